@@ -93,7 +93,7 @@ const TableLayout &EstructuraNRBE()
         t.fields = {
             CampoC("NRBE", 4),    // the bank code, positions 5 to 8 of a Spanish IBAN
             CampoC("BIC11", 11),  // always 11 characters: a head-office BIC carries "XXX"
-            CampoC("NOMBRE", 80), // the registered name of the institution
+            CampoC("NOMBRE", 100), // the registered name of the institution
         };
         t.indexes = {Etiqueta("NRBE", "NRBE")};
         return t;
