@@ -59,7 +59,9 @@ const TableLayout &EstructuraEMPRESA()
             CampoL("RE"),
             CampoC("CCC", 29),
             CampoC("BIC", 11), // right after CCC: the data upgrade inserts it there in older files
-            CampoC("CLAVE", 10),
+            // The access password as a salted slow-hash text; wider than the 10 of older files,
+            // whose CRC texts still fit until they are replaced at the next correct password.
+            CampoC("CLAVE", AnchoClave),
         };
         // The options dialog edits the ten expense headings as texts of 25.
         for (int i = 1; i <= 10; ++i)

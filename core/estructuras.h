@@ -25,6 +25,9 @@ db::IndexDef Etiqueta(const char *nombre, const char *expresion, bool unica = fa
 // REQUIRES: digito is '1', '2' or '3'.
 db::TableLayout EstructuraDeActividad(const db::TableLayout &base, QChar digito);
 
+// Width of the password fields (EMPRESA.CLAVE, AGENTE.CLAVE): room for a salted slow-hash text.
+inline constexpr int AnchoClave = 100;
+
 // EMPRESA.DBF: the companies, one row per company, key CODIGO (the company folder's name).
 const db::TableLayout &EstructuraEMPRESA();
 

@@ -153,9 +153,10 @@ const TableLayout &EstructuraAGENTE()
             CampoC("CODIGO", 3),
             CampoC("NOMBRE", 20), // what documents store in their AGENTE field (also 20)
             CampoN("COMISION", AnchoPorcentaje, 2),
-            // A seller's access code and permissions, kept for data transferred from earlier
-            // generations; the permissions are logicals, as the transfer adds them.
-            CampoC("CLAVE", 10),
+            // A seller's access code (kept as a salted hash text, like the company password) and
+            // permissions, kept for data transferred from earlier generations; the permissions
+            // are logicals, as the transfer adds them.
+            CampoC("CLAVE", AnchoClave),
             CampoL("MOSTRADOR"),
             CampoL("INGRESO"),
             CampoL("ALBARAN"),
