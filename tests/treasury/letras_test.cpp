@@ -1,0 +1,151 @@
+// Amounts in words: each language's tables, genders, cents and the boundaries of its groups.
+#include "treasury/letras.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kNinguna = 0;
+constexpr int kPesetas = 1;
+constexpr int kEuros = 2;
+
+struct Caso {
+    int moneda;
+    double importe;
+    const char *texto;
+};
+
+void Comprobar(QString (*rutina)(int, double), std::initializer_list<Caso> casos)
+{
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(::testing::Message() << c.importe << " moneda " << c.moneda);
+        EXPECT_EQ(rutina(c.moneda, c.importe).toStdString(), std::string(c.texto));
+    }
+}
+
+TEST(ImporteEnLetra, Castellano)
+{
+    Comprobar(ImporteEnLetraCastellano, {
+        {kEuros, 1, "Un euro"},
+        {kPesetas, 1, "Una peseta"},
+        {kEuros, 21.21, "Veintiún euros con veintiún céntimos"},
+        {kPesetas, 21, "Veintiuna pesetas"},
+        {kEuros, 31, "Treinta y un euros"},
+        {kPesetas, 99, "Noventa y nueve pesetas"},
+        {kEuros, 0.50, "Cincuenta céntimos de euro"},
+        {kEuros, 0.01, "Un céntimo de euro"},
+        {kNinguna, 0.30, "Treinta céntimos"},
+        {kPesetas, 100, "Cien pesetas"},
+        {kEuros, 101, "Ciento un euros"},
+        {kEuros, 200, "Doscientos euros"},
+        {kPesetas, 555, "Quinientas cincuenta y cinco pesetas"},
+        {kEuros, 1000, "Mil euros"},
+        {kPesetas, 1001, "Mil una pesetas"},
+        {kEuros, 1001, "Mil un euros"},
+        {kPesetas, 200000, "Doscientas mil pesetas"},
+        {kEuros, 21000, "Veintiún mil euros"},
+        {kEuros, 1000000, "Un millón euros"},
+        {kEuros, 2000000, "Dos millones euros"},
+        {kPesetas, 2000000, "Dos millones pesetas"},
+        {kEuros, 1234567.89, "Un millón doscientos treinta y cuatro mil quinientos sesenta y siete euros "
+                             "con ochenta y nueve céntimos"},
+        {kNinguna, 12, "Doce"},
+        {kEuros, 0, "Cero euros"},
+        {kPesetas, 0, "Cero pesetas"},
+        {kNinguna, 0, "Cero"},
+        {kEuros, -16.40, "Dieciséis euros con cuarenta céntimos"},
+        {kEuros, 0.999, "Un euro"},
+    });
+}
+
+TEST(ImporteEnLetra, Gallego)
+{
+    Comprobar(ImporteEnLetraGallego, {
+        {kEuros, 2, "Dous euros"},
+        {kPesetas, 2, "Dúas pesetas"},
+        {kEuros, 0.01, "Un céntimo de euro"},
+        {kPesetas, 1, "Unha peseta"},
+        {kEuros, 1, "Un euro"},
+        {kEuros, 21, "Vinteún euros"},
+        {kPesetas, 22, "Vintedúas pesetas"},
+        {kEuros, 27, "Vintesete euros"},
+        {kEuros, 35.50, "Trinta e cinco euros e cincuenta céntimos"},
+        {kEuros, 100, "Cen euros"},
+        {kEuros, 101, "Cento un euros"},
+        {kPesetas, 200, "Duascentas pesetas"},
+        {kEuros, 250, "Douscentos cincuenta euros"},
+        {kPesetas, 500, "Cincocentas pesetas"},
+        {kEuros, 1000, "Mil euros"},
+        {kEuros, 1001, "Mil un euros"},
+        {kEuros, 1000000, "Un millón euros"},
+        {kEuros, 2000000, "Dous millóns euros"},
+        {kEuros, 0, "Cero euros"},
+        {kPesetas, 0, "Cero pesetas"},
+    });
+}
+
+TEST(ImporteEnLetra, Catalan)
+{
+    Comprobar(ImporteEnLetraCatalan, {
+        {kEuros, 25, "Vint-i-cinc euros"},
+        {kPesetas, 1, "Una pesseta"},
+        {kEuros, 0.50, "Cinquanta cèntims d'euro"},
+        {kPesetas, 0.50, "Cinquanta cèntims de pesseta"},
+        {kEuros, 1, "Un euro"},
+        {kEuros, 21, "Vint-i-un euros"},
+        {kPesetas, 22, "Vint-i-dues pessetes"},
+        {kEuros, 45.01, "Quaranta-cinc euros amb un cèntim"},
+        {kEuros, 100, "Cent euros"},
+        {kEuros, 101, "Cent un euros"},
+        {kEuros, 200, "Dos-cents euros"},
+        {kPesetas, 200, "Dues-centes pessetes"},
+        {kEuros, 1000, "Mil euros"},
+        {kEuros, 1001, "Mil un euros"},
+        {kEuros, 1000000, "Un milió euros"},
+        {kEuros, 2000000, "Dos milions euros"},
+        {kEuros, 0, "Zero euros"},
+        {kPesetas, 0, "Zero pessetes"},
+    });
+}
+
+TEST(ImporteEnLetra, Euskera)
+{
+    Comprobar(ImporteEnLetraEuskera, {
+        {kEuros, 1, "Euro bat"},
+        {kEuros, 1000, "Mila euro"},
+        {kEuros, 1005, "Mila eta bost euro"},
+        {kEuros, 35.01, "Hogeita hamabost euro eta euro zentimo bat"},
+        {kPesetas, 2, "Bi pezeta"},
+        {kEuros, 21, "Hogeita bat euro"},
+        {kEuros, 40, "Berrogei euro"},
+        {kEuros, 99, "Laurogeita hemeretzi euro"},
+        {kEuros, 100, "Ehun euro"},
+        {kEuros, 101, "Ehun eta bat euro"},
+        {kEuros, 1001, "Mila eta bat euro"},
+        {kEuros, 2100, "Bi mila ehun euro"},
+        {kEuros, 1000000, "Milioi bat euro"},
+        {kEuros, 2000000, "Bi milioi euro"},
+        {kEuros, 0.25, "Hogeita bost euro zentimo"},
+        {kNinguna, 0.01, "Zentimo bat"},
+        {kNinguna, 1, "Bat"},
+        {kEuros, 0, "Zero euro"},
+        {kPesetas, 0, "Zero pezeta"},
+    });
+}
+
+TEST(ImporteEnLetra, ElIdiomaEligeLaRutina)
+{
+    QString texto;
+    ImporteEnLetra(kEuros, texto, -25, LetrasCatalan);
+    EXPECT_EQ(texto, QStringLiteral("Vint-i-cinc euros"));
+    ImporteEnLetra(kEuros, texto, 1, LetrasEuskera);
+    EXPECT_EQ(texto, QStringLiteral("Euro bat"));
+    ImporteEnLetra(kPesetas, texto, 2, LetrasGallego);
+    EXPECT_EQ(texto, QStringLiteral("Dúas pesetas"));
+    ImporteEnLetra(kEuros, texto, 1, LetrasCastellano);
+    EXPECT_EQ(texto, QStringLiteral("Un euro"));
+    ImporteEnLetra(kEuros, texto, 7, 4);
+    EXPECT_EQ(texto, QStringLiteral("Un euro")); // an unknown language leaves the text alone
+}
+
+} // namespace
