@@ -1,0 +1,61 @@
+// Shared steps of the remittance writers: checks of the dialog data, the look-ups of each receipt
+// and the fixed-width record builder. Used only by the writers.
+#pragma once
+
+#include "treasury/remesa.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace remesainterno {
+
+// A receipt with everything its records need.
+struct ReciboPreparado {
+    int indice = 0;                         // 0-based row of the grid
+    const ReciboRemesa *recibo = nullptr;
+    ClienteRemesa cliente;
+    std::optional<FacturaRemesa> factura;   // set for a receipt linked to an invoice
+    qint64 centimos = 0;
+    QString ccc;                            // debtor account as stored (spaced IBAN)
+    QString bic;
+};
+
+// Checks what every format needs of the dialog data; `nif` gets the NIF's digits and capital letters.
+bool ValidarDatos(const DatosRemesa &datos, QString &nif, QString &error);
+
+// The look-ups of one receipt, in order: its amount (positive, at most `digitosImporte` digits of
+// cents), its invoice when linked, its customer by fiscal name (the tax id tells namesakes apart),
+// and the debtor account: the invoice's for a linked receipt, the customer's for a typed one.
+bool PrepararRecibo(int indice, const ReciboRemesa &recibo, OrigenRemesa &origen,
+                    int digitosImporte, ReciboPreparado &preparado, QString &error);
+
+// "El cliente "X" carece de IBAN/BIC." for a typed receipt, "La factura N carece de IBAN/BIC." for a linked one.
+QString MensajeSinCuenta(const ReciboPreparado &preparado);
+
+// The amount in cents zero-filled to `ancho` digits; false when it needs more.
+bool Importe(qint64 centimos, int ancho, QString &campo);
+
+// Checks that a total fits `ancho` digits, with the message naming the total.
+bool TotalCabe(qint64 total, int ancho, QString &error);
+
+// Writes the file under a temporary name and gives it its name only when complete.
+bool GuardarFichero(const QString &ruta, const QByteArray &contenido, QString &error);
+
+// A fixed-width record built field by field; a field never overflows its width.
+class Registro {
+public:
+    explicit Registro(int longitud) : longitud_(longitud) {}
+    // Text cut or blank-filled to the width.
+    Registro &texto(const QString &valor, int ancho);
+    // Number zero-filled on the left; cut on the left when longer (callers check amounts first).
+    Registro &numero(const QString &digitos, int ancho);
+    Registro &blancos(int ancho);
+    // The record, blank-filled to its length, with CR LF.
+    QString terminar() const;
+
+private:
+    int longitud_;
+    QString texto_;
+};
+
+} // namespace remesainterno
