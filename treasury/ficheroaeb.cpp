@@ -2,6 +2,7 @@
 // credits), fixed 162-character records in the DOS code page.
 #include "treasury/remesa.h"
 
+#include "core/textos.h"
 #include "treasury/remesainterno.h"
 #include "treasury/textobanco.h"
 
@@ -47,7 +48,7 @@ bool EscribirFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
         if (!PrepararRecibo(i, recibos[i], origen, kDigitosImporte, preparado, error))
             return false;
         std::optional<Domicilio> domicilio;
-        const QString cuenta = SoloDigitos(CCCDeIBAN(preparado.ccc));
+        const QString cuenta = Digitos(CCCDeIBAN(preparado.ccc));
         if (QString(preparado.ccc).remove(u' ').isEmpty()) {
             if (!cuaderno58 || !preparado.factura) {
                 error = MensajeSinCuenta(preparado);
@@ -82,7 +83,7 @@ bool EscribirFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
     const auto codigo = [x](const char *dos) { return QString::fromLatin1(dos) + x + u'0'; };
     const QString presentador = RellenarCeros(nif, 9) + datos.sufijo;
     const QString fecha = FechaAEB(datos.fecha);
-    const QString cuentaEmpresa = SoloDigitos(CCCDeIBAN(datos.iban));
+    const QString cuentaEmpresa = Digitos(CCCDeIBAN(datos.iban));
 
     QString fichero;
     fichero += Registro(kLongitud)
@@ -105,7 +106,7 @@ bool EscribirFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
     for (int i = 0; i < preparados.size(); ++i) {
         const ReciboPreparado &p = preparados[i];
         const ReciboRemesa &r = *p.recibo;
-        const QString cuenta = domicilios[i] ? QString(20, u'0') : SoloDigitos(CCCDeIBAN(p.ccc));
+        const QString cuenta = domicilios[i] ? QString(20, u'0') : Digitos(CCCDeIBAN(p.ccc));
         Importe(p.centimos, kDigitosImporte, importe);
         Registro individual(kLongitud);
         individual.texto(codigo("56"), 4).texto(presentador, 12)

@@ -2,6 +2,7 @@
 #include "treasury/remesa.h"
 
 #include "core/reloj.h"
+#include "core/textos.h"
 #include "treasury/remesainterno.h"
 #include "treasury/textobanco.h"
 

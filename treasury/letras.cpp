@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kMonedaPesetas = 1;
-constexpr int kMonedaEuros = 2;
 constexpr qsizetype kLongitudMaxima = 255;
 
 // The amount split into whole units and cents, counted in cents so that 0,995 carries to 1,00.
@@ -284,13 +282,13 @@ QString NumeroEuskera(qint64 w)
 
 } // namespace
 
-QString ImporteEnLetraCastellano(int moneda, double importe)
+QString ImporteEnLetraCastellano(TMoneda moneda, double importe)
 {
     const Partes p = Descomponer(importe);
     if (!p.valido)
         return QString();
     static const QStringList nombres = {QString(), QStringLiteral("pesetas"), QStringLiteral("euros")};
-    const QString nombre = (moneda == kMonedaPesetas || moneda == kMonedaEuros) ? nombres[moneda] : QString();
+    const QString nombre = (moneda == moPesetas || moneda == moEuros) ? nombres[moneda] : QString();
     const QString centimo = p.centimos == 1 ? QStringLiteral(" céntimo") : QStringLiteral(" céntimos");
     QString texto;
     if (p.entero == 0 && p.centimos == 0) {
@@ -302,7 +300,7 @@ QString ImporteEnLetraCastellano(int moneda, double importe)
         if (!nombre.isEmpty())
             texto += QStringLiteral(" de ") + SinUltima(nombre);
     } else {
-        texto = NumeroCastellano(p.entero, moneda != kMonedaEuros);
+        texto = NumeroCastellano(p.entero, moneda != moEuros);
         if (!nombre.isEmpty())
             texto += u' ' + (p.entero == 1 ? SinUltima(nombre) : nombre);
         if (p.centimos > 0)
@@ -311,13 +309,13 @@ QString ImporteEnLetraCastellano(int moneda, double importe)
     return Terminar(texto);
 }
 
-QString ImporteEnLetraGallego(int moneda, double importe)
+QString ImporteEnLetraGallego(TMoneda moneda, double importe)
 {
     const Partes p = Descomponer(importe);
     if (!p.valido)
         return QString();
     static const QStringList nombres = {QString(), QStringLiteral("pesetas"), QStringLiteral("euros")};
-    const QString nombre = (moneda == kMonedaPesetas || moneda == kMonedaEuros) ? nombres[moneda] : QString();
+    const QString nombre = (moneda == moPesetas || moneda == moEuros) ? nombres[moneda] : QString();
     const QString centimo = p.centimos == 1 ? QStringLiteral(" céntimo") : QStringLiteral(" céntimos");
     QString texto;
     if (p.entero == 0 && p.centimos == 0) {
@@ -329,7 +327,7 @@ QString ImporteEnLetraGallego(int moneda, double importe)
         if (!nombre.isEmpty())
             texto += QStringLiteral(" de ") + SinUltima(nombre);
     } else {
-        texto = NumeroGallego(p.entero, moneda != kMonedaEuros);
+        texto = NumeroGallego(p.entero, moneda != moEuros);
         if (!nombre.isEmpty())
             texto += u' ' + (p.entero == 1 ? SinUltima(nombre) : nombre);
         if (p.centimos > 0)
@@ -338,16 +336,16 @@ QString ImporteEnLetraGallego(int moneda, double importe)
     return Terminar(texto);
 }
 
-QString ImporteEnLetraCatalan(int moneda, double importe)
+QString ImporteEnLetraCatalan(TMoneda moneda, double importe)
 {
     const Partes p = Descomponer(importe);
     if (!p.valido)
         return QString();
     QString nombre, singular;
-    if (moneda == kMonedaPesetas) {
+    if (moneda == moPesetas) {
         nombre = QStringLiteral("pessetes");
         singular = QStringLiteral("pesseta");
-    } else if (moneda == kMonedaEuros) {
+    } else if (moneda == moEuros) {
         nombre = QStringLiteral("euros");
         singular = QStringLiteral("euro");
     }
@@ -359,12 +357,12 @@ QString ImporteEnLetraCatalan(int moneda, double importe)
             texto += u' ' + nombre;
     } else if (p.entero == 0) {
         texto = DecenasCatalan(p.centimos, false) + centim;
-        if (moneda == kMonedaPesetas)
+        if (moneda == moPesetas)
             texto += QStringLiteral(" de ") + singular;
-        else if (moneda == kMonedaEuros)
+        else if (moneda == moEuros)
             texto += QStringLiteral(" d'") + singular;
     } else {
-        texto = NumeroCatalan(p.entero, moneda != kMonedaEuros);
+        texto = NumeroCatalan(p.entero, moneda != moEuros);
         if (!nombre.isEmpty())
             texto += u' ' + (p.entero == 1 ? singular : nombre);
         if (p.centimos > 0)
@@ -373,15 +371,15 @@ QString ImporteEnLetraCatalan(int moneda, double importe)
     return Terminar(texto);
 }
 
-QString ImporteEnLetraEuskera(int moneda, double importe)
+QString ImporteEnLetraEuskera(TMoneda moneda, double importe)
 {
     const Partes p = Descomponer(importe);
     if (!p.valido)
         return QString();
     QString nombre;
-    if (moneda == kMonedaPesetas)
+    if (moneda == moPesetas)
         nombre = QStringLiteral("pezeta");
-    else if (moneda == kMonedaEuros)
+    else if (moneda == moEuros)
         nombre = QStringLiteral("euro");
     const QString prefijo = nombre.isEmpty() ? QString() : nombre + u' ';
     const QString centimos = p.centimos == 1
@@ -407,7 +405,7 @@ QString ImporteEnLetraEuskera(int moneda, double importe)
     return Terminar(texto);
 }
 
-void ImporteEnLetra(int moneda, QString &texto, double importe, int idioma)
+void ImporteEnLetra(TMoneda moneda, QString &texto, double importe, int idioma)
 {
     switch (idioma) {
     case LetrasCastellano: texto = ImporteEnLetraCastellano(moneda, importe); break;

@@ -1,11 +1,13 @@
 // Amounts in words, as receipts print them ("Importe en letra"), in the four languages the
 // workstation can choose: Castilian, Catalan, Basque and Galician.
 //
-// Currency index: 0 none, 1 pesetas, 2 euros. Castilian, Galician and Catalan write the whole part
+// Castilian, Galician and Catalan write the whole part
 // in the masculine with euros and in the feminine otherwise; cents are always masculine. The first
 // letter is a capital, runs of blanks are single. Amounts are read to the cent (half away from
 // zero); the sign is ignored. An amount of exactly zero reads "Cero euros" and its equivalents.
 #pragma once
+
+#include "core/basico.h"
 
 #include <QString>
 
@@ -14,10 +16,10 @@ enum IdiomaLetras { LetrasCastellano = 0, LetrasCatalan = 1, LetrasEuskera = 2, 
 
 // Writes the absolute value of `importe` in words of `idioma` into `texto`. An unknown language
 // leaves `texto` untouched. Amounts of 10^15 and more give an empty text.
-void ImporteEnLetra(int moneda, QString &texto, double importe, int idioma);
+void ImporteEnLetra(TMoneda moneda, QString &texto, double importe, int idioma);
 
 // The amount in words in each language (the sign is ignored).
-QString ImporteEnLetraCastellano(int moneda, double importe);
-QString ImporteEnLetraCatalan(int moneda, double importe);
-QString ImporteEnLetraEuskera(int moneda, double importe);
-QString ImporteEnLetraGallego(int moneda, double importe);
+QString ImporteEnLetraCastellano(TMoneda moneda, double importe);
+QString ImporteEnLetraCatalan(TMoneda moneda, double importe);
+QString ImporteEnLetraEuskera(TMoneda moneda, double importe);
+QString ImporteEnLetraGallego(TMoneda moneda, double importe);

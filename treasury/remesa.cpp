@@ -1,6 +1,7 @@
 #include "treasury/remesa.h"
 
 #include "core/reloj.h"
+#include "core/textos.h"
 #include "treasury/remesainterno.h"
 #include "treasury/textobanco.h"
 
@@ -89,7 +90,7 @@ bool LocalidadOrdenante(const QString &codigoProvincia, const QString &cpPoblaci
 {
     provincia = codigoProvincia.left(2);
     const int numero = provincia.toInt();
-    if (provincia.size() != 2 || SoloDigitos(provincia) != provincia || numero < 1 || numero > 52) {
+    if (provincia.size() != 2 || !SoloDigitos(provincia) || numero < 1 || numero > 52) {
         error = QStringLiteral(
             "Para la confección del fichero en el formato del folleto 58 es preciso un dato que se "
             "extrae del código postal de la empresa. Deberá editar la ficha de la misma y hacerlo "
@@ -137,11 +138,11 @@ bool ValidarDatos(const DatosRemesa &datos, QString &nif, QString &error)
         error = QStringLiteral("El CIF de la empresa debe tener de 1 a 9 cifras o letras mayúsculas.");
         return false;
     }
-    if (datos.sufijo.size() != 3 || SoloDigitos(datos.sufijo) != datos.sufijo) {
+    if (datos.sufijo.size() != 3 || !SoloDigitos(datos.sufijo)) {
         error = QStringLiteral("El sufijo debe tener tres cifras.");
         return false;
     }
-    if (SoloDigitos(CCCDeIBAN(datos.iban)).size() != 20
+    if (Digitos(CCCDeIBAN(datos.iban)).size() != 20
         || QString(datos.iban).remove(u' ').size() != 24) {
         error = QStringLiteral("El IBAN de la cuenta de cobro debe especificarse con sus 24 caracteres.");
         return false;

@@ -1,5 +1,6 @@
 #include "treasury/textobanco.h"
 
+#include "core/textos.h"
 #include "platform/text/codepage.h"
 
 namespace textobanco {
@@ -107,23 +108,9 @@ QString NumeroConSerie(const QString &numero)
     return serie.isEmpty() ? resto : serie + u'/' + resto;
 }
 
-QString AjustarAncho(const QString &texto, int ancho)
+QString Digitos(const QString &texto)
 {
-    return texto.size() >= ancho ? texto.left(ancho) : texto + QString(ancho - texto.size(), u' ');
-}
-
-QString RellenarCeros(const QString &texto, int ancho)
-{
-    return texto.size() >= ancho ? texto : QString(ancho - texto.size(), u'0') + texto;
-}
-
-QString SoloDigitos(const QString &texto)
-{
-    QString resultado;
-    for (QChar c : texto)
-        if (c >= u'0' && c <= u'9')
-            resultado.append(c);
-    return resultado;
+    return FiltrarCaracteres(u"0123456789", texto);
 }
 
 bool LeerCentimos(const QString &texto, qint64 &centimos)

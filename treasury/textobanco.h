@@ -2,7 +2,7 @@
 //
 // They prepare names, concepts, account codes and document numbers for the published bank
 // layouts. They live in the namespace `textobanco` so that they never clash with the core
-// helpers of the same names; the writers are the only users.
+// helpers of the same names that the account checks will bring; the writers are the only users.
 #pragma once
 
 #include <QByteArray>
@@ -37,14 +37,8 @@ QString CCCDeIBAN(const QString &ibanEspaciado);
 // number; the number alone for the blank series.
 QString NumeroConSerie(const QString &numero);
 
-// Cut or blank-padded to exactly `ancho` characters.
-QString AjustarAncho(const QString &texto, int ancho);
-
-// Zeros put in front until the text is at least `ancho` long; never cuts.
-QString RellenarCeros(const QString &texto, int ancho);
-
 // Only the digits of the text.
-QString SoloDigitos(const QString &texto);
+QString Digitos(const QString &texto);
 
 // Reads an amount as the receipts grid shows it ("1.234,56 Euros", "-12,00", "7") into cents:
 // "." separates thousands, "," decimals, a "-" anywhere makes it negative, the rest (currency

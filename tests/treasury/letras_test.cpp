@@ -5,20 +5,20 @@
 
 namespace {
 
-constexpr int kNinguna = 0;
-constexpr int kPesetas = 1;
-constexpr int kEuros = 2;
+constexpr TMoneda kNinguna = moNinguna;
+constexpr TMoneda kPesetas = moPesetas;
+constexpr TMoneda kEuros = moEuros;
 
 struct Caso {
-    int moneda;
+    TMoneda moneda;
     double importe;
     const char *texto;
 };
 
-void Comprobar(QString (*rutina)(int, double), std::initializer_list<Caso> casos)
+void Comprobar(QString (*rutina)(TMoneda, double), std::initializer_list<Caso> casos)
 {
     for (const Caso &c : casos) {
-        SCOPED_TRACE(::testing::Message() << c.importe << " moneda " << c.moneda);
+        SCOPED_TRACE(::testing::Message() << c.importe << " moneda " << int(c.moneda));
         EXPECT_EQ(rutina(c.moneda, c.importe).toStdString(), std::string(c.texto));
     }
 }
