@@ -1,10 +1,10 @@
 // Amounts in words, as receipts print them ("Importe en letra"), in the four languages the
 // workstation can choose: Castilian, Catalan, Basque and Galician.
 //
-// Castilian, Galician and Catalan write the whole part
-// in the masculine with euros and in the feminine otherwise; cents are always masculine. The first
-// letter is a capital, runs of blanks are single. Amounts are read to the cent (half away from
-// zero); the sign is ignored. An amount of exactly zero reads "Cero euros" and its equivalents.
+// Castilian, Galician and Catalan write the whole part in the masculine with euros and in the
+// feminine with pesetas or no currency; cents are always masculine. The first letter is a capital,
+// runs of blanks are single. Amounts are read to the cent (half away from zero); the sign is
+// ignored. An amount of exactly zero reads "Cero euros" and its equivalents.
 #pragma once
 
 #include "core/basico.h"
