@@ -1,0 +1,38 @@
+// Finding, creating and deleting tables in a folder.
+//
+// A table is named by its folder and its file name, with or without the ".dbf" extension and in
+// any letter case: the file found is the one whose name matches ignoring case (an exact match
+// first). Tables created here get upper-case file names ("CLIENTE.DBF").
+#pragma once
+
+#include "platform/db/layout.h"
+#include "platform/text/codepage.h"
+
+#include <QString>
+
+namespace db {
+
+// The path of the table file, or an empty text when there is none. name may carry any extension
+// ("EMPRESA._bf"); without one, ".dbf" is meant. Throws InvalidFileName for an empty name or one
+// with a folder part.
+QString findTableFile(const QString &folder, const QString &name);
+bool tableExists(const QString &folder, const QString &name);
+
+// The file name a table of that base name is created with: upper case, ".DBF".
+QString tableFileName(const QString &name);
+
+struct CreateOptions {
+    bool overwrite = false; // replace an existing table of the same name (its index too)
+    text::CodePage codePage = text::CodePage::Windows1252; // declared by the language byte
+};
+
+// Creates an empty table with the layout's fields in folder and returns its path. The file appears
+// complete or not at all. Throws TableExists (unless overwrite), InvalidParameter for a bad
+// layout, InvalidFileName, FileNoAccess, WriteError; FileInUse when replacing an open table.
+QString createTable(const QString &folder, const TableLayout &layout, const CreateOptions &options = {});
+
+// Deletes the table file and its production index and memo files. Throws TableNotFound,
+// FileInUse when a cursor of this process has it open, FileNoAccess when it cannot be removed.
+void deleteTable(const QString &folder, const QString &name);
+
+} // namespace db

@@ -1,0 +1,314 @@
+#include "platform/db/dbfvalue.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace db::dbf {
+namespace {
+
+QByteArrayView trimmed(QByteArrayView raw)
+{
+    qsizetype b = 0, e = raw.size();
+    while (b < e && (raw[b] == ' ' || raw[b] == '\0'))
+        ++b;
+    while (e > b && (raw[e - 1] == ' ' || raw[e - 1] == '\0'))
+        --e;
+    return raw.sliced(b, e - b);
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Parses a whole plain decimal "[+-]digits[.digits]" (at least one digit) with from_chars.
+bool parseDecimal(QByteArrayView t, double *value)
+{
+    if (t.isEmpty())
+        return false;
+    qsizetype i = 0;
+    bool negative = false;
+    if (t[0] == '+' || t[0] == '-') {
+        negative = t[0] == '-';
+        ++i;
+    }
+    const QByteArrayView body = t.sliced(i);
+    if (body.isEmpty() || body[0] == '+' || body[0] == '-')
+        return false;
+    bool digits = false;
+    for (char c : body) {
+        if (isDigit(c))
+            digits = true;
+        else if (c != '.' && c != 'e' && c != 'E' && c != '+' && c != '-')
+            return false;
+    }
+    if (!digits)
+        return false;
+    double v = 0;
+    const auto r = std::from_chars(body.data(), body.data() + body.size(), v);
+    if (r.ec != std::errc() || r.ptr != body.data() + body.size() || !std::isfinite(v))
+        return false;
+    *value = negative ? -v : v;
+    return true;
+}
+
+QString shortestText(double v)
+{
+    if (v == 0)
+        v = 0; // no "-0"
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    QString s = QString::fromLatin1(buf, r.ptr - buf);
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+
+} // namespace
+
+bool isBlank(QByteArrayView raw)
+{
+    for (char c : raw)
+        if (c != ' ' && c != '\0')
+            return false;
+    return true;
+}
+
+QString decodeText(QByteArrayView raw, text::CodePage page)
+{
+    qsizetype e = raw.size();
+    while (e > 0 && (raw[e - 1] == ' ' || raw[e - 1] == '\0'))
+        --e;
+    return text::toUnicode(raw.first(e), page);
+}
+
+void encodeText(QStringView value, text::CodePage page, char *out, int width)
+{
+    const QByteArray bytes = text::fromUnicode(value, page);
+    const int n = int(qMin<qsizetype>(bytes.size(), width));
+    std::memcpy(out, bytes.constData(), size_t(n));
+    std::memset(out + n, ' ', size_t(width - n));
+}
+
+bool parseStoredNumber(QByteArrayView raw, double *value)
+{
+    return parseDecimal(trimmed(raw), value);
+}
+
+bool storedNumberText(QByteArrayView raw, QString *out)
+{
+    const QByteArrayView t = trimmed(raw);
+    if (t.isEmpty()) {
+        out->clear();
+        return true;
+    }
+    // Plain decimals are rewritten as text so that no digit is lost to a double.
+    qsizetype i = 0;
+    bool negative = false;
+    if (t[0] == '+' || t[0] == '-') {
+        negative = t[0] == '-';
+        ++i;
+    }
+    QByteArray intPart, fracPart;
+    bool point = false, plain = i < t.size();
+    for (; i < t.size() && plain; ++i) {
+        const char c = t[i];
+        if (isDigit(c))
+            (point ? fracPart : intPart).append(c);
+        else if (c == '.' && !point)
+            point = true;
+        else
+            plain = false;
+    }
+    if (plain && (!intPart.isEmpty() || !fracPart.isEmpty())) {
+        qsizetype lead = 0;
+        while (lead < intPart.size() - 1 && intPart[lead] == '0')
+            ++lead;
+        intPart = intPart.mid(lead);
+        if (intPart.isEmpty())
+            intPart = "0";
+        while (!fracPart.isEmpty() && fracPart.endsWith('0'))
+            fracPart.chop(1);
+        QString s;
+        if (negative && (intPart != "0" || !fracPart.isEmpty()))
+            s += QLatin1Char('-');
+        s += QString::fromLatin1(intPart);
+        if (!fracPart.isEmpty())
+            s += QLatin1Char(',') + QString::fromLatin1(fracPart);
+        *out = s;
+        return true;
+    }
+    double v = 0;
+    if (!parseDecimal(t, &v))
+        return false;
+    *out = shortestText(v);
+    return true;
+}
+
+bool encodeNumber(double value, int width, int decimals, char *out)
+{
+    if (!std::isfinite(value) || width <= 0 || width > 64)
+        return false;
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc())
+        return false;
+    char *b = buf;
+    qsizetype n = r.ptr - buf;
+    if (b[0] == '-') {
+        bool zero = true;
+        for (qsizetype i = 1; i < n; ++i)
+            if (isDigit(b[i]) && b[i] != '0')
+                zero = false;
+        if (zero) {
+            ++b;
+            --n;
+        }
+    }
+    if (n > width)
+        return false;
+    std::memset(out, ' ', size_t(width - n));
+    std::memcpy(out + (width - n), b, size_t(n));
+    return true;
+}
+
+bool parseNumberText(QStringView text, double *value)
+{
+    const QStringView t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    QByteArray a;
+    a.reserve(t.size());
+    const bool comma = t.contains(QLatin1Char(','));
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        if (u == '.' && comma)
+            continue; // thousands separator before a decimal comma
+        if (u == ',')
+            a.append('.');
+        else if ((u >= '0' && u <= '9') || u == '.' || u == '+' || u == '-')
+            a.append(char(u));
+        else
+            return false;
+    }
+    if (a.count('.') > 1 || a.lastIndexOf('+') > 0 || a.lastIndexOf('-') > 0)
+        return false;
+    return parseDecimal(a, value);
+}
+
+bool parseStoredDate(QByteArrayView raw, QDate *value)
+{
+    if (isBlank(raw) || raw == QByteArrayView("00000000")) {
+        *value = QDate();
+        return true;
+    }
+    if (raw.size() != 8)
+        return false;
+    for (char c : raw)
+        if (!isDigit(c))
+            return false;
+    auto num = [&](int from, int len) {
+        int v = 0;
+        for (int i = from; i < from + len; ++i)
+            v = v * 10 + (raw[i] - '0');
+        return v;
+    };
+    const QDate d(num(0, 4), num(4, 2), num(6, 2));
+    if (!d.isValid())
+        return false;
+    *value = d;
+    return true;
+}
+
+bool encodeDate(QDate value, char *out)
+{
+    if (!value.isValid()) {
+        std::memset(out, ' ', 8);
+        return true;
+    }
+    if (value.year() < 1 || value.year() > 9999)
+        return false;
+    const QByteArray s = QStringLiteral("%1%2%3")
+                             .arg(value.year(), 4, 10, QLatin1Char('0'))
+                             .arg(value.month(), 2, 10, QLatin1Char('0'))
+                             .arg(value.day(), 2, 10, QLatin1Char('0'))
+                             .toLatin1();
+    std::memcpy(out, s.constData(), 8);
+    return true;
+}
+
+bool parseDateText(QStringView text, QDate *value)
+{
+    const QStringView t = text.trimmed();
+    int parts[3] = {0, 0, 0};
+    int lengths[3] = {0, 0, 0};
+    int part = 0;
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9') {
+            if (++lengths[part] > 4)
+                return false;
+            parts[part] = parts[part] * 10 + (u - '0');
+        } else if ((u == '/' || u == '-' || u == '.') && part < 2 && lengths[part] > 0) {
+            ++part;
+        } else {
+            return false;
+        }
+    }
+    if (part != 2 || lengths[0] > 2 || lengths[1] > 2 || lengths[2] == 0 || lengths[2] == 3)
+        return false;
+    int year = parts[2];
+    if (lengths[2] <= 2)
+        year += 2000;
+    const QDate d(year, parts[1], parts[0]);
+    if (!d.isValid() || year < 1)
+        return false;
+    *value = d;
+    return true;
+}
+
+QString dateText(QDate value)
+{
+    if (!value.isValid())
+        return QString();
+    return QStringLiteral("%1/%2/%3")
+        .arg(value.day(), 2, 10, QLatin1Char('0'))
+        .arg(value.month(), 2, 10, QLatin1Char('0'))
+        .arg(value.year(), 4, 10, QLatin1Char('0'));
+}
+
+int parseStoredLogical(char raw)
+{
+    switch (raw) {
+    case 'T': case 't': case 'Y': case 'y':
+        return 1;
+    case 'F': case 'f': case 'N': case 'n':
+        return 0;
+    case '?': case ' ': case '\0':
+        return -1;
+    default:
+        return -2;
+    }
+}
+
+char encodeLogical(int value)
+{
+    return value > 0 ? 'T' : value == 0 ? 'F' : '?';
+}
+
+int parseLogicalText(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    if (t.isEmpty())
+        return -1;
+    auto prefixOf = [&](QStringView word) {
+        return t.size() <= word.size() && word.startsWith(t, Qt::CaseInsensitive);
+    };
+    if (prefixOf(u"True") || prefixOf(u"Yes") || prefixOf(u"Sí") || t.compare(u"Si", Qt::CaseInsensitive) == 0)
+        return 1;
+    if (prefixOf(u"False") || prefixOf(u"No"))
+        return 0;
+    return -2;
+}
+
+} // namespace db::dbf

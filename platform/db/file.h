@@ -1,0 +1,75 @@
+// Operating-system layer of the table engine: one open file, read and written at byte offsets.
+//
+// All file I/O of platform/db goes through db::File (pread/pwrite/fsync on a POSIX descriptor), so
+// that locking (fcntl on handle()) and failure tests have a single place to work on. Every failure
+// is thrown as an EngineError with a Spanish text naming the file.
+//
+// Failure seam: a WriteFault armed by a test makes a chosen write (or every write from then on)
+// fail as a full disk would, so "a failure in the middle" can be tried anywhere above this layer.
+#pragma once
+
+#include <QString>
+
+#include <QtGlobal>
+
+namespace db {
+
+class File {
+public:
+    enum class Mode { ReadOnly, ReadWrite };
+
+    File() = default;
+    ~File();
+    File(const File &) = delete;
+    File &operator=(const File &) = delete;
+    File(File &&other) noexcept;
+    File &operator=(File &&other) noexcept;
+
+    // Opens an existing file. Throws TableNotFound when it does not exist, FileNoAccess otherwise.
+    void open(const QString &path, Mode mode);
+    // Creates a new empty file for reading and writing; fails (TableExists) when it exists.
+    void create(const QString &path);
+    // Closes the descriptor; harmless when not open.
+    void close();
+
+    bool isOpen() const { return fd_ >= 0; }
+    bool isWritable() const { return writable_; }
+    const QString &path() const { return path_; }
+    // The descriptor, for the locking layer. -1 when closed.
+    int handle() const { return fd_; }
+
+    // Current size of the file in bytes. Throws ReadError.
+    qint64 size() const;
+    // Reads up to len bytes at offset; returns how many were read (fewer only at the end of the
+    // file). Throws ReadError.
+    qint64 read(qint64 offset, char *data, qint64 len) const;
+    // Writes all len bytes at offset or throws WriteError (nothing is promised about a partial
+    // write, as with the system call).
+    void write(qint64 offset, const char *data, qint64 len);
+    // Cuts or extends the file. Throws WriteError.
+    void truncate(qint64 size);
+    // Pushes written data to the disk. Throws WriteError.
+    void sync();
+
+private:
+    int fd_ = -1;
+    bool writable_ = false;
+    QString path_;
+};
+
+// Test seam: while one of these lives, the write operations of every File (write, truncate,
+// sync) succeed `okBefore` times and then fail with WriteError; `failOnce` makes only that one fail.
+// A torn fault writes the first half of the failing write before failing, like a crash mid-write.
+class WriteFault {
+public:
+    enum class Kind { Fail, Torn };
+    explicit WriteFault(int okBefore = 0, Kind kind = Kind::Fail, bool failOnce = false);
+    ~WriteFault();
+    WriteFault(const WriteFault &) = delete;
+    WriteFault &operator=(const WriteFault &) = delete;
+
+    // How many operations the fault has made fail so far.
+    int failures() const;
+};
+
+} // namespace db

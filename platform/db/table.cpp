@@ -1,0 +1,543 @@
+#include "platform/db/table.h"
+
+#include "platform/db/catalog.h"
+#include "platform/db/dbfformat.h"
+#include "platform/db/error.h"
+#include "platform/db/order.h"
+#include "platform/db/tablefile.h"
+
+#include <cstring>
+
+namespace db {
+
+Table::Table() = default;
+
+Table::~Table()
+{
+    try {
+        close();
+    } catch (...) {
+        // A destructor cannot report; closing only cancels and releases.
+    }
+}
+
+void Table::setDatabaseName(const QString &folder)
+{
+    if (isOpen())
+        throw EngineError(ErrorCode::TableOpen,
+                          QStringLiteral("No se puede cambiar la carpeta de una tabla abierta."));
+    databaseName_ = folder;
+}
+
+void Table::setTableName(const QString &name)
+{
+    if (isOpen())
+        throw EngineError(ErrorCode::TableOpen,
+                          QStringLiteral("No se puede cambiar el nombre de una tabla abierta."));
+    tableName_ = name;
+}
+
+void Table::setCodePage(text::CodePage page)
+{
+    if (isOpen())
+        throw EngineError(ErrorCode::TableOpen,
+                          QStringLiteral("No se puede cambiar la página de códigos de una tabla abierta."));
+    forcedPage_ = page;
+}
+
+void Table::addCalculatedField(const QString &name, FieldType type, int size, int decimals)
+{
+    if (isOpen())
+        throw EngineError(ErrorCode::TableOpen,
+                          QStringLiteral("Los campos calculados se declaran con la tabla cerrada."));
+    if (name.isEmpty() || type == FieldType::Memo)
+        throw EngineError(ErrorCode::InvalidParameter,
+                          QStringLiteral("Campo calculado \"%1\" no válido.").arg(name));
+    calcDefs_.append(CalcDef{name, type, size, decimals});
+}
+
+void Table::open()
+{
+    if (isOpen())
+        return;
+    const QString path = findTableFile(databaseName_, tableName_);
+    if (path.isEmpty())
+        throw EngineError(ErrorCode::TableNotFound,
+                          QStringLiteral("No existe la tabla \"%1\" en \"%2\".").arg(tableName_, databaseName_));
+    std::shared_ptr<TableFile> file = TableFile::open(path);
+    const DbfHeader &h = file->header();
+
+    std::vector<std::unique_ptr<Field>> fields;
+    QHash<QString, int> index;
+    for (const FieldDescriptor &d : h.fields) {
+        const QString name = QString::fromLatin1(d.name).toUpper();
+        index.insert(name, int(fields.size()));
+        fields.push_back(std::unique_ptr<Field>(
+            new Field(this, int(fields.size()), name, d.type, d.width, d.decimals, d.offset, false)));
+    }
+    for (const CalcDef &c : calcDefs_) {
+        const QString name = c.name.toUpper();
+        if (index.contains(name))
+            throw EngineError(ErrorCode::InvalidParameter,
+                              QStringLiteral("El campo calculado %1 repite un campo de la tabla \"%2\".").arg(name, path));
+        index.insert(name, int(fields.size()));
+        fields.push_back(std::unique_ptr<Field>(
+            new Field(this, int(fields.size()), name, c.type, c.size, c.decimals, 0, true)));
+    }
+
+    file_ = std::move(file);
+    fields_ = std::move(fields);
+    fieldIndex_ = std::move(index);
+    calcValues_.assign(calcDefs_.size(), QVariant());
+    page_ = forcedPage_ ? *forcedPage_
+                        : (dbf::isCp850Driver(h.languageDriver) ? text::CodePage::Cp850 : text::CodePage::Windows1252);
+    order_ = std::make_unique<NaturalOrder>(*file_);
+    filter_ = nullptr;
+    buffer_ = blankRecord();
+    scratch_.clear();
+    state_ = State::Browse;
+    modified_ = false;
+    try {
+        first();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Table::close()
+{
+    if (!isOpen())
+        return;
+    if (state_ == State::Edit || state_ == State::Insert)
+        leaveEditState();
+    state_ = State::Inactive;
+    order_.reset();
+    filter_ = nullptr;
+    fields_.clear();
+    fieldIndex_.clear();
+    calcValues_.clear();
+    file_.reset();
+    buffer_.clear();
+    cur_ = savedCur_ = 0;
+    bof_ = eof_ = true;
+    modified_ = false;
+}
+
+QString Table::filePath() const
+{
+    return file_ ? file_->path() : QString();
+}
+
+TableFile &Table::tableFile() const
+{
+    checkOpen();
+    return *file_;
+}
+
+void Table::checkOpen() const
+{
+    if (!isOpen())
+        throw EngineError(ErrorCode::TableClosed,
+                          QStringLiteral("La tabla \"%1\" no está abierta.").arg(tableName_));
+}
+
+QByteArray Table::blankRecord() const
+{
+    return QByteArray(file_->recordLength(), ' ');
+}
+
+// --- Moving -------------------------------------------------------------------------------------
+
+bool Table::visible(quint32 recNo)
+{
+    const char *rec = file_->record(recNo);
+    if (rec[0] == dbf::kDeletedFlag)
+        return false;
+    return !filter_ || filter_(QByteArrayView(rec, file_->recordLength()));
+}
+
+quint32 Table::forwardFrom(quint32 r)
+{
+    while (r != 0 && !visible(r)) {
+        scratch_ = QByteArray(file_->record(r), file_->recordLength());
+        r = order_->next(r, scratch_);
+    }
+    return r;
+}
+
+quint32 Table::backwardFrom(quint32 r)
+{
+    while (r != 0 && !visible(r)) {
+        scratch_ = QByteArray(file_->record(r), file_->recordLength());
+        r = order_->prior(r, scratch_);
+    }
+    return r;
+}
+
+void Table::load(quint32 recNo)
+{
+    std::memcpy(buffer_.data(), file_->record(recNo), size_t(file_->recordLength()));
+    cur_ = recNo;
+    calculate();
+}
+
+void Table::loadNone()
+{
+    std::memset(buffer_.data(), ' ', size_t(buffer_.size()));
+    cur_ = 0;
+    calculate();
+}
+
+void Table::calculate()
+{
+    if (calcValues_.empty())
+        return;
+    std::fill(calcValues_.begin(), calcValues_.end(), QVariant());
+    if (!onCalcFields_ || cur_ == 0)
+        return;
+    inCalc_ = true;
+    try {
+        onCalcFields_(*this);
+    } catch (...) {
+        inCalc_ = false;
+        throw;
+    }
+    inCalc_ = false;
+}
+
+void Table::checkBrowseMode()
+{
+    checkOpen();
+    if (state_ == State::Edit || state_ == State::Insert) {
+        if (modified_)
+            post();
+        else
+            cancel();
+    }
+}
+
+void Table::first()
+{
+    checkBrowseMode();
+    const quint32 r = forwardFrom(order_->first());
+    if (r)
+        load(r);
+    else
+        loadNone();
+    bof_ = true;
+    eof_ = r == 0;
+}
+
+void Table::last()
+{
+    checkBrowseMode();
+    const quint32 r = backwardFrom(order_->last());
+    if (r)
+        load(r);
+    else
+        loadNone();
+    eof_ = true;
+    bof_ = r == 0;
+}
+
+void Table::next()
+{
+    checkBrowseMode();
+    if (cur_ == 0) {
+        bof_ = eof_ = true;
+        return;
+    }
+    const quint32 r = forwardFrom(order_->next(cur_, buffer_));
+    if (r) {
+        load(r);
+        bof_ = false;
+        eof_ = false;
+    } else {
+        eof_ = true;
+    }
+}
+
+void Table::prior()
+{
+    checkBrowseMode();
+    if (cur_ == 0) {
+        bof_ = eof_ = true;
+        return;
+    }
+    const quint32 r = backwardFrom(order_->prior(cur_, buffer_));
+    if (r) {
+        load(r);
+        bof_ = false;
+        eof_ = false;
+    } else {
+        bof_ = true;
+    }
+}
+
+int Table::moveBy(int n)
+{
+    int moved = 0;
+    for (; n > 0; --n) {
+        next();
+        if (eof_)
+            break;
+        ++moved;
+    }
+    for (; n < 0; ++n) {
+        prior();
+        if (bof_)
+            break;
+        --moved;
+    }
+    return moved;
+}
+
+bool Table::isEmpty()
+{
+    checkOpen();
+    if (state_ == State::Insert)
+        return false;
+    return forwardFrom(order_->first()) == 0;
+}
+
+void Table::setRecNo(quint32 recNo)
+{
+    checkBrowseMode();
+    if (recNo < 1 || recNo > file_->recordCount() || !visible(recNo) ||
+        !order_->contains(recNo, QByteArrayView(file_->record(recNo), file_->recordLength())))
+        throw EngineError(ErrorCode::RecordNotFound,
+                          QStringLiteral("El registro %1 no está en la tabla \"%2\".").arg(recNo).arg(tableName_));
+    load(recNo);
+    bof_ = eof_ = false;
+}
+
+void Table::gotoBookmark(const Bookmark &bookmark)
+{
+    setRecNo(bookmark.recNo);
+}
+
+quint32 Table::recordCount()
+{
+    checkOpen();
+    if (order_->isWholeTable() && !filter_)
+        return file_->liveRecordCount();
+    quint32 n = 0;
+    QByteArray rec;
+    for (quint32 r = order_->first(); r != 0;) {
+        if (visible(r))
+            ++n;
+        rec = QByteArray(file_->record(r), file_->recordLength());
+        r = order_->next(r, rec);
+    }
+    return n;
+}
+
+void Table::refresh()
+{
+    checkBrowseMode();
+    if (cur_ != 0 && cur_ <= file_->recordCount() && visible(cur_))
+        load(cur_);
+    else
+        first();
+}
+
+void Table::setOrder(std::unique_ptr<RecordOrder> order)
+{
+    checkBrowseMode();
+    order_ = order ? std::move(order) : std::make_unique<NaturalOrder>(*file_);
+    first();
+}
+
+void Table::setRecordFilter(std::function<bool(QByteArrayView)> accepts)
+{
+    checkBrowseMode();
+    filter_ = std::move(accepts);
+    first();
+}
+
+// --- Fields -------------------------------------------------------------------------------------
+
+Field &Table::field(int index) const
+{
+    if (index < 0 || index >= int(fields_.size()))
+        throw EngineError(ErrorCode::FieldNotFound,
+                          QStringLiteral("La tabla \"%1\" no tiene el campo número %2.").arg(tableName_).arg(index + 1));
+    return *fields_[size_t(index)];
+}
+
+Field *Table::findField(const QString &name) const
+{
+    const int i = fieldIndex_.value(name.toUpper(), -1);
+    return i < 0 ? nullptr : fields_[size_t(i)].get();
+}
+
+Field &Table::fieldByName(const QString &name) const
+{
+    if (Field *f = findField(name))
+        return *f;
+    throw EngineError(ErrorCode::FieldNotFound,
+                      QStringLiteral("Campo \"%1\" no encontrado en la tabla \"%2\".").arg(name, tableName_));
+}
+
+QByteArrayView Table::fieldBytes(int offset, int width) const
+{
+    return QByteArrayView(buffer_.constData() + offset, width);
+}
+
+char *Table::fieldBytesForWrite(int offset)
+{
+    if (state_ != State::Edit && state_ != State::Insert)
+        throw EngineError(ErrorCode::NotInEditMode,
+                          QStringLiteral("La tabla \"%1\" no está en modo de edición o inserción.").arg(tableName_));
+    modified_ = true;
+    return buffer_.data() + offset;
+}
+
+// --- Changing records ---------------------------------------------------------------------------
+
+// The one place where record locks are taken and released.
+void Table::lockCurrent()
+{
+    file_->lockRecord(cur_, this);
+    lockedRecNo_ = cur_;
+}
+
+void Table::unlockCurrent()
+{
+    if (lockedRecNo_ != 0 && file_)
+        file_->unlockRecord(lockedRecNo_, this);
+    lockedRecNo_ = 0;
+}
+
+void Table::edit()
+{
+    checkOpen();
+    if (state_ == State::Edit || state_ == State::Insert)
+        return;
+    if (cur_ == 0) {
+        append();
+        return;
+    }
+    lockCurrent();
+    try {
+        const char *rec = file_->record(cur_);
+        if (rec[0] == dbf::kDeletedFlag)
+            throw EngineError(ErrorCode::RecordDeleted,
+                              QStringLiteral("Otro usuario ha borrado el registro %1 de la tabla \"%2\".")
+                                  .arg(cur_)
+                                  .arg(tableName_));
+        load(cur_);
+    } catch (...) {
+        unlockCurrent();
+        throw;
+    }
+    state_ = State::Edit;
+    modified_ = false;
+}
+
+void Table::append()
+{
+    checkBrowseMode();
+    savedCur_ = cur_;
+    std::memset(buffer_.data(), ' ', size_t(buffer_.size()));
+    state_ = State::Insert;
+    modified_ = false;
+    std::fill(calcValues_.begin(), calcValues_.end(), QVariant());
+}
+
+void Table::insert()
+{
+    append();
+}
+
+void Table::post()
+{
+    checkOpen();
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    if (beforePost_)
+        beforePost_(*this);
+    buffer_[0] = dbf::kLiveFlag;
+    if (state_ == State::Edit) {
+        file_->writeRecord(cur_, buffer_);
+        unlockCurrent();
+    } else {
+        cur_ = file_->appendRecord(buffer_);
+    }
+    state_ = State::Browse;
+    modified_ = false;
+    bof_ = eof_ = false;
+    calculate();
+    if (afterPost_)
+        afterPost_(*this);
+}
+
+void Table::leaveEditState()
+{
+    if (state_ == State::Edit)
+        unlockCurrent();
+    else
+        cur_ = savedCur_;
+    state_ = State::Browse;
+    modified_ = false;
+}
+
+void Table::cancel()
+{
+    checkOpen();
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    leaveEditState();
+    if (cur_ != 0 && cur_ <= file_->recordCount())
+        load(cur_);
+    else
+        loadNone();
+}
+
+void Table::deleteRecord()
+{
+    checkOpen();
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (cur_ == 0)
+        throw EngineError(ErrorCode::NoCurrentRecord,
+                          QStringLiteral("No hay ningún registro que borrar en la tabla \"%1\".").arg(tableName_));
+    if (state_ != State::Edit)
+        lockCurrent();
+    try {
+        QByteArray rec(file_->record(cur_), file_->recordLength());
+        if (rec[0] != dbf::kDeletedFlag) {
+            rec[0] = dbf::kDeletedFlag;
+            file_->writeRecord(cur_, rec);
+        }
+    } catch (...) {
+        if (state_ != State::Edit)
+            unlockCurrent();
+        throw;
+    }
+    unlockCurrent();
+    state_ = State::Browse;
+    modified_ = false;
+
+    const QByteArray gone = buffer_;
+    quint32 r = forwardFrom(order_->next(cur_, gone));
+    if (r) {
+        load(r);
+        bof_ = eof_ = false;
+        return;
+    }
+    r = backwardFrom(order_->prior(cur_, gone));
+    if (r) {
+        load(r);
+        bof_ = false;
+        eof_ = true;
+    } else {
+        loadNone();
+        bof_ = eof_ = true;
+    }
+}
+
+} // namespace db

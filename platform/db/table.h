@@ -1,0 +1,204 @@
+// A cursor on a dBASE table: open by folder and name, move, read and write the current record.
+//
+// Each db::Table is one independent cursor with its own position, state and record buffer; many
+// cursors may be open on the same file in one process (they share one TableFile). Deleted records
+// are never shown. Moving goes through a RecordOrder: record-number order unless an index order is
+// set. Edit and delete take the record's lock (RecordLocked, 10241, when another cursor or user
+// holds it) and release it on post, cancel or delete; every post is in the file before post()
+// returns.
+//
+// States: Inactive (closed), Browse, Edit (changing the current record), Insert (a new record not
+// yet stored; append() and insert() both store it at the end of the file). Moving while in Edit or
+// Insert posts the record if a field was changed, and cancels it otherwise.
+//
+// Bof/Eof follow the usual dataset rules: after first() bof() is true, after last() eof() is true;
+// next() on the last record sets eof() and stays there; an empty view has both.
+#pragma once
+
+#include "platform/db/field.h"
+#include "platform/db/layout.h"
+#include "platform/text/codepage.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace db {
+
+class RecordOrder;
+class TableFile;
+
+// A place in the table to come back to (the record's number). Invalid when default-made.
+struct Bookmark {
+    quint32 recNo = 0;
+    bool isValid() const { return recNo != 0; }
+    friend bool operator==(const Bookmark &, const Bookmark &) = default;
+};
+
+class Table {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Hook = std::function<void(Table &)>;
+
+    Table();
+    // Closes the table, cancelling an unposted change.
+    ~Table();
+    Table(const Table &) = delete;
+    Table &operator=(const Table &) = delete;
+
+    // --- Naming and opening ------------------------------------------------------------------
+    // Folder of the table (the database name) and its file name, with or without ".dbf", in any
+    // letter case. Changing either requires a closed table (TableOpen).
+    void setDatabaseName(const QString &folder);
+    const QString &databaseName() const { return databaseName_; }
+    void setTableName(const QString &name);
+    const QString &tableName() const { return tableName_; }
+    // The code page of the table's text. Without a call, it follows the table's language byte
+    // (Windows-1252 unless the table declares an MS-DOS code page 850 driver).
+    void setCodePage(text::CodePage page);
+
+    // Opens the table and goes to the first record. Throws TableNotFound, FileNoAccess,
+    // TableCorrupt, UnsupportedField; the table stays closed on failure.
+    void open();
+    // Cancels an unposted change and closes. Harmless on a closed table.
+    void close();
+    bool isOpen() const { return state_ != State::Inactive; }
+    // The path of the open file.
+    QString filePath() const;
+    text::CodePage codePage() const { return page_; }
+
+    // --- Moving ------------------------------------------------------------------------------
+    void first();
+    void last();
+    void next();
+    void prior();
+    // Moves by n records (negative: backwards); returns how many it moved.
+    int moveBy(int n);
+    bool bof() const { return bof_; }
+    bool eof() const { return eof_; }
+    // True when the view has no record.
+    bool isEmpty();
+
+    // Physical number of the current record (from 1); 0 with no current record or in Insert.
+    quint32 recNo() const { return state_ == State::Insert ? 0 : cur_; }
+    // Goes to the record with that number. Throws RecordNotFound when it does not exist, is
+    // deleted or is outside the view.
+    void setRecNo(quint32 recNo);
+    Bookmark bookmark() const { return Bookmark{recNo()}; }
+    // Goes back to a bookmark; RecordNotFound when its record is gone.
+    void gotoBookmark(const Bookmark &bookmark);
+    // Records in the view (deleted ones not counted).
+    quint32 recordCount();
+    // Reads the current record again from the file (changes other cursors posted).
+    void refresh();
+
+    // --- Fields ------------------------------------------------------------------------------
+    int fieldCount() const { return int(fields_.size()); }
+    // Field by position, from 0. Throws FieldNotFound out of range.
+    Field &field(int index) const;
+    // Field by name, any letter case. Throws FieldNotFound.
+    Field &fieldByName(const QString &name) const;
+    // nullptr when there is no such field.
+    Field *findField(const QString &name) const;
+    bool fieldExists(const QString &name) const { return findField(name) != nullptr; }
+
+    // Declares an in-memory field computed by the calculation callback; requires a closed table.
+    void addCalculatedField(const QString &name, FieldType type, int size = 0, int decimals = 0);
+    // Called whenever a record becomes current (and after post and cancel) to fill the
+    // calculated fields.
+    void setOnCalcFields(Hook hook) { onCalcFields_ = std::move(hook); }
+
+    // --- Changing records --------------------------------------------------------------------
+    State state() const { return state_; }
+    bool isModified() const { return modified_; }
+    // Starts changing the current record (on an empty view, starts a new one as append()).
+    // Throws RecordLocked when another cursor or user is changing it, RecordDeleted when it was
+    // deleted meanwhile.
+    void edit();
+    // Starts a new blank record, stored at the end of the file by post().
+    void append();
+    void insert();
+    // Stores the record being changed or inserted: the before-post hook (which may throw to
+    // refuse it, leaving the state as it was), the write, then the after-post hook. Does nothing
+    // in Browse. A write failure leaves the state as it was.
+    void post();
+    // Drops the change or the new record.
+    void cancel();
+    // Deletes the current record (marks it deleted in the file) and moves to the next one, or to
+    // the previous one at the end. Throws NoCurrentRecord on an empty view, RecordLocked.
+    void deleteRecord();
+    void setBeforePost(Hook hook) { beforePost_ = std::move(hook); }
+    void setAfterPost(Hook hook) { afterPost_ = std::move(hook); }
+
+    // --- Seams for index orders and filters --------------------------------------------------
+    // The shared file behind the cursor. Requires an open table.
+    TableFile &tableFile() const;
+    // The bytes of the current record as the cursor holds them (deletion flag first).
+    QByteArrayView recordBuffer() const { return buffer_; }
+    // Sets the order the cursor moves in (nullptr: record-number order) and goes to its first
+    // record. Requires an open table.
+    void setOrder(std::unique_ptr<RecordOrder> order);
+    RecordOrder &order() const { return *order_; }
+    // Only records accepted by the predicate (given the record's bytes) are shown; an empty
+    // function shows all. Goes to the first record.
+    void setRecordFilter(std::function<bool(QByteArrayView record)> accepts);
+
+private:
+    friend class Field;
+    struct CalcDef {
+        QString name;
+        FieldType type;
+        int size;
+        int decimals;
+    };
+
+    void checkOpen() const;
+    void checkBrowseMode();
+    bool visible(quint32 recNo);
+    quint32 forwardFrom(quint32 recNo);
+    quint32 backwardFrom(quint32 recNo);
+    void load(quint32 recNo);
+    void loadNone();
+    void calculate();
+    void lockCurrent();
+    void unlockCurrent();
+    void leaveEditState();
+    QByteArray blankRecord() const;
+    QByteArrayView fieldBytes(int offset, int width) const;
+    char *fieldBytesForWrite(int offset);
+
+    QString databaseName_;
+    QString tableName_;
+    std::optional<text::CodePage> forcedPage_;
+    text::CodePage page_ = text::CodePage::Windows1252;
+    std::shared_ptr<TableFile> file_;
+    std::unique_ptr<RecordOrder> order_;
+    std::function<bool(QByteArrayView)> filter_;
+
+    std::vector<std::unique_ptr<Field>> fields_;
+    QHash<QString, int> fieldIndex_;
+    QList<CalcDef> calcDefs_;
+    std::vector<QVariant> calcValues_;
+    Hook onCalcFields_;
+    Hook beforePost_;
+    Hook afterPost_;
+    bool inCalc_ = false;
+
+    State state_ = State::Inactive;
+    QByteArray buffer_;
+    QByteArray scratch_;
+    quint32 cur_ = 0;
+    quint32 savedCur_ = 0;
+    quint32 lockedRecNo_ = 0;
+    bool bof_ = true;
+    bool eof_ = true;
+    bool modified_ = false;
+};
+
+} // namespace db
