@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace db::dbf {
 namespace {
@@ -145,30 +146,58 @@ bool storedNumberText(QByteArrayView raw, QString *out)
     return true;
 }
 
+// Rounds the decimal text of a number (as the shortest text that reads back as it, so 7.005 is
+// "7.005" and not 7.00499...) half away from zero at the given decimals.
+static std::string roundDecimalText(double value, int decimals)
+{
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    std::string s(buf, r.ptr);
+    bool negative = false;
+    if (!s.empty() && s[0] == '-') {
+        negative = true;
+        s.erase(0, 1);
+    }
+    std::string intPart = s, frac;
+    if (const auto dot = s.find('.'); dot != std::string::npos) {
+        intPart = s.substr(0, dot);
+        frac = s.substr(dot + 1);
+    }
+    bool roundUp = frac.size() > size_t(decimals) && frac[size_t(decimals)] >= '5';
+    frac.resize(size_t(decimals), '0');
+    std::string digits = intPart + frac;
+    if (roundUp) {
+        int i = int(digits.size()) - 1;
+        for (; i >= 0; --i) {
+            if (digits[size_t(i)] == '9') {
+                digits[size_t(i)] = '0';
+            } else {
+                ++digits[size_t(i)];
+                break;
+            }
+        }
+        if (i < 0)
+            digits.insert(digits.begin(), '1');
+    }
+    std::string out = digits.substr(0, digits.size() - size_t(decimals));
+    if (decimals > 0)
+        out += '.' + digits.substr(digits.size() - size_t(decimals));
+    const bool zero = out.find_first_not_of("0.") == std::string::npos;
+    if (negative && !zero)
+        out.insert(out.begin(), '-');
+    return out;
+}
+
 bool encodeNumber(double value, int width, int decimals, char *out)
 {
-    if (!std::isfinite(value) || width <= 0 || width > 64)
+    if (!std::isfinite(value) || width <= 0 || decimals < 0 || decimals > 30)
         return false;
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc())
-        return false;
-    char *b = buf;
-    qsizetype n = r.ptr - buf;
-    if (b[0] == '-') {
-        bool zero = true;
-        for (qsizetype i = 1; i < n; ++i)
-            if (isDigit(b[i]) && b[i] != '0')
-                zero = false;
-        if (zero) {
-            ++b;
-            --n;
-        }
-    }
+    const std::string s = roundDecimalText(value, decimals);
+    const qsizetype n = qsizetype(s.size());
     if (n > width)
         return false;
     std::memset(out, ' ', size_t(width - n));
-    std::memcpy(out + (width - n), b, size_t(n));
+    std::memcpy(out + (width - n), s.data(), size_t(n));
     return true;
 }
 
