@@ -1,0 +1,29 @@
+// Key order of the production index: how two stored keys of a tag compare.
+//
+// Character keys follow a Spanish dictionary order over Windows-1252 bytes: letter case and accents
+// are ignored at first (Ñ sorts between N and O), keys equal on that level are ordered by their
+// bytes, and byte 0xFF sorts after everything (callers use it as the top sentinel). Outside the
+// letters the byte order stands, so blanks sort before digits and digits before letters. A fixed
+// table of 256 weights does this; no locale library takes part, so the order never changes with
+// the machine.
+//
+// Numeric keys are the 12-byte BCD form of the .mdx file and compare as numbers; date keys are the
+// 8-byte Julian day number (a little-endian double, 0 for a blank date) and compare as numbers.
+#pragma once
+
+#include <cstdint>
+
+namespace db {
+
+enum class KeyType : char { Character = 'C', Numeric = 'N', Date = 'D' };
+
+// Primary weight of one byte (letters folded to their base letter); for tests and diagnostics.
+std::uint16_t primaryWeight(unsigned char byte);
+
+// Compares two character keys of the same length: <0, 0 or >0. Equal only when the bytes are.
+int compareCharKeys(const unsigned char *a, const unsigned char *b, int length);
+
+// Compares two keys of a tag with the given type and stored length (12 for numeric, 8 for date).
+int compareKeys(KeyType type, const unsigned char *a, const unsigned char *b, int length);
+
+} // namespace db

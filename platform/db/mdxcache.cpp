@@ -1,0 +1,120 @@
+#include "platform/db/mdxcache.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace db {
+
+namespace {
+constexpr qint64 kPageSize = 512;
+}
+
+MdxBlockCache::MdxBlockCache(MdxStorage &storage, int blockSize, int capacity)
+    : storage_(storage), blockSize_(blockSize), capacity_(std::max(capacity, 8))
+{
+}
+
+void MdxBlockCache::setCapacity(int blocks)
+{
+    capacity_ = std::max(blocks, 8);
+    evict();
+}
+
+void MdxBlockCache::touch(std::list<MdxBlockPtr>::iterator it)
+{
+    if (it != lru_.begin())
+        lru_.splice(lru_.begin(), lru_, it);
+}
+
+void MdxBlockCache::insert(const MdxBlockPtr &block)
+{
+    lru_.push_front(block);
+    map_[block->page] = lru_.begin();
+    evict();
+}
+
+MdxBlockPtr MdxBlockCache::get(quint32 page)
+{
+    auto found = map_.find(page);
+    if (found != map_.end()) {
+        touch(found->second);
+        return *found->second;
+    }
+    auto block = std::make_shared<MdxBlock>();
+    block->page = page;
+    block->data.resize(blockSize_);
+    storage_.read(qint64(page) * kPageSize, block->data.data(), blockSize_);
+    ++reads_;
+    insert(block);
+    return block;
+}
+
+MdxBlockPtr MdxBlockCache::fresh(quint32 page)
+{
+    auto found = map_.find(page);
+    MdxBlockPtr block;
+    if (found != map_.end()) {
+        block = *found->second;
+        touch(found->second);
+    } else {
+        block = std::make_shared<MdxBlock>();
+        block->page = page;
+        insert(block);
+    }
+    block->data.fill('\0', blockSize_);
+    block->dirty = true;
+    return block;
+}
+
+void MdxBlockCache::writeBlock(MdxBlock &block)
+{
+    storage_.write(qint64(block.page) * kPageSize, block.data.constData(), blockSize_);
+    block.dirty = false;
+}
+
+void MdxBlockCache::evict()
+{
+    // Walk from the least recently used end; blocks held by a caller stay.
+    auto it = lru_.end();
+    while (static_cast<int>(map_.size()) > capacity_ && it != lru_.begin()) {
+        --it;
+        if (it->use_count() > 1)
+            continue;
+        if ((*it)->dirty)
+            writeBlock(**it);
+        map_.erase((*it)->page);
+        it = lru_.erase(it);
+    }
+}
+
+void MdxBlockCache::flush()
+{
+    std::vector<MdxBlock *> dirty;
+    for (auto &b : lru_) {
+        if (b->dirty)
+            dirty.push_back(b.get());
+    }
+    std::sort(dirty.begin(), dirty.end(), [](MdxBlock *a, MdxBlock *b) { return a->page < b->page; });
+    for (MdxBlock *b : dirty)
+        writeBlock(*b);
+}
+
+void MdxBlockCache::invalidate()
+{
+    for (auto it = lru_.begin(); it != lru_.end();) {
+        if (!(*it)->dirty) {
+            map_.erase((*it)->page);
+            it = lru_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void MdxBlockCache::discard()
+{
+    lru_.clear();
+    map_.clear();
+}
+
+} // namespace db

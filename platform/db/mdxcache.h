@@ -1,0 +1,65 @@
+// A bounded cache of index blocks with least-recently-used eviction and write-back on flush.
+//
+// Blocks are handed out as shared pointers; a block still held by a caller is never evicted, so a
+// B-tree operation may keep the blocks of its path while it works. Changed blocks are written when
+// the owner flushes (at the end of every post) or when they leave the cache. invalidate() forgets
+// every clean block, so the next read sees what another process wrote.
+#pragma once
+
+#include "platform/db/mdxstorage.h"
+
+#include <QByteArray>
+#include <list>
+#include <memory>
+#include <unordered_map>
+
+namespace db {
+
+struct MdxBlock {
+    quint32 page = 0;
+    QByteArray data;
+    bool dirty = false;
+
+    unsigned char *bytes() { return reinterpret_cast<unsigned char *>(data.data()); }
+    const unsigned char *bytes() const { return reinterpret_cast<const unsigned char *>(data.constData()); }
+};
+
+using MdxBlockPtr = std::shared_ptr<MdxBlock>;
+
+class MdxBlockCache {
+public:
+    MdxBlockCache(MdxStorage &storage, int blockSize, int capacity);
+
+    // The block at the given page (512-byte units), read from storage when not cached.
+    MdxBlockPtr get(quint32 page);
+    // A block whose old content does not matter (a new or reused block): zero-filled and dirty.
+    MdxBlockPtr fresh(quint32 page);
+    void markDirty(const MdxBlockPtr &block) { block->dirty = true; }
+
+    // Writes every dirty block in page order. On failure the blocks stay dirty.
+    void flush();
+    // Drops every clean block; dirty ones stay (they are this process's unwritten changes).
+    void invalidate();
+    // Drops everything, dirty blocks included (after a failed operation is abandoned).
+    void discard();
+
+    int capacity() const { return capacity_; }
+    void setCapacity(int blocks);
+    int cachedBlocks() const { return static_cast<int>(map_.size()); }
+    quint64 reads() const { return reads_; }
+
+private:
+    void touch(std::list<MdxBlockPtr>::iterator it);
+    void insert(const MdxBlockPtr &block);
+    void evict();
+    void writeBlock(MdxBlock &block);
+
+    MdxStorage &storage_;
+    int blockSize_;
+    int capacity_;
+    std::list<MdxBlockPtr> lru_; // front: most recently used
+    std::unordered_map<quint32, std::list<MdxBlockPtr>::iterator> map_;
+    quint64 reads_ = 0;
+};
+
+} // namespace db

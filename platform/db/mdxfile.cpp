@@ -1,0 +1,506 @@
+#include "platform/db/mdxfile.h"
+
+#include "platform/db/mdxbytes.h"
+#include "platform/db/mdxerror.h"
+#include "platform/text/codepage.h"
+
+#include <QDate>
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace db {
+
+using namespace mdx;
+
+namespace {
+
+constexpr int kHeaderSize = 2048;
+constexpr int kTagTableAt = 544;
+constexpr int kTagEntrySize = 32;
+constexpr int kBlockPages = MdxFile::kBlockSize / MdxFile::kPageSize;
+constexpr int kDefaultCacheBlocks = 256;
+
+void stampDate(unsigned char *p)
+{
+    const QDate today = QDate::currentDate();
+    p[0] = static_cast<unsigned char>(today.year() - 1900);
+    p[1] = static_cast<unsigned char>(today.month());
+    p[2] = static_cast<unsigned char>(today.day());
+}
+
+QString asciiz(const unsigned char *p, int max)
+{
+    int n = 0;
+    while (n < max && p[n] != 0)
+        ++n;
+    return text::toUnicode(QByteArrayView(reinterpret_cast<const char *>(p), n)).trimmed();
+}
+
+} // namespace
+
+MdxFile::MdxFile(std::unique_ptr<MdxStorage> storage, const QList<FieldDef> &fields)
+    : storage_(std::move(storage)),
+      cache_(std::make_unique<MdxBlockCache>(*storage_, kBlockSize, kDefaultCacheBlocks)),
+      fields_(fields),
+      header_(kHeaderSize, '\0')
+{
+}
+
+MdxFile::~MdxFile() = default;
+
+void MdxFile::damaged(const QString &what) const
+{
+    throw IndexError(IndexError::Damaged, QStringLiteral("El índice de %1 está dañado: %2.").arg(tableName(), what));
+}
+
+QString MdxFile::tableName() const
+{
+    return asciiz(reinterpret_cast<const unsigned char *>(header_.constData()) + 4, 16);
+}
+
+bool MdxFile::validBlockPage(quint32 page) const
+{
+    return page >= 4 && page % kBlockPages == 0 && quint64(page) + kBlockPages <= pageCount_;
+}
+
+std::unique_ptr<MdxFile> MdxFile::create(std::unique_ptr<MdxStorage> storage, const QString &tableName,
+                                         const QList<FieldDef> &fields, const QList<IndexDef> &tags)
+{
+    if (tags.size() > kMaxTags)
+        throw IndexError(IndexError::BadExpression,
+                         QStringLiteral("Un índice admite como mucho %1 etiquetas.").arg(kMaxTags));
+    std::unique_ptr<MdxFile> f(new MdxFile(std::move(storage), fields));
+    auto *h = reinterpret_cast<unsigned char *>(f->header_.data());
+    h[0] = 2;
+    stampDate(h + 1);
+    const QByteArray name = text::fromUnicode(tableName.toUpper()).left(16);
+    std::memcpy(h + 4, name.constData(), static_cast<size_t>(name.size()));
+    wr16(h + 20, kBlockPages);
+    wr16(h + 22, kBlockSize);
+    h[24] = 1;    // production index
+    h[25] = 48;   // tag table entries
+    h[26] = kTagEntrySize;
+    h[31] = 0x1B;
+    stampDate(h + 44);
+    f->pageCount_ = kHeaderSize / kPageSize;
+    f->freeHead_ = 0;
+    f->headerDirty_ = true;
+    f->storage_->resize(0);
+    for (const IndexDef &def : tags) {
+        if (f->findTag(def.name))
+            throw IndexError(IndexError::BadExpression, QStringLiteral("La etiqueta %1 está repetida.").arg(def.name));
+        const quint32 headerPage = f->allocBlock(nullptr);
+        f->tags_.push_back(f->makeTag(def, headerPage));
+        MdxTag &tag = *f->tags_.back();
+        f->writeTagHeader(tag);
+        tag.build({});
+    }
+    f->writeTagTable();
+    f->flush();
+    return f;
+}
+
+std::unique_ptr<MdxTag> MdxFile::makeTag(const IndexDef &def, quint32 headerPage)
+{
+    const QString name = def.name.trimmed().toUpper();
+    if (name.isEmpty() || name.size() > 10)
+        throw IndexError(IndexError::BadExpression, QStringLiteral("Nombre de etiqueta no válido: \"%1\".").arg(def.name));
+    std::unique_ptr<MdxTag> tag(new MdxTag(*this, headerPage));
+    tag->name_ = name;
+    tag->expr_ = KeyExpression::parse(def.expression, fields_);
+    tag->keyLength_ = tag->expr_.length();
+    tag->itemLength_ = (tag->keyLength_ + 4 + 3) / 4 * 4;
+    tag->maxKeys_ = (kBlockSize - 12) / tag->itemLength_;
+    tag->unique_ = def.unique;
+    tag->descending_ = def.descending;
+    return tag;
+}
+
+void MdxFile::writeTagHeader(MdxTag &tag)
+{
+    MdxBlockPtr b = cache_->fresh(tag.headerPage_);
+    unsigned char *p = b->bytes();
+    wr32(p + 0, tag.root_);
+    wr32(p + 4, tag.sizePages_);
+    p[8] = static_cast<unsigned char>(0x10 | (tag.descending_ ? 0x08 : 0) | (tag.unique_ ? 0x40 : 0));
+    p[9] = static_cast<unsigned char>(tag.keyType());
+    p[11] = 0x1B;
+    wr16(p + 12, static_cast<quint16>(tag.keyLength_));
+    wr16(p + 14, static_cast<quint16>(tag.maxKeys_));
+    wr16(p + 16, tag.keyType() == KeyType::Date ? 1 : 0);
+    wr16(p + 18, static_cast<quint16>(tag.itemLength_));
+    p[20] = 1;
+    p[23] = tag.unique_ ? 1 : 0;
+    const QByteArray expr = text::fromUnicode(tag.expr_.text()).left(219);
+    std::memcpy(p + 24, expr.constData(), static_cast<size_t>(expr.size()));
+    wr32(p + 248, tag.root_);
+    wr32(p + 252, tag.root_);
+    stampDate(p + 257);
+    p[480] = tag.expr_.isSingleField() ? 1 : 0;
+    cache_->markDirty(b);
+}
+
+void MdxFile::writeTagTable()
+{
+    auto *h = reinterpret_cast<unsigned char *>(header_.data());
+    std::memset(h + kTagTableAt, 0, kHeaderSize - kTagTableAt);
+    const int n = tagCount();
+    // The tag table also threads the tags into a binary tree by name, in order of creation.
+    std::vector<int> left(static_cast<size_t>(n), 0), right(static_cast<size_t>(n), 0), parent(static_cast<size_t>(n), 0);
+    for (int i = 1; i < n; ++i) {
+        int at = 0;
+        for (int guard = 0; guard < n; ++guard) {
+            auto &slot = tags_[static_cast<size_t>(i)]->name_ < tags_[static_cast<size_t>(at)]->name_
+                             ? left[static_cast<size_t>(at)]
+                             : right[static_cast<size_t>(at)];
+            if (slot == 0) {
+                slot = i + 1;
+                parent[static_cast<size_t>(i)] = at + 1;
+                break;
+            }
+            at = slot - 1;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const MdxTag &tag = *tags_[static_cast<size_t>(i)];
+        unsigned char *e = h + kTagTableAt + i * kTagEntrySize;
+        wr32(e, tag.headerPage_);
+        const QByteArray name = text::fromUnicode(tag.name_).left(10);
+        std::memcpy(e + 4, name.constData(), static_cast<size_t>(name.size()));
+        e[15] = 0x10;
+        e[16] = static_cast<unsigned char>(left[static_cast<size_t>(i)]);
+        e[17] = static_cast<unsigned char>(right[static_cast<size_t>(i)]);
+        e[18] = static_cast<unsigned char>(parent[static_cast<size_t>(i)]);
+        e[19] = 0x02;
+        e[20] = static_cast<unsigned char>(tag.keyType());
+    }
+    wr16(h + 28, static_cast<quint16>(n));
+    h[30] = static_cast<unsigned char>(n + 1);
+    headerDirty_ = true;
+}
+
+std::unique_ptr<MdxFile> MdxFile::open(std::unique_ptr<MdxStorage> storage, const QList<FieldDef> &fields)
+{
+    std::unique_ptr<MdxFile> f(new MdxFile(std::move(storage), fields));
+    f->readHeader();
+    return f;
+}
+
+void MdxFile::readHeader()
+{
+    if (storage_->size() < kHeaderSize)
+        throw IndexError(IndexError::Damaged, QStringLiteral("El índice está dañado: la cabecera está incompleta."));
+    storage_->read(0, header_.data(), kHeaderSize);
+    const auto *h = reinterpret_cast<const unsigned char *>(header_.constData());
+    if (h[0] < 2 || h[0] > 4 || rd16(h + 20) != kBlockPages || rd16(h + 22) != kBlockSize)
+        damaged(QStringLiteral("la cabecera no es la de un índice de dBASE IV con bloques de %1 bytes").arg(kBlockSize));
+    const int n = rd16(h + 28);
+    if (n > kMaxTags)
+        damaged(QStringLiteral("la cabecera dice tener %1 etiquetas").arg(n));
+    pageCount_ = rd32(h + 32);
+    if (pageCount_ < 4 || qint64(pageCount_) * kPageSize > storage_->size())
+        damaged(QStringLiteral("la cabecera cuenta %1 páginas y el fichero tiene menos").arg(pageCount_));
+    freeHead_ = rd32(h + 36);
+    if (freeHead_ != 0 && !validBlockPage(freeHead_))
+        damaged(QStringLiteral("la lista de bloques libres apunta fuera del fichero"));
+    tags_.clear();
+    for (int i = 0; i < n; ++i) {
+        const unsigned char *e = h + kTagTableAt + i * kTagEntrySize;
+        const quint32 headerPage = rd32(e);
+        const QString name = asciiz(e + 4, 11);
+        if (!validBlockPage(headerPage))
+            damaged(QStringLiteral("la etiqueta %1 apunta a una cabecera inexistente").arg(name));
+        MdxBlockPtr b = cache_->get(headerPage);
+        const unsigned char *p = b->bytes();
+        IndexDef def;
+        def.name = name;
+        def.expression = asciiz(p + 24, 220);
+        def.descending = (p[8] & 0x08) != 0;
+        def.unique = (p[8] & 0x40) != 0 || p[23] != 0;
+        std::unique_ptr<MdxTag> tag;
+        try {
+            tag = makeTag(def, headerPage);
+        } catch (const IndexError &e) {
+            throw IndexError(IndexError::OutOfDate,
+                             QStringLiteral("El índice de %1 no corresponde a la tabla: %2").arg(tableName(), e.text()));
+        }
+        const int keyLength = rd16(p + 12);
+        const int itemLength = rd16(p + 18);
+        const int maxKeys = rd16(p + 14);
+        if (static_cast<char>(p[9]) != static_cast<char>(tag->keyType()) || keyLength != tag->keyLength_)
+            throw IndexError(IndexError::OutOfDate,
+                             QStringLiteral("El índice de %1 no corresponde a la tabla: la clave de %2 ha cambiado.")
+                                 .arg(tableName(), name));
+        if (itemLength < keyLength + 4 || itemLength % 4 != 0 || maxKeys < 1 || 12 + maxKeys * itemLength > kBlockSize)
+            damaged(QStringLiteral("la cabecera de la etiqueta %1 no es coherente").arg(name));
+        tag->itemLength_ = itemLength;
+        tag->maxKeys_ = maxKeys;
+        tag->root_ = rd32(p);
+        tag->sizePages_ = rd32(p + 4);
+        if (!validBlockPage(tag->root_))
+            damaged(QStringLiteral("la raíz de la etiqueta %1 está fuera del fichero").arg(name));
+        tags_.push_back(std::move(tag));
+    }
+    headerDirty_ = false;
+}
+
+MdxTag *MdxFile::findTag(const QString &name)
+{
+    const QString wanted = name.trimmed();
+    for (auto &t : tags_) {
+        if (t->name_.compare(wanted, Qt::CaseInsensitive) == 0)
+            return t.get();
+    }
+    return nullptr;
+}
+
+QList<IndexDef> MdxFile::tagDefs() const
+{
+    QList<IndexDef> defs;
+    for (const auto &t : tags_)
+        defs.append(IndexDef{t->name_, t->expr_.text(), t->unique_, t->descending_});
+    return defs;
+}
+
+quint32 MdxFile::allocBlock(MdxTag *owner)
+{
+    quint32 page = 0;
+    if (freeHead_ != 0) {
+        if (!validBlockPage(freeHead_))
+            damaged(QStringLiteral("la lista de bloques libres apunta fuera del fichero"));
+        page = freeHead_;
+        MdxBlockPtr b = cache_->get(page);
+        const quint32 next = rd32(b->bytes() + 4);
+        freeHead_ = (next != 0 && validBlockPage(next) && next != page) ? next : 0;
+    } else {
+        page = pageCount_;
+        pageCount_ += kBlockPages;
+    }
+    cache_->fresh(page);
+    headerDirty_ = true;
+    if (owner) {
+        owner->sizePages_ += kBlockPages;
+        MdxBlockPtr h = cache_->get(owner->headerPage_);
+        wr32(h->bytes() + 4, owner->sizePages_);
+        cache_->markDirty(h);
+    }
+    return page;
+}
+
+void MdxFile::freeBlock(quint32 page, MdxTag *owner)
+{
+    MdxBlockPtr b = cache_->fresh(page);
+    wr32(b->bytes() + 4, freeHead_);
+    freeHead_ = page;
+    headerDirty_ = true;
+    if (owner && owner->sizePages_ >= quint32(kBlockPages)) {
+        owner->sizePages_ -= kBlockPages;
+        MdxBlockPtr h = cache_->get(owner->headerPage_);
+        wr32(h->bytes() + 4, owner->sizePages_);
+        cache_->markDirty(h);
+    }
+}
+
+void MdxFile::insertRecord(quint32 recno, const char *record)
+{
+    unsigned char key[128];
+    for (auto &t : tags_) {
+        t->expr_.evaluate(record, key);
+        t->insert(key, recno);
+    }
+}
+
+void MdxFile::removeRecord(quint32 recno, const char *record)
+{
+    unsigned char key[128];
+    for (auto &t : tags_) {
+        t->expr_.evaluate(record, key);
+        if (t->remove(key, recno) && t->unique_)
+            promote(*t, key, recno);
+    }
+}
+
+void MdxFile::promote(MdxTag &tag, const unsigned char *key, quint32 lostBy)
+{
+    if (!scan_)
+        return;
+    quint32 found = 0;
+    unsigned char other[128];
+    scan_([&](quint32 recno, const char *record) {
+        if (found != 0 || recno == lostBy)
+            return;
+        tag.expr_.evaluate(record, other);
+        if (std::memcmp(other, key, static_cast<size_t>(tag.keyLength_)) == 0)
+            found = recno;
+    });
+    if (found != 0)
+        tag.insert(key, found);
+}
+
+void MdxFile::updateRecord(quint32 recno, const char *oldRecord, const char *newRecord)
+{
+    unsigned char before[128];
+    unsigned char after[128];
+    for (auto &t : tags_) {
+        t->expr_.evaluate(oldRecord, before);
+        t->expr_.evaluate(newRecord, after);
+        if (std::memcmp(before, after, static_cast<size_t>(t->keyLength_)) == 0)
+            continue;
+        if (t->remove(before, recno) && t->unique_)
+            promote(*t, before, recno);
+        t->insert(after, recno);
+    }
+}
+
+void MdxFile::collect(MdxTag &tag, const RecordScan &scan, std::vector<std::pair<QByteArray, quint32>> &out,
+                      bool firstOfEachKey)
+{
+    out.clear();
+    scan([&](quint32 recno, const char *record) {
+        QByteArray key(tag.keyLength_, '\0');
+        tag.expr_.evaluate(record, reinterpret_cast<unsigned char *>(key.data()));
+        out.emplace_back(std::move(key), recno);
+    });
+    const auto bytes = [](const QByteArray &k) { return reinterpret_cast<const unsigned char *>(k.constData()); };
+    std::sort(out.begin(), out.end(), [&](const auto &a, const auto &b) {
+        return tag.compareEntry(bytes(a.first), a.second, bytes(b.first), b.second) < 0;
+    });
+    if (firstOfEachKey) {
+        auto end = std::unique(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.first == b.first; });
+        out.erase(end, out.end());
+    }
+}
+
+void MdxFile::addTag(const IndexDef &def, const RecordScan &scan)
+{
+    if (tagCount() >= kMaxTags)
+        throw IndexError(IndexError::BadExpression, QStringLiteral("Un índice admite como mucho %1 etiquetas.").arg(kMaxTags));
+    if (findTag(def.name))
+        throw IndexError(IndexError::BadExpression, QStringLiteral("La etiqueta %1 ya existe.").arg(def.name));
+    std::unique_ptr<MdxTag> probe = makeTag(def, 0); // validates before anything is allocated
+    const quint32 headerPage = allocBlock(nullptr);
+    probe->headerPage_ = headerPage;
+    tags_.push_back(std::move(probe));
+    MdxTag &tag = *tags_.back();
+    writeTagHeader(tag);
+    std::vector<std::pair<QByteArray, quint32>> entries;
+    collect(tag, scan, entries, tag.unique_);
+    tag.build(entries);
+    writeTagTable();
+}
+
+void MdxFile::dropTag(const QString &name)
+{
+    auto it = std::find_if(tags_.begin(), tags_.end(),
+                           [&](const auto &t) { return t->name_.compare(name.trimmed(), Qt::CaseInsensitive) == 0; });
+    if (it == tags_.end())
+        throw IndexError(IndexError::BadExpression, QStringLiteral("No existe la etiqueta %1.").arg(name));
+    try {
+        (*it)->freeTree();
+    } catch (const IndexError &) {
+        // A damaged tree: its blocks are simply not reused.
+    }
+    freeBlock((*it)->headerPage_, nullptr);
+    tags_.erase(it);
+    writeTagTable();
+}
+
+void MdxFile::rebuildAll(const RecordScan &scan)
+{
+    const QList<IndexDef> defs = tagDefs();
+    const QString name = tableName();
+    cache_->discard();
+    tags_.clear();
+    auto *h = reinterpret_cast<unsigned char *>(header_.data());
+    std::memset(h + kTagTableAt, 0, kHeaderSize - kTagTableAt);
+    pageCount_ = kHeaderSize / kPageSize;
+    freeHead_ = 0;
+    headerDirty_ = true;
+    storage_->resize(0);
+    for (const IndexDef &def : defs) {
+        const quint32 headerPage = allocBlock(nullptr);
+        tags_.push_back(makeTag(def, headerPage));
+        MdxTag &tag = *tags_.back();
+        writeTagHeader(tag);
+        std::vector<std::pair<QByteArray, quint32>> entries;
+        collect(tag, scan, entries, tag.unique_);
+        tag.build(entries);
+    }
+    writeTagTable();
+    flush();
+}
+
+QStringList MdxFile::check(const RecordScan &scan)
+{
+    QStringList problems;
+    for (auto &t : tags_) {
+        std::vector<std::pair<QByteArray, quint32>> walked;
+        const QStringList structural = t->checkStructure(&walked);
+        problems << structural;
+        if (!structural.isEmpty())
+            continue;
+        std::vector<std::pair<QByteArray, quint32>> expected;
+        collect(*t, scan, expected, false);
+        if (!t->unique_) {
+            if (walked != expected)
+                problems << QStringLiteral("%1: las entradas no coinciden con los registros (%2 entradas, %3 registros)")
+                                .arg(t->name_)
+                                .arg(walked.size())
+                                .arg(expected.size());
+            continue;
+        }
+        // Unique: one entry per distinct key, on a live record with that key.
+        std::unordered_map<quint32, QByteArray> keyOf;
+        std::vector<QByteArray> distinct;
+        for (const auto &e : expected) {
+            keyOf.emplace(e.second, e.first);
+            if (distinct.empty() || distinct.back() != e.first)
+                distinct.push_back(e.first);
+        }
+        std::vector<QByteArray> walkedKeys;
+        for (const auto &w : walked) {
+            walkedKeys.push_back(w.first);
+            auto found = keyOf.find(w.second);
+            if (found == keyOf.end() || found->second != w.first)
+                problems << QStringLiteral("%1: la entrada del registro %2 no corresponde a ese registro").arg(t->name_).arg(w.second);
+        }
+        if (walkedKeys != distinct)
+            problems << QStringLiteral("%1: las claves únicas no coinciden con los registros").arg(t->name_);
+    }
+    return problems;
+}
+
+void MdxFile::flush()
+{
+    cache_->flush();
+    if (headerDirty_) {
+        auto *h = reinterpret_cast<unsigned char *>(header_.data());
+        wr32(h + 32, pageCount_);
+        wr32(h + 36, freeHead_);
+        stampDate(h + 44);
+        storage_->write(0, header_.constData(), kHeaderSize);
+        headerDirty_ = false;
+    }
+}
+
+void MdxFile::invalidateCache()
+{
+    cache_->invalidate();
+    if (headerDirty_)
+        return; // this process's own unwritten header stands
+    QByteArray fresh(kHeaderSize, '\0');
+    storage_->read(0, fresh.data(), kHeaderSize);
+    const auto *h = reinterpret_cast<const unsigned char *>(fresh.constData());
+    header_ = fresh;
+    pageCount_ = rd32(h + 32);
+    freeHead_ = rd32(h + 36);
+    for (auto &t : tags_) {
+        MdxBlockPtr b = cache_->get(t->headerPage_);
+        t->root_ = rd32(b->bytes());
+        t->sizePages_ = rd32(b->bytes() + 4);
+        t->changed();
+    }
+}
+
+} // namespace db

@@ -1,0 +1,109 @@
+// The production index of a table (.mdx, dBASE IV layout): file header, tag table and tags.
+//
+// Layout: a 2048-byte header (version, creation date, the table's name from byte 4, block size,
+// tag count, page count, free-block list) whose tag table from byte 544 holds up to 47 entries of
+// 32 bytes; per tag a header block (root page, key type and length, flags, key expression) and
+// its B-tree blocks. Pages are 512 bytes, blocks two pages. Freed blocks form a list through
+// bytes 4..7 and are reused before the file grows.
+//
+// All I/O goes through an MdxStorage and a bounded block cache: memory does not grow with the
+// table. Changes stay in the cache until flush(), which the table calls when a post completes.
+// A failed flush leaves the file as last flushed plus some of the blocks; the caller rebuilds.
+#pragma once
+
+#include "platform/db/layout.h"
+#include "platform/db/mdxcache.h"
+#include "platform/db/mdxstorage.h"
+#include "platform/db/mdxtag.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class MdxFile {
+public:
+    static constexpr int kMaxTags = 47;
+    static constexpr int kPageSize = 512;
+    static constexpr int kBlockSize = 1024;
+
+    // Visits every live record: recno from 1, record as stored (deletion flag first).
+    using RecordVisitor = std::function<void(quint32 recno, const char *record)>;
+    using RecordScan = std::function<void(const RecordVisitor &)>;
+
+    // Creates an index holding the given (empty) tags for a table with these fields; replaces what
+    // the storage held. Throws IndexError for a bad expression, a duplicate name or too many tags.
+    static std::unique_ptr<MdxFile> create(std::unique_ptr<MdxStorage> storage, const QString &tableName,
+                                           const QList<FieldDef> &fields, const QList<IndexDef> &tags);
+    // Opens an existing index. Throws IndexError (Damaged) when the header or a tag header is not
+    // sound, (OutOfDate) when a tag's expression no longer fits the fields.
+    static std::unique_ptr<MdxFile> open(std::unique_ptr<MdxStorage> storage, const QList<FieldDef> &fields);
+    ~MdxFile();
+
+    // The table name stored from byte 4 (up to 16 characters).
+    QString tableName() const;
+
+    int tagCount() const { return static_cast<int>(tags_.size()); }
+    MdxTag &tag(int i) { return *tags_[static_cast<size_t>(i)]; }
+    // The tag of that name in any letter case, or nullptr.
+    MdxTag *findTag(const QString &name);
+    QList<IndexDef> tagDefs() const;
+
+    // How the upkeep below finds the table's live records: when the record that holds a key of a
+    // unique tag loses it, the first other live record with that key takes its place.
+    void setRecordScan(RecordScan scan) { scan_ = std::move(scan); }
+
+    // Record upkeep over every tag. updateRecord touches only the tags whose key changed.
+    void insertRecord(quint32 recno, const char *record);
+    void removeRecord(quint32 recno, const char *record);
+    void updateRecord(quint32 recno, const char *oldRecord, const char *newRecord);
+
+    // Adds a tag and fills it from the table's live records; drops a tag and frees its blocks.
+    // Throws IndexError for a bad expression, an existing name, too many tags or an unknown name.
+    void addTag(const IndexDef &def, const RecordScan &scan);
+    void dropTag(const QString &name);
+    // Empties every tag and loads it again from the live records, compactly.
+    void rebuildAll(const RecordScan &scan);
+    // Every problem found: tree structure, and every live record in every tag exactly once (a
+    // unique tag: each key of the live records exactly once, on a record with that key).
+    QStringList check(const RecordScan &scan);
+
+    // Writes the changed blocks and the header. Throws IndexError when the storage fails.
+    void flush();
+    // Forgets cached blocks (not this process's unwritten changes) and re-reads the header.
+    void invalidateCache();
+    void setCacheCapacity(int blocks) { cache_->setCapacity(blocks); }
+    const MdxBlockCache &cache() const { return *cache_; }
+
+private:
+    friend class MdxTag;
+    MdxFile(std::unique_ptr<MdxStorage> storage, const QList<FieldDef> &fields);
+
+    void readHeader();
+    void writeTagTable();
+    void writeTagHeader(MdxTag &tag);
+    std::unique_ptr<MdxTag> makeTag(const IndexDef &def, quint32 headerPage);
+    quint32 allocBlock(MdxTag *owner);
+    void freeBlock(quint32 page, MdxTag *owner);
+    bool validBlockPage(quint32 page) const;
+    [[noreturn]] void damaged(const QString &what) const;
+    void promote(MdxTag &tag, const unsigned char *key, quint32 lostBy);
+    void collect(MdxTag &tag, const RecordScan &scan, std::vector<std::pair<QByteArray, quint32>> &out,
+                 bool firstOfEachKey);
+
+    std::unique_ptr<MdxStorage> storage_;
+    std::unique_ptr<MdxBlockCache> cache_;
+    QList<FieldDef> fields_;
+    QByteArray header_;     // the first 2048 bytes
+    bool headerDirty_ = false;
+    quint32 pageCount_ = 0;
+    quint32 freeHead_ = 0;
+    std::vector<std::unique_ptr<MdxTag>> tags_;
+    RecordScan scan_;
+};
+
+} // namespace db

@@ -1,0 +1,43 @@
+// Where the bytes of a production index live: the one place all .mdx reads and writes go through.
+//
+// The index layer never touches a file directly; it asks an MdxStorage for byte ranges. The plain
+// implementation wraps a QFile; tests substitute one that fails on demand, and the locking and
+// journalling layers can wrap either.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+
+namespace db {
+
+class MdxStorage {
+public:
+    virtual ~MdxStorage() = default;
+    // Reads exactly len bytes at offset; throws IndexError when the file is shorter or unreadable.
+    virtual void read(qint64 offset, char *data, qint64 len) = 0;
+    // Writes len bytes at offset (growing the file as needed); throws IndexError on failure.
+    virtual void write(qint64 offset, const char *data, qint64 len) = 0;
+    virtual qint64 size() = 0;
+    // Cuts or extends the file to the given size; throws IndexError on failure.
+    virtual void resize(qint64 size) = 0;
+};
+
+// Opens (or creates, when create is true, replacing any file there) an index file on disk.
+// Throws IndexError when the file cannot be opened.
+std::unique_ptr<MdxStorage> openMdxFileStorage(const QString &path, bool create);
+
+// A storage kept in memory, with a hook that tests use to make a chosen write fail.
+class MemoryMdxStorage : public MdxStorage {
+public:
+    void read(qint64 offset, char *data, qint64 len) override;
+    void write(qint64 offset, const char *data, qint64 len) override;
+    qint64 size() override { return bytes.size(); }
+    void resize(qint64 size) override;
+
+    QByteArray bytes;
+    std::function<bool(qint64 offset, qint64 len)> failWrite; // true: the write fails
+};
+
+} // namespace db

@@ -1,0 +1,120 @@
+// One tag of a production index: a B-tree of (key, record number) entries in key order.
+//
+// Blocks follow the dBASE IV layout: a 32-bit entry count, four reserved bytes, then entries of
+// a 32-bit pointer and the key, each padded to a multiple of four bytes. A leaf's pointers are
+// record numbers and the pointer after its last entry is 0; an interior block holds n keys and
+// n + 1 child pointers (page numbers), each key being the last key of the child on its left.
+// Entries with equal keys are kept in record-number order; a descending tag reverses the key
+// order only.
+//
+// Every read of a block is checked (entry count, child page inside the file, bounded depth), and
+// every walk is bounded, so a damaged file raises IndexError (code Damaged) and never loops.
+#pragma once
+
+#include "platform/db/keyexpr.h"
+#include "platform/db/mdxcache.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace db {
+
+class MdxFile;
+
+class MdxTag {
+public:
+    // A place in the tag: on an entry, or off either end. It stays usable across changes to the
+    // tag: a position whose tag changed since it was taken finds its entry again by key.
+    class Position {
+    public:
+        bool onEntry() const { return onEntry_; }
+        const QByteArray &key() const { return key_; }  // valid when onEntry()
+        quint32 recordNumber() const { return recno_; } // valid when onEntry()
+
+    private:
+        friend class MdxTag;
+        struct Step {
+            quint32 page;
+            int index;
+        };
+        std::vector<Step> path_;
+        QByteArray key_;
+        quint32 recno_ = 0;
+        quint64 version_ = 0;
+        bool onEntry_ = false;
+    };
+
+    const QString &name() const { return name_; }
+    const KeyExpression &expression() const { return expr_; }
+    KeyType keyType() const { return expr_.type(); }
+    int keyLength() const { return keyLength_; }
+    bool unique() const { return unique_; }
+    bool descending() const { return descending_; }
+    quint64 version() const { return version_; }
+
+    // Compares two stored keys in this tag's order (descending tags reversed).
+    int compare(const unsigned char *a, const unsigned char *b) const;
+
+    // Adds an entry. Returns false without change when the entry is there already, or when the
+    // tag is unique and holds the key (dBASE IV: the later record simply has no entry).
+    bool insert(const unsigned char *key, quint32 recno);
+    // Removes an entry; false when it is not there.
+    bool remove(const unsigned char *key, quint32 recno);
+    // True when some entry has this key.
+    bool contains(const unsigned char *key);
+
+    // Navigation. Each returns pos.onEntry().
+    bool first(Position &pos);
+    bool last(Position &pos);
+    // To the first entry not below (key, recno); recno 0 means before every entry of that key.
+    bool seek(Position &pos, const unsigned char *key, quint32 recno = 0);
+    bool next(Position &pos);
+    bool prev(Position &pos);
+
+    // Number of entries (walks the leaves).
+    quint64 count();
+    // Checks the tree: block layout, equal leaf depth, entries in strictly increasing order,
+    // separators equal to the last key of their child, no block reached twice. Returns the
+    // problems found (empty: sound) and the entries in order through *entries when given.
+    QStringList checkStructure(std::vector<std::pair<QByteArray, quint32>> *entries = nullptr);
+
+private:
+    friend class MdxFile;
+    MdxTag(MdxFile &file, quint32 headerPage);
+
+    struct Node;
+    using Path = std::vector<Position::Step>;
+
+    MdxBlockPtr block(quint32 page);
+    quint32 child(const MdxBlockPtr &b, int index, quint32 from);
+    int compareEntry(const unsigned char *k1, quint32 r1, const unsigned char *k2, quint32 r2) const;
+    quint32 lastRecnoOf(quint32 page);
+    void descend(Path &path, const unsigned char *key, quint32 recno);
+    bool settleForward(Path &path);
+    bool settleBackward(Path &path);
+    bool load(Position &pos, bool found);
+    void resync(Position &pos);
+    void insertInto(Path &path, size_t level, quint32 leftPage, const unsigned char *sepKey, quint32 rightPage);
+    void removeChild(Path &path, size_t level);
+    void updateSeparator(Path &path, size_t level, const unsigned char *newMax);
+    void setRoot(quint32 page);
+    void build(const std::vector<std::pair<QByteArray, quint32>> &sorted);
+    void freeTree();
+    void changed();
+
+    MdxFile &file_;
+    quint32 headerPage_;
+    QString name_;
+    KeyExpression expr_;
+    int keyLength_ = 0;
+    int itemLength_ = 0;
+    int maxKeys_ = 0;
+    bool unique_ = false;
+    bool descending_ = false;
+    quint32 root_ = 0;
+    quint32 sizePages_ = 0;
+    quint64 version_ = 1;
+};
+
+} // namespace db
