@@ -2,6 +2,8 @@
 
 #include "platform/text/numformat.h"
 
+#include <QLocale>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -10,6 +12,8 @@
 QString NombreIVA = QStringLiteral("IVA");
 QString NombreRE = QStringLiteral("RE");
 std::array<TTipoIVA, 4> TiposIVA = {{{0, 0}, {4, 0.5}, {10, 1.4}, {21, 5.2}}};
+
+void FijarFormatosDelPrograma() { QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain)); }
 
 void RestablecerTiposIVA()
 {
@@ -46,12 +50,14 @@ qint64 RedondearEntero(double valor)
 double RedondearImporte(TMoneda moneda, double valor)
 {
     const double parteEntera = std::trunc(valor);
-    double fraccion = valor - parteEntera;
-    if (moneda == moEuros)
-        fraccion = double(RedondearEntero(fraccion * 100)) / 100;
-    else
-        fraccion = double(RedondearEntero(fraccion));
-    return parteEntera + fraccion;
+    const double fraccion = valor - parteEntera;
+    if (moneda != moEuros)
+        return parteEntera + double(RedondearEntero(fraccion));
+    const qint64 centimos = RedondearEntero(fraccion * 100);
+    // Whole cents divided once give the double nearest to the amount (1.14, not 1 + 0.14).
+    if (std::fabs(parteEntera) < 9e13)
+        return (parteEntera * 100 + double(centimos)) / 100;
+    return parteEntera + double(centimos) / 100;
 }
 
 double AjustarEntero(double valor)

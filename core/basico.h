@@ -20,6 +20,13 @@
 
 #include <array>
 
+// ---- Process-wide formats ----
+
+// Makes Qt's own number and date widgets and texts follow the program's convention (decimal ",",
+// thousands ".", Spanish month and day names) whatever the machine's locale; called once at
+// start-up, before any window exists. The functions of this unit never depend on it.
+void FijarFormatosDelPrograma();
+
 // ---- Currencies ----
 
 // Currency of an amount; moNinguna for quantities and percentages.

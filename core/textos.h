@@ -83,7 +83,7 @@ QString CompletarNIF(const QString &texto);
 // control characters are skipped; an item in double quotes is unquoted ("" inside is one quote),
 // otherwise it runs to the first blank, control character or ","; then blanks, one "," and the
 // blanks after it are skipped. The item and everything skipped leave `lista`. When the list holds
-// nothing but blanks, both stay as they are.
+// nothing but blanks, the list stays as it is and the item becomes empty (a missing item).
 void ExtraerElemento(QString &lista, QString &elemento);
 
 // Takes the next field of a delimited line: false (and an empty field) when the line is empty;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <limits>
 
 namespace {
@@ -53,6 +55,20 @@ TEST(Basico, RedondearImporteByCurrency)
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(RedondearImporte(c.moneda, c.valor), c.esperado) << c.valor;
+}
+
+TEST(Basico, RedondearImporteEnTodosLosCentimosYSusMitades)
+{
+    // Every amount of whole cents stays as it is, and every half cent goes away from zero, whatever
+    // error its double carries.
+    for (int c = 0; c < 200000; ++c) {
+        const double exacto = c / 100.0;
+        ASSERT_EQ(RedondearImporte(moEuros, exacto), exacto) << c;
+        ASSERT_EQ(RedondearImporte(moEuros, -exacto), -exacto) << c;
+        const double mitad = (2 * c + 1) / 200.0;
+        ASSERT_EQ(RedondearImporte(moEuros, mitad), (c + 1) / 100.0) << mitad;
+        ASSERT_EQ(RedondearImporte(moEuros, -mitad), -(c + 1) / 100.0) << mitad;
+    }
 }
 
 TEST(Basico, AjustarEnteroEIgualdad)
@@ -158,6 +174,16 @@ TEST(Basico, DecimalesEscritos)
     EXPECT_EQ(DecimalesEscritos(u"12,"_qs), 0);
     EXPECT_EQ(DecimalesEscritos(u"0,25 Euros"_qs), 2);
     EXPECT_EQ(DecimalesEscritos(u""_qs), 0);
+}
+
+TEST(Basico, FormatosDelProgramaParaLosControlesDeQt)
+{
+    const QLocale anterior;
+    FijarFormatosDelPrograma();
+    EXPECT_EQ(QLocale().decimalPoint(), u",");
+    EXPECT_EQ(QLocale().groupSeparator(), u".");
+    EXPECT_EQ(QLocale().monthName(3), u"marzo");
+    QLocale::setDefault(anterior);
 }
 
 TEST(Basico, TablaDeIVAInicial)
