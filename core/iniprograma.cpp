@@ -1,0 +1,221 @@
+#include "core/iniprograma.h"
+
+#include "core/basico.h"
+#include "core/estado.h"
+#include "platform/text/inifile.h"
+#include "platform/text/numformat.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kGeneral = QStringLiteral("General");
+const QString kInternet = QStringLiteral("Internet");
+const QString kSi = QStringLiteral("Sí");
+const QString kNo = QStringLiteral("No");
+
+QString &DirectorioFijado()
+{
+    static QString carpeta;
+    return carpeta;
+}
+
+std::function<TImpresorasSistema()> &FuenteImpresoras()
+{
+    static std::function<TImpresorasSistema()> fuente;
+    return fuente;
+}
+
+TImpresorasSistema ImpresorasDelSistema()
+{
+    if (FuenteImpresoras())
+        return FuenteImpresoras()();
+    TImpresorasSistema impresoras;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        impresoras.Nombres = QPrinterInfo::availablePrinterNames();
+        impresoras.PorOmision = QPrinterInfo::defaultPrinterName();
+    }
+    return impresoras;
+}
+
+QString ConBarra(const QString &carpeta)
+{
+    return carpeta.endsWith(QLatin1Char('/')) ? carpeta : carpeta + QLatin1Char('/');
+}
+
+bool LeerSiNo(const text::IniFile &ini, const QString &seccion, const QString &clave, bool omision)
+{
+    return ini.readString(seccion, clave, omision ? kSi : kNo) == kSi;
+}
+
+void EscribirSiNo(text::IniFile &ini, const QString &seccion, const QString &clave, bool valor)
+{
+    ini.writeString(seccion, clave, valor ? kSi : kNo);
+}
+
+quint8 LeerByte(const text::IniFile &ini, const QString &clave, int omision)
+{
+    return quint8(qBound(0, ini.readInteger(kGeneral, clave, omision), 255));
+}
+
+// The printer choice: the stored printer when it is installed, else the system's default.
+void ElegirImpresora(const text::IniFile &ini)
+{
+    NombreImpresora = ini.readString(kGeneral, QStringLiteral("Impresora"), QStringLiteral("#"));
+    const TImpresorasSistema impresoras = ImpresorasDelSistema();
+    if (impresoras.Nombres.isEmpty()) {
+        MostrarErrorFmt(QStringLiteral("Su equipo no tiene configurada ninguna impresora.\r\r%s podría no funcionar bien."),
+                        {NombreProducto});
+    } else {
+        QString elegida;
+        for (const QString &nombre : impresoras.Nombres)
+            if (nombre.compare(NombreImpresora, Qt::CaseInsensitive) == 0)
+                elegida = nombre;
+        if (elegida.isEmpty())
+            elegida = impresoras.Nombres.contains(impresoras.PorOmision) ? impresoras.PorOmision
+                                                                          : impresoras.Nombres.first();
+        NombreImpresora = elegida;
+    }
+    // Read also without a printer, so that the stored choice is written back as it was.
+    ImpresoraColor = LeerByte(ini, QStringLiteral("Impresora Color"), 1);
+    ImpresoraCalidad = LeerByte(ini, QStringLiteral("Impresora Calidad"), 2);
+    ImpresoraBandeja = LeerByte(ini, QStringLiteral("Impresora Bandeja"), 1);
+}
+
+} // namespace
+
+QString DirectorioPrograma()
+{
+    QString carpeta = DirectorioFijado();
+    if (carpeta.isEmpty())
+        carpeta = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(carpeta);
+    return ConBarra(QDir::fromNativeSeparators(carpeta));
+}
+
+void FijarDirectorioPrograma(const QString &carpeta)
+{
+    DirectorioFijado() = carpeta;
+}
+
+void FijarFuenteImpresoras(std::function<TImpresorasSistema()> fuente)
+{
+    FuenteImpresoras() = std::move(fuente);
+}
+
+QString LeerDirectorioRed(const text::IniFile &ini)
+{
+    QString carpeta = ini.readString(kGeneral, QStringLiteral("Directorio de red"), QString());
+    if (carpeta.isEmpty())
+        throw EFinPrograma(text::format(u"No se ha especificado el directorio de la red.\r\rImposible ejecutar %s.",
+                                        {NombreProducto}));
+    carpeta = ConBarra(carpeta);
+    const QFileInfo info(carpeta);
+    if (!QDir::isAbsolutePath(carpeta) || !info.isDir() || !info.isExecutable())
+        throw EFinPrograma(text::format(u"La carpeta de red %s se encuentra inaccesible.\r\rVerifique que el servidor "
+                                        u"está encendido y que la conexión a la carpeta %s está bien establecida.",
+                                        {carpeta, carpeta}));
+    return carpeta;
+}
+
+void LeerIniPrograma(const text::IniFile &ini)
+{
+    DirRed = LeerDirectorioRed(ini);
+    DirDatos = DirRed;
+    SugerenciasLargo = LeerSiNo(ini, kGeneral, QStringLiteral("Sugerencias largo"), true);
+    SugerenciasMoneda = LeerSiNo(ini, kGeneral, QStringLiteral("Sugerencias moneda"), true);
+    SugerenciasFichero = LeerSiNo(ini, kGeneral, QStringLiteral("Sugerencias fichero"), true);
+    ElegirImpresora(ini);
+    MargenExtraInferior = ini.readInteger(kGeneral, QStringLiteral("Margen extra inferior"), 0);
+    PreguntarCancelar = LeerSiNo(ini, kGeneral, QStringLiteral("Preguntar cancelar"), false);
+    PublicarOpcionPorOmision = ini.readInteger(kInternet, QStringLiteral("Publicar opción por omisión"), 1);
+    EnviarAlSalir = LeerSiNo(ini, kInternet, QStringLiteral("Enviar al salir"), true);
+    UsarPropio = LeerSiNo(ini, kInternet, QStringLiteral("Usar propio"), true);
+    ColorDeFondo = ini.readInteger(kGeneral, QStringLiteral("Color de fondo"), clBtnFace);
+    ImagenDeFondo = ini.readString(kGeneral, QStringLiteral("Imagen de fondo"), QString());
+    OpcionesDM.LeerOpciones(ini);
+}
+
+void EscribirIniPrograma(text::IniFile &ini)
+{
+    EscribirSiNo(ini, kGeneral, QStringLiteral("Sugerencias largo"), SugerenciasLargo);
+    EscribirSiNo(ini, kGeneral, QStringLiteral("Sugerencias moneda"), SugerenciasMoneda);
+    EscribirSiNo(ini, kGeneral, QStringLiteral("Sugerencias fichero"), SugerenciasFichero);
+    ini.writeString(kGeneral, QStringLiteral("Impresora"), NombreImpresora);
+    ini.writeInteger(kGeneral, QStringLiteral("Impresora Color"), ImpresoraColor);
+    ini.writeInteger(kGeneral, QStringLiteral("Impresora Calidad"), ImpresoraCalidad);
+    ini.writeInteger(kGeneral, QStringLiteral("Impresora Bandeja"), ImpresoraBandeja);
+    ini.writeInteger(kGeneral, QStringLiteral("Margen extra inferior"), MargenExtraInferior);
+    EscribirSiNo(ini, kGeneral, QStringLiteral("Preguntar cancelar"), PreguntarCancelar);
+    ini.writeInteger(kInternet, QStringLiteral("Publicar opción por omisión"), PublicarOpcionPorOmision);
+    EscribirSiNo(ini, kInternet, QStringLiteral("Enviar al salir"), EnviarAlSalir);
+    EscribirSiNo(ini, kInternet, QStringLiteral("Usar propio"), UsarPropio);
+    ini.writeInteger(kGeneral, QStringLiteral("Color de fondo"), ColorDeFondo);
+    ini.writeString(kGeneral, QStringLiteral("Imagen de fondo"), ImagenDeFondo);
+    OpcionesDM.GuardarOpciones(ini);
+}
+
+void CargarIniPrograma()
+{
+    DirLocal = DirectorioPrograma();
+    FicheroIni = DirLocal + QString(NombreProducto).remove(QLatin1Char(' ')) + QStringLiteral(".ini");
+    text::IniFile ini(FicheroIni);
+    LeerIniPrograma(ini);
+}
+
+bool GuardarIniPrograma()
+{
+    text::IniFile ini(FicheroIni);
+    EscribirIniPrograma(ini);
+    if (ini.updateFile())
+        return true;
+    MostrarErrorFmt(QStringLiteral("No se ha podido guardar la configuración del programa en el fichero %s."),
+                    {FicheroIni});
+    return false;
+}
+
+void InicializarComun()
+{
+    for (QStringList *lista : {&ListaFormasPago, &ListaRutas, &ListaFamilias, &ListaEpigrafes, &ListaConceptos,
+                               &ListaTallas, &ListaColores})
+        lista->clear();
+    LineasResaltadas = true;
+    UsarTallas = UsarColores = UsarTallasOColores = UsarTrazabilidad = false;
+    EmpresaIniLeido = false;
+    ColCantidad = 3;
+    ColPrecio = 4;
+    ColDescuento = 5;
+    ColIVA = 6;
+    ColTallaLote = -1;
+    ColColorCaducidad = -1;
+}
+
+void FinalizarComun()
+{
+    for (QStringList *lista : {&ListaFormasPago, &ListaRutas, &ListaFamilias, &ListaEpigrafes, &ListaConceptos,
+                               &ListaTallas, &ListaColores})
+        lista->clear();
+}
+
+void InicializarBasico()
+{
+    IniProgramaCargado = false;
+    CargarIniPrograma();
+    IniProgramaCargado = true;
+    EmpresaCodigo.clear();
+    EmpresaNombre.clear();
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        FuenteInterfaz = QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
+                                                                            : QGuiApplication::font().family();
+}
+
+void FinalizarBasico()
+{
+    if (IniProgramaCargado)
+        GuardarIniPrograma();
+}

@@ -1,0 +1,71 @@
+// The program INI of the workstation and the start and end of the program's shared units.
+//
+// Quantoria.ini lives in the program's writable folder (DirLocal) and holds, per workstation and
+// user, the data root, the printer choice, hints, e-mail choices, the background and the data
+// module's options (core/opcionesdm.h). It is read once at start-up, before any window exists, and
+// written back once when the program ends. "Directorio de red" is written only by the installer.
+//
+// Failures that make running impossible (no data root, a data root that cannot be reached) throw
+// EFinPrograma carrying the message; the program's main shows it and ends.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <stdexcept>
+
+namespace text {
+class IniFile;
+}
+
+// A failure after which the program cannot go on. The caller shows Mensaje with MostrarError and
+// ends the process.
+class EFinPrograma : public std::runtime_error {
+public:
+    explicit EFinPrograma(const QString &mensaje) : std::runtime_error(mensaje.toStdString()), Mensaje(mensaje) {}
+    QString Mensaje;
+};
+
+// The program's writable folder of this user, with a trailing "/", created when missing:
+// QStandardPaths::AppLocalDataLocation, or the folder fixed by FijarDirectorioPrograma.
+QString DirectorioPrograma();
+// Fixes the folder DirectorioPrograma answers (an empty text restores the standard one). For tests.
+void FijarDirectorioPrograma(const QString &carpeta);
+
+// The data root from the open program INI's key "Directorio de red" of "General", with a trailing
+// "/". Throws EFinPrograma when the key is missing or empty, or when the folder is not an absolute
+// path to a folder that can be reached.
+QString LeerDirectorioRed(const text::IniFile &ini);
+
+// Loads the program INI: sets FicheroIni, DirLocal, DirRed and DirDatos, the printer choice and
+// the other settings of core/estado.h, then the data module's options. A missing file reads as
+// all defaults. Throws EFinPrograma as LeerDirectorioRed does. With no printer installed the error
+// "Su equipo no tiene configurada ninguna impresora..." is shown and the load goes on.
+void CargarIniPrograma();
+// Writes the settings and the data module's options back into the program INI, keeping every
+// other key. "Directorio de red" is never written. False (after an error message) when the file
+// cannot be written; the file on disk is then unchanged.
+bool GuardarIniPrograma();
+
+// The two halves of the above that work on an open file, for callers that hold one.
+void LeerIniPrograma(const text::IniFile &ini);
+void EscribirIniPrograma(text::IniFile &ini);
+
+// The printers of the system as the printer choice sees them.
+struct TImpresorasSistema {
+    QStringList Nombres;
+    QString PorOmision;   // empty when the system names none
+};
+// Replaces the source of the printer list (an empty function restores the system's). For tests.
+void FijarFuenteImpresoras(std::function<TImpresorasSistema()> fuente);
+
+// The start of the program's shared state, before the first window: the company is cleared, the
+// program INI loaded and the interface font chosen. Throws EFinPrograma.
+void InicializarBasico();
+// The end: the program INI written back when it was loaded.
+void FinalizarBasico();
+// The start and end of the program-wide lists and flags: empty lists, sizes, colours and batches
+// off.
+void InicializarComun();
+void FinalizarComun();
