@@ -2,6 +2,7 @@
 
 #include "core/basico.h"
 #include "core/estado.h"
+#include "platform/db/table.h"
 #include "platform/text/inifile.h"
 
 const QStringList EpigrafesPorOmision = {
@@ -57,6 +58,13 @@ void CargarEpigrafes(const std::function<QString(const QString &campo)> &campo)
         const QString nombre = campo(QStringLiteral("EPIGRAFE%1").arg(i + 1));
         ListaEpigrafes.append(nombre.isEmpty() ? EpigrafesPorOmision[i] : nombre);
     }
+}
+
+void CargarEpigrafes(const db::Table &empresas)
+{
+    CargarEpigrafes([&empresas](const QString &campo) {
+        return QuitarBlancosDerecha(empresas.fieldByName(campo).asString());
+    });
 }
 
 void EpigrafesGasto(int *sueldos, int *alquileres, int *seguridadSocial)

@@ -12,6 +12,10 @@
 
 #include <functional>
 
+namespace db {
+class Table;
+}
+
 // The default names of the ten headings, used for an empty field.
 extern const QStringList EpigrafesPorOmision;
 
@@ -19,6 +23,8 @@ extern const QStringList EpigrafesPorOmision;
 // positioned; `campo` gives the text of a field by name ("EPIGRAFE1".."EPIGRAFE10"). An empty
 // name is replaced by its default.
 void CargarEpigrafes(const std::function<QString(const QString &campo)> &campo);
+// The same from the companies table EMPRESA positioned on the company.
+void CargarEpigrafes(const db::Table &empresas);
 
 // Finds the headings of wages, rents and social security in ListaEpigrafes; each index asked for
 // (a pointer not null) is set to the 0-based heading, or to the number of headings after the

@@ -1,5 +1,8 @@
 #include "core/epigrafes.h"
 #include "core/estado.h"
+#include "core/estructuras.h"
+#include "platform/db/catalog.h"
+#include "platform/db/table.h"
 
 #include "ayudapruebas.h"
 
@@ -29,6 +32,26 @@ TEST(Epigrafes, EmptyFieldsTakeTheDefaultNames)
     EXPECT_EQ(ListaEpigrafes[1], "Seguridad Social");
     EXPECT_EQ(ListaEpigrafes[4], "Local");
     EXPECT_EQ(ListaEpigrafes[9], "Otros");
+}
+
+TEST(Epigrafes, ReadFromTheCompaniesTable)
+{
+    QTemporaryDir dir;
+    db::createTable(dir.path(), EstructuraEMPRESA());
+    db::Table empresas;
+    empresas.setDatabaseName(dir.path());
+    empresas.setTableName("empresa");
+    empresas.open();
+    empresas.append();
+    empresas.fieldByName("CODIGO").setAsString("00001");
+    empresas.fieldByName("EPIGRAFE2").setAsString("Seguretat Social");
+    empresas.fieldByName("EPIGRAFE10").setAsString("   ");
+    empresas.post();
+    CargarEpigrafes(empresas);
+    ASSERT_EQ(ListaEpigrafes.size(), 10);
+    EXPECT_EQ(ListaEpigrafes[0], "Sueldos Salarios");
+    EXPECT_EQ(ListaEpigrafes[1], "Seguretat Social");
+    EXPECT_EQ(ListaEpigrafes[9], "Otros") << "a field of blanks is empty";
 }
 
 TEST(Epigrafes, HeadingsAreFoundByTheirFirstWordsInFourLanguages)
