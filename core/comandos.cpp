@@ -56,26 +56,19 @@ int claseDe(QChar c)
     return 1;
 }
 
-void avisar(const char *mensaje)
-{
-    MostrarError(QString::fromUtf8(mensaje) +
-                 QStringLiteral("\rPuede emplear la ayuda para averiguar cómo escribir el comando."));
-}
-
 } // namespace
 
-bool DecodificarComando(const QString &texto, QByteArray &bytes, int longitudMaxima)
+QString LeerBytesComando(const QString &texto, QByteArray &bytes, int longitudMaxima)
 {
     bytes.clear();
     if (texto.isEmpty())
-        return true;
+        return {};
     QByteArray salida;
     QString token;
     int estado = 0;
-    auto fallar = [&](const char *mensaje) {
-        avisar(mensaje);
+    auto fallar = [&](const char *error) {
         bytes.clear();
-        return false;
+        return QString::fromUtf8(error);
     };
     // Emits the token; false when a number is above 255.
     auto emitir = [&]() {
@@ -102,25 +95,34 @@ bool DecodificarComando(const QString &texto, QByteArray &bytes, int longitudMax
         case A5: estado = 5; break;
         case Aceptar:
             bytes = salida.left(longitudMaxima);
-            return true;
+            return {};
         case Emitir2:
             token.chop(1);
             if (!emitir())
-                return fallar("Número superior a 255.");
+                return fallar("Número superior a 255");
             estado = 2;
             break;
         case EmitirAceptar:
             if (!emitir())
-                return fallar("Número superior a 255.");
+                return fallar("Número superior a 255");
             bytes = salida.left(longitudMaxima);
-            return true;
+            return {};
         case NoValido:
-            return fallar("Comando no válido.");
+            return fallar("Comando no válido");
         case SinTerminar:
-            return fallar("Comando sin terminar.");
+            return fallar("Comando sin terminar");
         case FaltanComillas:
-            return fallar("Faltan comillas.");
+            return fallar("Faltan comillas");
         }
     }
-    return fallar("Comando no válido.");
+    return fallar("Comando no válido");
+}
+
+bool DecodificarComando(const QString &texto, QByteArray &bytes, int longitudMaxima)
+{
+    const QString error = LeerBytesComando(texto, bytes, longitudMaxima);
+    if (error.isEmpty())
+        return true;
+    MostrarError(error + QStringLiteral(".\rPuede emplear la ayuda para averiguar cómo escribir el comando."));
+    return false;
 }

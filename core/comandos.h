@@ -12,6 +12,13 @@
 // The command text of a byte sequence (empty for no bytes).
 QString CodificarComando(const QByteArray &bytes);
 
+// The bytes of a command text without showing anything: an empty result when the text is valid
+// (also when empty), otherwise the first error ("Faltan comillas", "Comando sin terminar",
+// "Comando no válido", "Número superior a 255") with `bytes` emptied. Bytes beyond
+// `longitudMaxima` are dropped. DecodificarComando below and the format engine's
+// reader report the error each in their own words.
+QString LeerBytesComando(const QString &texto, QByteArray &bytes, int longitudMaxima = 255);
+
 // The bytes of a command text; true when the text is valid, also when empty. Bytes beyond
 // `longitudMaxima` are dropped. On a syntax error the first error is shown with MostrarError
 // ("Faltan comillas.", "Comando sin terminar.", "Comando no válido.", "Número superior a 255.",
