@@ -1,5 +1,8 @@
 #include "output/edprocs.h"
 
+#include "core/comandos.h"
+#include "core/mensajes.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -24,4 +27,13 @@ void TextoGirado(QPainter &canvas, const QRect &rectangulo, int angulo, const QS
     canvas.rotate(-angulo);  // the painter turns clockwise on screen, an escapement counter-clockwise
     canvas.drawText(QPointF(-medidas.horizontalAdvance(texto) / 2.0, medidas.ascent()), texto);
     canvas.restore();
+}
+
+bool LeerComando(const QString &comando, QByteArray &bytes, int longitudMaxima)
+{
+    const QString error = LeerBytesComando(comando, bytes, longitudMaxima);
+    if (error.isEmpty())
+        return true;
+    MostrarErrorFmt(QStringLiteral("%s:\r      %s\r\rSe desharán los cambios."), {error, comando});
+    return false;
 }
