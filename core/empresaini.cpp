@@ -1,6 +1,7 @@
 #include "core/empresaini.h"
 
 #include "core/basico.h"
+#include "core/claves.h"
 #include "core/estado.h"
 #include "core/iniprograma.h"
 #include "platform/registry/registry.h"
@@ -183,7 +184,7 @@ bool EsServidor()
     if (ConsultaServidor())
         return ConsultaServidor()();
     reg::Registry registro(reg::RootKey::LocalMachine);
-    if (!registro.openKeyReadOnly(QStringLiteral("\\SOFTWARE\\Verozera\\Zidividir 5")))
+    if (!registro.openKeyReadOnly(ClaveProducto))
         return false;
     const QString modo = registro.readString(QStringLiteral("Versión")).left(1).toUpper();
     return modo == QLatin1String("S") || modo == QLatin1String("M");

@@ -204,6 +204,7 @@ void FinalizarComun()
 
 void InicializarBasico()
 {
+    FijarFormatosDelPrograma();
     IniProgramaCargado = false;
     CargarIniPrograma();
     IniProgramaCargado = true;

@@ -28,7 +28,8 @@ public:
 };
 
 // The program's writable folder of this user, with a trailing "/", created when missing:
-// QStandardPaths::AppLocalDataLocation, or the folder fixed by FijarDirectorioPrograma.
+// QStandardPaths::AppLocalDataLocation (named after the organisation and application names the
+// program's main sets), or the folder fixed by FijarDirectorioPrograma.
 QString DirectorioPrograma();
 // Fixes the folder DirectorioPrograma answers (an empty text restores the standard one). For tests.
 void FijarDirectorioPrograma(const QString &carpeta);
@@ -60,8 +61,9 @@ struct TImpresorasSistema {
 // Replaces the source of the printer list (an empty function restores the system's). For tests.
 void FijarFuenteImpresoras(std::function<TImpresorasSistema()> fuente);
 
-// The start of the program's shared state, before the first window: the company is cleared, the
-// program INI loaded and the interface font chosen. Throws EFinPrograma.
+// The start of the program's shared state, before the first window: the program's number and
+// date formats fixed, the program INI loaded, the company cleared and the interface font chosen
+// ("Tahoma" when installed, else the application's font). Throws EFinPrograma.
 void InicializarBasico();
 // The end: the program INI written back when it was loaded.
 void FinalizarBasico();

@@ -1,3 +1,4 @@
+#include "core/claves.h"
 #include "core/empresaini.h"
 #include "core/estado.h"
 #include "core/iniprograma.h"
@@ -381,5 +382,11 @@ TEST(EmpresaIniServidor, TheInstallationModeSaysWhoIsTheServer)
         r.writeString("Versión", modo);
         EXPECT_EQ(EsServidor(), servidor) << modo;
     }
+
+    EXPECT_EQ(DirectorioRegistrado(ClaveExtras), "") << "missing key";
+    ASSERT_TRUE(r.openKey(ClaveExtras, true));
+    EXPECT_EQ(DirectorioRegistrado(ClaveExtras), "") << "missing value";
+    r.writeString("Directorio", "/opt/verozera/Extras");
+    EXPECT_EQ(DirectorioRegistrado("\\software\\verozera\\extras"), "/opt/verozera/Extras/");
     reg::Registry::setStoreFiles({});
 }
