@@ -298,10 +298,16 @@ bool GuardarEmpresaIni()
     if (EsServidor()) {
         const QString fichero = FicheroEmpresaIni();
         text::IniFile ini(fichero);
-        EscribirOpcionesEmpresa(ini);
-        if (enlaces.GuardarFormatosCB)
-            enlaces.GuardarFormatosCB(ini);
-        if (!ini.updateFile()) {
+        // A file that could not be read is not replaced: the sections of other units would be lost.
+        if (!ini.errorString().isEmpty()) {
+            MostrarError(ini.errorString());
+            guardado = false;
+        } else {
+            EscribirOpcionesEmpresa(ini);
+            if (enlaces.GuardarFormatosCB)
+                enlaces.GuardarFormatosCB(ini);
+        }
+        if (guardado && !ini.updateFile()) {
             MostrarErrorFmt(QStringLiteral("No se ha podido guardar la configuración de la empresa en el fichero %s."),
                             {fichero});
             guardado = false;

@@ -90,10 +90,14 @@ void GuardarFormato(const QString &documento, QString &ruta, bool porActividad)
         return;
     const QString seccion = porActividad && FormatosPorActividad ? SeccionActividad(DigitoActividad) : EmpresaCodigo;
     text::IniFile ini(FicheroFormatos());
-    ini.writeString(seccion, documento, ruta);
-    if (!ini.updateFile())
-        MostrarErrorFmt(QStringLiteral("No se ha podido guardar la elección de formato en el fichero %s."),
-                        {FicheroFormatos()});
+    if (!ini.errorString().isEmpty()) {
+        MostrarError(ini.errorString());   // not replaced: the other companies' choices would be lost
+    } else {
+        ini.writeString(seccion, documento, ruta);
+        if (!ini.updateFile())
+            MostrarErrorFmt(QStringLiteral("No se ha podido guardar la elección de formato en el fichero %s."),
+                            {FicheroFormatos()});
+    }
     ruta.clear();
 }
 

@@ -165,12 +165,20 @@ void CargarIniPrograma()
     DirLocal = DirectorioPrograma();
     FicheroIni = DirLocal + QString(NombreProducto).remove(QLatin1Char(' ')) + QStringLiteral(".ini");
     text::IniFile ini(FicheroIni);
+    // Running on defaults would lose the data root and, at the end, every key of the file.
+    if (!ini.errorString().isEmpty())
+        throw EFinPrograma(ini.errorString());
     LeerIniPrograma(ini);
 }
 
 bool GuardarIniPrograma()
 {
     text::IniFile ini(FicheroIni);
+    // A file that could not be read is not replaced: the keys of the other units would be lost.
+    if (!ini.errorString().isEmpty()) {
+        MostrarError(ini.errorString());
+        return false;
+    }
     EscribirIniPrograma(ini);
     if (ini.updateFile())
         return true;

@@ -41,7 +41,8 @@ QString LeerDirectorioRed(const text::IniFile &ini);
 
 // Loads the program INI: sets FicheroIni, DirLocal, DirRed and DirDatos, the printer choice and
 // the other settings of core/estado.h, then the data module's options. A missing file reads as
-// all defaults. Throws EFinPrograma as LeerDirectorioRed does. With no printer installed the error
+// all defaults. Throws EFinPrograma as LeerDirectorioRed does, and when the file exists but
+// cannot be read. With no printer installed the error
 // "Su equipo no tiene configurada ninguna impresora..." is shown and the load goes on.
 void CargarIniPrograma();
 // Writes the settings and the data module's options back into the program INI, keeping every

@@ -249,6 +249,32 @@ TEST_F(EmpresaIni, FileIsFoundWhateverTheCaseOfItsName)
     EXPECT_EQ(QDir(DirDatos).entryList(QDir::Files), QStringList({"EMPRESA.INI"}));
 }
 
+TEST_F(EmpresaIni, AFileThatCannotBeReadIsNotReplaced)
+{
+    QDir().mkpath(Ruta());   // a folder where the file should be: it exists and cannot be read
+    LeerEmpresaIni();
+    EXPECT_TRUE(EmpresaIniLeido);
+    EXPECT_FALSE(GuardarEmpresaIni());
+    ASSERT_EQ(mensajes.Textos.size(), 1);
+    EXPECT_TRUE(mensajes.Textos[0].contains(Ruta())) << mensajes.Textos[0].toStdString();
+    EXPECT_TRUE(QFileInfo(Ruta()).isDir());
+    EXPECT_FALSE(EmpresaIniLeido);
+}
+
+TEST_F(EmpresaIni, AFailedWriteLeavesTheOldFile)
+{
+    EscribirFichero(Ruta(), "[Zareroz]\nCompensar 2024=1\n");
+    const QByteArray antes = LeerFichero(Ruta());
+    LeerEmpresaIni();
+    text::testing::failIniWritesAfter(30);
+    const bool guardado = GuardarEmpresaIni();
+    text::testing::failIniWritesAfter(-1);
+    EXPECT_FALSE(guardado);
+    ASSERT_EQ(mensajes.Textos.size(), 1);
+    EXPECT_TRUE(mensajes.Textos[0].contains(Ruta()));
+    EXPECT_EQ(LeerFichero(Ruta()), antes);
+}
+
 TEST_F(EmpresaIni, SizesOrColoursWithBatchesEndTheProgram)
 {
     EscribirFichero(Ruta(), "[Tallas y colores]\nUsar colores=Sí\n[Trazabilidad]\nHabilitar=Sí\n");

@@ -214,3 +214,16 @@ TEST_F(IniPrograma, UnwritableFileIsReportedAndLeftAlone)
     EXPECT_TRUE(mensajes.Textos[0].contains(Ini()));
     EXPECT_EQ(LeerFichero(Ini()), antes);
 }
+
+TEST_F(IniPrograma, AnUnreadableFileStopsTheStartAndIsNotReplaced)
+{
+    QDir().mkpath(Ini());   // a folder in the file's place exists and cannot be read
+    try {
+        CargarIniPrograma();
+        ADD_FAILURE() << "the load went on";
+    } catch (const EFinPrograma &e) {
+        EXPECT_TRUE(e.Mensaje.contains(Ini())) << e.Mensaje.toStdString();
+    }
+    EXPECT_FALSE(GuardarIniPrograma());
+    EXPECT_TRUE(QFileInfo(Ini()).isDir());
+}
