@@ -94,14 +94,17 @@ quint32 TableFile::liveRecordCount()
 
 int TableFile::loadBlock(quint32 blockNo)
 {
-    int slot = 0;
-    for (int i = 0; i < int(blocks_.size()); ++i) {
-        if (blocks_[i].number == 0) {
-            slot = i;
+    // Second-chance (clock) replacement: a block used since the hand last passed is kept.
+    int slot = -1;
+    for (;;) {
+        Block &candidate = blocks_[size_t(clockHand_)];
+        const int here = clockHand_;
+        clockHand_ = (clockHand_ + 1) % int(blocks_.size());
+        if (candidate.number == 0 || !candidate.referenced) {
+            slot = here;
             break;
         }
-        if (blocks_[i].lastUse < blocks_[slot].lastUse)
-            slot = i;
+        candidate.referenced = false;
     }
     Block &b = blocks_[size_t(slot)];
     if (b.number != 0)
@@ -143,7 +146,7 @@ const char *TableFile::record(quint32 recNo)
         lastSlot_ = slot;
     }
     Block &b = blocks_[size_t(slot)];
-    b.lastUse = ++useClock_;
+    b.referenced = true;
     return b.data.constData() + qint64(index) * header_.recordLength;
 }
 

@@ -101,7 +101,7 @@ private:
     struct Block {
         quint32 number = 0; // block number + 1; 0 for a free slot
         int count = 0;      // records held
-        quint64 lastUse = 0;
+        bool referenced = false;
         QByteArray data;
     };
     int loadBlock(quint32 blockNo);
@@ -118,7 +118,7 @@ private:
     std::vector<Block> blocks_;
     QHash<quint32, int> blockSlots_;
     int lastSlot_ = -1;
-    quint64 useClock_ = 0;
+    int clockHand_ = 0;
 };
 
 } // namespace db
