@@ -2,6 +2,7 @@
 
 #include "platform/db/dbfformat.h"
 #include "platform/db/error.h"
+#include "platform/db/mdxindex.h"
 #include "platform/db/file.h"
 #include "platform/db/tablefile.h"
 
@@ -98,6 +99,13 @@ QString createTable(const QString &folder, const TableLayout &layout, const Crea
                                                                 ? dbf::kLanguageCp850
                                                                 : dbf::kLanguageWindows1252);
     header.lastUpdate = QDate::currentDate();
+    // Byte 31 of a field's descriptor marks a field that is a tag's whole key.
+    for (FieldDescriptor &d : header.fields) {
+        for (const IndexDef &tag : layout.indexes) {
+            if (tag.expression.trimmed().compare(QString::fromLatin1(d.name), Qt::CaseInsensitive) == 0)
+                d.indexFlag = 1;
+        }
+    }
 
     const QString fileName = tableFileName(layout.name);
     const QString path = QDir(folder).filePath(fileName);
@@ -138,6 +146,15 @@ QString createTable(const QString &folder, const TableLayout &layout, const Crea
         QFile::remove(temp);
         throw EngineError(ErrorCode::FileNoAccess,
                           QStringLiteral("No se puede crear la tabla \"%1\".").arg(path));
+    }
+    if (!layout.indexes.isEmpty()) {
+        try {
+            ProductionIndex::create(path, layout.indexes);
+        } catch (...) {
+            removeFile(path);
+            removeCompanions(folder, path);
+            throw;
+        }
     }
     return path;
 }

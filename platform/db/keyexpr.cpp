@@ -1,6 +1,6 @@
 #include "platform/db/keyexpr.h"
 
-#include "platform/db/mdxerror.h"
+#include "platform/db/error.h"
 
 #include <cmath>
 #include <cstring>
@@ -164,7 +164,7 @@ private:
 
     [[noreturn]] void fail(const QString &why) const
     {
-        throw IndexError(IndexError::BadExpression, badExpression(text_, why));
+        throw EngineError(ErrorCode::InvalidParameter, badExpression(text_, why));
     }
 
     void skipBlanks()

@@ -25,7 +25,7 @@ public:
     KeyExpression() = default;
 
     // Parses the expression against the fields of a table (names in any letter case).
-    // Throws IndexError when the expression is malformed, names an unknown field or mixes types.
+    // Throws EngineError when the expression is malformed, names an unknown field or mixes types.
     static KeyExpression parse(const QString &expression, const QList<FieldDef> &fields);
 
     const QString &text() const { return text_; }

@@ -1,7 +1,7 @@
 #include "platform/db/mdxfile.h"
 
 #include "platform/db/mdxbytes.h"
-#include "platform/db/mdxerror.h"
+#include "platform/db/error.h"
 #include "platform/text/codepage.h"
 
 #include <QDate>
@@ -51,7 +51,13 @@ MdxFile::~MdxFile() = default;
 
 void MdxFile::damaged(const QString &what) const
 {
-    throw IndexError(IndexError::Damaged, QStringLiteral("El índice de %1 está dañado: %2.").arg(tableName(), what));
+    throw EngineError(ErrorCode::IndexCorrupt, QStringLiteral("El índice de %1 está dañado: %2.").arg(tableName(), what));
+}
+
+void MdxFile::headerDamaged(const QString &what) const
+{
+    throw EngineError(ErrorCode::IndexHeaderCorrupt,
+                      QStringLiteral("La cabecera del índice de %1 está dañada: %2.").arg(tableName(), what));
 }
 
 QString MdxFile::tableName() const
@@ -68,7 +74,7 @@ std::unique_ptr<MdxFile> MdxFile::create(std::unique_ptr<MdxStorage> storage, co
                                          const QList<FieldDef> &fields, const QList<IndexDef> &tags)
 {
     if (tags.size() > kMaxTags)
-        throw IndexError(IndexError::BadExpression,
+        throw EngineError(ErrorCode::InvalidParameter,
                          QStringLiteral("Un índice admite como mucho %1 etiquetas.").arg(kMaxTags));
     std::unique_ptr<MdxFile> f(new MdxFile(std::move(storage), fields));
     auto *h = reinterpret_cast<unsigned char *>(f->header_.data());
@@ -89,7 +95,7 @@ std::unique_ptr<MdxFile> MdxFile::create(std::unique_ptr<MdxStorage> storage, co
     f->storage_->resize(0);
     for (const IndexDef &def : tags) {
         if (f->findTag(def.name))
-            throw IndexError(IndexError::BadExpression, QStringLiteral("La etiqueta %1 está repetida.").arg(def.name));
+            throw EngineError(ErrorCode::InvalidParameter, QStringLiteral("La etiqueta %1 está repetida.").arg(def.name));
         const quint32 headerPage = f->allocBlock(nullptr);
         f->tags_.push_back(f->makeTag(def, headerPage));
         MdxTag &tag = *f->tags_.back();
@@ -105,7 +111,7 @@ std::unique_ptr<MdxTag> MdxFile::makeTag(const IndexDef &def, quint32 headerPage
 {
     const QString name = def.name.trimmed().toUpper();
     if (name.isEmpty() || name.size() > 10)
-        throw IndexError(IndexError::BadExpression, QStringLiteral("Nombre de etiqueta no válido: \"%1\".").arg(def.name));
+        throw EngineError(ErrorCode::InvalidParameter, QStringLiteral("Nombre de etiqueta no válido: \"%1\".").arg(def.name));
     std::unique_ptr<MdxTag> tag(new MdxTag(*this, headerPage));
     tag->name_ = name;
     tag->expr_ = KeyExpression::parse(def.expression, fields_);
@@ -190,27 +196,27 @@ std::unique_ptr<MdxFile> MdxFile::open(std::unique_ptr<MdxStorage> storage, cons
 void MdxFile::readHeader()
 {
     if (storage_->size() < kHeaderSize)
-        throw IndexError(IndexError::Damaged, QStringLiteral("El índice está dañado: la cabecera está incompleta."));
+        throw EngineError(ErrorCode::IndexHeaderCorrupt, QStringLiteral("El índice está dañado: la cabecera está incompleta."));
     storage_->read(0, header_.data(), kHeaderSize);
     const auto *h = reinterpret_cast<const unsigned char *>(header_.constData());
     if (h[0] < 2 || h[0] > 4 || rd16(h + 20) != kBlockPages || rd16(h + 22) != kBlockSize)
-        damaged(QStringLiteral("la cabecera no es la de un índice de dBASE IV con bloques de %1 bytes").arg(kBlockSize));
+        headerDamaged(QStringLiteral("la cabecera no es la de un índice de dBASE IV con bloques de %1 bytes").arg(kBlockSize));
     const int n = rd16(h + 28);
     if (n > kMaxTags)
-        damaged(QStringLiteral("la cabecera dice tener %1 etiquetas").arg(n));
+        headerDamaged(QStringLiteral("la cabecera dice tener %1 etiquetas").arg(n));
     pageCount_ = rd32(h + 32);
     if (pageCount_ < 4 || qint64(pageCount_) * kPageSize > storage_->size())
-        damaged(QStringLiteral("la cabecera cuenta %1 páginas y el fichero tiene menos").arg(pageCount_));
+        headerDamaged(QStringLiteral("la cabecera cuenta %1 páginas y el fichero tiene menos").arg(pageCount_));
     freeHead_ = rd32(h + 36);
     if (freeHead_ != 0 && !validBlockPage(freeHead_))
-        damaged(QStringLiteral("la lista de bloques libres apunta fuera del fichero"));
+        headerDamaged(QStringLiteral("la lista de bloques libres apunta fuera del fichero"));
     tags_.clear();
     for (int i = 0; i < n; ++i) {
         const unsigned char *e = h + kTagTableAt + i * kTagEntrySize;
         const quint32 headerPage = rd32(e);
         const QString name = asciiz(e + 4, 11);
         if (!validBlockPage(headerPage))
-            damaged(QStringLiteral("la etiqueta %1 apunta a una cabecera inexistente").arg(name));
+            headerDamaged(QStringLiteral("la etiqueta %1 apunta a una cabecera inexistente").arg(name));
         MdxBlockPtr b = cache_->get(headerPage);
         const unsigned char *p = b->bytes();
         IndexDef def;
@@ -221,25 +227,25 @@ void MdxFile::readHeader()
         std::unique_ptr<MdxTag> tag;
         try {
             tag = makeTag(def, headerPage);
-        } catch (const IndexError &e) {
-            throw IndexError(IndexError::OutOfDate,
-                             QStringLiteral("El índice de %1 no corresponde a la tabla: %2").arg(tableName(), e.text()));
+        } catch (const EngineError &e) {
+            throw EngineError(ErrorCode::IndexOutOfDate,
+                             QStringLiteral("El índice de %1 no corresponde a la tabla: %2").arg(tableName(), e.message()));
         }
         const int keyLength = rd16(p + 12);
         const int itemLength = rd16(p + 18);
         const int maxKeys = rd16(p + 14);
         if (static_cast<char>(p[9]) != static_cast<char>(tag->keyType()) || keyLength != tag->keyLength_)
-            throw IndexError(IndexError::OutOfDate,
+            throw EngineError(ErrorCode::IndexOutOfDate,
                              QStringLiteral("El índice de %1 no corresponde a la tabla: la clave de %2 ha cambiado.")
                                  .arg(tableName(), name));
         if (itemLength < keyLength + 4 || itemLength % 4 != 0 || maxKeys < 1 || 12 + maxKeys * itemLength > kBlockSize)
-            damaged(QStringLiteral("la cabecera de la etiqueta %1 no es coherente").arg(name));
+            headerDamaged(QStringLiteral("la cabecera de la etiqueta %1 no es coherente").arg(name));
         tag->itemLength_ = itemLength;
         tag->maxKeys_ = maxKeys;
         tag->root_ = rd32(p);
         tag->sizePages_ = rd32(p + 4);
         if (!validBlockPage(tag->root_))
-            damaged(QStringLiteral("la raíz de la etiqueta %1 está fuera del fichero").arg(name));
+            headerDamaged(QStringLiteral("la raíz de la etiqueta %1 está fuera del fichero").arg(name));
         tags_.push_back(std::move(tag));
     }
     headerDirty_ = false;
@@ -375,9 +381,9 @@ void MdxFile::collect(MdxTag &tag, const RecordScan &scan, std::vector<std::pair
 void MdxFile::addTag(const IndexDef &def, const RecordScan &scan)
 {
     if (tagCount() >= kMaxTags)
-        throw IndexError(IndexError::BadExpression, QStringLiteral("Un índice admite como mucho %1 etiquetas.").arg(kMaxTags));
+        throw EngineError(ErrorCode::InvalidParameter, QStringLiteral("Un índice admite como mucho %1 etiquetas.").arg(kMaxTags));
     if (findTag(def.name))
-        throw IndexError(IndexError::BadExpression, QStringLiteral("La etiqueta %1 ya existe.").arg(def.name));
+        throw EngineError(ErrorCode::InvalidParameter, QStringLiteral("La etiqueta %1 ya existe.").arg(def.name));
     std::unique_ptr<MdxTag> probe = makeTag(def, 0); // validates before anything is allocated
     const quint32 headerPage = allocBlock(nullptr);
     probe->headerPage_ = headerPage;
@@ -395,37 +401,38 @@ void MdxFile::dropTag(const QString &name)
     auto it = std::find_if(tags_.begin(), tags_.end(),
                            [&](const auto &t) { return t->name_.compare(name.trimmed(), Qt::CaseInsensitive) == 0; });
     if (it == tags_.end())
-        throw IndexError(IndexError::BadExpression, QStringLiteral("No existe la etiqueta %1.").arg(name));
+        throw EngineError(ErrorCode::InvalidParameter, QStringLiteral("No existe la etiqueta %1.").arg(name));
     try {
         (*it)->freeTree();
-    } catch (const IndexError &) {
+    } catch (const EngineError &) {
         // A damaged tree: its blocks are simply not reused.
     }
     freeBlock((*it)->headerPage_, nullptr);
+    (*it)->dropped_ = true;
+    retired_.push_back(std::move(*it)); // cursors may still hold it
     tags_.erase(it);
     writeTagTable();
 }
 
 void MdxFile::rebuildAll(const RecordScan &scan)
 {
-    const QList<IndexDef> defs = tagDefs();
-    const QString name = tableName();
+    // The tag objects stay (cursors hold them); only their blocks are laid out anew.
     cache_->discard();
-    tags_.clear();
     auto *h = reinterpret_cast<unsigned char *>(header_.data());
     std::memset(h + kTagTableAt, 0, kHeaderSize - kTagTableAt);
     pageCount_ = kHeaderSize / kPageSize;
     freeHead_ = 0;
     headerDirty_ = true;
     storage_->resize(0);
-    for (const IndexDef &def : defs) {
-        const quint32 headerPage = allocBlock(nullptr);
-        tags_.push_back(makeTag(def, headerPage));
-        MdxTag &tag = *tags_.back();
-        writeTagHeader(tag);
+    for (auto &t : tags_) {
+        t->headerPage_ = allocBlock(nullptr);
+        t->root_ = 0;
+        t->sizePages_ = 0;
+        t->maxKeys_ = (kBlockSize - 12) / t->itemLength_;
+        writeTagHeader(*t);
         std::vector<std::pair<QByteArray, quint32>> entries;
-        collect(tag, scan, entries, tag.unique_);
-        tag.build(entries);
+        collect(*t, scan, entries, t->unique_);
+        t->build(entries);
     }
     writeTagTable();
     flush();

@@ -36,11 +36,11 @@ public:
     using RecordScan = std::function<void(const RecordVisitor &)>;
 
     // Creates an index holding the given (empty) tags for a table with these fields; replaces what
-    // the storage held. Throws IndexError for a bad expression, a duplicate name or too many tags.
+    // the storage held. Throws EngineError for a bad expression, a duplicate name or too many tags.
     static std::unique_ptr<MdxFile> create(std::unique_ptr<MdxStorage> storage, const QString &tableName,
                                            const QList<FieldDef> &fields, const QList<IndexDef> &tags);
-    // Opens an existing index. Throws IndexError (Damaged) when the header or a tag header is not
-    // sound, (OutOfDate) when a tag's expression no longer fits the fields.
+    // Opens an existing index. Throws EngineError (IndexCorrupt, IndexHeaderCorrupt) when the header or a tag header is not
+    // sound, (IndexOutOfDate) when a tag's expression no longer fits the fields.
     static std::unique_ptr<MdxFile> open(std::unique_ptr<MdxStorage> storage, const QList<FieldDef> &fields);
     ~MdxFile();
 
@@ -63,7 +63,7 @@ public:
     void updateRecord(quint32 recno, const char *oldRecord, const char *newRecord);
 
     // Adds a tag and fills it from the table's live records; drops a tag and frees its blocks.
-    // Throws IndexError for a bad expression, an existing name, too many tags or an unknown name.
+    // Throws EngineError for a bad expression, an existing name, too many tags or an unknown name.
     void addTag(const IndexDef &def, const RecordScan &scan);
     void dropTag(const QString &name);
     // Empties every tag and loads it again from the live records, compactly.
@@ -72,7 +72,7 @@ public:
     // unique tag: each key of the live records exactly once, on a record with that key).
     QStringList check(const RecordScan &scan);
 
-    // Writes the changed blocks and the header. Throws IndexError when the storage fails.
+    // Writes the changed blocks and the header. Throws EngineError when the storage fails.
     void flush();
     // Forgets cached blocks (not this process's unwritten changes) and re-reads the header.
     void invalidateCache();
@@ -91,6 +91,7 @@ private:
     void freeBlock(quint32 page, MdxTag *owner);
     bool validBlockPage(quint32 page) const;
     [[noreturn]] void damaged(const QString &what) const;
+    [[noreturn]] void headerDamaged(const QString &what) const;
     void promote(MdxTag &tag, const unsigned char *key, quint32 lostBy);
     void collect(MdxTag &tag, const RecordScan &scan, std::vector<std::pair<QByteArray, quint32>> &out,
                  bool firstOfEachKey);
@@ -103,6 +104,7 @@ private:
     quint32 pageCount_ = 0;
     quint32 freeHead_ = 0;
     std::vector<std::unique_ptr<MdxTag>> tags_;
+    std::vector<std::unique_ptr<MdxTag>> retired_; // dropped tags, kept for references to them
     RecordScan scan_;
 };
 

@@ -1,6 +1,8 @@
 #include "platform/db/mdxstorage.h"
 
-#include "platform/db/mdxerror.h"
+#include "platform/db/error.h"
+
+#include "platform/db/file.h"
 
 #include <QFile>
 #include <cstring>
@@ -9,62 +11,48 @@ namespace db {
 
 namespace {
 
+// The index file through the engine's file layer, so its failure seam and locking apply here too.
 class FileStorage : public MdxStorage {
 public:
-    explicit FileStorage(const QString &path) : file_(path) {}
-
-    bool open(bool create)
+    FileStorage(const QString &path, bool create)
     {
-        // Unbuffered: a write reaches the file when it returns, which is what other processes see.
-        QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Unbuffered;
-        if (create)
-            mode |= QIODevice::Truncate;
-        return file_.open(mode);
+        if (create) {
+            QFile::remove(path);
+            file_.create(path);
+        } else {
+            file_.open(path, File::Mode::ReadWrite);
+        }
     }
 
     void read(qint64 offset, char *data, qint64 len) override
     {
-        if (!file_.seek(offset) || file_.read(data, len) != len)
-            throw IndexError(IndexError::Damaged,
-                             QStringLiteral("El índice %1 está dañado: falta el bloque de la posición %2.")
-                                 .arg(file_.fileName())
-                                 .arg(offset));
+        if (file_.read(offset, data, len) != len)
+            throw EngineError(ErrorCode::IndexCorrupt,
+                              QStringLiteral("El índice %1 está dañado: falta el bloque de la posición %2.")
+                                  .arg(file_.path())
+                                  .arg(offset));
     }
 
-    void write(qint64 offset, const char *data, qint64 len) override
-    {
-        if (!file_.seek(offset) || file_.write(data, len) != len)
-            throw IndexError(IndexError::Io, QStringLiteral("No se ha podido escribir el índice %1: %2.")
-                                                  .arg(file_.fileName(), file_.errorString()));
-    }
-
+    void write(qint64 offset, const char *data, qint64 len) override { file_.write(offset, data, len); }
     qint64 size() override { return file_.size(); }
-
-    void resize(qint64 size) override
-    {
-        if (!file_.resize(size))
-            throw IndexError(IndexError::Io, QStringLiteral("No se ha podido cambiar el tamaño del índice %1: %2.")
-                                                  .arg(file_.fileName(), file_.errorString()));
-    }
+    void resize(qint64 size) override { file_.truncate(size); }
+    File &file() { return file_; }
 
 private:
-    QFile file_;
+    File file_;
 };
 
 } // namespace
 
 std::unique_ptr<MdxStorage> openMdxFileStorage(const QString &path, bool create)
 {
-    auto storage = std::make_unique<FileStorage>(path);
-    if (!storage->open(create))
-        throw IndexError(IndexError::Io, QStringLiteral("No se ha podido abrir el índice %1.").arg(path));
-    return storage;
+    return std::make_unique<FileStorage>(path, create);
 }
 
 void MemoryMdxStorage::read(qint64 offset, char *data, qint64 len)
 {
     if (offset < 0 || offset + len > bytes.size())
-        throw IndexError(IndexError::Damaged,
+        throw EngineError(ErrorCode::IndexCorrupt,
                          QStringLiteral("El índice está dañado: falta el bloque de la posición %1.").arg(offset));
     std::memcpy(data, bytes.constData() + offset, static_cast<size_t>(len));
 }
@@ -72,7 +60,7 @@ void MemoryMdxStorage::read(qint64 offset, char *data, qint64 len)
 void MemoryMdxStorage::write(qint64 offset, const char *data, qint64 len)
 {
     if (failWrite && failWrite(offset, len))
-        throw IndexError(IndexError::Io, QStringLiteral("No se ha podido escribir el índice: disco lleno."));
+        throw EngineError(ErrorCode::WriteError, QStringLiteral("No se ha podido escribir el índice: disco lleno."));
     if (offset + len > bytes.size())
         bytes.resize(offset + len, '\0');
     std::memcpy(bytes.data() + offset, data, static_cast<size_t>(len));

@@ -15,17 +15,18 @@ namespace db {
 class MdxStorage {
 public:
     virtual ~MdxStorage() = default;
-    // Reads exactly len bytes at offset; throws IndexError when the file is shorter or unreadable.
+    // Reads exactly len bytes at offset; throws EngineError when the file is shorter or unreadable.
     virtual void read(qint64 offset, char *data, qint64 len) = 0;
-    // Writes len bytes at offset (growing the file as needed); throws IndexError on failure.
+    // Writes len bytes at offset (growing the file as needed); throws EngineError on failure.
     virtual void write(qint64 offset, const char *data, qint64 len) = 0;
     virtual qint64 size() = 0;
-    // Cuts or extends the file to the given size; throws IndexError on failure.
+    // Cuts or extends the file to the given size; throws EngineError on failure.
     virtual void resize(qint64 size) = 0;
 };
 
 // Opens (or creates, when create is true, replacing any file there) an index file on disk.
-// Throws IndexError when the file cannot be opened.
+// Goes through db::File (its write-fault seam applies). Throws EngineError (TableNotFound,
+// FileNoAccess, TableExists) when the file cannot be opened or created.
 std::unique_ptr<MdxStorage> openMdxFileStorage(const QString &path, bool create);
 
 // A storage kept in memory, with a hook that tests use to make a chosen write fail.

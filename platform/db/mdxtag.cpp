@@ -1,7 +1,7 @@
 #include "platform/db/mdxtag.h"
 
 #include "platform/db/mdxbytes.h"
-#include "platform/db/mdxerror.h"
+#include "platform/db/error.h"
 #include "platform/db/mdxfile.h"
 
 #include <cstring>
@@ -53,6 +53,8 @@ void MdxTag::changed()
 
 MdxBlockPtr MdxTag::block(quint32 page)
 {
+    if (dropped_)
+        throw EngineError(ErrorCode::NoSuchIndex, QStringLiteral("El índice %1 ya no existe.").arg(name_));
     MdxBlockPtr b = file_.cache_->get(page);
     const quint32 n = rd32(b->bytes());
     if (n > static_cast<quint32>(maxKeys_))
@@ -571,8 +573,8 @@ QStringList MdxTag::checkStructure(std::vector<std::pair<QByteArray, quint32>> *
     };
     try {
         walk(root_, 0);
-    } catch (const IndexError &e) {
-        problems << e.text();
+    } catch (const EngineError &e) {
+        problems << e.message();
     }
     return problems;
 }

@@ -8,7 +8,7 @@
 // order only.
 //
 // Every read of a block is checked (entry count, child page inside the file, bounded depth), and
-// every walk is bounded, so a damaged file raises IndexError (code Damaged) and never loops.
+// every walk is bounded, so a damaged file raises EngineError (IndexCorrupt) and never loops.
 #pragma once
 
 #include "platform/db/keyexpr.h"
@@ -115,6 +115,7 @@ private:
     quint32 root_ = 0;
     quint32 sizePages_ = 0;
     quint64 version_ = 1;
+    bool dropped_ = false;
 };
 
 } // namespace db

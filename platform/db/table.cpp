@@ -3,6 +3,7 @@
 #include "platform/db/catalog.h"
 #include "platform/db/dbfformat.h"
 #include "platform/db/error.h"
+#include "platform/db/mdxindex.h"
 #include "platform/db/order.h"
 #include "platform/db/tablefile.h"
 
@@ -93,11 +94,15 @@ void Table::open()
                         : (dbf::isCp850Driver(h.languageDriver) ? text::CodePage::Cp850 : text::CodePage::Windows1252);
     order_ = std::make_unique<NaturalOrder>(*file_);
     filter_ = nullptr;
+    tagOrder_ = nullptr;
     buffer_ = blankRecord();
     scratch_.clear();
     state_ = State::Browse;
     modified_ = false;
     try {
+        index_ = ProductionIndex::of(file_);
+        applyIndex();
+        applyFilters();
         first();
     } catch (...) {
         close();
@@ -113,7 +118,10 @@ void Table::close()
         leaveEditState();
     state_ = State::Inactive;
     order_.reset();
+    tagOrder_ = nullptr;
+    index_.reset();
     filter_ = nullptr;
+    recordFilter_ = nullptr;
     fields_.clear();
     fieldIndex_.clear();
     calcValues_.clear();
@@ -346,13 +354,15 @@ void Table::setOrder(std::unique_ptr<RecordOrder> order)
 {
     checkBrowseMode();
     order_ = order ? std::move(order) : std::make_unique<NaturalOrder>(*file_);
+    tagOrder_ = nullptr;
     first();
 }
 
 void Table::setRecordFilter(std::function<bool(QByteArrayView)> accepts)
 {
     checkBrowseMode();
-    filter_ = std::move(accepts);
+    recordFilter_ = std::move(accepts);
+    applyFilters();
     first();
 }
 

@@ -31,8 +31,10 @@
 
 namespace db {
 
+class ProductionIndex;
 class RecordOrder;
 class TableFile;
+class TagOrder;
 
 // A place in the table to come back to (the record's number). Invalid when default-made.
 struct Bookmark {
@@ -136,6 +138,51 @@ public:
     void setBeforePost(Hook hook) { beforePost_ = std::move(hook); }
     void setAfterPost(Hook hook) { afterPost_ = std::move(hook); }
 
+    // --- Index tags, searches, ranges and filters (tablesearch.cpp) ----------------------------
+    // The active tag of the production index, by name in any letter case; empty: record-number
+    // order. May be set on a closed table (applied by open()); on an open one it drops the range
+    // and goes to the first record. Throws NoSuchIndex for an unknown tag.
+    void setIndexName(const QString &tag);
+    const QString &indexName() const { return indexName_; }
+    // The active tag by the fields of its key, separated by ';' ("FAMILIA;CODIGO"): the tag whose
+    // expression uses exactly those fields in that order. Throws NoSuchIndex when none does.
+    void setIndexFieldNames(const QString &fields);
+    QString indexFieldNames() const;
+    // Tags of the table's production index (empty without one). Requires an open table.
+    QStringList indexNames() const;
+
+    // Goes to the first record whose key equals the values (one per key field, in order; fewer
+    // values leave the later fields blank). False, without moving, when there is none. Requires an
+    // active tag (NoSuchIndex).
+    bool findKey(const QVariantList &values);
+    // Goes to the first record whose key is not below the values (a partial key); to the end of
+    // the view (eof) when there is none.
+    void findNearest(const QVariantList &values);
+    // Limits the view to keys from start to end of the active tag; an empty list leaves that end
+    // open; each end is included unless excluded. Goes to the first record of the range.
+    void setRange(const QVariantList &start, const QVariantList &end, bool startExcluded = false,
+                  bool endExcluded = false);
+    void cancelRange();
+
+    // The filter, kept as text: FIELD = 'text*' (the field begins with text) or FIELD = 'text'
+    // (the field equals text). Applied while filtered() is true. Throws InvalidParameter for a
+    // text of another form or an unknown field when it would apply.
+    void setFilter(const QString &filter);
+    const QString &filter() const { return filterText_; }
+    void setFiltered(bool on);
+    bool filtered() const { return filtered_; }
+
+    // --- Production index upkeep (tablesearch.cpp) ---------------------------------------------
+    // Adds a tag, built from the table's records (creating the .mdx when the table has none), or
+    // drops one. Throws InvalidParameter for a bad expression or an existing name, NoSuchIndex.
+    void addIndex(const IndexDef &tag);
+    void deleteIndex(const QString &tag);
+    // Builds every tag again from the table's records.
+    void regenerateIndexes();
+    // Problems found in the production index (empty: every live record in every tag once, in
+    // key order).
+    QStringList checkIndexes();
+
     // --- Seams for index orders and filters --------------------------------------------------
     // The shared file behind the cursor. Requires an open table.
     TableFile &tableFile() const;
@@ -171,6 +218,11 @@ private:
     void leaveEditState();
     QByteArray blankRecord() const;
     QByteArrayView fieldBytes(int offset, int width) const;
+    void applyIndex();
+    void applyFilters();
+    TagOrder &activeTag(const char *operation);
+    QByteArray keyFromValues(const TagOrder &order, const QVariantList &values) const;
+    void goToFound(quint32 recNo);
     char *fieldBytesForWrite(int offset);
 
     QString databaseName_;
@@ -179,7 +231,13 @@ private:
     text::CodePage page_ = text::CodePage::Windows1252;
     std::shared_ptr<TableFile> file_;
     std::unique_ptr<RecordOrder> order_;
-    std::function<bool(QByteArrayView)> filter_;
+    std::function<bool(QByteArrayView)> filter_;       // what visible() applies: both below
+    std::function<bool(QByteArrayView)> recordFilter_; // set by setRecordFilter
+    std::shared_ptr<ProductionIndex> index_;
+    TagOrder *tagOrder_ = nullptr;                     // order_ when a tag is active
+    QString indexName_;
+    QString filterText_;
+    bool filtered_ = false;
 
     std::vector<std::unique_ptr<Field>> fields_;
     QHash<QString, int> fieldIndex_;

@@ -1,5 +1,5 @@
 #include "platform/db/keyexpr.h"
-#include "platform/db/mdxerror.h"
+#include "platform/db/error.h"
 #include "platform/text/codepage.h"
 
 #include <gtest/gtest.h>
@@ -97,8 +97,8 @@ TEST(KeyExpression, RejectsWhatItCannotIndex)
         try {
             KeyExpression::parse(QString::fromLatin1(e), kFields);
             ADD_FAILURE() << "accepted: " << e;
-        } catch (const IndexError &err) {
-            EXPECT_FALSE(err.text().isEmpty());
+        } catch (const EngineError &err) {
+            EXPECT_FALSE(err.message().isEmpty());
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "platform/db/mdxerror.h"
+#include "platform/db/error.h"
 #include "platform/db/mdxfile.h"
 
 #include <gtest/gtest.h>
@@ -250,9 +250,9 @@ TEST(MdxFile, ReopensFromDiskAndAddsAndDropsTags)
         names << mdx->tag(i).name();
     EXPECT_EQ(names, (QStringList{"FAMCOD", "NOMBRE", "FECHA", "CODIGO"}));
     EXPECT_EQ(mdx->check(m.scan()), QStringList());
-    EXPECT_THROW(mdx->addTag(kTags[1], m.scan()), IndexError); // exists
-    EXPECT_THROW(mdx->dropTag(QStringLiteral("NADA")), IndexError);
-    EXPECT_THROW(mdx->addTag(IndexDef{QStringLiteral("MALA"), QStringLiteral("NOEXISTE"), false, false}, m.scan()), IndexError);
+    EXPECT_THROW(mdx->addTag(kTags[1], m.scan()), EngineError); // exists
+    EXPECT_THROW(mdx->dropTag(QStringLiteral("NADA")), EngineError);
+    EXPECT_THROW(mdx->addTag(IndexDef{QStringLiteral("MALA"), QStringLiteral("NOEXISTE"), false, false}, m.scan()), EngineError);
     // A rebuild gives the same entries in fewer blocks.
     mdx->rebuildAll(m.scan());
     EXPECT_EQ(mdx->check(m.scan()), QStringList());
@@ -266,9 +266,9 @@ TEST(MdxFile, HoldsUpToFortySevenTags)
         tags.append(IndexDef{QStringLiteral("T%1").arg(i), QStringLiteral("CODIGO"), false, false});
     auto mdx = MdxFile::create(std::make_unique<MemoryMdxStorage>(), QStringLiteral("T"), kFields, tags);
     EXPECT_EQ(mdx->tagCount(), 47);
-    EXPECT_THROW(mdx->addTag(IndexDef{QStringLiteral("UNA"), QStringLiteral("CODIGO"), false, false}, [](const auto &) {}), IndexError);
+    EXPECT_THROW(mdx->addTag(IndexDef{QStringLiteral("UNA"), QStringLiteral("CODIGO"), false, false}, [](const auto &) {}), EngineError);
     tags.append(IndexDef{QStringLiteral("T47"), QStringLiteral("CODIGO"), false, false});
-    EXPECT_THROW(MdxFile::create(std::make_unique<MemoryMdxStorage>(), QStringLiteral("T"), kFields, tags), IndexError);
+    EXPECT_THROW(MdxFile::create(std::make_unique<MemoryMdxStorage>(), QStringLiteral("T"), kFields, tags), EngineError);
 }
 
 // A damaged file is reported with an engine error; nothing loops or crashes.
@@ -323,8 +323,8 @@ TEST(MdxFile, DamageIsReportedNotFollowed)
                 ++steps;
             tag.count();
             tag.insert(reinterpret_cast<const unsigned char *>("000001"), 99999);
-        } catch (const IndexError &e) {
-            reported = e.code() == IndexError::Damaged;
+        } catch (const EngineError &e) {
+            reported = e.code() == ErrorCode::IndexCorrupt;
         }
         EXPECT_TRUE(reported) << d.what;
         EXPECT_FALSE(reopened->check(m.scan()).isEmpty()) << d.what;
@@ -348,12 +348,12 @@ TEST(MdxFile, DamageIsReportedNotFollowed)
         QByteArray truncated = raw->bytes.left(1000);
         auto s1 = std::make_unique<MemoryMdxStorage>();
         s1->bytes = truncated;
-        EXPECT_THROW(MdxFile::open(std::move(s1), kFields), IndexError);
+        EXPECT_THROW(MdxFile::open(std::move(s1), kFields), EngineError);
         QByteArray badCount = raw->bytes;
         badCount[28] = 60;
         auto s2 = std::make_unique<MemoryMdxStorage>();
         s2->bytes = badCount;
-        EXPECT_THROW(MdxFile::open(std::move(s2), kFields), IndexError);
+        EXPECT_THROW(MdxFile::open(std::move(s2), kFields), EngineError);
         QList<FieldDef> changed = kFields;
         changed[0].width = 8; // the table changed under the index
         auto s3 = std::make_unique<MemoryMdxStorage>();
@@ -361,8 +361,8 @@ TEST(MdxFile, DamageIsReportedNotFollowed)
         try {
             MdxFile::open(std::move(s3), changed);
             ADD_FAILURE() << "opened an index whose key no longer fits";
-        } catch (const IndexError &e) {
-            EXPECT_EQ(e.code(), IndexError::OutOfDate);
+        } catch (const EngineError &e) {
+            EXPECT_EQ(e.code(), ErrorCode::IndexOutOfDate);
         }
     }
 }
@@ -375,7 +375,7 @@ TEST(MdxFile, AFailedWriteIsReported)
     raw->failWrite = [](qint64, qint64) { return true; };
     const QByteArray rec = QByteArray(" 000001") + QByteArray(40, ' ');
     mdx->insertRecord(1, rec.constData());
-    EXPECT_THROW(mdx->flush(), IndexError);
+    EXPECT_THROW(mdx->flush(), EngineError);
     raw->failWrite = nullptr;
     mdx->flush();
     EXPECT_EQ(mdx->tag(0).count(), 1u);

@@ -480,10 +480,11 @@ TEST_F(TableTest, Cp850TablesReadAndWriteTheirOwnCodePage)
 TEST_F(TableTest, HeaderKeepsCountDateAndProductionIndexFlag)
 {
     Table t;
-    openNew(t, clientLayout());
+    db::TableLayout layout = clientLayout();
+    layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
+    openNew(t, layout);
     addClient(t, QStringLiteral("1"));
     addClient(t, QStringLiteral("2"));
-    t.tableFile().setProductionIndex(true);
     t.close();
     QByteArray bytes = readAll(path(QStringLiteral("CLIENTE.DBF")));
     EXPECT_EQ(quint8(bytes[0]), 0x03);

@@ -1,0 +1,235 @@
+#include "platform/db/mdxindex.h"
+
+#include "platform/db/dbfformat.h"
+#include "platform/db/error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <limits>
+#include <unordered_map>
+
+namespace db {
+
+namespace {
+
+// One production index per table file in the process.
+std::unordered_map<const TableFile *, std::weak_ptr<ProductionIndex>> &registry()
+{
+    static std::unordered_map<const TableFile *, std::weak_ptr<ProductionIndex>> indexes;
+    return indexes;
+}
+
+QString baseName(const QString &tablePath)
+{
+    const QString name = QFileInfo(tablePath).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
+}
+
+} // namespace
+
+QString productionIndexPath(const QString &tablePath, bool existing)
+{
+    const QFileInfo info(tablePath);
+    const QDir dir = info.dir();
+    const QString base = baseName(tablePath);
+    if (existing) {
+        const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+        for (const QString &wanted : {base + QStringLiteral(".mdx"), base + QStringLiteral(".MDX")}) {
+            if (entries.contains(wanted))
+                return dir.filePath(wanted);
+        }
+        for (const QString &e : entries) {
+            if (e.compare(base + QStringLiteral(".mdx"), Qt::CaseInsensitive) == 0)
+                return dir.filePath(e);
+        }
+        return QString();
+    }
+    return dir.filePath(base.toUpper() + QStringLiteral(".MDX"));
+}
+
+QList<FieldDef> fieldDefsOf(const DbfHeader &header)
+{
+    QList<FieldDef> defs;
+    for (const FieldDescriptor &d : header.fields)
+        defs.append(FieldDef{QString::fromLatin1(d.name).toUpper(), d.type, d.width, d.decimals});
+    return defs;
+}
+
+ProductionIndex::ProductionIndex(std::shared_ptr<TableFile> file, std::unique_ptr<MdxFile> mdx)
+    : file_(std::move(file)), mdx_(std::move(mdx))
+{
+    mdx_->setRecordScan(scan());
+    file_->addObserver(this);
+}
+
+ProductionIndex::~ProductionIndex()
+{
+    file_->removeObserver(this);
+    registry().erase(file_.get());
+}
+
+std::shared_ptr<ProductionIndex> ProductionIndex::of(const std::shared_ptr<TableFile> &file)
+{
+    if (!file->productionIndex())
+        return nullptr;
+    auto &reg = registry();
+    auto found = reg.find(file.get());
+    if (found != reg.end()) {
+        if (auto live = found->second.lock())
+            return live;
+    }
+    const QString path = productionIndexPath(file->path(), true);
+    if (path.isEmpty())
+        throw EngineError(ErrorCode::IndexOutOfDate,
+                          QStringLiteral("Falta el índice de la tabla \"%1\".").arg(file->path()));
+    std::unique_ptr<MdxFile> mdx = MdxFile::open(openMdxFileStorage(path, false), fieldDefsOf(file->header()));
+    std::shared_ptr<ProductionIndex> index(new ProductionIndex(file, std::move(mdx)));
+    reg[file.get()] = index;
+    return index;
+}
+
+MdxFile::RecordScan ProductionIndex::scan()
+{
+    TableFile *file = file_.get();
+    return [file](const MdxFile::RecordVisitor &visit) {
+        const quint32 n = file->recordCount();
+        for (quint32 r = 1; r <= n; ++r) {
+            const char *rec = file->record(r);
+            if (rec[0] != dbf::kDeletedFlag)
+                visit(r, rec);
+        }
+    };
+}
+
+void ProductionIndex::afterWrite(TableFile &, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord)
+{
+    const bool wasLive = !oldRecord.isEmpty() && oldRecord[0] != dbf::kDeletedFlag;
+    const bool isLive = newRecord[0] != dbf::kDeletedFlag;
+    if (wasLive && isLive)
+        mdx_->updateRecord(recNo, oldRecord.data(), newRecord.data());
+    else if (wasLive)
+        mdx_->removeRecord(recNo, oldRecord.data());
+    else if (isLive)
+        mdx_->insertRecord(recNo, newRecord.data());
+    mdx_->flush();
+}
+
+void ProductionIndex::create(const QString &tablePath, const QList<IndexDef> &tags)
+{
+    if (TableFile::isOpenInProcess(tablePath))
+        throw EngineError(ErrorCode::FileInUse,
+                          QStringLiteral("La tabla \"%1\" está en uso.").arg(tablePath));
+    std::shared_ptr<TableFile> file = TableFile::open(tablePath);
+    const QList<FieldDef> fields = fieldDefsOf(file->header());
+    const QString old = productionIndexPath(tablePath, true);
+    const QString path = productionIndexPath(tablePath, false);
+    if (!old.isEmpty() && old != path)
+        QFile::remove(old);
+    std::unique_ptr<MdxFile> mdx =
+        MdxFile::create(openMdxFileStorage(path, true), baseName(tablePath).toUpper(), fields, tags);
+    ProductionIndex filler(file, std::move(mdx));
+    filler.mdx().rebuildAll(filler.scan());
+    file->setProductionIndex(!tags.isEmpty());
+}
+
+// --- TagOrder -----------------------------------------------------------------------------------
+
+TagOrder::TagOrder(std::shared_ptr<ProductionIndex> index, MdxTag &tag) : index_(std::move(index)), tag_(tag) {}
+
+void TagOrder::setRange(std::optional<QByteArray> start, bool startExcluded, std::optional<QByteArray> end, bool endExcluded)
+{
+    start_ = std::move(start);
+    end_ = std::move(end);
+    startExcluded_ = startExcluded;
+    endExcluded_ = endExcluded;
+}
+
+bool TagOrder::inRange(const QByteArray &key) const
+{
+    if (start_) {
+        const int c = tag_.compare(bytes(key), bytes(*start_));
+        if (c < 0 || (c == 0 && startExcluded_))
+            return false;
+    }
+    if (end_) {
+        const int c = tag_.compare(bytes(key), bytes(*end_));
+        if (c > 0 || (c == 0 && endExcluded_))
+            return false;
+    }
+    return true;
+}
+
+QByteArray TagOrder::keyOf(QByteArrayView record) const
+{
+    return tag_.expression().evaluate(record);
+}
+
+quint32 TagOrder::here()
+{
+    return pos_.onEntry() && inRange(pos_.key()) ? pos_.recordNumber() : 0;
+}
+
+quint32 TagOrder::seek(const QByteArray &key)
+{
+    if (start_ && tag_.compare(bytes(key), bytes(*start_)) < 0)
+        return first();
+    tag_.seek(pos_, bytes(key), 0);
+    return here();
+}
+
+quint32 TagOrder::first()
+{
+    if (start_)
+        tag_.seek(pos_, bytes(*start_), startExcluded_ ? std::numeric_limits<quint32>::max() : 0);
+    else
+        tag_.first(pos_);
+    return here();
+}
+
+quint32 TagOrder::last()
+{
+    if (end_) {
+        if (tag_.seek(pos_, bytes(*end_), endExcluded_ ? 0 : std::numeric_limits<quint32>::max()))
+            tag_.prev(pos_);
+        else
+            tag_.last(pos_);
+    } else {
+        tag_.last(pos_);
+    }
+    return here();
+}
+
+quint32 TagOrder::next(quint32 recNo, QByteArrayView record)
+{
+    const QByteArray key = keyOf(record);
+    if (!(pos_.onEntry() && pos_.recordNumber() == recNo && pos_.key() == key))
+        tag_.seek(pos_, bytes(key), recNo);
+    if (pos_.onEntry() && pos_.recordNumber() == recNo && pos_.key() == key)
+        tag_.next(pos_);
+    return here();
+}
+
+quint32 TagOrder::prior(quint32 recNo, QByteArrayView record)
+{
+    const QByteArray key = keyOf(record);
+    if (!(pos_.onEntry() && pos_.recordNumber() == recNo && pos_.key() == key)) {
+        if (!tag_.seek(pos_, bytes(key), recNo)) {
+            tag_.last(pos_);
+            return here();
+        }
+    }
+    tag_.prev(pos_);
+    return here();
+}
+
+bool TagOrder::contains(quint32 recNo, QByteArrayView record)
+{
+    const QByteArray key = keyOf(record);
+    if (!inRange(key))
+        return false;
+    MdxTag::Position p;
+    return tag_.seek(p, bytes(key), recNo) && p.recordNumber() == recNo && p.key() == key;
+}
+
+} // namespace db

@@ -1,0 +1,89 @@
+// The production index of an open table: one per table file in the process, kept in step with
+// every record write, and the index order a cursor walks (a tag with an optional key range).
+//
+// ProductionIndex watches the shared TableFile: an append adds the record's keys, a change moves
+// them, a delete removes them (deleted records are in no tag), and the changed blocks are written
+// before the write returns. TagOrder is a RecordOrder over one tag, limited to a range of keys
+// whose ends are each included, excluded or open.
+#pragma once
+
+#include "platform/db/layout.h"
+#include "platform/db/mdxfile.h"
+#include "platform/db/order.h"
+#include "platform/db/tablefile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace db {
+
+// The .mdx next to a table file: the existing one in any letter case, or, for creating, the table's
+// base name with ".MDX".
+QString productionIndexPath(const QString &tablePath, bool existing);
+
+// The fields of a table header as a layout's field list.
+QList<FieldDef> fieldDefsOf(const DbfHeader &header);
+
+class ProductionIndex : public RecordObserver {
+public:
+    // The production index of the file, shared with the other cursors of this process; nullptr
+    // when the table declares none (byte 28). Throws IndexOutOfDate when the .mdx is missing or no
+    // longer fits the table, IndexHeaderCorrupt / IndexCorrupt when it is damaged.
+    static std::shared_ptr<ProductionIndex> of(const std::shared_ptr<TableFile> &file);
+    ~ProductionIndex() override;
+
+    MdxFile &mdx() { return *mdx_; }
+    TableFile &tableFile() { return *file_; }
+    // Visits the live records of the table.
+    MdxFile::RecordScan scan();
+
+    void afterWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord) override;
+
+    // Creates the .mdx of a table file with the given tags, filled from its live records, and sets
+    // the table's byte 28. Replaces an index that was there. Throws InvalidParameter for a bad tag.
+    static void create(const QString &tablePath, const QList<IndexDef> &tags);
+
+private:
+    ProductionIndex(std::shared_ptr<TableFile> file, std::unique_ptr<MdxFile> mdx);
+
+    std::shared_ptr<TableFile> file_;
+    std::unique_ptr<MdxFile> mdx_;
+};
+
+class TagOrder final : public RecordOrder {
+public:
+    TagOrder(std::shared_ptr<ProductionIndex> index, MdxTag &tag);
+
+    MdxTag &tag() const { return tag_; }
+    // Limits the order to keys from start to end (stored key form, full length); nullopt leaves
+    // that end open.
+    void setRange(std::optional<QByteArray> start, bool startExcluded, std::optional<QByteArray> end, bool endExcluded);
+    bool hasRange() const { return start_ || end_; }
+    bool inRange(const QByteArray &key) const;
+    // The first record whose key is not below key (and within the range); 0 when none.
+    quint32 seek(const QByteArray &key);
+    QByteArray keyOf(QByteArrayView record) const;
+
+    quint32 first() override;
+    quint32 last() override;
+    quint32 next(quint32 recNo, QByteArrayView record) override;
+    quint32 prior(quint32 recNo, QByteArrayView record) override;
+    bool contains(quint32 recNo, QByteArrayView record) override;
+    bool isWholeTable() const override { return !hasRange() && !tag_.unique(); }
+
+private:
+    quint32 here();
+    const unsigned char *bytes(const QByteArray &k) const { return reinterpret_cast<const unsigned char *>(k.constData()); }
+
+    std::shared_ptr<ProductionIndex> index_;
+    MdxTag &tag_;
+    MdxTag::Position pos_;
+    std::optional<QByteArray> start_;
+    std::optional<QByteArray> end_;
+    bool startExcluded_ = false;
+    bool endExcluded_ = false;
+};
+
+} // namespace db

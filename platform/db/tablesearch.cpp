@@ -1,0 +1,339 @@
+// db::Table: the active index tag, key searches, ranges, the text filter and index upkeep.
+
+#include "platform/db/table.h"
+
+#include "platform/db/catalog.h"
+#include "platform/db/dbfformat.h"
+#include "platform/db/dbfvalue.h"
+#include "platform/db/error.h"
+#include "platform/db/mdxindex.h"
+#include "platform/db/tablefile.h"
+
+#include <QRegularExpression>
+#include <cstring>
+
+namespace db {
+
+namespace {
+
+struct ParsedFilter {
+    int offset = 0;
+    int width = 0;
+    QByteArray text;
+    bool prefix = false;
+};
+
+} // namespace
+
+void Table::setIndexName(const QString &tag)
+{
+    indexName_ = tag.trimmed();
+    if (!isOpen())
+        return;
+    checkBrowseMode();
+    applyIndex();
+    first();
+}
+
+QString Table::indexFieldNames() const
+{
+    if (!tagOrder_)
+        return QString();
+    return tagOrder_->tag().expression().fieldNames().join(u';');
+}
+
+void Table::setIndexFieldNames(const QString &fields)
+{
+    checkOpen();
+    QStringList wanted;
+    for (const QString &f : fields.split(u';', Qt::SkipEmptyParts))
+        wanted << f.trimmed().toUpper();
+    if (wanted.isEmpty()) {
+        setIndexName(QString());
+        return;
+    }
+    if (index_) {
+        MdxFile &mdx = index_->mdx();
+        for (int i = 0; i < mdx.tagCount(); ++i) {
+            const QStringList used = mdx.tag(i).expression().fieldNames();
+            QStringList upper;
+            for (const QString &u : used)
+                upper << u.toUpper();
+            if (upper == wanted) {
+                setIndexName(mdx.tag(i).name());
+                return;
+            }
+        }
+    }
+    throw EngineError(ErrorCode::NoSuchIndex,
+                      QStringLiteral("La tabla \"%1\" no tiene un índice por %2.").arg(tableName_, fields));
+}
+
+QStringList Table::indexNames() const
+{
+    checkOpen();
+    QStringList names;
+    if (index_) {
+        for (int i = 0; i < index_->mdx().tagCount(); ++i)
+            names << index_->mdx().tag(i).name();
+    }
+    return names;
+}
+
+void Table::applyIndex()
+{
+    if (indexName_.isEmpty()) {
+        order_ = std::make_unique<NaturalOrder>(*file_);
+        tagOrder_ = nullptr;
+        return;
+    }
+    MdxTag *tag = index_ ? index_->mdx().findTag(indexName_) : nullptr;
+    if (!tag)
+        throw EngineError(ErrorCode::NoSuchIndex,
+                          QStringLiteral("La tabla \"%1\" no tiene el índice %2.").arg(tableName_, indexName_));
+    auto order = std::make_unique<TagOrder>(index_, *tag);
+    tagOrder_ = order.get();
+    order_ = std::move(order);
+}
+
+TagOrder &Table::activeTag(const char *operation)
+{
+    checkBrowseMode();
+    if (!tagOrder_)
+        throw EngineError(ErrorCode::NoSuchIndex,
+                          QStringLiteral("%1 necesita un índice activo en la tabla \"%2\".")
+                              .arg(QString::fromLatin1(operation), tableName_));
+    return *tagOrder_;
+}
+
+// The key of a record whose key fields hold the values (the others blank).
+QByteArray Table::keyFromValues(const TagOrder &order, const QVariantList &values) const
+{
+    QByteArray rec(file_->recordLength(), ' ');
+    const QStringList names = order.tag().expression().fieldNames();
+    const DbfHeader &h = file_->header();
+    for (int i = 0; i < values.size() && i < names.size(); ++i) {
+        const QVariant &v = values[i];
+        for (const FieldDescriptor &d : h.fields) {
+            if (QString::fromLatin1(d.name).compare(names[i], Qt::CaseInsensitive) != 0)
+                continue;
+            char *out = rec.data() + d.offset;
+            bool ok = true;
+            switch (d.type) {
+            case FieldType::Character:
+                dbf::encodeText(v.toString(), page_, out, d.width);
+                break;
+            case FieldType::Numeric:
+            case FieldType::Float: {
+                double n = 0;
+                if (v.typeId() == QMetaType::QString)
+                    ok = dbf::parseNumberText(v.toString(), &n);
+                else
+                    n = v.toDouble(&ok);
+                ok = ok && dbf::encodeNumber(n, d.width, d.decimals, out);
+                break;
+            }
+            case FieldType::Date: {
+                QDate date;
+                if (v.typeId() == QMetaType::QString)
+                    ok = dbf::parseDateText(v.toString(), &date);
+                else
+                    date = v.toDate();
+                ok = ok && dbf::encodeDate(date, out);
+                break;
+            }
+            default:
+                ok = false;
+            }
+            if (!ok)
+                throw EngineError(ErrorCode::ValueOutOfRange,
+                                  QStringLiteral("\"%1\" no es un valor válido para %2.").arg(v.toString(), names[i]));
+            break;
+        }
+    }
+    return order.tag().expression().evaluate(rec);
+}
+
+void Table::goToFound(quint32 r)
+{
+    if (r) {
+        load(r);
+        bof_ = eof_ = false;
+    } else {
+        loadNone();
+        bof_ = false;
+        eof_ = true;
+    }
+}
+
+bool Table::findKey(const QVariantList &values)
+{
+    TagOrder &order = activeTag("FindKey");
+    const QByteArray key = keyFromValues(order, values);
+    quint32 r = forwardFrom(order.seek(key));
+    if (r == 0 || order.keyOf(QByteArrayView(file_->record(r), file_->recordLength())) != key)
+        return false;
+    goToFound(r);
+    return true;
+}
+
+void Table::findNearest(const QVariantList &values)
+{
+    TagOrder &order = activeTag("FindNearest");
+    const QByteArray key = keyFromValues(order, values);
+    const quint32 r = forwardFrom(order.seek(key));
+    if (r) {
+        goToFound(r);
+        return;
+    }
+    last();
+    eof_ = true;
+}
+
+void Table::setRange(const QVariantList &start, const QVariantList &end, bool startExcluded, bool endExcluded)
+{
+    TagOrder &order = activeTag("SetRange");
+    std::optional<QByteArray> lo;
+    std::optional<QByteArray> hi;
+    if (!start.isEmpty())
+        lo = keyFromValues(order, start);
+    if (!end.isEmpty())
+        hi = keyFromValues(order, end);
+    order.setRange(lo, startExcluded, hi, endExcluded);
+    first();
+}
+
+void Table::cancelRange()
+{
+    if (!tagOrder_)
+        return;
+    checkBrowseMode();
+    tagOrder_->setRange(std::nullopt, false, std::nullopt, false);
+    first();
+}
+
+void Table::setFilter(const QString &filter)
+{
+    if (filter == filterText_)
+        return;
+    filterText_ = filter;
+    if (!isOpen())
+        return;
+    checkBrowseMode();
+    applyFilters();
+    first();
+}
+
+void Table::setFiltered(bool on)
+{
+    if (on == filtered_)
+        return;
+    filtered_ = on;
+    if (!isOpen())
+        return;
+    checkBrowseMode();
+    applyFilters();
+    first();
+}
+
+void Table::applyFilters()
+{
+    std::function<bool(QByteArrayView)> text;
+    if (filtered_ && !filterText_.trimmed().isEmpty()) {
+        static const QRegularExpression form(QStringLiteral("^\\s*(\\w+)\\s*=\\s*'(.*)'\\s*$"));
+        const QRegularExpressionMatch m = form.match(filterText_);
+        const FieldDescriptor *field = nullptr;
+        if (m.hasMatch()) {
+            for (const FieldDescriptor &d : file_->header().fields) {
+                if (QString::fromLatin1(d.name).compare(m.captured(1), Qt::CaseInsensitive) == 0)
+                    field = &d;
+            }
+        }
+        if (!field)
+            throw EngineError(ErrorCode::InvalidParameter,
+                              QStringLiteral("Filtro no válido en la tabla \"%1\": %2").arg(tableName_, filterText_));
+        ParsedFilter f;
+        f.offset = field->offset;
+        f.width = field->width;
+        QString value = m.captured(2);
+        if (value.endsWith(u'*')) {
+            f.prefix = true;
+            value.chop(1);
+        }
+        f.text = text::fromUnicode(value, page_);
+        if (!f.prefix)
+            f.text = f.text.leftJustified(f.width, ' ', true);
+        text = [f](QByteArrayView rec) {
+            const qsizetype n = std::min<qsizetype>(f.text.size(), f.width);
+            if (f.text.size() > f.width)
+                return false;
+            return std::memcmp(rec.data() + f.offset, f.text.constData(), size_t(n)) == 0;
+        };
+    }
+    if (text && recordFilter_) {
+        auto user = recordFilter_;
+        filter_ = [text, user](QByteArrayView rec) { return text(rec) && user(rec); };
+    } else {
+        filter_ = text ? text : recordFilter_;
+    }
+}
+
+// --- Index upkeep ---------------------------------------------------------------------------------
+
+void Table::addIndex(const IndexDef &tag)
+{
+    checkBrowseMode();
+    if (!index_) {
+        const QString path = file_->path();
+        const QString keepIndex = indexName_;
+        const QString keepFilter = filterText_;
+        close();
+        try {
+            ProductionIndex::create(path, {tag});
+        } catch (...) {
+            open();
+            throw;
+        }
+        indexName_ = keepIndex;
+        filterText_ = keepFilter;
+        open();
+        return;
+    }
+    index_->mdx().addTag(tag, index_->scan());
+    index_->mdx().flush();
+}
+
+void Table::deleteIndex(const QString &tag)
+{
+    checkBrowseMode();
+    if (!index_ || !index_->mdx().findTag(tag))
+        throw EngineError(ErrorCode::NoSuchIndex,
+                          QStringLiteral("La tabla \"%1\" no tiene el índice %2.").arg(tableName_, tag));
+    if (tagOrder_ && tagOrder_->tag().name().compare(tag.trimmed(), Qt::CaseInsensitive) == 0) {
+        indexName_.clear();
+        applyIndex();
+    }
+    index_->mdx().dropTag(tag);
+    index_->mdx().flush();
+    first();
+}
+
+void Table::regenerateIndexes()
+{
+    checkBrowseMode();
+    if (!index_)
+        return;
+    index_->mdx().rebuildAll(index_->scan());
+    applyIndex();
+    first();
+}
+
+QStringList Table::checkIndexes()
+{
+    checkOpen();
+    if (!index_)
+        return {};
+    return index_->mdx().check(index_->scan());
+}
+
+} // namespace db

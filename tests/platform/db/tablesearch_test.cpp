@@ -1,0 +1,340 @@
+// Index orders through the cursor: active tag, FindKey, FindNearest, ranges, the text filter,
+// counts, tag upkeep on every write, and tags added to and dropped from a table with rows.
+#include "dbtest.h"
+
+#include "platform/db/mdxindex.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <map>
+
+using namespace dbtest;
+using db::Table;
+
+namespace {
+
+db::TableLayout invoiceLayout()
+{
+    db::TableLayout l;
+    l.name = QStringLiteral("INGRESO1");
+    l.fields = {C("NUMERO", 10), C("NOMBREF", 20), C("FAMILIA", 4), D("FECHA"), N("TOTAL", 10, 2)};
+    l.indexes = {
+        {QStringLiteral("NUMERO"), QStringLiteral("NUMERO"), false, false},
+        {QStringLiteral("NOMBREF"), QStringLiteral("UPPER(NOMBREF)"), false, false},
+        {QStringLiteral("FAMNUM"), QStringLiteral("FAMILIA+NUMERO"), false, false},
+        {QStringLiteral("FECHA"), QStringLiteral("FECHA"), false, false},
+        {QStringLiteral("TOTAL"), QStringLiteral("TOTAL"), false, false},
+    };
+    return l;
+}
+
+class TableSearchTest : public DbTest {
+protected:
+    void add(Table &t, const QString &numero, const QString &nombre, const QString &familia, QDate fecha, double total)
+    {
+        t.append();
+        t.fieldByName(QStringLiteral("NUMERO")).setAsString(numero);
+        t.fieldByName(QStringLiteral("NOMBREF")).setAsString(nombre);
+        t.fieldByName(QStringLiteral("FAMILIA")).setAsString(familia);
+        t.fieldByName(QStringLiteral("FECHA")).setAsDate(fecha);
+        t.fieldByName(QStringLiteral("TOTAL")).setAsFloat(total);
+        t.post();
+    }
+
+    QStringList walk(Table &t, const char *field = "NUMERO")
+    {
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t.fieldByName(QString::fromLatin1(field)).asString();
+        return out;
+    }
+
+    void fill(Table &t)
+    {
+        openNew(t, invoiceLayout());
+        add(t, QStringLiteral("A  0000002"), QStringLiteral("Peña"), QStringLiteral("FRU"), QDate(2026, 1, 10), 10);
+        add(t, QStringLiteral("   0000001"), QStringLiteral("ÁLVAREZ"), QStringLiteral("VER"), QDate(2026, 1, 5), -3.5);
+        add(t, QStringLiteral("A  0000001"), QStringLiteral("pena"), QStringLiteral("FRU"), QDate(2026, 2, 1), 100);
+        add(t, QStringLiteral("B  0000001"), QStringLiteral("Ñandú"), QStringLiteral("CAR"), QDate(2026, 1, 5), 7.25);
+        add(t, QStringLiteral("   0000002"), QStringLiteral("Nube"), QStringLiteral("VER"), QDate(), 0);
+        add(t, QStringLiteral("A  0000003"), QStringLiteral("Oca"), QStringLiteral("FRU"), QDate(2026, 3, 1), 55);
+    }
+};
+
+} // namespace
+
+TEST_F(TableSearchTest, TagsOrderTheView)
+{
+    Table t;
+    fill(t);
+    EXPECT_EQ(t.indexNames(), (QStringList{"NUMERO", "NOMBREF", "FAMNUM", "FECHA", "TOTAL"}));
+    t.setIndexName(QStringLiteral("numero"));
+    EXPECT_EQ(walk(t), (QStringList{"   0000001", "   0000002", "A  0000001", "A  0000002", "A  0000003", "B  0000001"}));
+    t.setIndexName(QStringLiteral("NOMBREF"));
+    EXPECT_EQ(walk(t, "NOMBREF"), (QStringList{"ÁLVAREZ", "Nube", "Ñandú", "Oca", "pena", "Peña"}));
+    t.setIndexName(QStringLiteral("FECHA")); // blank date first, equal dates by record number
+    EXPECT_EQ(walk(t), (QStringList{"   0000002", "   0000001", "B  0000001", "A  0000002", "A  0000001", "A  0000003"}));
+    t.setIndexName(QStringLiteral("TOTAL"));
+    EXPECT_EQ(walk(t), (QStringList{"   0000001", "   0000002", "B  0000001", "A  0000002", "A  0000003", "A  0000001"}));
+    t.setIndexFieldNames(QStringLiteral("FAMILIA;NUMERO"));
+    EXPECT_EQ(t.indexName(), QStringLiteral("FAMNUM"));
+    EXPECT_EQ(t.indexFieldNames(), QStringLiteral("FAMILIA;NUMERO"));
+    EXPECT_EQ(walk(t), (QStringList{"B  0000001", "A  0000001", "A  0000002", "A  0000003", "   0000001", "   0000002"}));
+    // Backwards.
+    QStringList back;
+    for (t.last(); !t.bof(); t.prior())
+        back.prepend(t.fieldByName(QStringLiteral("NUMERO")).asString());
+    EXPECT_EQ(back, walk(t));
+    EXPECT_ENGINE_ERROR(t.setIndexName(QStringLiteral("NADA")), db::ErrorCode::NoSuchIndex);
+    EXPECT_ENGINE_ERROR(t.setIndexFieldNames(QStringLiteral("FAMILIA")), db::ErrorCode::NoSuchIndex);
+    t.setIndexName(QString());
+    EXPECT_EQ(walk(t).first(), QStringLiteral("A  0000002")); // record order again
+}
+
+TEST_F(TableSearchTest, FindKeyAndFindNearest)
+{
+    Table t;
+    fill(t);
+    t.setIndexName(QStringLiteral("NUMERO"));
+    EXPECT_TRUE(t.findKey({QStringLiteral("A  0000001")}));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NOMBREF")).asString(), QStringLiteral("pena"));
+    EXPECT_FALSE(t.findKey({QStringLiteral("A  00000")})); // exact only; the cursor stays
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NOMBREF")).asString(), QStringLiteral("pena"));
+    t.findNearest({QStringLiteral("A")});
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NUMERO")).asString(), QStringLiteral("A  0000001"));
+    t.findNearest({QStringLiteral("A  00000")}); // a partial key: blanks sort before digits
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NUMERO")).asString(), QStringLiteral("A  0000001"));
+    t.findNearest({QStringLiteral("A  0000003")});
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NUMERO")).asString(), QStringLiteral("A  0000003"));
+    t.findNearest({QStringLiteral("Z")});
+    EXPECT_TRUE(t.eof());
+    t.setIndexName(QStringLiteral("NOMBREF"));
+    t.findNearest({QStringLiteral("ñ")}); // case and accents do not matter to the search
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NOMBREF")).asString(), QStringLiteral("Ñandú"));
+    t.setIndexName(QStringLiteral("FECHA"));
+    t.findNearest({QDate(2026, 1, 6)});
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NUMERO")).asString(), QStringLiteral("A  0000002"));
+    EXPECT_TRUE(t.findKey({QStringLiteral("05/01/2026")}));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NUMERO")).asString(), QStringLiteral("   0000001"));
+    t.setIndexName(QStringLiteral("FAMNUM"));
+    EXPECT_TRUE(t.findKey({QStringLiteral("FRU"), QStringLiteral("A  0000003")}));
+    t.findNearest({QStringLiteral("VER")});
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NUMERO")).asString(), QStringLiteral("   0000001"));
+    t.setIndexName(QString());
+    EXPECT_ENGINE_ERROR(t.findKey({QStringLiteral("x")}), db::ErrorCode::NoSuchIndex);
+}
+
+TEST_F(TableSearchTest, RangesWithIncludedExcludedAndOpenEnds)
+{
+    Table t;
+    fill(t);
+    t.setIndexName(QStringLiteral("FECHA"));
+    struct Case {
+        QVariantList start, end;
+        bool startExcluded, endExcluded;
+        QStringList want;
+    };
+    const QDate d5(2026, 1, 5), d10(2026, 1, 10), f1(2026, 2, 1);
+    const Case cases[] = {
+        {{d5}, {f1}, false, false, {"   0000001", "B  0000001", "A  0000002", "A  0000001"}},
+        {{d5}, {f1}, false, true, {"   0000001", "B  0000001", "A  0000002"}},
+        {{d5}, {f1}, true, false, {"A  0000002", "A  0000001"}},
+        {{}, {d10}, false, true, {"   0000002", "   0000001", "B  0000001"}},
+        {{d10}, {}, false, false, {"A  0000002", "A  0000001", "A  0000003"}},
+        {{QDate(2027, 1, 1)}, {}, false, false, {}},
+    };
+    for (const Case &c : cases) {
+        t.setRange(c.start, c.end, c.startExcluded, c.endExcluded);
+        EXPECT_EQ(walk(t), c.want);
+        EXPECT_EQ(t.recordCount(), quint32(c.want.size()));
+        QStringList back;
+        for (t.last(); !t.bof(); t.prior())
+            back.prepend(t.fieldByName(QStringLiteral("NUMERO")).asString());
+        EXPECT_EQ(back, c.want);
+    }
+    t.setRange({d5}, {d5});
+    EXPECT_FALSE(t.findKey({d10})); // outside the range
+    t.cancelRange();
+    EXPECT_EQ(t.recordCount(), 6u);
+}
+
+TEST_F(TableSearchTest, PrefixFilterIsKeptAsTextAndCombines)
+{
+    Table t;
+    fill(t);
+    t.setIndexName(QStringLiteral("NUMERO"));
+    t.setFilter(QStringLiteral("NUMERO = 'A  *'"));
+    EXPECT_EQ(walk(t).size(), 6); // not filtered yet
+    t.setFiltered(true);
+    EXPECT_EQ(t.filter(), QStringLiteral("NUMERO = 'A  *'"));
+    EXPECT_EQ(walk(t), (QStringList{"A  0000001", "A  0000002", "A  0000003"}));
+    EXPECT_EQ(t.recordCount(), 3u);
+    t.last(); // the last number of the series, as the numbering does
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NUMERO")).asString(), QStringLiteral("A  0000003"));
+    t.setFilter(QStringLiteral("NUMERO = '   *'"));
+    EXPECT_EQ(walk(t), (QStringList{"   0000001", "   0000002"}));
+    EXPECT_FALSE(t.findKey({QStringLiteral("A  0000001")})); // filtered out
+    t.setFilter(QStringLiteral("FAMILIA = 'FRU'"));
+    t.setIndexName(QStringLiteral("FECHA"));
+    t.setRange({QDate(2026, 1, 1)}, {QDate(2026, 2, 1)});
+    EXPECT_EQ(walk(t), (QStringList{"A  0000002", "A  0000001"}));
+    EXPECT_EQ(t.recordCount(), 2u);
+    EXPECT_ENGINE_ERROR(t.setFilter(QStringLiteral("NUMERO > 3")), db::ErrorCode::InvalidParameter);
+    // Kept across close and open, as the browse windows rely on.
+    t.setFilter(QStringLiteral("NUMERO = 'B  *'"));
+    t.close();
+    t.open();
+    EXPECT_TRUE(t.filtered());
+    EXPECT_EQ(walk(t), (QStringList{"B  0000001"}));
+}
+
+TEST_F(TableSearchTest, UniqueTagIndexesTheFirstRecordOfEachKey)
+{
+    db::TableLayout l = invoiceLayout();
+    l.indexes.append({QStringLiteral("FAMILIA"), QStringLiteral("FAMILIA"), true, false});
+    Table t;
+    openNew(t, l);
+    add(t, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("FRU"), QDate(), 1);
+    add(t, QStringLiteral("2"), QStringLiteral("y"), QStringLiteral("FRU"), QDate(), 2); // stored, no entry
+    add(t, QStringLiteral("3"), QStringLiteral("z"), QStringLiteral("VER"), QDate(), 3);
+    EXPECT_EQ(t.recordCount(), 3u);
+    t.setIndexName(QStringLiteral("FAMILIA"));
+    EXPECT_EQ(walk(t), (QStringList{"1", "3"}));
+    EXPECT_EQ(t.recordCount(), 2u);
+    EXPECT_EQ(t.checkIndexes(), QStringList());
+    // The holder goes: the other record with the key takes its place.
+    t.findKey({QStringLiteral("FRU")});
+    t.deleteRecord();
+    EXPECT_EQ(walk(t), (QStringList{"2", "3"}));
+    EXPECT_EQ(t.checkIndexes(), QStringList());
+}
+
+TEST_F(TableSearchTest, TagsAreAddedAndDroppedOnATableWithRows)
+{
+    Table t;
+    db::TableLayout l = clientLayout();
+    openNew(t, l); // no index at all
+    for (int i = 0; i < 300; ++i)
+        addClient(t, QString::number((i * 7919) % 1000).rightJustified(6, '0'), QStringLiteral("n%1").arg(i));
+    EXPECT_TRUE(t.indexNames().isEmpty());
+    t.addIndex({QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false});
+    t.addIndex({QStringLiteral("NOMBRE"), QStringLiteral("UPPER(NOMBRE)"), false, true});
+    EXPECT_EQ(t.indexNames(), (QStringList{"CODIGO", "NOMBRE"}));
+    EXPECT_TRUE(t.tableFile().productionIndex());
+    EXPECT_EQ(t.checkIndexes(), QStringList());
+    t.setIndexName(QStringLiteral("CODIGO"));
+    const QStringList codes = walk(t, "CODIGO");
+    QStringList sorted = codes;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(codes, sorted);
+    EXPECT_EQ(codes.size(), 300);
+    t.deleteIndex(QStringLiteral("CODIGO"));
+    EXPECT_EQ(t.indexName(), QString());
+    EXPECT_EQ(t.indexNames(), (QStringList{"NOMBRE"}));
+    t.regenerateIndexes();
+    EXPECT_EQ(t.checkIndexes(), QStringList());
+    t.close();
+    // A second cursor opened later sees the same tags.
+    Table u;
+    u.setDatabaseName(folder());
+    u.setTableName(QStringLiteral("cliente"));
+    u.open();
+    EXPECT_EQ(u.indexNames(), (QStringList{"NOMBRE"}));
+}
+
+TEST_F(TableSearchTest, MissingOrDamagedIndexIsReportedOnOpen)
+{
+    Table t;
+    fill(t);
+    t.close();
+    const QString mdx = path(QStringLiteral("INGRESO1.MDX"));
+    QByteArray bytes = readAll(mdx);
+    QByteArray bad = bytes;
+    bad[28] = 99; // tag count
+    writeAll(mdx, bad);
+    EXPECT_ENGINE_ERROR(t.open(), db::ErrorCode::IndexHeaderCorrupt);
+    QFile::remove(mdx);
+    EXPECT_ENGINE_ERROR(t.open(), db::ErrorCode::IndexOutOfDate);
+    // Rebuilt from the table's rows with the declared tags.
+    db::ProductionIndex::create(path(QStringLiteral("INGRESO1.DBF")), invoiceLayout().indexes);
+    t.open();
+    EXPECT_EQ(t.checkIndexes(), QStringList());
+}
+
+// Thousands of random appends, edits and deletes through cursors, checked after each batch: every
+// tag walks the model's order and the index check finds nothing.
+TEST_F(TableSearchTest, CursorWritesKeepEveryTagInStep)
+{
+    Table t;
+    openNew(t, invoiceLayout());
+    Table other; // a second cursor on the same file, writing too
+    other.setDatabaseName(folder());
+    other.setTableName(QStringLiteral("ingreso1"));
+    other.open();
+    QRandomGenerator rng(99);
+    std::map<quint32, QString> model; // recNo -> NUMERO
+    const char *names[] = {"Peña", "PENA", "Álvarez", "alvarez", "Ñu", "Nube", "Oca", ""};
+    for (int batch = 0; batch < 10; ++batch) {
+        for (int op = 0; op < 150; ++op) {
+            Table &c = rng.bounded(2) ? t : other;
+            c.setIndexName(QString());
+            const int what = rng.bounded(10);
+            const QString numero = QStringLiteral("%1%2").arg(QChar(u'A' + rng.bounded(3))).arg(rng.bounded(200), 9, 10, QChar(u'0'));
+            if (what < 5 || model.size() < 3) {
+                add(c, numero, QString::fromUtf8(names[rng.bounded(8)]), QStringLiteral("F%1").arg(rng.bounded(4)),
+                    QDate(2026, 1, 1).addDays(rng.bounded(30)), rng.bounded(1000) / 10.0);
+                model[c.recNo()] = numero;
+            } else {
+                auto it = model.begin();
+                std::advance(it, rng.bounded(int(model.size())));
+                c.setRecNo(it->first);
+                if (what < 8) {
+                    c.edit();
+                    c.fieldByName(QStringLiteral("NUMERO")).setAsString(numero);
+                    if (rng.bounded(2))
+                        c.fieldByName(QStringLiteral("FECHA")).setAsDate(QDate(2026, 2, 1).addDays(rng.bounded(5)));
+                    c.post();
+                    it->second = numero;
+                } else {
+                    c.deleteRecord();
+                    model.erase(it);
+                }
+            }
+        }
+        ASSERT_EQ(t.checkIndexes(), QStringList()) << "batch " << batch;
+        t.setIndexName(QStringLiteral("NUMERO"));
+        std::vector<std::pair<QString, quint32>> want;
+        for (const auto &[r, n] : model)
+            want.emplace_back(n, r);
+        std::sort(want.begin(), want.end());
+        std::vector<std::pair<QString, quint32>> got;
+        for (t.first(); !t.eof(); t.next())
+            got.emplace_back(t.fieldByName(QStringLiteral("NUMERO")).asString(), t.recNo());
+        ASSERT_EQ(got, want) << "batch " << batch;
+        EXPECT_EQ(t.recordCount(), quint32(model.size()));
+        // Searches land where the model says.
+        for (int probe = 0; probe < 10; ++probe) {
+            const auto &target = want[size_t(rng.bounded(int(want.size())))];
+            ASSERT_TRUE(t.findKey({target.first}));
+            const auto firstOfKey = std::find_if(want.begin(), want.end(), [&](const auto &e) { return e.first == target.first; });
+            EXPECT_EQ(t.recNo(), firstOfKey->second);
+        }
+    }
+}
+
+// Perl's XBase reads the tags of a table made through the engine.
+TEST_F(TableSearchTest, PerlXBaseListsTheTagsOfATable)
+{
+    const QString dump = QStandardPaths::findExecutable(QStringLiteral("index_dump"));
+    if (dump.isEmpty())
+        GTEST_SKIP() << "index_dump (libdbd-xbase-perl) is not installed";
+    Table t;
+    fill(t);
+    t.close();
+    QProcess p;
+    p.start(dump, {path(QStringLiteral("INGRESO1.MDX")), QStringLiteral("NUMERO")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(QString::fromLatin1(p.readAllStandardOutput()),
+              QStringLiteral("   0000001 2\n   0000002 5\nA  0000001 3\nA  0000002 1\nA  0000003 6\nB  0000001 4\n"));
+}
