@@ -1,0 +1,40 @@
+// The installer's data-root set-up: the files of the data root that the programs copy or read.
+//
+// InstalarRaizDatos writes into the data root every empty-table template (the base name with
+// "._BF" for the empty table and "._DX" for its production index; a per-activity template's index
+// names the table with the digit "1", which the copy for another activity overwrites), and the
+// bank directory NRBE.DBF with its index NRBE.MDX and every row of the shipped directory. The
+// files are generated from the layouts the subsystems declare (installer/plantillas.h), so a
+// reinstallation brings them up to date. Tables with data (EMPRESA.DBF, RED.DBF) and the company
+// folders are never touched.
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// A failure of the installation, numbered as the installer's fatal errors: 1 the target folder
+// cannot be created (argument: the folder), 3 a file cannot be written (argument: the file name).
+class ErrorInstalacion : public std::runtime_error {
+public:
+    ErrorInstalacion(int numero, const QString &argumento, const QString &detalle = {});
+
+    int numero() const noexcept { return numero_; }
+    const QString &argumento() const noexcept { return argumento_; }
+    // The message the installer shows: "No se pudo crear el directorio de destino:\r\t%s" or
+    // "Error al copiar el fichero %s." with the argument.
+    QString mensaje() const;
+    // The engine's or the system's own text of the failure, when there is one.
+    const QString &detalle() const noexcept { return detalle_; }
+
+private:
+    int numero_;
+    QString argumento_;
+    QString detalle_;
+};
+
+// Lays the templates and NRBE in dirRed, creating the folder (and its parents) when missing.
+// Each file is written complete under a temporary name in dirRed and then put in place, replacing
+// the file of the same name in any letter case; a failure leaves every file either as it was or
+// complete, and no temporary file behind. Throws ErrorInstalacion.
+void InstalarRaizDatos(const QString &dirRed);
