@@ -41,11 +41,13 @@ struct TablaEscrita {
     QString mdx; // empty without tags
 };
 
+// Makes the file's bytes durable before it is renamed into place.
 void Sincronizar(const QString &ruta)
 {
     QFile f(ruta);
     if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
-        throw ErrorInstalacion(3, QFileInfo(ruta).fileName(), f.errorString());
+        throw db::EngineError(db::ErrorCode::WriteError,
+                              QStringLiteral("No se puede escribir \"%1\": %2").arg(ruta, f.errorString()));
 }
 
 // Writes the table of the layout in the folder (with its production index when it has tags) and
