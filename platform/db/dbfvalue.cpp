@@ -23,11 +23,50 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Parses a whole plain decimal "[+-]digits[.digits]" (at least one digit) with from_chars.
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// "[+-]digits[.digits]" with at most 15 digits: the digits as an integer divided by a power of ten
+// are two exact doubles and one correctly rounded division, the same double from_chars gives.
+bool parseShortDecimal(QByteArrayView t, double *value)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (t[0] == '+' || t[0] == '-') {
+        negative = t[0] == '-';
+        ++i;
+    }
+    qint64 digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + (c - '0');
+            if (++count > 15)
+                return false;
+            if (point)
+                ++decimals;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0)
+        return false;
+    const double v = double(digits) / kPowersOfTen[decimals];
+    *value = negative ? -v : v;
+    return true;
+}
+
+// Parses a whole plain decimal "[+-]digits[.digits]" (at least one digit), or one with an exponent.
 bool parseDecimal(QByteArrayView t, double *value)
 {
     if (t.isEmpty())
         return false;
+    if (parseShortDecimal(t, value))
+        return true;
     qsizetype i = 0;
     bool negative = false;
     if (t[0] == '+' || t[0] == '-') {

@@ -83,11 +83,11 @@ bool Field::isNull() const
 double Field::storedNumber() const
 {
     double v = 0;
+    if (dbf::parseStoredNumber(raw(), &v))
+        return v;
     if (dbf::isBlank(raw()))
         return 0;
-    if (!dbf::parseStoredNumber(raw(), &v))
-        damaged();
-    return v;
+    damaged();
 }
 
 QVariant Field::value() const

@@ -12,11 +12,11 @@ using db::Table;
 
 namespace {
 
-// Runs one of the python scripts kept beside this test and returns its JSON output.
-QJsonDocument runPython(const char *script, const QString &argument)
+// Runs one of the scripts kept beside this test and returns its JSON output.
+QJsonDocument runScript(const QString &interpreter, const char *script, const QString &argument)
 {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
+    p.start(interpreter,
             {QStringLiteral(QUANTORIA_SOURCE_DIR "/tests/platform/db/") + QLatin1String(script), argument});
     EXPECT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
@@ -24,6 +24,25 @@ QJsonDocument runPython(const char *script, const QString &argument)
     const QJsonDocument doc = QJsonDocument::fromJson(p.readAllStandardOutput(), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     return doc;
+}
+
+QJsonDocument runPython(const char *script, const QString &argument)
+{
+    return runScript(QStringLiteral("/usr/bin/python3"), script, argument);
+}
+
+// The records with every number as a double (readers differ in writing 7 or 7.0).
+QJsonArray normalized(const QJsonArray &records)
+{
+    QJsonArray out;
+    for (const QJsonValue &v : records) {
+        QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (it->isDouble())
+                *it = QJsonValue(it->toDouble());
+        out.append(o);
+    }
+    return out;
 }
 
 const char *const kFields[] = {"CODIGO", "NOMBRE", "SALDO", "UNIDADES", "TIPO", "ALTA", "EURO"};
@@ -101,6 +120,9 @@ TEST_F(InteropTest, OurTablesReadTheSameInPythonReaders)
         t.deleteRecord();
     }
     const QJsonDocument doc = runPython("read_with_python.py", path(QStringLiteral("CLIENTE.DBF")));
+    const QJsonDocument perl =
+        runScript(QStringLiteral("/usr/bin/perl"), "read_with_perl.pl", path(QStringLiteral("CLIENTE.DBF")));
+    EXPECT_EQ(normalized(perl.array()), normalized(rows())) << "Perl XBase\n" << perl.toJson().toStdString();
     for (const char *reader : {"dbfread", "dbf"}) {
         const QJsonObject result = doc.object().value(QLatin1String(reader)).toObject();
         EXPECT_EQ(result.value("encoding").toString(), QStringLiteral("cp1252")) << reader;

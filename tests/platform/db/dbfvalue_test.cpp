@@ -1,0 +1,112 @@
+// Field bytes to values and back, below the cursor.
+#include "platform/db/dbfvalue.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <random>
+
+using namespace db::dbf;
+
+namespace {
+
+TEST(DbfValue, StoredNumbersReadAsTheExactDouble)
+{
+    // The fast path must give the very double a full decimal parser gives.
+    std::mt19937_64 rng(42);
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = int(rng() % 6);
+        const qint64 digits = qint64(rng() % 1000000000000000ULL) / qint64(rng() % 1000 + 1);
+        char text[40];
+        const double expect = (rng() % 2 ? -1.0 : 1.0) * double(digits);
+        auto r = std::to_chars(text, text + sizeof text, expect / std::pow(10.0, decimals),
+                               std::chars_format::fixed, decimals);
+        *r.ptr = '\0';
+        double parsed = 0, reference = 0;
+        ASSERT_TRUE(parseStoredNumber(QByteArrayView(text, r.ptr - text), &parsed)) << text;
+        const char *start = text[0] == '-' ? text + 1 : text;
+        std::from_chars(start, r.ptr, reference);
+        if (text[0] == '-')
+            reference = -reference;
+        ASSERT_EQ(parsed, reference) << text;
+    }
+}
+
+TEST(DbfValue, StoredNumberTexts)
+{
+    struct Case { const char *stored; const char *text; bool ok; };
+    const Case cases[] = {
+        {"       12.10", "12,1", true},   {"  -0.50", "-0,5", true},     {"   100", "100", true},
+        {"  0.00", "0", true},           {"  -0.00", "0", true},        {"   .5", "0,5", true},
+        {"  007", "7", true},            {"12345678901234567890", "12345678901234567890", true},
+        {"1.5E+03", "1500", true},       {"      ", "", true},          {"  12a", "", false},
+        {" - ", "", false},              {" 1.2.3", "", false},         {"**********", "", false},
+    };
+    for (const Case &c : cases) {
+        QString out;
+        EXPECT_EQ(storedNumberText(QByteArrayView(c.stored), &out), c.ok) << c.stored;
+        if (c.ok) {
+            EXPECT_EQ(out, QString::fromLatin1(c.text)) << c.stored;
+        }
+    }
+}
+
+TEST(DbfValue, NumbersAreRoundedAsWrittenAndMustFit)
+{
+    struct Case { double value; int width; int decimals; const char *stored; };
+    const Case cases[] = {
+        {7.005, 8, 2, "    7.01"}, {-7.005, 8, 2, "   -7.01"}, {2.675, 6, 2, "  2.68"}, {0.125, 6, 2, "  0.13"},
+        {-0.004, 6, 2, "  0.00"},   {999.995, 7, 2, "1000.00"}, {12, 5, 0, "   12"},  {-1234.5, 8, 1, " -1234.5"},
+        {99999, 5, 0, "99999"},
+    };
+    for (const Case &c : cases) {
+        char out[32] = {};
+        ASSERT_TRUE(encodeNumber(c.value, c.width, c.decimals, out)) << c.value;
+        EXPECT_EQ(QByteArray(out, c.width), QByteArray(c.stored)) << c.value;
+    }
+    char out[32];
+    EXPECT_FALSE(encodeNumber(100000, 5, 0, out));
+    EXPECT_FALSE(encodeNumber(999.995, 6, 2, out)); // rounds up into a seventh character
+    EXPECT_FALSE(encodeNumber(-10000, 5, 0, out));
+}
+
+TEST(DbfValue, DatesAndLogicals)
+{
+    QDate d;
+    EXPECT_TRUE(parseStoredDate("20240229", &d));
+    EXPECT_EQ(d, QDate(2024, 2, 29));
+    EXPECT_TRUE(parseStoredDate("        ", &d));
+    EXPECT_FALSE(d.isValid());
+    EXPECT_TRUE(parseStoredDate("00000000", &d));
+    EXPECT_FALSE(d.isValid());
+    EXPECT_FALSE(parseStoredDate("20230229", &d));
+    EXPECT_FALSE(parseStoredDate("2024 229", &d));
+
+    struct Text { const char *text; QDate date; };
+    const Text texts[] = {
+        {"01/01/1000", QDate(1000, 1, 1)}, {"1/2/2024", QDate(2024, 2, 1)}, {"29-02-24", QDate(2024, 2, 29)},
+        {"31.12.2025", QDate(2025, 12, 31)}, {"31/04/2024", QDate()},        {"1/2", QDate()},
+        {"1/2/345", QDate()},               {"001/2/2024", QDate()},          {"//2024", QDate()},
+    };
+    for (const Text &t : texts) {
+        QDate parsed;
+        EXPECT_EQ(parseDateText(QString::fromLatin1(t.text), &parsed), t.date.isValid()) << t.text;
+        if (t.date.isValid()) {
+            EXPECT_EQ(parsed, t.date) << t.text;
+        }
+    }
+    for (char c : {'T', 't', 'Y', 'y'})
+        EXPECT_EQ(parseStoredLogical(c), 1);
+    for (char c : {'F', 'f', 'N', 'n'})
+        EXPECT_EQ(parseStoredLogical(c), 0);
+    for (char c : {'?', ' '})
+        EXPECT_EQ(parseStoredLogical(c), -1);
+    EXPECT_EQ(parseStoredLogical('X'), -2);
+    EXPECT_EQ(parseLogicalText(u"Sí"), 1);
+    EXPECT_EQ(parseLogicalText(u"tr"), 1);
+    EXPECT_EQ(parseLogicalText(u"NO"), 0);
+    EXPECT_EQ(parseLogicalText(u" "), -1);
+    EXPECT_EQ(parseLogicalText(u"Truer"), -2);
+}
+
+} // namespace
