@@ -40,6 +40,7 @@ inline constexpr int UnsupportedField = 9991;   // a field type this engine does
 inline constexpr int NotInEditMode = 9992;      // writing a field or posting outside edit/insert
 inline constexpr int TableClosed = 9993;        // the operation needs an open table
 inline constexpr int TableOpen = 9994;          // the operation needs a closed table
+inline constexpr int TableReadOnly = 9995;      // writing through a cursor or file opened read-only
 inline constexpr int NoSuchIndex = 9997;        // the index tag does not exist
 // Sharing
 inline constexpr int RecordLocked = 10241;      // another user or cursor holds the record's lock

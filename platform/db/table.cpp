@@ -46,6 +46,14 @@ void Table::setCodePage(text::CodePage page)
     forcedPage_ = page;
 }
 
+void Table::setReadOnly(bool readOnly)
+{
+    if (isOpen())
+        throw EngineError(ErrorCode::TableOpen,
+                          QStringLiteral("No se puede cambiar el modo de una tabla abierta."));
+    readOnly_ = readOnly;
+}
+
 void Table::addCalculatedField(const QString &name, FieldType type, int size, int decimals)
 {
     if (isOpen())
@@ -150,6 +158,14 @@ void Table::checkOpen() const
                           QStringLiteral("La tabla \"%1\" no está abierta.").arg(tableName_));
 }
 
+void Table::checkWritable() const
+{
+    checkOpen();
+    if (readOnly_ || !file_->isWritable())
+        throw EngineError(ErrorCode::TableReadOnly,
+                          QStringLiteral("La tabla \"%1\" está abierta solo para lectura.").arg(tableName_));
+}
+
 QByteArray Table::blankRecord() const
 {
     return QByteArray(file_->recordLength(), ' ');
@@ -162,7 +178,11 @@ bool Table::visible(quint32 recNo)
     const char *rec = file_->record(recNo);
     if (rec[0] == dbf::kDeletedFlag)
         return false;
-    return !filter_ || filter_(QByteArrayView(rec, file_->recordLength()));
+    if (!filter_)
+        return true;
+    // A copy: the filter may read other records, which can move the cache under a pointer.
+    const QByteArray copy(rec, file_->recordLength());
+    return filter_(copy);
 }
 
 quint32 Table::forwardFrom(quint32 r)
@@ -368,6 +388,15 @@ void Table::setRecordFilter(std::function<bool(QByteArrayView)> accepts)
 
 // --- Fields -------------------------------------------------------------------------------------
 
+QList<FieldDef> Table::fieldDefs() const
+{
+    QList<FieldDef> defs;
+    for (const auto &f : fields_)
+        if (!f->isCalculated())
+            defs.append(FieldDef{f->name(), f->type(), f->size(), f->decimals()});
+    return defs;
+}
+
 Field &Table::field(int index) const
 {
     if (index < 0 || index >= int(fields_.size()))
@@ -422,7 +451,7 @@ void Table::unlockCurrent()
 
 void Table::edit()
 {
-    checkOpen();
+    checkWritable();
     if (state_ == State::Edit || state_ == State::Insert)
         return;
     if (cur_ == 0) {
@@ -448,6 +477,7 @@ void Table::edit()
 
 void Table::append()
 {
+    checkWritable();
     checkBrowseMode();
     savedCur_ = cur_;
     std::memset(buffer_.data(), ' ', size_t(buffer_.size()));
@@ -483,6 +513,13 @@ void Table::post()
         afterPost_(*this);
 }
 
+void Table::flushBuffers()
+{
+    checkOpen();
+    if (file_->isWritable())
+        file_->flush();
+}
+
 void Table::leaveEditState()
 {
     if (state_ == State::Edit)
@@ -507,7 +544,7 @@ void Table::cancel()
 
 void Table::deleteRecord()
 {
-    checkOpen();
+    checkWritable();
     if (state_ == State::Insert) {
         cancel();
         return;

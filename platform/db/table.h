@@ -65,6 +65,10 @@ public:
     // (Windows-1252 unless the table declares an MS-DOS code page 850 driver).
     void setCodePage(text::CodePage page);
 
+    // A read-only cursor refuses edit, append, insert and delete (TableReadOnly). Set while closed.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return readOnly_; }
+
     // Opens the table and goes to the first record. Throws TableNotFound, FileNoAccess,
     // TableCorrupt, UnsupportedField; the table stays closed on failure.
     void open();
@@ -110,6 +114,9 @@ public:
     Field *findField(const QString &name) const;
     bool fieldExists(const QString &name) const { return findField(name) != nullptr; }
 
+    // The stored fields as a layout declares them (calculated fields left out).
+    QList<FieldDef> fieldDefs() const;
+
     // Declares an in-memory field computed by the calculation callback; requires a closed table.
     void addCalculatedField(const QString &name, FieldType type, int size = 0, int decimals = 0);
     // Called whenever a record becomes current (and after post and cancel) to fill the
@@ -135,6 +142,9 @@ public:
     // Deletes the current record (marks it deleted in the file) and moves to the next one, or to
     // the previous one at the end. Throws NoCurrentRecord on an empty view, RecordLocked.
     void deleteRecord();
+    // Forces what was posted to the disk (fsync); posts are already in the file for every other
+    // reader without it.
+    void flushBuffers();
     void setBeforePost(Hook hook) { beforePost_ = std::move(hook); }
     void setAfterPost(Hook hook) { afterPost_ = std::move(hook); }
 
@@ -206,6 +216,7 @@ private:
     };
 
     void checkOpen() const;
+    void checkWritable() const;
     void checkBrowseMode();
     bool visible(quint32 recNo);
     quint32 forwardFrom(quint32 recNo);
@@ -257,6 +268,7 @@ private:
     bool bof_ = true;
     bool eof_ = true;
     bool modified_ = false;
+    bool readOnly_ = false;
 };
 
 } // namespace db

@@ -2,6 +2,7 @@
 #include "dbtest.h"
 
 #include "platform/db/dbfformat.h"
+#include "platform/db/order.h"
 #include "platform/db/tablefile.h"
 
 using namespace dbtest;
@@ -546,6 +547,83 @@ TEST_F(TableTest, ObserversSeeEveryWriteAndCanRefuseIt)
     t.cancel();
     EXPECT_EQ(t.tableFile().recordCount(), 1u);
     t.tableFile().removeObserver(&rec);
+}
+
+} // namespace
+
+namespace {
+
+// Record numbers backwards: enough to show that moving, counting and going to a record all follow
+// the order set on the cursor.
+class BackwardsOrder : public db::RecordOrder {
+public:
+    explicit BackwardsOrder(db::TableFile &file) : file_(file) {}
+    quint32 first() override { return file_.recordCount(); }
+    quint32 last() override { return file_.recordCount() > 0 ? 1 : 0; }
+    quint32 next(quint32 r, QByteArrayView) override { return r > 1 ? r - 1 : 0; }
+    quint32 prior(quint32 r, QByteArrayView) override { return r < file_.recordCount() ? r + 1 : 0; }
+    bool contains(quint32 r, QByteArrayView) override { return r >= 2; } // a range without record 1
+    bool isWholeTable() const override { return false; }
+
+private:
+    db::TableFile &file_;
+};
+
+TEST_F(TableTest, OrdersAndFiltersDecideWhatTheCursorWalks)
+{
+    Table t;
+    openNew(t, clientLayout());
+    for (int i = 1; i <= 5; ++i)
+        addClient(t, QString::number(i), i % 2 ? QStringLiteral("impar") : QStringLiteral("par"));
+    t.setRecNo(3);
+    t.deleteRecord();
+    auto walk = [&] {
+        QStringList codes;
+        for (t.first(); !t.eof(); t.next())
+            codes << t.field(0).asString();
+        return codes.join(QLatin1Char(','));
+    };
+    t.setOrder(std::make_unique<BackwardsOrder>(t.tableFile()));
+    EXPECT_EQ(walk(), QStringLiteral("5,4,2,1"));
+    EXPECT_EQ(t.recordCount(), 4u);
+    EXPECT_ENGINE_ERROR(t.setRecNo(1), db::ErrorCode::RecordNotFound);
+
+    const int offset = 1 + t.field(0).size(); // NOMBRE follows CODIGO
+    t.setRecordFilter([&](QByteArrayView rec) { return rec.sliced(offset, 5) == QByteArrayView("impar"); });
+    EXPECT_EQ(walk(), QStringLiteral("5,1"));
+    EXPECT_EQ(t.recordCount(), 2u);
+    t.setOrder(nullptr);
+    EXPECT_EQ(walk(), QStringLiteral("1,5"));
+    t.setRecordFilter(nullptr);
+    EXPECT_EQ(walk(), QStringLiteral("1,2,4,5"));
+}
+
+TEST_F(TableTest, ReadOnlyCursorsRefuseChanges)
+{
+    Table w;
+    openNew(w, clientLayout());
+    addClient(w, QStringLiteral("1"));
+    const QList<db::FieldDef> defs = w.fieldDefs(), declared = clientLayout().fields;
+    ASSERT_EQ(defs.size(), declared.size());
+    for (qsizetype i = 0; i < defs.size(); ++i) {
+        EXPECT_EQ(defs[i].name, declared[i].name);
+        EXPECT_EQ(defs[i].type, declared[i].type);
+        EXPECT_EQ(defs[i].width, declared[i].width);
+        EXPECT_EQ(defs[i].decimals, declared[i].decimals);
+    }
+    w.flushBuffers();
+
+    Table r;
+    r.setReadOnly(true);
+    r.setDatabaseName(folder());
+    r.setTableName(QStringLiteral("CLIENTE"));
+    r.open();
+    EXPECT_ENGINE_ERROR(r.edit(), db::ErrorCode::TableReadOnly);
+    EXPECT_ENGINE_ERROR(r.append(), db::ErrorCode::TableReadOnly);
+    EXPECT_ENGINE_ERROR(r.deleteRecord(), db::ErrorCode::TableReadOnly);
+    EXPECT_ENGINE_ERROR(r.setReadOnly(false), db::ErrorCode::TableOpen);
+    EXPECT_EQ(r.state(), Table::State::Browse);
+    EXPECT_EQ(r.recordCount(), 1u);
 }
 
 } // namespace
