@@ -1,3 +1,4 @@
+#include "core/estructuras.h"
 #include "documents/estructuras.h"
 #include "masters/estructuras.h"
 #include "tests/comun/campos.h"
@@ -92,4 +93,27 @@ TEST(EstructurasDocumentos, LinesCarryNoSizeOrBatchFieldsUntilTheCompanyUsesThem
 {
     for (const char *campo : {"CTC", "LOTE", "CADUCIDAD"})
         EXPECT_FALSE(Campo(EstructuraCONTENI(), QString::fromLatin1(campo))) << campo;
+}
+
+// Older files are brought up to date by inserting fields at fixed places; a new table must end up
+// with the same shape as an upgraded one.
+TEST(EstructurasDocumentos, FieldsAddedToOlderFilesSitWhereTheUpgradePutsThem)
+{
+    const auto posicion = [](const db::TableLayout &t, const char *nombre) {
+        for (int i = 0; i < t.fields.size(); ++i)
+            if (t.fields[i].name == QLatin1String(nombre))
+                return i;
+        return -1;
+    };
+    QList<const db::TableLayout *> todas = Cabeceras();
+    todas << &EstructuraCLIENTE() << &EstructuraEMPRESA();
+    for (const db::TableLayout *t : todas) {
+        if (posicion(*t, "FECHAOPERA") >= 0) {
+            EXPECT_EQ(posicion(*t, "FECHAOPERA"), posicion(*t, "PENDIENTE") + 1) << t->name.toStdString();
+        }
+        if (posicion(*t, "BIC") >= 0) {
+            EXPECT_EQ(posicion(*t, "BIC"), posicion(*t, "CCC") + 1) << t->name.toStdString();
+        }
+    }
+    EXPECT_LT(posicion(EstructuraMOSTRAD(), "FECHAOPERA"), 0); // tickets never get it
 }
