@@ -54,6 +54,14 @@ void Table::setReadOnly(bool readOnly)
     readOnly_ = readOnly;
 }
 
+void Table::setExclusive(bool exclusive)
+{
+    if (isOpen())
+        throw EngineError(ErrorCode::TableOpen,
+                          QStringLiteral("No se puede cambiar el uso exclusivo de una tabla abierta."));
+    exclusive_ = exclusive;
+}
+
 void Table::addCalculatedField(const QString &name, FieldType type, int size, int decimals)
 {
     if (isOpen())
@@ -73,7 +81,8 @@ void Table::open()
     if (path.isEmpty())
         throw EngineError(ErrorCode::TableNotFound,
                           QStringLiteral("No existe la tabla \"%1\" en \"%2\".").arg(tableName_, databaseName_));
-    std::shared_ptr<TableFile> file = TableFile::open(path);
+    std::shared_ptr<TableFile> file =
+        TableFile::open(path, exclusive_ ? TableFile::OpenMode::Exclusive : TableFile::OpenMode::Shared);
     const DbfHeader &h = file->header();
 
     std::vector<std::unique_ptr<Field>> fields;
@@ -243,6 +252,7 @@ void Table::checkBrowseMode()
         else
             cancel();
     }
+    file_->revalidate(); // every move starts from what the file holds now
 }
 
 void Table::first()
@@ -326,6 +336,7 @@ bool Table::isEmpty()
     checkOpen();
     if (state_ == State::Insert)
         return false;
+    file_->revalidate();
     return forwardFrom(order_->first()) == 0;
 }
 
@@ -348,6 +359,8 @@ void Table::gotoBookmark(const Bookmark &bookmark)
 quint32 Table::recordCount()
 {
     checkOpen();
+    if (state_ == State::Browse)
+        file_->revalidate();
     if (order_->isWholeTable() && !filter_)
         return file_->liveRecordCount();
     quint32 n = 0;
@@ -368,6 +381,14 @@ void Table::refresh()
         load(cur_);
     else
         first();
+}
+
+bool Table::isCurrentLocked()
+{
+    checkOpen();
+    if (cur_ == 0 || state_ == State::Insert || lockedRecNo_ == cur_)
+        return false;
+    return file_->isRecordLocked(cur_);
 }
 
 void Table::setOrder(std::unique_ptr<RecordOrder> order)
@@ -460,6 +481,7 @@ void Table::edit()
     }
     lockCurrent();
     try {
+        file_->revalidate(); // the record as the last writer left it
         const char *rec = file_->record(cur_);
         if (rec[0] == dbf::kDeletedFlag)
             throw EngineError(ErrorCode::RecordDeleted,
@@ -499,11 +521,15 @@ void Table::post()
     if (beforePost_)
         beforePost_(*this);
     buffer_[0] = dbf::kLiveFlag;
-    if (state_ == State::Edit) {
-        file_->writeRecord(cur_, buffer_);
-        unlockCurrent();
-    } else {
-        cur_ = file_->appendRecord(buffer_);
+    {
+        // Held for the whole write (record, header, index), released before the after-post hook.
+        TableFile::WriteLock writing(*file_);
+        if (state_ == State::Edit) {
+            file_->writeRecord(cur_, buffer_);
+            unlockCurrent();
+        } else {
+            cur_ = file_->appendRecord(buffer_);
+        }
     }
     state_ = State::Browse;
     modified_ = false;
@@ -536,6 +562,7 @@ void Table::cancel()
     if (state_ != State::Edit && state_ != State::Insert)
         return;
     leaveEditState();
+    file_->revalidate();
     if (cur_ != 0 && cur_ <= file_->recordCount())
         load(cur_);
     else
@@ -555,6 +582,7 @@ void Table::deleteRecord()
     if (state_ != State::Edit)
         lockCurrent();
     try {
+        TableFile::WriteLock writing(*file_);
         QByteArray rec(file_->record(cur_), file_->recordLength());
         if (rec[0] != dbf::kDeletedFlag) {
             rec[0] = dbf::kDeletedFlag;

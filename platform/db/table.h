@@ -69,8 +69,13 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly_; }
 
+    // Exclusive use: open() then fails with FileInUse (10243) when another process has the table
+    // open, and keeps every other process out until this process closes it. Requires a closed table.
+    void setExclusive(bool exclusive);
+    bool exclusive() const { return exclusive_; }
+
     // Opens the table and goes to the first record. Throws TableNotFound, FileNoAccess,
-    // TableCorrupt, UnsupportedField; the table stays closed on failure.
+    // TableCorrupt, UnsupportedField, FileInUse; the table stays closed on failure.
     void open();
     // Cancels an unposted change and closes. Harmless on a closed table.
     void close();
@@ -103,6 +108,9 @@ public:
     quint32 recordCount();
     // Reads the current record again from the file (changes other cursors posted).
     void refresh();
+    // True when another cursor, process or group of writes holds the lock of the current record
+    // (this cursor's own lock does not count). False with no current record.
+    bool isCurrentLocked();
 
     // --- Fields ------------------------------------------------------------------------------
     int fieldCount() const { return int(fields_.size()); }
@@ -269,6 +277,7 @@ private:
     bool eof_ = true;
     bool modified_ = false;
     bool readOnly_ = false;
+    bool exclusive_ = false;
 };
 
 } // namespace db

@@ -1,6 +1,7 @@
 #include "platform/db/tablefile.h"
 
 #include "platform/db/error.h"
+#include "platform/db/locking.h"
 
 #include <QFileInfo>
 
@@ -23,19 +24,49 @@ QString canonical(const QString &path)
     return QFileInfo(path).canonicalFilePath();
 }
 
+constexpr int kOffsetCounter = 16; // bytes 16-19: change counter (dBASE IV multi-user reserve)
+constexpr int kStateBytes = 19;    // bytes 1-19: date, count, lengths, flags, counter
+
+quint32 le32(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+}
+
+void putLe32(char *p, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((v >> (8 * i)) & 0xFF);
+}
+
+[[noreturn]] void throwInUse(const QString &path)
+{
+    throw EngineError(ErrorCode::FileInUse,
+                      QStringLiteral("La tabla \"%1\" está en uso por otro usuario.").arg(path));
+}
+
 } // namespace
 
 void RecordObserver::beforeWrite(TableFile &, quint32, QByteArrayView, QByteArrayView) {}
 void RecordObserver::afterWrite(TableFile &, quint32, QByteArrayView, QByteArrayView) {}
+void RecordObserver::tableChanged(TableFile &) {}
 
-std::shared_ptr<TableFile> TableFile::open(const QString &path)
+std::shared_ptr<TableFile> TableFile::open(const QString &path, OpenMode mode)
 {
     const QString key = canonical(path);
     if (key.isEmpty())
         throw EngineError(ErrorCode::TableNotFound,
                           QStringLiteral("No existe la tabla \"%1\".").arg(path));
-    if (auto existing = registry().value(key).lock())
+    if (auto existing = registry().value(key).lock()) {
+        if (mode == OpenMode::Exclusive && !existing->exclusive_) {
+            // This process's cursors share the open file; only other processes are kept out.
+            if (!existing->file_.isWritable() ||
+                !locking::tryLock(existing->file_.handle(), locking::kOpenByte, 1, locking::Kind::Exclusive, key))
+                throwInUse(key);
+            existing->exclusive_ = true;
+        }
         return existing;
+    }
 
     File file;
     try {
@@ -45,6 +76,14 @@ std::shared_ptr<TableFile> TableFile::open(const QString &path)
             throw;
         file.open(key, File::Mode::ReadOnly);
     }
+    const bool exclusive = mode == OpenMode::Exclusive;
+    if (exclusive && !file.isWritable())
+        throw EngineError(ErrorCode::FileNoAccess,
+                          QStringLiteral("La tabla \"%1\" es de solo lectura: no se puede abrir en exclusiva.").arg(key));
+    if (!locking::tryLock(file.handle(), locking::kOpenByte, 1,
+                          exclusive ? locking::Kind::Exclusive : locking::Kind::Shared, key))
+        throwInUse(key);
+    // Read the header only now: an exclusive holder may have been changing it until a moment ago.
     const qint64 size = file.size();
     QByteArray prefix(dbf::kPrefixSize, '\0');
     prefix.truncate(file.read(0, prefix.data(), prefix.size()));
@@ -53,7 +92,8 @@ std::shared_ptr<TableFile> TableFile::open(const QString &path)
     head.truncate(file.read(0, head.data(), head.size()));
     DbfHeader header = dbf::parseHeader(head, size, key);
 
-    std::shared_ptr<TableFile> shared(new TableFile(std::move(file), key, std::move(header)));
+    std::shared_ptr<TableFile> shared(new TableFile(std::move(file), key, std::move(header), head.left(dbf::kPrefixSize)));
+    shared->exclusive_ = exclusive;
     registry().insert(key, shared);
     return shared;
 }
@@ -64,9 +104,11 @@ bool TableFile::isOpenInProcess(const QString &path)
     return !key.isEmpty() && !registry().value(key).expired();
 }
 
-TableFile::TableFile(File file, QString canonicalPath, DbfHeader header)
-    : file_(std::move(file)), path_(std::move(canonicalPath)), header_(std::move(header))
+TableFile::TableFile(File file, QString canonicalPath, DbfHeader header, QByteArray prefix)
+    : file_(std::move(file)), path_(std::move(canonicalPath)), header_(std::move(header)), prefix_(std::move(prefix))
 {
+    prefix_.resize(dbf::kPrefixSize, '\0');
+    counter_ = le32(prefix_.constData() + kOffsetCounter);
     recordsPerBlock_ = qMax(1, kBlockBytes / header_.recordLength);
     const qint64 blockBytes = qint64(recordsPerBlock_) * header_.recordLength;
     blocks_.resize(size_t(qMax<qint64>(4, kCacheBytes / blockBytes)));
@@ -176,11 +218,85 @@ void TableFile::storeCachedRecord(quint32 recNo, QByteArrayView data)
     }
 }
 
-void TableFile::writeDateAndCount(quint32 count)
+// One write of bytes 1-19: the date, the count and the raised change counter together, so a
+// reader that sees the new count also sees that the table changed.
+void TableFile::writeHeaderState(quint32 count)
 {
-    const QByteArray bytes = dbf::encodeDateAndCount(QDate::currentDate(), count);
-    file_.write(1, bytes.constData(), bytes.size());
-    dateWritten_ = true;
+    QByteArray bytes = prefix_;
+    const QByteArray dateAndCount = dbf::encodeDateAndCount(QDate::currentDate(), count);
+    bytes.replace(1, dateAndCount.size(), dateAndCount);
+    const quint32 counter = counter_ + 1;
+    putLe32(bytes.data() + kOffsetCounter, counter);
+    file_.write(1, bytes.constData() + 1, kStateBytes);
+    prefix_ = bytes;
+    counter_ = counter;
+}
+
+void TableFile::forgetCache()
+{
+    for (Block &b : blocks_)
+        b.number = 0;
+    blockSlots_.clear();
+    lastSlot_ = -1;
+    deletedCount_ = -1;
+}
+
+void TableFile::revalidate()
+{
+    char state[16];
+    if (file_.read(4, state, sizeof state) != qint64(sizeof state))
+        throw EngineError(ErrorCode::TableCorrupt,
+                          QStringLiteral("La tabla \"%1\" está dañada: falta su cabecera.").arg(path_));
+    const quint32 count = le32(state);
+    const quint32 counter = le32(state + (kOffsetCounter - 4));
+    prefix_.replace(4, sizeof state, state, sizeof state);
+    if (count == header_.recordCount && counter == counter_)
+        return;
+    if (count != header_.recordCount &&
+        header_.recordOffset(count + 1) > file_.size()) // a count past the records: damage, not a change
+        throw EngineError(ErrorCode::TableCorrupt,
+                          QStringLiteral("La tabla \"%1\" está dañada: su cabecera anuncia más registros de los que tiene.")
+                              .arg(path_));
+    header_.recordCount = count;
+    counter_ = counter;
+    forgetCache();
+    for (RecordObserver *o : observers_)
+        o->tableChanged(*this);
+}
+
+TableFile::WriteLock::WriteLock(TableFile &file) : file_(file)
+{
+    file_.beginWrite();
+}
+
+TableFile::WriteLock::~WriteLock()
+{
+    file_.endWrite();
+}
+
+void TableFile::beginWrite()
+{
+    if (writeDepth_ > 0 || !file_.isWritable()) {
+        ++writeDepth_;
+        return;
+    }
+    if (!locking::lockWithin(file_.handle(), locking::kWriteByte, 1, locking::Kind::Exclusive,
+                             locking::writeWaitMs(), path_))
+        throw EngineError(ErrorCode::RecordLocked,
+                          QStringLiteral("La tabla \"%1\" está bloqueada por otro usuario.").arg(path_));
+    ++writeDepth_;
+    try {
+        revalidate();
+    } catch (...) {
+        endWrite();
+        throw;
+    }
+}
+
+void TableFile::endWrite()
+{
+    if (--writeDepth_ == 0)
+        locking::unlock(file_.handle(), locking::kWriteByte, 1);
 }
 
 void TableFile::writeRecord(quint32 recNo, QByteArrayView data)
@@ -188,13 +304,13 @@ void TableFile::writeRecord(quint32 recNo, QByteArrayView data)
     if (data.size() != header_.recordLength)
         throw EngineError(ErrorCode::InvalidParameter,
                           QStringLiteral("Longitud de registro incorrecta para \"%1\".").arg(path_));
+    WriteLock lock(*this);
     const QByteArray old(record(recNo), header_.recordLength);
     for (RecordObserver *o : observers_)
         o->beforeWrite(*this, recNo, old, data);
-    if (!dateWritten_)
-        writeDateAndCount(header_.recordCount);
     try {
         file_.write(header_.recordOffset(recNo), data.data(), data.size());
+        writeHeaderState(header_.recordCount);
     } catch (...) {
         dropCachedRecord(recNo); // what the file holds now is unknown
         throw;
@@ -214,6 +330,7 @@ quint32 TableFile::appendRecord(QByteArrayView data)
     if (data.size() != header_.recordLength)
         throw EngineError(ErrorCode::InvalidParameter,
                           QStringLiteral("Longitud de registro incorrecta para \"%1\".").arg(path_));
+    WriteLock lock(*this); // the count is current from here on, and no other process appends
     if (header_.recordCount == 0xFFFFFFFFu)
         throw EngineError(ErrorCode::ValueOutOfRange,
                           QStringLiteral("La tabla \"%1\" no admite más registros.").arg(path_));
@@ -229,13 +346,15 @@ quint32 TableFile::appendRecord(QByteArrayView data)
     // bytes are not there yet.
     try {
         file_.write(offset, bytes.constData(), bytes.size());
-        writeDateAndCount(recNo);
+        writeHeaderState(recNo);
     } catch (...) {
         try {
+            // A torn header write may have raised the count: put the old state back first.
+            file_.write(1, prefix_.constData() + 1, kStateBytes);
             const char eof = dbf::kEndOfFile;
             file_.write(offset, &eof, 1);
         } catch (const EngineError &) {
-            // The count was not raised, so the stray bytes lie outside the table anyway.
+            // Still failing: the group journal (or the next opener) puts the table right.
         }
         throw;
     }
@@ -255,27 +374,52 @@ void TableFile::flush()
 
 void TableFile::setProductionIndex(bool on)
 {
+    WriteLock lock(*this);
     const char flag = on ? 1 : 0;
     file_.write(dbf::kOffsetProductionIndex, &flag, 1);
+    prefix_[dbf::kOffsetProductionIndex] = flag;
     header_.productionIndex = on;
+    writeHeaderState(header_.recordCount);
 }
 
 void TableFile::lockRecord(quint32 recNo, const void *owner)
 {
     const void *holder = locks_.value(recNo, nullptr);
-    if (holder && holder != owner)
-        throw EngineError(ErrorCode::RecordLocked,
-                          QStringLiteral("El registro está bloqueado por otro usuario (tabla \"%1\", registro %2).")
-                              .arg(path_)
-                              .arg(recNo));
+    if (holder == owner)
+        return;
+    const auto locked = [&] {
+        return EngineError(ErrorCode::RecordLocked,
+                           QStringLiteral("El registro está bloqueado por otro usuario (tabla \"%1\", registro %2).")
+                               .arg(path_)
+                               .arg(recNo));
+    };
+    if (holder)
+        throw locked();
+    const auto kind = file_.isWritable() ? locking::Kind::Exclusive : locking::Kind::Shared;
+    if (!locking::tryLock(file_.handle(), locking::kRecordBase + recNo, 1, kind, path_))
+        throw locked();
     locks_.insert(recNo, owner);
 }
 
 void TableFile::unlockRecord(quint32 recNo, const void *owner)
 {
     auto it = locks_.find(recNo);
-    if (it != locks_.end() && it.value() == owner)
+    if (it != locks_.end() && it.value() == owner) {
         locks_.erase(it);
+        locking::unlock(file_.handle(), locking::kRecordBase + recNo, 1);
+    }
+}
+
+bool TableFile::isRecordLocked(quint32 recNo)
+{
+    if (locks_.contains(recNo))
+        return true;
+    // Probe: a lock another process holds makes ours fail; one we get is given back at once.
+    const auto kind = file_.isWritable() ? locking::Kind::Exclusive : locking::Kind::Shared;
+    if (!locking::tryLock(file_.handle(), locking::kRecordBase + recNo, 1, kind, path_))
+        return true;
+    locking::unlock(file_.handle(), locking::kRecordBase + recNo, 1);
+    return false;
 }
 
 void TableFile::addObserver(RecordObserver *observer)

@@ -6,6 +6,12 @@
 // blocks with a bounded total size, so a table of any size is never loaded whole. Every write goes
 // straight to the file (pwrite) before it returns, so other processes see it at once.
 //
+// Sharing with other processes (the lock ranges are in locking.h): every change happens under the
+// table write lock and raises a change counter kept in header bytes 16-19 (reserved by dBASE IV
+// for multi-user use; outside readers ignore them). revalidate() compares the counter and the
+// record count with one pread of 16 bytes and drops every cached record (and tells the observers,
+// whose index blocks may be stale) when another process changed the table.
+//
 // Observers are called around every record write, with the record number and the record's bytes
 // before (empty for an append) and after; an observer that throws from beforeWrite refuses the
 // write and nothing is written. Production indexes and the write journal hook in here.
@@ -35,14 +41,21 @@ public:
     virtual void beforeWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord);
     // After the bytes are in the file.
     virtual void afterWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord);
+    // Another process (or a rolled-back group of writes) changed the table or its index: anything
+    // cached from them must be read again.
+    virtual void tableChanged(TableFile &file);
 };
 
 class TableFile {
 public:
+    enum class OpenMode { Shared, Exclusive };
     // The shared state of the table file at path (an existing file). Opens it for reading and
-    // writing, or for reading only when the file or its folder allows no more. Throws
-    // TableNotFound, FileNoAccess, TableCorrupt, UnsupportedField.
-    static std::shared_ptr<TableFile> open(const QString &path);
+    // writing, or for reading only when the file or its folder allows no more. Exclusive use keeps
+    // every other process out for as long as this process has the table open (the cursors of this
+    // process still share it). Throws TableNotFound, FileNoAccess, TableCorrupt,
+    // UnsupportedField; FileInUse (10243) when another process holds it exclusively, or has it
+    // open when exclusive use is asked for.
+    static std::shared_ptr<TableFile> open(const QString &path, OpenMode mode = OpenMode::Shared);
     // True when some cursor of this process has the file at path open.
     static bool isOpenInProcess(const QString &path);
 
@@ -53,6 +66,7 @@ public:
     const QString &path() const { return path_; }
     const DbfHeader &header() const { return header_; }
     bool isWritable() const { return file_.isWritable(); }
+    bool isExclusive() const { return exclusive_; }
     // The low-level file (for locking on its descriptor).
     File &file() { return file_; }
 
@@ -74,18 +88,43 @@ public:
     // Forces written data to the disk (fsync).
     void flush();
 
+    // --- Sharing -----------------------------------------------------------------------------
+    // Reads the record count and change counter again (one pread) and, when another process
+    // changed the table since, forgets every cached record and calls the observers' tableChanged.
+    // Cursors call it before they trust the cache. Throws ReadError.
+    void revalidate();
+    // The change counter as last read or written.
+    quint32 changeCounter() const { return counter_; }
+
+    // Holds the table write lock for its lifetime (nested holds in this process are free). Taking
+    // it waits up to locking::writeWaitMs() for another process's post, then throws RecordLocked;
+    // once taken, the header is revalidated so the writer works on the current table.
+    class WriteLock {
+    public:
+        explicit WriteLock(TableFile &file);
+        ~WriteLock();
+        WriteLock(const WriteLock &) = delete;
+        WriteLock &operator=(const WriteLock &) = delete;
+
+    private:
+        TableFile &file_;
+    };
+
     // --- Header flags ------------------------------------------------------------------------
     bool productionIndex() const { return header_.productionIndex; }
     // Rewrites byte 28 in place.
     void setProductionIndex(bool on);
 
     // --- Record locks ------------------------------------------------------------------------
-    // Takes the lock of record recNo for owner (a cursor). Throws RecordLocked (10241) when another
-    // owner holds it. Taking a lock one already holds is harmless.
+    // Takes the lock of record recNo for owner (a cursor), seen by every process on the folder.
+    // Throws RecordLocked (10241) at once when another cursor or process holds it. Taking a lock
+    // one already holds is harmless.
     void lockRecord(quint32 recNo, const void *owner);
-    // Releases the lock if owner holds it.
+    // Releases the lock if owner holds it (a record written inside a live group of writes stays
+    // locked to other processes until the group ends).
     void unlockRecord(quint32 recNo, const void *owner);
-    bool isRecordLocked(quint32 recNo) const { return locks_.contains(recNo); }
+    // True when a cursor of this process, a group of writes, or another process holds the lock.
+    bool isRecordLocked(quint32 recNo);
 
     // --- Observers ---------------------------------------------------------------------------
     // The observer must outlive its registration; removeObserver before it dies.
@@ -93,8 +132,11 @@ public:
     void removeObserver(RecordObserver *observer);
 
 private:
-    TableFile(File file, QString canonicalPath, DbfHeader header);
-    void writeDateAndCount(quint32 count);
+    TableFile(File file, QString canonicalPath, DbfHeader header, QByteArray prefix);
+    void writeHeaderState(quint32 count);
+    void forgetCache();
+    void beginWrite();
+    void endWrite();
     void dropCachedRecord(quint32 recNo);
     void storeCachedRecord(quint32 recNo, QByteArrayView data);
 
@@ -112,7 +154,10 @@ private:
     QList<RecordObserver *> observers_;
     QHash<quint32, const void *> locks_;
     qint64 deletedCount_ = -1; // -1: not counted yet
-    bool dateWritten_ = false;
+    QByteArray prefix_;        // the first 32 header bytes as last read or written
+    quint32 counter_ = 0;      // change counter, header bytes 16-19
+    bool exclusive_ = false;
+    int writeDepth_ = 0;
 
     int recordsPerBlock_ = 1;
     std::vector<Block> blocks_;

@@ -1,0 +1,50 @@
+// The lock protocol of the table engine between processes and workstations sharing a data folder.
+//
+// All locks are open-file-description locks (fcntl F_OFD_SETLK): they belong to one open file,
+// are released when it is closed or its process dies, and are seen by every other process on
+// this host and, through NFSv4 or SMB mounts, on every other host. Locks of one open file never
+// conflict with each other, so the cursors of one process (which share one open file per table)
+// are kept apart by TableFile's own bookkeeping on top of these.
+//
+// Every range lies far beyond any real file size, so locking never stops a reader (no mandatory
+// locking on Linux anyway) and never touches bytes an outside program reads. On a table's .dbf:
+//
+//   kOpenByte      shared by every opener; exclusive for an exclusive open (10243 when refused)
+//   kWriteByte     exclusive around every change of the table and its index (a post, an append,
+//                  the header): writers take turns, record counts and index blocks never tear
+//   kGroupByte     shared by every live group of writes that has journalled a change here
+//   kRecordBase+n  exclusive while record n is being changed (Edit until Post/Cancel, and until
+//                  the end of the group of writes that wrote it)
+//
+// On a group's journal file (see journal.h), byte 0 is held exclusive by its owner for as long
+// as the journal lives; a journal whose byte 0 can be taken belongs to a dead process.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace db::locking {
+
+inline constexpr qint64 kBase = qint64(1) << 62;
+inline constexpr qint64 kOpenByte = kBase;
+inline constexpr qint64 kWriteByte = kBase + 1;
+inline constexpr qint64 kGroupByte = kBase + 2;
+inline constexpr qint64 kRecordBase = kBase + 16;
+
+enum class Kind { Shared, Exclusive };
+
+// Takes the lock on [start, start + len) of the open file fd without waiting. Returns false when
+// another open file holds a conflicting lock; a lock this open file already holds is converted.
+// Throws FileNoAccess (naming path) when the file system refuses locks altogether.
+bool tryLock(int fd, qint64 start, qint64 len, Kind kind, const QString &path);
+// As tryLock, retrying for up to timeoutMs milliseconds (for locks that are only held briefly).
+bool lockWithin(int fd, qint64 start, qint64 len, Kind kind, int timeoutMs, const QString &path);
+// Releases the range; harmless when not held.
+void unlock(int fd, qint64 start, qint64 len);
+
+// How long a writer waits for another process's brief table write lock before it reports the
+// table as locked (10241). Tests shorten it.
+int writeWaitMs();
+void setWriteWaitMs(int ms);
+
+} // namespace db::locking

@@ -1,0 +1,124 @@
+// A second workstation for the sharing tests: one command per run, on a table in a folder.
+//
+//   dbworker append FOLDER TABLE N TAG       append N records, CODIGO = TAG + number
+//   dbworker increment FOLDER TABLE N        N times: edit record 1 (waiting out its lock), SALDO + 1
+//   dbworker hold FOLDER TABLE RECNO         edit record RECNO, say "held", wait for a line, cancel
+//   dbworker exclusive FOLDER TABLE          open exclusively, say "open", wait for a line
+//   dbworker edit FOLDER TABLE RECNO         try to edit RECNO once: prints "ok" or the engine code
+//   dbworker open FOLDER TABLE               try to open: prints "ok" or the engine code
+//
+// Lines go to stdout; any other failure prints "error CODE TEXT" and exits with 2.
+#include "platform/db/error.h"
+#include "platform/db/table.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void say(const char *text)
+{
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
+void waitForLine()
+{
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+void openTable(db::Table &t, const char *folder, const char *table, bool exclusive = false)
+{
+    t.setDatabaseName(QString::fromLocal8Bit(folder));
+    t.setTableName(QString::fromLocal8Bit(table));
+    t.setExclusive(exclusive);
+    t.open();
+}
+
+// Edit with the wait the program uses: retry at once while another holder has the record.
+void editWaiting(db::Table &t)
+{
+    for (;;) {
+        try {
+            t.edit();
+            return;
+        } catch (const db::EngineError &e) {
+            if (e.code() != db::ErrorCode::RecordLocked)
+                throw;
+        }
+    }
+}
+
+int run(int argc, char **argv)
+{
+    const std::string cmd = argc > 1 ? argv[1] : "";
+    if (argc < 4)
+        return 2;
+    db::Table t;
+    if (cmd == "append" && argc == 6) {
+        openTable(t, argv[2], argv[3]);
+        const int n = std::atoi(argv[4]);
+        for (int i = 1; i <= n; ++i) {
+            t.append();
+            t.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::fromLocal8Bit(argv[5]) + QString::number(i));
+            t.post();
+        }
+    } else if (cmd == "increment" && argc == 5) {
+        openTable(t, argv[2], argv[3]);
+        const int n = std::atoi(argv[4]);
+        for (int i = 0; i < n; ++i) {
+            t.setRecNo(1);
+            editWaiting(t);
+            db::Field &saldo = t.fieldByName(QStringLiteral("SALDO"));
+            saldo.setAsFloat(saldo.asFloat() + 1);
+            t.post();
+        }
+    } else if (cmd == "hold" && argc == 5) {
+        openTable(t, argv[2], argv[3]);
+        t.setRecNo(quint32(std::atoi(argv[4])));
+        t.edit();
+        say("held");
+        waitForLine();
+        t.cancel();
+    } else if (cmd == "exclusive") {
+        openTable(t, argv[2], argv[3], true);
+        say("open");
+        waitForLine();
+    } else if (cmd == "edit" && argc == 5) {
+        try {
+            openTable(t, argv[2], argv[3]);
+            t.setRecNo(quint32(std::atoi(argv[4])));
+            t.edit();
+            say("ok");
+        } catch (const db::EngineError &e) {
+            std::printf("%d\n", e.code());
+        }
+    } else if (cmd == "open") {
+        try {
+            openTable(t, argv[2], argv[3]);
+            say("ok");
+        } catch (const db::EngineError &e) {
+            std::printf("%d\n", e.code());
+        }
+    } else {
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const db::EngineError &e) {
+        std::printf("error %d %s\n", e.code(), e.message().toLocal8Bit().constData());
+        return 2;
+    }
+}

@@ -1,0 +1,222 @@
+// Sharing a table: record locks between cursors and processes, exclusive use, seeing other
+// processes' changes without reopening, and several processes writing the same table at once.
+#include "dbtest.h"
+
+#include "platform/db/tablefile.h"
+
+#include <QProcess>
+
+#include <ostream>
+#include <set>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace dbtest;
+namespace ErrorCode = db::ErrorCode;
+using db::Table;
+
+namespace {
+
+// A worker process (tests/platform/db/dbworker.cpp) on the test's folder.
+class Worker {
+public:
+    explicit Worker(const QStringList &args)
+    {
+        process_.setProgram(QStringLiteral(DBWORKER_PATH));
+        process_.setArguments(args);
+        process_.start();
+        EXPECT_TRUE(process_.waitForStarted()) << args.join(' ').toStdString();
+    }
+    ~Worker()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.closeWriteChannel();
+            process_.waitForFinished(10000);
+        }
+    }
+    // The next line the worker prints (blocks until it comes).
+    QString line()
+    {
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(20000))
+                return QStringLiteral("<no answer: %1>").arg(QString::fromLocal8Bit(process_.readAllStandardError()));
+        return QString::fromLocal8Bit(process_.readLine()).trimmed();
+    }
+    // Lets a waiting worker go on, and waits for it to end; returns everything else it printed.
+    QString finish()
+    {
+        process_.write("\n");
+        process_.closeWriteChannel();
+        EXPECT_TRUE(process_.waitForFinished(60000));
+        EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
+        return QString::fromLocal8Bit(process_.readAll()).trimmed();
+    }
+    int exitCode() const { return process_.exitCode(); }
+
+private:
+    QProcess process_;
+};
+
+class ShareTest : public DbTest {
+protected:
+    QStringList args(const char *cmd, QStringList more = {}) const
+    {
+        return QStringList{QString::fromLatin1(cmd), folder(), QStringLiteral("CLIENTE")} + more;
+    }
+    // One run of a worker command that prints one answer and ends.
+    QString ask(const char *cmd, QStringList more = {})
+    {
+        Worker w(args(cmd, more));
+        return w.finish();
+    }
+    void openClient(Table &t, bool exclusive = false)
+    {
+        t.setDatabaseName(folder());
+        t.setTableName(QStringLiteral("cliente.dbf"));
+        t.setExclusive(exclusive);
+        t.open();
+    }
+};
+
+TEST_F(ShareTest, RecordLockBetweenTwoCursorsOfOneProcess)
+{
+    Table a, b;
+    openNew(a, clientLayout());
+    addClient(a, QStringLiteral("1"));
+    addClient(a, QStringLiteral("2"));
+    openClient(b);
+    a.setRecNo(1);
+    b.setRecNo(1);
+    a.edit();
+    EXPECT_FALSE(a.isCurrentLocked()); // its own lock does not count
+    EXPECT_TRUE(b.isCurrentLocked());
+    EXPECT_ENGINE_ERROR(b.edit(), ErrorCode::RecordLocked);
+    EXPECT_ENGINE_ERROR(b.deleteRecord(), ErrorCode::RecordLocked);
+    b.setRecNo(2);
+    EXPECT_NO_THROW(b.edit()); // another record is free
+    b.cancel();
+    b.setRecNo(1);
+    a.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("de a"));
+    a.post();
+    EXPECT_FALSE(b.isCurrentLocked());
+    b.edit();
+    EXPECT_EQ(b.fieldByName(QStringLiteral("NOMBRE")).asString(), QStringLiteral("de a"));
+    b.cancel();
+    a.edit();
+    a.cancel(); // cancel releases as well
+    EXPECT_NO_THROW(b.edit());
+}
+
+TEST_F(ShareTest, RecordLockBetweenTwoProcesses)
+{
+    Table t;
+    openNew(t, clientLayout());
+    addClient(t, QStringLiteral("1"));
+    addClient(t, QStringLiteral("2"));
+    {
+        Worker holder(args("hold", {QStringLiteral("1")}));
+        ASSERT_EQ(holder.line(), QStringLiteral("held"));
+        t.setRecNo(1);
+        EXPECT_TRUE(t.isCurrentLocked());
+        EXPECT_ENGINE_ERROR(t.edit(), ErrorCode::RecordLocked);
+        EXPECT_ENGINE_ERROR(t.deleteRecord(), ErrorCode::RecordLocked);
+        t.setRecNo(2);
+        EXPECT_FALSE(t.isCurrentLocked());
+        t.edit(); // and the other process meets ours
+        EXPECT_EQ(ask("edit", {QStringLiteral("2")}), QString::number(ErrorCode::RecordLocked));
+        EXPECT_EQ(ask("edit", {QStringLiteral("1")}), QString::number(ErrorCode::RecordLocked));
+        t.cancel();
+        EXPECT_EQ(ask("edit", {QStringLiteral("2")}), QStringLiteral("ok"));
+        EXPECT_EQ(holder.finish(), QString());
+    }
+    t.setRecNo(1);
+    EXPECT_FALSE(t.isCurrentLocked()); // the holder's lock ended with its edit
+    EXPECT_NO_THROW(t.edit());
+}
+
+TEST_F(ShareTest, ExclusiveOpenKeepsOtherProcessesOut)
+{
+    {
+        Table t;
+        openNew(t, clientLayout());
+        // Open here: another process cannot have it exclusively.
+        Worker w(args("exclusive"));
+        EXPECT_TRUE(w.line().startsWith(QStringLiteral("error %1").arg(ErrorCode::FileInUse)));
+    }
+    {
+        Worker w(args("exclusive"));
+        ASSERT_EQ(w.line(), QStringLiteral("open"));
+        Table t;
+        EXPECT_ENGINE_ERROR(openClient(t), ErrorCode::FileInUse);
+        EXPECT_FALSE(t.isOpen());
+        w.finish();
+    }
+    {
+        Table a, b;
+        openClient(a, true);
+        openClient(b); // the cursors of the holder still share it
+        EXPECT_EQ(ask("open"), QString::number(ErrorCode::FileInUse));
+    }
+    EXPECT_EQ(ask("open"), QStringLiteral("ok")); // closing gave it back
+}
+
+TEST_F(ShareTest, CursorSeesAnotherProcessesPostsWithoutReopening)
+{
+    Table t;
+    openNew(t, clientLayout());
+    addClient(t, QStringLiteral("1"));
+    t.first();
+    EXPECT_EQ(t.fieldByName(QStringLiteral("SALDO")).asFloat(), 0.0);
+    EXPECT_EQ(ask("increment", {QStringLiteral("3")}), QString());
+    EXPECT_EQ(ask("append", {QStringLiteral("4"), QStringLiteral("W")}), QString());
+    // The record cache held the old bytes; the next move reads the file again.
+    t.first();
+    EXPECT_EQ(t.fieldByName(QStringLiteral("SALDO")).asFloat(), 3.0);
+    EXPECT_EQ(t.recordCount(), 5u);
+    t.last();
+    EXPECT_EQ(t.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("W4"));
+    // An edit starts from the other process's value, and our append goes after its records.
+    t.first();
+    t.edit();
+    t.fieldByName(QStringLiteral("SALDO")).setAsFloat(t.fieldByName(QStringLiteral("SALDO")).asFloat() + 1);
+    t.post();
+    addClient(t, QStringLiteral("6"));
+    EXPECT_EQ(t.recNo(), 6u);
+    EXPECT_EQ(ask("increment", {QStringLiteral("1")}), QString());
+    t.first();
+    EXPECT_EQ(t.fieldByName(QStringLiteral("SALDO")).asFloat(), 5.0);
+}
+
+TEST_F(ShareTest, SeveralProcessesAppendAndEditTheSameTable)
+{
+    Table t;
+    openNew(t, clientLayout());
+    addClient(t, QStringLiteral("0"));
+    t.close();
+    constexpr int kEach = 150;
+    {
+        std::vector<std::unique_ptr<Worker>> workers;
+        for (const char *tag : {"A", "B", "C"})
+            workers.push_back(std::make_unique<Worker>(args("append", {QString::number(kEach), QString::fromLatin1(tag)})));
+        for (int i = 0; i < 3; ++i)
+            workers.push_back(std::make_unique<Worker>(args("increment", {QString::number(kEach)})));
+        for (auto &w : workers) {
+            EXPECT_EQ(w->finish(), QString());
+            EXPECT_EQ(w->exitCode(), 0);
+        }
+    }
+    openClient(t);
+    EXPECT_EQ(t.recordCount(), quint32(1 + 3 * kEach)); // no append lost, none twice in a slot
+    EXPECT_EQ(t.fieldByName(QStringLiteral("SALDO")).asFloat(), 3.0 * kEach); // no lost update
+    std::set<QString> codes;
+    for (t.first(); !t.eof(); t.next())
+        codes.insert(t.fieldByName(QStringLiteral("CODIGO")).asString());
+    EXPECT_EQ(codes.size(), size_t(1 + 3 * kEach));
+    const QByteArray bytes = readAll(path(QStringLiteral("CLIENTE.DBF")));
+    const db::DbfHeader &h = t.tableFile().header();
+    EXPECT_EQ(bytes.size(), h.recordOffset(h.recordCount + 1) + 1);
+    EXPECT_EQ(bytes.back(), 0x1A);
+}
+
+} // namespace
