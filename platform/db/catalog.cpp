@@ -75,6 +75,11 @@ void removeCompanions(const QString &folder, const QString &tablePath)
 
 QString findTableFile(const QString &folder, const QString &name)
 {
+    const QFileInfo whole(name);
+    if (whole.isAbsolute()) { // a table name that carries its own folder
+        checkName(whole.fileName());
+        return findIgnoringCase(whole.path(), withDefaultExtension(whole.fileName()));
+    }
     checkName(name);
     return findIgnoringCase(folder, withDefaultExtension(name));
 }

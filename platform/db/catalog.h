@@ -13,8 +13,8 @@
 namespace db {
 
 // The path of the table file, or an empty text when there is none. name may carry any extension
-// ("EMPRESA._bf"); without one, ".dbf" is meant. Throws InvalidFileName for an empty name or one
-// with a folder part.
+// ("EMPRESA._bf"); without one, ".dbf" is meant. An absolute name brings its own folder and folder
+// is ignored. Throws InvalidFileName for an empty name or a relative one with a folder part.
 QString findTableFile(const QString &folder, const QString &name);
 bool tableExists(const QString &folder, const QString &name);
 

@@ -27,6 +27,8 @@ TEST_F(TableTest, CreatedTableIsUpperCaseAndOpensByAnyNameAndCase)
         EXPECT_TRUE(t.bof() && t.eof());
     }
     EXPECT_TRUE(db::tableExists(folder(), QStringLiteral("Cliente")));
+    EXPECT_EQ(db::findTableFile(QString(), path(QStringLiteral("cliente.dbf"))), created);
+    EXPECT_ENGINE_ERROR(db::findTableFile(folder(), QStringLiteral("sub/cliente")), db::ErrorCode::InvalidFileName);
     EXPECT_FALSE(db::tableExists(folder(), QStringLiteral("PROVEEDO")));
     EXPECT_ENGINE_ERROR(db::createTable(folder(), clientLayout("Cliente")), db::ErrorCode::TableExists);
 
