@@ -2,6 +2,8 @@
 // credits), fixed 162-character records in the DOS code page.
 #include "treasury/remesa.h"
 
+#include "core/bancos.h"
+#include "core/series.h"
 #include "core/textos.h"
 #include "treasury/remesainterno.h"
 #include "treasury/textobanco.h"

@@ -2,6 +2,8 @@
 #include "treasury/remesa.h"
 
 #include "core/reloj.h"
+#include "core/bancos.h"
+#include "core/series.h"
 #include "core/textos.h"
 #include "treasury/remesainterno.h"
 #include "treasury/textobanco.h"

@@ -5,76 +5,6 @@
 
 namespace textobanco {
 
-namespace {
-
-// The plain letter of an accented one, or the character itself.
-QChar SinAcento(QChar c)
-{
-    switch (c.unicode()) {
-    case u'À': case u'Á': return u'A';
-    case u'È': case u'É': return u'E';
-    case u'Ì': case u'Í': return u'I';
-    case u'Ò': case u'Ó': return u'O';
-    case u'Ù': case u'Ú': case u'Ü': return u'U';
-    case u'à': case u'á': return u'a';
-    case u'è': case u'é': return u'e';
-    case u'ì': case u'í': return u'i';
-    case u'ò': case u'ó': return u'o';
-    case u'ù': case u'ú': case u'ü': return u'u';
-    default: return c;
-    }
-}
-
-bool EnJuegoSEPA(QChar c)
-{
-    const char16_t u = c.unicode();
-    if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))
-        return true;
-    switch (u) {
-    case u' ': case u'\'': case u'(': case u')': case u'+': case u',': case u'-': case u'.':
-    case u'/': case u':': case u'?':
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-QString TextoSEPA(const QString &texto)
-{
-    QString resultado;
-    resultado.reserve(texto.size());
-    for (QChar c : texto) {
-        c = SinAcento(c);
-        if (c == u'Ñ')
-            c = u'N';
-        else if (c == u'ñ')
-            c = u'n';
-        else if (c == u'Ç')
-            c = u'C';
-        else if (c == u'ç')
-            c = u'c';
-        if (EnJuegoSEPA(c))
-            resultado.append(c);
-    }
-    return resultado;
-}
-
-QString MayusculasOEM(const QString &texto)
-{
-    QString resultado;
-    resultado.reserve(texto.size());
-    for (QChar c : texto) {
-        // Windows upper-cases within its own code page: a capital outside it (µ, ÿ) is not taken.
-        const QChar mayuscula = c.toUpper();
-        if (mayuscula.unicode() <= 0xFF)
-            c = mayuscula;
-        resultado.append(SinAcento(c));
-    }
-    return resultado;
-}
-
 QByteArray CodificarAEB(const QString &registro)
 {
     return text::fromUnicode(registro, text::CodePage::Cp850);
@@ -88,24 +18,6 @@ QByteArray CodificarSEPA(const QString &registro)
             bytes[i] = '?';
     }
     return bytes;
-}
-
-QString CCCDeIBAN(const QString &ibanEspaciado)
-{
-    if (ibanEspaciado.size() != 29)
-        return QString();
-    QString ccc = ibanEspaciado.right(24);
-    ccc.remove(19, 1);
-    ccc.remove(14, 1);
-    ccc.insert(12, u' ');
-    return ccc;
-}
-
-QString NumeroConSerie(const QString &numero)
-{
-    const QString serie = numero.left(3).trimmed();
-    const QString resto = numero.mid(3);
-    return serie.isEmpty() ? resto : serie + u'/' + resto;
 }
 
 QString Digitos(const QString &texto)

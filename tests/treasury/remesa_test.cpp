@@ -1,5 +1,6 @@
 // Bank remittance files: golden files for the three formats, the refusals, and the rules that
 // tie records and totals together.
+#include "core/bancos.h"
 #include "core/reloj.h"
 #include "treasury/remesa.h"
 #include "treasury/textobanco.h"
@@ -487,14 +488,8 @@ TEST(DomicilioLibrado, CodigoPostalYPoblacion)
 TEST(TextoBanco, ConversionesDeTexto)
 {
     using namespace textobanco;
-    EXPECT_EQ(TextoSEPA(QStringLiteral("Montaña & Cía.")), QStringLiteral("Montana  Cia."));
-    EXPECT_EQ(TextoSEPA(QStringLiteral("Güell «Ç» ¿1/2? nº 3")), QStringLiteral("Guell C 1/2? n 3"));
     EXPECT_EQ(CodificarAEB(MayusculasOEM(QStringLiteral("ñandú, çà ¡sí! ª º ¿€?"))),
               QByteArray("\xA5" "ANDU, \x80" "A \xAD" "SI! \xA6 \xA7 \xA8" "??"));
-    EXPECT_EQ(CCCDeIBAN(QStringLiteral("ES91 2100 0418 4502 0005 1332")), QStringLiteral("2100 0418 45 0200051332"));
-    EXPECT_EQ(CCCDeIBAN(QStringLiteral("ES9121000418450200051332")), QString());
-    EXPECT_EQ(NumeroConSerie(QStringLiteral("A  0000123")), QStringLiteral("A/0000123"));
-    EXPECT_EQ(NumeroConSerie(QStringLiteral("   0000045")), QStringLiteral("0000045"));
 }
 
 TEST(TextoBanco, ImportesEnCentimos)

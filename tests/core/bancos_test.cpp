@@ -1,0 +1,264 @@
+#include "core/bancos.h"
+#include "core/estado.h"
+#include "core/estructuras.h"
+#include "core/nrbe.h"
+#include "aplicacion_prueba.h"
+#include "mensajes_captura.h"
+#include "platform/db/catalog.h"
+#include "platform/db/table.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+QString Digitos(std::mt19937 &azar, int n)
+{
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s.append(QChar(u'0' + int(azar() % 10)));
+    return s;
+}
+
+// Runs a Python script over the input lines with the system interpreter, where python3-stdnum
+// lives, and returns its output lines.
+QStringList Oraculo(const QString &guion, const QStringList &entrada)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), guion});
+    if (!python.waitForStarted())
+        return {};
+    python.write(entrada.join(u'\n').toUtf8() + '\n');
+    python.closeWriteChannel();
+    python.waitForFinished(60000);
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// A few hundred generated accounts: half with right CCC control digits, the rest with random
+// ones; IBAN check digits right, random, or asked for with "99". python3-stdnum judges them.
+TEST(IdentificadoresBancarios, AgreeWithAnIndependentImplementation)
+{
+    std::mt19937 azar(20261213);
+    QStringList cuentas; // 20 digits
+    QStringList ibanes;  // 24 characters, unspaced
+    for (int i = 0; i < 400; ++i) {
+        QString ccc = Digitos(azar, 20);
+        if (i % 2 == 0) {
+            ccc[8] = DigitoControlCCC(ccc.mid(0, 8));
+            ccc[9] = DigitoControlCCC(ccc.mid(10, 10));
+        }
+        cuentas.append(ccc);
+        QString pais = QStringLiteral("ES");
+        if (i % 10 == 9) // other countries exercise the letters of the mod-97 text
+            pais = QString(QChar(u'A' + int(azar() % 26))) + QChar(u'A' + int(azar() % 26));
+        QString iban = pais + Digitos(azar, 2) + ccc;
+        if (i % 3 == 0) // right check digits (stdnum checks this function's digits separately)
+            iban.replace(2, 2, DigitosControlIBAN(iban));
+        ibanes.append(iban);
+    }
+    const QString guion = QStringLiteral(R"(
+import sys
+from stdnum import iban
+from stdnum.es import ccc
+for linea in sys.stdin.read().split():
+    cuenta, numero = linea.split(';')
+    print(ccc.calc_check_digits(cuenta), ccc.is_valid(cuenta), iban.calc_check_digits(numero),
+          numero.startswith('ES') and iban.is_valid(numero))
+)");
+    QStringList entrada;
+    for (int i = 0; i < cuentas.size(); ++i)
+        entrada.append(cuentas[i] + u';' + ibanes[i]);
+    const QStringList salida = Oraculo(guion, entrada);
+    ASSERT_EQ(salida.size(), cuentas.size()) << "python3-stdnum must be installed for /usr/bin/python3";
+
+    CapturaMensajes respuestas(mrNo);
+    int validas = 0, corregibles = 0;
+    for (int i = 0; i < cuentas.size(); ++i) {
+        const QStringList juicio = salida[i].split(u' ');
+        const QString &ccc = cuentas[i];
+        const QString &iban = ibanes[i];
+        const QString contexto = iban + u' ' + salida[i];
+        EXPECT_EQ(QString(DigitoControlCCC(ccc.left(8))) + DigitoControlCCC(ccc.mid(10)), juicio[0])
+            << contexto.toStdString();
+        EXPECT_EQ(ccc.mid(8, 2) == juicio[0], juicio[1] == u"True") << contexto.toStdString();
+        EXPECT_EQ(DigitosControlIBAN(iban), juicio[2]) << contexto.toStdString();
+        if (!iban.startsWith(u"ES"))
+            continue;
+        const bool valida = juicio[3] == u"True";
+        validas += valida;
+        EXPECT_EQ(!ValidarIBAN(iban).isEmpty(), valida) << contexto.toStdString();
+
+        // The same account with the check digits asked for: accepted exactly when its CCC is right,
+        // and then with stdnum's digits.
+        const bool cccBien = juicio[1] == u"True";
+        corregibles += cccBien;
+        CapturaMensajes si(mrYes);
+        const QString corregido = ValidarIBAN(iban.left(2) + QStringLiteral("99") + iban.mid(4));
+        if (!cccBien || juicio[2] == u"99") {
+            EXPECT_EQ(corregido.isEmpty(), !cccBien) << contexto.toStdString();
+            continue;
+        }
+        ASSERT_EQ(corregido.size(), 29) << contexto.toStdString();
+        EXPECT_EQ(corregido.mid(2, 2), juicio[2]) << contexto.toStdString();
+    }
+    // The mix really holds both kinds.
+    EXPECT_GT(validas, 10);
+    EXPECT_GT(corregibles, 100);
+}
+
+TEST(ValidarIBAN, NormalisesRefusesAndAsks)
+{
+    const struct {
+        const char *tecleado;
+        TModalResult respuesta; // to the question about the check digits
+        const char *resultado;
+        const char *mensaje;    // the box shown, "" for none
+    } casos[] = {
+        {"ES9121000418450200051332", mrNo, "ES91 2100 0418 4502 0005 1332", ""},
+        {"  es 9121 00041845 0200 051332", mrNo, "", "IBAN incorrecto"}, // lower-case country
+        {"ES91 21 00 0418 4502 0005 13 32", mrNo, "ES91 2100 0418 4502 0005 1332", ""},
+        {"ES9921000418450200051332", mrYes, "ES91 2100 0418 4502 0005 1332",
+         "Los dígitos de control del IBAN no son correctos.\r\r¿Desea que el programa los corrija por usted?"},
+        {"ES9921000418450200051332", mrNo, "",
+         "Los dígitos de control del IBAN no son correctos.\r\r¿Desea que el programa los corrija por usted?"},
+        {"ES9021000418450200051332", mrYes, "", "IBAN incorrecto"}, // wrong and not 99: no question
+        // IBAN digits right for this text, but its second CCC control digit is wrong.
+        {"ES2921000418460200051332", mrYes, "", "IBAN incorrecto"},
+        {"ES912100041845020005133", mrYes, "", "El IBAN debe especificarse con sus 24 caracteres."},
+        {"ES91210004184502000513321234567", mrYes, "", "El IBAN debe especificarse con sus 24 caracteres."},
+        {"ES91 2100 0418 45AB 0005 1332", mrYes, "", "IBAN incorrecto"},
+        {"   ", mrYes, "", ""},
+    };
+    ASSERT_EQ(DigitosControlIBAN(QStringLiteral("ES0021000418460200051332")), QStringLiteral("29"));
+    for (const auto &c : casos) {
+        CapturaMensajes respuestas(c.respuesta);
+        QString resultado = QStringLiteral("sin tocar");
+        ValidarIBAN(nullptr, QString::fromUtf8(c.tecleado), resultado);
+        EXPECT_EQ(resultado, QString::fromUtf8(c.resultado)) << c.tecleado;
+        EXPECT_EQ(respuestas.textos.join(u'|'), QString::fromUtf8(c.mensaje)) << c.tecleado;
+    }
+}
+
+TEST(ValidarBIC, CompletesEightAndRefusesOtherLengths)
+{
+    const QString error = QStringLiteral("El BIC se solicita con 11 caracteres, o en su defecto, con 8.");
+    const struct {
+        const char *tecleado, *resultado;
+        bool refusado;
+    } casos[] = {
+        {"CAIXESBB", "CAIXESBBXXX", false},
+        {"CAIX ESBB 123", "CAIXESBB123", false},
+        {"CAIXESBB1234", "CAIXESBB123", false}, // 12 characters: cut to 11
+        {"CAIXESBB1", "", true},
+        {"CAIXESBB12", "", true},
+        {"CAIX", "", true},
+        {"", "", false},
+    };
+    for (const auto &c : casos) {
+        CapturaMensajes respuestas;
+        EXPECT_EQ(ValidarBIC(QString::fromUtf8(c.tecleado)), QString::fromUtf8(c.resultado)) << c.tecleado;
+        EXPECT_EQ(respuestas.textos, c.refusado ? QStringList{error} : QStringList{}) << c.tecleado;
+    }
+}
+
+TEST(ValidarIBAN, WritesTheResultIntoTheField)
+{
+    QTemporaryDir carpeta;
+    db::TableLayout t{QStringLiteral("CUENTAS"), {CampoC("CCC", 29), CampoC("BIC", 11)}, {}};
+    db::createTable(carpeta.path(), t);
+    db::Table tabla;
+    tabla.setDatabaseName(carpeta.path());
+    tabla.setTableName(QStringLiteral("CUENTAS"));
+    tabla.open();
+    tabla.append();
+    QString resultado;
+    CapturaMensajes respuestas;
+    ValidarIBAN(&tabla.fieldByName(QStringLiteral("CCC")), QStringLiteral("ES9121000418450200051332"), resultado);
+    ValidarBIC(&tabla.fieldByName(QStringLiteral("BIC")), QStringLiteral("CAIXESBB"), resultado);
+    EXPECT_EQ(tabla.fieldByName(QStringLiteral("CCC")).asString(), QStringLiteral("ES91 2100 0418 4502 0005 1332"));
+    EXPECT_EQ(tabla.fieldByName(QStringLiteral("BIC")).asString(), QStringLiteral("CAIXESBBXXX"));
+    // A refused text empties the field, so a wrong account is never kept.
+    ValidarIBAN(&tabla.fieldByName(QStringLiteral("CCC")), QStringLiteral("ES9021000418450200051332"), resultado);
+    EXPECT_TRUE(tabla.fieldByName(QStringLiteral("CCC")).asString().isEmpty());
+    EXPECT_EQ(respuestas.textos, QStringList{QStringLiteral("IBAN incorrecto")});
+}
+
+class DirectorioNRBE : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(raiz_.isValid());
+        anterior_ = DirRed;
+        DirRed = raiz_.path() + u'/';
+        db::createTable(raiz_.path(), EstructuraNRBE());
+        db::Table nrbe;
+        nrbe.setDatabaseName(raiz_.path());
+        nrbe.setTableName(QStringLiteral("NRBE"));
+        nrbe.open();
+        for (const EntidadBancaria &e : DirectorioBancario()) {
+            nrbe.append();
+            nrbe.fieldByName(QStringLiteral("NRBE")).setAsString(e.nrbe);
+            nrbe.fieldByName(QStringLiteral("BIC11")).setAsString(e.bic);
+            nrbe.fieldByName(QStringLiteral("NOMBRE")).setAsString(e.nombre);
+            nrbe.post();
+        }
+    }
+    void TearDown() override { DirRed = anterior_; }
+
+    QTemporaryDir raiz_;
+    QString anterior_;
+};
+
+TEST_F(DirectorioNRBE, FillsTheBICAndShowsTheBankOnlyWhenTheyMatch)
+{
+    const QString caixa = QStringLiteral("ES91 2100 0418 4502 0005 1332");
+    EXPECT_EQ(BICDeIBAN(caixa), QStringLiteral("CAIXESBBXXX"));
+    EXPECT_EQ(BICDeIBAN(QStringLiteral("ES80 0049 1500 0512 3456 7892")), QStringLiteral("BSCHESMMXXX"));
+    EXPECT_EQ(BICDeIBAN(QStringLiteral("ES12 9999 0000 0000 0000 0000")), QString()); // not listed
+    EXPECT_EQ(BICDeIBAN(QString()), QString());
+
+    const QString nombreCaixa = [] {
+        for (const EntidadBancaria &e : DirectorioBancario())
+            if (e.nrbe == u"2100")
+                return e.nombre;
+        return QString();
+    }();
+    ASSERT_FALSE(nombreCaixa.isEmpty());
+    AplicacionDePrueba();
+    QLabel etiqueta(QStringLiteral("anterior"));
+    MostrarNombreBanco(caixa, QStringLiteral("CAIXESBBXXX"), &etiqueta);
+    EXPECT_EQ(etiqueta.text(), nombreCaixa);
+    MostrarNombreBanco(caixa, QStringLiteral("CAIXESBB"), &etiqueta); // must be equal exactly
+    EXPECT_EQ(etiqueta.text(), QString());
+    MostrarNombreBanco(caixa, QStringLiteral("BSCHESMMXXX"), &etiqueta);
+    EXPECT_EQ(etiqueta.text(), QString());
+    EXPECT_EQ(NombreBancoDeIBAN(QString(), QStringLiteral("CAIXESBBXXX")), QString());
+}
+
+TEST(BICDeIBAN, AMissingDirectoryLeavesTheBICEmpty)
+{
+    QTemporaryDir raiz;
+    const QString anterior = DirRed;
+    DirRed = raiz.path() + u'/';
+    EXPECT_EQ(BICDeIBAN(QStringLiteral("ES91 2100 0418 4502 0005 1332")), QString());
+    EXPECT_EQ(NombreBancoDeIBAN(QStringLiteral("ES91 2100 0418 4502 0005 1332"), QStringLiteral("CAIXESBBXXX")),
+              QString());
+    DirRed = anterior;
+}
+
+TEST(TextosBanco, AccountFormsAndFileTexts)
+{
+    EXPECT_EQ(CCCDeIBAN(QStringLiteral("ES91 2100 0418 4502 0005 1332")), QStringLiteral("2100 0418 45 0200051332"));
+    EXPECT_EQ(CCCDeIBAN(QStringLiteral("ES9121000418450200051332")), QString());
+    EXPECT_EQ(TextoSEPA(QStringLiteral("Montaña & Cía.")), QStringLiteral("Montana  Cia."));
+    EXPECT_EQ(TextoSEPA(QStringLiteral("Güell «Ç» ¿1/2? nº 3")), QStringLiteral("Guell C 1/2? n 3"));
+    EXPECT_EQ(MayusculasOEM(QStringLiteral("ñandú, çà ¡sí! ª º ¿€?")), QStringLiteral("ÑANDU, ÇA ¡SI! ª º ¿€?"));
+}
