@@ -243,7 +243,7 @@ void Table::calculate()
     inCalc_ = false;
 }
 
-void Table::checkBrowseMode()
+void Table::checkBrowseMode(Freshness freshness)
 {
     checkOpen();
     if (state_ == State::Edit || state_ == State::Insert) {
@@ -252,7 +252,12 @@ void Table::checkBrowseMode()
         else
             cancel();
     }
-    file_->revalidate(); // every move starts from what the file holds now
+    // Every move starts from what the file holds now; a step of a walk may trust a check made a
+    // moment ago.
+    if (freshness == Freshness::Now)
+        file_->revalidate();
+    else
+        file_->revalidateWhileWalking();
 }
 
 void Table::first()
@@ -281,7 +286,7 @@ void Table::last()
 
 void Table::next()
 {
-    checkBrowseMode();
+    checkBrowseMode(Freshness::Walking);
     if (cur_ == 0) {
         bof_ = eof_ = true;
         return;
@@ -298,7 +303,7 @@ void Table::next()
 
 void Table::prior()
 {
-    checkBrowseMode();
+    checkBrowseMode(Freshness::Walking);
     if (cur_ == 0) {
         bof_ = eof_ = true;
         return;

@@ -225,7 +225,8 @@ private:
 
     void checkOpen() const;
     void checkWritable() const;
-    void checkBrowseMode();
+    enum class Freshness { Now, Walking };
+    void checkBrowseMode(Freshness freshness = Freshness::Now);
     bool visible(quint32 recNo);
     quint32 forwardFrom(quint32 recNo);
     quint32 backwardFrom(quint32 recNo);

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include <chrono>
 #include <cstring>
 
 namespace db {
@@ -241,8 +242,25 @@ void TableFile::forgetCache()
     deletedCount_ = -1;
 }
 
+namespace {
+constexpr qint64 kWalkRecheckNs = 2'000'000;
+
+qint64 steadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+void TableFile::revalidateWhileWalking()
+{
+    if (steadyNow() - checkedAt_ >= kWalkRecheckNs)
+        revalidate();
+}
+
 void TableFile::revalidate()
 {
+    checkedAt_ = steadyNow();
     char state[16];
     if (file_.read(4, state, sizeof state) != qint64(sizeof state))
         throw EngineError(ErrorCode::TableCorrupt,

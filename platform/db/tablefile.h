@@ -93,6 +93,10 @@ public:
     // changed the table since, forgets every cached record and calls the observers' tableChanged.
     // Cursors call it before they trust the cache. Throws ReadError.
     void revalidate();
+    // revalidate() for a cursor stepping from record to record: done when the last check is older
+    // than a couple of milliseconds, so a long walk costs a few header reads, not one per record,
+    // and still sees any change made before the recent check.
+    void revalidateWhileWalking();
     // The change counter as last read or written.
     quint32 changeCounter() const { return counter_; }
 
@@ -158,6 +162,7 @@ private:
     quint32 counter_ = 0;      // change counter, header bytes 16-19
     bool exclusive_ = false;
     int writeDepth_ = 0;
+    qint64 checkedAt_ = 0; // steady clock, nanoseconds, of the last revalidate()
 
     int recordsPerBlock_ = 1;
     std::vector<Block> blocks_;
