@@ -301,6 +301,14 @@ KeyExpression KeyExpression::parse(const QString &expression, const QList<FieldD
     return KeyExpressionParser(expression, fields).run();
 }
 
+int KeyExpression::leadingRawWidth(const QString &field) const
+{
+    if (pieces_.empty() || pieces_[0].op != Op::Raw || pieces_[0].upper ||
+        pieces_[0].field.compare(field, Qt::CaseInsensitive) != 0)
+        return 0;
+    return pieces_[0].width;
+}
+
 QStringList KeyExpression::fieldNames() const
 {
     QStringList names;

@@ -33,6 +33,9 @@ public:
     int length() const { return length_; }          // stored key length in bytes
     QStringList fieldNames() const;                 // fields the key depends on, in order of use
     bool isSingleField() const { return pieces_.size() == 1 && pieces_[0].op == Op::Raw; }
+    // The width of the named field when the key begins with that field's bytes as stored (no
+    // UPPER); 0 otherwise. Keys whose field begins with some text then lie between known bounds.
+    int leadingRawWidth(const QString &field) const;
 
     // Writes the key of a record to out (length() bytes). The record is the record as stored:
     // the deletion flag byte followed by the fields in file order.

@@ -65,6 +65,11 @@ ProductionIndex::ProductionIndex(std::shared_ptr<TableFile> file, std::unique_pt
 
 ProductionIndex::~ProductionIndex()
 {
+    try {
+        mdx_->flush(); // changes a failed write left behind
+    } catch (const EngineError &) {
+        // Nothing more can be done here; the index will be found out of step and rebuilt.
+    }
     file_->removeObserver(this);
     registry().erase(file_.get());
 }
@@ -112,7 +117,15 @@ void ProductionIndex::afterWrite(TableFile &, quint32 recNo, QByteArrayView oldR
         mdx_->removeRecord(recNo, oldRecord.data());
     else if (isLive)
         mdx_->insertRecord(recNo, newRecord.data());
-    mdx_->flush();
+    try {
+        mdx_->flush();
+    } catch (const EngineError &e) {
+        // The changed blocks stay in the cache and go out with the next successful flush.
+        throw EngineError(e.code(), QStringLiteral("El registro %1 se ha guardado, pero no se ha podido escribir el "
+                                                   "índice de \"%2\": %3")
+                                        .arg(recNo)
+                                        .arg(file_->path(), e.message()));
+    }
 }
 
 void ProductionIndex::create(const QString &tablePath, const QList<IndexDef> &tags)
@@ -133,6 +146,23 @@ void ProductionIndex::create(const QString &tablePath, const QList<IndexDef> &ta
     file->setProductionIndex(!tags.isEmpty());
 }
 
+void ProductionIndex::rebuild(const QString &tablePath)
+{
+    QList<IndexDef> tags;
+    {
+        if (TableFile::isOpenInProcess(tablePath))
+            throw EngineError(ErrorCode::FileInUse,
+                              QStringLiteral("La tabla \"%1\" está en uso.").arg(tablePath));
+        std::shared_ptr<TableFile> file = TableFile::open(tablePath);
+        const QString path = productionIndexPath(tablePath, true);
+        if (path.isEmpty())
+            throw EngineError(ErrorCode::IndexOutOfDate,
+                              QStringLiteral("Falta el índice de la tabla \"%1\".").arg(tablePath));
+        tags = MdxFile::open(openMdxFileStorage(path, false), fieldDefsOf(file->header()))->tagDefs();
+    }
+    create(tablePath, tags);
+}
+
 // --- TagOrder -----------------------------------------------------------------------------------
 
 TagOrder::TagOrder(std::shared_ptr<ProductionIndex> index, MdxTag &tag) : index_(std::move(index)), tag_(tag) {}
@@ -145,8 +175,18 @@ void TagOrder::setRange(std::optional<QByteArray> start, bool startExcluded, std
     endExcluded_ = endExcluded;
 }
 
+void TagOrder::setBounds(std::optional<QByteArray> low, std::optional<QByteArray> high)
+{
+    low_ = std::move(low);
+    high_ = std::move(high);
+}
+
 bool TagOrder::inRange(const QByteArray &key) const
 {
+    if (low_ && tag_.compare(bytes(key), bytes(*low_)) < 0)
+        return false;
+    if (high_ && tag_.compare(bytes(key), bytes(*high_)) > 0)
+        return false;
     if (start_) {
         const int c = tag_.compare(bytes(key), bytes(*start_));
         if (c < 0 || (c == 0 && startExcluded_))
@@ -172,7 +212,7 @@ quint32 TagOrder::here()
 
 quint32 TagOrder::seek(const QByteArray &key)
 {
-    if (start_ && tag_.compare(bytes(key), bytes(*start_)) < 0)
+    if ((start_ && tag_.compare(bytes(key), bytes(*start_)) < 0) || (low_ && tag_.compare(bytes(key), bytes(*low_)) < 0))
         return first();
     tag_.seek(pos_, bytes(key), 0);
     return here();
@@ -180,7 +220,11 @@ quint32 TagOrder::seek(const QByteArray &key)
 
 quint32 TagOrder::first()
 {
-    if (start_)
+    // Start from the higher of the range's start and the filter's low bound.
+    const bool fromLow = low_ && (!start_ || tag_.compare(bytes(*low_), bytes(*start_)) > 0);
+    if (fromLow)
+        tag_.seek(pos_, bytes(*low_), 0);
+    else if (start_)
         tag_.seek(pos_, bytes(*start_), startExcluded_ ? std::numeric_limits<quint32>::max() : 0);
     else
         tag_.first(pos_);
@@ -189,8 +233,12 @@ quint32 TagOrder::first()
 
 quint32 TagOrder::last()
 {
-    if (end_) {
-        if (tag_.seek(pos_, bytes(*end_), endExcluded_ ? 0 : std::numeric_limits<quint32>::max()))
+    // End at the lower of the range's end and the filter's high bound.
+    const bool fromHigh = high_ && (!end_ || tag_.compare(bytes(*high_), bytes(*end_)) < 0);
+    const std::optional<QByteArray> &bound = fromHigh ? high_ : end_;
+    if (bound) {
+        const bool excluded = !fromHigh && endExcluded_;
+        if (tag_.seek(pos_, bytes(*bound), excluded ? 0 : std::numeric_limits<quint32>::max()))
             tag_.prev(pos_);
         else
             tag_.last(pos_);

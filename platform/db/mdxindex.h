@@ -44,6 +44,10 @@ public:
     // Creates the .mdx of a table file with the given tags, filled from its live records, and sets
     // the table's byte 28. Replaces an index that was there. Throws InvalidParameter for a bad tag.
     static void create(const QString &tablePath, const QList<IndexDef> &tags);
+    // Builds the .mdx of a table file again from its live records, with the tags its header still
+    // names (for an index whose blocks are damaged). Throws IndexHeaderCorrupt when the header
+    // cannot be read (then create() with the declared tags), FileInUse while a cursor has it open.
+    static void rebuild(const QString &tablePath);
 
 private:
     ProductionIndex(std::shared_ptr<TableFile> file, std::unique_ptr<MdxFile> mdx);
@@ -60,7 +64,10 @@ public:
     // Limits the order to keys from start to end (stored key form, full length); nullopt leaves
     // that end open.
     void setRange(std::optional<QByteArray> start, bool startExcluded, std::optional<QByteArray> end, bool endExcluded);
-    bool hasRange() const { return start_ || end_; }
+    bool hasRange() const { return start_ || end_ || low_ || high_; }
+    // Further bounds (both included) that a filter implies: every key it can accept lies between
+    // them. nullopt clears them.
+    void setBounds(std::optional<QByteArray> low, std::optional<QByteArray> high);
     bool inRange(const QByteArray &key) const;
     // The first record whose key is not below key (and within the range); 0 when none.
     quint32 seek(const QByteArray &key);
@@ -84,6 +91,8 @@ private:
     std::optional<QByteArray> end_;
     bool startExcluded_ = false;
     bool endExcluded_ = false;
+    std::optional<QByteArray> low_;
+    std::optional<QByteArray> high_;
 };
 
 } // namespace db

@@ -533,7 +533,20 @@ void Table::post()
             file_->writeRecord(cur_, buffer_);
             unlockCurrent();
         } else {
-            cur_ = file_->appendRecord(buffer_);
+            const quint32 countBefore = file_->recordCount();
+            try {
+                cur_ = file_->appendRecord(buffer_);
+            } catch (...) {
+                if (file_->recordCount() > countBefore) {
+                    // The record is stored and only its index upkeep failed: posting again would
+                    // store it twice.
+                    cur_ = file_->recordCount();
+                    state_ = State::Browse;
+                    modified_ = false;
+                    bof_ = eof_ = false;
+                }
+                throw;
+            }
         }
     }
     state_ = State::Browse;

@@ -32,6 +32,7 @@ void Table::setIndexName(const QString &tag)
         return;
     checkBrowseMode();
     applyIndex();
+    applyFilters();
     first();
 }
 
@@ -239,6 +240,8 @@ void Table::setFiltered(bool on)
 void Table::applyFilters()
 {
     std::function<bool(QByteArrayView)> text;
+    std::optional<QByteArray> low;
+    std::optional<QByteArray> high;
     if (filtered_ && !filterText_.trimmed().isEmpty()) {
         static const QRegularExpression form(QStringLiteral("^\\s*(\\w+)\\s*=\\s*'(.*)'\\s*$"));
         const QRegularExpressionMatch m = form.match(filterText_);
@@ -263,6 +266,15 @@ void Table::applyFilters()
         f.text = text::fromUnicode(value, page_);
         if (!f.prefix)
             f.text = f.text.leftJustified(f.width, ' ', true);
+        // On a tag whose key begins with the filtered field, the accepted keys lie between the
+        // text followed by the lowest bytes and the text followed by the highest: the walk
+        // starts and ends there instead of passing every other record.
+        if (tagOrder_ && !tagOrder_->tag().descending() && f.text.size() <= f.width &&
+            tagOrder_->tag().expression().leadingRawWidth(QString::fromLatin1(field->name)) == f.width) {
+            const int rest = tagOrder_->tag().keyLength() - int(f.text.size());
+            low = f.text + QByteArray(rest, '\0');
+            high = f.text + QByteArray(rest, '\xFF');
+        }
         text = [f](QByteArrayView rec) {
             const qsizetype n = std::min<qsizetype>(f.text.size(), f.width);
             if (f.text.size() > f.width)
@@ -270,6 +282,8 @@ void Table::applyFilters()
             return std::memcmp(rec.data() + f.offset, f.text.constData(), size_t(n)) == 0;
         };
     }
+    if (tagOrder_)
+        tagOrder_->setBounds(low, high);
     if (text && recordFilter_) {
         auto user = recordFilter_;
         filter_ = [text, user](QByteArrayView rec) { return text(rec) && user(rec); };

@@ -2,6 +2,9 @@
 // counts, tag upkeep on every write, and tags added to and dropped from a table with rows.
 #include "dbtest.h"
 
+#include "platform/db/file.h"
+#include "platform/db/tablefile.h"
+
 #include "platform/db/mdxindex.h"
 
 #include <QProcess>
@@ -163,23 +166,36 @@ TEST_F(TableSearchTest, PrefixFilterIsKeptAsTextAndCombines)
 {
     Table t;
     fill(t);
+    // Lower case sorts among the upper-case numbers; the filter compares bytes.
+    add(t, QStringLiteral("a  0000002"), QStringLiteral("x"), QStringLiteral("FRU"), QDate(2026, 1, 10), 1);
+    add(t, QStringLiteral("A  0000001"), QStringLiteral("x"), QStringLiteral("FRU"), QDate(2026, 1, 10), 1);
     t.setIndexName(QStringLiteral("NUMERO"));
     t.setFilter(QStringLiteral("NUMERO = 'A  *'"));
-    EXPECT_EQ(walk(t).size(), 6); // not filtered yet
+    EXPECT_EQ(walk(t).size(), 8); // not filtered yet
     t.setFiltered(true);
     EXPECT_EQ(t.filter(), QStringLiteral("NUMERO = 'A  *'"));
-    EXPECT_EQ(walk(t), (QStringList{"A  0000001", "A  0000002", "A  0000003"}));
-    EXPECT_EQ(t.recordCount(), 3u);
+    EXPECT_EQ(walk(t), (QStringList{"A  0000001", "A  0000001", "A  0000002", "A  0000003"}));
+    EXPECT_EQ(t.recordCount(), 4u);
     t.last(); // the last number of the series, as the numbering does
     EXPECT_EQ(t.fieldByName(QStringLiteral("NUMERO")).asString(), QStringLiteral("A  0000003"));
+    t.setFilter(QStringLiteral("NUMERO = 'a  *'"));
+    EXPECT_EQ(walk(t), (QStringList{"a  0000002"}));
+    t.setFilter(QStringLiteral("NUMERO = 'A  0000002'"));
+    EXPECT_EQ(walk(t), (QStringList{"A  0000002"}));
+    EXPECT_EQ(t.recordCount(), 1u);
+    t.setFilter(QStringLiteral("NUMERO = 'A  *'"));
     t.setFilter(QStringLiteral("NUMERO = '   *'"));
     EXPECT_EQ(walk(t), (QStringList{"   0000001", "   0000002"}));
+    QStringList back;
+    for (t.last(); !t.bof(); t.prior())
+        back.prepend(t.fieldByName(QStringLiteral("NUMERO")).asString());
+    EXPECT_EQ(back, (QStringList{"   0000001", "   0000002"}));
     EXPECT_FALSE(t.findKey({QStringLiteral("A  0000001")})); // filtered out
     t.setFilter(QStringLiteral("FAMILIA = 'FRU'"));
     t.setIndexName(QStringLiteral("FECHA"));
     t.setRange({QDate(2026, 1, 1)}, {QDate(2026, 2, 1)});
-    EXPECT_EQ(walk(t), (QStringList{"A  0000002", "A  0000001"}));
-    EXPECT_EQ(t.recordCount(), 2u);
+    EXPECT_EQ(walk(t), (QStringList{"A  0000002", "a  0000002", "A  0000001", "A  0000001"}));
+    EXPECT_EQ(t.recordCount(), 4u);
     EXPECT_ENGINE_ERROR(t.setFilter(QStringLiteral("NUMERO > 3")), db::ErrorCode::InvalidParameter);
     // Kept across close and open, as the browse windows rely on.
     t.setFilter(QStringLiteral("NUMERO = 'B  *'"));
@@ -256,6 +272,24 @@ TEST_F(TableSearchTest, MissingOrDamagedIndexIsReportedOnOpen)
     EXPECT_ENGINE_ERROR(t.open(), db::ErrorCode::IndexHeaderCorrupt);
     QFile::remove(mdx);
     EXPECT_ENGINE_ERROR(t.open(), db::ErrorCode::IndexOutOfDate);
+    // A damaged block: opening works (headers are sound), the walk reports it, the rebuild mends it.
+    db::ProductionIndex::create(path(QStringLiteral("INGRESO1.DBF")), invoiceLayout().indexes);
+    bytes = readAll(mdx);
+    const int header = (quint8(bytes[544]) | (quint8(bytes[545]) << 8)) * 512;
+    const int root = (quint8(bytes[header]) | (quint8(bytes[header + 1]) << 8)) * 512;
+    bytes[root] = char(0x7F); // the root leaf claims 127 keys
+    writeAll(mdx, bytes);
+    t.setIndexName(QStringLiteral("NUMERO"));
+    EXPECT_ENGINE_ERROR(t.open(), db::ErrorCode::IndexCorrupt);
+    t.setIndexName(QString());
+    t.open();
+    EXPECT_FALSE(t.checkIndexes().isEmpty());
+    t.close();
+    db::ProductionIndex::rebuild(path(QStringLiteral("INGRESO1.DBF")));
+    t.open();
+    EXPECT_EQ(t.checkIndexes(), QStringList());
+    t.close();
+    QFile::remove(mdx);
     // Rebuilt from the table's rows with the declared tags.
     db::ProductionIndex::create(path(QStringLiteral("INGRESO1.DBF")), invoiceLayout().indexes);
     t.open();
@@ -321,6 +355,52 @@ TEST_F(TableSearchTest, CursorWritesKeepEveryTagInStep)
             EXPECT_EQ(t.recNo(), firstOfKey->second);
         }
     }
+}
+
+// A write of the index that fails leaves the post to be repeated; the index ends in step.
+TEST_F(TableSearchTest, FailedIndexWriteIsReportedAndMendedByTheNextPost)
+{
+    Table t;
+    fill(t);
+    t.setIndexName(QStringLiteral("NUMERO"));
+    // Every write of the post in turn fails (the record, the table header, each index block).
+    for (int okBefore = 0; okBefore < 8; ++okBefore) {
+        const QString numero = QStringLiteral("C  %1").arg(okBefore, 7, 10, QChar(u'0'));
+        ASSERT_TRUE(t.findKey({QStringLiteral("B  0000001")}) || t.findKey({QStringLiteral("C  %1").arg(okBefore - 1, 7, 10, QChar(u'0'))}));
+        t.edit();
+        t.fieldByName(QStringLiteral("NUMERO")).setAsString(numero);
+        t.fieldByName(QStringLiteral("NOMBREF")).setAsString(QStringLiteral("Zoe %1").arg(okBefore));
+        {
+            db::WriteFault fault(okBefore, db::WriteFault::Kind::Fail, true);
+            try {
+                t.post();
+            } catch (const db::EngineError &e) {
+                EXPECT_EQ(e.code(), db::ErrorCode::WriteError);
+            }
+        }
+        if (t.state() == Table::State::Edit)
+            t.post(); // the user tries again
+        ASSERT_EQ(t.checkIndexes(), QStringList()) << "failing write " << okBefore;
+        ASSERT_TRUE(t.findKey({numero})) << okBefore;
+    }
+    // Appends too: a record that reached the file is not stored twice by posting again.
+    for (int okBefore = 0; okBefore < 8; ++okBefore) {
+        const quint32 before = t.tableFile().recordCount();
+        {
+            db::WriteFault fault(okBefore, db::WriteFault::Kind::Fail, true);
+            try {
+                add(t, QStringLiteral("D  %1").arg(okBefore, 7, 10, QChar(u'0')), QStringLiteral("x"), QStringLiteral("FRU"), QDate(), 1);
+            } catch (const db::EngineError &) {
+            }
+        }
+        if (t.state() == Table::State::Insert)
+            t.post();
+        EXPECT_EQ(t.tableFile().recordCount(), before + 1) << "failing write " << okBefore;
+        ASSERT_EQ(t.checkIndexes(), QStringList()) << "failing write " << okBefore;
+    }
+    t.close();
+    t.open();
+    EXPECT_EQ(t.checkIndexes(), QStringList());
 }
 
 // Perl's XBase reads the tags of a table made through the engine.
