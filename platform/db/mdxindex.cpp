@@ -107,16 +107,28 @@ MdxFile::RecordScan ProductionIndex::scan()
     };
 }
 
+void ProductionIndex::beforeWrite(TableFile &, quint32 recNo, QByteArrayView oldRecord, QByteArrayView)
+{
+    reconcile();
+    pending_ = Pending{recNo, oldRecord.toByteArray()};
+}
+
+void ProductionIndex::reconcile()
+{
+    if (!pending_)
+        return;
+    const Pending p = std::move(*pending_);
+    pending_.reset();
+    if (p.recNo > file_->recordCount())
+        return; // an append that did not happen
+    const QByteArray now(file_->record(p.recNo), file_->recordLength());
+    apply(p.recNo, p.old, now);
+}
+
 void ProductionIndex::afterWrite(TableFile &, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord)
 {
-    const bool wasLive = !oldRecord.isEmpty() && oldRecord[0] != dbf::kDeletedFlag;
-    const bool isLive = newRecord[0] != dbf::kDeletedFlag;
-    if (wasLive && isLive)
-        mdx_->updateRecord(recNo, oldRecord.data(), newRecord.data());
-    else if (wasLive)
-        mdx_->removeRecord(recNo, oldRecord.data());
-    else if (isLive)
-        mdx_->insertRecord(recNo, newRecord.data());
+    pending_.reset();
+    apply(recNo, oldRecord, newRecord);
     try {
         mdx_->flush();
     } catch (const EngineError &e) {
@@ -126,6 +138,23 @@ void ProductionIndex::afterWrite(TableFile &, quint32 recNo, QByteArrayView oldR
                                         .arg(recNo)
                                         .arg(file_->path(), e.message()));
     }
+}
+
+void ProductionIndex::tableChanged(TableFile &)
+{
+    mdx_->invalidateCache();
+}
+
+void ProductionIndex::apply(quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord)
+{
+    const bool wasLive = !oldRecord.isEmpty() && oldRecord[0] != dbf::kDeletedFlag;
+    const bool isLive = newRecord[0] != dbf::kDeletedFlag;
+    if (wasLive && isLive)
+        mdx_->updateRecord(recNo, oldRecord.data(), newRecord.data());
+    else if (wasLive)
+        mdx_->removeRecord(recNo, oldRecord.data());
+    else if (isLive)
+        mdx_->insertRecord(recNo, newRecord.data());
 }
 
 void ProductionIndex::create(const QString &tablePath, const QList<IndexDef> &tags)

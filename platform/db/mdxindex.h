@@ -39,7 +39,10 @@ public:
     // Visits the live records of the table.
     MdxFile::RecordScan scan();
 
+    void beforeWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord) override;
     void afterWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord) override;
+    // Another process changed the table (and so its index): cached blocks are read again.
+    void tableChanged(TableFile &file) override;
 
     // Creates the .mdx of a table file with the given tags, filled from its live records, and sets
     // the table's byte 28. Replaces an index that was there. Throws InvalidParameter for a bad tag.
@@ -51,6 +54,16 @@ public:
 
 private:
     ProductionIndex(std::shared_ptr<TableFile> file, std::unique_ptr<MdxFile> mdx);
+    void apply(quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord);
+    void reconcile();
+
+    // A write announced but not completed (it failed somewhere after beforeWrite): the index still
+    // holds `old`, the file may hold anything; the next write first brings the index in line.
+    struct Pending {
+        quint32 recNo = 0;
+        QByteArray old;
+    };
+    std::optional<Pending> pending_;
 
     std::shared_ptr<TableFile> file_;
     std::unique_ptr<MdxFile> mdx_;

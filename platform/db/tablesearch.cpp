@@ -100,6 +100,7 @@ void Table::applyIndex()
 TagOrder &Table::activeTag(const char *operation)
 {
     checkBrowseMode();
+    file_->revalidate(); // searches start from what the files hold now
     if (!tagOrder_)
         throw EngineError(ErrorCode::NoSuchIndex,
                           QStringLiteral("%1 necesita un índice activo en la tabla \"%2\".")

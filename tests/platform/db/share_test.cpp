@@ -219,4 +219,39 @@ TEST_F(ShareTest, SeveralProcessesAppendAndEditTheSameTable)
     EXPECT_EQ(bytes.back(), 0x1A);
 }
 
+// The production index stays in step when several processes append and edit at once: each
+// writer reads the blocks the others wrote before changing them.
+TEST_F(ShareTest, SeveralProcessesKeepTheIndexInStep)
+{
+    Table t;
+    db::TableLayout layout = clientLayout();
+    layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false},
+                      {QStringLiteral("SALDO"), QStringLiteral("SALDO"), false, false}};
+    openNew(t, layout);
+    addClient(t, QStringLiteral("0"));
+    t.close();
+    constexpr int kEach = 120;
+    {
+        std::vector<std::unique_ptr<Worker>> workers;
+        for (const char *tag : {"A", "B", "C"})
+            workers.push_back(std::make_unique<Worker>(args("append", {QString::number(kEach), QString::fromLatin1(tag)})));
+        for (int i = 0; i < 2; ++i)
+            workers.push_back(std::make_unique<Worker>(args("increment", {QString::number(kEach)})));
+        for (auto &w : workers) {
+            EXPECT_EQ(w->finish(), QString());
+            EXPECT_EQ(w->exitCode(), 0);
+        }
+    }
+    openClient(t);
+    EXPECT_EQ(t.checkIndexes(), QStringList());
+    t.setIndexName(QStringLiteral("CODIGO"));
+    int n = 0;
+    for (t.first(); !t.eof(); t.next())
+        ++n;
+    EXPECT_EQ(n, 1 + 3 * kEach);
+    t.setIndexName(QStringLiteral("SALDO"));
+    t.last();
+    EXPECT_EQ(t.fieldByName(QStringLiteral("SALDO")).asFloat(), 2.0 * kEach);
+}
+
 } // namespace
