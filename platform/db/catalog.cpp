@@ -4,6 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/db/mdxindex.h"
 #include "platform/db/file.h"
+#include "platform/db/maintenance.h"
 #include "platform/db/tablefile.h"
 
 #include <QCoreApplication>
@@ -166,15 +167,8 @@ QString createTable(const QString &folder, const TableLayout &layout, const Crea
 
 void deleteTable(const QString &folder, const QString &name)
 {
-    const QString path = findTableFile(folder, name);
-    if (path.isEmpty())
-        throw EngineError(ErrorCode::TableNotFound,
-                          QStringLiteral("No existe la tabla \"%1\" en \"%2\".").arg(name, folder));
-    if (TableFile::isOpenInProcess(path))
-        throw EngineError(ErrorCode::FileInUse,
-                          QStringLiteral("La tabla \"%1\" está en uso.").arg(path));
-    removeFile(path);
-    removeCompanions(folder, path);
+    // Held for exclusive use and removed together with its index (maintenance.cpp).
+    dropTable(folder, name);
 }
 
 } // namespace db

@@ -3,6 +3,7 @@
 #include "platform/db/catalog.h"
 #include "platform/db/dbfformat.h"
 #include "platform/db/error.h"
+#include "platform/db/fileswap.h"
 #include "platform/db/mdxindex.h"
 #include "platform/db/order.h"
 #include "platform/db/tablefile.h"
@@ -77,6 +78,8 @@ void Table::open()
 {
     if (isOpen())
         return;
+    // Finishes or discards what a maintenance operation interrupted by a crash left (fileswap.h).
+    completePendingSwaps(databaseName_);
     const QString path = findTableFile(databaseName_, tableName_);
     if (path.isEmpty())
         throw EngineError(ErrorCode::TableNotFound,

@@ -1,0 +1,224 @@
+#include "core/reparacion.h"
+
+#include "core/estado.h"
+#include "core/mensajes.h"
+#include "platform/db/catalog.h"
+#include "platform/db/dbfformat.h"
+#include "platform/db/error.h"
+#include "platform/db/exclusiveuse.h"
+#include "platform/db/file.h"
+#include "platform/db/maintenance.h"
+#include "platform/db/table.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The hourglass for the length of the repair, when there is a screen.
+class CursorEspera {
+public:
+    CursorEspera()
+    {
+        activo_ = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+        if (activo_)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~CursorEspera()
+    {
+        if (activo_)
+            QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool activo_ = false;
+};
+
+// Removes the work folder at every ending.
+class CarpetaTrabajo {
+public:
+    explicit CarpetaTrabajo(const QString &carpeta)
+    {
+        QDir dir(carpeta);
+        for (int n = 1; n <= 999; ++n) {
+            const QString nombre = QStringLiteral("_Borrame%1").arg(n, 3, 10, QLatin1Char('0'));
+            if (dir.exists(nombre))
+                continue;
+            if (dir.mkdir(nombre))
+                ruta_ = dir.filePath(nombre);
+            break;
+        }
+    }
+    ~CarpetaTrabajo()
+    {
+        if (!ruta_.isEmpty())
+            QDir(ruta_).removeRecursively();
+    }
+    const QString &ruta() const { return ruta_; }
+    QString fichero(const QString &nombre) const { return QDir(ruta_).filePath(nombre); }
+
+private:
+    QString ruta_;
+};
+
+struct ErrorCopia {};
+
+void Copiar(const QString &origen, const QString &destino)
+{
+    if (origen.isEmpty() || !QFile::copy(origen, destino))
+        throw ErrorCopia{};
+}
+
+// Header of the copy: no production index, and the record count the file's size gives.
+void AjustarCabecera(const QString &ruta)
+{
+    db::File f;
+    f.open(ruta, db::File::Mode::ReadWrite);
+    char prefijo[32];
+    if (f.read(0, prefijo, 32) < 32)
+        throw db::EngineError(db::ErrorCode::TableCorrupt, QStringLiteral("La tabla \"%1\" está dañada.").arg(ruta));
+    const auto u16 = [&](int at) { return int(quint8(prefijo[at])) | int(quint8(prefijo[at + 1])) << 8; };
+    const qint64 cabecera = u16(8);
+    const qint64 longitud = u16(10);
+    const char cero = 0;
+    f.write(db::dbf::kOffsetProductionIndex, &cero, 1);
+    if (longitud <= 0)
+        return;
+    qint64 tamano = f.size();
+    // The end-of-file mark is no record.
+    char ultimo = 0;
+    if (tamano > cabecera && f.read(tamano - 1, &ultimo, 1) == 1 && ultimo == db::dbf::kEndOfFile &&
+        (tamano - cabecera) % longitud == 1)
+        --tamano;
+    const quint32 calculado = quint32(qMax<qint64>(0, tamano - cabecera) / longitud);
+    const quint32 guardado = quint32(quint8(prefijo[4])) | quint32(quint8(prefijo[5])) << 8 |
+                             quint32(quint8(prefijo[6])) << 16 | quint32(quint8(prefijo[7])) << 24;
+    if (calculado != guardado) {
+        char cuenta[4] = {char(calculado & 0xFF), char((calculado >> 8) & 0xFF), char((calculado >> 16) & 0xFF),
+                          char((calculado >> 24) & 0xFF)};
+        f.write(4, cuenta, 4);
+    }
+    f.sync();
+}
+
+bool RegistroVacio(db::Table &t)
+{
+    for (int i = 0; i < t.fieldCount(); ++i) {
+        db::Field &campo = t.field(i);
+        if (campo.isCalculated())
+            continue;
+        if (!campo.isNull() && !(campo.type() == db::FieldType::Character && campo.asString().trimmed().isEmpty()))
+            return false;
+    }
+    return true;
+}
+
+void BorrarRegistrosVacios(const QString &carpeta, const QString &nombre)
+{
+    db::Table t;
+    t.setDatabaseName(carpeta);
+    t.setTableName(nombre);
+    t.open();
+    t.first();
+    while (!t.eof()) {
+        if (RegistroVacio(t))
+            t.deleteRecord(); // moves on to the next one
+        else
+            t.next();
+    }
+    t.close();
+}
+
+// The template's base: the name with its extension replaced by "." and, for a per-activity
+// table, without the activity digit before it.
+QString BasePlantilla(const QString &fichero, bool *deActividad)
+{
+    const int punto = int(fichero.indexOf(QLatin1Char('.')));
+    QString base = punto < 0 ? fichero : fichero.left(punto);
+    *deActividad = false;
+    if (!base.isEmpty()) {
+        const QChar ultimo = base.back();
+        if (ultimo >= QLatin1Char('1') && ultimo <= QLatin1Char('3')) {
+            *deActividad = !base.startsWith(QLatin1Char('_'));
+            base.chop(1);
+        }
+    }
+    return base + QLatin1Char('.');
+}
+
+} // namespace
+
+bool EsErrorIndice(int codigo) { return db::isIndexError(codigo); }
+
+bool IrARegistro(db::Table &tabla, quint32 registro)
+{
+    try {
+        tabla.setRecNo(registro);
+    } catch (const db::EngineError &) {
+        return false;
+    }
+    return tabla.recNo() == registro;
+}
+
+bool RegenerarMDX(db::Table *tabla, const QString &ficheroDado, const QString &carpetaDada)
+{
+    QString fichero = ficheroDado;
+    QString carpeta = carpetaDada;
+    if (tabla) {
+        tabla->close();
+        fichero = tabla->tableName();
+        carpeta = tabla->databaseName();
+    }
+    if (!fichero.contains(QLatin1Char('.')))
+        fichero += QStringLiteral(".DBF");
+    fichero = fichero.toUpper();
+    MostrarAviso(QStringLiteral("El fichero de datos \"%1\" tiene el fichero índice MDX corrupto.\r\r"
+                                "Regenerando fichero índice MDX.\r(Esta operación puede tardar varios minutos.)")
+                     .arg(fichero));
+    CursorEspera espera;
+    QCoreApplication::processEvents();
+
+    const QString mensajeCopia = QStringLiteral("Imposible regenerar fichero índice MDX de \"%1\".\r\r"
+                                                "Error al copiar fichero (CopyFile).")
+                                     .arg(fichero);
+    try {
+        const QString ruta = db::findTableFile(carpeta, fichero);
+        if (ruta.isEmpty())
+            throw db::EngineError(db::ErrorCode::TableNotFound,
+                                  QStringLiteral("No existe la tabla \"%1\" en \"%2\".").arg(fichero, carpeta));
+        // Held from here to the end: no other workstation can post meanwhile.
+        db::ExclusiveUse uso(ruta);
+        CarpetaTrabajo trabajo(carpeta);
+        if (trabajo.ruta().isEmpty())
+            throw ErrorCopia{};
+
+        const QString copia = QLatin1Char('_') + fichero;
+        Copiar(ruta, trabajo.fichero(copia));
+        AjustarCabecera(trabajo.fichero(copia));
+        db::packTable(trabajo.ruta(), copia);
+        BorrarRegistrosVacios(trabajo.ruta(), copia);
+
+        bool deActividad = false;
+        const QString base = BasePlantilla(fichero, &deActividad);
+        const QString nombreBase = fichero.left(fichero.indexOf(QLatin1Char('.')));
+        Copiar(db::findTableFile(DirRed, base + QStringLiteral("_BF")), trabajo.fichero(fichero));
+        Copiar(db::findTableFile(DirRed, base + QStringLiteral("_DX")), trabajo.fichero(nombreBase + QStringLiteral(".MDX")));
+        if (deActividad)
+            db::writeIndexTableName(trabajo.fichero(nombreBase + QStringLiteral(".MDX")), nombreBase);
+        db::emptyTable(trabajo.ruta(), fichero);
+        db::appendRecords(trabajo.ruta(), copia, trabajo.ruta(), fichero);
+        db::installTable(uso, trabajo.fichero(fichero));
+    } catch (const ErrorCopia &) {
+        MostrarError(mensajeCopia);
+        return false;
+    } catch (const db::EngineError &e) {
+        MostrarError(QStringLiteral("Imposible regenerar fichero índice MDX de \"%1\".\r\rError %2: %3")
+                         .arg(fichero, QString::number(e.code(), 16), e.message()));
+        return false;
+    }
+    MostrarInformacion(QStringLiteral("Fichero índice MDX de %1 regenerado con éxito.").arg(fichero));
+    return true;
+}

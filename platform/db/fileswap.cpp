@@ -1,0 +1,266 @@
+#include "platform/db/fileswap.h"
+
+#include "platform/db/error.h"
+#include "platform/db/file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace db {
+namespace {
+
+const QString kWorkPrefix = QStringLiteral(".qw-");
+const QString kPlanSuffix = QStringLiteral(".swap");
+
+std::function<void(const char *)> &stepHook()
+{
+    static std::function<void(const char *)> hook;
+    return hook;
+}
+
+void step(const char *name)
+{
+    if (stepHook())
+        stepHook()(name);
+}
+
+QByteArray native(const QString &path) { return QFile::encodeName(path); }
+
+// Takes the whole-file exclusive open-file-description lock of fd; false when another open file
+// holds it.
+bool tryOwnerLock(int fd)
+{
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+bool exists(const QString &path)
+{
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+void renameOrThrow(const QString &from, const QString &to)
+{
+    if (std::rename(native(from).constData(), native(to).constData()) != 0)
+        throw EngineError(ErrorCode::FileNoAccess,
+                          QStringLiteral("No se puede renombrar \"%1\" como \"%2\".").arg(from, to));
+}
+
+void removeOrThrow(const QString &path)
+{
+    if (::unlink(native(path).constData()) != 0 && errno != ENOENT)
+        throw EngineError(ErrorCode::FileNoAccess, QStringLiteral("No se puede borrar el fichero \"%1\".").arg(path));
+}
+
+// Applies the plan's steps in folder; each is idempotent.
+void applyPlan(const QString &folder, const QStringList &lines, bool withHook)
+{
+    const QDir dir(folder);
+    int n = 0;
+    for (const QString &line : lines) {
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        if (parts.value(0) == QLatin1String("R") && parts.size() == 3) {
+            const QString from = dir.filePath(parts[1]);
+            if (exists(from))
+                renameOrThrow(from, dir.filePath(parts[2]));
+        } else if (parts.value(0) == QLatin1String("D") && parts.size() == 2) {
+            removeOrThrow(dir.filePath(parts[1]));
+        } else {
+            continue;
+        }
+        if (withHook) {
+            const QByteArray name = "renamed-" + QByteArray::number(++n);
+            step(name.constData());
+        }
+    }
+    syncFolder(folder);
+}
+
+QStringList readPlan(const QString &path, bool *ok)
+{
+    QFile f(path);
+    *ok = f.open(QIODevice::ReadOnly);
+    if (!*ok)
+        return {};
+    const QString text = QString::fromUtf8(f.readAll());
+    // The plan was renamed into place whole after its fsync, so it is complete; the final
+    // "END" line guards against a file system that does not keep that promise.
+    QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    *ok = !lines.isEmpty() && lines.last() == QLatin1String("END");
+    if (*ok)
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw EngineError(ErrorCode::WriteError, QStringLiteral("No se puede abrir la carpeta \"%1\".").arg(folder));
+    const int rc = ::fsync(fd);
+    ::close(fd);
+    if (rc != 0)
+        throw EngineError(ErrorCode::WriteError,
+                          QStringLiteral("No se puede asegurar en el disco la carpeta \"%1\".").arg(folder));
+}
+
+void setSwapStepHook(std::function<void(const char *)> hook) { stepHook() = std::move(hook); }
+
+SwapWork::SwapWork(const QString &folder) : folder_(folder)
+{
+    static int counter = 0;
+    const QDir dir(folder);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString name = kWorkPrefix + QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+        if (exists(dir.filePath(name)) || exists(dir.filePath(name + kPlanSuffix)))
+            continue;
+        if (!dir.mkdir(name))
+            break;
+        work_ = dir.filePath(name);
+        break;
+    }
+    if (work_.isEmpty())
+        throw EngineError(ErrorCode::FileNoAccess,
+                          QStringLiteral("No se puede crear una carpeta de trabajo en \"%1\".").arg(folder));
+    const QString owner = QDir(work_).filePath(QStringLiteral(".owner"));
+    ownerFd_ = ::open(native(owner).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (ownerFd_ < 0 || !tryOwnerLock(ownerFd_)) {
+        if (ownerFd_ >= 0)
+            ::close(ownerFd_);
+        ownerFd_ = -1;
+        QDir(work_).removeRecursively();
+        throw EngineError(ErrorCode::FileNoAccess,
+                          QStringLiteral("No se puede crear una carpeta de trabajo en \"%1\".").arg(folder));
+    }
+}
+
+SwapWork::~SwapWork()
+{
+    // After a commit whose steps failed, the plan stays for the next opener and so does the work
+    // folder it names.
+    const bool planLeft = committed_ && exists(work_ + kPlanSuffix);
+    if (!planLeft)
+        QDir(work_).removeRecursively();
+    if (ownerFd_ >= 0)
+        ::close(ownerFd_);
+}
+
+QString SwapWork::workPath(const QString &fileName) const { return QDir(work_).filePath(fileName); }
+
+void SwapWork::renameFromWork(const QString &workFile, const QString &target)
+{
+    plan_ << QStringLiteral("R\t%1/%2\t%3").arg(QFileInfo(work_).fileName(), workFile, target);
+}
+
+void SwapWork::renameInFolder(const QString &from, const QString &to)
+{
+    plan_ << QStringLiteral("R\t%1\t%2").arg(from, to);
+}
+
+void SwapWork::removeInFolder(const QString &name) { plan_ << QStringLiteral("D\t%1").arg(name); }
+
+void SwapWork::commit()
+{
+    step("built");
+    // The work files: each one forced to the disk through the engine's file layer.
+    const QStringList files = QDir(work_).entryList(QDir::Files);
+    for (const QString &f : files) {
+        if (f == QLatin1String(".owner"))
+            continue;
+        File file;
+        file.open(QDir(work_).filePath(f), File::Mode::ReadWrite);
+        file.sync();
+    }
+    syncFolder(work_);
+
+    const QString plan = work_ + kPlanSuffix;
+    const QString temp = plan + QStringLiteral(".tmp");
+    {
+        File file;
+        file.create(temp);
+        try {
+            const QByteArray bytes = (plan_.join(QLatin1Char('\n')) + QStringLiteral("\nEND\n")).toUtf8();
+            file.write(0, bytes.constData(), bytes.size());
+            file.sync();
+        } catch (...) {
+            file.close();
+            ::unlink(native(temp).constData());
+            throw;
+        }
+    }
+    if (std::rename(native(temp).constData(), native(plan).constData()) != 0) {
+        ::unlink(native(temp).constData());
+        throw EngineError(ErrorCode::WriteError, QStringLiteral("No se puede escribir \"%1\".").arg(plan));
+    }
+    try {
+        syncFolder(folder_);
+    } catch (...) {
+        // Not known to be on the disk: the swap is abandoned and the old files stand.
+        ::unlink(native(plan).constData());
+        throw;
+    }
+    committed_ = true;
+    step("plan-written");
+
+    applyPlan(folder_, plan_, true);
+    step("applied");
+    QDir(work_).removeRecursively();
+    removeOrThrow(plan);
+}
+
+void completePendingSwaps(const QString &folder)
+{
+    const QDir dir(folder);
+    const QStringList entries =
+        dir.entryList({kWorkPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        if (entry.endsWith(QLatin1String(".tmp")))
+            continue;
+        const bool isPlan = entry.endsWith(kPlanSuffix);
+        const QString work = dir.filePath(isPlan ? entry.chopped(kPlanSuffix.size()) : entry);
+        if (!isPlan && exists(work + kPlanSuffix))
+            continue; // handled with its plan
+        const QString owner = QDir(work).filePath(QStringLiteral(".owner"));
+        int fd = -1;
+        if (QFileInfo(work).isDir()) {
+            fd = ::open(native(owner).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0)
+                continue;
+            if (!tryOwnerLock(fd)) {
+                ::close(fd); // its builder is alive
+                continue;
+            }
+        }
+        try {
+            if (isPlan) {
+                bool ok = false;
+                const QStringList lines = readPlan(dir.filePath(entry), &ok);
+                if (ok)
+                    applyPlan(folder, lines, false);
+                ::unlink(native(dir.filePath(entry)).constData());
+            }
+            ::unlink(native(dir.filePath(QFileInfo(work).fileName() + kPlanSuffix + QStringLiteral(".tmp"))).constData());
+            QDir(work).removeRecursively();
+            syncFolder(folder);
+        } catch (const EngineError &) {
+            // Left for the next opener.
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+} // namespace db

@@ -1,0 +1,68 @@
+// Maintenance of whole tables: pack, index regeneration, emptying, batch append, rename, delete.
+//
+// Each operation takes the table for exclusive use (ExclusiveUse: FileInUse, 10243, when anyone
+// else has it open) and builds the new table and index in a work folder beside it; they replace
+// the old pair together or not at all (fileswap.h). A failure at any point, a full disk or a
+// crash, leaves the old table and index as they were, usable.
+//
+// A damaged, missing or out-of-date production index shows when the table is opened (8961, 8965,
+// 12034, and 9997 for a missing tag); isIndexError() tells those codes apart, and rebuildIndex()
+// makes a new index from the table's records without reading the old one.
+#pragma once
+
+#include "platform/db/exclusiveuse.h"
+#include "platform/db/layout.h"
+
+#include <QList>
+#include <QString>
+
+namespace db {
+
+// True for the engine codes of a damaged, missing or out-of-date production index.
+bool isIndexError(int code);
+
+// The fields of a table and the tags of its production index (none without one). Throws the
+// index's error when it cannot be read, TableNotFound.
+TableLayout readLayout(const QString &folder, const QString &name);
+
+// Removes the deleted records; the index tags are built again from the remaining records.
+// Throws TableNotFound, FileInUse, the index errors, WriteError.
+void packTable(const QString &folder, const QString &name);
+
+// Builds every tag of the table's production index again from its records (the tags as the index
+// declares them). Throws the index errors when the old index cannot be read; then rebuildIndex.
+void regenerateIndexes(const QString &folder, const QString &name);
+
+// Replaces the production index by one with these tags built from the table's records (no tags:
+// the table is left without an index). The old index is not read, so it may be damaged or missing.
+// Throws InvalidParameter for a bad tag.
+void rebuildIndex(const QString &folder, const QString &name, const QList<IndexDef> &tags);
+
+// Removes every record; the index keeps its tags, empty.
+void emptyTable(const QString &folder, const QString &name);
+
+// Appends the live records of the source table to the destination table, fields matched by name
+// (a destination field the source lacks stays blank) and converted to the destination's type and
+// width. All records or none. Returns how many were appended. The destination is held for
+// exclusive use; the source is only read. Throws ValueOutOfRange for a number that does not fit
+// its destination field, and what the open and the write throw.
+quint32 appendRecords(const QString &sourceFolder, const QString &sourceName, const QString &folder,
+                      const QString &name);
+
+// Renames the table and its production index; the table name stored in the index follows. The new
+// file name is the new name in upper case with ".DBF". Throws TableExists, InvalidFileName.
+void renameTable(const QString &folder, const QString &name, const QString &newName);
+
+// Deletes the table file and its index together. Throws TableNotFound, FileInUse.
+void dropTable(const QString &folder, const QString &name);
+
+// Replaces the table held by use with the complete table at newTablePath and its production
+// index (none: the held table loses its index), together or not at all. The new files are copied
+// and stay where they are. The held table keeps its file names. Throws TableNotFound for a missing new table, WriteError, FileNoAccess.
+void installTable(ExclusiveUse &use, const QString &newTablePath);
+
+// Writes the table name stored in the header of the production index at mdxPath (bytes 4..19,
+// at most 16 characters).
+void writeIndexTableName(const QString &mdxPath, const QString &name);
+
+} // namespace db

@@ -1,0 +1,24 @@
+// Pieces shared by the maintenance operations (maintenance.cpp, restructure.cpp): building a
+// replacement table and index in a work folder and swapping them in.
+#pragma once
+
+#include "platform/db/exclusiveuse.h"
+#include "platform/db/layout.h"
+#include "platform/db/tablewriter.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace db {
+
+// Creates the index at mdxPath with these tags, filled from the live records of table.
+void buildIndexFile(const QString &mdxPath, TableFile &table, const QList<IndexDef> &tags, const QString &storedName);
+
+// Replaces the table held by use: fill writes the new records, the index gets these tags (none:
+// no index), storedName is the table name inside the index (empty: the table's base name).
+void replaceTable(ExclusiveUse &use, const DbfHeader &newHeader, const QList<IndexDef> &tags,
+                  const QString &storedName, const std::function<void(TableWriter &)> &fill);
+
+} // namespace db

@@ -1,0 +1,29 @@
+// Sorting the records a cursor sees into a new table.
+//
+// The records visible through an open cursor (its active tag's range and its filters applied) are
+// written, sorted by the given fields, to a new table file with the same fields and no index; the
+// source is not changed and the cursor keeps its place. The sort is stable: records equal on
+// every sort field (duplicates) are all kept, in the order the cursor walks them. The new file is
+// the caller's to open and delete.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace db {
+
+class Table;
+
+struct SortField {
+    int field = 0;               // position in the table, from 0
+    bool caseInsensitive = true; // texts compared without regard to case
+};
+
+// Text fields compare in Spanish dictionary order (keyorder.h): without regard to case (and to
+// accents) when asked, else those decide ties; numbers as numbers, dates by date, logicals false
+// before true; a blank sorts first. Returns the number of records written. Throws FieldNotFound for
+// a bad position, TableExists when destPath exists, TableClosed, WriteError (nothing is left at
+// destPath then).
+quint32 sortTable(Table &source, const QList<SortField> &fields, const QString &destPath);
+
+} // namespace db

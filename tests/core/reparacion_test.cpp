@@ -1,0 +1,244 @@
+// Index repair from the templates, going to a record by number, and sorting into a work table.
+#include "ayudapruebas.h"
+
+#include "core/estado.h"
+#include "core/ordenartabla.h"
+#include "core/reparacion.h"
+#include "platform/db/catalog.h"
+#include "platform/db/error.h"
+#include "platform/db/file.h"
+#include "platform/db/table.h"
+#include "platform/db/tablefile.h"
+
+#include <QDirIterator>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+db::TableLayout Disposicion(const QString &nombre)
+{
+    db::TableLayout l;
+    l.name = nombre;
+    l.fields = {{QStringLiteral("CODIGO"), db::FieldType::Character, 6, 0},
+                {QStringLiteral("NOMBRE"), db::FieldType::Character, 30, 0},
+                {QStringLiteral("IMPORTE"), db::FieldType::Numeric, 10, 2},
+                {QStringLiteral("FECHA"), db::FieldType::Date, 8, 0}};
+    l.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false},
+                 {QStringLiteral("NOMBRE"), QStringLiteral("UPPER(NOMBRE)"), false, false},
+                 {QStringLiteral("FECHA"), QStringLiteral("DTOS(FECHA)"), false, false}};
+    return l;
+}
+
+QMap<QString, QByteArray> Contenido(const QString &carpeta)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(carpeta, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        out.insert(QDir(carpeta).relativeFilePath(p), QFileInfo(p).isDir() ? QByteArray() : pruebas::LeerFichero(p));
+    }
+    return out;
+}
+
+class ReparacionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DirRed = QDir(raiz.path()).filePath(QStringLiteral("red"));
+        carpeta = QDir(raiz.path()).filePath(QStringLiteral("00001"));
+        QDir().mkpath(DirRed);
+        QDir().mkpath(carpeta);
+    }
+    void TearDown() override { DirRed.clear(); }
+
+    // The template of base (e.g. "CLIENTE", "CONTENI") in the data root, extensions in mixed case.
+    void Plantilla(const QString &base)
+    {
+        db::createTable(DirRed, Disposicion(base));
+        QFile::rename(QDir(DirRed).filePath(base + QStringLiteral(".DBF")), QDir(DirRed).filePath(base.toLower() + QStringLiteral("._bf")));
+        QFile::rename(QDir(DirRed).filePath(base + QStringLiteral(".MDX")), QDir(DirRed).filePath(base + QStringLiteral("._DX")));
+    }
+
+    // Six records: two with every field empty, one deleted; the index then spoilt.
+    void TablaDanada(const QString &nombre)
+    {
+        db::createTable(carpeta, Disposicion(nombre));
+        db::Table t;
+        t.setDatabaseName(carpeta);
+        t.setTableName(nombre);
+        t.open();
+        const QStringList codigos = {"B", "", "A", "", "C", "D"};
+        for (const QString &c : codigos) {
+            t.append();
+            if (!c.isEmpty()) {
+                t.fieldByName(QStringLiteral("CODIGO")).setAsString(c);
+                t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("nombre ") + c);
+            }
+            t.post();
+        }
+        t.setRecNo(6);
+        t.deleteRecord();
+        t.close();
+        const QString mdx = QDir(carpeta).filePath(nombre + QStringLiteral(".MDX"));
+        QByteArray b = pruebas::LeerFichero(mdx);
+        b.replace(0, 40, QByteArray(40, '\x55'));
+        pruebas::EscribirFichero(mdx, b);
+    }
+
+    QStringList Codigos(const QString &nombre)
+    {
+        db::Table t;
+        t.setDatabaseName(carpeta);
+        t.setTableName(nombre);
+        t.open();
+        EXPECT_EQ(t.checkIndexes(), QStringList());
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t.fieldByName(QStringLiteral("CODIGO")).asString();
+        return out;
+    }
+
+    QTemporaryDir raiz;
+    QString carpeta;
+};
+
+TEST_F(ReparacionTest, RebuildsFromTheTemplateDroppingEmptyRecords)
+{
+    Plantilla(QStringLiteral("CLIENTE"));
+    TablaDanada(QStringLiteral("CLIENTE"));
+    // A header count behind the file's size: the records beyond it are recovered too.
+    const QString dbf = QDir(carpeta).filePath(QStringLiteral("CLIENTE.DBF"));
+    QByteArray b = pruebas::LeerFichero(dbf);
+    b[4] = 2;
+    pruebas::EscribirFichero(dbf, b);
+
+    db::Table t;
+    t.setDatabaseName(carpeta);
+    t.setTableName(QStringLiteral("cliente"));
+    try {
+        t.open();
+        ADD_FAILURE() << "opened with a damaged index";
+    } catch (const db::EngineError &e) {
+        EXPECT_TRUE(EsErrorIndice(e.code()));
+    }
+    pruebas::CapturaMensajes mensajes;
+    EXPECT_TRUE(RegenerarMDX(&t, QString(), QString()));
+    EXPECT_EQ(mensajes.Textos,
+              (QStringList{QStringLiteral("El fichero de datos \"CLIENTE.DBF\" tiene el fichero índice MDX corrupto.\r\r"
+                                          "Regenerando fichero índice MDX.\r(Esta operación puede tardar varios minutos.)"),
+                           QStringLiteral("Fichero índice MDX de CLIENTE.DBF regenerado con éxito.")}));
+    EXPECT_EQ(Codigos(QStringLiteral("CLIENTE")), (QStringList{"B", "A", "C"}));
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"CLIENTE.DBF", "CLIENTE.MDX"}));
+}
+
+TEST_F(ReparacionTest, PerActivityTableKeepsItsNameInTheIndex)
+{
+    Plantilla(QStringLiteral("CONTENI"));
+    TablaDanada(QStringLiteral("CONTENI2"));
+    pruebas::CapturaMensajes mensajes;
+    EXPECT_TRUE(RegenerarMDX(nullptr, QStringLiteral("conteni2.dbf"), carpeta));
+    EXPECT_EQ(pruebas::LeerFichero(QDir(carpeta).filePath(QStringLiteral("CONTENI2.MDX"))).mid(4, 9), QByteArray("CONTENI2\0", 9));
+    EXPECT_EQ(Codigos(QStringLiteral("CONTENI2")), (QStringList{"B", "A", "C"}));
+}
+
+TEST_F(ReparacionTest, FailuresReportOnceAndLeaveTheTableAsItWas)
+{
+    TablaDanada(QStringLiteral("CLIENTE"));
+    const auto antes = Contenido(carpeta);
+    {
+        // No template.
+        pruebas::CapturaMensajes mensajes;
+        EXPECT_FALSE(RegenerarMDX(nullptr, QStringLiteral("CLIENTE"), carpeta));
+        ASSERT_EQ(mensajes.Textos.size(), 2);
+        EXPECT_EQ(mensajes.Textos[1], QStringLiteral("Imposible regenerar fichero índice MDX de \"CLIENTE.DBF\".\r\r"
+                                                     "Error al copiar fichero (CopyFile)."));
+        EXPECT_EQ(Contenido(carpeta), antes);
+    }
+    Plantilla(QStringLiteral("CLIENTE"));
+    {
+        // Open elsewhere: the engine's "in use".
+        std::shared_ptr<db::TableFile> retenida = db::TableFile::open(QDir(carpeta).filePath(QStringLiteral("CLIENTE.DBF")));
+        pruebas::CapturaMensajes mensajes;
+        EXPECT_FALSE(RegenerarMDX(nullptr, QStringLiteral("CLIENTE"), carpeta));
+        ASSERT_EQ(mensajes.Textos.size(), 2);
+        EXPECT_TRUE(mensajes.Textos[1].startsWith(QStringLiteral("Imposible regenerar fichero índice MDX de \"CLIENTE.DBF\".\r\rError 2803: ")))
+            << mensajes.Textos[1].toStdString();
+        EXPECT_EQ(Contenido(carpeta), antes);
+    }
+    // A full disk at any write.
+    bool hecho = false;
+    for (int bien = 0; !hecho && bien < 300; ++bien) {
+        SCOPED_TRACE(bien);
+        pruebas::CapturaMensajes mensajes;
+        db::WriteFault fallo(bien);
+        hecho = RegenerarMDX(nullptr, QStringLiteral("CLIENTE"), carpeta);
+        if (!hecho) {
+            EXPECT_TRUE(mensajes.Textos.last().contains(QStringLiteral("Error 2402: "))) << mensajes.Textos.last().toStdString();
+            EXPECT_EQ(Contenido(carpeta), antes);
+        }
+    }
+    EXPECT_TRUE(hecho);
+    EXPECT_EQ(Codigos(QStringLiteral("CLIENTE")), (QStringList{"B", "A", "C"}));
+}
+
+TEST(IrARegistro, GoesToLiveRecordsOnly)
+{
+    QTemporaryDir dir;
+    db::createTable(dir.path(), Disposicion(QStringLiteral("T")));
+    db::Table t;
+    t.setDatabaseName(dir.path());
+    t.setTableName(QStringLiteral("T"));
+    t.open();
+    for (int i = 0; i < 3; ++i) {
+        t.append();
+        t.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::number(i));
+        t.post();
+    }
+    t.setRecNo(2);
+    t.deleteRecord();
+    EXPECT_TRUE(IrARegistro(t, 3));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("2"));
+    EXPECT_FALSE(IrARegistro(t, 2));
+    EXPECT_FALSE(IrARegistro(t, 9));
+}
+
+TEST(OrdenarTabla, SortsIntoTheNextFreeWorkFileOfDirLocal)
+{
+    QTemporaryDir dir;
+    DirLocal = dir.path();
+    db::createTable(dir.path(), Disposicion(QStringLiteral("T")));
+    db::Table t;
+    t.setDatabaseName(dir.path());
+    t.setTableName(QStringLiteral("T"));
+    t.open();
+    for (const char *n : {"b", "B", "a", "A"}) {
+        t.append();
+        t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QString::fromLatin1(n));
+        t.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::fromLatin1(n));
+        t.post();
+    }
+    QString nombre;
+    ASSERT_TRUE(OrdenarTabla(t, {2, 1}, nombre));
+    EXPECT_EQ(nombre, QDir(dir.path()).filePath(QStringLiteral("00000000.dbf")));
+    db::Table s;
+    s.setDatabaseName(dir.path());
+    s.setTableName(QStringLiteral("00000000.dbf"));
+    s.open();
+    QStringList orden;
+    for (s.first(); !s.eof(); s.next())
+        orden << s.fieldByName(QStringLiteral("CODIGO")).asString();
+    EXPECT_EQ(orden, (QStringList{"a", "A", "b", "B"})); // case ignored: ties keep the table's order
+    ASSERT_TRUE(OrdenarTabla(t, {2}, nombre));
+    EXPECT_EQ(QFileInfo(nombre).fileName(), QStringLiteral("00000001.dbf"));
+
+    pruebas::CapturaMensajes mensajes;
+    EXPECT_FALSE(OrdenarTabla(t, {9}, nombre));
+    EXPECT_EQ(mensajes.Textos, QStringList{QStringLiteral("Ha sido imposible ordenar el archivo por los campos solicitados.")});
+    DirLocal.clear();
+}
+
+} // namespace

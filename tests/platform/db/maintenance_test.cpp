@@ -1,0 +1,390 @@
+// Pack, index regeneration and repair, emptying, batch append, rename and delete: results, the
+// index afterwards, and the old table intact after a failure or a crash at any point.
+#include "dbtest.h"
+
+#include "platform/db/file.h"
+#include "platform/db/fileswap.h"
+#include "platform/db/maintenance.h"
+#include "platform/db/restructure.h"
+
+#include <QDirIterator>
+#include <QMap>
+
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace dbtest;
+using db::ErrorCode::FileInUse;
+
+namespace {
+
+// Customer table with three tags (text, upper-cased text, number), blanks and deleted records.
+db::TableLayout taggedLayout(const char *name = "CLIENTE")
+{
+    db::TableLayout l = clientLayout(name);
+    l.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false},
+                 {QStringLiteral("NOMBRE"), QStringLiteral("UPPER(NOMBRE)"), false, false},
+                 {QStringLiteral("SALDO"), QStringLiteral("SALDO"), false, false}};
+    return l;
+}
+
+// Every file of the folder with its bytes (work folders and plans included, so leftovers show).
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        files.insert(QDir(folder).relativeFilePath(p), QFileInfo(p).isDir() ? QByteArray("<dir>") : readAll(p));
+    }
+    return files;
+}
+
+struct Row {
+    QString codigo, nombre;
+    QString saldo;
+    friend bool operator==(const Row &, const Row &) = default;
+};
+
+QList<Row> rows(db::Table &t)
+{
+    QList<Row> out;
+    for (t.first(); !t.eof(); t.next())
+        out.append({t.fieldByName(QStringLiteral("CODIGO")).asString(), t.fieldByName(QStringLiteral("NOMBRE")).asString(),
+                    t.fieldByName(QStringLiteral("SALDO")).asString()});
+    return out;
+}
+
+class MaintenanceTest : public DbTest {
+protected:
+    // 30 records; every third one deleted; SALDO blank on every fifth; NOMBRE blank on every seventh.
+    void fill(const char *name = "CLIENTE")
+    {
+        db::Table t;
+        openNew(t, taggedLayout(name));
+        for (int i = 0; i < 30; ++i) {
+            t.append();
+            t.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("C%1").arg(29 - i, 3, 10, QLatin1Char('0')));
+            if (i % 7 != 0)
+                t.fieldByName(QStringLiteral("NOMBRE")).setAsString(i % 2 ? QStringLiteral("nombre %1").arg(i) : QStringLiteral("Ñandú %1").arg(i));
+            if (i % 5 != 0)
+                t.fieldByName(QStringLiteral("SALDO")).setAsFloat(i * 10.25 - 100);
+            t.post();
+        }
+        for (quint32 r = 3; r <= 30; r += 3) {
+            t.setRecNo(r);
+            t.deleteRecord();
+        }
+    }
+
+    // Opens the table, checks its index and returns its rows in record order.
+    QList<Row> contents(const char *name = "CLIENTE")
+    {
+        db::Table t;
+        t.setDatabaseName(folder());
+        t.setTableName(QString::fromLatin1(name));
+        t.open();
+        EXPECT_EQ(t.checkIndexes(), QStringList());
+        return rows(t);
+    }
+
+    QStringList tags(const char *name = "CLIENTE")
+    {
+        db::Table t;
+        t.setDatabaseName(folder());
+        t.setTableName(QString::fromLatin1(name));
+        t.open();
+        return t.indexNames();
+    }
+};
+
+TEST_F(MaintenanceTest, PackDropsDeletedRecordsAndRebuildsEveryTag)
+{
+    fill();
+    const QList<Row> before = contents();
+    db::packTable(folder(), QStringLiteral("cliente"));
+    db::Table t;
+    t.setDatabaseName(folder());
+    t.setTableName(QStringLiteral("CLIENTE"));
+    t.open();
+    EXPECT_EQ(t.tableFile().recordCount(), 20u); // the deleted ten are gone from the file
+    EXPECT_EQ(rows(t), before);
+    EXPECT_EQ(t.checkIndexes(), QStringList());
+    EXPECT_EQ(t.indexNames(), (QStringList{"CODIGO", "NOMBRE", "SALDO"}));
+    t.setIndexName(QStringLiteral("NOMBRE"));
+    ASSERT_TRUE(t.findKey({QStringLiteral("ÑANDÚ 4")}));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("C025"));
+    t.setIndexName(QStringLiteral("SALDO"));
+    t.first();
+    EXPECT_DOUBLE_EQ(t.fieldByName(QStringLiteral("SALDO")).asFloat(), -89.75);
+    // Nothing is left beside the table.
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"CLIENTE.DBF", "CLIENTE.MDX"}));
+}
+
+TEST_F(MaintenanceTest, RegenerateRewritesOnlyTheIndex)
+{
+    fill();
+    const QByteArray dbf = readAll(path("CLIENTE.DBF"));
+    db::regenerateIndexes(folder(), QStringLiteral("CLIENTE"));
+    EXPECT_EQ(readAll(path("CLIENTE.DBF")), dbf);
+    EXPECT_EQ(contents().size(), 20);
+}
+
+TEST_F(MaintenanceTest, DamagedOrMissingIndexIsDetectedAndRebuilt)
+{
+    struct Case {
+        const char *why;
+        std::function<void(const QString &mdx)> damage;
+    };
+    const QList<Case> cases = {
+        {"header garbage", [](const QString &mdx) {
+             QByteArray b = readAll(mdx);
+             b.replace(0, 64, QByteArray(64, '\x7f'));
+             writeAll(mdx, b);
+         }},
+        {"cut short", [](const QString &mdx) { writeAll(mdx, readAll(mdx).left(3000)); }},
+        {"missing", [](const QString &mdx) { QFile::remove(mdx); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        fill();
+        const QList<Row> before = contents();
+        c.damage(path("CLIENTE.MDX"));
+        db::Table t;
+        t.setDatabaseName(folder());
+        t.setTableName(QStringLiteral("CLIENTE"));
+        try {
+            t.open();
+            ADD_FAILURE() << "a damaged index opened";
+        } catch (const db::EngineError &e) {
+            EXPECT_TRUE(db::isIndexError(e.code())) << e.code();
+        }
+        db::rebuildIndex(folder(), QStringLiteral("CLIENTE"), taggedLayout().indexes);
+        EXPECT_EQ(contents(), before);
+    }
+    EXPECT_TRUE(db::isIndexError(9997));
+    EXPECT_FALSE(db::isIndexError(db::ErrorCode::TableCorrupt));
+}
+
+TEST_F(MaintenanceTest, EmptyKeepsTheTagsAndTheTableStaysUsable)
+{
+    fill();
+    db::emptyTable(folder(), QStringLiteral("CLIENTE"));
+    EXPECT_TRUE(contents().isEmpty());
+    db::Table t;
+    t.setDatabaseName(folder());
+    t.setTableName(QStringLiteral("CLIENTE"));
+    t.open();
+    EXPECT_EQ(t.tableFile().recordCount(), 0u);
+    addClient(t, QStringLiteral("X1"), QStringLiteral("nuevo"));
+    t.setIndexName(QStringLiteral("CODIGO"));
+    EXPECT_TRUE(t.findKey({QStringLiteral("X1")}));
+    EXPECT_EQ(t.checkIndexes(), QStringList());
+}
+
+TEST_F(MaintenanceTest, AppendMatchesFieldsByNameAndConverts)
+{
+    fill();
+    db::TableLayout src;
+    src.name = QStringLiteral("ORIGEN");
+    src.fields = {C("NOMBRE", 10), N("SALDO", 8, 0), C("CODIGO", 8), C("OTRO", 3)};
+    db::Table s;
+    openNew(s, src);
+    s.append();
+    s.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("A1"));
+    s.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("añadido"));
+    s.fieldByName(QStringLiteral("SALDO")).setAsFloat(-42);
+    s.post();
+    addClient(s, QStringLiteral("A2"));
+    addClient(s, QStringLiteral("A3"));
+    s.deleteRecord();
+    s.close();
+
+    EXPECT_EQ(db::appendRecords(folder(), QStringLiteral("ORIGEN"), folder(), QStringLiteral("CLIENTE")), 2u);
+    const QList<Row> after = contents();
+    ASSERT_EQ(after.size(), 22);
+    EXPECT_EQ(after[20], (Row{"A1", "añadido", "-42"}));
+    EXPECT_EQ(after[21], (Row{"A2", "", ""}));
+    EXPECT_ENGINE_ERROR(db::appendRecords(folder(), QStringLiteral("CLIENTE"), folder(), QStringLiteral("cliente")),
+                        db::ErrorCode::InvalidParameter);
+}
+
+TEST_F(MaintenanceTest, AppendRefusesANumberThatDoesNotFitAndChangesNothing)
+{
+    fill();
+    db::TableLayout src;
+    src.name = QStringLiteral("ORIGEN");
+    src.fields = {C("CODIGO", 6), N("UNIDADES", 12, 0)};
+    db::Table s;
+    openNew(s, src);
+    s.append();
+    s.fieldByName(QStringLiteral("UNIDADES")).setAsFloat(1234567); // CLIENTE's UNIDADES is N5
+    s.post();
+    s.close();
+    const auto before = snapshot(folder());
+    EXPECT_ENGINE_ERROR(db::appendRecords(folder(), QStringLiteral("ORIGEN"), folder(), QStringLiteral("CLIENTE")),
+                        db::ErrorCode::ValueOutOfRange);
+    EXPECT_EQ(snapshot(folder()), before);
+}
+
+TEST_F(MaintenanceTest, RenameCarriesTheIndexAndTheNameInside)
+{
+    fill();
+    const QList<Row> before = contents();
+    db::renameTable(folder(), QStringLiteral("cliente"), QStringLiteral("Conteni2"));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{"CONTENI2.DBF", "CONTENI2.MDX"}));
+    EXPECT_EQ(readAll(path("CONTENI2.MDX")).mid(4, 16), QByteArray("CONTENI2").leftJustified(16, '\0'));
+    EXPECT_EQ(contents("CONTENI2"), before);
+
+    fill("OTRA");
+    EXPECT_ENGINE_ERROR(db::renameTable(folder(), QStringLiteral("CONTENI2"), QStringLiteral("otra")),
+                        db::ErrorCode::TableExists);
+    EXPECT_ENGINE_ERROR(db::renameTable(folder(), QStringLiteral("NADA"), QStringLiteral("X")), db::ErrorCode::TableNotFound);
+}
+
+TEST_F(MaintenanceTest, DropRemovesTableAndIndex)
+{
+    fill();
+    fill("OTRA");
+    db::dropTable(folder(), QStringLiteral("cliente"));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{"OTRA.DBF", "OTRA.MDX"}));
+    db::deleteTable(folder(), QStringLiteral("OTRA"));
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(MaintenanceTest, EveryOperationRefusesATableInUseAndChangesNothing)
+{
+    fill();
+    fill("OTRA");
+    db::Table open;
+    open.setDatabaseName(folder());
+    open.setTableName(QStringLiteral("CLIENTE"));
+    open.open();
+    const auto before = snapshot(folder());
+    EXPECT_ENGINE_ERROR(db::packTable(folder(), QStringLiteral("CLIENTE")), FileInUse);
+    EXPECT_ENGINE_ERROR(db::regenerateIndexes(folder(), QStringLiteral("CLIENTE")), FileInUse);
+    EXPECT_ENGINE_ERROR(db::rebuildIndex(folder(), QStringLiteral("CLIENTE"), {}), FileInUse);
+    EXPECT_ENGINE_ERROR(db::emptyTable(folder(), QStringLiteral("CLIENTE")), FileInUse);
+    EXPECT_ENGINE_ERROR(db::appendRecords(folder(), QStringLiteral("OTRA"), folder(), QStringLiteral("CLIENTE")), FileInUse);
+    EXPECT_ENGINE_ERROR(db::renameTable(folder(), QStringLiteral("CLIENTE"), QStringLiteral("X")), FileInUse);
+    EXPECT_ENGINE_ERROR(db::dropTable(folder(), QStringLiteral("CLIENTE")), FileInUse);
+    EXPECT_ENGINE_ERROR(db::restructureTable(folder(), QStringLiteral("CLIENTE"), {}, {}), FileInUse);
+    EXPECT_EQ(snapshot(folder()), before);
+}
+
+TEST_F(MaintenanceTest, TemplatesAreFoundIgnoringCase)
+{
+    writeAll(path("empresa._bf"), "x");
+    writeAll(path("EMPRESA._DX"), "y");
+    EXPECT_EQ(db::findTableFile(folder(), QStringLiteral("EMPRESA._BF")), path("empresa._bf"));
+    EXPECT_EQ(db::findTableFile(folder(), QStringLiteral("Empresa._dx")), path("EMPRESA._DX"));
+}
+
+// The operations tried under failures and crashes.
+struct Operation {
+    const char *name;
+    std::function<void(const QString &folder)> run;
+};
+
+QList<Operation> operations()
+{
+    return {
+        {"pack", [](const QString &f) { db::packTable(f, QStringLiteral("CLIENTE")); }},
+        {"regenerate", [](const QString &f) { db::regenerateIndexes(f, QStringLiteral("CLIENTE")); }},
+        {"empty", [](const QString &f) { db::emptyTable(f, QStringLiteral("CLIENTE")); }},
+        {"append", [](const QString &f) { db::appendRecords(f, QStringLiteral("OTRA"), f, QStringLiteral("CLIENTE")); }},
+        {"rename", [](const QString &f) { db::renameTable(f, QStringLiteral("CLIENTE"), QStringLiteral("NUEVO")); }},
+        {"drop", [](const QString &f) { db::dropTable(f, QStringLiteral("CLIENTE")); }},
+        {"restructure", [](const QString &f) {
+             db::restructureTable(f, QStringLiteral("CLIENTE"),
+                                  {{QStringLiteral("NOMBRE"), C("NOMBRE", 50)}, {QString(), C("NUEVO", 4)},
+                                   {QStringLiteral("CODIGO"), C("CODIGO", 6)}},
+                                  {{QStringLiteral("COD"), QStringLiteral("CODIGO"), false, false}});
+         }},
+    };
+}
+
+TEST_F(MaintenanceTest, AWriteFailingAnywhereLeavesTheOldTableIntact)
+{
+    for (const Operation &op : operations()) {
+        for (auto kind : {db::WriteFault::Kind::Fail, db::WriteFault::Kind::Torn}) {
+            bool succeeded = false;
+            for (int ok = 0; !succeeded && ok < 200; ++ok) {
+                SCOPED_TRACE(testing::Message() << op.name << " ok before fault " << ok);
+                QDir(folder()).removeRecursively();
+                QDir().mkpath(folder());
+                fill();
+                fill("OTRA");
+                const auto before = snapshot(folder());
+                const QList<Row> rowsBefore = contents();
+                int failures = 0;
+                try {
+                    db::WriteFault fault(ok, kind);
+                    try {
+                        op.run(folder());
+                    } catch (...) {
+                        failures = fault.failures();
+                        throw;
+                    }
+                    failures = fault.failures();
+                    succeeded = failures == 0;
+                } catch (const db::EngineError &e) {
+                    EXPECT_EQ(e.code(), db::ErrorCode::WriteError) << e.message().toStdString();
+                    EXPECT_GT(failures, 0);
+                    EXPECT_EQ(snapshot(folder()), before);
+                    EXPECT_EQ(contents(), rowsBefore);
+                }
+            }
+            EXPECT_TRUE(succeeded) << op.name;
+        }
+    }
+}
+
+// A crash at each step of the swap: the next opener finds either the old table or the new one,
+// whole, and nothing left beside it.
+TEST_F(MaintenanceTest, AProcessKilledAtAnyStepLeavesOneCompleteTable)
+{
+    const QList<const char *> steps = {"built", "plan-written", "renamed-1", "renamed-2", "applied", "never"};
+    for (const char *stop : steps) {
+        SCOPED_TRACE(stop);
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        fill();
+        const QList<Row> before = contents();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            db::setSwapStepHook([stop](const char *step) {
+                if (qstrcmp(step, stop) == 0)
+                    _exit(7);
+            });
+            try {
+                db::packTable(folder(), QStringLiteral("CLIENTE"));
+            } catch (...) {
+                _exit(9);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        const bool killedBeforeCommit = qstrcmp(stop, "built") == 0;
+        EXPECT_EQ(WEXITSTATUS(status), qstrcmp(stop, "never") == 0 ? 0 : 7);
+        const QList<Row> after = contents(); // the opener finishes or discards the swap
+        EXPECT_EQ(after, before);
+        db::Table t;
+        t.setDatabaseName(folder());
+        t.setTableName(QStringLiteral("CLIENTE"));
+        t.open();
+        EXPECT_EQ(t.tableFile().recordCount(), killedBeforeCommit ? 30u : 20u);
+        t.close();
+        EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{"CLIENTE.DBF", "CLIENTE.MDX"}));
+    }
+}
+
+} // namespace
