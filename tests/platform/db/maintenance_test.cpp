@@ -276,6 +276,68 @@ TEST_F(MaintenanceTest, EveryOperationRefusesATableInUseAndChangesNothing)
     EXPECT_EQ(snapshot(folder()), before);
 }
 
+// Another workstation with the table open: a child process holds a cursor until told to stop.
+class OtherProcess {
+public:
+    OtherProcess(const QString &folder, const QString &table)
+    {
+        int up[2], down[2];
+        EXPECT_EQ(pipe(up), 0);
+        EXPECT_EQ(pipe(down), 0);
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(up[0]);
+            ::close(down[1]);
+            char c = 'x';
+            db::Table t;
+            try {
+                t.setDatabaseName(folder);
+                t.setTableName(table);
+                t.open();
+                c = 'o';
+            } catch (...) {
+            }
+            (void)!::write(up[1], &c, 1);
+            (void)!::read(down[0], &c, 1);
+            _exit(0);
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        toChild_ = down[1];
+        char c = 0;
+        EXPECT_EQ(::read(up[0], &c, 1), 1);
+        EXPECT_EQ(c, 'o');
+        ::close(up[0]);
+    }
+    ~OtherProcess()
+    {
+        ::close(toChild_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+};
+
+TEST_F(MaintenanceTest, AnotherWorkstationWithTheTableOpenStopsEveryOperation)
+{
+    fill();
+    fill("OTRA");
+    OtherProcess other(folder(), QStringLiteral("CLIENTE"));
+    const auto before = snapshot(folder());
+    EXPECT_ENGINE_ERROR(db::packTable(folder(), QStringLiteral("CLIENTE")), FileInUse);
+    EXPECT_ENGINE_ERROR(db::rebuildIndex(folder(), QStringLiteral("CLIENTE"), {}), FileInUse);
+    EXPECT_ENGINE_ERROR(db::appendRecords(folder(), QStringLiteral("OTRA"), folder(), QStringLiteral("CLIENTE")), FileInUse);
+    EXPECT_ENGINE_ERROR(db::renameTable(folder(), QStringLiteral("CLIENTE"), QStringLiteral("X")), FileInUse);
+    EXPECT_ENGINE_ERROR(db::dropTable(folder(), QStringLiteral("CLIENTE")), FileInUse);
+    EXPECT_ENGINE_ERROR(db::restructureTable(folder(), QStringLiteral("CLIENTE"), {}, {}), FileInUse);
+    EXPECT_EQ(snapshot(folder()), before);
+    // The other table is free.
+    db::packTable(folder(), QStringLiteral("OTRA"));
+}
+
 TEST_F(MaintenanceTest, TemplatesAreFoundIgnoringCase)
 {
     writeAll(path("empresa._bf"), "x");
@@ -310,6 +372,9 @@ QList<Operation> operations()
 
 TEST_F(MaintenanceTest, AWriteFailingAnywhereLeavesTheOldTableIntact)
 {
+    fill();
+    fill("OTRA");
+    const auto pristine = snapshot(folder());
     for (const Operation &op : operations()) {
         for (auto kind : {db::WriteFault::Kind::Fail, db::WriteFault::Kind::Torn}) {
             bool succeeded = false;
@@ -317,8 +382,8 @@ TEST_F(MaintenanceTest, AWriteFailingAnywhereLeavesTheOldTableIntact)
                 SCOPED_TRACE(testing::Message() << op.name << " ok before fault " << ok);
                 QDir(folder()).removeRecursively();
                 QDir().mkpath(folder());
-                fill();
-                fill("OTRA");
+                for (auto f = pristine.begin(); f != pristine.end(); ++f)
+                    writeAll(path(f.key()), f.value());
                 const auto before = snapshot(folder());
                 const QList<Row> rowsBefore = contents();
                 int failures = 0;
