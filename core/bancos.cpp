@@ -41,13 +41,13 @@ std::optional<FilaNRBE> BuscarBanco(const QString &codigo)
         db::Table tabla;
         tabla.setDatabaseName(DirRed);
         tabla.setTableName(QStringLiteral("NRBE.DBF"));
+        tabla.setReadOnly(true);
+        tabla.setIndexName(QStringLiteral("NRBE"));
         tabla.open();
-        for (; !tabla.eof(); tabla.next()) {
-            if (tabla.fieldByName(QStringLiteral("NRBE")).asString() == codigo)
-                return FilaNRBE{tabla.fieldByName(QStringLiteral("BIC11")).asString().trimmed(),
-                                tabla.fieldByName(QStringLiteral("NOMBRE")).asString().trimmed()};
-        }
-        return std::nullopt;
+        if (!tabla.findKey({codigo}))
+            return std::nullopt;
+        return FilaNRBE{tabla.fieldByName(QStringLiteral("BIC11")).asString().trimmed(),
+                        tabla.fieldByName(QStringLiteral("NOMBRE")).asString().trimmed()};
     } catch (const db::EngineError &) {
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include "core/nrbe.h"
 #include "aplicacion_prueba.h"
 #include "mensajes_captura.h"
+#include "raiz_prueba.h"
 #include "platform/db/catalog.h"
 #include "platform/db/table.h"
 
@@ -191,30 +192,10 @@ TEST(ValidarIBAN, WritesTheResultIntoTheField)
     EXPECT_EQ(respuestas.textos, QStringList{QStringLiteral("IBAN incorrecto")});
 }
 
+// The bank directory as the installer lays it in a data root.
 class DirectorioNRBE : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(raiz_.isValid());
-        anterior_ = DirRed;
-        DirRed = raiz_.path() + u'/';
-        db::createTable(raiz_.path(), EstructuraNRBE());
-        db::Table nrbe;
-        nrbe.setDatabaseName(raiz_.path());
-        nrbe.setTableName(QStringLiteral("NRBE"));
-        nrbe.open();
-        for (const EntidadBancaria &e : DirectorioBancario()) {
-            nrbe.append();
-            nrbe.fieldByName(QStringLiteral("NRBE")).setAsString(e.nrbe);
-            nrbe.fieldByName(QStringLiteral("BIC11")).setAsString(e.bic);
-            nrbe.fieldByName(QStringLiteral("NOMBRE")).setAsString(e.nombre);
-            nrbe.post();
-        }
-    }
-    void TearDown() override { DirRed = anterior_; }
-
-    QTemporaryDir raiz_;
-    QString anterior_;
+    RaizDePrueba raiz_;
 };
 
 TEST_F(DirectorioNRBE, FillsTheBICAndShowsTheBankOnlyWhenTheyMatch)
