@@ -1,5 +1,6 @@
 #include "core/numeracion.h"
 
+#include "core/mensajes.h"
 #include "core/reloj.h"
 #include "core/textos.h"
 #include "platform/db/field.h"
@@ -10,6 +11,12 @@
 namespace {
 
 constexpr int AnchoSerie = 3;
+
+[[noreturn]] void SerieAgotada(const QString &mensaje)
+{
+    MostrarError(mensaje);
+    throw ESerieAgotada(mensaje);
+}
 
 QString TextoAgotado(const db::Table &tabla, bool conSerie, const QString &serie)
 {
@@ -39,12 +46,12 @@ QString SiguienteCodigo(db::Table &tabla, bool conSerie)
         const QString serie = ultimo.left(AnchoSerie);
         const QString numero = IncrementarCodigo(ultimo.mid(AnchoSerie));
         if (numero.isEmpty())
-            throw ESerieAgotada(TextoAgotado(tabla, true, serie));
+            SerieAgotada(TextoAgotado(tabla, true, serie));
         return serie + numero;
     }
     const QString codigo = IncrementarCodigo(ultimo);
     if (codigo.isEmpty())
-        throw ESerieAgotada(TextoAgotado(tabla, false, QString()));
+        SerieAgotada(TextoAgotado(tabla, false, QString()));
     return codigo;
 }
 

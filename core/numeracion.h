@@ -25,12 +25,13 @@ class Table;
 // and filter; an empty view gives the first key (with a series: the filter's series, the clock's
 // two-digit year, zeros and "1"; without: zeros and "1", as wide as the first field), otherwise the
 // last key counted up (with a series only its part after the three series characters). The key
-// field is the table's first field. Throws ESerieAgotada when the count is exhausted, so that
-// nothing is stored with an empty key, and std::logic_error as SerieDeFiltro for a table with a
-// series but no series filter. REQUIRES: an open table.
+// field is the table's first field. When the count is exhausted the user is told (MostrarError)
+// and ESerieAgotada is thrown, so that nothing is stored with an empty key; the caller only stops
+// what it was doing. Throws std::logic_error as SerieDeFiltro for a table with a series but no
+// series filter. REQUIRES: an open table.
 QString SiguienteCodigo(db::Table &tabla, bool conSerie);
 
-// The number range of a series (or the codes of a table) is used up.
+// The number range of a series (or the codes of a table) is used up; the message has been shown.
 class ESerieAgotada : public std::runtime_error {
 public:
     explicit ESerieAgotada(const QString &mensaje) : std::runtime_error(mensaje.toStdString()), Mensaje(mensaje) {}

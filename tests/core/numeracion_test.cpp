@@ -2,6 +2,7 @@
 #include "core/numeracion.h"
 #include "core/reloj.h"
 #include "aplicacion_prueba.h"
+#include "mensajes_captura.h"
 #include "raiz_prueba.h"
 
 #include "platform/db/table.h"
@@ -72,16 +73,19 @@ TEST(SiguienteCodigo, AnExhaustedSeriesIsReportedNeverAnEmptyKey)
     FiltrarSerie(ingresos.tabla, QStringLiteral("Y"));
     EXPECT_EQ(SiguienteCodigo(ingresos.tabla, true), QStringLiteral("Y  9999999"));
     FiltrarSerie(ingresos.tabla, QStringLiteral("Z"));
+    CapturaMensajes mensajes;
     try {
         SiguienteCodigo(ingresos.tabla, true);
         ADD_FAILURE() << "an exhausted series must not give a key";
     } catch (const ESerieAgotada &e) {
+        EXPECT_EQ(mensajes.textos, QStringList{e.Mensaje});
         EXPECT_TRUE(e.Mensaje.contains(QStringLiteral("serie Z "))) << e.Mensaje.toStdString();
     }
 
     TablaDePrueba agentes(QStringLiteral("AGENTE"), QStringLiteral("CODIGO"));
     agentes.Agregar({QStringLiteral("999")});
     EXPECT_THROW(SiguienteCodigo(agentes.tabla, false), ESerieAgotada);
+    EXPECT_EQ(mensajes.textos.size(), 2);
 }
 
 TEST(SiguienteCodigo, MasterCodesWithoutSeries)
