@@ -1,6 +1,7 @@
 #include "core/ordenartabla.h"
 
 #include "core/estado.h"
+#include "core/ficheros.h"
 #include "core/mensajes.h"
 #include "platform/db/error.h"
 #include "platform/db/sorttable.h"
@@ -8,18 +9,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
-
-QString PrimerNombreTemporalLibre(const QString &carpeta, const QString &extension)
-{
-    const QDir dir(carpeta);
-    for (int n = 0; n <= 99999999; ++n) {
-        const QString nombre = QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
-        if (!QFileInfo::exists(dir.filePath(nombre + QLatin1Char('.') + extension)))
-            return nombre;
-    }
-    return QString();
-}
 
 bool OrdenarTabla(db::Table &tabla, const QList<quint16> &campos, QString &nuevoNombre)
 {
@@ -31,7 +20,7 @@ bool OrdenarTabla(db::Table &tabla, const QList<quint16> &campos, QString &nuevo
         QList<db::SortField> orden;
         for (quint16 numero : campos)
             orden.append(db::SortField{int(numero) - 1, true});
-        const QString nombre = PrimerNombreTemporalLibre(DirLocal, QStringLiteral("dbf"));
+        const QString nombre = FicheroTemporalLibre(DirLocal, QStringLiteral("dbf"));
         if (nombre.isEmpty())
             throw db::EngineError(db::ErrorCode::FileNoAccess, QString());
         const QString ruta = QDir(DirLocal).filePath(nombre + QStringLiteral(".dbf"));

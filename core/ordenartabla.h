@@ -19,7 +19,3 @@ class Table;
 // archivo por los campos solicitados." and gives false. The new table is the caller's to open and
 // delete.
 bool OrdenarTabla(db::Table &tabla, const QList<quint16> &campos, QString &nuevoNombre);
-
-// The first of "00000000", "00000001", ... for which folder + name + "." + extension does not
-// exist.
-QString PrimerNombreTemporalLibre(const QString &carpeta, const QString &extension);
