@@ -195,6 +195,8 @@ bool CrearTablaSiFalta(const QString &nombre, bool sinAviso, const QString &nomb
             }
         } catch (...) {
             QFile::remove(rutaIndice);
+            if (creada) // a table just made is no use without its index
+                QFile::remove(rutaTabla);
             throw;
         }
     }

@@ -80,8 +80,8 @@ TConfirmarBDVacia FijarConfirmarBDVacia(TConfirmarBDVacia confirmar);
 // when the table was created.
 // Throws EFinPrograma (core/iniprograma.h) with the message when the template is missing, and with
 // an empty message when the user stops at the alert: the program ends. Throws EInOutError when a
-// copy fails and db::EngineError when an existing table cannot be reindexed; an index copied for
-// it is removed again, so nothing is left half done.
+// copy fails and db::EngineError when an existing table cannot be reindexed; an index copied then
+// is removed again, and so is a table just copied, so nothing is left half done.
 bool CrearTablaSiFalta(const QString &nombre, bool sinAviso, const QString &nombreAMostrar,
                        const QString &plantilla = QString());
 

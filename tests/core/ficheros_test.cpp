@@ -6,6 +6,7 @@
 #include "platform/db/error.h"
 #include "platform/db/table.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -238,4 +239,32 @@ TEST(CorregirNombreMDX, WritesTheTableNameWhereTheIndexKeepsIt)
     // Nothing else in the file changes.
     EXPECT_EQ(despues.left(4), antes.left(4));
     EXPECT_EQ(despues.mid(20), antes.mid(20));
+}
+
+TEST(CrearTablaSiFalta, ADamagedIndexTemplateLeavesNothingHalfDone)
+{
+    RaizDePrueba raiz;
+    AlertaCapturada alerta;
+    // Too short to hold a table name: the new table and its copied index both go again.
+    Escribir(BuscarFichero(raiz.raiz(), QStringLiteral("INGRESO._dx")), "corto");
+    EXPECT_THROW(CrearTablaSiFalta(QStringLiteral("INGRESO1"), true, QString()), EInOutError);
+    EXPECT_TRUE(QDir(raiz.empresa()).entryList(QDir::Files).isEmpty());
+
+    // An existing table with rows keeps them when the index made for it cannot be read.
+    ASSERT_TRUE(CrearTablaSiFalta(QStringLiteral("AGENTE"), true, QString()));
+    {
+        db::Table t;
+        t.setDatabaseName(raiz.empresa());
+        t.setTableName(QStringLiteral("AGENTE"));
+        t.open();
+        t.append();
+        t.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("001"));
+        t.post();
+    }
+    const QByteArray tabla = Leer(raiz.empresa() + QStringLiteral("/AGENTE.DBF"));
+    ASSERT_TRUE(QFile::remove(raiz.empresa() + QStringLiteral("/AGENTE.MDX")));
+    Escribir(BuscarFichero(raiz.raiz(), QStringLiteral("AGENTE._dx")), QByteArray(4096, '\x7F'));
+    EXPECT_THROW(CrearTablaSiFalta(QStringLiteral("AGENTE"), true, QString()), db::EngineError);
+    EXPECT_FALSE(QFile::exists(raiz.empresa() + QStringLiteral("/AGENTE.MDX")));
+    EXPECT_EQ(Leer(raiz.empresa() + QStringLiteral("/AGENTE.DBF")), tabla);
 }
