@@ -1,6 +1,7 @@
 // Production-index operations beside SQLite with the equivalent indexes, on 100,000 invoice-like
 // records with three tags (document number, date, upper-cased customer name): appending with index
-// upkeep, FindKey at random, a range walk and a full walk in index order. The run ends with the
+// upkeep, FindKey at random, a range walk, a full walk in index order, and the count and last
+// number of one series under a document browse's filter. The run ends with the
 // ratios (ours / SQLite; below 1 means faster) and the peak memory of the process.
 //
 //   bench_dbindex               the comparisons (Google Benchmark flags accepted)
@@ -327,6 +328,48 @@ void BM_FullWalk_SQLite(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// --- A document browse: the count and the last number of one series under its filter ------------
+
+void BM_SeriesCount_Table(benchmark::State &state)
+{
+    db::Table t;
+    openTable(t, "NUMERO");
+    t.setFilter(QStringLiteral("NUMERO = 'A  *'"));
+    t.setFiltered(true);
+    for (auto _ : state) {
+        const quint32 n = t.recordCount();
+        t.last();
+        if (n != quint32((kRecords + 2) / 3))
+            state.SkipWithError("wrong count");
+        benchmark::DoNotOptimize(t.fieldByName(QStringLiteral("NUMERO")).asString());
+    }
+    state.SetItemsProcessed(state.iterations() * ((kRecords + 2) / 3));
+}
+
+void BM_SeriesCount_SQLite(benchmark::State &state)
+{
+    sqlite3 *db = openSqlite(data().sqliteFile);
+    sqlite3_stmt *count = nullptr;
+    sqlite3_stmt *last = nullptr;
+    check(sqlite3_prepare_v2(db, "SELECT count(*) FROM ingreso1 WHERE numero GLOB 'A  *'", -1, &count, nullptr), db);
+    check(sqlite3_prepare_v2(db, "SELECT numero FROM ingreso1 WHERE numero GLOB 'A  *' ORDER BY numero DESC LIMIT 1", -1,
+                             &last, nullptr),
+          db);
+    for (auto _ : state) {
+        if (sqlite3_step(count) != SQLITE_ROW || sqlite3_column_int(count, 0) != (kRecords + 2) / 3)
+            state.SkipWithError("wrong count");
+        sqlite3_reset(count);
+        if (sqlite3_step(last) != SQLITE_ROW)
+            state.SkipWithError("no last");
+        benchmark::DoNotOptimize(sqlite3_column_text(last, 0));
+        sqlite3_reset(last);
+    }
+    sqlite3_finalize(count);
+    sqlite3_finalize(last);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * ((kRecords + 2) / 3));
+}
+
 BENCHMARK(BM_Append_Table)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Append_SQLite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AppendOneTransaction_SQLite)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -336,6 +379,8 @@ BENCHMARK(BM_RangeWalk_Table)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RangeWalk_SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWalk_Table)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWalk_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeriesCount_Table)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeriesCount_SQLite)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -367,7 +412,7 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios (ours / SQLite, below 1 is faster):\n");
-    for (const char *op : {"Append", "FindKey", "RangeWalk", "FullWalk"}) {
+    for (const char *op : {"Append", "FindKey", "RangeWalk", "FullWalk", "SeriesCount"}) {
         const auto ours = reporter.seconds.find(std::string("BM_") + op + "_Table");
         const auto theirs = reporter.seconds.find(std::string("BM_") + op + "_SQLite");
         if (ours != reporter.seconds.end() && theirs != reporter.seconds.end() && theirs->second > 0)

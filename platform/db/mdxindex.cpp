@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -232,6 +233,39 @@ bool TagOrder::inRange(const QByteArray &key) const
 QByteArray TagOrder::keyOf(QByteArrayView record) const
 {
     return tag_.expression().evaluate(record);
+}
+
+quint32 TagOrder::count(const std::function<bool(const QByteArray &key)> &accepts)
+{
+    quint32 n = 0;
+    MdxTag::Position p;
+    const bool fromLow = low_ && (!start_ || tag_.compare(bytes(*low_), bytes(*start_)) > 0);
+    const bool on = fromLow  ? tag_.seek(p, bytes(*low_), 0)
+                    : start_ ? tag_.seek(p, bytes(*start_), startExcluded_ ? std::numeric_limits<quint32>::max() : 0)
+                             : tag_.first(p);
+    if (!on)
+        return 0;
+    if (!inRange(p.key()))
+        return 0;
+    // Keys only grow from here: past the first, only the upper ends can stop the walk.
+    QByteArray key(tag_.keyLength(), '\0');
+    tag_.scan(p, [&](const unsigned char *k, quint32) {
+        if (high_ && tag_.compare(k, bytes(*high_)) > 0)
+            return false;
+        if (end_) {
+            const int c = tag_.compare(k, bytes(*end_));
+            if (c > 0 || (c == 0 && endExcluded_))
+                return false;
+        }
+        if (accepts) {
+            std::memcpy(key.data(), k, size_t(key.size()));
+            if (!accepts(key))
+                return true;
+        }
+        ++n;
+        return true;
+    });
+    return n;
 }
 
 quint32 TagOrder::here()

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -85,6 +86,8 @@ public:
     // The first record whose key is not below key (and within the range); 0 when none.
     quint32 seek(const QByteArray &key);
     QByteArray keyOf(QByteArrayView record) const;
+    // Entries of the order (whose keys pass accepts, when given), counted on the tag alone.
+    quint32 count(const std::function<bool(const QByteArray &key)> &accepts);
 
     quint32 first() override;
     quint32 last() override;

@@ -278,6 +278,25 @@ bool MdxTag::prev(Position &pos)
     return load(pos, settleBackward(pos.path_));
 }
 
+void MdxTag::scan(Position &pos, const std::function<bool(const unsigned char *, quint32)> &visit)
+{
+    if (!pos.onEntry_)
+        return;
+    if (pos.version_ != version_)
+        descend(pos.path_, reinterpret_cast<const unsigned char *>(pos.key_.constData()), pos.recno_);
+    bool on = settleForward(pos.path_);
+    while (on) {
+        MdxBlockPtr b = block(pos.path_.back().page);
+        Node n{b->bytes(), itemLength_};
+        for (int i = pos.path_.back().index; i < n.count(); ++i) {
+            if (!visit(n.key(i), n.ptr(i)))
+                return;
+        }
+        pos.path_.back().index = n.count();
+        on = settleForward(pos.path_);
+    }
+}
+
 bool MdxTag::contains(const unsigned char *key)
 {
     Position pos;

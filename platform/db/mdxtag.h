@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace db {
@@ -71,6 +72,10 @@ public:
     bool seek(Position &pos, const unsigned char *key, quint32 recno = 0);
     bool next(Position &pos);
     bool prev(Position &pos);
+
+    // Calls visit(key, recno) for the entry at pos and those after it, leaf by leaf, until visit
+    // returns false or the tag ends. Requires pos.onEntry(); pos is left unspecified.
+    void scan(Position &pos, const std::function<bool(const unsigned char *key, quint32 recno)> &visit);
 
     // Number of entries (walks the leaves).
     quint64 count();

@@ -371,6 +371,8 @@ quint32 Table::recordCount()
         file_->revalidate();
     if (order_->isWholeTable() && !filter_)
         return file_->liveRecordCount();
+    if (tagOrder_ && !recordFilter_ && (!filter_ || keyFilter_))
+        return tagOrder_->count(keyFilter_); // the tag alone answers: no record is read
     quint32 n = 0;
     QByteArray rec;
     for (quint32 r = order_->first(); r != 0;) {

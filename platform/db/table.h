@@ -258,6 +258,7 @@ private:
     QString indexName_;
     QString filterText_;
     bool filtered_ = false;
+    std::function<bool(const QByteArray &key)> keyFilter_; // the text filter decided on tag keys
 
     std::vector<std::unique_ptr<Field>> fields_;
     QHash<QString, int> fieldIndex_;

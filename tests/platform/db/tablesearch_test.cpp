@@ -417,4 +417,21 @@ TEST_F(TableSearchTest, PerlXBaseListsTheTagsOfATable)
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(QString::fromLatin1(p.readAllStandardOutput()),
               QStringLiteral("   0000001 2\n   0000002 5\nA  0000001 3\nA  0000002 1\nA  0000003 6\nB  0000001 4\n"));
+    // Its table reader walks a tag in order from a key it finds (dates come out in date order).
+    const QString perl = QStandardPaths::findExecutable(QStringLiteral("perl"));
+    const QString script = QStringLiteral(
+        "use XBase; my ($dbf, $mdx, $tag, $key) = @ARGV; my $t = XBase->new($dbf) or die XBase->errstr;"
+        "my $c = $t->prepare_select_with_index([$mdx, $tag], 'NUMERO') or die $t->errstr;"
+        "$c->find_eq($key) if length $key; while (my @r = $c->fetch) { print \"@r\\n\" }");
+    auto select = [&](const QString &tag, const QString &key) {
+        QProcess q;
+        q.start(perl, {QStringLiteral("-e"), script, path(QStringLiteral("INGRESO1.DBF")), path(QStringLiteral("INGRESO1.MDX")), tag, key});
+        EXPECT_TRUE(q.waitForFinished(60000));
+        EXPECT_EQ(q.exitCode(), 0) << q.readAllStandardError().toStdString();
+        return QString::fromLatin1(q.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    };
+    EXPECT_EQ(select(QStringLiteral("NUMERO"), QStringLiteral("A  0000002")),
+              (QStringList{"A  0000002", "A  0000003", "B  0000001"}));
+    EXPECT_EQ(select(QStringLiteral("FECHA"), QString()),
+              (QStringList{"   0000002", "   0000001", "B  0000001", "A  0000002", "A  0000001", "A  0000003"}));
 }
