@@ -309,6 +309,14 @@ int KeyExpression::leadingRawWidth(const QString &field) const
     return pieces_[0].width;
 }
 
+int KeyExpression::prefixLength(int fieldCount) const
+{
+    int length = 0;
+    for (int i = 0; i < fieldCount && i < int(pieces_.size()); ++i)
+        length += pieces_[size_t(i)].outWidth;
+    return length;
+}
+
 QStringList KeyExpression::fieldNames() const
 {
     QStringList names;

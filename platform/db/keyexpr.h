@@ -32,6 +32,9 @@ public:
     KeyType type() const { return type_; }
     int length() const { return length_; }          // stored key length in bytes
     QStringList fieldNames() const;                 // fields the key depends on, in order of use
+    // Bytes of the key that the first n fields of fieldNames() make (the whole key for n at or
+    // past their number).
+    int prefixLength(int fieldCount) const;
     bool isSingleField() const { return pieces_.size() == 1 && pieces_[0].op == Op::Raw; }
     // The width of the named field when the key begins with that field's bytes as stored (no
     // UPPER); 0 otherwise. Keys whose field begins with some text then lie between known bounds.

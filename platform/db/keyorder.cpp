@@ -121,6 +121,17 @@ int compareCharKeys(const unsigned char *a, const unsigned char *b, int length)
     return a[firstDifference] < b[firstDifference] ? -1 : 1;
 }
 
+int comparePrimary(const unsigned char *a, const unsigned char *b, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        const std::uint16_t wa = kWeights[a[i]];
+        const std::uint16_t wb = kWeights[b[i]];
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+    }
+    return 0;
+}
+
 int compareKeys(KeyType type, const unsigned char *a, const unsigned char *b, int length)
 {
     switch (type) {

@@ -23,6 +23,10 @@ std::uint16_t primaryWeight(unsigned char byte);
 // Compares two character keys of the same length: <0, 0 or >0. Equal only when the bytes are.
 int compareCharKeys(const unsigned char *a, const unsigned char *b, int length);
 
+// Compares two character keys on the first level only (case and accents ignored): the keys that
+// compare equal this way lie together in the key order.
+int comparePrimary(const unsigned char *a, const unsigned char *b, int length);
+
 // Compares two keys of a tag with the given type and stored length (12 for numeric, 8 for date).
 int compareKeys(KeyType type, const unsigned char *a, const unsigned char *b, int length);
 

@@ -6,6 +6,7 @@
 #include "platform/db/dbfformat.h"
 #include "platform/db/dbfvalue.h"
 #include "platform/db/error.h"
+#include "platform/db/keyorder.h"
 #include "platform/db/mdxindex.h"
 #include "platform/db/tablefile.h"
 
@@ -172,11 +173,25 @@ bool Table::findKey(const QVariantList &values)
 {
     TagOrder &order = activeTag("FindKey");
     const QByteArray key = keyFromValues(order, values);
-    quint32 r = forwardFrom(order.seek(key));
-    if (r == 0 || order.keyOf(QByteArrayView(file_->record(r), file_->recordLength())) != key)
-        return false;
-    goToFound(r);
-    return true;
+    const MdxTag &tag = order.tag();
+    // Fewer values than key fields: those fields must match, the rest may hold anything.
+    const int significant = tag.expression().prefixLength(int(values.size()));
+    const auto *want = reinterpret_cast<const unsigned char *>(key.constData());
+    for (quint32 r = forwardFrom(order.seek(key)); r != 0;) {
+        const QByteArrayView rec(file_->record(r), file_->recordLength());
+        const QByteArray found = order.keyOf(rec);
+        if (std::memcmp(found.constData(), key.constData(), size_t(significant)) == 0) {
+            goToFound(r);
+            return true;
+        }
+        // Keys equal but for case and accents lie together; past them there is no match.
+        if (tag.keyType() != KeyType::Character || significant == tag.keyLength() ||
+            comparePrimary(reinterpret_cast<const unsigned char *>(found.constData()), want, significant) != 0)
+            return false;
+        const QByteArray copy = rec.toByteArray();
+        r = forwardFrom(order.next(r, copy));
+    }
+    return false;
 }
 
 void Table::findNearest(const QVariantList &values)

@@ -122,6 +122,19 @@ TEST_F(TableSearchTest, FindKeyAndFindNearest)
     EXPECT_EQ(t.fieldByName(QStringLiteral("NUMERO")).asString(), QStringLiteral("   0000001"));
     t.setIndexName(QStringLiteral("FAMNUM"));
     EXPECT_TRUE(t.findKey({QStringLiteral("FRU"), QStringLiteral("A  0000003")}));
+    EXPECT_EQ(t.recNo(), 6u);
+    // Fewer values than key fields: the first record whose leading fields match.
+    EXPECT_TRUE(t.findKey({QStringLiteral("FRU")}));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NUMERO")).asString(), QStringLiteral("A  0000001"));
+    EXPECT_FALSE(t.findKey({QStringLiteral("FR")}));
+    t.append();
+    t.fieldByName(QStringLiteral("NUMERO")).setAsString(QStringLiteral("A  0000000"));
+    t.fieldByName(QStringLiteral("FAMILIA")).setAsString(QStringLiteral("fru"));
+    t.post(); // sorts before the FRU records, but does not match them byte for byte
+    EXPECT_TRUE(t.findKey({QStringLiteral("FRU")}));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NUMERO")).asString(), QStringLiteral("A  0000001"));
+    EXPECT_TRUE(t.findKey({QStringLiteral("fru")}));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NUMERO")).asString(), QStringLiteral("A  0000000"));
     t.findNearest({QStringLiteral("VER")});
     EXPECT_EQ(t.fieldByName(QStringLiteral("NUMERO")).asString(), QStringLiteral("   0000001"));
     t.setIndexName(QString());
