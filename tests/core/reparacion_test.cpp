@@ -139,8 +139,12 @@ TEST_F(ReparacionTest, PerActivityTableKeepsItsNameInTheIndex)
 {
     Plantilla(QStringLiteral("CONTENI"));
     TablaDanada(QStringLiteral("CONTENI2"));
+    // The work folder of an earlier repair still there: the next number is used, the old one kept.
+    pruebas::EscribirFichero(QDir(carpeta).filePath(QStringLiteral("_Borrame001/resto")), "x");
     pruebas::CapturaMensajes mensajes;
     EXPECT_TRUE(RegenerarMDX(nullptr, QStringLiteral("conteni2.dbf"), carpeta));
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"_Borrame001"});
+    EXPECT_EQ(pruebas::LeerFichero(QDir(carpeta).filePath(QStringLiteral("_Borrame001/resto"))), QByteArray("x"));
     EXPECT_EQ(pruebas::LeerFichero(QDir(carpeta).filePath(QStringLiteral("CONTENI2.MDX"))).mid(4, 9), QByteArray("CONTENI2\0", 9));
     EXPECT_EQ(Codigos(QStringLiteral("CONTENI2")), (QStringList{"B", "A", "C"}));
 }

@@ -409,47 +409,76 @@ TEST_F(MaintenanceTest, AWriteFailingAnywhereLeavesTheOldTableIntact)
     }
 }
 
-// A crash at each step of the swap: the next opener finds either the old table or the new one,
+// A crash at each step of the swap: the next opener finds either the old pair or the new one,
 // whole, and nothing left beside it.
 TEST_F(MaintenanceTest, AProcessKilledAtAnyStepLeavesOneCompleteTable)
 {
-    const QList<const char *> steps = {"built", "plan-written", "renamed-1", "renamed-2", "applied", "never"};
-    for (const char *stop : steps) {
-        SCOPED_TRACE(stop);
+    fill();
+    fill("OTRA");
+    const auto pristine = snapshot(folder());
+    auto restore = [&]() {
         QDir(folder()).removeRecursively();
         QDir().mkpath(folder());
-        fill();
-        const QList<Row> before = contents();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            db::setSwapStepHook([stop](const char *step) {
-                if (qstrcmp(step, stop) == 0)
-                    _exit(7);
-            });
-            try {
-                db::packTable(folder(), QStringLiteral("CLIENTE"));
-            } catch (...) {
-                _exit(9);
+        for (auto f = pristine.begin(); f != pristine.end(); ++f)
+            writeAll(path(f.key()), f.value());
+    };
+    const QList<const char *> steps = {"built", "plan-written", "renamed-1", "renamed-2", "renamed-3", "applied"};
+    for (const Operation &op : operations()) {
+        restore();
+        op.run(folder());
+        const auto done = snapshot(folder());
+        for (const char *stop : steps) {
+            SCOPED_TRACE(testing::Message() << op.name << " killed at " << stop);
+            restore();
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                db::setSwapStepHook([stop](const char *step) {
+                    if (qstrcmp(step, stop) == 0)
+                        _exit(7);
+                });
+                try {
+                    op.run(folder());
+                } catch (...) {
+                    _exit(9);
+                }
+                _exit(0);
             }
-            _exit(0);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_NE(WEXITSTATUS(status), 9);
+            db::completePendingSwaps(folder()); // what the next opener does first
+            const auto after = snapshot(folder());
+            if (qstrcmp(stop, "built") == 0)
+                EXPECT_EQ(after, pristine);
+            else
+                EXPECT_EQ(after, done);
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        const bool killedBeforeCommit = qstrcmp(stop, "built") == 0;
-        EXPECT_EQ(WEXITSTATUS(status), qstrcmp(stop, "never") == 0 ? 0 : 7);
-        const QList<Row> after = contents(); // the opener finishes or discards the swap
-        EXPECT_EQ(after, before);
-        db::Table t;
-        t.setDatabaseName(folder());
-        t.setTableName(QStringLiteral("CLIENTE"));
-        t.open();
-        EXPECT_EQ(t.tableFile().recordCount(), killedBeforeCommit ? 30u : 20u);
-        t.close();
-        EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  (QStringList{"CLIENTE.DBF", "CLIENTE.MDX"}));
     }
+    // And a cursor opening the folder does the same.
+    restore();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        db::setSwapStepHook([](const char *step) {
+            if (qstrcmp(step, "renamed-1") == 0)
+                _exit(7);
+        });
+        db::packTable(folder(), QStringLiteral("CLIENTE"));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    db::Table t;
+    t.setDatabaseName(folder());
+    t.setTableName(QStringLiteral("CLIENTE"));
+    t.open();
+    EXPECT_EQ(t.tableFile().recordCount(), 20u);
+    EXPECT_EQ(t.checkIndexes(), QStringList());
+    t.close();
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"CLIENTE.DBF", "CLIENTE.MDX", "OTRA.DBF", "OTRA.MDX"}));
 }
 
 } // namespace
