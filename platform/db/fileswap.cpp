@@ -217,8 +217,10 @@ void SwapWork::commit()
 
     applyPlan(folder_, plan_, true);
     step("applied");
-    QDir(work_).removeRecursively();
+    // The plan goes before the work folder: a work folder without a plan is discarded by the next
+    // opener, while a plan without its work folder could not tell whether its owner still lives.
     removeOrThrow(plan);
+    QDir(work_).removeRecursively();
 }
 
 void completePendingSwaps(const QString &folder)

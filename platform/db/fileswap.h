@@ -11,8 +11,8 @@
 //      and renamed to "<work folder>.swap"; the folder is forced to the disk. From this instant
 //      the new pair is the table.
 //   4. The steps are applied in order (each one is idempotent: a rename whose source is gone, a
-//      delete of a missing file, are already done), the folder is forced to the disk, the plan
-//      and the work folder are removed.
+//      delete of a missing file, are already done), the folder is forced to the disk, then the
+//      plan is removed, and the work folder last.
 //
 // A crash or a failure before step 3 leaves the old files untouched and a work folder without a
 // plan: the next opener removes it. A crash after step 3 leaves a plan: the next opener applies
