@@ -1,0 +1,113 @@
+// Another workstation for the network-lock tests: one command per run on a data root.
+//
+//   coreworker grabar ROOT COMPANY N TAG     store N invoices of series A in INGRESO1 through
+//                                            GrabarConBloqueo, the odd ones on a fresh proposal
+//                                            and the even ones on the proposal made at the start;
+//                                            prints "doc TAG+i NUMERO renumbered" per invoice and
+//                                            "aviso TEXT" per message box
+//   coreworker retener ROOT COMPANY TABLE    take TABLE's network lock, say "held", wait for a
+//                                            line, release it, say "released", wait for a line
+//   coreworker registro FOLDER TABLE RECNO   edit record RECNO, say "held", wait for a line
+//
+// Any failure prints "error CODE TEXT" and exits with 2.
+#include "core/bloqueored.h"
+#include "core/edtable.h"
+#include "core/estado.h"
+#include "core/mensajes.h"
+#include "core/numeracion.h"
+
+#include "platform/db/error.h"
+#include "platform/db/table.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void say(const QString &text)
+{
+    std::printf("%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void waitForLine()
+{
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+void setRoot(const char *root, const char *company)
+{
+    DirRed = QString::fromLocal8Bit(root) + u'/';
+    DirDatos = DirRed + QString::fromLocal8Bit(company) + u'/';
+}
+
+int run(int argc, char **argv)
+{
+    const std::string cmd = argc > 1 ? argv[1] : "";
+    ManejadorMensajesTemporal mensajes([](const PeticionMensaje &p) {
+        say(QStringLiteral("aviso ") + p.texto);
+        return TModalResult(mrOk);
+    });
+    if (cmd == "grabar" && argc == 6) {
+        setRoot(argv[2], argv[3]);
+        TEdTable t;
+        t.setDatabaseName(DirDatos);
+        t.setTableName(QStringLiteral("INGRESO1"));
+        t.setIndexName(QStringLiteral("NUMERO"));
+        t.open();
+        FiltrarSerie(t, QStringLiteral("A"));
+        const QString stale = SiguienteCodigo(t, true);
+        const int n = std::atoi(argv[4]);
+        for (int i = 1; i <= n; ++i) {
+            const QString numero = i % 2 ? SiguienteCodigo(t, true) : stale;
+            t.append();
+            t.fieldByName(QStringLiteral("NUMERO")).setAsString(numero);
+            const QString tag = QString::fromLocal8Bit(argv[5]) + QString::number(i);
+            t.fieldByName(QStringLiteral("NOMBREF")).setAsString(tag);
+            GrabarConBloqueo(t);
+            say(QStringLiteral("doc %1 %2 %3").arg(tag, t.fieldByName(QStringLiteral("NUMERO")).asString())
+                    .arg(t.Renumerado() ? 1 : 0));
+        }
+    } else if (cmd == "retener" && argc == 5) {
+        setRoot(argv[2], argv[3]);
+        db::Table t;
+        t.setDatabaseName(DirDatos);
+        t.setTableName(QString::fromLocal8Bit(argv[4]));
+        BloquearEnRed(t);
+        say(QStringLiteral("held"));
+        waitForLine();
+        DesbloquearRed();
+        say(QStringLiteral("released"));
+        waitForLine();
+    } else if (cmd == "registro" && argc == 5) {
+        db::Table t;
+        t.setDatabaseName(QString::fromLocal8Bit(argv[2]));
+        t.setTableName(QString::fromLocal8Bit(argv[3]));
+        t.open();
+        t.setRecNo(quint32(std::atoi(argv[4])));
+        t.edit();
+        say(QStringLiteral("held"));
+        waitForLine();
+    } else {
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const db::EngineError &e) {
+        say(QStringLiteral("error %1 %2").arg(e.code()).arg(e.message()));
+        return 2;
+    } catch (const std::exception &e) {
+        say(QStringLiteral("error 0 %1").arg(QString::fromLocal8Bit(e.what())));
+        return 2;
+    }
+}

@@ -1,0 +1,92 @@
+// The wait notice on the screen: its texts, only its own input taken while it polls, and Escape
+// or its button cancelling the wait.
+#include "core/bloqueored.h"
+#include "core/ventanaespera.h"
+#include "aplicacion_prueba.h"
+
+#include "platform/db/error.h"
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const db::EngineError kBloqueado(db::ErrorCode::RecordLocked, QStringLiteral("bloqueado"));
+
+QStringList Textos(QDialog *ventana)
+{
+    QStringList textos;
+    for (QLabel *l : ventana->findChildren<QLabel *>())
+        textos << l->text();
+    return textos;
+}
+
+} // namespace
+
+TEST(VentanaEspera, ShowsTheTableAndEndsWhenTheRecordIsFree)
+{
+    AplicacionDePrueba();
+    QLineEdit otraVentana;
+    otraVentana.show();
+    bool temporizador = false;
+    QTimer::singleShot(1, &otraVentana, [&] { temporizador = true; });
+
+    int intentos = 0;
+    QStringList vistos;
+    bool visible = false;
+    EsperarDesbloqueo(QStringLiteral("CLIENTE.DBF"), [&] {
+        if (++intentos == 2) {
+            visible = VentanaEsperaActiva() && VentanaEsperaActiva()->isVisible();
+            vistos = Textos(VentanaEsperaActiva());
+            // Input for another window while the wait polls goes nowhere.
+            QCoreApplication::postEvent(&otraVentana, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+        }
+        if (intentos < 5)
+            throw kBloqueado;
+    });
+    EXPECT_EQ(intentos, 5);
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(vistos, (QStringList{TextoRegistroBloqueado(QStringLiteral("CLIENTE.DBF")), QStringLiteral("Esperando desbloqueo...")}));
+    EXPECT_EQ(VentanaEsperaActiva(), nullptr);
+    EXPECT_TRUE(otraVentana.text().isEmpty());
+    EXPECT_FALSE(temporizador); // no timer of the program fired during the wait
+    QCoreApplication::processEvents();
+}
+
+TEST(VentanaEspera, EscapeOrCancelarEndsTheWaitWithTheEngineError)
+{
+    AplicacionDePrueba();
+    for (bool conBoton : {false, true}) {
+        int intentos = 0;
+        try {
+            EsperarDesbloqueo(QStringLiteral("RED.DBF"), [&] {
+                if (++intentos == 3) {
+                    QDialog *ventana = VentanaEsperaActiva();
+                    ASSERT_NE(ventana, nullptr);
+                    if (conBoton) {
+                        QPushButton *boton = ventana->findChild<QPushButton *>();
+                        ASSERT_NE(boton, nullptr);
+                        EXPECT_EQ(boton->text(), QStringLiteral("Cancelar"));
+                        QCoreApplication::postEvent(boton, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
+                        QCoreApplication::postEvent(boton, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
+                    } else {
+                        QCoreApplication::postEvent(ventana, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                    }
+                }
+                throw kBloqueado;
+            });
+            ADD_FAILURE() << "the wait should have been cancelled";
+        } catch (const db::EngineError &e) {
+            EXPECT_EQ(e.code(), db::ErrorCode::RecordLocked);
+            EXPECT_EQ(e.message(), TextoEsperaCancelada(QStringLiteral("RED.DBF")));
+        }
+        EXPECT_GE(intentos, 3);
+        EXPECT_EQ(VentanaEsperaActiva(), nullptr);
+    }
+}
