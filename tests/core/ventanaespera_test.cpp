@@ -7,6 +7,7 @@
 #include "platform/db/error.h"
 
 #include <QDialog>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,9 +16,37 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 const db::EngineError kBloqueado(db::ErrorCode::RecordLocked, QStringLiteral("bloqueado"));
+
+// A key event of a keyboard of the test's own, kept for the whole run: the platform's default
+// keyboard would be destroyed after the lists it unregisters from when the test program exits.
+QKeyEvent *Tecla(QEvent::Type tipo, int tecla, const QString &texto = QString())
+{
+    static const QInputDevice *teclado = new QInputDevice(QStringLiteral("teclado de prueba"), 1,
+                                                          QInputDevice::DeviceType::Keyboard);
+    return new QKeyEvent(tipo, tecla, Qt::NoModifier, 0, 0, 0, texto, false, 1, teclado);
+}
+
+// Showing a window makes the platform register its input devices as children of the test's
+// static application, which outlives the device registry at exit; they go first.
+// Call once windows were shown, so that it runs before the registry goes.
+void SoltarDispositivosAlSalir()
+{
+    static const bool limpieza = [] {
+        std::atexit([] {
+            const QList<const QInputDevice *> dispositivos = QInputDevice::devices();
+            for (const QInputDevice *d : dispositivos)
+                if (d->parent() == QCoreApplication::instance())
+                    delete d;
+        });
+        return true;
+    }();
+    (void)limpieza;
+}
 
 QStringList Textos(QDialog *ventana)
 {
@@ -45,7 +74,7 @@ TEST(VentanaEspera, ShowsTheTableAndEndsWhenTheRecordIsFree)
             visible = VentanaEsperaActiva() && VentanaEsperaActiva()->isVisible();
             vistos = Textos(VentanaEsperaActiva());
             // Input for another window while the wait polls goes nowhere.
-            QCoreApplication::postEvent(&otraVentana, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+            QCoreApplication::postEvent(&otraVentana, Tecla(QEvent::KeyPress, Qt::Key_A, QStringLiteral("a")));
         }
         if (intentos < 5)
             throw kBloqueado;
@@ -57,6 +86,7 @@ TEST(VentanaEspera, ShowsTheTableAndEndsWhenTheRecordIsFree)
     EXPECT_TRUE(otraVentana.text().isEmpty());
     EXPECT_FALSE(temporizador); // no timer of the program fired during the wait
     QCoreApplication::processEvents();
+    SoltarDispositivosAlSalir();
 }
 
 TEST(VentanaEspera, EscapeOrCancelarEndsTheWaitWithTheEngineError)
@@ -73,10 +103,10 @@ TEST(VentanaEspera, EscapeOrCancelarEndsTheWaitWithTheEngineError)
                         QPushButton *boton = ventana->findChild<QPushButton *>();
                         ASSERT_NE(boton, nullptr);
                         EXPECT_EQ(boton->text(), QStringLiteral("Cancelar"));
-                        QCoreApplication::postEvent(boton, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
-                        QCoreApplication::postEvent(boton, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
+                        QCoreApplication::postEvent(boton, Tecla(QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" ")));
+                        QCoreApplication::postEvent(boton, Tecla(QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" ")));
                     } else {
-                        QCoreApplication::postEvent(ventana, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                        QCoreApplication::postEvent(ventana, Tecla(QEvent::KeyPress, Qt::Key_Escape));
                     }
                 }
                 throw kBloqueado;
@@ -89,4 +119,5 @@ TEST(VentanaEspera, EscapeOrCancelarEndsTheWaitWithTheEngineError)
         EXPECT_GE(intentos, 3);
         EXPECT_EQ(VentanaEsperaActiva(), nullptr);
     }
+    SoltarDispositivosAlSalir();
 }
