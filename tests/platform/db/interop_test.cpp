@@ -164,3 +164,29 @@ TEST_F(InteropTest, TablesWrittenByPythonReadTheSameInOurs)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InteropTest, Cp850TablesDeclareTheirCodePageToOutsideReaders)
+{
+    db::createTable(folder(), {QStringLiteral("ANTIGUO"), {C("NOMBRE", 20)}, {}}, {false, text::CodePage::Cp850});
+    {
+        Table t;
+        t.setDatabaseName(folder());
+        t.setTableName(QStringLiteral("antiguo"));
+        t.open();
+        t.append();
+        t.field(0).setAsString(QStringLiteral("Ñandú, cigüeña"));
+        t.post();
+    }
+    const QJsonDocument doc = runPython("read_with_python.py", path(QStringLiteral("ANTIGUO.DBF")));
+    for (const char *reader : {"dbfread", "dbf"}) {
+        const QJsonObject result = doc.object().value(QLatin1String(reader)).toObject();
+        EXPECT_EQ(result.value("encoding").toString(), QStringLiteral("cp850")) << reader;
+        EXPECT_EQ(result.value("records").toArray(),
+                  QJsonArray({QJsonObject{{"NOMBRE", QStringLiteral("Ñandú, cigüeña")}}}))
+            << reader;
+    }
+}
+
+} // namespace
