@@ -85,12 +85,14 @@ std::shared_ptr<TableFile> TableFile::open(const QString &path, OpenMode mode)
                           exclusive ? locking::Kind::Exclusive : locking::Kind::Shared, key))
         throwInUse(key);
     // Read the header only now: an exclusive holder may have been changing it until a moment ago.
-    const qint64 size = file.size();
     QByteArray prefix(dbf::kPrefixSize, '\0');
     prefix.truncate(file.read(0, prefix.data(), prefix.size()));
     const int headerLength = dbf::declaredHeaderLength(prefix, key);
     QByteArray head(qMax(headerLength, dbf::kPrefixSize), '\0');
     head.truncate(file.read(0, head.data(), head.size()));
+    // The size after the header: appenders write a record before the count that announces it, so
+    // a size taken now covers every record the count read above announces.
+    const qint64 size = file.size();
     DbfHeader header = dbf::parseHeader(head, size, key);
 
     std::shared_ptr<TableFile> shared(new TableFile(std::move(file), key, std::move(header), head.left(dbf::kPrefixSize)));
