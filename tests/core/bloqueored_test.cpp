@@ -13,6 +13,7 @@
 #include "platform/db/error.h"
 #include "platform/db/table.h"
 
+#include <QDir>
 #include <QMap>
 #include <QProcess>
 #include <QSet>
@@ -402,4 +403,7 @@ TEST_F(BloqueoRedTest, WorkstationsStoringOneSeriesAtOnceGetUniqueNumbersWithout
         EXPECT_EQ(numeros[i], IncrementarCodigo(numeros[i - 1])) << "after " << numeros[i - 1].toStdString();
     EXPECT_TRUE(primero.startsWith(QStringLiteral("A  "))) << primero.toStdString();
     EXPECT_TRUE(primero.endsWith(QStringLiteral("00001"))) << primero.toStdString();
+    // The workstations created RED and the lock row at once: one of each, nothing left behind.
+    EXPECT_EQ(FilasRed(), QStringList{QStringLiteral("00017\\INGRESO1.DBF")});
+    EXPECT_EQ(QDir(DirRed).entryList({QStringLiteral(".red-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
 }

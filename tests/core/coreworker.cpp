@@ -2,7 +2,8 @@
 //
 //   coreworker grabar ROOT COMPANY N TAG     store N invoices of series A in INGRESO1 through
 //                                            GrabarConBloqueo, the odd ones on a fresh proposal
-//                                            and the even ones on the proposal made at the start;
+//                                            and the even ones on the proposal made at the start
+//                                            (always taken meanwhile);
 //                                            prints "doc TAG+i NUMERO renumbered" per invoice and
 //                                            "aviso TEXT" per message box
 //   coreworker retener ROOT COMPANY TABLE    take TABLE's network lock, say "held", wait for a
@@ -59,10 +60,20 @@ int run(int argc, char **argv)
         t.setIndexName(QStringLiteral("NUMERO"));
         t.open();
         FiltrarSerie(t, QStringLiteral("A"));
+        BloquearEnRed(t);
         const QString stale = SiguienteCodigo(t, true);
+        DesbloquearRed();
         const int n = std::atoi(argv[4]);
         for (int i = 1; i <= n; ++i) {
-            const QString numero = i % 2 ? SiguienteCodigo(t, true) : stale;
+            // The proposal is read under the lock only because a cursor walking an index while
+            // another process writes it can meet the index half-written (an engine fault still
+            // open); others may still store that number before this post takes the lock again.
+            QString numero = stale;
+            if (i % 2) {
+                BloquearEnRed(t);
+                numero = SiguienteCodigo(t, true);
+                DesbloquearRed();
+            }
             t.append();
             t.fieldByName(QStringLiteral("NUMERO")).setAsString(numero);
             const QString tag = QString::fromLocal8Bit(argv[5]) + QString::number(i);
