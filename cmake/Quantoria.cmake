@@ -38,7 +38,7 @@ function(quantoria_test name)
   include(GoogleTest)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QUANTORIA_DB_NOSYNC=1" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # quantoria_bench(<name> SOURCES ... [LIBS ...])

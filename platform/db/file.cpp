@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@ struct FaultState {
     bool armed = false;
     int okLeft = 0;
     bool torn = false;
+    bool crash = false;
     bool once = false;
     int failures = 0;
 };
@@ -33,6 +35,8 @@ bool injectFailure()
         return false;
     }
     ++g_fault.failures;
+    if (g_fault.crash)
+        ::raise(SIGKILL);
     if (g_fault.once)
         g_fault.armed = false;
     return true;
@@ -61,7 +65,7 @@ QString systemText(int err)
 
 WriteFault::WriteFault(int okBefore, Kind kind, bool failOnce)
 {
-    g_fault = FaultState{true, okBefore, kind == Kind::Torn, failOnce, 0};
+    g_fault = FaultState{true, okBefore, kind == Kind::Torn, kind == Kind::Crash, failOnce, 0};
 }
 
 WriteFault::~WriteFault()
@@ -215,7 +219,8 @@ void File::sync()
 {
     if (injectFailure())
         throwWrite(path_, EIO);
-    if (::fdatasync(fd_) != 0)
+    static const bool skip = qEnvironmentVariableIsSet("QUANTORIA_DB_NOSYNC");
+    if (!skip && ::fdatasync(fd_) != 0)
         throwWrite(path_, errno);
 }
 

@@ -35,6 +35,8 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     bool isWritable() const { return writable_; }
     const QString &path() const { return path_; }
+    // Records a new name after the file was renamed.
+    void setPath(const QString &path) { path_ = path; }
     // The descriptor, for the locking layer. -1 when closed.
     int handle() const { return fd_; }
 
@@ -48,7 +50,9 @@ public:
     void write(qint64 offset, const char *data, qint64 len);
     // Cuts or extends the file. Throws WriteError.
     void truncate(qint64 size);
-    // Pushes written data to the disk. Throws WriteError.
+    // Pushes written data to the disk. Throws WriteError. With QUANTORIA_DB_NOSYNC set in the
+    // environment (the test suite does, to spare the disk) the system call is skipped; the
+    // fault seam below still sees every sync.
     void sync();
 
 private:
@@ -60,9 +64,11 @@ private:
 // Test seam: while one of these lives, the write operations of every File (write, truncate,
 // sync) succeed `okBefore` times and then fail with WriteError; `failOnce` makes only that one fail.
 // A torn fault writes the first half of the failing write before failing, like a crash mid-write.
+// A crash fault kills the process (SIGKILL) instead of doing the operation: the files keep what
+// the system had been given, as after kill -9 at that point.
 class WriteFault {
 public:
-    enum class Kind { Fail, Torn };
+    enum class Kind { Fail, Torn, Crash };
     explicit WriteFault(int okBefore = 0, Kind kind = Kind::Fail, bool failOnce = false);
     ~WriteFault();
     WriteFault(const WriteFault &) = delete;

@@ -478,6 +478,12 @@ QStringList MdxFile::check(const RecordScan &scan)
     return problems;
 }
 
+void MdxFile::sync()
+{
+    flush();
+    storage_->sync();
+}
+
 void MdxFile::flush()
 {
     cache_->flush();

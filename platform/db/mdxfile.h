@@ -74,6 +74,8 @@ public:
 
     // Writes the changed blocks and the header. Throws EngineError when the storage fails.
     void flush();
+    // flush(), then forces the index file to the disk.
+    void sync();
     // Forgets cached blocks (not this process's unwritten changes) and re-reads the header.
     void invalidateCache();
     void setCacheCapacity(int blocks) { cache_->setCapacity(blocks); }

@@ -146,6 +146,11 @@ void ProductionIndex::tableChanged(TableFile &)
     mdx_->invalidateCache();
 }
 
+void ProductionIndex::syncToDisk(TableFile &)
+{
+    mdx_->sync();
+}
+
 void ProductionIndex::apply(quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord)
 {
     const bool wasLive = !oldRecord.isEmpty() && oldRecord[0] != dbf::kDeletedFlag;

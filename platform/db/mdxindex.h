@@ -44,6 +44,8 @@ public:
     void afterWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord) override;
     // Another process changed the table (and so its index): cached blocks are read again.
     void tableChanged(TableFile &file) override;
+    // Writes and syncs the index file with the table.
+    void syncToDisk(TableFile &file) override;
 
     // Creates the .mdx of a table file with the given tags, filled from its live records, and sets
     // the table's byte 28. Replaces an index that was there. Throws InvalidParameter for a bad tag.

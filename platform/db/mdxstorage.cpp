@@ -36,6 +36,7 @@ public:
     void write(qint64 offset, const char *data, qint64 len) override { file_.write(offset, data, len); }
     qint64 size() override { return file_.size(); }
     void resize(qint64 size) override { file_.truncate(size); }
+    void sync() override { file_.sync(); }
     File &file() { return file_; }
 
 private:

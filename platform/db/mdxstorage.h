@@ -22,6 +22,9 @@ public:
     virtual qint64 size() = 0;
     // Cuts or extends the file to the given size; throws EngineError on failure.
     virtual void resize(qint64 size) = 0;
+    // Pushes what was written to the disk (a group of writes commits only after it). Throws
+    // WriteError.
+    virtual void sync() {}
 };
 
 // Opens (or creates, when create is true, replacing any file there) an index file on disk.

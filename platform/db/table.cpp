@@ -4,6 +4,7 @@
 #include "platform/db/dbfformat.h"
 #include "platform/db/error.h"
 #include "platform/db/fileswap.h"
+#include "platform/db/journal.h"
 #include "platform/db/mdxindex.h"
 #include "platform/db/order.h"
 #include "platform/db/tablefile.h"
@@ -531,29 +532,34 @@ void Table::post()
     if (beforePost_)
         beforePost_(*this);
     buffer_[0] = dbf::kLiveFlag;
-    {
-        // Held for the whole write (record, header, index), released before the after-post hook.
-        TableFile::WriteLock writing(*file_);
-        if (state_ == State::Edit) {
-            file_->writeRecord(cur_, buffer_);
-            unlockCurrent();
-        } else {
-            const quint32 countBefore = file_->recordCount();
-            try {
-                cur_ = file_->appendRecord(buffer_);
-            } catch (...) {
-                if (file_->recordCount() > countBefore) {
-                    // The record is stored and only its index upkeep failed: posting again would
-                    // store it twice.
-                    cur_ = file_->recordCount();
-                    state_ = State::Browse;
-                    modified_ = false;
-                    bof_ = eof_ = false;
-                }
-                throw;
-            }
+    quint32 stored = cur_;
+    const quint32 countBefore = file_->recordCount();
+    try {
+        // A post outside a group of writes is a group of its own, so it is whole after a crash.
+        WriteGroup group = WriteGroup::joinOrBegin(file_->folder());
+        {
+            // Held for the whole write (record, header, index), released before the after-post hook.
+            TableFile::WriteLock writing(*file_);
+            if (state_ == State::Edit)
+                file_->writeRecord(cur_, buffer_);
+            else
+                stored = file_->appendRecord(buffer_);
         }
+        group.commit();
+    } catch (...) {
+        if (state_ == State::Insert && file_->recordCount() > countBefore) {
+            // Inside an open group the record stays stored when only its index upkeep failed:
+            // posting again would store it twice.
+            cur_ = file_->recordCount();
+            state_ = State::Browse;
+            modified_ = false;
+            bof_ = eof_ = false;
+        }
+        throw;
     }
+    if (state_ == State::Edit)
+        unlockCurrent();
+    cur_ = stored;
     state_ = State::Browse;
     modified_ = false;
     bof_ = eof_ = false;
@@ -605,12 +611,16 @@ void Table::deleteRecord()
     if (state_ != State::Edit)
         lockCurrent();
     try {
-        TableFile::WriteLock writing(*file_);
-        QByteArray rec(file_->record(cur_), file_->recordLength());
-        if (rec[0] != dbf::kDeletedFlag) {
-            rec[0] = dbf::kDeletedFlag;
-            file_->writeRecord(cur_, rec);
+        WriteGroup group = WriteGroup::joinOrBegin(file_->folder());
+        {
+            TableFile::WriteLock writing(*file_);
+            QByteArray rec(file_->record(cur_), file_->recordLength());
+            if (rec[0] != dbf::kDeletedFlag) {
+                rec[0] = dbf::kDeletedFlag;
+                file_->writeRecord(cur_, rec);
+            }
         }
+        group.commit();
     } catch (...) {
         if (state_ != State::Edit)
             unlockCurrent();

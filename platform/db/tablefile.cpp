@@ -1,6 +1,7 @@
 #include "platform/db/tablefile.h"
 
 #include "platform/db/error.h"
+#include "platform/db/journal.h"
 #include "platform/db/locking.h"
 
 #include <QFileInfo>
@@ -51,6 +52,7 @@ void putLe32(char *p, quint32 v)
 void RecordObserver::beforeWrite(TableFile &, quint32, QByteArrayView, QByteArrayView) {}
 void RecordObserver::afterWrite(TableFile &, quint32, QByteArrayView, QByteArrayView) {}
 void RecordObserver::tableChanged(TableFile &) {}
+void RecordObserver::syncToDisk(TableFile &) {}
 
 std::shared_ptr<TableFile> TableFile::open(const QString &path, OpenMode mode)
 {
@@ -85,19 +87,31 @@ std::shared_ptr<TableFile> TableFile::open(const QString &path, OpenMode mode)
                           exclusive ? locking::Kind::Exclusive : locking::Kind::Shared, key))
         throwInUse(key);
     // Read the header only now: an exclusive holder may have been changing it until a moment ago.
-    QByteArray prefix(dbf::kPrefixSize, '\0');
-    prefix.truncate(file.read(0, prefix.data(), prefix.size()));
-    const int headerLength = dbf::declaredHeaderLength(prefix, key);
-    QByteArray head(qMax(headerLength, dbf::kPrefixSize), '\0');
-    head.truncate(file.read(0, head.data(), head.size()));
-    // The size after the header: appenders write a record before the count that announces it, so
-    // a size taken now covers every record the count read above announces.
-    const qint64 size = file.size();
-    DbfHeader header = dbf::parseHeader(head, size, key);
+    // The count first, the size after it: a writer grows the file before it raises the count and
+    // lowers the count before it shrinks the file, so a sound table never looks too short. A
+    // writer caught between the two reads is given one more look before damage is reported.
+    QByteArray head;
+    DbfHeader header;
+    for (int attempt = 0;; ++attempt) {
+        QByteArray prefix(dbf::kPrefixSize, '\0');
+        prefix.truncate(file.read(0, prefix.data(), prefix.size()));
+        const int headerLength = dbf::declaredHeaderLength(prefix, key);
+        head = QByteArray(qMax(headerLength, dbf::kPrefixSize), '\0');
+        head.truncate(file.read(0, head.data(), head.size()));
+        try {
+            header = dbf::parseHeader(head, file.size(), key);
+            break;
+        } catch (const EngineError &e) {
+            if (e.code() != ErrorCode::TableCorrupt || attempt == 1)
+                throw;
+        }
+    }
 
     std::shared_ptr<TableFile> shared(new TableFile(std::move(file), key, std::move(header), head.left(dbf::kPrefixSize)));
     shared->exclusive_ = exclusive;
     registry().insert(key, shared);
+    if (shared->isWritable())
+        recoverFolder(shared->folder_); // the next opener finishes what a dead writer left
     return shared;
 }
 
@@ -111,6 +125,7 @@ TableFile::TableFile(File file, QString canonicalPath, DbfHeader header, QByteAr
     : file_(std::move(file)), path_(std::move(canonicalPath)), header_(std::move(header)), prefix_(std::move(prefix))
 {
     prefix_.resize(dbf::kPrefixSize, '\0');
+    folder_ = QFileInfo(path_).absolutePath();
     counter_ = le32(prefix_.constData() + kOffsetCounter);
     recordsPerBlock_ = qMax(1, kBlockBytes / header_.recordLength);
     const qint64 blockBytes = qint64(recordsPerBlock_) * header_.recordLength;
@@ -263,25 +278,42 @@ void TableFile::revalidateWhileWalking()
 void TableFile::revalidate()
 {
     checkedAt_ = steadyNow();
-    char state[16];
-    if (file_.read(4, state, sizeof state) != qint64(sizeof state))
-        throw EngineError(ErrorCode::TableCorrupt,
-                          QStringLiteral("La tabla \"%1\" está dañada: falta su cabecera.").arg(path_));
-    const quint32 count = le32(state);
-    const quint32 counter = le32(state + (kOffsetCounter - 4));
-    prefix_.replace(4, sizeof state, state, sizeof state);
-    if (count == header_.recordCount && counter == counter_)
-        return;
-    if (count != header_.recordCount &&
-        header_.recordOffset(count + 1) > file_.size()) // a count past the records: damage, not a change
-        throw EngineError(ErrorCode::TableCorrupt,
-                          QStringLiteral("La tabla \"%1\" está dañada: su cabecera anuncia más registros de los que tiene.")
-                              .arg(path_));
-    header_.recordCount = count;
-    counter_ = counter;
-    forgetCache();
-    for (RecordObserver *o : observers_)
-        o->tableChanged(*this);
+    quint32 count = 0;
+    quint32 counter = 0;
+    const auto readState = [&] {
+        char state[16];
+        for (int look = 0;; ++look) {
+            if (file_.read(4, state, sizeof state) != qint64(sizeof state))
+                throw EngineError(ErrorCode::TableCorrupt,
+                                  QStringLiteral("La tabla \"%1\" está dañada: falta su cabecera.").arg(path_));
+            count = le32(state);
+            counter = le32(state + (kOffsetCounter - 4));
+            // A count past the records that a second look confirms is damage, not a writer at work.
+            if (count == header_.recordCount || header_.recordOffset(count + 1) <= file_.size())
+                break;
+            if (look == 1)
+                throw EngineError(ErrorCode::TableCorrupt,
+                                  QStringLiteral("La tabla \"%1\" está dañada: su cabecera anuncia más registros de los que tiene.")
+                                      .arg(path_));
+        }
+        prefix_.replace(4, sizeof state, state, sizeof state);
+    };
+    const auto apply = [&] {
+        if (count == header_.recordCount && counter == counter_)
+            return;
+        header_.recordCount = count;
+        counter_ = counter;
+        forgetCache();
+        for (RecordObserver *o : observers_)
+            o->tableChanged(*this);
+    };
+    readState();
+    apply(); // before anything below writes the header with this count
+    if (groupFlag() && !inGroup_ && !checkingFlag_ && file_.isWritable() && !journal::isUndoing()) {
+        clearStaleGroupFlag(); // a group is live on the table, or one died: then it is rolled back
+        readState();
+        apply();
+    }
 }
 
 TableFile::WriteLock::WriteLock(TableFile &file) : file_(file)
@@ -328,6 +360,7 @@ void TableFile::writeRecord(quint32 recNo, QByteArrayView data)
     const QByteArray old(record(recNo), header_.recordLength);
     for (RecordObserver *o : observers_)
         o->beforeWrite(*this, recNo, old, data);
+    journal::beforeRecordWrite(*this, recNo, old);
     try {
         file_.write(header_.recordOffset(recNo), data.data(), data.size());
         writeHeaderState(header_.recordCount);
@@ -357,6 +390,7 @@ quint32 TableFile::appendRecord(QByteArrayView data)
     const quint32 recNo = header_.recordCount + 1;
     for (RecordObserver *o : observers_)
         o->beforeWrite(*this, recNo, QByteArrayView(), data);
+    journal::beforeAppend(*this, recNo);
     QByteArray bytes;
     bytes.reserve(data.size() + 1);
     bytes.append(data.data(), data.size());
@@ -390,6 +424,14 @@ quint32 TableFile::appendRecord(QByteArrayView data)
 void TableFile::flush()
 {
     file_.sync();
+    for (RecordObserver *o : observers_)
+        o->syncToDisk(*this);
+}
+
+void TableFile::markChanged()
+{
+    WriteLock lock(*this);
+    writeHeaderState(header_.recordCount);
 }
 
 void TableFile::setProductionIndex(bool on)
@@ -416,9 +458,18 @@ void TableFile::lockRecord(quint32 recNo, const void *owner)
     if (holder)
         throw locked();
     const auto kind = file_.isWritable() ? locking::Kind::Exclusive : locking::Kind::Shared;
-    if (!locking::tryLock(file_.handle(), locking::kRecordBase + recNo, 1, kind, path_))
+    if (!groupHeld_.contains(recNo) && !locking::tryLock(file_.handle(), locking::kRecordBase + recNo, 1, kind, path_))
         throw locked();
     locks_.insert(recNo, owner);
+    if (groupFlag() && file_.isWritable()) {
+        // A writer about to change the record first rolls back what a dead group left in it.
+        try {
+            recoverFolder(folder_);
+        } catch (...) {
+            unlockRecord(recNo, owner);
+            throw;
+        }
+    }
 }
 
 void TableFile::unlockRecord(quint32 recNo, const void *owner)
@@ -426,13 +477,14 @@ void TableFile::unlockRecord(quint32 recNo, const void *owner)
     auto it = locks_.find(recNo);
     if (it != locks_.end() && it.value() == owner) {
         locks_.erase(it);
-        locking::unlock(file_.handle(), locking::kRecordBase + recNo, 1);
+        if (!groupHeld_.contains(recNo))
+            locking::unlock(file_.handle(), locking::kRecordBase + recNo, 1);
     }
 }
 
 bool TableFile::isRecordLocked(quint32 recNo)
 {
-    if (locks_.contains(recNo))
+    if (locks_.contains(recNo) || groupHeld_.contains(recNo))
         return true;
     // Probe: a lock another process holds makes ours fail; one we get is given back at once.
     const auto kind = file_.isWritable() ? locking::Kind::Exclusive : locking::Kind::Shared;
@@ -451,6 +503,96 @@ void TableFile::addObserver(RecordObserver *observer)
 void TableFile::removeObserver(RecordObserver *observer)
 {
     observers_.removeAll(observer);
+}
+
+} // namespace db
+
+namespace db {
+
+void TableFile::joinGroup()
+{
+    if (inGroup_)
+        return;
+    if (!locking::lockWithin(file_.handle(), locking::kGroupByte, 1, locking::Kind::Shared, locking::writeWaitMs(), path_))
+        throw EngineError(ErrorCode::RecordLocked,
+                          QStringLiteral("La tabla \"%1\" está bloqueada por otro usuario.").arg(path_));
+    inGroup_ = true;
+    if (!groupFlag()) {
+        WriteLock lock(*this);
+        prefix_[14] = 1;
+        writeHeaderState(header_.recordCount);
+    }
+}
+
+void TableFile::leaveGroup()
+{
+    for (quint32 recNo : std::as_const(groupHeld_))
+        if (!locks_.contains(recNo))
+            locking::unlock(file_.handle(), locking::kRecordBase + recNo, 1);
+    groupHeld_.clear();
+    if (!inGroup_)
+        return;
+    locking::unlock(file_.handle(), locking::kGroupByte, 1);
+    inGroup_ = false;
+    try {
+        clearStaleGroupFlag();
+    } catch (const EngineError &) {
+        // The flag stays; the next writer or opener clears it.
+    }
+}
+
+void TableFile::holdForGroup(quint32 recNo)
+{
+    if (groupHeld_.contains(recNo))
+        return;
+    if (!locks_.contains(recNo) &&
+        !locking::tryLock(file_.handle(), locking::kRecordBase + recNo, 1, locking::Kind::Exclusive, path_))
+        throw EngineError(ErrorCode::RecordLocked,
+                          QStringLiteral("El registro está bloqueado por otro usuario (tabla \"%1\", registro %2).")
+                              .arg(path_)
+                              .arg(recNo));
+    groupHeld_.insert(recNo);
+}
+
+void TableFile::shrinkTo(quint32 count)
+{
+    if (count >= header_.recordCount)
+        return;
+    WriteLock lock(*this);
+    const qint64 end = header_.recordOffset(count + 1);
+    writeHeaderState(count);
+    const char eof = dbf::kEndOfFile;
+    file_.write(end, &eof, 1);
+    file_.truncate(end + 1);
+    header_.recordCount = count;
+    forgetCache();
+}
+
+void TableFile::clearStaleGroupFlag()
+{
+    if (!groupFlag() || inGroup_ || checkingFlag_ || !file_.isWritable())
+        return;
+    checkingFlag_ = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{checkingFlag_};
+    // Probe for live groups without the write lock (a joining group holds it while it joins).
+    if (!locking::tryLock(file_.handle(), locking::kGroupByte, 1, locking::Kind::Exclusive, path_))
+        return;
+    locking::unlock(file_.handle(), locking::kGroupByte, 1);
+    recoverFolder(folder_);
+    WriteLock lock(*this);
+    if (!groupFlag() || !locking::tryLock(file_.handle(), locking::kGroupByte, 1, locking::Kind::Exclusive, path_))
+        return;
+    prefix_[14] = 0;
+    try {
+        writeHeaderState(header_.recordCount);
+    } catch (...) {
+        locking::unlock(file_.handle(), locking::kGroupByte, 1);
+        throw;
+    }
+    locking::unlock(file_.handle(), locking::kGroupByte, 1);
 }
 
 } // namespace db

@@ -25,6 +25,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -44,6 +45,8 @@ public:
     // Another process (or a rolled-back group of writes) changed the table or its index: anything
     // cached from them must be read again.
     virtual void tableChanged(TableFile &file);
+    // The table is being forced to the disk (TableFile::flush): files kept beside it follow.
+    virtual void syncToDisk(TableFile &file);
 };
 
 class TableFile {
@@ -64,6 +67,8 @@ public:
     TableFile &operator=(const TableFile &) = delete;
 
     const QString &path() const { return path_; }
+    // The canonical folder the file is in (the data folder its groups of writes are kept for).
+    const QString &folder() const { return folder_; }
     const DbfHeader &header() const { return header_; }
     bool isWritable() const { return file_.isWritable(); }
     bool isExclusive() const { return exclusive_; }
@@ -85,8 +90,11 @@ public:
     // Adds a record at the end (recordLength bytes) and returns its number; the end-of-file marker
     // and the header's count and date follow it. A failure leaves the table as it was.
     quint32 appendRecord(QByteArrayView data);
-    // Forces written data to the disk (fsync).
+    // Forces written data to the disk (fsync), the observers' files (the index) too.
     void flush();
+    // Raises the change counter, so other processes drop what they cached of the table and its
+    // index (after the index was rebuilt in place).
+    void markChanged();
 
     // --- Sharing -----------------------------------------------------------------------------
     // Reads the record count and change counter again (one pread) and, when another process
@@ -130,6 +138,22 @@ public:
     // True when a cursor of this process, a group of writes, or another process holds the lock.
     bool isRecordLocked(quint32 recNo);
 
+    // --- Groups of writes (journal.h) -----------------------------------------------------------
+    // A group starts changing this table: shared group lock, header byte 14 set.
+    void joinGroup();
+    // The group ended: its record locks and group lock are released, the flag cleared when no
+    // other group is live on the table.
+    void leaveGroup();
+    // Keeps record recNo locked to other processes until leaveGroup (taking the lock if needed).
+    void holdForGroup(quint32 recNo);
+    // Gives back the records after count (an undone append at the end of the table).
+    void shrinkTo(quint32 count);
+    // True while header byte 14 says a group may have changes in the table.
+    bool groupFlag() const { return prefix_[14] != 0; }
+    // With the flag set and no live group behind it: rolls back dead journals of the folder and
+    // clears the flag. Harmless otherwise.
+    void clearStaleGroupFlag();
+
     // --- Observers ---------------------------------------------------------------------------
     // The observer must outlive its registration; removeObserver before it dies.
     void addObserver(RecordObserver *observer);
@@ -154,6 +178,7 @@ private:
 
     File file_;
     QString path_;
+    QString folder_;
     DbfHeader header_;
     QList<RecordObserver *> observers_;
     QHash<quint32, const void *> locks_;
@@ -163,6 +188,9 @@ private:
     bool exclusive_ = false;
     int writeDepth_ = 0;
     qint64 checkedAt_ = 0; // steady clock, nanoseconds, of the last revalidate()
+    bool inGroup_ = false;
+    bool checkingFlag_ = false;
+    QSet<quint32> groupHeld_;
 
     int recordsPerBlock_ = 1;
     std::vector<Block> blocks_;

@@ -202,7 +202,7 @@ TEST_F(ShareTest, SeveralProcessesAppendAndEditTheSameTable)
         for (int i = 0; i < 3; ++i)
             workers.push_back(std::make_unique<Worker>(args("increment", {QString::number(kEach)})));
         for (auto &w : workers) {
-            EXPECT_EQ(w->finish(), QString());
+            EXPECT_EQ(w->finish().toStdString(), "");
             EXPECT_EQ(w->exitCode(), 0);
         }
     }

@@ -1,0 +1,425 @@
+#include "platform/db/journal.h"
+
+#include "platform/db/dbfformat.h"
+#include "platform/db/error.h"
+#include "platform/db/file.h"
+#include "platform/db/locking.h"
+#include "platform/db/tablefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace db {
+namespace {
+
+// Journal layout: "QJNL0001", an 8-byte nonce, then entries: length (4), checksum (8) over the
+// nonce and the payload, payload = kind (1), name length (2), table file name (UTF-8), record
+// number (4), before-image (the rest; empty for an append). Little-endian throughout. A torn or
+// stale entry fails its checksum and ends the journal: the syncs ensure nothing after it was
+// written to a table yet.
+constexpr char kMagic[8] = {'Q', 'J', 'N', 'L', '0', '0', '0', '1'};
+constexpr int kHeaderSize = 16;
+constexpr quint8 kKindBefore = 1;
+constexpr quint8 kKindAppend = 2;
+
+bool g_undoing = false;
+
+struct UndoingScope {
+    bool was = g_undoing;
+    UndoingScope() { g_undoing = true; }
+    ~UndoingScope() { g_undoing = was; }
+};
+
+void putLe(QByteArray &out, quint64 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+}
+
+quint64 getLe(const char *p, int bytes)
+{
+    quint64 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= quint64(quint8(p[i])) << (8 * i);
+    return v;
+}
+
+quint64 checksum(quint64 nonce, QByteArrayView payload)
+{
+    quint64 h = 1469598103934665603ull ^ nonce;
+    for (char c : payload) {
+        h ^= quint8(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+QString canonicalFolder(const QString &folder)
+{
+    const QString c = QFileInfo(folder).canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(folder) : c;
+}
+
+struct Entry {
+    std::shared_ptr<TableFile> file;
+    quint32 recNo = 0;
+    bool appended = false;
+    QByteArray before;
+};
+
+// This process's journal file of each folder: created at the first group there, kept (empty and
+// locked) between groups, removed when the process ends.
+struct JournalFiles {
+    QHash<QString, std::shared_ptr<File>> byFolder;
+    ~JournalFiles()
+    {
+        for (auto it = byFolder.begin(); it != byFolder.end(); ++it) {
+            const QByteArray path = QFile::encodeName(it.value()->path());
+            it.value()->close();
+            ::unlink(path.constData());
+        }
+    }
+    bool isOurs(const QString &path) const
+    {
+        for (const auto &f : byFolder)
+            if (f->path() == path)
+                return true;
+        return false;
+    }
+};
+
+JournalFiles &journalFiles()
+{
+    static JournalFiles files;
+    return files;
+}
+
+std::shared_ptr<File> journalFileFor(const QString &folder)
+{
+    JournalFiles &files = journalFiles();
+    if (auto f = files.byFolder.value(folder))
+        return f;
+    // Made under another name and renamed once locked, so no other process ever finds it unlocked
+    // (and takes it for a dead one).
+    auto f = std::make_shared<File>();
+    QString name;
+    for (int attempt = 0;; ++attempt) {
+        name = QStringLiteral("QJ%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')).toUpper();
+        try {
+            f->create(QDir(folder).filePath(name + QStringLiteral(".NEW")));
+            break;
+        } catch (const EngineError &e) {
+            if (e.code() != ErrorCode::TableExists || attempt > 8)
+                throw;
+        }
+    }
+    const QString finalPath = QDir(folder).filePath(name + QStringLiteral(".JNL"));
+    if (!locking::tryLock(f->handle(), 0, 1, locking::Kind::Exclusive, f->path()) ||
+        ::rename(QFile::encodeName(f->path()).constData(), QFile::encodeName(finalPath).constData()) != 0) {
+        ::unlink(QFile::encodeName(f->path()).constData());
+        throw EngineError(ErrorCode::FileNoAccess,
+                          QStringLiteral("No se puede preparar el diario de escrituras en \"%1\".").arg(folder));
+    }
+    f->setPath(finalPath);
+    files.byFolder.insert(folder, f);
+    return f;
+}
+
+// Undoes entries, newest first, through the table layer (so indexes follow), then syncs.
+void undo(const std::vector<Entry> &entries)
+{
+    UndoingScope undoing;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        TableFile &tf = *it->file;
+        TableFile::WriteLock lock(tf);
+        if (!it->appended) {
+            if (it->recNo <= tf.recordCount() && it->before.size() == tf.recordLength())
+                tf.writeRecord(it->recNo, it->before);
+            continue;
+        }
+        if (it->recNo > tf.recordCount())
+            continue; // the append never reached the count
+        QByteArray rec(tf.record(it->recNo), tf.recordLength());
+        if (rec[0] != dbf::kDeletedFlag) {
+            rec[0] = dbf::kDeletedFlag;
+            tf.writeRecord(it->recNo, rec);
+        }
+        if (it->recNo == tf.recordCount())
+            tf.shrinkTo(it->recNo - 1);
+    }
+    QSet<TableFile *> synced;
+    for (const Entry &e : entries)
+        if (!synced.contains(e.file.get())) {
+            synced.insert(e.file.get());
+            e.file->flush();
+        }
+}
+
+} // namespace
+
+// The live group of one folder in this process.
+class Journal {
+public:
+    QString folder;
+    std::shared_ptr<File> file;
+    quint64 nonce = 0;
+    qint64 end = 0;
+    std::vector<Entry> entries;
+    QSet<QPair<TableFile *, quint32>> seen;
+    std::vector<std::shared_ptr<TableFile>> tables;
+
+    void add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView before);
+    void end_(); // releases holds and flags, empties the journal
+};
+
+namespace {
+
+QHash<QString, Journal *> &activeGroups()
+{
+    static QHash<QString, Journal *> groups;
+    return groups;
+}
+
+Journal *activeFor(const TableFile &tf)
+{
+    auto &groups = activeGroups();
+    if (groups.isEmpty() || g_undoing)
+        return nullptr;
+    return groups.value(tf.folder(), nullptr);
+}
+
+} // namespace
+
+void Journal::add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView before)
+{
+    const QPair<TableFile *, quint32> key(&tf, recNo);
+    if (seen.contains(key))
+        return;
+    std::shared_ptr<TableFile> shared;
+    for (const auto &t : tables)
+        if (t.get() == &tf)
+            shared = t;
+    if (!shared) {
+        shared = TableFile::open(tf.path()); // this process's TableFile of that path: tf itself
+        tf.joinGroup();
+        tables.push_back(shared);
+    }
+    const QByteArray name = QFileInfo(tf.path()).fileName().toUtf8();
+    QByteArray payload;
+    payload.append(char(appended ? kKindAppend : kKindBefore));
+    putLe(payload, quint64(name.size()), 2);
+    payload.append(name);
+    putLe(payload, recNo, 4);
+    payload.append(before.data(), before.size());
+    QByteArray bytes;
+    if (end == 0) {
+        bytes.append(kMagic, sizeof kMagic);
+        putLe(bytes, nonce, 8);
+    }
+    putLe(bytes, quint64(payload.size()), 4);
+    putLe(bytes, checksum(nonce, payload), 8);
+    bytes.append(payload);
+    file->write(end, bytes.constData(), bytes.size());
+    file->sync(); // the before-image is on the disk before the record changes
+    end += bytes.size();
+    entries.push_back(Entry{shared, recNo, appended, QByteArray(before.data(), before.size())});
+    seen.insert(key);
+    tf.holdForGroup(recNo);
+}
+
+void Journal::end_()
+{
+    if (end > 0 || !entries.empty()) {
+        file->truncate(0);
+        file->sync();
+    }
+    end = 0;
+    entries.clear();
+    seen.clear();
+    for (const auto &tf : tables)
+        tf->leaveGroup();
+    tables.clear();
+}
+
+WriteGroup::WriteGroup(const QString &folder)
+{
+    const QString key = canonicalFolder(folder);
+    if (activeGroups().contains(key))
+        throw EngineError(ErrorCode::InvalidParameter,
+                          QStringLiteral("Ya hay un grupo de escrituras abierto en \"%1\".").arg(key));
+    recoverFolder(key);
+    auto journal = std::make_unique<Journal>();
+    journal->folder = key;
+    journal->file = journalFileFor(key);
+    if (journal->file->size() != 0) { // a rollback that failed earlier left it: finish it now
+        journal->file->truncate(0);
+        journal->file->sync();
+    }
+    journal->nonce = QRandomGenerator::global()->generate64();
+    activeGroups().insert(key, journal.get());
+    journal_ = journal.release();
+}
+
+WriteGroup::WriteGroup(WriteGroup &&other) noexcept : journal_(other.journal_)
+{
+    other.journal_ = nullptr;
+}
+
+WriteGroup WriteGroup::joinOrBegin(const QString &folder)
+{
+    if (activeGroups().contains(canonicalFolder(folder)))
+        return WriteGroup();
+    return WriteGroup(folder);
+}
+
+WriteGroup::~WriteGroup()
+{
+    if (!journal_)
+        return;
+    try {
+        rollback();
+    } catch (...) {
+        // Left for the next opener, as after a crash.
+    }
+}
+
+void WriteGroup::commit()
+{
+    if (!journal_)
+        return;
+    Journal *j = journal_;
+    try {
+        for (const auto &tf : j->tables)
+            tf->flush();
+        j->end_(); // the empty journal on the disk is the commit
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    activeGroups().remove(j->folder);
+    journal_ = nullptr;
+    delete j;
+}
+
+void WriteGroup::rollback()
+{
+    if (!journal_)
+        return;
+    Journal *j = journal_;
+    activeGroups().remove(j->folder);
+    journal_ = nullptr;
+    std::unique_ptr<Journal> owned(j);
+    try {
+        undo(j->entries);
+        j->end_();
+    } catch (...) {
+        // Give the journal up: with its lock released it is a dead process's journal, which
+        // the next opener (or the next group here) rolls back.
+        for (const auto &tf : j->tables)
+            tf->leaveGroup();
+        JournalFiles &files = journalFiles();
+        if (auto f = files.byFolder.take(j->folder))
+            f->close();
+        throw;
+    }
+}
+
+void recoverFolder(const QString &folder)
+{
+    if (g_undoing)
+        return;
+    const QString key = canonicalFolder(folder);
+    const QDir dir(key);
+    const QStringList names =
+        dir.entryList({QStringLiteral("QJ*.JNL"), QStringLiteral("qj*.jnl")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const QString path = dir.filePath(name);
+        if (journalFiles().isOurs(path))
+            continue;
+        File f;
+        try {
+            f.open(path, File::Mode::ReadWrite);
+            if (!locking::tryLock(f.handle(), 0, 1, locking::Kind::Exclusive, path))
+                continue; // its process is alive (or another one is recovering it)
+        } catch (const EngineError &) {
+            continue;
+        }
+        UndoingScope undoing;
+        QByteArray bytes(f.size(), '\0');
+        bytes.truncate(f.read(0, bytes.data(), bytes.size()));
+        std::vector<Entry> entries;
+        if (bytes.size() >= kHeaderSize && std::memcmp(bytes.constData(), kMagic, sizeof kMagic) == 0) {
+            const quint64 nonce = getLe(bytes.constData() + 8, 8);
+            qint64 pos = kHeaderSize;
+            while (pos + 12 <= bytes.size()) {
+                const qint64 len = qint64(getLe(bytes.constData() + pos, 4));
+                if (len < 7 || pos + 12 + len > bytes.size())
+                    break;
+                const QByteArrayView payload(bytes.constData() + pos + 12, len);
+                if (getLe(bytes.constData() + pos + 4, 8) != checksum(nonce, payload))
+                    break;
+                const quint8 kind = quint8(payload[0]);
+                const int nameLen = int(getLe(payload.data() + 1, 2));
+                if (3 + nameLen + 4 > len)
+                    break;
+                const QString table = QString::fromUtf8(payload.data() + 3, nameLen);
+                Entry e;
+                e.recNo = quint32(getLe(payload.data() + 3 + nameLen, 4));
+                e.appended = kind == kKindAppend;
+                e.before = payload.sliced(3 + nameLen + 4).toByteArray();
+                const QString tablePath = dir.filePath(table);
+                if (QFileInfo(table).fileName() == table && QFileInfo::exists(tablePath)) {
+                    try {
+                        e.file = TableFile::open(tablePath);
+                        entries.push_back(std::move(e));
+                    } catch (const EngineError &) {
+                        // A table that cannot be opened now keeps its state; the rest is undone.
+                    }
+                }
+                pos += 12 + len;
+            }
+        }
+        undo(entries);
+        f.truncate(0);
+        f.sync();
+        ::unlink(QFile::encodeName(path).constData());
+        f.close();
+        QSet<TableFile *> done;
+        for (const Entry &e : entries)
+            if (!done.contains(e.file.get())) {
+                done.insert(e.file.get());
+                e.file->clearStaleGroupFlag();
+            }
+    }
+}
+
+namespace journal {
+
+void beforeRecordWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord)
+{
+    if (Journal *j = activeFor(file))
+        j->add(file, recNo, false, oldRecord);
+}
+
+void beforeAppend(TableFile &file, quint32 recNo)
+{
+    if (Journal *j = activeFor(file))
+        j->add(file, recNo, true, QByteArrayView());
+}
+
+bool isUndoing()
+{
+    return g_undoing;
+}
+
+} // namespace journal
+} // namespace db

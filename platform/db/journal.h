@@ -1,0 +1,80 @@
+// Groups of writes: several posts to the tables of one data folder that land together or not at
+// all, also across a crash of the process or of the machine.
+//
+//   db::WriteGroup group(folder);
+//   ... posts, appends and deletes on tables of folder ...
+//   group.commit();              // leaving the scope without commit() rolls the group back
+//
+// Writes go through to the files as they happen (the engine has no private copy of a table);
+// before the first change of each record the group writes the record's before-image (or, for an
+// append, its number) to a journal file in the folder and syncs it. Commit syncs every table the
+// group touched and then empties the journal: that sync is the moment the group becomes durable.
+// Rollback writes the before-images back through the table layer (so indexes follow) and gives
+// the appended records back: cut off when they are still the table's last ones, deleted otherwise.
+//
+// Records written inside a group stay locked to every other writer until the group ends, and
+// every table it changed is flagged (header byte 14, dBASE's "transaction in progress") so that
+// any process that finds the flag with no live group behind it first rolls back the journals of
+// dead processes. The journal file (QJxxxxxxxx.JNL) lives in the folder, holds the owner's lock on
+// byte 0 while its process lives, and is kept empty between groups; a dead process's journal is
+// finished by the next process that opens a table of the folder or finds the flag.
+//
+// Other processes read the group's writes as they are made (as with every post), but cannot
+// change the records it wrote; after a crash they see the rollback on their next move.
+//
+// One group per folder per process at a time. Posts outside any group are each a group of their
+// own (Table::post does this), so a single post is also whole after a crash.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+
+namespace db {
+
+class Journal;
+class TableFile;
+
+class WriteGroup {
+public:
+    // Begins a group on the tables of folder. Throws InvalidParameter when this process already
+    // has a group on that folder, FileNoAccess/WriteError when the journal cannot be prepared.
+    explicit WriteGroup(const QString &folder);
+    // Rolls back unless committed; never throws (a rollback that fails is finished by the next
+    // opener, as after a crash).
+    ~WriteGroup();
+    WriteGroup(const WriteGroup &) = delete;
+    WriteGroup &operator=(const WriteGroup &) = delete;
+
+    // Makes every write of the group durable and ends it. Throws WriteError when a sync fails;
+    // the group is then rolled back.
+    void commit();
+    // Undoes every write of the group and ends it. Throws WriteError when the undo cannot be
+    // written (the journal then stays for the next opener to finish).
+    void rollback();
+    bool isActive() const { return journal_ != nullptr; }
+
+    // The same, but joining the group already open on the folder when there is one (then commit
+    // and rollback are left to that group). Used by single posts.
+    static WriteGroup joinOrBegin(const QString &folder);
+
+private:
+    WriteGroup() = default;
+    WriteGroup(WriteGroup &&other) noexcept;
+    Journal *journal_ = nullptr;
+};
+
+// Rolls back the journals that dead processes left in folder (those whose owner lock can be
+// taken). Harmless when there are none; quiet about journals it cannot open or read.
+void recoverFolder(const QString &folder);
+
+namespace journal {
+// Hooks of the table layer, called under the table write lock before the bytes change.
+void beforeRecordWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord);
+void beforeAppend(TableFile &file, quint32 recNo);
+// True while this process rolls back or recovers (no journalling, no nested recovery).
+bool isUndoing();
+} // namespace journal
+
+} // namespace db
