@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -23,7 +24,7 @@ namespace {
 
 // Journal layout: "QJNL0001", an 8-byte nonce, then entries: length (4), checksum (8) over the
 // nonce and the payload, payload = kind (1), name length (2), table file name (UTF-8), record
-// number (4), before-image (the rest; empty for an append). Little-endian throughout. A torn or
+// number (4), then the record's bytes: before the change, or as appended. Little-endian throughout. A torn or
 // stale entry fails its checksum and ends the journal: the syncs ensure nothing after it was
 // written to a table yet.
 constexpr char kMagic[8] = {'Q', 'J', 'N', 'L', '0', '0', '0', '1'};
@@ -134,21 +135,36 @@ std::shared_ptr<File> journalFileFor(const QString &folder)
     return f;
 }
 
-// Undoes entries, newest first, through the table layer (so indexes follow), then syncs.
+// Undoes entries, newest first, through the table layer (so indexes follow), then syncs. Every
+// table's write lock is held throughout, so no other writer sees a half-undone group.
 void undo(const std::vector<Entry> &entries)
 {
     UndoingScope undoing;
+    std::vector<std::shared_ptr<TableFile>> tables;
+    for (const Entry &e : entries)
+        if (std::find(tables.begin(), tables.end(), e.file) == tables.end())
+            tables.push_back(e.file);
+    std::sort(tables.begin(), tables.end(), [](const auto &a, const auto &b) { return a->path() < b->path(); });
+    std::vector<std::unique_ptr<TableFile::WriteLock>> locks;
+    for (const auto &tf : tables)
+        locks.push_back(std::make_unique<TableFile::WriteLock>(*tf));
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         TableFile &tf = *it->file;
-        TableFile::WriteLock lock(tf);
+        if (it->before.size() != tf.recordLength())
+            continue;
         if (!it->appended) {
-            if (it->recNo <= tf.recordCount() && it->before.size() == tf.recordLength())
+            if (it->recNo <= tf.recordCount())
                 tf.writeRecord(it->recNo, it->before);
             continue;
         }
-        if (it->recNo > tf.recordCount())
-            continue; // the append never reached the count
+        if (it->recNo > tf.recordCount()) { // written but never counted: cut the stray bytes
+            if (it->recNo == tf.recordCount() + 1)
+                tf.shrinkTo(tf.recordCount());
+            continue;
+        }
         QByteArray rec(tf.record(it->recNo), tf.recordLength());
+        if (QByteArrayView(rec).sliced(1) != QByteArrayView(it->before).sliced(1))
+            continue; // another writer's record now fills that slot
         if (rec[0] != dbf::kDeletedFlag) {
             rec[0] = dbf::kDeletedFlag;
             tf.writeRecord(it->recNo, rec);
@@ -156,12 +172,8 @@ void undo(const std::vector<Entry> &entries)
         if (it->recNo == tf.recordCount())
             tf.shrinkTo(it->recNo - 1);
     }
-    QSet<TableFile *> synced;
-    for (const Entry &e : entries)
-        if (!synced.contains(e.file.get())) {
-            synced.insert(e.file.get());
-            e.file->flush();
-        }
+    for (const auto &tf : tables)
+        tf->flush();
 }
 
 } // namespace
@@ -410,10 +422,10 @@ void beforeRecordWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord)
         j->add(file, recNo, false, oldRecord);
 }
 
-void beforeAppend(TableFile &file, quint32 recNo)
+void beforeAppend(TableFile &file, quint32 recNo, QByteArrayView newRecord)
 {
     if (Journal *j = activeFor(file))
-        j->add(file, recNo, true, QByteArrayView());
+        j->add(file, recNo, true, newRecord);
 }
 
 bool isUndoing()

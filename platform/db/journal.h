@@ -10,7 +10,8 @@
 // append, its number) to a journal file in the folder and syncs it. Commit syncs every table the
 // group touched and then empties the journal: that sync is the moment the group becomes durable.
 // Rollback writes the before-images back through the table layer (so indexes follow) and gives
-// the appended records back: cut off when they are still the table's last ones, deleted otherwise.
+// the appended records back: cut off when they are still the table's last ones, deleted otherwise
+// (an append is journalled with its bytes, so a slot another writer filled since is never touched).
 //
 // Records written inside a group stay locked to every other writer until the group ends, and
 // every table it changed is flagged (header byte 14, dBASE's "transaction in progress") so that
@@ -72,7 +73,7 @@ void recoverFolder(const QString &folder);
 namespace journal {
 // Hooks of the table layer, called under the table write lock before the bytes change.
 void beforeRecordWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord);
-void beforeAppend(TableFile &file, quint32 recNo);
+void beforeAppend(TableFile &file, quint32 recNo, QByteArrayView newRecord);
 // True while this process rolls back or recovers (no journalling, no nested recovery).
 bool isUndoing();
 } // namespace journal

@@ -384,13 +384,18 @@ quint32 TableFile::appendRecord(QByteArrayView data)
         throw EngineError(ErrorCode::InvalidParameter,
                           QStringLiteral("Longitud de registro incorrecta para \"%1\".").arg(path_));
     WriteLock lock(*this); // the count is current from here on, and no other process appends
+    if (groupFlag() && !journal::isUndoing()) {
+        // A dead group's append may sit in the next slot: roll it back before filling the slot.
+        recoverFolder(folder_);
+        revalidate();
+    }
     if (header_.recordCount == 0xFFFFFFFFu)
         throw EngineError(ErrorCode::ValueOutOfRange,
                           QStringLiteral("La tabla \"%1\" no admite más registros.").arg(path_));
     const quint32 recNo = header_.recordCount + 1;
     for (RecordObserver *o : observers_)
         o->beforeWrite(*this, recNo, QByteArrayView(), data);
-    journal::beforeAppend(*this, recNo);
+    journal::beforeAppend(*this, recNo, data);
     QByteArray bytes;
     bytes.reserve(data.size() + 1);
     bytes.append(data.data(), data.size());
@@ -556,11 +561,14 @@ void TableFile::holdForGroup(quint32 recNo)
 
 void TableFile::shrinkTo(quint32 count)
 {
-    if (count >= header_.recordCount)
+    if (count > header_.recordCount)
         return;
     WriteLock lock(*this);
     const qint64 end = header_.recordOffset(count + 1);
-    writeHeaderState(count);
+    if (count == header_.recordCount && file_.size() <= end + 1)
+        return;
+    if (count < header_.recordCount)
+        writeHeaderState(count);
     const char eof = dbf::kEndOfFile;
     file_.write(end, &eof, 1);
     file_.truncate(end + 1);

@@ -146,7 +146,8 @@ public:
     void leaveGroup();
     // Keeps record recNo locked to other processes until leaveGroup (taking the lock if needed).
     void holdForGroup(quint32 recNo);
-    // Gives back the records after count (an undone append at the end of the table).
+    // Gives back the records after count (an undone append at the end of the table) and any
+    // bytes past them.
     void shrinkTo(quint32 count);
     // True while header byte 14 says a group may have changes in the table.
     bool groupFlag() const { return prefix_[14] != 0; }

@@ -6,9 +6,14 @@
 //   dbworker exclusive FOLDER TABLE          open exclusively, say "open", wait for a line
 //   dbworker edit FOLDER TABLE RECNO         try to edit RECNO once: prints "ok" or the engine code
 //   dbworker open FOLDER TABLE               try to open: prints "ok" or the engine code
+//   dbworker groups FOLDER TAG N KILLAT      N groups of writes (see runGroups); with KILLAT > 0 the
+//                                            process kills itself at that file operation
+//   dbworker holdgroup FOLDER TAG            one group, say "written", wait for a line, then commit
 //
 // Lines go to stdout; any other failure prints "error CODE TEXT" and exits with 2.
 #include "platform/db/error.h"
+#include "platform/db/file.h"
+#include "platform/db/journal.h"
 #include "platform/db/table.h"
 
 #include <QString>
@@ -16,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -54,12 +60,76 @@ void editWaiting(db::Table &t)
     }
 }
 
+// One document of a group: a header in CABECERA, five lines in LINEAS and two instalments in
+// PLAZOS (all with CODIGO = code), and one unit added to SALDO of STOCK's record 1.
+void writeDocument(const char *folder, const QString &code)
+{
+    db::Table cab, lin, pla, stock;
+    openTable(cab, folder, "CABECERA");
+    openTable(lin, folder, "LINEAS");
+    openTable(pla, folder, "PLAZOS");
+    openTable(stock, folder, "STOCK");
+    const auto add = [&](db::Table &t, const QString &name) {
+        t.append();
+        t.fieldByName(QStringLiteral("CODIGO")).setAsString(code);
+        t.fieldByName(QStringLiteral("NOMBRE")).setAsString(name);
+        t.post();
+    };
+    add(cab, QStringLiteral("cabecera"));
+    for (int i = 1; i <= 5; ++i)
+        add(lin, QStringLiteral("linea %1").arg(i));
+    stock.setRecNo(1);
+    editWaiting(stock);
+    db::Field &saldo = stock.fieldByName(QStringLiteral("SALDO"));
+    saldo.setAsFloat(saldo.asFloat() + 1);
+    stock.post();
+    for (int i = 1; i <= 2; ++i)
+        add(pla, QStringLiteral("plazo %1").arg(i));
+}
+
+// Retries a whole group while another writer holds what it needs (as a caller that waits would).
+void runGroups(const char *folder, const QString &tag, int n)
+{
+    for (int i = 1; i <= n; ++i) {
+        const QString code = tag + QString::number(i);
+        for (;;) {
+            try {
+                db::WriteGroup group(QString::fromLocal8Bit(folder));
+                writeDocument(folder, code);
+                group.commit();
+                break;
+            } catch (const db::EngineError &e) {
+                if (e.code() != db::ErrorCode::RecordLocked)
+                    throw;
+            }
+        }
+        std::printf("committed %s\n", code.toLatin1().constData());
+        std::fflush(stdout);
+    }
+}
+
 int run(int argc, char **argv)
 {
     const std::string cmd = argc > 1 ? argv[1] : "";
     if (argc < 4)
         return 2;
     db::Table t;
+    if (cmd == "groups" && argc == 6) {
+        const int killAt = std::atoi(argv[5]);
+        std::unique_ptr<db::WriteFault> fault;
+        if (killAt > 0)
+            fault = std::make_unique<db::WriteFault>(killAt, db::WriteFault::Kind::Crash);
+        runGroups(argv[2], QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
+        return 0;
+    }
+    if (cmd == "holdgroup") {
+        db::WriteGroup group(QString::fromLocal8Bit(argv[2]));
+        writeDocument(argv[2], QString::fromLocal8Bit(argv[3]));
+        say("written");
+        waitForLine();
+        group.commit();
+        return 0;
+    }
     if (cmd == "append" && argc == 6) {
         openTable(t, argv[2], argv[3]);
         const int n = std::atoi(argv[4]);

@@ -3,8 +3,7 @@
 #include "dbtest.h"
 
 #include "platform/db/tablefile.h"
-
-#include <QProcess>
+#include "worker.h"
 
 #include <ostream>
 #include <set>
@@ -17,46 +16,6 @@ namespace ErrorCode = db::ErrorCode;
 using db::Table;
 
 namespace {
-
-// A worker process (tests/platform/db/dbworker.cpp) on the test's folder.
-class Worker {
-public:
-    explicit Worker(const QStringList &args)
-    {
-        process_.setProgram(QStringLiteral(DBWORKER_PATH));
-        process_.setArguments(args);
-        process_.start();
-        EXPECT_TRUE(process_.waitForStarted()) << args.join(' ').toStdString();
-    }
-    ~Worker()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.closeWriteChannel();
-            process_.waitForFinished(10000);
-        }
-    }
-    // The next line the worker prints (blocks until it comes).
-    QString line()
-    {
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(20000))
-                return QStringLiteral("<no answer: %1>").arg(QString::fromLocal8Bit(process_.readAllStandardError()));
-        return QString::fromLocal8Bit(process_.readLine()).trimmed();
-    }
-    // Lets a waiting worker go on, and waits for it to end; returns everything else it printed.
-    QString finish()
-    {
-        process_.write("\n");
-        process_.closeWriteChannel();
-        EXPECT_TRUE(process_.waitForFinished(60000));
-        EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
-        return QString::fromLocal8Bit(process_.readAll()).trimmed();
-    }
-    int exitCode() const { return process_.exitCode(); }
-
-private:
-    QProcess process_;
-};
 
 class ShareTest : public DbTest {
 protected:

@@ -1,0 +1,194 @@
+// Groups of writes: commit and rollback over several tables, the locks a live group keeps, and
+// writers killed inside groups while another process goes on writing the same tables.
+#include "dbtest.h"
+
+#include "platform/db/journal.h"
+#include "platform/db/tablefile.h"
+#include "worker.h"
+
+#include <QMap>
+#include <QRandomGenerator>
+
+#include <memory>
+
+using namespace dbtest;
+namespace ErrorCode = db::ErrorCode;
+using db::Table;
+using db::WriteGroup;
+
+namespace {
+
+const QStringList kTables = {QStringLiteral("CABECERA"), QStringLiteral("LINEAS"), QStringLiteral("PLAZOS"),
+                             QStringLiteral("STOCK")};
+
+class GroupTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        for (const QString &name : kTables)
+            db::createTable(folder(), clientLayout(name.toLatin1().constData()));
+        Table stock;
+        open(stock, QStringLiteral("STOCK"));
+        addClient(stock, QStringLiteral("ART1"));
+    }
+    void open(Table &t, const QString &name)
+    {
+        t.setDatabaseName(folder());
+        t.setTableName(name);
+        t.open();
+    }
+    // The records of a table as bytes (header excluded: its date and change counter move).
+    QByteArray records(const QString &name)
+    {
+        const QByteArray bytes = readAll(path(name + QStringLiteral(".DBF")));
+        const int headerLength = quint8(bytes[8]) | quint8(bytes[9]) << 8;
+        return bytes.mid(headerLength);
+    }
+    // What the same writes as dbworker's writeDocument leave, done here.
+    void writeDocument(const QString &code)
+    {
+        Table cab, lin, pla, stock;
+        open(cab, QStringLiteral("CABECERA"));
+        open(lin, QStringLiteral("LINEAS"));
+        open(pla, QStringLiteral("PLAZOS"));
+        open(stock, QStringLiteral("STOCK"));
+        addClient(cab, code, QStringLiteral("cabecera"));
+        for (int i = 1; i <= 5; ++i)
+            addClient(lin, code, QStringLiteral("linea %1").arg(i));
+        stock.edit();
+        stock.fieldByName(QStringLiteral("SALDO")).setAsFloat(stock.fieldByName(QStringLiteral("SALDO")).asFloat() + 1);
+        stock.post();
+        for (int i = 1; i <= 2; ++i)
+            addClient(pla, code, QStringLiteral("plazo %1").arg(i));
+    }
+    // Live records per CODIGO of a table.
+    QMap<QString, int> byCode(const QString &name)
+    {
+        QMap<QString, int> counts;
+        Table t;
+        open(t, name);
+        for (t.first(); !t.eof(); t.next())
+            ++counts[t.fieldByName(QStringLiteral("CODIGO")).asString()];
+        return counts;
+    }
+    double stock()
+    {
+        Table t;
+        open(t, QStringLiteral("STOCK"));
+        return t.fieldByName(QStringLiteral("SALDO")).asFloat();
+    }
+    // Every document whole: one header, five lines, two instalments, one unit of stock each.
+    // Returns the documents found.
+    QStringList expectWholeDocuments()
+    {
+        const auto cab = byCode(QStringLiteral("CABECERA"));
+        const auto lin = byCode(QStringLiteral("LINEAS"));
+        const auto pla = byCode(QStringLiteral("PLAZOS"));
+        for (auto it = cab.begin(); it != cab.end(); ++it) {
+            EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+            EXPECT_EQ(lin.value(it.key()), 5) << it.key().toStdString();
+            EXPECT_EQ(pla.value(it.key()), 2) << it.key().toStdString();
+        }
+        for (const QString &code : lin.keys())
+            EXPECT_TRUE(cab.contains(code)) << "lines without header " << code.toStdString();
+        for (const QString &code : pla.keys())
+            EXPECT_TRUE(cab.contains(code)) << "instalments without header " << code.toStdString();
+        EXPECT_EQ(stock(), double(cab.size()));
+        for (const QString &name : kTables) {
+            const QByteArray bytes = readAll(path(name + QStringLiteral(".DBF")));
+            db::Table t;
+            open(t, name);
+            const db::DbfHeader &h = t.tableFile().header();
+            EXPECT_EQ(bytes.size(), h.recordOffset(h.recordCount + 1) + 1) << name.toStdString();
+            EXPECT_EQ(bytes.back(), 0x1A) << name.toStdString();
+        }
+        return cab.keys();
+    }
+};
+
+TEST_F(GroupTest, CommitKeepsEveryTableAndRollbackLeavesThemAsBefore)
+{
+    {
+        WriteGroup group(folder());
+        writeDocument(QStringLiteral("D1"));
+        group.commit();
+    }
+    EXPECT_EQ(expectWholeDocuments(), QStringList{QStringLiteral("D1")});
+    QMap<QString, QByteArray> before;
+    for (const QString &name : kTables)
+        before[name] = records(name);
+
+    // Left without commit, by an error thrown in the middle, and by an explicit rollback; each also
+    // changes a record that existed before the group.
+    for (int way = 0; way < 3; ++way) {
+        try {
+            WriteGroup group(folder());
+            Table lin;
+            open(lin, QStringLiteral("LINEAS"));
+            lin.edit();
+            lin.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("cambiada"));
+            lin.post();
+            writeDocument(QStringLiteral("D2"));
+            if (way == 1)
+                throw db::EngineError(ErrorCode::WriteError, QStringLiteral("falla"));
+            if (way == 2)
+                group.rollback();
+        } catch (const db::EngineError &) {
+        }
+        for (const QString &name : kTables)
+            EXPECT_EQ(records(name), before[name]) << name.toStdString() << " way " << way;
+        EXPECT_EQ(expectWholeDocuments(), QStringList{QStringLiteral("D1")});
+    }
+    // Only one group per folder at a time in a process.
+    WriteGroup group(folder());
+    EXPECT_ENGINE_ERROR(WriteGroup second(folder()), ErrorCode::InvalidParameter);
+}
+
+TEST_F(GroupTest, WhatAnotherProcessMeetsWhileAGroupIsOpen)
+{
+    Worker writer({QStringLiteral("holdgroup"), folder(), QStringLiteral("W1")});
+    ASSERT_EQ(writer.line(), QStringLiteral("written"));
+    // The group's posts are in the files: a reader sees them at once ...
+    Table cab, stockTable;
+    open(cab, QStringLiteral("CABECERA"));
+    EXPECT_EQ(cab.recordCount(), 1u);
+    open(stockTable, QStringLiteral("STOCK"));
+    EXPECT_EQ(stockTable.fieldByName(QStringLiteral("SALDO")).asFloat(), 1.0);
+    // ... but every record the group wrote stays locked until it ends, appended ones too.
+    EXPECT_TRUE(stockTable.isCurrentLocked());
+    EXPECT_ENGINE_ERROR(stockTable.edit(), ErrorCode::RecordLocked);
+    EXPECT_ENGINE_ERROR(cab.edit(), ErrorCode::RecordLocked);
+    EXPECT_EQ(writer.finish(), QString());
+    EXPECT_NO_THROW(stockTable.edit());
+    stockTable.cancel();
+    EXPECT_EQ(expectWholeDocuments(), QStringList{QStringLiteral("W1")});
+}
+
+TEST_F(GroupTest, WritersKilledInsideGroupsLeaveEveryGroupWholeOrAbsent)
+{
+    // Kill points spread over the file operations of three documents (about 60 each), drawn
+    // from a fixed seed; a second writer keeps writing the same tables meanwhile.
+    QRandomGenerator random(20261213);
+    QStringList committed;
+    for (int round = 0; round < 8; ++round) {
+        const int killAt = 1 + int(random.bounded(180));
+        const QString tag = QStringLiteral("K%1-").arg(round);
+        Worker survivor({QStringLiteral("groups"), folder(), QStringLiteral("S%1-").arg(round), QStringLiteral("3"),
+                         QStringLiteral("0")});
+        Worker victim({QStringLiteral("groups"), folder(), tag, QStringLiteral("3"), QString::number(killAt)});
+        for (const QString &out : {victim.finish(true), survivor.finish()})
+            for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                ASSERT_TRUE(line.startsWith(QStringLiteral("committed "))) << line.toStdString();
+                committed << line.mid(10);
+            }
+        const QStringList found = expectWholeDocuments();
+        for (const QString &code : committed)
+            EXPECT_TRUE(found.contains(code)) << "committed group lost: " << code.toStdString() << " round " << round;
+        for (const QString &code : found)
+            EXPECT_TRUE(committed.contains(code)) << "group never committed: " << code.toStdString();
+    }
+    // No journal is left behind by the dead writers once the tables were opened again.
+    EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("QJ*")}, QDir::Files).size() <= 1);
+}
+
+} // namespace
