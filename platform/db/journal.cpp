@@ -4,6 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/db/file.h"
 #include "platform/db/locking.h"
+#include "platform/db/mdxindex.h"
 #include "platform/db/tablefile.h"
 
 #include <QDir>
@@ -77,38 +78,16 @@ struct Entry {
     QByteArray before;
 };
 
-// This process's journal file of each folder: created at the first group there, kept (empty and
-// locked) between groups, removed when the process ends.
-struct JournalFiles {
-    QHash<QString, std::shared_ptr<File>> byFolder;
-    ~JournalFiles()
-    {
-        for (auto it = byFolder.begin(); it != byFolder.end(); ++it) {
-            const QByteArray path = QFile::encodeName(it.value()->path());
-            it.value()->close();
-            ::unlink(path.constData());
-        }
-    }
-    bool isOurs(const QString &path) const
-    {
-        for (const auto &f : byFolder)
-            if (f->path() == path)
-                return true;
-        return false;
-    }
-};
-
-JournalFiles &journalFiles()
+// The paths of this process's live journals (never taken for a dead process's).
+QSet<QString> &ourJournals()
 {
-    static JournalFiles files;
-    return files;
+    static QSet<QString> paths;
+    return paths;
 }
 
-std::shared_ptr<File> journalFileFor(const QString &folder)
+// A new journal file in folder, locked by this process. It is removed when its group ends.
+std::shared_ptr<File> newJournalFile(const QString &folder)
 {
-    JournalFiles &files = journalFiles();
-    if (auto f = files.byFolder.value(folder))
-        return f;
     // Made under another name and renamed once locked, so no other process ever finds it unlocked
     // (and takes it for a dead one).
     auto f = std::make_shared<File>();
@@ -131,13 +110,15 @@ std::shared_ptr<File> journalFileFor(const QString &folder)
                           QStringLiteral("No se puede preparar el diario de escrituras en \"%1\".").arg(folder));
     }
     f->setPath(finalPath);
-    files.byFolder.insert(folder, f);
+    ourJournals().insert(finalPath);
     return f;
 }
 
-// Undoes entries, newest first, through the table layer (so indexes follow), then syncs. Every
-// table's write lock is held throughout, so no other writer sees a half-undone group.
-void undo(const std::vector<Entry> &entries)
+// Undoes entries, newest first, then syncs. Every table's write lock is held throughout, so no
+// other writer sees a half-undone group. A live group's rollback goes through the table layer, so
+// its indexes follow; a dead process's group may have died half-way through an index update, so
+// there the records are put back alone and each index is then built again from its table.
+void undo(const std::vector<Entry> &entries, bool deadWriter)
 {
     UndoingScope undoing;
     std::vector<std::shared_ptr<TableFile>> tables;
@@ -148,6 +129,18 @@ void undo(const std::vector<Entry> &entries)
     std::vector<std::unique_ptr<TableFile::WriteLock>> locks;
     for (const auto &tf : tables)
         locks.push_back(std::make_unique<TableFile::WriteLock>(*tf));
+    std::vector<std::shared_ptr<ProductionIndex>> indexes;
+    if (deadWriter)
+        for (const auto &tf : tables) {
+            try {
+                if (auto index = ProductionIndex::of(tf)) {
+                    tf->removeObserver(index.get());
+                    indexes.push_back(index);
+                }
+            } catch (const EngineError &) {
+                // A damaged or missing index is reported to whoever opens the table (and repaired).
+            }
+        }
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         TableFile &tf = *it->file;
         if (it->before.size() != tf.recordLength())
@@ -171,6 +164,18 @@ void undo(const std::vector<Entry> &entries)
         }
         if (it->recNo == tf.recordCount())
             tf.shrinkTo(it->recNo - 1);
+    }
+    for (const auto &index : indexes) {
+        TableFile &tf = index->tableFile();
+        tf.addObserver(index.get());
+        try {
+            index->tableChanged(tf);
+            index->mdx().rebuildAll(index->scan());
+            index->mdx().flush();
+        } catch (const EngineError &) {
+            // Left damaged: the next cursor reports it and the index is repaired.
+        }
+        tf.markChanged();
     }
     for (const auto &tf : tables)
         tf->flush();
@@ -232,6 +237,8 @@ void Journal::add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView be
     payload.append(name);
     putLe(payload, recNo, 4);
     payload.append(before.data(), before.size());
+    if (!file)
+        file = newJournalFile(folder);
     QByteArray bytes;
     if (end == 0) {
         bytes.append(kMagic, sizeof kMagic);
@@ -250,9 +257,14 @@ void Journal::add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView be
 
 void Journal::end_()
 {
-    if (end > 0 || !entries.empty()) {
+    if (file) {
+        // The emptied journal on the disk is the commit point; the file itself then goes.
         file->truncate(0);
         file->sync();
+        ourJournals().remove(file->path());
+        ::unlink(QFile::encodeName(file->path()).constData());
+        file->close();
+        file.reset();
     }
     end = 0;
     entries.clear();
@@ -271,11 +283,6 @@ WriteGroup::WriteGroup(const QString &folder)
     recoverFolder(key);
     auto journal = std::make_unique<Journal>();
     journal->folder = key;
-    journal->file = journalFileFor(key);
-    if (journal->file->size() != 0) { // a rollback that failed earlier left it: finish it now
-        journal->file->truncate(0);
-        journal->file->sync();
-    }
     journal->nonce = QRandomGenerator::global()->generate64();
     activeGroups().insert(key, journal.get());
     journal_ = journal.release();
@@ -331,16 +338,17 @@ void WriteGroup::rollback()
     journal_ = nullptr;
     std::unique_ptr<Journal> owned(j);
     try {
-        undo(j->entries);
+        undo(j->entries, false);
         j->end_();
     } catch (...) {
         // Give the journal up: with its lock released it is a dead process's journal, which
         // the next opener (or the next group here) rolls back.
         for (const auto &tf : j->tables)
             tf->leaveGroup();
-        JournalFiles &files = journalFiles();
-        if (auto f = files.byFolder.take(j->folder))
-            f->close();
+        if (j->file) {
+            ourJournals().remove(j->file->path());
+            j->file->close();
+        }
         throw;
     }
 }
@@ -355,7 +363,7 @@ void recoverFolder(const QString &folder)
         dir.entryList({QStringLiteral("QJ*.JNL"), QStringLiteral("qj*.jnl")}, QDir::Files | QDir::Hidden);
     for (const QString &name : names) {
         const QString path = dir.filePath(name);
-        if (journalFiles().isOurs(path))
+        if (ourJournals().contains(path))
             continue;
         File f;
         try {
@@ -400,7 +408,7 @@ void recoverFolder(const QString &folder)
                 pos += 12 + len;
             }
         }
-        undo(entries);
+        undo(entries, true);
         f.truncate(0);
         f.sync();
         ::unlink(QFile::encodeName(path).constData());

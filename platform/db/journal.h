@@ -16,9 +16,10 @@
 // Records written inside a group stay locked to every other writer until the group ends, and
 // every table it changed is flagged (header byte 14, dBASE's "transaction in progress") so that
 // any process that finds the flag with no live group behind it first rolls back the journals of
-// dead processes. The journal file (QJxxxxxxxx.JNL) lives in the folder, holds the owner's lock on
-// byte 0 while its process lives, and is kept empty between groups; a dead process's journal is
-// finished by the next process that opens a table of the folder or finds the flag.
+// dead processes. The journal file (QJxxxxxxxx.JNL) lives in the folder from the group's first
+// write to its end, with its owner's lock on byte 0; a dead process's journal is finished by the
+// next process that opens a table of the folder, locks a record of a flagged table or appends to
+// it.
 //
 // Other processes read the group's writes as they are made (as with every post), but cannot
 // change the records it wrote; after a crash they see the rollback on their next move.

@@ -248,6 +248,7 @@ void TableFile::writeHeaderState(quint32 count)
     file_.write(1, bytes.constData() + 1, kStateBytes);
     prefix_ = bytes;
     counter_ = counter;
+    changedUnderLock_ = true;
 }
 
 void TableFile::forgetCache()
@@ -347,6 +348,16 @@ void TableFile::beginWrite()
 
 void TableFile::endWrite()
 {
+    if (writeDepth_ == 1 && changedUnderLock_) {
+        // The index blocks were written after the header: raise the counter once more, so a
+        // reader that looked in between drops what it read of the index meanwhile.
+        try {
+            writeHeaderState(header_.recordCount);
+        } catch (const EngineError &) {
+            // The change itself is in the file; only that reader's cache may lag.
+        }
+        changedUnderLock_ = false;
+    }
     if (--writeDepth_ == 0)
         locking::unlock(file_.handle(), locking::kWriteByte, 1);
 }

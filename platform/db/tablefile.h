@@ -189,6 +189,7 @@ private:
     bool exclusive_ = false;
     int writeDepth_ = 0;
     qint64 checkedAt_ = 0; // steady clock, nanoseconds, of the last revalidate()
+    bool changedUnderLock_ = false;
     bool inGroup_ = false;
     bool checkingFlag_ = false;
     QSet<quint32> groupHeld_;

@@ -176,16 +176,24 @@ TEST_F(GroupTest, WritersKilledInsideGroupsLeaveEveryGroupWholeOrAbsent)
         Worker survivor({QStringLiteral("groups"), folder(), QStringLiteral("S%1-").arg(round), QStringLiteral("3"),
                          QStringLiteral("0")});
         Worker victim({QStringLiteral("groups"), folder(), tag, QStringLiteral("3"), QString::number(killAt)});
+        int victimDone = 0;
         for (const QString &out : {victim.finish(true), survivor.finish()})
             for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
                 ASSERT_TRUE(line.startsWith(QStringLiteral("committed "))) << line.toStdString();
                 committed << line.mid(10);
+                victimDone += line.mid(10).startsWith(tag);
             }
         const QStringList found = expectWholeDocuments();
         for (const QString &code : committed)
             EXPECT_TRUE(found.contains(code)) << "committed group lost: " << code.toStdString() << " round " << round;
+        // The group the victim died in may be whole (it died after the commit point, before it
+        // could say so) or absent, never anything else.
+        const QString inFlight = tag + QString::number(victimDone + 1);
         for (const QString &code : found)
-            EXPECT_TRUE(committed.contains(code)) << "group never committed: " << code.toStdString();
+            if (!committed.contains(code)) {
+                EXPECT_EQ(code, inFlight) << "group never begun: " << code.toStdString();
+                committed << code;
+            }
     }
     // No journal is left behind by the dead writers once the tables were opened again.
     EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("QJ*")}, QDir::Files).size() <= 1);
