@@ -407,3 +407,46 @@ TEST_F(BloqueoRedTest, WorkstationsStoringOneSeriesAtOnceGetUniqueNumbersWithout
     EXPECT_EQ(FilasRed(), QStringList{QStringLiteral("00017\\INGRESO1.DBF")});
     EXPECT_EQ(QDir(DirRed).entryList({QStringLiteral(".red-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
+
+#if __has_include("platform/db/journal.h")
+#include "platform/db/journal.h"
+
+TEST_F(BloqueoRedTest, CancelledWaitRollsTheCallersGroupBack)
+{
+    db::Table t, otro;
+    Abrir(t, QStringLiteral("CLIENTE"));
+    for (const char *codigo : {"000001", "000002"}) {
+        t.append();
+        t.field(0).setAsString(QString::fromLatin1(codigo));
+        t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Antes"));
+        t.post();
+    }
+    Abrir(otro, QStringLiteral("CLIENTE"));
+    otro.setRecNo(2);
+    otro.edit(); // another user on the second customer
+    EsperaVista vista;
+    vista.alPausar = [](int pausa) { return pausa == 3; };
+    EsperaInstalada instalada(vista);
+
+    auto cambiarAmbos = [&] {
+        db::WriteGroup grupo(DirDatos);
+        t.setRecNo(1);
+        EditarConEspera(t);
+        t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Después"));
+        t.post();
+        t.setRecNo(2);
+        EditarConEspera(t); // cancelled: the group goes back
+        t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Después"));
+        t.post();
+        grupo.commit();
+    };
+    EXPECT_THROW(cambiarAmbos(), db::EngineError);
+    otro.cancel();
+    db::Table leer;
+    Abrir(leer, QStringLiteral("CLIENTE"));
+    for (leer.first(); !leer.eof(); leer.next())
+        EXPECT_EQ(leer.fieldByName(QStringLiteral("NOMBRE")).asString(), QStringLiteral("Antes"));
+    leer.setRecNo(1);
+    EXPECT_FALSE(leer.isCurrentLocked());
+}
+#endif

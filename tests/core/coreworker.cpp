@@ -65,9 +65,9 @@ int run(int argc, char **argv)
         DesbloquearRed();
         const int n = std::atoi(argv[4]);
         for (int i = 1; i <= n; ++i) {
-            // The proposal is read under the lock only because a cursor walking an index while
-            // another process writes it can meet the index half-written (an engine fault still
-            // open); others may still store that number before this post takes the lock again.
+            // The proposal is read under the lock: a cursor walking an index while another process
+            // wrote it once met the index half-written here (IndexCorrupt), not seen since.
+            // Others may still store that number before this post takes the lock again.
             QString numero = stale;
             if (i % 2) {
                 BloquearEnRed(t);

@@ -137,7 +137,10 @@ TEST_F(EdTableTest, ExhaustedCodesRefuseThePostAndKeepTheRecord)
     Agregar(QStringLiteral("AGENTE"), {QStringLiteral("005"), QStringLiteral("999")});
     agentes.append();
     agentes.field(0).setAsString(QStringLiteral("005"));
+    CapturaMensajes mensajes;
     EXPECT_THROW(GrabarConBloqueo(agentes), ESerieAgotada);
+    EXPECT_EQ(mensajes.peticiones.size(), 1); // the exhausted codes, and no renumbering report
+    EXPECT_FALSE(mensajes.textos.value(0).contains(QStringLiteral("coincidencia")));
     EXPECT_EQ(agentes.state(), db::Table::State::Insert);
     EXPECT_FALSE(HayBloqueoRed());
     EXPECT_EQ(agentes.recordCount(), 2u);
