@@ -11,6 +11,7 @@
 
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
+#include "platform/db/journal.h"
 #include "platform/db/table.h"
 
 #include <QDir>
@@ -408,8 +409,6 @@ TEST_F(BloqueoRedTest, WorkstationsStoringOneSeriesAtOnceGetUniqueNumbersWithout
     EXPECT_EQ(QDir(DirRed).entryList({QStringLiteral(".red-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
-#if __has_include("platform/db/journal.h")
-#include "platform/db/journal.h"
 
 TEST_F(BloqueoRedTest, CancelledWaitRollsTheCallersGroupBack)
 {
@@ -449,4 +448,3 @@ TEST_F(BloqueoRedTest, CancelledWaitRollsTheCallersGroupBack)
     leer.setRecNo(1);
     EXPECT_FALSE(leer.isCurrentLocked());
 }
-#endif
