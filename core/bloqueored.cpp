@@ -195,7 +195,8 @@ void BloquearEnRed(const db::Table &tabla)
         // One lock per process: leaving the row held before releases it.
         if (red.state() != db::Table::State::Browse)
             red.cancel();
-        IrAFilaBloqueo(red, nombre);
+        // Another workstation adding a row holds RED's write lock for a moment: waited out too.
+        EsperarDesbloqueo(kTablaRed, [&] { IrAFilaBloqueo(red, nombre); });
         try {
             EditarConEspera(red);
             return;
