@@ -3,9 +3,14 @@
 #include "platform/db/error.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+
+#include <map>
+#include <vector>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,6 +81,128 @@ WriteFault::~WriteFault()
 int WriteFault::failures() const
 {
     return g_fault.failures;
+}
+
+namespace {
+
+// The simulated disk of PowerCut.
+struct DiskOp {
+    bool truncate = false;
+    qint64 offset = 0; // or the new size
+    QByteArray bytes;
+};
+struct DiskFile {
+    QByteArray synced; // the file as of its last sync
+    std::vector<DiskOp> ops;
+};
+struct Disk {
+    bool armed = false;
+    int okLeft = 0;
+    QRandomGenerator random;
+    std::map<QString, DiskFile> files;
+};
+Disk g_disk;
+
+void readWhole(int fd, QByteArray &out)
+{
+    struct stat st {};
+    out.clear();
+    if (::fstat(fd, &st) != 0)
+        return;
+    out.resize(st.st_size);
+    qint64 done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::pread(fd, out.data() + done, size_t(out.size() - done), off_t(done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    out.truncate(done);
+}
+
+void applyWrite(QByteArray &content, qint64 offset, QByteArrayView bytes)
+{
+    if (offset + bytes.size() > content.size())
+        content.resize(offset + bytes.size(), '\0');
+    std::memcpy(content.data() + offset, bytes.data(), size_t(bytes.size()));
+}
+
+[[noreturn]] void cutPower()
+{
+    for (auto &[path, file] : g_disk.files) {
+        QByteArray content = file.synced;
+        for (const DiskOp &op : file.ops) {
+            const quint32 roll = g_disk.random.bounded(4u);
+            if (op.truncate) {
+                if (roll != 0)
+                    content.resize(op.offset, '\0');
+                continue;
+            }
+            if (roll == 0)
+                continue; // lost
+            QByteArrayView bytes(op.bytes);
+            if (roll == 1) { // torn: only the sectors before a boundary inside the write
+                const qint64 firstBoundary = (op.offset / 512 + 1) * 512;
+                const qint64 keep = qMax<qint64>(0, qMin<qint64>(bytes.size(), firstBoundary - op.offset));
+                bytes = bytes.first(keep);
+            }
+            applyWrite(content, op.offset, bytes);
+        }
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue; // removed since: a directory change, kept as made
+        (void)::ftruncate(fd, off_t(content.size()));
+        (void)::pwrite(fd, content.constData(), size_t(content.size()), 0);
+        ::close(fd);
+    }
+    ::raise(SIGKILL);
+    std::abort();
+}
+
+// Before a write or truncate of fd (at path): remembers the synced state, counts the operation.
+void diskBefore(int fd, const QString &path)
+{
+    if (!g_disk.armed)
+        return;
+    if (g_disk.okLeft-- <= 0)
+        cutPower();
+    auto it = g_disk.files.find(path);
+    if (it == g_disk.files.end()) {
+        DiskFile f;
+        readWhole(fd, f.synced);
+        g_disk.files.emplace(path, std::move(f));
+    }
+}
+
+void diskRecord(const QString &path, DiskOp op)
+{
+    if (g_disk.armed)
+        g_disk.files[path].ops.push_back(std::move(op));
+}
+
+void diskSync(const QString &path)
+{
+    if (!g_disk.armed)
+        return;
+    if (g_disk.okLeft-- <= 0)
+        cutPower();
+    g_disk.files.erase(path);
+}
+
+} // namespace
+
+PowerCut::PowerCut(int okBefore, quint64 seed)
+{
+    g_disk.files.clear();
+    g_disk.random.seed(quint32(seed ^ (seed >> 32)));
+    g_disk.okLeft = okBefore;
+    g_disk.armed = true;
+}
+
+PowerCut::~PowerCut()
+{
+    g_disk.armed = false;
+    g_disk.files.clear();
 }
 
 File::~File()
@@ -195,6 +322,8 @@ void File::write(qint64 offset, const char *data, qint64 len)
             (void)::pwrite(fd_, data, size_t(len / 2), off_t(offset));
         throwWrite(path_, ENOSPC);
     }
+    diskBefore(fd_, path_);
+    diskRecord(path_, DiskOp{false, offset, QByteArray(data, len)});
     qint64 done = 0;
     while (done < len) {
         const ssize_t n = ::pwrite(fd_, data + done, size_t(len - done), off_t(offset + done));
@@ -211,6 +340,8 @@ void File::truncate(qint64 size)
 {
     if (injectFailure())
         throwWrite(path_, ENOSPC);
+    diskBefore(fd_, path_);
+    diskRecord(path_, DiskOp{true, size, QByteArray()});
     if (::ftruncate(fd_, off_t(size)) != 0)
         throwWrite(path_, errno);
 }
@@ -219,6 +350,7 @@ void File::sync()
 {
     if (injectFailure())
         throwWrite(path_, EIO);
+    diskSync(path_);
     static const bool skip = qEnvironmentVariableIsSet("QUANTORIA_DB_NOSYNC");
     if (!skip && ::fdatasync(fd_) != 0)
         throwWrite(path_, errno);

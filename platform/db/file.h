@@ -78,4 +78,18 @@ public:
     int failures() const;
 };
 
+// Test seam for a power cut: while one lives, every file written through db::File is followed as
+// a disk would keep it. What each file held at its last sync is remembered with the writes and
+// truncations made since. At the `okBefore`-th operation after arming (write, truncate or sync),
+// each such file is put back to its synced state plus a random choice of those operations, in
+// order, each kept, lost, or torn at a 512-byte sector boundary, as the disk may have them after
+// losing power; then the process kills itself. The choice follows `seed`.
+class PowerCut {
+public:
+    PowerCut(int okBefore, quint64 seed);
+    ~PowerCut();
+    PowerCut(const PowerCut &) = delete;
+    PowerCut &operator=(const PowerCut &) = delete;
+};
+
 } // namespace db

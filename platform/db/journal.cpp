@@ -129,18 +129,19 @@ void undo(const std::vector<Entry> &entries, bool deadWriter)
     std::vector<std::unique_ptr<TableFile::WriteLock>> locks;
     for (const auto &tf : tables)
         locks.push_back(std::make_unique<TableFile::WriteLock>(*tf));
+    // The indexes are opened here: the cursors that kept them open may be gone.
     std::vector<std::shared_ptr<ProductionIndex>> indexes;
-    if (deadWriter)
-        for (const auto &tf : tables) {
-            try {
-                if (auto index = ProductionIndex::of(tf)) {
+    for (const auto &tf : tables) {
+        try {
+            if (auto index = ProductionIndex::of(tf)) {
+                if (deadWriter)
                     tf->removeObserver(index.get());
-                    indexes.push_back(index);
-                }
-            } catch (const EngineError &) {
-                // A damaged or missing index is reported to whoever opens the table (and repaired).
+                indexes.push_back(index);
             }
+        } catch (const EngineError &) {
+            // A damaged or missing index is reported to whoever opens the table (and repaired).
         }
+    }
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         TableFile &tf = *it->file;
         if (it->before.size() != tf.recordLength())
@@ -155,9 +156,9 @@ void undo(const std::vector<Entry> &entries, bool deadWriter)
                 tf.shrinkTo(tf.recordCount());
             continue;
         }
+        // Nobody else appends to the table before this rollback is done (writers that find a
+        // journal being rolled back wait), so the slot is still the group's.
         QByteArray rec(tf.record(it->recNo), tf.recordLength());
-        if (QByteArrayView(rec).sliced(1) != QByteArrayView(it->before).sliced(1))
-            continue; // another writer's record now fills that slot
         if (rec[0] != dbf::kDeletedFlag) {
             rec[0] = dbf::kDeletedFlag;
             tf.writeRecord(it->recNo, rec);
@@ -165,7 +166,7 @@ void undo(const std::vector<Entry> &entries, bool deadWriter)
         if (it->recNo == tf.recordCount())
             tf.shrinkTo(it->recNo - 1);
     }
-    for (const auto &index : indexes) {
+    for (const auto &index : deadWriter ? indexes : std::vector<std::shared_ptr<ProductionIndex>>()) {
         TableFile &tf = index->tableFile();
         tf.addObserver(index.get());
         try {
@@ -353,7 +354,7 @@ void WriteGroup::rollback()
     }
 }
 
-void recoverFolder(const QString &folder)
+void recoverFolder(const QString &folder, bool *busy)
 {
     if (g_undoing)
         return;
@@ -368,8 +369,13 @@ void recoverFolder(const QString &folder)
         File f;
         try {
             f.open(path, File::Mode::ReadWrite);
-            if (!locking::tryLock(f.handle(), 0, 1, locking::Kind::Exclusive, path))
-                continue; // its process is alive (or another one is recovering it)
+            if (!locking::tryLock(f.handle(), 0, 1, locking::Kind::Exclusive, path)) {
+                // Its process is alive, or another one is rolling it back (then byte 1 is held).
+                if (busy && !locking::tryLock(f.handle(), 1, 1, locking::Kind::Exclusive, path))
+                    *busy = true;
+                continue;
+            }
+            locking::tryLock(f.handle(), 1, 1, locking::Kind::Exclusive, path);
         } catch (const EngineError &) {
             continue;
         }

@@ -11,7 +11,7 @@
 // group touched and then empties the journal: that sync is the moment the group becomes durable.
 // Rollback writes the before-images back through the table layer (so indexes follow) and gives
 // the appended records back: cut off when they are still the table's last ones, deleted otherwise
-// (an append is journalled with its bytes, so a slot another writer filled since is never touched).
+// (no other writer fills a slot before a dead group's rollback is done).
 //
 // Records written inside a group stay locked to every other writer until the group ends, and
 // every table it changed is flagged (header byte 14, dBASE's "transaction in progress") so that
@@ -68,8 +68,10 @@ private:
 };
 
 // Rolls back the journals that dead processes left in folder (those whose owner lock can be
-// taken). Harmless when there are none; quiet about journals it cannot open or read.
-void recoverFolder(const QString &folder);
+// taken). Harmless when there are none; quiet about journals it cannot open or read. busy, when
+// given, is set when another process is rolling one back right now (its tables are not to be
+// written until it is done).
+void recoverFolder(const QString &folder, bool *busy = nullptr);
 
 namespace journal {
 // Hooks of the table layer, called under the table write lock before the bytes change.

@@ -99,11 +99,22 @@ std::shared_ptr<TableFile> TableFile::open(const QString &path, OpenMode mode)
         head = QByteArray(qMax(headerLength, dbf::kPrefixSize), '\0');
         head.truncate(file.read(0, head.data(), head.size()));
         try {
-            header = dbf::parseHeader(head, file.size(), key);
+            const qint64 size = file.size();
+            if (journal::isUndoing() && head.size() >= dbf::kPrefixSize) {
+                // Rolling back a dead writer's group after a power cut: its count may announce a
+                // record the disk lost; the rollback then gives that slot back.
+                const int recordLength = quint8(head[10]) | quint8(head[11]) << 8;
+                const qint64 fit = recordLength > 0 ? qMax<qint64>(0, (size - headerLength) / recordLength) : 0;
+                if (recordLength > 0 && le32(head.constData() + 4) > fit)
+                    putLe32(head.data() + 4, quint32(fit));
+            }
+            header = dbf::parseHeader(head, size, key);
             break;
         } catch (const EngineError &e) {
-            if (e.code() != ErrorCode::TableCorrupt || attempt == 1)
+            if (e.code() != ErrorCode::TableCorrupt || attempt == 2)
                 throw;
+            if (attempt == 1 && file.isWritable() && !journal::isUndoing())
+                recoverFolder(QFileInfo(key).absolutePath()); // a dead writer's group may explain it
         }
     }
 
@@ -289,6 +300,8 @@ void TableFile::revalidate()
                                   QStringLiteral("La tabla \"%1\" está dañada: falta su cabecera.").arg(path_));
             count = le32(state);
             counter = le32(state + (kOffsetCounter - 4));
+            if (journal::isUndoing() && header_.recordOffset(count + 1) > file_.size())
+                count = quint32(qMax<qint64>(0, (file_.size() - header_.headerLength) / header_.recordLength));
             // A count past the records that a second look confirms is damage, not a writer at work.
             if (count == header_.recordCount || header_.recordOffset(count + 1) <= file_.size())
                 break;
@@ -397,7 +410,12 @@ quint32 TableFile::appendRecord(QByteArrayView data)
     WriteLock lock(*this); // the count is current from here on, and no other process appends
     if (groupFlag() && !journal::isUndoing()) {
         // A dead group's append may sit in the next slot: roll it back before filling the slot.
-        recoverFolder(folder_);
+        bool busy = false;
+        recoverFolder(folder_, &busy);
+        if (busy)
+            throw EngineError(ErrorCode::RecordLocked,
+                              QStringLiteral("La tabla \"%1\" está bloqueada mientras se deshacen los cambios de otro usuario.")
+                                  .arg(path_));
         revalidate();
     }
     if (header_.recordCount == 0xFFFFFFFFu)
@@ -479,11 +497,16 @@ void TableFile::lockRecord(quint32 recNo, const void *owner)
     locks_.insert(recNo, owner);
     if (groupFlag() && file_.isWritable()) {
         // A writer about to change the record first rolls back what a dead group left in it.
+        bool busy = false;
         try {
-            recoverFolder(folder_);
+            recoverFolder(folder_, &busy);
         } catch (...) {
             unlockRecord(recNo, owner);
             throw;
+        }
+        if (busy) { // another process is rolling back what a dead one left: wait for it
+            unlockRecord(recNo, owner);
+            throw locked();
         }
     }
 }
@@ -576,10 +599,7 @@ void TableFile::shrinkTo(quint32 count)
         return;
     WriteLock lock(*this);
     const qint64 end = header_.recordOffset(count + 1);
-    if (count == header_.recordCount && file_.size() <= end + 1)
-        return;
-    if (count < header_.recordCount)
-        writeHeaderState(count);
+    writeHeaderState(count);
     const char eof = dbf::kEndOfFile;
     file_.write(end, &eof, 1);
     file_.truncate(end + 1);

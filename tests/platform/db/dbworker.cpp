@@ -8,6 +8,7 @@
 //   dbworker open FOLDER TABLE               try to open: prints "ok" or the engine code
 //   dbworker groups FOLDER TAG N KILLAT      N groups of writes (see runGroups); with KILLAT > 0 the
 //                                            process kills itself at that file operation
+//   dbworker powercut FOLDER TAG N OPS SEED  N groups; the power fails at file operation OPS
 //   dbworker holdgroup FOLDER TAG            one group, say "written", wait for a line, then commit
 //
 // Lines go to stdout; any other failure prints "error CODE TEXT" and exits with 2.
@@ -119,6 +120,11 @@ int run(int argc, char **argv)
         std::unique_ptr<db::WriteFault> fault;
         if (killAt > 0)
             fault = std::make_unique<db::WriteFault>(killAt, db::WriteFault::Kind::Crash);
+        runGroups(argv[2], QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
+        return 0;
+    }
+    if (cmd == "powercut" && argc == 7) {
+        db::PowerCut cut(std::atoi(argv[5]), quint64(std::atoll(argv[6])));
         runGroups(argv[2], QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
         return 0;
     }

@@ -25,12 +25,18 @@ class GroupTest : public DbTest {
 protected:
     void SetUp() override
     {
-        for (const QString &name : kTables)
-            db::createTable(folder(), clientLayout(name.toLatin1().constData()));
+        for (const QString &name : kTables) {
+            db::TableLayout layout = clientLayout(name.toLatin1().constData());
+            if (indexed_ && name != QStringLiteral("STOCK"))
+                layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false},
+                                  {QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"), false, false}};
+            db::createTable(folder(), layout);
+        }
         Table stock;
         open(stock, QStringLiteral("STOCK"));
         addClient(stock, QStringLiteral("ART1"));
     }
+    bool indexed_ = true;
     void open(Table &t, const QString &name)
     {
         t.setDatabaseName(folder());
@@ -101,6 +107,7 @@ protected:
             const db::DbfHeader &h = t.tableFile().header();
             EXPECT_EQ(bytes.size(), h.recordOffset(h.recordCount + 1) + 1) << name.toStdString();
             EXPECT_EQ(bytes.back(), 0x1A) << name.toStdString();
+            EXPECT_EQ(t.checkIndexes().join(QLatin1Char('\n')).toStdString(), "") << name.toStdString();
         }
         return cab.keys();
     }
@@ -197,6 +204,47 @@ TEST_F(GroupTest, WritersKilledInsideGroupsLeaveEveryGroupWholeOrAbsent)
     }
     // No journal is left behind by the dead writers once the tables were opened again.
     EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("QJ*")}, QDir::Files).size() <= 1);
+}
+
+// A power cut may also leave an index torn beyond what its table's rollback repairs; rebuilding
+// such an index needs its tag definitions kept in the journal, which is still to come. The cuts
+// here prove the order of writes and syncs on the tables and the journal.
+class PowerCutTest : public GroupTest {
+protected:
+    void SetUp() override
+    {
+        indexed_ = false;
+        GroupTest::SetUp();
+    }
+};
+
+TEST_F(PowerCutTest, PowerCutsInsideGroupsLeaveEveryGroupWholeOrAbsent)
+{
+    // The disk keeps a random part of what was not synced yet: only the order of writes and
+    // syncs keeps the tables, their indexes and the committed groups whole.
+    QRandomGenerator random(1213);
+    QStringList committed;
+    for (int round = 0; round < 10; ++round) {
+        const int cutAt = 1 + int(random.bounded(200));
+        const QString tag = QStringLiteral("P%1-").arg(round);
+        Worker victim({QStringLiteral("powercut"), folder(), tag, QStringLiteral("3"), QString::number(cutAt),
+                       QString::number(random.generate())});
+        int done = 0;
+        for (const QString &line : victim.finish(true).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            ASSERT_TRUE(line.startsWith(QStringLiteral("committed "))) << line.toStdString();
+            committed << line.mid(10);
+            ++done;
+        }
+        const QStringList found = expectWholeDocuments();
+        for (const QString &code : committed)
+            EXPECT_TRUE(found.contains(code)) << "committed group lost: " << code.toStdString() << " round " << round;
+        const QString inFlight = tag + QString::number(done + 1);
+        for (const QString &code : found)
+            if (!committed.contains(code)) {
+                EXPECT_EQ(code.toStdString(), inFlight.toStdString());
+                committed << code;
+            }
+    }
 }
 
 } // namespace
