@@ -371,11 +371,16 @@ void recoverFolder(const QString &folder, bool *busy)
             f.open(path, File::Mode::ReadWrite);
             if (!locking::tryLock(f.handle(), 0, 1, locking::Kind::Exclusive, path)) {
                 // Its process is alive, or another one is rolling it back (then byte 1 is held).
-                if (busy && !locking::tryLock(f.handle(), 1, 1, locking::Kind::Exclusive, path))
-                    *busy = true;
+                // Probes are shared, so they never take each other for a rollback.
+                if (busy) {
+                    if (locking::tryLock(f.handle(), 1, 1, locking::Kind::Shared, path))
+                        locking::unlock(f.handle(), 1, 1);
+                    else
+                        *busy = true;
+                }
                 continue;
             }
-            locking::tryLock(f.handle(), 1, 1, locking::Kind::Exclusive, path);
+            locking::lockWithin(f.handle(), 1, 1, locking::Kind::Exclusive, 1000, path);
         } catch (const EngineError &) {
             continue;
         }
