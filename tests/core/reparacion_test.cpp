@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 db::TableLayout Disposicion(const QString &nombre)
@@ -164,14 +167,52 @@ TEST_F(ReparacionTest, FailuresReportOnceAndLeaveTheTableAsItWas)
     }
     Plantilla(QStringLiteral("CLIENTE"));
     {
-        // Open elsewhere: the engine's "in use".
-        std::shared_ptr<db::TableFile> retenida = db::TableFile::open(QDir(carpeta).filePath(QStringLiteral("CLIENTE.DBF")));
-        pruebas::CapturaMensajes mensajes;
-        EXPECT_FALSE(RegenerarMDX(nullptr, QStringLiteral("CLIENTE"), carpeta));
-        ASSERT_EQ(mensajes.Textos.size(), 2);
-        EXPECT_TRUE(mensajes.Textos[1].startsWith(QStringLiteral("Imposible regenerar fichero índice MDX de \"CLIENTE.DBF\".\r\rError 2803: ")))
-            << mensajes.Textos[1].toStdString();
-        EXPECT_EQ(Contenido(carpeta), antes);
+        // Open in this process, then by another workstation (a child process): the engine's
+        // "in use", and nothing changes.
+        const QString ruta = QDir(carpeta).filePath(QStringLiteral("CLIENTE.DBF"));
+        for (bool otroProceso : {false, true}) {
+            SCOPED_TRACE(otroProceso);
+            std::shared_ptr<db::TableFile> retenida;
+            int aviso[2], fin[2];
+            ASSERT_EQ(pipe(aviso), 0);
+            ASSERT_EQ(pipe(fin), 0);
+            pid_t hijo = -1;
+            if (otroProceso) {
+                hijo = fork();
+                ASSERT_GE(hijo, 0);
+                if (hijo == 0) {
+                    ::close(fin[1]);
+                    char c = 'x';
+                    std::shared_ptr<db::TableFile> suya;
+                    try {
+                        suya = db::TableFile::open(ruta);
+                        c = 'o';
+                    } catch (...) {
+                    }
+                    (void)!::write(aviso[1], &c, 1);
+                    (void)!::read(fin[0], &c, 1);
+                    _exit(0);
+                }
+                ::close(fin[0]);
+                fin[0] = -1;
+                char c = 0;
+                ASSERT_EQ(::read(aviso[0], &c, 1), 1);
+                ASSERT_EQ(c, 'o');
+            } else {
+                retenida = db::TableFile::open(ruta);
+            }
+            pruebas::CapturaMensajes mensajes;
+            EXPECT_FALSE(RegenerarMDX(nullptr, QStringLiteral("CLIENTE"), carpeta));
+            ASSERT_EQ(mensajes.Textos.size(), 2);
+            EXPECT_TRUE(mensajes.Textos[1].startsWith(QStringLiteral("Imposible regenerar fichero índice MDX de \"CLIENTE.DBF\".\r\rError 2803: ")))
+                << mensajes.Textos[1].toStdString();
+            EXPECT_EQ(Contenido(carpeta), antes);
+            for (int fd : {aviso[0], aviso[1], fin[0], fin[1]})
+                if (fd >= 0)
+                    ::close(fd);
+            if (hijo > 0)
+                waitpid(hijo, nullptr, 0);
+        }
     }
     // A full disk at any write.
     bool hecho = false;
