@@ -4,6 +4,7 @@
 
 #include "platform/db/file.h"
 #include "platform/db/fileswap.h"
+#include "platform/db/journal.h"
 #include "platform/db/maintenance.h"
 #include "platform/db/restructure.h"
 
@@ -336,6 +337,43 @@ TEST_F(MaintenanceTest, AnotherWorkstationWithTheTableOpenStopsEveryOperation)
     EXPECT_EQ(snapshot(folder()), before);
     // The other table is free.
     db::packTable(folder(), QStringLiteral("OTRA"));
+}
+
+// A workstation died in the middle of a group of writes: the group is rolled back before the
+// pack reads the table, so the packed table holds the rows as they were before the group.
+TEST_F(MaintenanceTest, PackAfterADeadGroupOfWritesSeesItRolledBack)
+{
+    fill();
+    const QList<Row> before = contents();
+    const QByteArray bytesBefore = readAll(path("CLIENTE.DBF"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            db::Table t;
+            t.setDatabaseName(folder());
+            t.setTableName(QStringLiteral("CLIENTE"));
+            t.open();
+            auto *group = new db::WriteGroup(folder()); // never ended: the process dies inside it
+            t.first();
+            t.deleteRecord();
+            addClient(t, QStringLiteral("ZZZ"), QStringLiteral("a medias"));
+            t.setRecNo(2);
+            t.edit();
+            t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("cambiado"));
+            t.post();
+            (void)group;
+        } catch (...) {
+            _exit(9);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_NE(readAll(path("CLIENTE.DBF")), bytesBefore); // the dead group's writes are in the file
+    db::packTable(folder(), QStringLiteral("CLIENTE"));
+    EXPECT_EQ(contents(), before);
 }
 
 TEST_F(MaintenanceTest, TemplatesAreFoundIgnoringCase)
