@@ -4,7 +4,9 @@
 #include "platform/db/error.h"
 #include "platform/db/file.h"
 #include "platform/db/locking.h"
+#include "platform/db/mdxfile.h"
 #include "platform/db/mdxindex.h"
+#include "platform/db/mdxstorage.h"
 #include "platform/db/tablefile.h"
 
 #include <QDir>
@@ -15,6 +17,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -32,6 +36,28 @@ constexpr char kMagic[8] = {'Q', 'J', 'N', 'L', '0', '0', '0', '1'};
 constexpr int kHeaderSize = 16;
 constexpr quint8 kKindBefore = 1;
 constexpr quint8 kKindAppend = 2;
+constexpr quint8 kKindTags = 3; // the table's index tags, one "name TAB expression TAB U TAB D" line each
+
+QByteArray encodeTags(const QList<IndexDef> &tags)
+{
+    QByteArray out;
+    for (const IndexDef &t : tags)
+        out += (t.name + QLatin1Char('\t') + t.expression + QLatin1Char('\t') + QLatin1Char(t.unique ? '1' : '0') +
+                QLatin1Char('\t') + QLatin1Char(t.descending ? '1' : '0') + QLatin1Char('\n'))
+                   .toUtf8();
+    return out;
+}
+
+QList<IndexDef> decodeTags(const QByteArray &bytes)
+{
+    QList<IndexDef> tags;
+    for (const QString &line : QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        if (parts.size() == 4)
+            tags.append(IndexDef{parts[0], parts[1], parts[2] == QLatin1String("1"), parts[3] == QLatin1String("1")});
+    }
+    return tags;
+}
 
 bool g_undoing = false;
 
@@ -72,6 +98,7 @@ QString canonicalFolder(const QString &folder)
 }
 
 struct Entry {
+    bool tags = false; // before holds the table's index tags, not a record
     std::shared_ptr<TableFile> file;
     quint32 recNo = 0;
     bool appended = false;
@@ -142,9 +169,13 @@ void undo(const std::vector<Entry> &entries, bool deadWriter)
             // A damaged or missing index is reported to whoever opens the table (and repaired).
         }
     }
+    std::map<TableFile *, QList<IndexDef>> tagsOf;
+    for (const Entry &e : entries)
+        if (e.tags)
+            tagsOf[e.file.get()] = decodeTags(e.before);
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         TableFile &tf = *it->file;
-        if (it->before.size() != tf.recordLength())
+        if (it->tags || it->before.size() != tf.recordLength())
             continue;
         if (!it->appended) {
             if (it->recNo <= tf.recordCount())
@@ -166,6 +197,7 @@ void undo(const std::vector<Entry> &entries, bool deadWriter)
         if (it->recNo == tf.recordCount())
             tf.shrinkTo(it->recNo - 1);
     }
+    std::set<TableFile *> rebuilt;
     for (const auto &index : deadWriter ? indexes : std::vector<std::shared_ptr<ProductionIndex>>()) {
         TableFile &tf = index->tableFile();
         tf.addObserver(index.get());
@@ -173,10 +205,34 @@ void undo(const std::vector<Entry> &entries, bool deadWriter)
             index->tableChanged(tf);
             index->mdx().rebuildAll(index->scan());
             index->mdx().flush();
+            rebuilt.insert(&tf);
         } catch (const EngineError &) {
-            // Left damaged: the next cursor reports it and the index is repaired.
+            // Torn beyond use: made anew below from the tags the journal kept.
         }
         tf.markChanged();
+    }
+    for (const auto &tf : deadWriter ? tables : std::vector<std::shared_ptr<TableFile>>()) {
+        const auto tags = tagsOf.find(tf.get());
+        if (rebuilt.count(tf.get()) || tags == tagsOf.end() || tags->second.isEmpty())
+            continue;
+        try {
+            const QString path = productionIndexPath(tf->path(), false);
+            std::unique_ptr<MdxFile> mdx = MdxFile::create(openMdxFileStorage(path, true),
+                                                           QFileInfo(tf->path()).baseName().toUpper(),
+                                                           fieldDefsOf(tf->header()), tags->second);
+            TableFile *file = tf.get();
+            mdx->rebuildAll([file](const MdxFile::RecordVisitor &visit) {
+                for (quint32 r = 1; r <= file->recordCount(); ++r) {
+                    const char *rec = file->record(r);
+                    if (rec[0] != dbf::kDeletedFlag)
+                        visit(r, rec);
+                }
+            });
+            mdx->sync();
+            tf->markChanged();
+        } catch (const EngineError &) {
+            // Reported to the next cursor as damaged and repaired from the table's template.
+        }
     }
     for (const auto &tf : tables)
         tf->flush();
@@ -194,8 +250,10 @@ public:
     std::vector<Entry> entries;
     QSet<QPair<TableFile *, quint32>> seen;
     std::vector<std::shared_ptr<TableFile>> tables;
+    std::vector<std::shared_ptr<ProductionIndex>> indexes;
 
     void add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView before);
+    void write(quint8 kind, const QByteArray &name, quint32 recNo, QByteArrayView before, bool sync = true);
     void end_(); // releases holds and flags, empties the journal
 };
 
@@ -226,14 +284,34 @@ void Journal::add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView be
     for (const auto &t : tables)
         if (t.get() == &tf)
             shared = t;
+    const QByteArray name = QFileInfo(tf.path()).fileName().toUtf8();
     if (!shared) {
         shared = TableFile::open(tf.path()); // this process's TableFile of that path: tf itself
         tf.joinGroup();
         tables.push_back(shared);
+        // The index's tags, so that a rollback after a power cut can build a torn index anew.
+        // Kept open to the end of the group, so commit syncs it even after its cursors closed.
+        QList<IndexDef> tags;
+        try {
+            if (auto index = ProductionIndex::of(shared)) {
+                tags = index->mdx().tagDefs();
+                indexes.push_back(index);
+            }
+        } catch (const EngineError &) {
+        }
+        if (!tags.isEmpty())
+            write(kKindTags, name, 0, encodeTags(tags), false); // synced with the first record
     }
-    const QByteArray name = QFileInfo(tf.path()).fileName().toUtf8();
+    write(appended ? kKindAppend : kKindBefore, name, recNo, before);
+    entries.push_back(Entry{false, shared, recNo, appended, QByteArray(before.data(), before.size())});
+    seen.insert(key);
+    tf.holdForGroup(recNo);
+}
+
+void Journal::write(quint8 kind, const QByteArray &name, quint32 recNo, QByteArrayView before, bool sync)
+{
     QByteArray payload;
-    payload.append(char(appended ? kKindAppend : kKindBefore));
+    payload.append(char(kind));
     putLe(payload, quint64(name.size()), 2);
     payload.append(name);
     putLe(payload, recNo, 4);
@@ -249,11 +327,9 @@ void Journal::add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView be
     putLe(bytes, checksum(nonce, payload), 8);
     bytes.append(payload);
     file->write(end, bytes.constData(), bytes.size());
-    file->sync(); // the before-image is on the disk before the record changes
+    if (sync)
+        file->sync(); // the before-image is on the disk before the record changes
     end += bytes.size();
-    entries.push_back(Entry{shared, recNo, appended, QByteArray(before.data(), before.size())});
-    seen.insert(key);
-    tf.holdForGroup(recNo);
 }
 
 void Journal::end_()
@@ -273,6 +349,7 @@ void Journal::end_()
     for (const auto &tf : tables)
         tf->leaveGroup();
     tables.clear();
+    indexes.clear();
 }
 
 WriteGroup::WriteGroup(const QString &folder)
@@ -406,6 +483,7 @@ void recoverFolder(const QString &folder, bool *busy)
                 Entry e;
                 e.recNo = quint32(getLe(payload.data() + 3 + nameLen, 4));
                 e.appended = kind == kKindAppend;
+                e.tags = kind == kKindTags;
                 e.before = payload.sliced(3 + nameLen + 4).toByteArray();
                 const QString tablePath = dir.filePath(table);
                 if (QFileInfo(table).fileName() == table && QFileInfo::exists(tablePath)) {

@@ -27,7 +27,7 @@ protected:
     {
         for (const QString &name : kTables) {
             db::TableLayout layout = clientLayout(name.toLatin1().constData());
-            if (indexed_ && name != QStringLiteral("STOCK"))
+            if (name != QStringLiteral("STOCK"))
                 layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false},
                                   {QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"), false, false}};
             db::createTable(folder(), layout);
@@ -36,7 +36,6 @@ protected:
         open(stock, QStringLiteral("STOCK"));
         addClient(stock, QStringLiteral("ART1"));
     }
-    bool indexed_ = true;
     void open(Table &t, const QString &name)
     {
         t.setDatabaseName(folder());
@@ -206,19 +205,7 @@ TEST_F(GroupTest, WritersKilledInsideGroupsLeaveEveryGroupWholeOrAbsent)
     EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("QJ*")}, QDir::Files).size() <= 1);
 }
 
-// A power cut may also leave an index torn beyond what its table's rollback repairs; rebuilding
-// such an index needs its tag definitions kept in the journal, which is still to come. The cuts
-// here prove the order of writes and syncs on the tables and the journal.
-class PowerCutTest : public GroupTest {
-protected:
-    void SetUp() override
-    {
-        indexed_ = false;
-        GroupTest::SetUp();
-    }
-};
-
-TEST_F(PowerCutTest, PowerCutsInsideGroupsLeaveEveryGroupWholeOrAbsent)
+TEST_F(GroupTest, PowerCutsInsideGroupsLeaveEveryGroupWholeOrAbsent)
 {
     // The disk keeps a random part of what was not synced yet: only the order of writes and
     // syncs keeps the tables, their indexes and the committed groups whole.
