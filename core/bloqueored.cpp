@@ -12,10 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
-#include <cerrno>
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -53,32 +50,16 @@ QString NombreFicheroTabla(const db::Table &tabla)
     return QFileInfo(tabla.tableName()).fileName();
 }
 
-// Puts the file in place unless one of that name is already there (another workstation's).
-void PonerSinReemplazar(const QString &origen, const QString &destino)
-{
-    const QByteArray de = QFile::encodeName(origen), a = QFile::encodeName(destino);
-    if (::link(de.constData(), a.constData()) == 0 || errno == EEXIST)
-        return;
-    // A file system without hard links: the rename is then only as safe as the check before it.
-    if (!QFileInfo::exists(destino) && std::rename(de.constData(), a.constData()) != 0 && !QFileInfo::exists(destino))
-        throw EngineError(ErrorCode::FileNoAccess, QStringLiteral("No se puede crear la tabla \"%1\".").arg(destino));
-}
-
-// Creates RED with its index in a work folder of the data root and puts the index, then the table,
-// in place without replacing what another workstation put there meanwhile: whoever opens RED.DBF
-// finds its index beside it, and two workstations creating it at once end with one table.
+// Creates RED with its index; createTable puts the index in place before the table and never
+// replaces another workstation's copy, so two workstations creating it at once end with one table.
 void CrearTablaRed()
 {
-    QTemporaryDir trabajo(QDir(DirRed).filePath(QStringLiteral(".red-XXXXXX")));
-    if (!trabajo.isValid())
-        throw EngineError(ErrorCode::FileNoAccess,
-                          QStringLiteral("No se puede crear la tabla \"%1\" en \"%2\".").arg(kTablaRed, DirRed));
-    const QString tabla = db::createTable(trabajo.path(), EstructuraRED());
-    const QStringList ficheros = QDir(trabajo.path()).entryList(QDir::Files);
-    for (const QString &f : ficheros)
-        if (!f.endsWith(QStringLiteral(".DBF"), Qt::CaseInsensitive))
-            PonerSinReemplazar(QDir(trabajo.path()).filePath(f), QDir(DirRed).filePath(f));
-    PonerSinReemplazar(tabla, QDir(DirRed).filePath(QFileInfo(tabla).fileName()));
+    try {
+        db::createTable(DirRed, EstructuraRED());
+    } catch (const EngineError &e) {
+        if (e.code() != ErrorCode::TableExists)
+            throw;
+    }
 }
 
 db::Table &TablaRed()

@@ -4,6 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/db/mdxindex.h"
 #include "platform/db/file.h"
+#include "platform/db/fileswap.h"
 #include "platform/db/maintenance.h"
 #include "platform/db/tablefile.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -72,6 +74,30 @@ void removeCompanions(const QString &folder, const QString &tablePath)
     }
 }
 
+void renameInto(const QString &from, const QString &to, const QString &tablePath)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw EngineError(ErrorCode::FileNoAccess,
+                          QStringLiteral("No se puede crear la tabla \"%1\".").arg(tablePath));
+}
+
+// Puts a built file in place unless one of that name is there already (then false): a hard link
+// never replaces. A file system without hard links falls back on a rename after a check.
+bool placeWithoutReplacing(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+    if (::link(source.constData(), target.constData()) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (QFileInfo::exists(to))
+        return false;
+    if (std::rename(source.constData(), target.constData()) != 0)
+        throw EngineError(ErrorCode::FileNoAccess,
+                          QStringLiteral("No se puede crear la tabla \"%1\".").arg(to));
+    return true;
+}
+
 } // namespace
 
 QString findTableFile(const QString &folder, const QString &name)
@@ -125,43 +151,45 @@ QString createTable(const QString &folder, const TableLayout &layout, const Crea
                               QStringLiteral("La tabla \"%1\" está en uso.").arg(existing));
     }
 
-    // Written under a temporary name and renamed, so the table is never seen half-written.
-    const QString temp = QDir(folder).filePath(
-        QStringLiteral(".%1.%2.tmp").arg(fileName).arg(QCoreApplication::applicationPid()));
-    QFile::remove(temp);
+    // Both files are built in a work folder beside the table (same file system) and put in place
+    // index first, table last: whoever finds the table finds its index beside it.
+    SwapWork work(folder);
+    const QString built = work.workPath(fileName);
     {
         File file;
-        file.create(temp);
-        try {
-            QByteArray bytes = dbf::encodeHeader(header);
-            bytes.append(dbf::kEndOfFile);
-            file.write(0, bytes.constData(), bytes.size());
-            file.sync();
-        } catch (...) {
-            file.close();
-            QFile::remove(temp);
-            throw;
-        }
+        file.create(built);
+        QByteArray bytes = dbf::encodeHeader(header);
+        bytes.append(dbf::kEndOfFile);
+        file.write(0, bytes.constData(), bytes.size());
+        file.sync();
     }
-    if (!existing.isEmpty()) {
+    QString builtIndex;
+    if (!layout.indexes.isEmpty()) {
+        ProductionIndex::create(built, layout.indexes);
+        builtIndex = productionIndexPath(built, true);
+    }
+    const QString indexPath =
+        builtIndex.isEmpty() ? QString() : QDir(folder).filePath(QFileInfo(builtIndex).fileName());
+
+    if (!existing.isEmpty()) { // replacing on purpose: the old pair goes, the new one comes
         removeCompanions(folder, existing);
         if (existing != path)
             removeFile(existing);
+        if (!builtIndex.isEmpty())
+            renameInto(builtIndex, indexPath, path);
+        renameInto(built, path, path);
+        return path;
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temp);
-        throw EngineError(ErrorCode::FileNoAccess,
-                          QStringLiteral("No se puede crear la tabla \"%1\".").arg(path));
+    if (!builtIndex.isEmpty() && !placeWithoutReplacing(builtIndex, indexPath)) {
+        // An index is there already: another creator's, just put in place before its table, or
+        // one left by a creator that died before its table. Only the table decides.
+        if (!findTableFile(folder, layout.name).isEmpty())
+            throw EngineError(ErrorCode::TableExists,
+                              QStringLiteral("La tabla \"%1\" ya existe.").arg(path));
+        renameInto(builtIndex, indexPath, path);
     }
-    if (!layout.indexes.isEmpty()) {
-        try {
-            ProductionIndex::create(path, layout.indexes);
-        } catch (...) {
-            removeFile(path);
-            removeCompanions(folder, path);
-            throw;
-        }
-    }
+    if (!placeWithoutReplacing(built, path))
+        throw EngineError(ErrorCode::TableExists, QStringLiteral("La tabla \"%1\" ya existe.").arg(path));
     return path;
 }
 

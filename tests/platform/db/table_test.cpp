@@ -5,6 +5,10 @@
 #include "platform/db/order.h"
 #include "platform/db/tablefile.h"
 
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace dbtest;
 using db::ErrorCode::RecordLocked;
 using db::Table;
@@ -37,6 +41,76 @@ TEST_F(TableTest, CreatedTableIsUpperCaseAndOpensByAnyNameAndCase)
     missing.setTableName(QStringLiteral("proveedo.dbf"));
     EXPECT_ENGINE_ERROR(missing.open(), db::ErrorCode::TableNotFound);
     EXPECT_FALSE(missing.isOpen());
+}
+
+TEST_F(TableTest, CreatorsAtOnceMakeOneTableAlwaysFoundWithItsIndex)
+{
+    db::TableLayout layout = clientLayout("RED");
+    layout.indexes = {db::IndexDef{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
+    const auto openWithIndex = [&] {
+        Table t;
+        t.setDatabaseName(folder());
+        t.setTableName(QStringLiteral("RED"));
+        t.setIndexName(QStringLiteral("CODIGO"));
+        t.open();
+    };
+
+    // An index left by a creator that died before putting its table in place blocks nobody.
+    {
+        QFile leftover(path(QStringLiteral("RED.MDX")));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write(QByteArray(100, 'x'));
+    }
+    db::createTable(folder(), layout);
+    EXPECT_NO_THROW(openWithIndex());
+    EXPECT_ENGINE_ERROR(db::createTable(folder(), layout), db::ErrorCode::TableExists);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("RED.DBF"), QStringLiteral("RED.MDX")}));
+    QFile::remove(path(QStringLiteral("RED.DBF")));
+    QFile::remove(path(QStringLiteral("RED.MDX")));
+
+    // Creators and openers in separate processes: one creator wins, the others are told the table
+    // exists, and no opener ever meets the table without its index.
+    constexpr int kCreators = 4, kOpeners = 2, kRounds = 15;
+    for (int round = 0; round < kRounds; ++round) {
+        QList<pid_t> children;
+        for (int i = 0; i < kCreators + kOpeners; ++i) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                int code = 3;
+                try {
+                    if (i < kCreators) {
+                        db::createTable(folder(), layout);
+                        code = 0;
+                    } else {
+                        while (!db::tableExists(folder(), QStringLiteral("RED")))
+                            sched_yield();
+                        openWithIndex();
+                        code = 0;
+                    }
+                } catch (const db::EngineError &e) {
+                    code = e.code() == db::ErrorCode::TableExists ? 1 : 2;
+                }
+                _exit(code);
+            }
+            children.append(child);
+        }
+        int created = 0;
+        for (int i = 0; i < children.size(); ++i) {
+            int status = 0;
+            ASSERT_EQ(waitpid(children[i], &status, 0), children[i]);
+            ASSERT_TRUE(WIFEXITED(status));
+            const int code = WEXITSTATUS(status);
+            EXPECT_TRUE(code == 0 || (code == 1 && i < kCreators)) << "round " << round << " child " << i << " code " << code;
+            if (i < kCreators && code == 0)
+                ++created;
+        }
+        EXPECT_EQ(created, 1) << "round " << round;
+        EXPECT_NO_THROW(openWithIndex());
+        QFile::remove(path(QStringLiteral("RED.DBF")));
+        QFile::remove(path(QStringLiteral("RED.MDX")));
+    }
 }
 
 TEST_F(TableTest, NonDbfExtensionIsOpenedAsGiven)
