@@ -89,7 +89,11 @@ std::shared_ptr<ProductionIndex> ProductionIndex::of(const std::shared_ptr<Table
     if (path.isEmpty())
         throw EngineError(ErrorCode::IndexOutOfDate,
                           QStringLiteral("Falta el índice de la tabla \"%1\".").arg(file->path()));
-    std::unique_ptr<MdxFile> mdx = MdxFile::open(openMdxFileStorage(path, false), fieldDefsOf(file->header()));
+    std::unique_ptr<MdxFile> mdx;
+    {
+        TableFile::ReadLock lock(*file); // no other process is half-way through writing the index
+        mdx = MdxFile::open(openMdxFileStorage(path, false), fieldDefsOf(file->header()));
+    }
     std::shared_ptr<ProductionIndex> index(new ProductionIndex(file, std::move(mdx)));
     reg[file.get()] = index;
     return index;
@@ -202,6 +206,21 @@ void ProductionIndex::rebuild(const QString &tablePath)
 
 TagOrder::TagOrder(std::shared_ptr<ProductionIndex> index, MdxTag &tag) : index_(std::move(index)), tag_(tag) {}
 
+template <class Step> auto TagOrder::guarded(Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const EngineError &e) {
+        if (e.code() != ErrorCode::IndexCorrupt && e.code() != ErrorCode::IndexHeaderCorrupt)
+            throw;
+    }
+    TableFile &file = index_->tableFile();
+    TableFile::ReadLock lock(file);
+    index_->tableChanged(file);
+    pos_ = MdxTag::Position();
+    return step();
+}
+
 void TagOrder::setRange(std::optional<QByteArray> start, bool startExcluded, std::optional<QByteArray> end, bool endExcluded)
 {
     start_ = std::move(start);
@@ -242,35 +261,37 @@ QByteArray TagOrder::keyOf(QByteArrayView record) const
 
 quint32 TagOrder::count(const std::function<bool(const QByteArray &key)> &accepts)
 {
-    quint32 n = 0;
-    MdxTag::Position p;
-    const bool fromLow = low_ && (!start_ || tag_.compare(bytes(*low_), bytes(*start_)) > 0);
-    const bool on = fromLow  ? tag_.seek(p, bytes(*low_), 0)
-                    : start_ ? tag_.seek(p, bytes(*start_), startExcluded_ ? std::numeric_limits<quint32>::max() : 0)
-                             : tag_.first(p);
-    if (!on)
-        return 0;
-    if (!inRange(p.key()))
-        return 0;
-    // Keys only grow from here: past the first, only the upper ends can stop the walk.
-    QByteArray key(tag_.keyLength(), '\0');
-    tag_.scan(p, [&](const unsigned char *k, quint32) {
-        if (high_ && tag_.compare(k, bytes(*high_)) > 0)
-            return false;
-        if (end_) {
-            const int c = tag_.compare(k, bytes(*end_));
-            if (c > 0 || (c == 0 && endExcluded_))
+    return guarded([&] {
+        quint32 n = 0;
+        MdxTag::Position p;
+        const bool fromLow = low_ && (!start_ || tag_.compare(bytes(*low_), bytes(*start_)) > 0);
+        const bool on = fromLow  ? tag_.seek(p, bytes(*low_), 0)
+                        : start_ ? tag_.seek(p, bytes(*start_), startExcluded_ ? std::numeric_limits<quint32>::max() : 0)
+                                 : tag_.first(p);
+        if (!on)
+            return quint32(0);
+        if (!inRange(p.key()))
+            return quint32(0);
+        // Keys only grow from here: past the first, only the upper ends can stop the walk.
+        QByteArray key(tag_.keyLength(), '\0');
+        tag_.scan(p, [&](const unsigned char *k, quint32) {
+            if (high_ && tag_.compare(k, bytes(*high_)) > 0)
                 return false;
-        }
-        if (accepts) {
-            std::memcpy(key.data(), k, size_t(key.size()));
-            if (!accepts(key))
-                return true;
-        }
-        ++n;
-        return true;
+            if (end_) {
+                const int c = tag_.compare(k, bytes(*end_));
+                if (c > 0 || (c == 0 && endExcluded_))
+                    return false;
+            }
+            if (accepts) {
+                std::memcpy(key.data(), k, size_t(key.size()));
+                if (!accepts(key))
+                    return true;
+            }
+            ++n;
+            return true;
+        });
+        return n;
     });
-    return n;
 }
 
 quint32 TagOrder::here()
@@ -280,72 +301,84 @@ quint32 TagOrder::here()
 
 quint32 TagOrder::seek(const QByteArray &key)
 {
-    if ((start_ && tag_.compare(bytes(key), bytes(*start_)) < 0) || (low_ && tag_.compare(bytes(key), bytes(*low_)) < 0))
-        return first();
-    tag_.seek(pos_, bytes(key), 0);
-    return here();
+    return guarded([&] {
+        if ((start_ && tag_.compare(bytes(key), bytes(*start_)) < 0) || (low_ && tag_.compare(bytes(key), bytes(*low_)) < 0))
+            return first();
+        tag_.seek(pos_, bytes(key), 0);
+        return here();
+    });
 }
 
 quint32 TagOrder::first()
 {
-    // Start from the higher of the range's start and the filter's low bound.
-    const bool fromLow = low_ && (!start_ || tag_.compare(bytes(*low_), bytes(*start_)) > 0);
-    if (fromLow)
-        tag_.seek(pos_, bytes(*low_), 0);
-    else if (start_)
-        tag_.seek(pos_, bytes(*start_), startExcluded_ ? std::numeric_limits<quint32>::max() : 0);
-    else
-        tag_.first(pos_);
-    return here();
+    return guarded([&] {
+        // Start from the higher of the range's start and the filter's low bound.
+        const bool fromLow = low_ && (!start_ || tag_.compare(bytes(*low_), bytes(*start_)) > 0);
+        if (fromLow)
+            tag_.seek(pos_, bytes(*low_), 0);
+        else if (start_)
+            tag_.seek(pos_, bytes(*start_), startExcluded_ ? std::numeric_limits<quint32>::max() : 0);
+        else
+            tag_.first(pos_);
+        return here();
+    });
 }
 
 quint32 TagOrder::last()
 {
-    // End at the lower of the range's end and the filter's high bound.
-    const bool fromHigh = high_ && (!end_ || tag_.compare(bytes(*high_), bytes(*end_)) < 0);
-    const std::optional<QByteArray> &bound = fromHigh ? high_ : end_;
-    if (bound) {
-        const bool excluded = !fromHigh && endExcluded_;
-        if (tag_.seek(pos_, bytes(*bound), excluded ? 0 : std::numeric_limits<quint32>::max()))
-            tag_.prev(pos_);
-        else
+    return guarded([&] {
+        // End at the lower of the range's end and the filter's high bound.
+        const bool fromHigh = high_ && (!end_ || tag_.compare(bytes(*high_), bytes(*end_)) < 0);
+        const std::optional<QByteArray> &bound = fromHigh ? high_ : end_;
+        if (bound) {
+            const bool excluded = !fromHigh && endExcluded_;
+            if (tag_.seek(pos_, bytes(*bound), excluded ? 0 : std::numeric_limits<quint32>::max()))
+                tag_.prev(pos_);
+            else
+                tag_.last(pos_);
+        } else {
             tag_.last(pos_);
-    } else {
-        tag_.last(pos_);
-    }
-    return here();
+        }
+        return here();
+    });
 }
 
 quint32 TagOrder::next(quint32 recNo, QByteArrayView record)
 {
-    const QByteArray key = keyOf(record);
-    if (!(pos_.onEntry() && pos_.recordNumber() == recNo && pos_.key() == key))
-        tag_.seek(pos_, bytes(key), recNo);
-    if (pos_.onEntry() && pos_.recordNumber() == recNo && pos_.key() == key)
-        tag_.next(pos_);
-    return here();
+    return guarded([&] {
+        const QByteArray key = keyOf(record);
+        if (!(pos_.onEntry() && pos_.recordNumber() == recNo && pos_.key() == key))
+            tag_.seek(pos_, bytes(key), recNo);
+        if (pos_.onEntry() && pos_.recordNumber() == recNo && pos_.key() == key)
+            tag_.next(pos_);
+        return here();
+    });
 }
 
 quint32 TagOrder::prior(quint32 recNo, QByteArrayView record)
 {
-    const QByteArray key = keyOf(record);
-    if (!(pos_.onEntry() && pos_.recordNumber() == recNo && pos_.key() == key)) {
-        if (!tag_.seek(pos_, bytes(key), recNo)) {
-            tag_.last(pos_);
-            return here();
+    return guarded([&] {
+        const QByteArray key = keyOf(record);
+        if (!(pos_.onEntry() && pos_.recordNumber() == recNo && pos_.key() == key)) {
+            if (!tag_.seek(pos_, bytes(key), recNo)) {
+                tag_.last(pos_);
+                return here();
+            }
         }
-    }
-    tag_.prev(pos_);
-    return here();
+        tag_.prev(pos_);
+        return here();
+    });
 }
 
 bool TagOrder::contains(quint32 recNo, QByteArrayView record)
 {
-    const QByteArray key = keyOf(record);
-    if (!inRange(key))
-        return false;
-    MdxTag::Position p;
-    return tag_.seek(p, bytes(key), recNo) && p.recordNumber() == recNo && p.key() == key;
+    return guarded([&] {
+        const QByteArray key = keyOf(record);
+        if (!inRange(key))
+            return false;
+        MdxTag::Position p;
+        return tag_.seek(p, bytes(key), recNo) && p.recordNumber() == recNo && p.key() == key;
+    });
 }
 
 } // namespace db

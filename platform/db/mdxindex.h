@@ -100,6 +100,10 @@ public:
 
 private:
     quint32 here();
+    // Runs a walk of the tag; when it meets a damaged block or header (which a block read while
+    // another process was rewriting it looks like), runs it once more with the blocks read again
+    // while no other process writes, so only damage that stays is reported.
+    template <class Step> auto guarded(Step step) -> decltype(step());
     const unsigned char *bytes(const QByteArray &k) const { return reinterpret_cast<const unsigned char *>(k.constData()); }
 
     std::shared_ptr<ProductionIndex> index_;

@@ -322,12 +322,39 @@ void TableFile::revalidate()
             o->tableChanged(*this);
     };
     readState();
-    apply(); // before anything below writes the header with this count
+    if ((count != header_.recordCount || counter != counter_) && writeDepth_ == 0 && readDepth_ == 0 && !exclusive_) {
+        // Another process changed the table: what the observers read again (the index header and
+        // blocks) is read once its writer is done, never half-way through its change.
+        ReadLock lock(*this);
+        readState();
+        apply();
+    } else {
+        apply(); // before anything below writes the header with this count
+    }
     if (groupFlag() && !inGroup_ && !checkingFlag_ && file_.isWritable() && !journal::isUndoing()) {
         clearStaleGroupFlag(); // a group is live on the table, or one died: then it is rolled back
         readState();
         apply();
     }
+}
+
+TableFile::ReadLock::ReadLock(TableFile &file) : file_(file)
+{
+    if (file_.writeDepth_ == 0 && file_.readDepth_ == 0 && !file_.exclusive_) {
+        if (!locking::lockWithin(file_.file_.handle(), locking::kWriteByte, 1, locking::Kind::Shared,
+                                 locking::writeWaitMs(), file_.path_))
+            throw EngineError(ErrorCode::RecordLocked,
+                              QStringLiteral("La tabla \"%1\" está bloqueada por otro usuario.").arg(file_.path_));
+        taken_ = true;
+    }
+    ++file_.readDepth_;
+}
+
+TableFile::ReadLock::~ReadLock()
+{
+    --file_.readDepth_;
+    if (taken_ && file_.writeDepth_ == 0)
+        locking::unlock(file_.file_.handle(), locking::kWriteByte, 1);
 }
 
 TableFile::WriteLock::WriteLock(TableFile &file) : file_(file)

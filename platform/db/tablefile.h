@@ -122,6 +122,22 @@ public:
         TableFile &file_;
     };
 
+    // Holds the table write lock shared for its lifetime, so no other process is half-way through
+    // a change (of the table or its index) while this one reads. Free when this process already
+    // holds the write lock or has the table exclusively. Waits like WriteLock, then throws
+    // RecordLocked.
+    class ReadLock {
+    public:
+        explicit ReadLock(TableFile &file);
+        ~ReadLock();
+        ReadLock(const ReadLock &) = delete;
+        ReadLock &operator=(const ReadLock &) = delete;
+
+    private:
+        TableFile &file_;
+        bool taken_ = false;
+    };
+
     // --- Header flags ------------------------------------------------------------------------
     bool productionIndex() const { return header_.productionIndex; }
     // Rewrites byte 28 in place.
@@ -188,6 +204,7 @@ private:
     quint32 counter_ = 0;      // change counter, header bytes 16-19
     bool exclusive_ = false;
     int writeDepth_ = 0;
+    int readDepth_ = 0;
     qint64 checkedAt_ = 0; // steady clock, nanoseconds, of the last revalidate()
     bool changedUnderLock_ = false;
     bool inGroup_ = false;
