@@ -2,11 +2,15 @@
 // processes' changes without reopening, and several processes writing the same table at once.
 #include "dbtest.h"
 
+#include "platform/db/locking.h"
 #include "platform/db/tablefile.h"
 #include "worker.h"
 
 #include <ostream>
 #include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -211,6 +215,65 @@ TEST_F(ShareTest, SeveralProcessesKeepTheIndexInStep)
     t.setIndexName(QStringLiteral("SALDO"));
     t.last();
     EXPECT_EQ(t.fieldByName(QStringLiteral("SALDO")).asFloat(), 2.0 * kEach);
+}
+
+// While another process is half-way through a change (it holds the table write lock and its index
+// is torn), neither an opener nor a cursor that notices the change reads the index: they wait for
+// the writer and never take the torn bytes for damage.
+TEST_F(ShareTest, IndexIsNotReadWhileAnotherProcessIsWritingIt)
+{
+    Table t;
+    db::TableLayout layout = clientLayout();
+    layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
+    openNew(t, layout);
+    addClient(t, QStringLiteral("1"));
+    t.close();
+
+    const QString mdxPath = path(QStringLiteral("CLIENTE.MDX"));
+    const QByteArray whole = readAll(mdxPath);
+    const auto tearIndex = [&] {
+        QFile f(mdxPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.resize(600); // header cut short, as a writer growing the file may leave it for a moment
+    };
+    const auto mendIndex = [&] {
+        QFile f(mdxPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(whole);
+    };
+    // The other "process": its own open file description, so its locks conflict with ours.
+    const int other = ::open(QFile::encodeName(path(QStringLiteral("CLIENTE.DBF"))).constData(), O_RDWR);
+    ASSERT_GE(other, 0);
+    const int savedWait = db::locking::writeWaitMs();
+    db::locking::setWriteWaitMs(50);
+    const auto holdWriteLock = [&] {
+        ASSERT_TRUE(db::locking::tryLock(other, db::locking::kWriteByte, 1, db::locking::Kind::Exclusive, folder()));
+    };
+    const auto releaseWriteLock = [&] { db::locking::unlock(other, db::locking::kWriteByte, 1); };
+
+    holdWriteLock();
+    tearIndex();
+    t.setIndexName(QStringLiteral("CODIGO"));
+    EXPECT_ENGINE_ERROR(openClient(t), ErrorCode::RecordLocked);
+    mendIndex();
+    releaseWriteLock();
+    ASSERT_NO_THROW(openClient(t));
+    t.first();
+    EXPECT_EQ(t.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("1"));
+
+    // The writer raised the change counter and is still writing the index.
+    holdWriteLock();
+    QByteArray head = readAll(path(QStringLiteral("CLIENTE.DBF"))).left(32);
+    head[16] = char(head[16] + 1);
+    ASSERT_EQ(::pwrite(other, head.constData() + 16, 4, 16), 4);
+    tearIndex();
+    EXPECT_ENGINE_ERROR(t.last(), ErrorCode::RecordLocked);
+    mendIndex();
+    releaseWriteLock();
+    EXPECT_NO_THROW(t.last());
+    EXPECT_EQ(t.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("1"));
+    db::locking::setWriteWaitMs(savedWait);
+    ::close(other);
 }
 
 } // namespace
