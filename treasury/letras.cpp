@@ -282,7 +282,15 @@ QString NumeroEuskera(qint64 w)
 
 } // namespace
 
-QString ImporteEnLetraCastellano(TMoneda moneda, double importe)
+namespace {
+
+using NumeroEnLetra = QString (*)(qint64, bool);
+using DecenasEnLetra = QString (*)(int, bool);
+
+// Castilian and Galician say an amount the same way and differ only in their numbers and in the
+// word that joins the cents ("con", "e").
+QString ImporteEnLetraRomance(TMoneda moneda, double importe, NumeroEnLetra numero, DecenasEnLetra decenas,
+                              const QString &conector)
 {
     const Partes p = Descomponer(importe);
     if (!p.valido)
@@ -296,44 +304,29 @@ QString ImporteEnLetraCastellano(TMoneda moneda, double importe)
         if (!nombre.isEmpty())
             texto += u' ' + nombre;
     } else if (p.entero == 0) {
-        texto = DecenasCastellano(p.centimos, false) + centimo;
+        texto = decenas(p.centimos, false) + centimo;
         if (!nombre.isEmpty())
             texto += QStringLiteral(" de ") + SinUltima(nombre);
     } else {
-        texto = NumeroCastellano(p.entero, moneda != moEuros);
+        texto = numero(p.entero, moneda != moEuros);
         if (!nombre.isEmpty())
             texto += u' ' + (p.entero == 1 ? SinUltima(nombre) : nombre);
         if (p.centimos > 0)
-            texto += QStringLiteral(" con ") + DecenasCastellano(p.centimos, false) + centimo;
+            texto += u' ' + conector + u' ' + decenas(p.centimos, false) + centimo;
     }
     return Terminar(texto);
 }
 
+} // namespace
+
+QString ImporteEnLetraCastellano(TMoneda moneda, double importe)
+{
+    return ImporteEnLetraRomance(moneda, importe, NumeroCastellano, DecenasCastellano, QStringLiteral("con"));
+}
+
 QString ImporteEnLetraGallego(TMoneda moneda, double importe)
 {
-    const Partes p = Descomponer(importe);
-    if (!p.valido)
-        return QString();
-    static const QStringList nombres = {QString(), QStringLiteral("pesetas"), QStringLiteral("euros")};
-    const QString nombre = (moneda == moPesetas || moneda == moEuros) ? nombres[moneda] : QString();
-    const QString centimo = p.centimos == 1 ? QStringLiteral(" céntimo") : QStringLiteral(" céntimos");
-    QString texto;
-    if (p.entero == 0 && p.centimos == 0) {
-        texto = QStringLiteral("cero");
-        if (!nombre.isEmpty())
-            texto += u' ' + nombre;
-    } else if (p.entero == 0) {
-        texto = DecenasGallego(p.centimos, false) + centimo;
-        if (!nombre.isEmpty())
-            texto += QStringLiteral(" de ") + SinUltima(nombre);
-    } else {
-        texto = NumeroGallego(p.entero, moneda != moEuros);
-        if (!nombre.isEmpty())
-            texto += u' ' + (p.entero == 1 ? SinUltima(nombre) : nombre);
-        if (p.centimos > 0)
-            texto += QStringLiteral(" e ") + DecenasGallego(p.centimos, false) + centimo;
-    }
-    return Terminar(texto);
+    return ImporteEnLetraRomance(moneda, importe, NumeroGallego, DecenasGallego, QStringLiteral("e"));
 }
 
 QString ImporteEnLetraCatalan(TMoneda moneda, double importe)
