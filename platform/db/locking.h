@@ -11,7 +11,8 @@
 //
 //   kOpenByte      shared by every opener; exclusive for an exclusive open (10243 when refused)
 //   kWriteByte     exclusive around every change of the table and its index (a post, an append,
-//                  the header): writers take turns, record counts and index blocks never tear
+//                  the header): writers take turns, record counts and index blocks never tear;
+//                  shared for a moment by a process reading the index again after another's change
 //   kGroupByte     shared by every live group of writes that has journalled a change here
 //   kRecordBase+n  exclusive while record n is being changed (Edit until Post/Cancel, and until
 //                  the end of the group of writes that wrote it)

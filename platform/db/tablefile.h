@@ -99,7 +99,9 @@ public:
     // --- Sharing -----------------------------------------------------------------------------
     // Reads the record count and change counter again (one pread) and, when another process
     // changed the table since, forgets every cached record and calls the observers' tableChanged.
-    // Cursors call it before they trust the cache. Throws ReadError.
+    // A change seen is read again, and the observers told, under ReadLock, so what they read
+    // again is never a change half-way through. Cursors call it before they trust the cache.
+    // Throws ReadError; RecordLocked when a writer holds the table past locking::writeWaitMs().
     void revalidate();
     // revalidate() for a cursor stepping from record to record: done when the last check is older
     // than a couple of milliseconds, so a long walk costs a few header reads, not one per record,
