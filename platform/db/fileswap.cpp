@@ -123,28 +123,39 @@ SwapWork::SwapWork(const QString &folder) : folder_(folder)
 {
     static int counter = 0;
     const QDir dir(folder);
+    // The folder is made under a name no sweeper looks at and takes its final name only once its
+    // owner file is locked: an opener sweeping the folder meanwhile never takes it for a dead
+    // builder's.
+    QString fresh;
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const QString name = kWorkPrefix + QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
         if (exists(dir.filePath(name)) || exists(dir.filePath(name + kPlanSuffix)))
             continue;
-        if (!dir.mkdir(name))
+        const QString hidden = QStringLiteral(".qn-") + name.mid(kWorkPrefix.size());
+        QDir(dir.filePath(hidden)).removeRecursively(); // a leftover of this pid's earlier life
+        if (!dir.mkdir(hidden))
             break;
+        fresh = dir.filePath(hidden);
         work_ = dir.filePath(name);
         break;
     }
-    if (work_.isEmpty())
-        throw EngineError(ErrorCode::FileNoAccess,
-                          QStringLiteral("No se puede crear una carpeta de trabajo en \"%1\".").arg(folder));
-    const QString owner = QDir(work_).filePath(QStringLiteral(".owner"));
-    ownerFd_ = ::open(native(owner).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (ownerFd_ < 0 || !tryOwnerLock(ownerFd_)) {
+    const auto fail = [&] {
         if (ownerFd_ >= 0)
             ::close(ownerFd_);
         ownerFd_ = -1;
-        QDir(work_).removeRecursively();
+        if (!fresh.isEmpty())
+            QDir(fresh).removeRecursively();
         throw EngineError(ErrorCode::FileNoAccess,
                           QStringLiteral("No se puede crear una carpeta de trabajo en \"%1\".").arg(folder));
-    }
+    };
+    if (fresh.isEmpty())
+        fail();
+    const QString owner = QDir(fresh).filePath(QStringLiteral(".owner"));
+    ownerFd_ = ::open(native(owner).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (ownerFd_ < 0 || !tryOwnerLock(ownerFd_))
+        fail();
+    if (std::rename(native(fresh).constData(), native(work_).constData()) != 0)
+        fail();
 }
 
 SwapWork::~SwapWork()
