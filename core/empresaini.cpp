@@ -18,8 +18,6 @@ const QString kCabeceras = QStringLiteral("Formatos de cabeceras");
 const QString kListas = QStringLiteral("Listas");
 const QString kTallas = QStringLiteral("Tallas y colores");
 const QString kTrazabilidad = QStringLiteral("Trazabilidad");
-const QString kSi = QStringLiteral("Sí");
-const QString kNo = QStringLiteral("No");
 
 constexpr int kLargoTrozo = 1024;
 
@@ -85,16 +83,6 @@ const QString &ColoresPorOmision()
         QStringLiteral("3FFF840Cuadros azules"), QStringLiteral("400F8FFEstampado"),
     });
     return texto;
-}
-
-bool LeerSiNo(const text::IniFile &ini, const QString &seccion, const QString &clave, bool omision)
-{
-    return ini.readString(seccion, clave, omision ? kSi : kNo) == kSi;
-}
-
-void EscribirSiNo(text::IniFile &ini, const QString &seccion, const QString &clave, bool valor)
-{
-    ini.writeString(seccion, clave, valor ? kSi : kNo);
 }
 
 QString ClaveTrozo(const QString &clave, int numero)
@@ -198,22 +186,22 @@ void FijarEsServidor(std::function<bool()> consulta)
 void LeerOpcionesEmpresa(const text::IniFile &ini)
 {
     const QString &F = kFuncionamiento;
-    SinCabeceras = LeerSiNo(ini, F, QStringLiteral("Sin cabeceras"), false);
-    ResumirArticulos = LeerSiNo(ini, F, QStringLiteral("Resumir artículos"), false);
-    DescuentoEnLineas = LeerSiNo(ini, F, QStringLiteral("Descuento en líneas"), true);
-    AvisoExistencias = LeerSiNo(ini, F, QStringLiteral("Aviso existencias"), false);
-    FormatosPorActividad = LeerSiNo(ini, F, QStringLiteral("Formatos por actividad"), false);
-    BorrarPlazos = LeerSiNo(ini, F, QStringLiteral("Borrar plazos"), true);
-    ModificarCompra = LeerSiNo(ini, F, QStringLiteral("Modificar compra"), false);
-    AjustarTiques = LeerSiNo(ini, F, QStringLiteral("Ajustar tiques"), true);
-    PermitirConcatenar = LeerSiNo(ini, F, QStringLiteral("Permitir concatenar"), true);
+    SinCabeceras = ini.readBool(F, QStringLiteral("Sin cabeceras"), false);
+    ResumirArticulos = ini.readBool(F, QStringLiteral("Resumir artículos"), false);
+    DescuentoEnLineas = ini.readBool(F, QStringLiteral("Descuento en líneas"), true);
+    AvisoExistencias = ini.readBool(F, QStringLiteral("Aviso existencias"), false);
+    FormatosPorActividad = ini.readBool(F, QStringLiteral("Formatos por actividad"), false);
+    BorrarPlazos = ini.readBool(F, QStringLiteral("Borrar plazos"), true);
+    ModificarCompra = ini.readBool(F, QStringLiteral("Modificar compra"), false);
+    AjustarTiques = ini.readBool(F, QStringLiteral("Ajustar tiques"), true);
+    PermitirConcatenar = ini.readBool(F, QStringLiteral("Permitir concatenar"), true);
     SufijoRecibos = ini.readString(F, QStringLiteral("Sufijo en recibos"), QStringLiteral("000")).left(3);
     // A hand-edited empty value reads as the default.
     const QString tid = ini.readString(F, QStringLiteral("TID en recibos"), QStringLiteral("0"));
     TIDRecibos = tid.isEmpty() ? QLatin1Char('0') : tid.front();
     TextoCopia = ini.readString(F, QStringLiteral("Texto copia"), QStringLiteral("COPIA")).left(255);
     TextoDuplicado = ini.readString(F, QStringLiteral("Texto duplicado"), QStringLiteral("DUPLICADO")).left(255);
-    ImpedirTiques3000 = LeerSiNo(ini, F, QStringLiteral("Impedir tiques 3000"), true);
+    ImpedirTiques3000 = ini.readBool(F, QStringLiteral("Impedir tiques 3000"), true);
     DiasAvisoAlbaranes = quint8(qBound(0, ini.readInteger(F, QStringLiteral("Días aviso alb"), 7), 255));
     SerieRectificativa = AjustarAncho(ini.readString(F, QStringLiteral("Serie rectificativa"), QStringLiteral("R")), 3);
 
@@ -227,13 +215,13 @@ void LeerOpcionesEmpresa(const text::IniFile &ini)
     LeerLista(ini, kListas, QStringLiteral("Rutas"), ListaRutas, QStringLiteral("()"));
     LeerLista(ini, kListas, QStringLiteral("Conceptos"), ListaConceptos, ConceptosPorOmision());
 
-    UsarTallas = LeerSiNo(ini, kTallas, QStringLiteral("Usar tallas"), false);
-    UsarColores = LeerSiNo(ini, kTallas, QStringLiteral("Usar colores"), false);
+    UsarTallas = ini.readBool(kTallas, QStringLiteral("Usar tallas"), false);
+    UsarColores = ini.readBool(kTallas, QStringLiteral("Usar colores"), false);
     UsarTallasOColores = UsarTallas || UsarColores;
     LeerLista(ini, kTallas, QStringLiteral("Tallas"), ListaTallas, TallasPorOmision());
     LeerLista(ini, kTallas, QStringLiteral("Colores"), ListaColores, ColoresPorOmision());
 
-    UsarTrazabilidad = LeerSiNo(ini, kTrazabilidad, QStringLiteral("Habilitar"), false);
+    UsarTrazabilidad = ini.readBool(kTrazabilidad, QStringLiteral("Habilitar"), false);
     if (UsarTallasOColores && UsarTrazabilidad)
         throw EFinPrograma(QStringLiteral("La trazabilidad es incompatible con las tallas y los colores.\r\r"
                                           "Quantoria se cerrará."));
@@ -242,20 +230,20 @@ void LeerOpcionesEmpresa(const text::IniFile &ini)
 void EscribirOpcionesEmpresa(text::IniFile &ini)
 {
     const QString &F = kFuncionamiento;
-    EscribirSiNo(ini, F, QStringLiteral("Sin cabeceras"), SinCabeceras);
-    EscribirSiNo(ini, F, QStringLiteral("Resumir artículos"), ResumirArticulos);
-    EscribirSiNo(ini, F, QStringLiteral("Descuento en líneas"), DescuentoEnLineas);
-    EscribirSiNo(ini, F, QStringLiteral("Aviso existencias"), AvisoExistencias);
-    EscribirSiNo(ini, F, QStringLiteral("Formatos por actividad"), FormatosPorActividad);
-    EscribirSiNo(ini, F, QStringLiteral("Borrar plazos"), BorrarPlazos);
-    EscribirSiNo(ini, F, QStringLiteral("Modificar compra"), ModificarCompra);
-    EscribirSiNo(ini, F, QStringLiteral("Ajustar tiques"), AjustarTiques);
-    EscribirSiNo(ini, F, QStringLiteral("Permitir concatenar"), PermitirConcatenar);
+    ini.writeBool(F, QStringLiteral("Sin cabeceras"), SinCabeceras);
+    ini.writeBool(F, QStringLiteral("Resumir artículos"), ResumirArticulos);
+    ini.writeBool(F, QStringLiteral("Descuento en líneas"), DescuentoEnLineas);
+    ini.writeBool(F, QStringLiteral("Aviso existencias"), AvisoExistencias);
+    ini.writeBool(F, QStringLiteral("Formatos por actividad"), FormatosPorActividad);
+    ini.writeBool(F, QStringLiteral("Borrar plazos"), BorrarPlazos);
+    ini.writeBool(F, QStringLiteral("Modificar compra"), ModificarCompra);
+    ini.writeBool(F, QStringLiteral("Ajustar tiques"), AjustarTiques);
+    ini.writeBool(F, QStringLiteral("Permitir concatenar"), PermitirConcatenar);
     ini.writeString(F, QStringLiteral("Sufijo en recibos"), SufijoRecibos);
     ini.writeString(F, QStringLiteral("TID en recibos"), QString(TIDRecibos));
     ini.writeString(F, QStringLiteral("Texto copia"), TextoCopia);
     ini.writeString(F, QStringLiteral("Texto duplicado"), TextoDuplicado);
-    EscribirSiNo(ini, F, QStringLiteral("Impedir tiques 3000"), ImpedirTiques3000);
+    ini.writeBool(F, QStringLiteral("Impedir tiques 3000"), ImpedirTiques3000);
     ini.writeInteger(F, QStringLiteral("Días aviso alb"), DiasAvisoAlbaranes);
     ini.writeString(F, QStringLiteral("Serie rectificativa"), SerieRectificativa);
 
@@ -269,12 +257,12 @@ void EscribirOpcionesEmpresa(text::IniFile &ini)
     EscribirListaLarga(ini, kListas, QStringLiteral("Rutas"), text::toCommaText(ListaRutas));
     EscribirListaLarga(ini, kListas, QStringLiteral("Conceptos"), text::toCommaText(ListaConceptos));
 
-    EscribirSiNo(ini, kTallas, QStringLiteral("Usar tallas"), UsarTallas);
-    EscribirSiNo(ini, kTallas, QStringLiteral("Usar colores"), UsarColores);
+    ini.writeBool(kTallas, QStringLiteral("Usar tallas"), UsarTallas);
+    ini.writeBool(kTallas, QStringLiteral("Usar colores"), UsarColores);
     EscribirListaLarga(ini, kTallas, QStringLiteral("Tallas"), text::toCommaText(ListaTallas));
     EscribirListaLarga(ini, kTallas, QStringLiteral("Colores"), text::toCommaText(ListaColores));
 
-    EscribirSiNo(ini, kTrazabilidad, QStringLiteral("Habilitar"), UsarTrazabilidad);
+    ini.writeBool(kTrazabilidad, QStringLiteral("Habilitar"), UsarTrazabilidad);
 }
 
 void LeerEmpresaIni()
