@@ -3,6 +3,11 @@
 //
 //   bench_db                     the three comparisons (Google Benchmark flags accepted)
 //   bench_db --million [folder]  peak memory while opening and scanning a 1,000,000-record table
+//   bench_db --sync              the engine forcing each post to the disk (SQLite still does not)
+//
+// SQLite runs with synchronous=OFF, handing its writes to the system without waiting for the
+// disk; the engine is run the same way (its syncs skipped, everything else as in use) unless
+// --sync is given. bench_dbshare measures both with their syncs.
 #include "platform/db/catalog.h"
 #include "platform/db/table.h"
 
@@ -410,6 +415,18 @@ int main(int argc, char **argv)
         QTemporaryDir dir;
         return million(dir.path());
     }
+    bool sync = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--sync") {
+            sync = true;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    if (!sync)
+        qputenv("QUANTORIA_DB_NOSYNC", "1"); // like-for-like with synchronous=OFF
+    std::printf("Engine syncs: %s; SQLite: synchronous=OFF\n", sync ? "on" : "off");
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -2,6 +2,7 @@
 
 #include "platform/db/error.h"
 
+#include <QDateTime>
 #include <QSet>
 
 namespace db::dbf {
@@ -175,6 +176,18 @@ DbfHeader parseHeader(QByteArrayView b, qint64 fileSize, const QString &path)
                           .arg(h.recordCount)
                           .arg((fileSize - h.headerLength) / h.recordLength));
     return h;
+}
+
+QDate today()
+{
+    static qint64 lookedAt = 0;
+    static QDate date;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!date.isValid() || now - lookedAt >= 1000 || now < lookedAt) {
+        date = QDate::currentDate();
+        lookedAt = now;
+    }
+    return date;
 }
 
 QByteArray encodeDateAndCount(QDate date, quint32 recordCount)

@@ -78,6 +78,9 @@ QByteArray encodeHeader(const DbfHeader &header);
 
 // Bytes 1-7: last update date and record count, for rewriting in place.
 QByteArray encodeDateAndCount(QDate date, quint32 recordCount);
+// Today's date as writes stamp it in table and index headers, asked of the system at most once a
+// second (the local date costs a look at the time zone each time).
+QDate today();
 
 // A header for a new empty table with the given fields. Throws InvalidParameter for a field
 // without name, a name too long or repeated, or a width or decimals the type does not allow.

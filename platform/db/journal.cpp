@@ -3,6 +3,7 @@
 #include "platform/db/dbfformat.h"
 #include "platform/db/error.h"
 #include "platform/db/file.h"
+#include "platform/db/fileswap.h"
 #include "platform/db/locking.h"
 #include "platform/db/mdxfile.h"
 #include "platform/db/mdxindex.h"
@@ -105,15 +106,38 @@ struct Entry {
     QByteArray before;
 };
 
-// The paths of this process's live journals (never taken for a dead process's).
-QSet<QString> &ourJournals()
+// This process's journal file of each data folder. Made at the first write of a group there and
+// kept, locked, for every later group: a group ends by writing a fresh nonce into the header (which
+// leaves none of its entries valid), so a post costs no file made and removed. The file goes when
+// the last table of the folder this process had open is closed.
+struct FolderJournal {
+    std::shared_ptr<File> file;
+    quint64 nonce = 0;     // the nonce in the file's header
+    int tablesOpen = 0;    // tables of the folder open in this process
+    bool groupLive = false;
+};
+
+QHash<QString, FolderJournal> &folderJournals()
 {
-    static QSet<QString> paths;
-    return paths;
+    static auto *journals = new QHash<QString, FolderJournal>; // never destroyed: tables may close at exit
+    return *journals;
 }
 
-// A new journal file in folder, locked by this process. It is removed when its group ends.
-std::shared_ptr<File> newJournalFile(const QString &folder)
+bool isOurJournal(const QString &folder, const QString &path)
+{
+    const auto it = folderJournals().constFind(folder);
+    return it != folderJournals().constEnd() && it->file && it->file->path() == path;
+}
+
+QByteArray journalHeader(quint64 nonce)
+{
+    QByteArray bytes(kMagic, sizeof kMagic);
+    putLe(bytes, nonce, 8);
+    return bytes;
+}
+
+// A new journal file in folder, locked by this process, its header written (not yet synced).
+std::shared_ptr<File> newJournalFile(const QString &folder, quint64 nonce)
 {
     // Made under another name and renamed once locked, so no other process ever finds it unlocked
     // (and takes it for a dead one).
@@ -130,6 +154,13 @@ std::shared_ptr<File> newJournalFile(const QString &folder)
         }
     }
     const QString finalPath = QDir(folder).filePath(name + QStringLiteral(".JNL"));
+    try {
+        const QByteArray header = journalHeader(nonce);
+        f->write(0, header.constData(), header.size());
+    } catch (const EngineError &) {
+        ::unlink(QFile::encodeName(f->path()).constData());
+        throw;
+    }
     if (!locking::tryLock(f->handle(), 0, 1, locking::Kind::Exclusive, f->path()) ||
         ::rename(QFile::encodeName(f->path()).constData(), QFile::encodeName(finalPath).constData()) != 0) {
         ::unlink(QFile::encodeName(f->path()).constData());
@@ -137,8 +168,29 @@ std::shared_ptr<File> newJournalFile(const QString &folder)
                           QStringLiteral("No se puede preparar el diario de escrituras en \"%1\".").arg(folder));
     }
     f->setPath(finalPath);
-    ourJournals().insert(finalPath);
+    try {
+        syncFolder(folder); // its name survives a power cut along with the first entry
+    } catch (const EngineError &) {
+        ::unlink(QFile::encodeName(finalPath).constData());
+        throw;
+    }
     return f;
+}
+
+// Removes this process's journal of folder once nothing of the folder is open or being written.
+void releaseJournalIfIdle(const QString &folder)
+{
+    auto &journals = folderJournals();
+    const auto it = journals.find(folder);
+    if (it == journals.end() || it->tablesOpen > 0 || it->groupLive)
+        return;
+    if (it->file) {
+        // Its header holds a nonce no entry was written with: an empty journal, whatever the disk
+        // keeps of the removal.
+        ::unlink(QFile::encodeName(it->file->path()).constData());
+        it->file->close();
+    }
+    journals.erase(it);
 }
 
 // Undoes entries, newest first, then syncs. Every table's write lock is held throughout, so no
@@ -243,18 +295,19 @@ void undo(const std::vector<Entry> &entries, bool deadWriter)
 // The live group of one folder in this process.
 class Journal {
 public:
-    QString folder;
-    std::shared_ptr<File> file;
-    quint64 nonce = 0;
-    qint64 end = 0;
+    QString folder;   // canonical
+    qint64 end = 0;   // where the next entry goes; 0 before the group's first entry
+    bool dirty = false; // something was written to the journal file for this group
     std::vector<Entry> entries;
     QSet<QPair<TableFile *, quint32>> seen;
     std::vector<std::shared_ptr<TableFile>> tables;
     std::vector<std::shared_ptr<ProductionIndex>> indexes;
 
+    FolderJournal &home() { return folderJournals()[folder]; }
     void add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView before);
     void write(quint8 kind, const QByteArray &name, quint32 recNo, QByteArrayView before, bool sync = true);
-    void end_(); // releases holds and flags, empties the journal
+    void end_(); // empties the journal, then releases holds and flags
+    void release(); // the group is over, whatever became of its journal
 };
 
 namespace {
@@ -273,6 +326,10 @@ Journal *activeFor(const TableFile &tf)
     return groups.value(tf.folder(), nullptr);
 }
 
+// A journal past this size is cut back when its group ends (a long batch should not leave a
+// large file behind for the rest of the session).
+constexpr qint64 kTrimBytes = 1024 * 1024;
+
 } // namespace
 
 void Journal::add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView before)
@@ -286,7 +343,7 @@ void Journal::add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView be
             shared = t;
     const QByteArray name = QFileInfo(tf.path()).fileName().toUtf8();
     if (!shared) {
-        shared = TableFile::open(tf.path()); // this process's TableFile of that path: tf itself
+        shared = tf.shared_from_this();
         tf.joinGroup();
         tables.push_back(shared);
         // The index's tags, so that a rollback after a power cut can build a torn index anew.
@@ -310,59 +367,81 @@ void Journal::add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView be
 
 void Journal::write(quint8 kind, const QByteArray &name, quint32 recNo, QByteArrayView before, bool sync)
 {
+    FolderJournal &fj = home();
     QByteArray payload;
     payload.append(char(kind));
     putLe(payload, quint64(name.size()), 2);
     payload.append(name);
     putLe(payload, recNo, 4);
     payload.append(before.data(), before.size());
-    if (!file)
-        file = newJournalFile(folder);
-    QByteArray bytes;
-    if (end == 0) {
-        bytes.append(kMagic, sizeof kMagic);
-        putLe(bytes, nonce, 8);
+    if (!fj.file) {
+        const quint64 nonce = QRandomGenerator::global()->generate64();
+        fj.file = newJournalFile(folder, nonce);
+        fj.nonce = nonce;
     }
+    if (end == 0)
+        end = kHeaderSize;
+    QByteArray bytes;
     putLe(bytes, quint64(payload.size()), 4);
-    putLe(bytes, checksum(nonce, payload), 8);
+    putLe(bytes, checksum(fj.nonce, payload), 8);
     bytes.append(payload);
-    file->write(end, bytes.constData(), bytes.size());
+    dirty = true;
+    fj.file->write(end, bytes.constData(), bytes.size());
     if (sync)
-        file->sync(); // the before-image is on the disk before the record changes
+        fj.file->sync(); // the before-image is on the disk before the record changes
     end += bytes.size();
 }
 
 void Journal::end_()
 {
-    if (file) {
-        // The emptied journal on the disk is the commit point; the file itself then goes.
-        file->truncate(0);
-        file->sync();
-        ourJournals().remove(file->path());
-        ::unlink(QFile::encodeName(file->path()).constData());
-        file->close();
-        file.reset();
+    FolderJournal &fj = home();
+    if (dirty && fj.file) {
+        // A fresh nonce in the header on the disk is the commit point: no entry is valid after it.
+        const quint64 nonce = QRandomGenerator::global()->generate64();
+        const QByteArray header = journalHeader(nonce);
+        fj.file->write(0, header.constData(), header.size());
+        fj.file->sync();
+        fj.nonce = nonce;
+        if (end > kTrimBytes) {
+            try {
+                fj.file->truncate(kHeaderSize);
+            } catch (const EngineError &) {
+                // Only the space stays taken; the entries past the header are no longer valid.
+            }
+        }
     }
+    release();
+}
+
+void Journal::release()
+{
     end = 0;
+    dirty = false;
     entries.clear();
     seen.clear();
     for (const auto &tf : tables)
         tf->leaveGroup();
     tables.clear();
     indexes.clear();
+    home().groupLive = false;
+    releaseJournalIfIdle(folder);
 }
 
-WriteGroup::WriteGroup(const QString &folder)
+WriteGroup::WriteGroup(const QString &folder) : WriteGroup(canonicalFolder(folder), true)
 {
-    const QString key = canonicalFolder(folder);
-    if (activeGroups().contains(key))
+}
+
+WriteGroup::WriteGroup(const QString &canonical, bool)
+{
+    if (activeGroups().contains(canonical))
         throw EngineError(ErrorCode::InvalidParameter,
-                          QStringLiteral("Ya hay un grupo de escrituras abierto en \"%1\".").arg(key));
-    recoverFolder(key);
+                          QStringLiteral("Ya hay un grupo de escrituras abierto en \"%1\".").arg(canonical));
+    // Dead writers' journals need no search here: the tables they changed carry the group flag,
+    // and whoever writes such a table (or opens it) rolls them back first.
     auto journal = std::make_unique<Journal>();
-    journal->folder = key;
-    journal->nonce = QRandomGenerator::global()->generate64();
-    activeGroups().insert(key, journal.get());
+    journal->folder = canonical;
+    journal->home().groupLive = true;
+    activeGroups().insert(canonical, journal.get());
     journal_ = journal.release();
 }
 
@@ -371,11 +450,11 @@ WriteGroup::WriteGroup(WriteGroup &&other) noexcept : journal_(other.journal_)
     other.journal_ = nullptr;
 }
 
-WriteGroup WriteGroup::joinOrBegin(const QString &folder)
+WriteGroup WriteGroup::joinOrBegin(const TableFile &file)
 {
-    if (activeGroups().contains(canonicalFolder(folder)))
+    if (activeGroups().contains(file.folder()))
         return WriteGroup();
-    return WriteGroup(folder);
+    return WriteGroup(file.folder(), true);
 }
 
 WriteGroup::~WriteGroup()
@@ -397,7 +476,7 @@ void WriteGroup::commit()
     try {
         for (const auto &tf : j->tables)
             tf->flush();
-        j->end_(); // the empty journal on the disk is the commit
+        j->end_(); // the emptied journal on the disk is the commit
     } catch (...) {
         rollback();
         throw;
@@ -420,13 +499,13 @@ void WriteGroup::rollback()
         j->end_();
     } catch (...) {
         // Give the journal up: with its lock released it is a dead process's journal, which
-        // the next opener (or the next group here) rolls back.
-        for (const auto &tf : j->tables)
-            tf->leaveGroup();
-        if (j->file) {
-            ourJournals().remove(j->file->path());
-            j->file->close();
+        // the next opener (or the next writer of a flagged table) rolls back.
+        FolderJournal &fj = j->home();
+        if (fj.file) {
+            fj.file->close();
+            fj.file.reset();
         }
+        j->release();
         throw;
     }
 }
@@ -441,7 +520,7 @@ void recoverFolder(const QString &folder, bool *busy)
         dir.entryList({QStringLiteral("QJ*.JNL"), QStringLiteral("qj*.jnl")}, QDir::Files | QDir::Hidden);
     for (const QString &name : names) {
         const QString path = dir.filePath(name);
-        if (ourJournals().contains(path))
+        if (isOurJournal(key, path))
             continue;
         File f;
         try {
@@ -528,6 +607,21 @@ void beforeAppend(TableFile &file, quint32 recNo, QByteArrayView newRecord)
 bool isUndoing()
 {
     return g_undoing;
+}
+
+void tableOpened(const QString &folder)
+{
+    ++folderJournals()[folder].tablesOpen;
+}
+
+void tableClosed(const QString &folder)
+{
+    auto &journals = folderJournals();
+    const auto it = journals.find(folder);
+    if (it == journals.end())
+        return;
+    --it->tablesOpen;
+    releaseJournalIfIdle(folder);
 }
 
 } // namespace journal

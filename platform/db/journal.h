@@ -16,10 +16,12 @@
 // Records written inside a group stay locked to every other writer until the group ends, and
 // every table it changed is flagged (header byte 14, dBASE's "transaction in progress") so that
 // any process that finds the flag with no live group behind it first rolls back the journals of
-// dead processes. The journal file (QJxxxxxxxx.JNL) lives in the folder from the group's first
-// write to its end, with its owner's lock on byte 0; a dead process's journal is finished by the
-// next process that opens a table of the folder, locks a record of a flagged table or appends to
-// it.
+// dead processes. Each process keeps one journal file (QJxxxxxxxx.JNL) per data folder, from its
+// first group's first write until it closes the last table of the folder, with its owner's lock
+// on byte 0. Its header carries a random nonce and every entry a checksum over it; a group ends
+// by writing a fresh nonce, which leaves no entry valid (an emptied journal). A dead process's
+// journal is finished by the next process that opens a table of the folder, or that locks a
+// record of a flagged table or appends to it.
 //
 // Other processes read the group's writes as they are made (as with every post), but cannot
 // change the records it wrote; after a crash they see the rollback on their next move.
@@ -59,10 +61,11 @@ public:
 
     // The same, but joining the group already open on the folder when there is one (then commit
     // and rollback are left to that group). Used by single posts.
-    static WriteGroup joinOrBegin(const QString &folder);
+    static WriteGroup joinOrBegin(const TableFile &file);
 
 private:
     WriteGroup() = default;
+    WriteGroup(const QString &canonicalFolder, bool);
     WriteGroup(WriteGroup &&other) noexcept;
     Journal *journal_ = nullptr;
 };
@@ -79,6 +82,10 @@ void beforeRecordWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord)
 void beforeAppend(TableFile &file, quint32 recNo, QByteArrayView newRecord);
 // True while this process rolls back or recovers (no journalling, no nested recovery).
 bool isUndoing();
+// A table of folder (canonical) was opened or closed by this process: the folder's journal file
+// is removed when its last table is closed.
+void tableOpened(const QString &folder);
+void tableClosed(const QString &folder);
 } // namespace journal
 
 } // namespace db

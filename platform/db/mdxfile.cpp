@@ -1,5 +1,6 @@
 #include "platform/db/mdxfile.h"
 
+#include "platform/db/dbfformat.h"
 #include "platform/db/mdxbytes.h"
 #include "platform/db/error.h"
 #include "platform/text/codepage.h"
@@ -23,7 +24,7 @@ constexpr int kDefaultCacheBlocks = 256;
 
 void stampDate(unsigned char *p)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = dbf::today();
     p[0] = static_cast<unsigned char>(today.year() - 1900);
     p[1] = static_cast<unsigned char>(today.month());
     p[2] = static_cast<unsigned char>(today.day());

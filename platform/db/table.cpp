@@ -536,7 +536,7 @@ void Table::post()
     const quint32 countBefore = file_->recordCount();
     try {
         // A post outside a group of writes is a group of its own, so it is whole after a crash.
-        WriteGroup group = WriteGroup::joinOrBegin(file_->folder());
+        WriteGroup group = WriteGroup::joinOrBegin(*file_);
         {
             // Held for the whole write (record, header, index), released before the after-post hook.
             TableFile::WriteLock writing(*file_);
@@ -611,7 +611,7 @@ void Table::deleteRecord()
     if (state_ != State::Edit)
         lockCurrent();
     try {
-        WriteGroup group = WriteGroup::joinOrBegin(file_->folder());
+        WriteGroup group = WriteGroup::joinOrBegin(*file_);
         {
             TableFile::WriteLock writing(*file_);
             QByteArray rec(file_->record(cur_), file_->recordLength());

@@ -141,6 +141,7 @@ TableFile::TableFile(File file, QString canonicalPath, DbfHeader header, QByteAr
     recordsPerBlock_ = qMax(1, kBlockBytes / header_.recordLength);
     const qint64 blockBytes = qint64(recordsPerBlock_) * header_.recordLength;
     blocks_.resize(size_t(qMax<qint64>(4, kCacheBytes / blockBytes)));
+    journal::tableOpened(folder_);
 }
 
 TableFile::~TableFile()
@@ -149,6 +150,7 @@ TableFile::~TableFile()
     auto it = files.find(path_);
     if (it != files.end() && it->expired())
         files.erase(it);
+    journal::tableClosed(folder_);
 }
 
 quint32 TableFile::liveRecordCount()
@@ -252,14 +254,13 @@ void TableFile::storeCachedRecord(quint32 recNo, QByteArrayView data)
 void TableFile::writeHeaderState(quint32 count)
 {
     QByteArray bytes = prefix_;
-    const QByteArray dateAndCount = dbf::encodeDateAndCount(QDate::currentDate(), count);
+    const QByteArray dateAndCount = dbf::encodeDateAndCount(dbf::today(), count);
     bytes.replace(1, dateAndCount.size(), dateAndCount);
     const quint32 counter = counter_ + 1;
     putLe32(bytes.data() + kOffsetCounter, counter);
     file_.write(1, bytes.constData() + 1, kStateBytes);
     prefix_ = bytes;
     counter_ = counter;
-    changedUnderLock_ = true;
 }
 
 void TableFile::forgetCache()
@@ -425,6 +426,7 @@ void TableFile::writeRecord(quint32 recNo, QByteArrayView data)
         const bool isDeletedNow = data[0] == dbf::kDeletedFlag;
         deletedCount_ += int(isDeletedNow) - int(wasDeleted);
     }
+    changedUnderLock_ = changedUnderLock_ || !observers_.isEmpty(); // the index is written next
     for (RecordObserver *o : observers_)
         o->afterWrite(*this, recNo, old, data);
 }
@@ -435,7 +437,7 @@ quint32 TableFile::appendRecord(QByteArrayView data)
         throw EngineError(ErrorCode::InvalidParameter,
                           QStringLiteral("Longitud de registro incorrecta para \"%1\".").arg(path_));
     WriteLock lock(*this); // the count is current from here on, and no other process appends
-    if (groupFlag() && !journal::isUndoing()) {
+    if (othersMayHaveGroups() && !journal::isUndoing()) {
         // A dead group's append may sit in the next slot: roll it back before filling the slot.
         bool busy = false;
         recoverFolder(folder_, &busy);
@@ -477,6 +479,7 @@ quint32 TableFile::appendRecord(QByteArrayView data)
     storeCachedRecord(recNo, data);
     if (deletedCount_ >= 0 && data[0] == dbf::kDeletedFlag)
         ++deletedCount_;
+    changedUnderLock_ = changedUnderLock_ || !observers_.isEmpty(); // the index is written next
     for (RecordObserver *o : observers_)
         o->afterWrite(*this, recNo, QByteArrayView(), data);
     return recNo;
@@ -522,7 +525,9 @@ void TableFile::lockRecord(quint32 recNo, const void *owner)
     if (!groupHeld_.contains(recNo) && !locking::tryLock(file_.handle(), locking::kRecordBase + recNo, 1, kind, path_))
         throw locked();
     locks_.insert(recNo, owner);
-    if (groupFlag() && file_.isWritable()) {
+    if (inGroup_)
+        readGroupFlag(); // another group may have joined (and died) since this one did
+    if (othersMayHaveGroups() && file_.isWritable()) {
         // A writer about to change the record first rolls back what a dead group left in it.
         bool busy = false;
         try {
@@ -575,6 +580,23 @@ void TableFile::removeObserver(RecordObserver *observer)
 
 namespace db {
 
+namespace {
+constexpr char kFlagOneGroup = 1;
+constexpr char kFlagSeveralGroups = 2;
+} // namespace
+
+bool TableFile::othersMayHaveGroups() const
+{
+    return groupFlag() && !(inGroup_ && setFlag_ && prefix_[14] == kFlagOneGroup);
+}
+
+void TableFile::readGroupFlag()
+{
+    char flag = 0;
+    if (file_.read(14, &flag, 1) == 1)
+        prefix_[14] = flag;
+}
+
 void TableFile::joinGroup()
 {
     if (inGroup_)
@@ -583,10 +605,21 @@ void TableFile::joinGroup()
         throw EngineError(ErrorCode::RecordLocked,
                           QStringLiteral("La tabla \"%1\" está bloqueada por otro usuario.").arg(path_));
     inGroup_ = true;
-    if (!groupFlag()) {
+    try {
+        // Under the write lock the flag is current: a group that finds it clear is the only one
+        // and may clear it again on its own; one that finds it set tells the others it came.
         WriteLock lock(*this);
-        prefix_[14] = 1;
-        writeHeaderState(header_.recordCount);
+        setFlag_ = prefix_[14] == 0;
+        const char flag = setFlag_ ? kFlagOneGroup : kFlagSeveralGroups;
+        if (prefix_[14] != flag) {
+            prefix_[14] = flag;
+            writeHeaderState(header_.recordCount);
+        }
+    } catch (...) {
+        locking::unlock(file_.handle(), locking::kGroupByte, 1);
+        inGroup_ = false;
+        setFlag_ = false;
+        throw;
     }
 }
 
@@ -598,8 +631,23 @@ void TableFile::leaveGroup()
     groupHeld_.clear();
     if (!inGroup_)
         return;
+    if (setFlag_) {
+        // The group that set the flag, with no other one having joined since (the flag would say
+        // so) and none live now, clears it without looking for dead journals: there are none.
+        try {
+            WriteLock lock(*this);
+            if (prefix_[14] == kFlagOneGroup &&
+                locking::tryLock(file_.handle(), locking::kGroupByte, 1, locking::Kind::Exclusive, path_)) {
+                prefix_[14] = 0;
+                writeHeaderState(header_.recordCount);
+            }
+        } catch (const EngineError &) {
+            // The flag stays; the next writer or opener clears it.
+        }
+    }
     locking::unlock(file_.handle(), locking::kGroupByte, 1);
     inGroup_ = false;
+    setFlag_ = false;
     try {
         clearStaleGroupFlag();
     } catch (const EngineError &) {

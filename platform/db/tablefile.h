@@ -49,7 +49,7 @@ public:
     virtual void syncToDisk(TableFile &file);
 };
 
-class TableFile {
+class TableFile : public std::enable_shared_from_this<TableFile> {
 public:
     enum class OpenMode { Shared, Exclusive };
     // The shared state of the table file at path (an existing file). Opens it for reading and
@@ -167,7 +167,8 @@ public:
     // Gives back the records after count (an undone append at the end of the table) and any
     // bytes past them.
     void shrinkTo(quint32 count);
-    // True while header byte 14 says a group may have changes in the table.
+    // True while header byte 14 says a group may have changes in the table: 1 while the group
+    // that set it may be the only one, 2 once another joined.
     bool groupFlag() const { return prefix_[14] != 0; }
     // With the flag set and no live group behind it: rolls back dead journals of the folder and
     // clears the flag. Harmless otherwise.
@@ -185,6 +186,11 @@ private:
     void beginWrite();
     void endWrite();
     void dropCachedRecord(quint32 recNo);
+    // True when a group other than this process's may have changes in the table (header as last
+    // read): its dead journal must be rolled back before a record or slot is taken.
+    bool othersMayHaveGroups() const;
+    // Reads header byte 14 again (one byte, no lock).
+    void readGroupFlag();
     void storeCachedRecord(quint32 recNo, QByteArrayView data);
 
     struct Block {
@@ -210,6 +216,7 @@ private:
     qint64 checkedAt_ = 0; // steady clock, nanoseconds, of the last revalidate()
     bool changedUnderLock_ = false;
     bool inGroup_ = false;
+    bool setFlag_ = false; // this process's group set the flag (found it clear)
     bool checkingFlag_ = false;
     QSet<quint32> groupHeld_;
 
