@@ -2,7 +2,8 @@
 // synchronous=NORMAL), in the same run and on the same disk: a single post written through (its
 // own group of writes: journal, syncs) and a small group of writes (a document header, five lines
 // and two instalments, each table with a production index). The run ends with the ratios
-// (ours / SQLite; below 1 means faster).
+// (ours / SQLite; below 1 means faster), also against SQLite's rollback journal with
+// synchronous=FULL, whose commits are durable as ours are.
 //
 //   bench_dbshare               the comparisons (Google Benchmark flags accepted)
 //
@@ -68,11 +69,18 @@ void timed(benchmark::State &state, const std::string &name, F &&body)
         g_nsPerOp[name] = ns / double(n);
 }
 
-sqlite3 *openSqlite(const QString &folder)
+// WAL with synchronous=NORMAL syncs nothing at commit (a power cut may lose the last commits);
+// the rollback journal with synchronous=FULL syncs at every commit, as the engine does.
+enum class SqliteMode { WalNormal, RollbackFull };
+
+sqlite3 *openSqlite(const QString &folder, SqliteMode mode)
 {
     sqlite3 *db = nullptr;
     sqlite3_open(QDir(folder).filePath(QStringLiteral("bench.sqlite")).toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 mode == SqliteMode::WalNormal ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                                               : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;",
+                 nullptr, nullptr, nullptr);
     for (const char *t : {"cabecera", "lineas", "plazos"}) {
         const std::string sql = std::string("CREATE TABLE ") + t +
                                 " (codigo TEXT, nombre TEXT, importe REAL); CREATE INDEX " + t + "_codigo ON " + t +
@@ -97,14 +105,14 @@ void BM_PostWriteThrough(benchmark::State &state)
 }
 BENCHMARK(BM_PostWriteThrough)->Unit(benchmark::kMicrosecond);
 
-void BM_SqlitePost(benchmark::State &state)
+void sqlitePost(benchmark::State &state, SqliteMode mode, const std::string &name)
 {
     QTemporaryDir dir(QDir::current().filePath(QStringLiteral("dbshare-XXXXXX")));
-    sqlite3 *db = openSqlite(dir.path());
+    sqlite3 *db = openSqlite(dir.path(), mode);
     sqlite3_exec(db, "INSERT INTO cabecera VALUES ('A1', 'Nombre de prueba', 0);", nullptr, nullptr, nullptr);
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, "UPDATE cabecera SET importe = ? WHERE codigo = 'A1';", -1, &st, nullptr);
-    timed(state, "sqlite post", [&](qint64 n) {
+    timed(state, name, [&](qint64 n) {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_bind_double(st, 1, double(n));
         sqlite3_step(st);
@@ -114,7 +122,10 @@ void BM_SqlitePost(benchmark::State &state)
     sqlite3_finalize(st);
     sqlite3_close(db);
 }
+void BM_SqlitePost(benchmark::State &state) { sqlitePost(state, SqliteMode::WalNormal, "sqlite post"); }
 BENCHMARK(BM_SqlitePost)->Unit(benchmark::kMicrosecond);
+void BM_SqlitePostFull(benchmark::State &state) { sqlitePost(state, SqliteMode::RollbackFull, "sqlite post full"); }
+BENCHMARK(BM_SqlitePostFull)->Unit(benchmark::kMicrosecond);
 
 void BM_GroupOfWrites(benchmark::State &state)
 {
@@ -138,10 +149,10 @@ void BM_GroupOfWrites(benchmark::State &state)
 }
 BENCHMARK(BM_GroupOfWrites)->Unit(benchmark::kMicrosecond);
 
-void BM_SqliteGroup(benchmark::State &state)
+void sqliteGroup(benchmark::State &state, SqliteMode mode, const std::string &name)
 {
     QTemporaryDir dir(QDir::current().filePath(QStringLiteral("dbshare-XXXXXX")));
-    sqlite3 *db = openSqlite(dir.path());
+    sqlite3 *db = openSqlite(dir.path(), mode);
     sqlite3_stmt *ins[3] = {};
     const char *tables[3] = {"cabecera", "lineas", "plazos"};
     for (int i = 0; i < 3; ++i)
@@ -153,7 +164,7 @@ void BM_SqliteGroup(benchmark::State &state)
         sqlite3_step(ins[table]);
         sqlite3_reset(ins[table]);
     };
-    timed(state, "sqlite group", [&](qint64 n) {
+    timed(state, name, [&](qint64 n) {
         const std::string code = std::to_string(n);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         insert(0, code, 100);
@@ -167,7 +178,10 @@ void BM_SqliteGroup(benchmark::State &state)
         sqlite3_finalize(s);
     sqlite3_close(db);
 }
+void BM_SqliteGroup(benchmark::State &state) { sqliteGroup(state, SqliteMode::WalNormal, "sqlite group"); }
 BENCHMARK(BM_SqliteGroup)->Unit(benchmark::kMicrosecond);
+void BM_SqliteGroupFull(benchmark::State &state) { sqliteGroup(state, SqliteMode::RollbackFull, "sqlite group full"); }
+BENCHMARK(BM_SqliteGroupFull)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -184,5 +198,8 @@ int main(int argc, char **argv)
     std::printf("\nOurs / SQLite (WAL, synchronous=NORMAL):\n");
     ratio("post", "sqlite post");
     ratio("group", "sqlite group");
+    std::printf("\nOurs / SQLite (rollback journal, synchronous=FULL: durable at every commit, as ours):\n");
+    ratio("post", "sqlite post full");
+    ratio("group", "sqlite group full");
     return 0;
 }

@@ -33,14 +33,30 @@ public:
                                   .arg(offset));
     }
 
-    void write(qint64 offset, const char *data, qint64 len) override { file_.write(offset, data, len); }
+    void write(qint64 offset, const char *data, qint64 len) override
+    {
+        unsynced_ = true;
+        file_.write(offset, data, len);
+    }
     qint64 size() override { return file_.size(); }
-    void resize(qint64 size) override { file_.truncate(size); }
-    void sync() override { file_.sync(); }
+    void resize(qint64 size) override
+    {
+        unsynced_ = true;
+        file_.truncate(size);
+    }
+    // A group that changed no key of this index costs it no sync.
+    void sync() override
+    {
+        if (!unsynced_)
+            return;
+        file_.sync();
+        unsynced_ = false;
+    }
     File &file() { return file_; }
 
 private:
     File file_;
+    bool unsynced_ = true; // until the first sync: what was written before opening is not known
 };
 
 } // namespace

@@ -170,6 +170,52 @@ TEST_F(GroupTest, WhatAnotherProcessMeetsWhileAGroupIsOpen)
     EXPECT_EQ(expectWholeDocuments(), QStringList{QStringLiteral("W1")});
 }
 
+TEST_F(GroupTest, PostsShareOneJournalFileThatGoesWithTheLastTable)
+{
+    const auto journals = [&] { return QDir(folder()).entryList({QStringLiteral("QJ*")}, QDir::Files); };
+    {
+        Table cab;
+        open(cab, QStringLiteral("CABECERA")); // keeps the folder in use between documents
+        for (int i = 0; i < 20; ++i)
+            writeDocument(QStringLiteral("C%1").arg(i)); // each post its own group
+        {
+            WriteGroup group(folder());
+            writeDocument(QStringLiteral("D1"));
+            group.commit();
+        }
+        EXPECT_EQ(journals().size(), 1);
+        // Every table a post or group flagged is clear again.
+        for (const QString &name : kTables)
+            EXPECT_EQ(readAll(path(name + QStringLiteral(".DBF"))).at(14), '\0') << name.toStdString();
+    }
+    EXPECT_EQ(journals(), QStringList());
+    // What those groups left in the journal is never taken for a dead group's by the next opener.
+    EXPECT_EQ(expectWholeDocuments().size(), 21);
+}
+
+TEST_F(GroupTest, AGroupThatJoinedAndDiedIsRolledBackWhenTheFirstGroupEnds)
+{
+    Table lin;
+    open(lin, QStringLiteral("LINEAS"));
+    {
+        WriteGroup group(folder()); // flags LINEAS first
+        addClient(lin, QStringLiteral("M1"), QStringLiteral("propia"));
+        Worker writer({QStringLiteral("holdgroup"), folder(), QStringLiteral("W1")});
+        ASSERT_EQ(writer.line(), QStringLiteral("written")); // it joined LINEAS too
+        writer.kill();
+        group.commit();
+    }
+    // Seen through the table still open here, with no new opener to clean up: the dead group's
+    // document is gone from every table and every flag is clear.
+    EXPECT_EQ(byCode(QStringLiteral("LINEAS")), (QMap<QString, int>{{QStringLiteral("M1"), 1}}));
+    EXPECT_TRUE(byCode(QStringLiteral("CABECERA")).isEmpty());
+    EXPECT_TRUE(byCode(QStringLiteral("PLAZOS")).isEmpty());
+    EXPECT_EQ(stock(), 0.0);
+    for (const QString &name : kTables)
+        EXPECT_EQ(readAll(path(name + QStringLiteral(".DBF"))).at(14), '\0') << name.toStdString();
+    EXPECT_EQ(lin.checkIndexes(), QStringList());
+}
+
 TEST_F(GroupTest, WritersKilledInsideGroupsLeaveEveryGroupWholeOrAbsent)
 {
     // Kill points spread over the file operations of three documents (about 60 each), drawn

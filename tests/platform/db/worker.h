@@ -47,6 +47,12 @@ public:
         return QString::fromLocal8Bit(process_.readAll()).trimmed();
     }
     int exitCode() const { return process_.exitCode(); }
+    // Kills the worker where it stands (kill -9), as a workstation that dies.
+    void kill()
+    {
+        process_.kill();
+        EXPECT_TRUE(process_.waitForFinished(10000));
+    }
 
 private:
     QProcess process_;
