@@ -205,9 +205,14 @@ void undo(const std::vector<Entry> &entries, bool deadWriter)
         if (std::find(tables.begin(), tables.end(), e.file) == tables.end())
             tables.push_back(e.file);
     std::sort(tables.begin(), tables.end(), [](const auto &a, const auto &b) { return a->path() < b->path(); });
+    // Taken in one order by every process. A process rolling back a dead writer's group while it
+    // holds another table's write lock (in the middle of its own write) does not wait long for the
+    // rest: a live group rolling back may hold them and wait for that very table. It gives up
+    // instead (RecordLocked) and leaves the journal to the next writer or opener.
+    const int waitMs = deadWriter && TableFile::writeLocksHeld() > 0 ? 100 : locking::writeWaitMs();
     std::vector<std::unique_ptr<TableFile::WriteLock>> locks;
     for (const auto &tf : tables)
-        locks.push_back(std::make_unique<TableFile::WriteLock>(*tf));
+        locks.push_back(std::make_unique<TableFile::WriteLock>(*tf, waitMs));
     // The indexes are opened here: the cursors that kept them open may be gone.
     std::vector<std::shared_ptr<ProductionIndex>> indexes;
     for (const auto &tf : tables) {
@@ -525,18 +530,19 @@ void recoverFolder(const QString &folder, bool *busy)
         File f;
         try {
             f.open(path, File::Mode::ReadWrite);
-            if (!locking::tryLock(f.handle(), 0, 1, locking::Kind::Exclusive, path)) {
-                // Its process is alive, or another one is rolling it back (then byte 1 is held).
-                // Probes are shared, so they never take each other for a rollback.
-                if (busy) {
-                    if (locking::tryLock(f.handle(), 1, 1, locking::Kind::Shared, path))
-                        locking::unlock(f.handle(), 1, 1);
-                    else
-                        *busy = true;
-                }
+            // Byte 1 first: whoever holds byte 0 of a dead journal already holds byte 1, so a
+            // process that finds byte 0 taken and cannot get byte 1 within a second knows the
+            // journal is being rolled back. A live journal's byte 1 is only held for the moment
+            // another process looks at it.
+            if (!locking::lockWithin(f.handle(), 1, 1, locking::Kind::Exclusive, 1000, path)) {
+                if (busy)
+                    *busy = true;
                 continue;
             }
-            locking::lockWithin(f.handle(), 1, 1, locking::Kind::Exclusive, 1000, path);
+            if (!locking::tryLock(f.handle(), 0, 1, locking::Kind::Exclusive, path)) {
+                locking::unlock(f.handle(), 1, 1); // its process is alive
+                continue;
+            }
         } catch (const EngineError &) {
             continue;
         }

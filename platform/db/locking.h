@@ -17,8 +17,10 @@
 //   kRecordBase+n  exclusive while record n is being changed (Edit until Post/Cancel, and until
 //                  the end of the group of writes that wrote it)
 //
-// On a group's journal file (see journal.h), byte 0 is held exclusive by its owner for as long
-// as the journal lives; a journal whose byte 0 can be taken belongs to a dead process.
+// On a process's journal file (see journal.h), byte 0 is held exclusive by its owner for as long
+// as the journal lives; a journal whose byte 0 can be taken belongs to a dead process. Byte 1 is
+// held exclusive by a process rolling such a journal back (taken before byte 0, and only for a
+// moment by one that finds the owner alive).
 #pragma once
 
 #include <QString>

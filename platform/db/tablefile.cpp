@@ -190,9 +190,7 @@ int TableFile::loadBlock(quint32 blockNo)
         b.data.resize(qint64(recordsPerBlock_) * header_.recordLength);
     const qint64 got = file_.read(header_.recordOffset(first), b.data.data(), bytes);
     if (got != bytes)
-        throw EngineError(ErrorCode::TableCorrupt,
-                          QStringLiteral("La tabla \"%1\" está dañada: el fichero es más corto que sus registros.")
-                              .arg(path_));
+        return -1;
     b.number = blockNo + 1;
     b.count = count;
     blockSlots_.insert(blockNo, slot);
@@ -215,6 +213,19 @@ const char *TableFile::record(quint32 recNo)
                 blockSlots_.remove(blockNo);
             }
             slot = loadBlock(blockNo);
+            if (slot < 0 && writeDepth_ == 0 && !exclusive_) {
+                // Another process may have given back the last records (a rolled-back group)
+                // since the count was read: read it again before calling the table damaged.
+                revalidate();
+                if (recNo > header_.recordCount)
+                    throw EngineError(ErrorCode::RecordNotFound,
+                                      QStringLiteral("El registro %1 ya no existe en la tabla \"%2\".").arg(recNo).arg(path_));
+                slot = loadBlock(blockNo);
+            }
+            if (slot < 0)
+                throw EngineError(ErrorCode::TableCorrupt,
+                                  QStringLiteral("La tabla \"%1\" está dañada: el fichero es más corto que sus registros.")
+                                      .arg(path_));
         }
         lastSlot_ = slot;
     }
@@ -358,9 +369,23 @@ TableFile::ReadLock::~ReadLock()
         locking::unlock(file_.file_.handle(), locking::kWriteByte, 1);
 }
 
+namespace {
+int g_writeLocksHeld = 0;
+} // namespace
+
+int TableFile::writeLocksHeld()
+{
+    return g_writeLocksHeld;
+}
+
 TableFile::WriteLock::WriteLock(TableFile &file) : file_(file)
 {
-    file_.beginWrite();
+    file_.beginWrite(locking::writeWaitMs());
+}
+
+TableFile::WriteLock::WriteLock(TableFile &file, int waitMs) : file_(file)
+{
+    file_.beginWrite(waitMs);
 }
 
 TableFile::WriteLock::~WriteLock()
@@ -368,17 +393,17 @@ TableFile::WriteLock::~WriteLock()
     file_.endWrite();
 }
 
-void TableFile::beginWrite()
+void TableFile::beginWrite(int waitMs)
 {
     if (writeDepth_ > 0 || !file_.isWritable()) {
         ++writeDepth_;
         return;
     }
-    if (!locking::lockWithin(file_.handle(), locking::kWriteByte, 1, locking::Kind::Exclusive,
-                             locking::writeWaitMs(), path_))
+    if (!locking::lockWithin(file_.handle(), locking::kWriteByte, 1, locking::Kind::Exclusive, waitMs, path_))
         throw EngineError(ErrorCode::RecordLocked,
                           QStringLiteral("La tabla \"%1\" está bloqueada por otro usuario.").arg(path_));
     ++writeDepth_;
+    ++g_writeLocksHeld;
     try {
         revalidate();
     } catch (...) {
@@ -399,8 +424,10 @@ void TableFile::endWrite()
         }
         changedUnderLock_ = false;
     }
-    if (--writeDepth_ == 0)
+    if (--writeDepth_ == 0 && file_.isWritable()) {
         locking::unlock(file_.handle(), locking::kWriteByte, 1);
+        --g_writeLocksHeld;
+    }
 }
 
 void TableFile::writeRecord(quint32 recNo, QByteArrayView data)
@@ -525,8 +552,8 @@ void TableFile::lockRecord(quint32 recNo, const void *owner)
     if (!groupHeld_.contains(recNo) && !locking::tryLock(file_.handle(), locking::kRecordBase + recNo, 1, kind, path_))
         throw locked();
     locks_.insert(recNo, owner);
-    if (inGroup_)
-        readGroupFlag(); // another group may have joined (and died) since this one did
+    if (file_.isWritable())
+        readGroupFlag(); // a group may have begun, or died, since the header was last read
     if (othersMayHaveGroups() && file_.isWritable()) {
         // A writer about to change the record first rolls back what a dead group left in it.
         bool busy = false;
@@ -695,7 +722,16 @@ void TableFile::clearStaleGroupFlag()
     if (!locking::tryLock(file_.handle(), locking::kGroupByte, 1, locking::Kind::Exclusive, path_))
         return;
     locking::unlock(file_.handle(), locking::kGroupByte, 1);
-    recoverFolder(folder_);
+    bool busy = false;
+    try {
+        recoverFolder(folder_, &busy);
+    } catch (const EngineError &e) {
+        if (e.code() != ErrorCode::RecordLocked)
+            throw;
+        return; // its tables are busy: the next writer or opener finishes the rollback
+    }
+    if (busy)
+        return; // another process is rolling a dead group back: the flag is still needed
     WriteLock lock(*this);
     if (!groupFlag() || !locking::tryLock(file_.handle(), locking::kGroupByte, 1, locking::Kind::Exclusive, path_))
         return;

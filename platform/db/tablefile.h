@@ -116,6 +116,8 @@ public:
     class WriteLock {
     public:
         explicit WriteLock(TableFile &file);
+        // Waiting at most waitMs for another process (RecordLocked after that).
+        WriteLock(TableFile &file, int waitMs);
         ~WriteLock();
         WriteLock(const WriteLock &) = delete;
         WriteLock &operator=(const WriteLock &) = delete;
@@ -123,6 +125,9 @@ public:
     private:
         TableFile &file_;
     };
+
+    // How many tables this process holds the write lock of right now.
+    static int writeLocksHeld();
 
     // Holds the table write lock shared for its lifetime, so no other process is half-way through
     // a change (of the table or its index) while this one reads. Free when this process already
@@ -183,7 +188,7 @@ private:
     TableFile(File file, QString canonicalPath, DbfHeader header, QByteArray prefix);
     void writeHeaderState(quint32 count);
     void forgetCache();
-    void beginWrite();
+    void beginWrite(int waitMs);
     void endWrite();
     void dropCachedRecord(quint32 recNo);
     // True when a group other than this process's may have changes in the table (header as last
@@ -199,6 +204,8 @@ private:
         bool referenced = false;
         QByteArray data;
     };
+    // Reads a block into a free slot of the cache; -1 when the file is shorter than the records
+    // the count says it holds.
     int loadBlock(quint32 blockNo);
 
     File file_;

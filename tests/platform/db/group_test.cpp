@@ -216,6 +216,23 @@ TEST_F(GroupTest, AGroupThatJoinedAndDiedIsRolledBackWhenTheFirstGroupEnds)
     EXPECT_EQ(lin.checkIndexes(), QStringList());
 }
 
+TEST_F(GroupTest, ARecordCutByAnotherProcessAfterTheCountWasReadIsMissingNotDamage)
+{
+    Table cab;
+    open(cab, QStringLiteral("CABECERA"));
+    Worker writer({QStringLiteral("holdgroup"), folder(), QStringLiteral("W1")});
+    ASSERT_EQ(writer.line(), QStringLiteral("written"));
+    db::TableFile &file = cab.tableFile();
+    file.revalidate();
+    ASSERT_EQ(file.recordCount(), 1u); // the group's header, not read yet
+    writer.kill();
+    // A third workstation opens the table and rolls the dead group back, cutting the record.
+    Worker opener({QStringLiteral("open"), folder(), QStringLiteral("CABECERA")});
+    EXPECT_EQ(opener.finish(), QStringLiteral("ok"));
+    EXPECT_ENGINE_ERROR(file.record(1), ErrorCode::RecordNotFound);
+    EXPECT_EQ(file.recordCount(), 0u);
+}
+
 TEST_F(GroupTest, WritersKilledInsideGroupsLeaveEveryGroupWholeOrAbsent)
 {
     // Kill points spread over the file operations of three documents (about 60 each), drawn
