@@ -5,6 +5,9 @@
 // ratios (ours / SQLite; below 1 means faster) and the peak memory of the process.
 //
 //   bench_dbindex               the comparisons (Google Benchmark flags accepted)
+//
+// SQLite runs with synchronous=OFF; the engine's syncs are skipped the same way
+// (QUANTORIA_DB_NOSYNC), everything else as in use.
 #include "platform/db/catalog.h"
 #include "platform/db/mdxindex.h"
 #include "platform/db/table.h"
@@ -106,7 +109,7 @@ sqlite3 *openSqlite(const QString &file)
 {
     sqlite3 *db = nullptr;
     check(sqlite3_open(QFile::encodeName(file).constData(), &db), db);
-    // Like our posts: every statement its own write, no fsync.
+    // Like our posts here: every statement its own write, no fsync.
     check(sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr), db);
     return db;
 }
@@ -408,6 +411,7 @@ long peakKb()
 
 int main(int argc, char **argv)
 {
+    qputenv("QUANTORIA_DB_NOSYNC", "1"); // like-for-like with synchronous=OFF
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
