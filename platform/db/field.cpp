@@ -87,6 +87,8 @@ double Field::storedNumber() const
         return v;
     if (dbf::isBlank(raw()))
         return 0;
+    if (table_->rereadAfterBadValue())
+        return storedNumber();
     damaged();
 }
 
@@ -122,8 +124,11 @@ QString Field::asString() const
     case FieldType::Numeric:
     case FieldType::Float: {
         QString s;
-        if (!dbf::storedNumberText(raw(), &s))
+        if (!dbf::storedNumberText(raw(), &s)) {
+            if (table_->rereadAfterBadValue())
+                return asString();
             damaged();
+        }
         return s;
     }
     case FieldType::Date:
@@ -176,8 +181,11 @@ QDate Field::asDate() const
         return value().toDate();
     if (type_ == FieldType::Date) {
         QDate d;
-        if (!dbf::parseStoredDate(raw(), &d))
+        if (!dbf::parseStoredDate(raw(), &d)) {
+            if (table_->rereadAfterBadValue())
+                return asDate();
             damaged();
+        }
         return d;
     }
     if (type_ == FieldType::Character) {
@@ -198,8 +206,11 @@ bool Field::asBoolean() const
         return value().toBool();
     if (type_ == FieldType::Logical) {
         const int v = dbf::parseStoredLogical(raw()[0]);
-        if (v == -2)
+        if (v == -2) {
+            if (table_->rereadAfterBadValue())
+                return asBoolean();
             damaged();
+        }
         return v == 1;
     }
     if (type_ == FieldType::Character) {

@@ -220,7 +220,21 @@ void Table::load(quint32 recNo)
 {
     std::memcpy(buffer_.data(), file_->record(recNo), size_t(file_->recordLength()));
     cur_ = recNo;
+    rereads_ = 0;
     calculate();
+}
+
+bool Table::rereadAfterBadValue()
+{
+    if (state_ != State::Browse || cur_ == 0 || !file_ || rereads_ >= 3)
+        return false;
+    ++rereads_;
+    const char *fresh = file_->rereadRecord(cur_);
+    if (std::memcmp(fresh, buffer_.constData(), size_t(file_->recordLength())) == 0)
+        return false;
+    std::memcpy(buffer_.data(), fresh, size_t(file_->recordLength()));
+    calculate();
+    return true;
 }
 
 void Table::loadNone()

@@ -225,6 +225,11 @@ private:
 
     void checkOpen() const;
     void checkWritable() const;
+    // A stored value of the current record made no sense: the copy may have been read while
+    // another process was rewriting the record. Reads the record from the file again (browse
+    // state only, a few times per record at most); true when it changed, so the value is read
+    // again, false when the record really holds that value.
+    bool rereadAfterBadValue();
     enum class Freshness { Now, Walking };
     void checkBrowseMode(Freshness freshness = Freshness::Now);
     bool visible(quint32 recNo);
@@ -275,6 +280,7 @@ private:
     quint32 cur_ = 0;
     quint32 savedCur_ = 0;
     quint32 lockedRecNo_ = 0;
+    int rereads_ = 0; // rereadAfterBadValue() calls since the record was loaded
     bool bof_ = true;
     bool eof_ = true;
     bool modified_ = false;

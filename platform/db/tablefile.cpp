@@ -244,6 +244,13 @@ void TableFile::dropCachedRecord(quint32 recNo)
     }
 }
 
+const char *TableFile::rereadRecord(quint32 recNo)
+{
+    if (recNo >= 1 && recNo <= header_.recordCount)
+        dropCachedRecord(recNo);
+    return record(recNo);
+}
+
 void TableFile::storeCachedRecord(quint32 recNo, QByteArrayView data)
 {
     const quint32 blockNo = (recNo - 1) / quint32(recordsPerBlock_);

@@ -84,6 +84,9 @@ public:
     // on this file. Throws RecordNotFound out of range, ReadError/TableCorrupt if the file fails.
     const char *record(quint32 recNo);
     bool isDeleted(quint32 recNo) { return record(recNo)[0] == dbf::kDeletedFlag; }
+    // record(), read from the file again past the cache (the cached copy may have been read
+    // while another process was writing the record).
+    const char *rereadRecord(quint32 recNo);
 
     // Writes record recNo (recordLength bytes) through to the file, observers around it.
     void writeRecord(quint32 recNo, QByteArrayView data);

@@ -127,6 +127,20 @@ TEST_F(CorruptTest, DamagedValuesAreReportedWhenRead)
         EXPECT_NO_THROW((void)t.fieldByName(QString::fromLatin1(c.field)).asString()) << c.field; // record 1
         t.next();
         EXPECT_ENGINE_ERROR((void)t.fieldByName(QString::fromLatin1(c.field)).asString(), db::ErrorCode::TableCorrupt);
+
+        // What the cursor read was a record half-way through another process's write: once the
+        // file holds the whole record, the value is read again from it instead of reported.
+        QFile file(path(QStringLiteral("DANADO.DBF")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 at = headerLength + recordLength + c.offset;
+        file.seek(at);
+        file.write(good.mid(at, c.bytes.size()));
+        file.close();
+        EXPECT_EQ(t.fieldByName(QString::fromLatin1(c.field)).asString(),
+                  c.field == QByteArrayView("SALDO") ? QStringLiteral("-9,5")
+                  : c.field == QByteArrayView("ALTA") ? QStringLiteral("02/02/2001")
+                                                       : QStringLiteral("True"))
+            << c.field;
     }
 }
 
