@@ -7,7 +7,7 @@
 //
 // Writes go through to the files as they happen (the engine has no private copy of a table);
 // before the first change of each record the group writes the record's before-image (or, for an
-// append, its number) to a journal file in the folder and syncs it. Commit syncs every table the
+// append, its number) to the process's journal file in the folder and syncs it. Commit syncs every table the
 // group touched and then empties the journal: that sync is the moment the group becomes durable.
 // Rollback writes the before-images back through the table layer (so indexes follow) and gives
 // the appended records back: cut off when they are still the table's last ones, deleted otherwise
@@ -43,7 +43,8 @@ class TableFile;
 class WriteGroup {
 public:
     // Begins a group on the tables of folder. Throws InvalidParameter when this process already
-    // has a group on that folder, FileNoAccess/WriteError when the journal cannot be prepared.
+    // has a group on that folder. The journal file is made at the group's first write, which
+    // throws FileNoAccess/WriteError when it cannot be (nothing of that write is done then).
     explicit WriteGroup(const QString &folder);
     // Rolls back unless committed; never throws (a rollback that fails is finished by the next
     // opener, as after a crash).
@@ -59,8 +60,8 @@ public:
     void rollback();
     bool isActive() const { return journal_ != nullptr; }
 
-    // The same, but joining the group already open on the folder when there is one (then commit
-    // and rollback are left to that group). Used by single posts.
+    // A group on the folder of file, or none when this process has one open there already (then
+    // commit and rollback are left to that group). Used by single posts.
     static WriteGroup joinOrBegin(const TableFile &file);
 
 private:
