@@ -504,9 +504,8 @@ void Table::edit()
         append();
         return;
     }
-    lockCurrent();
+    lockCurrent(); // and the table read again: the record as the last writer left it
     try {
-        file_->revalidate(); // the record as the last writer left it
         const char *rec = file_->record(cur_);
         if (rec[0] == dbf::kDeletedFlag)
             throw EngineError(ErrorCode::RecordDeleted,

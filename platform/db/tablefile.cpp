@@ -545,8 +545,10 @@ void TableFile::setProductionIndex(bool on)
 void TableFile::lockRecord(quint32 recNo, const void *owner)
 {
     const void *holder = locks_.value(recNo, nullptr);
-    if (holder == owner)
+    if (holder == owner) {
+        revalidate();
         return;
+    }
     const auto locked = [&] {
         return EngineError(ErrorCode::RecordLocked,
                            QStringLiteral("El registro está bloqueado por otro usuario (tabla \"%1\", registro %2).")
@@ -559,21 +561,21 @@ void TableFile::lockRecord(quint32 recNo, const void *owner)
     if (!groupHeld_.contains(recNo) && !locking::tryLock(file_.handle(), locking::kRecordBase + recNo, 1, kind, path_))
         throw locked();
     locks_.insert(recNo, owner);
-    if (file_.isWritable())
-        readGroupFlag(); // a group may have begun, or died, since the header was last read
-    if (othersMayHaveGroups() && file_.isWritable()) {
-        // A writer about to change the record first rolls back what a dead group left in it.
-        bool busy = false;
-        try {
+    bool busy = false;
+    try {
+        // The header (group flag included) as it is now that the record is held.
+        revalidate();
+        if (othersMayHaveGroups() && file_.isWritable()) {
+            // A writer about to change the record first rolls back what a dead group left in it.
             recoverFolder(folder_, &busy);
-        } catch (...) {
-            unlockRecord(recNo, owner);
-            throw;
         }
-        if (busy) { // another process is rolling back what a dead one left: wait for it
-            unlockRecord(recNo, owner);
-            throw locked();
-        }
+    } catch (...) {
+        unlockRecord(recNo, owner);
+        throw;
+    }
+    if (busy) { // another process is rolling back what a dead one left: wait for it
+        unlockRecord(recNo, owner);
+        throw locked();
     }
 }
 
@@ -622,13 +624,6 @@ constexpr char kFlagSeveralGroups = 2;
 bool TableFile::othersMayHaveGroups() const
 {
     return groupFlag() && !(inGroup_ && setFlag_ && prefix_[14] == kFlagOneGroup);
-}
-
-void TableFile::readGroupFlag()
-{
-    char flag = 0;
-    if (file_.read(14, &flag, 1) == 1)
-        prefix_[14] = flag;
 }
 
 void TableFile::joinGroup()

@@ -154,9 +154,10 @@ public:
     void setProductionIndex(bool on);
 
     // --- Record locks ------------------------------------------------------------------------
-    // Takes the lock of record recNo for owner (a cursor), seen by every process on the folder.
-    // Throws RecordLocked (10241) at once when another cursor or process holds it. Taking a lock
-    // one already holds is harmless.
+    // Takes the lock of record recNo for owner (a cursor), seen by every process on the folder,
+    // then reads the table's state again (revalidate), so the record is read as the last writer
+    // left it. Throws RecordLocked (10241) at once when another cursor or process holds it.
+    // Taking a lock one already holds is harmless.
     void lockRecord(quint32 recNo, const void *owner);
     // Releases the lock if owner holds it (a record written inside a live group of writes stays
     // locked to other processes until the group ends).
@@ -197,8 +198,6 @@ private:
     // True when a group other than this process's may have changes in the table (header as last
     // read): its dead journal must be rolled back before a record or slot is taken.
     bool othersMayHaveGroups() const;
-    // Reads header byte 14 again (one byte, no lock).
-    void readGroupFlag();
     void storeCachedRecord(quint32 recNo, QByteArrayView data);
 
     struct Block {
