@@ -7,6 +7,8 @@
 // never per-activity. Also here: plain file checks and copies, and free scratch names.
 #pragma once
 
+#include "core/errores.h"
+
 #include <QList>
 #include <QString>
 
@@ -18,10 +20,9 @@ class Table;
 }
 
 // A file could not be read, written or copied; the text is the user's.
-class EInOutError : public std::runtime_error {
+class EInOutError : public EQuantoria {
 public:
-    explicit EInOutError(const QString &mensaje) : std::runtime_error(mensaje.toStdString()), Mensaje(mensaje) {}
-    QString Mensaje;
+    explicit EInOutError(const QString &mensaje) : EQuantoria(mensaje) {}
 };
 
 // ---- Plain files ----

@@ -9,6 +9,8 @@
 // EFinPrograma carrying the message; the program's main shows it and ends.
 #pragma once
 
+#include "core/errores.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,12 +21,11 @@ namespace text {
 class IniFile;
 }
 
-// A failure after which the program cannot go on. The caller shows Mensaje with MostrarError and
-// ends the process.
-class EFinPrograma : public std::runtime_error {
+// A failure after which the program cannot go on. The caller shows it (MostrarFallo) and ends the
+// process; an empty message means the user chose to stop and nothing is shown.
+class EFinPrograma : public EQuantoria {
 public:
-    explicit EFinPrograma(const QString &mensaje) : std::runtime_error(mensaje.toStdString()), Mensaje(mensaje) {}
-    QString Mensaje;
+    explicit EFinPrograma(const QString &mensaje) : EQuantoria(mensaje) {}
 };
 
 // The program's writable folder of this user, with a trailing "/", created when missing:

@@ -7,6 +7,7 @@
 // a new year. Master codes count up from zeros and "1".
 #pragma once
 
+#include "core/errores.h"
 #include "core/series.h"
 
 #include <QString>
@@ -32,10 +33,9 @@ class Table;
 QString SiguienteCodigo(db::Table &tabla, bool conSerie);
 
 // The number range of a series (or the codes of a table) is used up; the message has been shown.
-class ESerieAgotada : public std::runtime_error {
+class ESerieAgotada : public EQuantoria {
 public:
-    explicit ESerieAgotada(const QString &mensaje) : std::runtime_error(mensaje.toStdString()), Mensaje(mensaje) {}
-    QString Mensaje; // the text for the user, in Spanish
+    explicit ESerieAgotada(const QString &mensaje) : EQuantoria(mensaje) { marcarMostrado(); }
 };
 
 // ---- Series filters ----

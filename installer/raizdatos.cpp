@@ -20,17 +20,20 @@
 #include <functional>
 #include <unistd.h>
 
-ErrorInstalacion::ErrorInstalacion(int numero, const QString &argumento, const QString &detalle)
-    : std::runtime_error(QStringLiteral("%1 (%2)").arg(argumento, detalle).toStdString()),
-      numero_(numero), argumento_(argumento), detalle_(detalle)
+namespace {
+
+QString MensajeInstalacion(int numero, const QString &argumento)
 {
+    if (numero == 1)
+        return QStringLiteral("No se pudo crear el directorio de destino:\r\t%1").arg(argumento);
+    return QStringLiteral("Error al copiar el fichero %1.").arg(argumento);
 }
 
-QString ErrorInstalacion::mensaje() const
+} // namespace
+
+ErrorInstalacion::ErrorInstalacion(int numero, const QString &argumento, const QString &detalle)
+    : EQuantoria(MensajeInstalacion(numero, argumento), numero), argumento_(argumento), detalle_(detalle)
 {
-    if (numero_ == 1)
-        return QStringLiteral("No se pudo crear el directorio de destino:\r\t%1").arg(argumento_);
-    return QStringLiteral("Error al copiar el fichero %1.").arg(argumento_);
 }
 
 namespace {

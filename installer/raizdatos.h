@@ -9,26 +9,24 @@
 // folders are never touched.
 #pragma once
 
-#include <QString>
+#include "core/errores.h"
 
-#include <stdexcept>
+#include <QString>
 
 // A failure of the installation, numbered as the installer's fatal errors: 1 the target folder
 // cannot be created (argument: the folder), 3 a file cannot be written (argument: the file name).
-class ErrorInstalacion : public std::runtime_error {
+// mensaje() is the message the installer shows: "No se pudo crear el directorio de destino:\r\t%s"
+// or "Error al copiar el fichero %s." with the argument; codigo() is the number.
+class ErrorInstalacion : public EQuantoria {
 public:
     ErrorInstalacion(int numero, const QString &argumento, const QString &detalle = {});
 
-    int numero() const noexcept { return numero_; }
+    int numero() const noexcept { return codigo(); }
     const QString &argumento() const noexcept { return argumento_; }
-    // The message the installer shows: "No se pudo crear el directorio de destino:\r\t%s" or
-    // "Error al copiar el fichero %s." with the argument.
-    QString mensaje() const;
     // The engine's or the system's own text of the failure, when there is one.
     const QString &detalle() const noexcept { return detalle_; }
 
 private:
-    int numero_;
     QString argumento_;
     QString detalle_;
 };

@@ -284,7 +284,7 @@ TEST_F(EmpresaIni, SizesOrColoursWithBatchesEndTheProgram)
         LeerEmpresaIni();
         ADD_FAILURE() << "the opening went on";
     } catch (const EFinPrograma &e) {
-        EXPECT_EQ(e.Mensaje, "La trazabilidad es incompatible con las tallas y los colores.\r\rQuantoria se cerrará.");
+        EXPECT_EQ(e.mensaje(), "La trazabilidad es incompatible con las tallas y los colores.\r\rQuantoria se cerrará.");
     }
     EXPECT_FALSE(menus);
     EXPECT_FALSE(EmpresaIniLeido) << "so nothing is written back";

@@ -173,7 +173,7 @@ TEST(CrearTablaSiFalta, StoppingAtTheAlertOrAMissingTemplateEndsTheProgramWithou
             CrearTablaSiFalta(QStringLiteral("INGRESO1"), false, QStringLiteral("FACTURAS DE INGRESOS"));
             ADD_FAILURE() << "the program should end";
         } catch (const EFinPrograma &e) {
-            EXPECT_TRUE(e.Mensaje.isEmpty());
+            EXPECT_TRUE(e.mensaje().isEmpty());
         }
         EXPECT_EQ(alerta.nombres, QStringList{QStringLiteral("FACTURAS DE INGRESOS")});
         EXPECT_FALSE(QFile::exists(raiz.empresa() + QStringLiteral("/INGRESO1.DBF")));
@@ -183,7 +183,7 @@ TEST(CrearTablaSiFalta, StoppingAtTheAlertOrAMissingTemplateEndsTheProgramWithou
         CrearTablaSiFalta(QStringLiteral("ALBARAN1"), true, QStringLiteral("ALBARANES"));
         ADD_FAILURE() << "the program should end";
     } catch (const EFinPrograma &e) {
-        EXPECT_EQ(e.Mensaje, QStringLiteral("Ha sido imposible localizar una instalación válida en el servidor (")
+        EXPECT_EQ(e.mensaje(), QStringLiteral("Ha sido imposible localizar una instalación válida en el servidor (")
                                  + DirRed.toUpper()
                                  + QStringLiteral(").\r\rVerifique que las conexiones de la red son correctas y que "
                                                   "la instalación en el servidor está bien."));

@@ -70,7 +70,7 @@ TEST_F(IniPrograma, WithoutDataRootTheProgramCannotRun)
             CargarIniPrograma();
             ADD_FAILURE() << c.porque << ": the load went on";
         } catch (const EFinPrograma &e) {
-            EXPECT_EQ(e.Mensaje, c.mensaje) << c.porque;
+            EXPECT_EQ(e.mensaje(), c.mensaje) << c.porque;
         }
     }
     EXPECT_TRUE(mensajes.Textos.isEmpty()) << "the caller shows the message, once";
@@ -222,7 +222,7 @@ TEST_F(IniPrograma, AnUnreadableFileStopsTheStartAndIsNotReplaced)
         CargarIniPrograma();
         ADD_FAILURE() << "the load went on";
     } catch (const EFinPrograma &e) {
-        EXPECT_TRUE(e.Mensaje.contains(Ini())) << e.Mensaje.toStdString();
+        EXPECT_TRUE(e.mensaje().contains(Ini())) << e.mensaje().toStdString();
     }
     EXPECT_FALSE(GuardarIniPrograma());
     EXPECT_TRUE(QFileInfo(Ini()).isDir());

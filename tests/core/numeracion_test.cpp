@@ -78,8 +78,8 @@ TEST(SiguienteCodigo, AnExhaustedSeriesIsReportedNeverAnEmptyKey)
         SiguienteCodigo(ingresos.tabla, true);
         ADD_FAILURE() << "an exhausted series must not give a key";
     } catch (const ESerieAgotada &e) {
-        EXPECT_EQ(mensajes.textos, QStringList{e.Mensaje});
-        EXPECT_TRUE(e.Mensaje.contains(QStringLiteral("serie Z "))) << e.Mensaje.toStdString();
+        EXPECT_EQ(mensajes.textos, QStringList{e.mensaje()});
+        EXPECT_TRUE(e.mensaje().contains(QStringLiteral("serie Z "))) << e.mensaje().toStdString();
     }
 
     TablaDePrueba agentes(QStringLiteral("AGENTE"), QStringLiteral("CODIGO"));
