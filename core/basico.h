@@ -76,9 +76,13 @@ void RestablecerTiposIVA();
 // infinity or NaN gives 0.
 qint64 RedondearEntero(double valor);
 
-// The value rounded to the decimals of the currency (euros 2, pesetas and moNinguna 0); the
-// integer part is kept apart so large amounts round exactly. 1.005 and 2.675 euros give 1.01 and
-// 2.68; -1.005 gives -1.01.
+// The value rounded to the decimals of the currency (euros 2, pesetas and moNinguna 0) in the same
+// two steps as RedondearEntero, on the value's decimal text: first to six more decimals, then to
+// the currency's, each half away from zero. So pesetas round exactly as RedondearEntero does,
+// cents are RedondearEntero of the amount in cents, and at any magnitude a half cent goes away
+// from zero as the two-decimal display shows it: 1.005 and 2.675 euros give 1.01 and 2.68, -1.005
+// gives -1.01, 67108864.085 gives 67108864.09, 5.694999995 gives 5.70. The result is the double
+// nearest the rounded decimal. An infinity or NaN is returned as it is.
 double RedondearImporte(TMoneda moneda, double valor);
 
 // The nearest integer when the value lies less than 0.001 from it, else the value unchanged.

@@ -1,4 +1,5 @@
 #include "core/basico.h"
+#include "platform/text/numformat.h"
 
 #include "tests/qt_printers.h"
 
@@ -6,7 +7,11 @@
 
 #include <QLocale>
 
+#include <charconv>
+#include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -69,6 +74,191 @@ TEST(Basico, RedondearImporteEnTodosLosCentimosYSusMitades)
         ASSERT_EQ(RedondearImporte(moEuros, mitad), (c + 1) / 100.0) << mitad;
         ASSERT_EQ(RedondearImporte(moEuros, -mitad), -(c + 1) / 100.0) << mitad;
     }
+}
+
+// An amount written as a decimal text: digits and the power of ten that scales them.
+struct Decimal {
+    bool negativo = false;
+    __int128 mantisa = 0;
+    int exponente = 0; // valor = mantisa x 10^exponente
+};
+
+// The shortest decimal text of a double (the digits a person reads), taken apart by hand.
+Decimal DecimalDe(double valor)
+{
+    char buf[64];
+    const auto fin = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::scientific).ptr;
+    Decimal d;
+    const char *p = buf;
+    if (*p == '-') {
+        d.negativo = true;
+        ++p;
+    }
+    int decimales = 0;
+    bool trasPunto = false;
+    for (; p < fin && *p != 'e'; ++p) {
+        if (*p == '.') {
+            trasPunto = true;
+            continue;
+        }
+        d.mantisa = d.mantisa * 10 + (*p - '0');
+        decimales += trasPunto;
+    }
+    int exponente = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), fin, exponente);
+    d.exponente = exponente - decimales;
+    return d;
+}
+
+__int128 Potencia(int n)
+{
+    __int128 p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// mantisa x 10^-k rounded to a whole number, half away from zero (on the magnitude).
+__int128 DividirRedondeando(__int128 mantisa, int k)
+{
+    if (k <= 0)
+        return mantisa * Potencia(-k);
+    const __int128 divisor = Potencia(k);
+    return mantisa / divisor + (2 * (mantisa % divisor) >= divisor ? 1 : 0);
+}
+
+// The rounding of amounts computed apart from the program, in exact integers: the shortest text
+// of the value to decimales + 6 decimals, then to decimales. The result is the rounded amount in
+// units of 10^-decimales, with its sign.
+__int128 RedondeoExacto(double valor, int decimales)
+{
+    const Decimal d = DecimalDe(valor);
+    const __int128 conSeis = DividirRedondeando(d.mantisa, -(d.exponente + decimales + 6));
+    const __int128 r = DividirRedondeando(conSeis, 6);
+    return d.negativo ? -r : r;
+}
+
+std::string Texto(__int128 v)
+{
+    if (v == 0)
+        return "0";
+    std::string s;
+    const bool negativo = v < 0;
+    for (__int128 m = negativo ? -v : v; m > 0; m /= 10)
+        s.insert(s.begin(), char('0' + int(m % 10)));
+    return negativo ? '-' + s : s;
+}
+
+// The double nearest the amount of `unidades` x 10^-decimales.
+double DobleDe(__int128 unidades, int decimales)
+{
+    const std::string s = Texto(unidades) + "e-" + std::to_string(decimales);
+    double v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+}
+
+// Decimals written in the shortest text of the value.
+int DecimalesDelTexto(double valor) { return std::max(0, -DecimalDe(valor).exponente); }
+
+TEST(RedondearImporte, AgreesWithTheTwoDecimalDisplayAndWithRedondearEntero)
+{
+    struct Caso {
+        TMoneda moneda;
+        double valor;
+        const char *cifras; // FormatoNumero of the rounded amount
+        const char *porque;
+    };
+    const Caso casos[] = {
+        {moEuros, 67108864.085, "67.108.864,09", "a half cent at 2^26 euros"},
+        {moEuros, 100224518.615, "100.224.518,62", "a half cent above 10^8 euros"},
+        {moEuros, 9876543210.125, "9.876.543.210,13", "a half cent above 2^33 euros"},
+        {moEuros, 999999999999.995, "1.000.000.000.000,00", "a half cent that carries into the units"},
+        {moEuros, -100224518.615, "-100.224.518,62", "negative halves go away from zero"},
+        {moEuros, 5.694999995, "5,70", "the sixth decimal of the cents already makes a half"},
+        {moEuros, 5.694999994, "5,69", "below the half at the sixth decimal of the cents"},
+        {moEuros, 2.4999995, "2,50", "no half in the cents"},
+        {moEuros, 1.005, "1,01", "a half cent whose double lies below it"},
+        {moEuros, 2.675, "2,68", "a half cent whose double lies below it"},
+        {moEuros, -1.005, "-1,01", "negative half cent"},
+        {moEuros, 0.005, "0,01", "the smallest half cent"},
+        {moEuros, -0.004, "0,00", "nothing left shows no sign"},
+        {moEuros, 10 * 166.386, "1.663,86", "a product with a representation error"},
+        {moPesetas, 2.4999995, "3", "the sixth decimal already makes a half, as in RedondearEntero"},
+        {moPesetas, 2.4999994, "2", "below the half at six decimals"},
+        {moPesetas, 1663.5, "1.664", "half a peseta"},
+        {moPesetas, -1663.5, "-1.664", "negative half a peseta"},
+        {moPesetas, 67108864.5, "67.108.865", "half a peseta at 2^26"},
+        {moPesetas, 100224518.5, "100.224.519", "half a peseta above 10^8"},
+        {moPesetas, 4503599627370495.5, "4.503.599.627.370.496", "half a peseta at 2^52"},
+        {moNinguna, 2.4999996, "3", "quantities round as pesetas"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(::testing::Message() << c.porque << ": " << c.valor);
+        const double redondeado = RedondearImporte(c.moneda, c.valor);
+        EXPECT_EQ(FormatoNumero(c.moneda, redondeado).toStdString(), c.cifras);
+        const int decimales = c.moneda == moEuros ? 2 : 0;
+        // The rounded amount is the nearest double to the rounded decimal.
+        EXPECT_EQ(redondeado, DobleDe(RedondeoExacto(c.valor, decimales), decimales));
+        if (c.moneda != moEuros) {
+            EXPECT_EQ(redondeado, double(RedondearEntero(c.valor)));
+        } else {
+            // The cents are RedondearEntero of the amount in cents (the decimal text shifted, not
+            // a product that carries its own error).
+            const Decimal d = DecimalDe(c.valor);
+            const std::string enCentimos = Texto(d.negativo ? -d.mantisa : d.mantisa) + "e"
+                                           + std::to_string(d.exponente + 2);
+            double centimos = 0;
+            std::from_chars(enCentimos.data(), enCentimos.data() + enCentimos.size(), centimos);
+            EXPECT_EQ(redondeado, DobleDe(RedondearEntero(centimos), 2));
+        }
+        // The display of the amount itself with the currency's decimals (Format "%.2n" in
+        // euros) says the same figures wherever its text has at most six decimals more than the
+        // currency; beyond them the six-decimal step decides, as it does in RedondearEntero.
+        if (DecimalesDelTexto(c.valor) <= decimales + 6) {
+            EXPECT_EQ(text::formatFixed(c.valor, decimales, true).toStdString(), c.cifras);
+        }
+    }
+}
+
+// Random amounts against the exact decimal computation above: half cents and near-halves at every
+// magnitude up to 10^13, and arbitrary doubles whose texts carry seventeen digits.
+TEST(RedondearImporte, AgreesWithExactDecimalArithmeticOnRandomAmounts)
+{
+    std::mt19937_64 azar(17);
+    const char *colas[] = {"5", "49999995", "4999999", "4999995", "5000001", "9999995", "0049999995",
+                           "", "1", "995", "99999999"};
+    int mitades = 0;
+    for (int i = 0; i < 300000; ++i) {
+        double valor;
+        if (i % 3 == 2) {
+            const double escala = std::pow(10.0, double(azar() % 14));
+            valor = std::ldexp(double(azar() >> 11), -53) * escala;
+        } else {
+            const std::string texto = std::to_string(azar() % quint64(Potencia(1 + int(azar() % 13))))
+                                      + '.' + std::to_string(azar() % 100 + 100).substr(1)
+                                      + colas[azar() % std::size(colas)];
+            std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+            mitades += texto.back() == '5';
+        }
+        if (azar() % 2)
+            valor = -valor;
+        for (TMoneda moneda : {moEuros, moPesetas}) {
+            const int decimales = moneda == moEuros ? 2 : 0;
+            const __int128 esperado = RedondeoExacto(valor, decimales);
+            const double redondeado = RedondearImporte(moneda, valor);
+            ASSERT_EQ(redondeado, DobleDe(esperado, decimales)) << valor << " moneda " << int(moneda);
+            if (moneda == moPesetas) {
+                ASSERT_EQ(RedondearEntero(valor), qint64(esperado)) << valor;
+            }
+            if (DecimalesDelTexto(valor) <= decimales + 6) {
+                ASSERT_EQ(FormatoNumero(moneda, redondeado).toStdString(),
+                          text::formatFixed(valor, decimales, true).toStdString())
+                    << valor;
+            }
+        }
+    }
+    EXPECT_GT(mitades, 10000);
 }
 
 TEST(Basico, AjustarEnteroEIgualdad)
