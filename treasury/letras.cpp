@@ -1,5 +1,7 @@
 #include "treasury/letras.h"
 
+#include "platform/text/numformat.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -8,7 +10,9 @@ namespace {
 
 constexpr qsizetype kLongitudMaxima = 255;
 
-// The amount split into whole units and cents, counted in cents so that 0,995 carries to 1,00.
+// The amount split into whole units and cents, read from the amount rounded to cents as its
+// figures show it (RedondearImporte in euros: 2.385 is 2,39 and 1.005 is 1,01), so the words
+// always say the figures; 0,995 carries to 1,00.
 struct Partes {
     qint64 entero = 0;
     int centimos = 0;
@@ -18,12 +22,14 @@ struct Partes {
 Partes Descomponer(double importe)
 {
     Partes p;
-    const double absoluto = std::fabs(importe);
-    if (!(absoluto < 1e15))
+    const double redondeado = RedondearImporte(moEuros, std::fabs(importe));
+    if (!(redondeado < 1e15))
         return p;
-    const qint64 total = std::llround(absoluto * 100.0);
-    p.entero = total / 100;
-    p.centimos = int(total % 100);
+    // The figures with two decimals, taken apart as digits: no binary fraction in between.
+    const QString cifras = text::formatFixed(redondeado, 2);
+    const qsizetype coma = cifras.indexOf(text::kDecimalSeparator);
+    p.entero = cifras.left(coma).toLongLong();
+    p.centimos = cifras.mid(coma + 1).toInt();
     p.valido = true;
     return p;
 }

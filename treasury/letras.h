@@ -3,7 +3,8 @@
 //
 // Castilian, Galician and Catalan write the whole part in the masculine with euros and in the
 // feminine with pesetas or no currency; cents are always masculine. The first letter is a capital,
-// runs of blanks are single. Amounts are read to the cent (half away from zero); the sign is
+// runs of blanks are single. Amounts are read to the cent as RedondearImporte rounds them in
+// euros, so the words say what the two-decimal figures show (2.385 reads as 2,39); the sign is
 // ignored. An amount of exactly zero reads "Cero euros" and its equivalents.
 #pragma once
 

@@ -1,6 +1,8 @@
 // Amounts in words: each language's tables, genders, cents and the boundaries of its groups.
 #include "treasury/letras.h"
 
+#include "platform/text/numformat.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,6 +133,59 @@ TEST(ImporteEnLetra, Euskera)
         {kEuros, 0, "Zero euro"},
         {kPesetas, 0, "Zero pezeta"},
     });
+}
+
+// The words say the amount the figures show: half cents and near-halves read as their figures
+// round them, in every language and currency.
+TEST(ImporteEnLetra, WordsSayTheRoundedFigures)
+{
+    struct Caso {
+        double importe;
+        const char *castellano;
+        const char *catalan;
+        const char *euskera;
+        const char *gallego;
+    };
+    const Caso casos[] = {
+        {2.385, "Dos euros con treinta y nueve céntimos", "Dos euros amb trenta-nou cèntims",
+         "Bi euro eta hogeita hemeretzi euro zentimo", "Dous euros e trinta e nove céntimos"},
+        {1.005, "Un euro con un céntimo", "Un euro amb un cèntim", "Euro bat eta euro zentimo bat",
+         "Un euro e un céntimo"},
+        {0.995, "Un euro", "Un euro", "Euro bat", "Un euro"},
+        {0.005, "Un céntimo de euro", "Un cèntim d'euro", "Euro zentimo bat", "Un céntimo de euro"},
+        {-2.675, "Dos euros con sesenta y ocho céntimos", "Dos euros amb seixanta-vuit cèntims",
+         "Bi euro eta hirurogeita zortzi euro zentimo", "Dous euros e sesenta e oito céntimos"},
+        {21.215, "Veintiún euros con veintidós céntimos", "Vint-i-un euros amb vint-i-dos cèntims",
+         "Hogeita bat euro eta hogeita bi euro zentimo", "Vinteún euros e vintedous céntimos"},
+        {67108864.085,
+         "Sesenta y siete millones ciento ocho mil ochocientos sesenta y cuatro euros con nueve céntimos",
+         "Seixanta-set milions cent vuit mil vuit-cents seixanta-quatre euros amb nou cèntims",
+         "Hirurogeita zazpi milioi ehun eta zortzi mila zortzirehun eta hirurogeita lau euro eta "
+         "bederatzi euro zentimo",
+         "Sesenta e sete millóns cento oito mil oitocentos sesenta e catro euros e nove céntimos"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(::testing::Message() << c.importe);
+        EXPECT_EQ(ImporteEnLetraCastellano(kEuros, c.importe).toStdString(), c.castellano);
+        EXPECT_EQ(ImporteEnLetraCatalan(kEuros, c.importe).toStdString(), c.catalan);
+        EXPECT_EQ(ImporteEnLetraEuskera(kEuros, c.importe).toStdString(), c.euskera);
+        EXPECT_EQ(ImporteEnLetraGallego(kEuros, c.importe).toStdString(), c.gallego);
+    }
+    EXPECT_EQ(ImporteEnLetraCastellano(kPesetas, 2.385), QStringLiteral("Dos pesetas con treinta y nueve céntimos"));
+    EXPECT_EQ(ImporteEnLetraCastellano(kNinguna, 1.005), QStringLiteral("Una con un céntimo"));
+
+    // Every half cent up to a thousand euros, and a spread of them up to ten million: the words of
+    // the amount are those of its figures (FormatoNumero of the rounded amount, read back).
+    QString (*const rutinas[])(TMoneda, double) = {ImporteEnLetraCastellano, ImporteEnLetraCatalan,
+                                                   ImporteEnLetraEuskera, ImporteEnLetraGallego};
+    for (qint64 mitad = 1; mitad < 2000000000; mitad += mitad < 200000 ? 2 : 200000 + 2 * (mitad % 7919)) {
+        const double importe = text::strToFloat(QString::number(mitad / 200) + u'.'
+                                                 + QString::number(1000 + mitad % 200 * 5).mid(1));
+        const QString cifras = FormatoNumero(kEuros, RedondearImporte(kEuros, importe));
+        ASSERT_EQ(cifras, text::formatFixed(importe, 2, true)) << importe;
+        for (auto rutina : rutinas)
+            ASSERT_EQ(rutina(kEuros, importe), rutina(kEuros, TextoAReal(cifras))) << importe;
+    }
 }
 
 TEST(ImporteEnLetra, ElIdiomaEligeLaRutina)
