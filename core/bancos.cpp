@@ -133,6 +133,51 @@ QString DigitosControlIBAN(const QString &iban)
     return QStringLiteral("%1").arg(98 - resto, 2, 10, QChar(u'0'));
 }
 
+bool CCCCorrecto(const QString &ccc)
+{
+    const QString digitos = QuitarBlancos(ccc);
+    return digitos.size() == 20 && SoloDigitosNoVacio(digitos)
+           && digitos[8] == DigitoControlCCC(digitos.left(8))
+           && digitos[9] == DigitoControlCCC(digitos.mid(10));
+}
+
+bool IBANCorrecto(const QString &iban)
+{
+    const QString texto = QuitarBlancos(iban);
+    if (texto.size() < 15 || texto.size() > 34)
+        return false;
+    const auto mayuscula = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    if (!mayuscula(texto[0]) || !mayuscula(texto[1]) || !EsDigito(texto[2]) || !EsDigito(texto[3]))
+        return false;
+    // Country and check digits go to the end; each capital counts as its number 10..35.
+    QString numero;
+    numero.reserve(texto.size() * 2);
+    for (QChar c : texto.mid(4) + texto.left(4)) {
+        if (EsDigito(c))
+            numero.append(c);
+        else if (mayuscula(c))
+            numero.append(QString::number(c.unicode() - u'A' + 10));
+        else
+            return false;
+    }
+    if (ModuloNumerico(numero, 97) != 1)
+        return false;
+    return !texto.startsWith(QStringLiteral("ES")) || (texto.size() == 24 && CCCCorrecto(texto.mid(4)));
+}
+
+bool BICCorrecto(const QString &bic)
+{
+    if (bic.size() != 8 && bic.size() != 11)
+        return false;
+    for (qsizetype i = 0; i < bic.size(); ++i) {
+        const QChar c = bic[i];
+        const bool mayuscula = c >= u'A' && c <= u'Z';
+        if (!mayuscula && (i < 6 || !EsDigito(c)))
+            return false;
+    }
+    return true;
+}
+
 void ValidarIBAN(db::Field *campo, const QString &texto, QString &resultado)
 {
     resultado = ValidarIBAN(texto);

@@ -36,6 +36,23 @@ int ModuloNumerico(const QString &digitos, int modulo);
 // those is neither a digit nor a capital, or the text is shorter than 24.
 QString DigitosControlIBAN(const QString &iban);
 
+// ---- Stored identifiers ----
+// Checks of an account or BIC as it stands in a record, for what leaves the program (the bank
+// files): they show no message and change nothing.
+
+// True when the text, blanks removed, is a CCC: 20 digits whose two control digits are right.
+bool CCCCorrecto(const QString &ccc);
+
+// True when the text, blanks removed, is an IBAN whose check digits are right (ISO 13616): two
+// capitals, two digits and 11 to 30 digits or capitals, the whole worth 1 modulo 97 once its first
+// four characters are moved to the end. A Spanish IBAN ("ES") must moreover have 24 characters,
+// digits after the country, and a right CCC, as ValidarIBAN asks of a typed one.
+bool IBANCorrecto(const QString &iban);
+
+// True when the text is a BIC (ISO 9362) as banks take it: 8 or 11 characters, six capitals (bank
+// and country), then two capitals or digits (location) and, with 11, three more (branch).
+bool BICCorrecto(const QString &bic);
+
 // ---- Typed identifiers ----
 
 // Checks and normalises a typed IBAN: blanks removed, cut to 30; empty stays empty. Otherwise it

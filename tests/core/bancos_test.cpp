@@ -115,6 +115,158 @@ for linea in sys.stdin.read().split():
     EXPECT_GT(corregibles, 100);
 }
 
+// Accounts as records hold them, generated and then damaged the way typing damages them (one
+// digit changed, two neighbours swapped, check digits made up), Spanish and foreign, spaced or
+// not; python3-stdnum judges each. Foreign BBANs follow their country's layout, which stdnum
+// checks and IBANCorrecto leaves to the bank.
+TEST(IBANCorrecto, AgreesWithPythonStdnumOnGeneratedAccounts)
+{
+    std::mt19937 azar(17);
+    const auto mayusculas = [&](int n) {
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s.append(QChar(u'A' + int(azar() % 26)));
+        return s;
+    };
+    const auto danar = [&](QString texto, int desde) {
+        const int i = desde + int(azar() % (texto.size() - desde - 1));
+        if (azar() % 2) {
+            const QChar c = texto[i];
+            texto[i] = texto[i + 1];
+            texto[i + 1] = c;
+        } else if (texto[i].isDigit()) {
+            texto[i] = QChar(u'0' + (texto[i].unicode() - u'0' + 1 + int(azar() % 9)) % 10);
+        }
+        return texto;
+    };
+    QStringList entrada; // kind;text
+    for (int i = 0; i < 600; ++i) {
+        QString ccc = Digitos(azar, 20);
+        if (i % 4 != 3) {
+            ccc[8] = DigitoControlCCC(ccc.mid(0, 8));
+            ccc[9] = DigitoControlCCC(ccc.mid(10, 10));
+        }
+        if (i % 5 == 1)
+            ccc = danar(ccc, 0);
+        entrada.append(QStringLiteral("ccc;") + ccc);
+
+        QString bban;
+        QString pais = QStringLiteral("ES");
+        switch (i % 10) {
+        case 7: pais = QStringLiteral("DE"); bban = Digitos(azar, 18); break;
+        case 8: pais = QStringLiteral("PT"); bban = Digitos(azar, 21); break;
+        case 9:
+            pais = i % 20 == 9 ? QStringLiteral("GB") : QStringLiteral("NL");
+            bban = mayusculas(4) + Digitos(azar, pais == u"GB" ? 14 : 10);
+            break;
+        default: bban = ccc; break;
+        }
+        QString iban = pais + Digitos(azar, 2) + bban;
+        if (i % 3 != 2) {
+            // Right check digits for this text, computed apart from the function under test.
+            QString numero;
+            for (QChar c : bban + pais + QStringLiteral("00"))
+                numero += c.isDigit() ? QString(c) : QString::number(c.unicode() - u'A' + 10);
+            iban.replace(2, 2, QStringLiteral("%1").arg(98 - ModuloNumerico(numero, 97), 2, 10, QChar(u'0')));
+        }
+        if (i % 6 == 5)
+            iban = danar(iban, 2);
+        if (i % 2)
+            for (qsizetype p = iban.size() - iban.size() % 4; p > 0; p -= 4)
+                iban.insert(p, u' ');
+        entrada.append(QStringLiteral("iban;") + iban);
+    }
+    const QString guion = QStringLiteral(R"(
+import sys
+from stdnum import iban
+from stdnum.es import ccc
+for linea in sys.stdin.read().splitlines():
+    clase, texto = linea.split(';')
+    if clase == 'ccc':
+        print(ccc.is_valid(texto))
+    elif texto.startswith('ES'):
+        print(iban.is_valid(texto))
+    else:
+        print(iban.is_valid(texto, check_country=False))
+)");
+    const QStringList salida = Oraculo(guion, entrada);
+    ASSERT_EQ(salida.size(), entrada.size()) << "python3-stdnum must be installed for /usr/bin/python3";
+    int validas[2] = {0, 0}, erroneas[2] = {0, 0};
+    for (qsizetype i = 0; i < entrada.size(); ++i) {
+        const QString texto = entrada[i].section(u';', 1);
+        const bool esCCC = entrada[i].startsWith(u"ccc");
+        const bool valida = salida[i] == u"True";
+        (valida ? validas : erroneas)[esCCC]++;
+        EXPECT_EQ(esCCC ? CCCCorrecto(texto) : IBANCorrecto(texto), valida) << entrada[i].toStdString();
+    }
+    // The mix really holds both kinds of each.
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_GT(validas[k], 100);
+        EXPECT_GT(erroneas[k], 100);
+    }
+}
+
+TEST(IBANCorrecto, RefusesWhatIsNotAnIBAN)
+{
+    const struct {
+        const char *texto;
+        bool correcto;
+    } casos[] = {
+        {"ES91 2100 0418 4502 0005 1332", true},
+        {"ES9121000418450200051332", true},
+        {"es91 2100 0418 4502 0005 1332", false}, // capitals only, as ValidarIBAN
+        {"ES29 2100 0418 4602 0005 1332", false}, // IBAN digits right, CCC wrong
+        {"ES91 2100 0418 4502 0005 133", false},
+        {"ES91 2100 0418 4502 0005 1332 0", false},
+        {"ES91 2100 0418 45AB 0005 1332", false},
+        {"PT50 0002 0123 1234 5678 9015 4", true},
+        {"PT51 0002 0123 1234 5678 9015 4", false},
+        {"", false},
+        {"ES", false},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(IBANCorrecto(QString::fromUtf8(c.texto)), c.correcto) << c.texto;
+    EXPECT_TRUE(CCCCorrecto(QStringLiteral("2100 0418 45 0200051332")));
+    EXPECT_FALSE(CCCCorrecto(QStringLiteral("2100 0418 46 0200051332")));
+    EXPECT_FALSE(CCCCorrecto(QStringLiteral("2100 0418 45 020005133")));
+}
+
+// Generated BICs of every length around 8 and 11, letters and digits in every place.
+TEST(BICCorrecto, AgreesWithPythonStdnumOnGeneratedBICs)
+{
+    std::mt19937 azar(11);
+    QStringList entrada;
+    for (int i = 0; i < 600; ++i) {
+        const int longitud = i % 3 == 0 ? 8 : i % 3 == 1 ? 11 : 6 + int(azar() % 8);
+        QString bic;
+        for (int k = 0; k < longitud; ++k) {
+            // Mostly capitals for the bank and country, letters and digits alike after them.
+            const int tirada = int(azar() % 100);
+            const int digitos = k < 6 ? 2 : 45;
+            bic.append(tirada < digitos ? QChar(u'0' + tirada % 10)
+                       : tirada < 99 ? QChar(u'A' + tirada % 26) : QChar(u'x'));
+        }
+        entrada.append(bic);
+    }
+    for (const char *conocido : {"BBVAESMMXXX", "CAIXESBB", "CCRIES2A", "BSCHESMM123", "BBVAESM", "BBVA3SMMXXX"})
+        entrada.append(QString::fromLatin1(conocido));
+    // stdnum reads lower case as upper; a stored BIC is written in capitals only.
+    const QStringList salida = Oraculo(QStringLiteral(R"(
+import sys
+from stdnum import bic
+for texto in sys.stdin.read().split():
+    print(bic.is_valid(texto) and texto == texto.upper())
+)"), entrada);
+    ASSERT_EQ(salida.size(), entrada.size()) << "python3-stdnum must be installed for /usr/bin/python3";
+    int validos = 0;
+    for (qsizetype i = 0; i < entrada.size(); ++i) {
+        validos += salida[i] == u"True";
+        EXPECT_EQ(BICCorrecto(entrada[i]), salida[i] == u"True") << entrada[i].toStdString();
+    }
+    EXPECT_GT(validos, 100);
+    EXPECT_LT(validos, 500);
+}
+
 TEST(ValidarIBAN, NormalisesRefusesAndAsks)
 {
     const struct {
