@@ -33,7 +33,7 @@ bool EscribirFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
                         const QList<ReciboRemesa> &recibos, OrigenRemesa &origen, QString &error)
 {
     QString nif;
-    if (!ValidarDatos(datos, nif, error))
+    if (!ValidarDatos(datos, nif, error) || !ValidarRecibos(recibos, error))
         return false;
 
     QString provinciaOrdenante, localidadOrdenante;
@@ -65,13 +65,19 @@ bool EscribirFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
                 return false;
             }
             domicilio = d;
-        } else if (cuenta.size() != 20) {
+        } else if (cuenta.size() != 20 || !preparado.ccc.startsWith(QStringLiteral("ES"))) {
             // Only a Spanish account in its spaced form gives the 20 digits these formats hold.
-            error = QStringLiteral("El IBAN \"%1\" de %2 no es una cuenta española válida.")
+            error = QStringLiteral("El IBAN \"%1\" %2 no es una cuenta española válida.")
                         .arg(preparado.ccc,
                              preparado.factura
-                                 ? QStringLiteral("la factura %1").arg(NumeroConSerie(preparado.factura->numero))
-                                 : QStringLiteral("el cliente \"%1\"").arg(recibos[i].nombre));
+                                 ? QStringLiteral("de la factura %1").arg(NumeroConSerie(preparado.factura->numero))
+                                 : QStringLiteral("del cliente \"%1\"").arg(recibos[i].nombre));
+            return false;
+        } else if (!IBANCorrecto(preparado.ccc)) {
+            // Wrong CCC control digits make the bank refuse the whole file; wrong IBAN check
+            // digits over a right-looking CCC say the account itself is in doubt, and a doubtful
+            // account is never debited. Both are refused here, before writing.
+            error = MensajeIBANErroneo(preparado);
             return false;
         }
         total += preparado.centimos;

@@ -29,7 +29,7 @@ bool EscribirFicheroSEPA(const DatosRemesa &datos, const QList<ReciboRemesa> &re
                          OrigenRemesa &origen, QString &error)
 {
     QString nif;
-    if (!ValidarDatos(datos, nif, error))
+    if (!ValidarDatos(datos, nif, error) || !ValidarRecibos(recibos, error))
         return false;
 
     // Every receipt is looked up and checked before a byte is written.
@@ -43,11 +43,13 @@ bool EscribirFicheroSEPA(const DatosRemesa &datos, const QList<ReciboRemesa> &re
             error = MensajeSinCuenta(preparado);
             return false;
         }
-        if (QString(preparado.ccc).remove(u' ').size() > 34 || preparado.bic.size() > 11) {
-            error = QStringLiteral("El IBAN/BIC de %1 no es válido.")
-                        .arg(preparado.factura
-                                 ? QStringLiteral("la factura %1").arg(NumeroConSerie(preparado.factura->numero))
-                                 : QStringLiteral("el cliente \"%1\"").arg(recibos[i].nombre));
+        // The bank refuses the whole file for one wrong account: refused here, before writing.
+        if (!IBANCorrecto(preparado.ccc)) {
+            error = MensajeIBANErroneo(preparado);
+            return false;
+        }
+        if (!BICCorrecto(preparado.bic)) {
+            error = MensajeBICErroneo(preparado);
             return false;
         }
         total += preparado.centimos;

@@ -8,6 +8,7 @@
 #include "treasury/textobanco.h"
 
 #include <QSaveFile>
+#include <QSet>
 
 using namespace textobanco;
 
@@ -149,6 +150,10 @@ bool ValidarDatos(const DatosRemesa &datos, QString &nif, QString &error)
         error = QStringLiteral("El IBAN de la cuenta de cobro debe especificarse con sus 24 caracteres.");
         return false;
     }
+    if (!IBANCorrecto(datos.iban)) {
+        error = QStringLiteral("El IBAN de la cuenta de cobro es erróneo.");
+        return false;
+    }
     if (!datos.fecha.isValid()) {
         error = QStringLiteral("La fecha del fichero no es válida.");
         return false;
@@ -156,6 +161,27 @@ bool ValidarDatos(const DatosRemesa &datos, QString &nif, QString &error)
     if (datos.fichero.isEmpty()) {
         error = QStringLiteral("Falta el nombre del fichero.");
         return false;
+    }
+    return true;
+}
+
+bool ValidarRecibos(const QList<ReciboRemesa> &recibos, QString &error)
+{
+    if (recibos.isEmpty()) {
+        error = QStringLiteral("No hay recibos seleccionados: el fichero no tendría ningún cobro.");
+        return false;
+    }
+    QSet<QString> plazos;
+    for (const ReciboRemesa &recibo : recibos) {
+        if (recibo.enlacePlazo.isEmpty())
+            continue; // typed receipts are the user's own, even when alike
+        if (plazos.contains(recibo.enlacePlazo)) {
+            error = QStringLiteral("El plazo \"%1\" de la factura %2 está seleccionado dos veces.\r"
+                                   "Elimine uno de ellos para no cobrarlo dos veces.")
+                        .arg(recibo.concepto, NumeroConSerie(recibo.enlacePlazo.left(10)));
+            return false;
+        }
+        plazos.insert(recibo.enlacePlazo);
     }
     return true;
 }
@@ -215,12 +241,26 @@ bool PrepararRecibo(int indice, const ReciboRemesa &recibo, OrigenRemesa &origen
     return true;
 }
 
-QString MensajeSinCuenta(const ReciboPreparado &preparado)
+QString SujetoDelRecibo(const ReciboPreparado &preparado)
 {
     if (preparado.factura)
-        return QStringLiteral("La factura %1 carece de IBAN/BIC.")
-            .arg(NumeroConSerie(preparado.factura->numero));
-    return QStringLiteral("El cliente \"%1\" carece de IBAN/BIC.").arg(preparado.recibo->nombre);
+        return QStringLiteral("La factura %1").arg(NumeroConSerie(preparado.factura->numero));
+    return QStringLiteral("El cliente \"%1\"").arg(preparado.recibo->nombre);
+}
+
+QString MensajeSinCuenta(const ReciboPreparado &preparado)
+{
+    return SujetoDelRecibo(preparado) + QStringLiteral(" carece de IBAN/BIC.");
+}
+
+QString MensajeIBANErroneo(const ReciboPreparado &preparado)
+{
+    return SujetoDelRecibo(preparado) + QStringLiteral(" tiene un IBAN erróneo.");
+}
+
+QString MensajeBICErroneo(const ReciboPreparado &preparado)
+{
+    return SujetoDelRecibo(preparado) + QStringLiteral(" tiene un BIC erróneo.");
 }
 
 bool Importe(qint64 centimos, int ancho, QString &campo)

@@ -78,11 +78,17 @@ public:
 
 // Writes the SEPA 19.14 file `datos.fichero` with one debit per receipt, in order. True when the
 // whole file was written; false with the Spanish reason in `error` (nothing written) when the data,
-// a receipt or the file system refuses.
+// a receipt or the file system refuses. Refused before anything is written, among others: an
+// empty list, an instalment listed twice, a collection account or a debtor IBAN whose check
+// digits are wrong ("El cliente "X" tiene un IBAN erróneo.", "La factura N tiene un IBAN
+// erróneo."), and a debtor BIC that is not 8 or 11 characters of the BIC form ("... tiene un BIC
+// erróneo.").
 bool EscribirFicheroSEPA(const DatosRemesa &datos, const QList<ReciboRemesa> &recibos,
                          OrigenRemesa &origen, QString &error);
 
-// The same for AEB: Cuaderno 58 when `cuaderno58`, else Cuaderno 19.
+// The same for AEB: Cuaderno 58 when `cuaderno58`, else Cuaderno 19. The debtor account is the
+// CCC of a Spanish IBAN; the IBAN must be right, its CCC control digits among its checks. The BIC
+// is not used.
 bool EscribirFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
                         const QList<ReciboRemesa> &recibos, OrigenRemesa &origen, QString &error);
 

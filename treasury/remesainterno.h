@@ -20,7 +20,8 @@ struct ReciboPreparado {
     QString bic;
 };
 
-// Checks what every format needs of the dialog data; `nif` gets the NIF's digits and capital letters.
+// Checks what every format needs of the dialog data (the collection account with its check
+// digits among them); `nif` gets the NIF's digits and capital letters.
 bool ValidarDatos(const DatosRemesa &datos, QString &nif, QString &error);
 
 // The look-ups of one receipt, in order: its amount (positive, at most `digitosImporte` digits of
@@ -29,8 +30,20 @@ bool ValidarDatos(const DatosRemesa &datos, QString &nif, QString &error);
 bool PrepararRecibo(int indice, const ReciboRemesa &recibo, OrigenRemesa &origen,
                     int digitosImporte, ReciboPreparado &preparado, QString &error);
 
+// Checks what every format needs of the list of receipts as a whole: at least one receipt, and
+// no instalment twice (the same EnlacePlazo), which the bank would debit twice.
+bool ValidarRecibos(const QList<ReciboRemesa> &recibos, QString &error);
+
+// Who a message about a receipt's account names: "El cliente "X"" for a typed receipt, "La
+// factura N" for a linked one (the account is the invoice's).
+QString SujetoDelRecibo(const ReciboPreparado &preparado);
+
 // "El cliente "X" carece de IBAN/BIC." for a typed receipt, "La factura N carece de IBAN/BIC." for a linked one.
 QString MensajeSinCuenta(const ReciboPreparado &preparado);
+
+// The same subjects followed by " tiene un IBAN erróneo." and " tiene un BIC erróneo.".
+QString MensajeIBANErroneo(const ReciboPreparado &preparado);
+QString MensajeBICErroneo(const ReciboPreparado &preparado);
 
 // The amount in cents zero-filled to `ancho` digits; false when it needs more.
 bool Importe(qint64 centimos, int ancho, QString &campo);

@@ -11,6 +11,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -438,6 +441,173 @@ TEST_F(RemesaTest, RechazosSinFicheroAMedias)
         EXPECT_EQ(Leer(ruta()), "fichero anterior\r\n");
         EXPECT_TRUE(otrosFicheros().isEmpty()) << otrosFicheros().join(u',').toStdString();
     }
+}
+
+// Each of these would reach the bank as a file it rejects or as a wrong debit: refused before a
+// byte is written, no file left behind, and the message names the customer or the invoice.
+TEST_F(RemesaTest, RefusesWrongAccountsEmptyListsAndRepeatedInstalmentsLeavingNoFile)
+{
+    const QString guell = QStringLiteral("El cliente \"Construcciones Güell y Cía., S.A.\"");
+    const QList<CasoRechazo> casos = {
+        {"typed receipt, IBAN check digits wrong (SEPA)", RemesaSEPA1914,
+         [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) {
+             o.clientes_[1].second.ccc = QStringLiteral("ES41 0182 2370 4600 1122 3344");
+         },
+         guell + QStringLiteral(" tiene un IBAN erróneo.")},
+        {"linked receipt, two digits of the invoice's IBAN swapped (SEPA)", RemesaSEPA1914,
+         [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) {
+             o.facturas_[0].ccc = QStringLiteral("ES70 0049 1500 0150 1234 5678");
+         },
+         QStringLiteral("La factura A/0000123 tiene un IBAN erróneo.")},
+        {"IBAN check digits right over a wrong CCC (SEPA)", RemesaSEPA1914,
+         [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) {
+             o.facturas_[1].ccc = QStringLiteral("ES29 2100 0418 4602 0005 1332");
+         },
+         QStringLiteral("La factura 0000045 tiene un IBAN erróneo.")},
+        {"BIC of nine characters (SEPA)", RemesaSEPA1914,
+         [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) { o.clientes_[1].second.bic = QStringLiteral("BBVAESMMX"); },
+         guell + QStringLiteral(" tiene un BIC erróneo.")},
+        {"BIC with a digit in its country (SEPA)", RemesaSEPA1914,
+         [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) { o.facturas_[0].bic = QStringLiteral("BSCH3SMMXXX"); },
+         QStringLiteral("La factura A/0000123 tiene un BIC erróneo.")},
+        {"BIC in lower case (SEPA)", RemesaSEPA1914,
+         [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) { o.clientes_[1].second.bic = QStringLiteral("bbvaesmmxxx"); },
+         guell + QStringLiteral(" tiene un BIC erróneo.")},
+        {"typed receipt, CCC control digit wrong (AEB 19)", RemesaAEB19,
+         [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) {
+             o.clientes_[1].second.ccc = QStringLiteral("ES40 0182 2370 4700 1122 3344");
+         },
+         guell + QStringLiteral(" tiene un IBAN erróneo.")},
+        {"linked receipt, account digit wrong (AEB 58)", RemesaAEB58,
+         [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) {
+             o.facturas_[0].ccc = QStringLiteral("ES70 0049 1500 0105 1234 5679");
+         },
+         QStringLiteral("La factura A/0000123 tiene un IBAN erróneo.")},
+        {"IBAN check digits wrong over a right CCC (AEB 19)", RemesaAEB19,
+         [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) {
+             o.facturas_[1].ccc = QStringLiteral("ES31 2080 5801 1101 2345 6789");
+         },
+         QStringLiteral("La factura 0000045 tiene un IBAN erróneo.")},
+        {"foreign IBAN of Spanish length (AEB 19)", RemesaAEB19,
+         [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) {
+             o.clientes_[1].second.ccc = QStringLiteral("DE89 3704 0044 0532 0130 00");
+         },
+         QStringLiteral("El IBAN \"DE89 3704 0044 0532 0130 00\" del cliente \"Construcciones Güell y Cía., "
+                        "S.A.\" no es una cuenta española válida.")},
+        {"collection account with wrong check digits", RemesaAEB19,
+         [](DatosRemesa &d, QList<ReciboRemesa> &, OrigenFalso &) { d.iban = QStringLiteral("ES92 2100 0418 4502 0005 1332"); },
+         QStringLiteral("El IBAN de la cuenta de cobro es erróneo.")},
+        {"no receipts (SEPA)", RemesaSEPA1914,
+         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) { r.clear(); },
+         QStringLiteral("No hay recibos seleccionados: el fichero no tendría ningún cobro.")},
+        {"no receipts (AEB 58)", RemesaAEB58,
+         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) { r.clear(); },
+         QStringLiteral("No hay recibos seleccionados: el fichero no tendría ningún cobro.")},
+        {"the same instalment twice (SEPA)", RemesaSEPA1914,
+         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) { r.append(r[0]); },
+         QStringLiteral("El plazo \"Plazo nº 1 factura A/0000123\" de la factura A/0000123 está seleccionado "
+                        "dos veces.\rElimine uno de ellos para no cobrarlo dos veces.")},
+        {"the same instalment twice, apart (AEB 19)", RemesaAEB19,
+         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) { r.insert(1, r[3]); },
+         QStringLiteral("El plazo \"Importe factura 0000045\" de la factura 0000045 está seleccionado dos veces.")},
+    };
+    for (const CasoRechazo &caso : casos) {
+        SCOPED_TRACE(caso.porque);
+        DatosRemesa datos = Datos(caso.formato, ruta());
+        QList<ReciboRemesa> recibos = Recibos();
+        OrigenFalso origen = Origen();
+        caso.preparar(datos, recibos, origen);
+        QString error;
+        const bool ok = caso.formato == RemesaSEPA1914
+                            ? EscribirFicheroSEPA(datos, recibos, origen, error)
+                            : EscribirFicheroAEB(caso.formato == RemesaAEB58, datos, recibos, origen, error);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(error.startsWith(caso.mensaje)) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(ruta()));
+        EXPECT_TRUE(otrosFicheros().isEmpty()) << otrosFicheros().join(u',').toStdString();
+    }
+}
+
+TEST_F(RemesaTest, TypedReceiptsAlikeAndEightCharacterBICsAreWritten)
+{
+    OrigenFalso origen = Origen();
+    origen.clientes_[1].second.bic = QStringLiteral("BBVAESMM");
+    const ReciboRemesa recibo = Recibos()[1];
+    QString error;
+    ASSERT_TRUE(EscribirFicheroSEPA(Datos(RemesaSEPA1914, ruta()), {recibo, recibo}, origen, error))
+        << error.toStdString();
+    const QList<QByteArray> r = Registros(Leer(ruta()), 600);
+    ASSERT_EQ(r.size(), 7);
+    EXPECT_EQ(Campo(r[2], 108, 118), "BBVAESMM   ");
+    ASSERT_TRUE(EscribirFicheroAEB(false, Datos(RemesaAEB19, ruta()), {recibo, recibo}, origen, error))
+        << error.toStdString();
+    EXPECT_EQ(Registros(Leer(ruta()), 162).size(), 6);
+}
+
+// Generated debtor accounts, right and damaged as typing damages them: a file is written exactly
+// when python3-stdnum takes the account as a Spanish IBAN, in SEPA and in AEB alike.
+TEST_F(RemesaTest, DebtorAccountsAreTakenExactlyWhenPythonStdnumTakesThem)
+{
+    std::mt19937 azar(1914);
+    const auto digitos = [&](int n) {
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s.append(QChar(u'0' + int(azar() % 10)));
+        return s;
+    };
+    QStringList cuentas;
+    for (int i = 0; i < 150; ++i) {
+        QString ccc = digitos(20);
+        if (i % 4 != 3) {
+            ccc[8] = DigitoControlCCC(ccc.left(8));
+            ccc[9] = DigitoControlCCC(ccc.mid(10));
+        }
+        QString iban = QStringLiteral("ES") + digitos(2) + ccc;
+        if (i % 3 != 2)
+            iban.replace(2, 2, DigitosControlIBAN(iban));
+        if (i % 5 == 4) { // one digit typed wrong after the check digits were right
+            const int k = 4 + int(azar() % 20);
+            iban[k] = QChar(u'0' + (iban[k].unicode() - u'0' + 1 + int(azar() % 9)) % 10);
+        }
+        for (int p : {20, 16, 12, 8, 4})
+            iban.insert(p, u' ');
+        cuentas.append(iban);
+    }
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QStringLiteral("import sys\nfrom stdnum.es import iban\n"
+                                                       "for linea in sys.stdin.read().splitlines():\n"
+                                                       "    print(iban.is_valid(linea))\n")});
+    ASSERT_TRUE(python.waitForStarted());
+    python.write(cuentas.join(u'\n').toUtf8() + '\n');
+    python.closeWriteChannel();
+    ASSERT_TRUE(python.waitForFinished(60000));
+    const QStringList juicios = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(juicios.size(), cuentas.size()) << "python3-stdnum must be installed for /usr/bin/python3: "
+                                              << python.readAllStandardError().toStdString();
+    int aceptadas = 0;
+    for (qsizetype i = 0; i < cuentas.size(); ++i) {
+        SCOPED_TRACE(cuentas[i].toStdString());
+        const bool valida = juicios[i] == u"True";
+        aceptadas += valida;
+        OrigenFalso origen = Origen();
+        origen.clientes_[1].second.ccc = cuentas[i];
+        for (int formato : {RemesaSEPA1914, RemesaAEB19}) {
+            QFile::remove(ruta());
+            QString error;
+            const DatosRemesa datos = Datos(formato, ruta());
+            const bool ok = formato == RemesaSEPA1914
+                                ? EscribirFicheroSEPA(datos, {Recibos()[1]}, origen, error)
+                                : EscribirFicheroAEB(false, datos, {Recibos()[1]}, origen, error);
+            EXPECT_EQ(ok, valida) << formato << ' ' << error.toStdString();
+            EXPECT_EQ(QFileInfo::exists(ruta()), valida) << formato;
+            if (!valida) {
+                EXPECT_EQ(error, QStringLiteral("El cliente \"Construcciones Güell y Cía., S.A.\" tiene un IBAN erróneo."));
+            }
+        }
+    }
+    EXPECT_GT(aceptadas, 30);
+    EXPECT_LT(aceptadas, 120);
 }
 
 TEST_F(RemesaTest, UnReciboRechazadoNoDejaFichero)
