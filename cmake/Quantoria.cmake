@@ -28,6 +28,15 @@ function(quantoria_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
+  # Tests of the program's own subsystems (not of the platform layer below them) run each case
+  # inside a guard of the process-wide state, so no case sees what another changed.
+  foreach(lib IN LISTS ARG_LIBS)
+    if(NOT lib MATCHES "^(platform_|restructurer$|Qt6::)")
+      target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/comun/estado_por_prueba.cpp)
+      target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/comun)
+      break()
+    endif()
+  endforeach()
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_compile_definitions(${name} PRIVATE
     QUANTORIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUANTORIA_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -10,18 +10,7 @@
 #include <limits>
 #include <string>
 
-QString NombreIVA = QStringLiteral("IVA");
-QString NombreRE = QStringLiteral("RE");
-std::array<TTipoIVA, 4> TiposIVA = {{{0, 0}, {4, 0.5}, {10, 1.4}, {21, 5.2}}};
-
 void FijarFormatosDelPrograma() { QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain)); }
-
-void RestablecerTiposIVA()
-{
-    NombreIVA = QStringLiteral("IVA");
-    NombreRE = QStringLiteral("RE");
-    TiposIVA = {{{0, 0}, {4, 0.5}, {10, 1.4}, {21, 5.2}}};
-}
 
 TMoneda OtraMoneda(TMoneda moneda)
 {

@@ -51,23 +51,6 @@ inline TMoneda MonedaDeEuro(bool euro) { return euro ? moEuros : moPesetas; }
 // Value of the field EURO for a currency: only moEuros gives true.
 inline bool EuroDeMoneda(TMoneda moneda) { return moneda == moEuros; }
 
-// ---- Workstation tax table ----
-// Process-wide, read from and written to the program settings with the data module's options.
-
-struct TTipoIVA {
-    double IVA = 0; // value-added tax rate, percent
-    double RE = 0;  // equivalence surcharge rate, percent
-};
-
-// Names shown for the value-added tax and the surcharge (up to 5 characters each).
-extern QString NombreIVA; // initially "IVA"
-extern QString NombreRE;  // initially "RE"
-// Four rates; an article stores an index into this table. Initially 0/0, 4/0,5, 10/1,4, 21/5,2.
-extern std::array<TTipoIVA, 4> TiposIVA;
-
-// Puts the three values above back to their initial values.
-void RestablecerTiposIVA();
-
 // ---- Rounding and comparison ----
 
 // The value rounded to an integer in two steps: first to six decimals, then to none, each half

@@ -134,3 +134,32 @@ void TDM1::TablaConCalcFields(db::Table &tabla)
             color.setAsString(FechaATexto(caducidad->asDate()));
     }
 }
+
+TPrestamoTabla::TPrestamoTabla(db::Table &tabla)
+    : tabla_(tabla), carpeta_(tabla.databaseName()), nombre_(tabla.tableName()), indice_(tabla.indexName()),
+      filtro_(tabla.filter()), filtrado_(tabla.filtered()), soloLectura_(tabla.isReadOnly()),
+      exclusiva_(tabla.exclusive())
+{
+    if (tabla.isOpen())
+        throw std::logic_error("TPrestamoTabla: the table is already borrowed");
+}
+
+TPrestamoTabla::~TPrestamoTabla()
+{
+    try {
+        tabla_.close();
+        tabla_.setFiltered(false);
+        tabla_.setFilter(filtro_);
+        tabla_.setFiltered(filtrado_);
+        tabla_.setIndexName(indice_);
+        tabla_.setDatabaseName(carpeta_);
+        tabla_.setTableName(nombre_);
+        tabla_.setReadOnly(soloLectura_);
+        tabla_.setExclusive(exclusiva_);
+        tabla_.setBeforePost({});
+        tabla_.setAfterPost({});
+        tabla_.setOnCalcFields({});
+    } catch (...) {
+        // A closed table takes every one of these; nothing is left to undo.
+    }
+}

@@ -80,3 +80,24 @@ public:
 
 // The program's data module, created at start-up; null before.
 extern TDM1 *DM1;
+
+// Borrows one of the data module's shared work tables (Tabla1..Tabla7) for a routine: whatever way
+// the routine ends, the table is closed again and gets back the folder, file name, tag, filter,
+// filtering, access and hooks it had when borrowed, so no routine can leave it open, filtered or on
+// another tag for the next borrower. Throws std::logic_error when the table is open (it is borrowed
+// already: a programming error).
+class TPrestamoTabla {
+public:
+    explicit TPrestamoTabla(db::Table &tabla);
+    ~TPrestamoTabla();
+    TPrestamoTabla(const TPrestamoTabla &) = delete;
+    TPrestamoTabla &operator=(const TPrestamoTabla &) = delete;
+
+    db::Table &operator*() const { return tabla_; }
+    db::Table *operator->() const { return &tabla_; }
+
+private:
+    db::Table &tabla_;
+    QString carpeta_, nombre_, indice_, filtro_;
+    bool filtrado_, soloLectura_, exclusiva_;
+};

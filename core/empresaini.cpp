@@ -9,6 +9,7 @@
 #include "platform/text/inifile.h"
 
 #include <QDir>
+#include <utility>
 
 namespace {
 
@@ -178,9 +179,9 @@ bool EsServidor()
     return modo == QLatin1String("S") || modo == QLatin1String("M");
 }
 
-void FijarEsServidor(std::function<bool()> consulta)
+std::function<bool()> FijarEsServidor(std::function<bool()> consulta)
 {
-    ConsultaServidor() = std::move(consulta);
+    return std::exchange(ConsultaServidor(), std::move(consulta));
 }
 
 void LeerOpcionesEmpresa(const text::IniFile &ini)

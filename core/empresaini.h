@@ -40,8 +40,9 @@ QString FicheroEmpresaIni();
 // mode recorded by the installer (registry value "Versión" of \SOFTWARE\Verozera\Zidividir 5,
 // HKEY_LOCAL_MACHINE) is "S" (server) or "M" (single computer).
 bool EsServidor();
-// Replaces the answer of EsServidor (an empty function restores it). For tests.
-void FijarEsServidor(std::function<bool()> consulta);
+// Replaces the answer of EsServidor (an empty function restores it) and returns the previous
+// replacement. For tests.
+std::function<bool()> FijarEsServidor(std::function<bool()> consulta);
 
 // Reads the open company's Empresa.ini into the company options; a missing file or key gives the
 // defaults. Sets EmpresaIniLeido. Throws EFinPrograma (core/iniprograma.h) when sizes or colours

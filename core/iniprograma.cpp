@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+#include <utility>
 
 namespace {
 
@@ -98,14 +99,14 @@ QString DirectorioPrograma()
     return ConBarra(QDir::fromNativeSeparators(carpeta));
 }
 
-void FijarDirectorioPrograma(const QString &carpeta)
+QString FijarDirectorioPrograma(const QString &carpeta)
 {
-    DirectorioFijado() = carpeta;
+    return std::exchange(DirectorioFijado(), carpeta);
 }
 
-void FijarFuenteImpresoras(std::function<TImpresorasSistema()> fuente)
+std::function<TImpresorasSistema()> FijarFuenteImpresoras(std::function<TImpresorasSistema()> fuente)
 {
-    FuenteImpresoras() = std::move(fuente);
+    return std::exchange(FuenteImpresoras(), std::move(fuente));
 }
 
 QString LeerDirectorioRed(const text::IniFile &ini)

@@ -32,8 +32,9 @@ public:
 // QStandardPaths::AppLocalDataLocation (named after the organisation and application names the
 // program's main sets), or the folder fixed by FijarDirectorioPrograma.
 QString DirectorioPrograma();
-// Fixes the folder DirectorioPrograma answers (an empty text restores the standard one). For tests.
-void FijarDirectorioPrograma(const QString &carpeta);
+// Fixes the folder DirectorioPrograma answers (an empty text restores the standard one) and
+// returns the folder fixed before. For tests.
+QString FijarDirectorioPrograma(const QString &carpeta);
 
 // The data root from the open program INI's key "Directorio de red" of "General", with a trailing
 // "/". Throws EFinPrograma when the key is missing or empty, or when the folder is not an absolute
@@ -60,8 +61,9 @@ struct TImpresorasSistema {
     QStringList Nombres;
     QString PorOmision;   // empty when the system names none
 };
-// Replaces the source of the printer list (an empty function restores the system's). For tests.
-void FijarFuenteImpresoras(std::function<TImpresorasSistema()> fuente);
+// Replaces the source of the printer list (an empty function restores the system's) and returns
+// the previous replacement. For tests.
+std::function<TImpresorasSistema()> FijarFuenteImpresoras(std::function<TImpresorasSistema()> fuente);
 
 // The start of the program's shared state, before the first window: the program's number and
 // date formats fixed, the program INI loaded, the company cleared and the interface font chosen

@@ -1,6 +1,7 @@
 #include "core/opcionesdm.h"
 
 #include "core/basico.h"
+#include "core/estado.h"
 #include "core/comandos.h"
 #include "platform/text/inifile.h"
 

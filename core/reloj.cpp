@@ -25,3 +25,8 @@ void LiberarReloj()
 {
     momentoFijo.reset();
 }
+
+std::optional<QDateTime> MomentoFijado()
+{
+    return momentoFijo;
+}

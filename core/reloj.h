@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <optional>
+
 // The current local date and time (the fixed one while a test has fixed it).
 QDateTime Ahora();
 
@@ -18,6 +20,9 @@ void FijarReloj(const QDateTime &momento);
 
 // Returns the clock to the system time.
 void LiberarReloj();
+
+// The moment the clock is fixed at; empty while it follows the system clock.
+std::optional<QDateTime> MomentoFijado();
 
 // Fixes the clock for the lifetime of the object and frees it again at the end of the scope.
 class RelojFijo {

@@ -1,4 +1,5 @@
 #include "core/basico.h"
+#include "core/estado.h"
 #include "platform/text/numformat.h"
 
 #include "tests/qt_printers.h"

@@ -252,3 +252,41 @@ TEST(DM1, LaterActivitiesLinesGetTheKeyFieldsOfTheFeatureInUse)
     dm.Enlace.AgregarCampoCTC = nullptr;
     EXPECT_THROW(dm.PrepararTablasActividad(true), std::logic_error);
 }
+
+namespace {
+
+TEST(TPrestamoTabla, GivesTheWorkTableBackClosedAndAsItWasWhateverTheBorrowerDid)
+{
+    RaizDePrueba raiz;
+    TDM1 dm;
+    CrearLineas({}, {{"FA000000010001", 1, 10, 0, true, false}, {"FA000000020001", 2, 20, 0, true, false}});
+    try {
+        TPrestamoTabla tabla(dm.Tabla3);
+        tabla->setDatabaseName(DirDatos);
+        tabla->setTableName(QStringLiteral("CONTENI1"));
+        tabla->setIndexName(QStringLiteral("RFALIN"));
+        tabla->setFilter(QStringLiteral("RFALIN = 'FA00000002*'"));
+        tabla->setFiltered(true);
+        tabla->open();
+        tabla->setAfterPost([](db::Table &) {});
+        EXPECT_EQ(tabla->recordCount(), 1u);
+        EXPECT_THROW(TPrestamoTabla otra(dm.Tabla3), std::logic_error) << "borrowed twice";
+        throw std::runtime_error("the borrower fails half-way");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_FALSE(dm.Tabla3.isOpen());
+    EXPECT_TRUE(dm.Tabla3.databaseName().isEmpty());
+    EXPECT_TRUE(dm.Tabla3.tableName().isEmpty());
+    EXPECT_TRUE(dm.Tabla3.indexName().isEmpty());
+    EXPECT_TRUE(dm.Tabla3.filter().isEmpty());
+    EXPECT_FALSE(dm.Tabla3.filtered());
+
+    // The next borrower finds it as a fresh one and sees every record.
+    TPrestamoTabla siguiente(dm.Tabla3);
+    siguiente->setDatabaseName(DirDatos);
+    siguiente->setTableName(QStringLiteral("CONTENI1"));
+    siguiente->open();
+    EXPECT_EQ(siguiente->recordCount(), 2u);
+}
+
+} // namespace

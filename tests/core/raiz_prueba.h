@@ -1,6 +1,6 @@
 // A data root laid by the installer's function in a temporary folder, with one company folder, set
-// as the process-wide folders for the lifetime of the object (the previous ones come back at the
-// end), and the company options of a company without sizes, colours or batches.
+// as the process-wide folders for the lifetime of the object, and the company options of a company
+// without sizes, colours or batches. The whole process-wide state comes back at the end.
 #pragma once
 
 #include "core/estado.h"
@@ -15,7 +15,6 @@
 class RaizDePrueba {
 public:
     explicit RaizDePrueba(const QString &empresa = QStringLiteral("00001"))
-        : dirRed_(DirRed), dirDatos_(DirDatos), actividad_(ActividadActual), digito_(DigitoActividad)
     {
         EXPECT_TRUE(carpeta_.isValid());
         InstalarRaizDatos(carpeta_.path());
@@ -23,14 +22,6 @@ public:
         DirDatos = DirRed + empresa + u'/';
         QDir().mkpath(DirDatos);
         FijarActividad(0);
-        UsarTallas = UsarColores = UsarTallasOColores = UsarTrazabilidad = false;
-    }
-    ~RaizDePrueba()
-    {
-        DirRed = dirRed_;
-        DirDatos = dirDatos_;
-        ActividadActual = actividad_;
-        DigitoActividad = digito_;
         UsarTallas = UsarColores = UsarTallasOColores = UsarTrazabilidad = false;
     }
     RaizDePrueba(const RaizDePrueba &) = delete;
@@ -47,8 +38,6 @@ public:
     QString empresa() const { return QDir::cleanPath(DirDatos); }
 
 private:
+    GuardaEstado estado_; // made first, so it puts the state back after the folder is gone
     QTemporaryDir carpeta_;
-    QString dirRed_, dirDatos_;
-    int actividad_;
-    QChar digito_;
 };

@@ -1,0 +1,77 @@
+// The whole process-wide state of the program as tests change it: the state object of
+// core/estado.h and the hooks that units and tests install (message boxes, clock, program folder,
+// server answer, printer source, record-lock wait window, view reopening, empty-database alert,
+// Empresa.ini links, the VAT-settlement caption, the data module). A GuardaEstadoPruebas takes
+// them all when made and puts them all back when destroyed; every test of a program built on
+// core runs inside one (tests/comun/estado_por_prueba.cpp), so no test sees what another changed.
+#pragma once
+
+#include "core/bloqueored.h"
+#include "core/dm1.h"
+#include "core/empresaini.h"
+#include "core/estado.h"
+#include "core/ficheros.h"
+#include "core/iniprograma.h"
+#include "core/mensajes.h"
+#include "core/opcionesdm.h"
+#include "core/reloj.h"
+
+class GuardaEstadoPruebas {
+public:
+    GuardaEstadoPruebas()
+        : manejador_(Tomar(FijarManejadorMensajes, ManejadorMensajes())),
+          directorio_(Tomar(FijarDirectorioPrograma, QString())),
+          servidor_(Tomar(FijarEsServidor, std::function<bool()>())),
+          impresoras_(Tomar(FijarFuenteImpresoras, std::function<TImpresorasSistema()>())),
+          espera_(Tomar(FijarFabricaEspera, TFabricaEspera())),
+          reabrir_(Tomar(FijarReabrirVistas, TReabrirVistas())),
+          bdVacia_(Tomar(FijarConfirmarBDVacia, TConfirmarBDVacia())),
+          enlaces_(EnlacesEmpresaIni()),
+          tituloIVA_(AlCambiarTituloLiquidarIVA),
+          dm1_(DM1),
+          reloj_(MomentoFijado())
+    {
+    }
+    ~GuardaEstadoPruebas()
+    {
+        FijarManejadorMensajes(manejador_);
+        FijarDirectorioPrograma(directorio_);
+        FijarEsServidor(servidor_);
+        FijarFuenteImpresoras(impresoras_);
+        FijarFabricaEspera(espera_);
+        FijarReabrirVistas(reabrir_);
+        FijarConfirmarBDVacia(bdVacia_);
+        EnlacesEmpresaIni() = enlaces_;
+        AlCambiarTituloLiquidarIVA = tituloIVA_;
+        DM1 = dm1_;
+        if (reloj_)
+            FijarReloj(*reloj_);
+        else
+            LiberarReloj();
+    }
+    GuardaEstadoPruebas(const GuardaEstadoPruebas &) = delete;
+    GuardaEstadoPruebas &operator=(const GuardaEstadoPruebas &) = delete;
+
+private:
+    // The hook installed now, read by putting a blank one in and the same one back.
+    template <typename F, typename T>
+    static T Tomar(F fijar, T vacio)
+    {
+        T actual = fijar(std::move(vacio));
+        fijar(actual);
+        return actual;
+    }
+
+    GuardaEstado estado_;
+    ManejadorMensajes manejador_;
+    QString directorio_;
+    std::function<bool()> servidor_;
+    std::function<TImpresorasSistema()> impresoras_;
+    TFabricaEspera espera_;
+    TReabrirVistas reabrir_;
+    TConfirmarBDVacia bdVacia_;
+    TEnlacesEmpresaIni enlaces_;
+    std::function<void(const QString &)> tituloIVA_;
+    TDM1 *dm1_;
+    std::optional<QDateTime> reloj_;
+};
