@@ -16,6 +16,7 @@
 
 #include <QChar>
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,14 @@ inline const QDate FechaNula{1001, 1, 1};
 struct TTipoIVA {
     double IVA = 0; // value-added tax rate, percent
     double RE = 0;  // equivalence surcharge rate, percent
+};
+
+// The quantities of the document being edited summed per article key (an article, its size and
+// colour, or its batch), refilled by TotalizarArticulos (core/comun.h) and read by the stock
+// warnings.
+struct TTotalArticulo {
+    QString ClaveArticulo; // up to 34 characters
+    double CantidadTotal = 0;
 };
 
 struct TEstadoProceso {
@@ -157,6 +166,8 @@ struct TEstadoProceso {
     int ColIVA = 6;
     int ColTallaLote = -1;
     int ColColorCaducidad = -1;
+    // The article totals of the document being edited (TotalizarArticulos).
+    QList<TTotalArticulo> TotalesArticulo;
 };
 
 // The state of this process.
@@ -227,6 +238,7 @@ inline auto &ColDescuento = EstadoProceso.ColDescuento;
 inline auto &ColIVA = EstadoProceso.ColIVA;
 inline auto &ColTallaLote = EstadoProceso.ColTallaLote;
 inline auto &ColColorCaducidad = EstadoProceso.ColColorCaducidad;
+inline auto &TotalesArticulo = EstadoProceso.TotalesArticulo;
 inline auto &NombreIVA = EstadoProceso.NombreIVA;
 inline auto &NombreRE = EstadoProceso.NombreRE;
 inline auto &TiposIVA = EstadoProceso.TiposIVA;
