@@ -191,30 +191,41 @@ std::strong_ordering operator<=>(const TDecimal &a, const TDecimal &b)
                      : (signo > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
 }
 
-TDecimal TDecimal::Redondeado(int decimales) const
+// The two steps keep amounts equal to those RedondearImporte gives: a value whose sixth further
+// decimal already rounds to a half is a half.
+constexpr int kDecimalesPrevios = 6;
+
+TDecimal TDecimal::RedondeoSimple(int decimales) const
 {
     if (escala_ <= decimales)
         return *this;
     return TDecimal(DividirRedondeando(mantisa_, Potencia(escala_ - decimales)), decimales);
 }
 
+TDecimal TDecimal::Redondeado(int decimales) const
+{
+    return RedondeoSimple(decimales + kDecimalesPrevios).RedondeoSimple(decimales);
+}
+
 TDecimal TDecimal::Dividido(const TDecimal &divisor, int decimales) const
 {
     if (divisor.mantisa_ == 0)
         throw EQuantoria(TextoDivisionPorCero());
-    // (ma / 10^sa) / (mb / 10^sb) in units of 10^-decimales: ma · 10^(sb + decimales) / (mb · 10^sa).
-    i128 num = Multiplicar(mantisa_, Potencia(divisor.escala_ + decimales));
+    // (ma / 10^sa) / (mb / 10^sb) in units of 10^-previos: ma · 10^(sb + previos) / (mb · 10^sa),
+    // the first step of the rounding; the second follows.
+    const int previos = decimales + kDecimalesPrevios;
+    i128 num = Multiplicar(mantisa_, Potencia(divisor.escala_ + previos));
     i128 den = Multiplicar(divisor.mantisa_, Potencia(escala_));
     if (den < 0) {
         num = -num;
         den = -den;
     }
-    return TDecimal(DividirRedondeando(num, den), decimales);
+    return TDecimal(DividirRedondeando(num, den), previos).RedondeoSimple(decimales);
 }
 
 qint64 TDecimal::Unidades(int decimales) const
 {
-    const TDecimal r = Redondeado(decimales);
+    const TDecimal r = RedondeoSimple(decimales);
     const i128 v = Multiplicar(r.mantisa_, Potencia(decimales - r.escala_));
     if (v > std::numeric_limits<qint64>::max() || v < std::numeric_limits<qint64>::min())
         CifraExcesiva();

@@ -2,10 +2,13 @@
 //
 // Amounts, prices, quantities and percentages are short decimal texts wherever the user types or
 // a table stores them; a double only comes near them (0,1 is no binary fraction), so a product of
-// doubles that is a half cent on paper may land a hair below it and round the wrong way. TDecimal
-// holds such a number exactly, as an integer of up to 36 digits and a count of decimals; it adds,
-// subtracts and multiplies exactly and rounds on the exact value, half away from zero, which is
-// RedondearImporte's rule: 1,005 euros round to 1,01 and -1,005 to -1,01.
+// doubles that is a half cent on paper may land a hair below it. TDecimal holds such a number
+// exactly, as an integer of up to 36 digits and a count of decimals; it adds, subtracts and
+// multiplies exactly, and rounds the exact value by the suite's rule for amounts (the rule of
+// RedondearImporte and RedondearEntero): first to six more decimals than wanted, then to the
+// decimals wanted, each half away from zero. 1,005 euros round to 1,01, -1,005 to -1,01 and
+// 5,694999995 to 5,70, as RedondearImporte gives them; 695,9 × 0,15 rounds to 104,39 although
+// its double is 104.38499999999999.
 //
 // A double comes in through its shortest decimal text (the double read from "12,1" gives exactly
 // 12,1), cut to 12 decimals; it goes out as the nearest double, so a value rounded to cents is the
@@ -61,11 +64,13 @@ public:
     }
     friend std::strong_ordering operator<=>(const TDecimal &a, const TDecimal &b);
 
-    // The value rounded to that many decimals (0 or more), half away from zero.
+    // The value rounded to that many decimals (0 or more) by the suite's rule: to six more
+    // decimals first, then to these, each half away from zero.
     TDecimal Redondeado(int decimales) const;
     // The value rounded to the decimals of the currency: 2 in euros, none in pesetas and moNinguna.
     TDecimal Redondeado(TMoneda moneda) const { return Redondeado(DecimalesMoneda(moneda)); }
-    // This value divided by the divisor, rounded once to that many decimals, half away from zero.
+    // This value divided by the divisor: the exact quotient rounded to that many decimals by the
+    // same rule.
     TDecimal Dividido(const TDecimal &divisor, int decimales) const;
     TDecimal Dividido(const TDecimal &divisor, TMoneda moneda) const
     {
@@ -80,6 +85,8 @@ public:
 private:
     TDecimal(__int128 mantisa, int escala);
     void Normalizar();
+    // One rounding step to that many decimals, half away from zero.
+    TDecimal RedondeoSimple(int decimales) const;
 
     __int128 mantisa_ = 0; // value = mantisa_ / 10^escala_, no trailing zero digit when escala_ > 0
     int escala_ = 0;
@@ -91,9 +98,8 @@ QString TextoDivisionPorCero();
 
 // ---- The rounding of every document figure ----
 
-// R(x): the exact value rounded to the decimals of the currency, as a double. It agrees with
-// RedondearImporte(moneda, x) whenever x is written exactly as a double; unlike it, it never
-// sees a product's binary error.
+// R(x): the exact value rounded to the decimals of the currency, as a double: RedondearImporte's
+// rule applied to the exact value, so it never sees a product's binary error.
 inline double RedondearExacto(TMoneda moneda, const TDecimal &valor)
 {
     return valor.Redondeado(moneda).AReal();

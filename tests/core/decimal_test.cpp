@@ -43,6 +43,9 @@ TEST(TDecimal, RoundsHalfAwayFromZeroAsRedondearImporteDoes)
     } casos[] = {
         {1.005, moEuros, 1.01},  {2.675, moEuros, 2.68},  {-1.005, moEuros, -1.01}, {1663.5, moPesetas, 1664},
         {-0.5, moPesetas, -1},   {0.125, moEuros, 0.13},  {1234.5, moNinguna, 1235}, {0.004, moEuros, 0},
+        // Six more decimals first: a value whose eighth decimal rounds to a half is a half.
+        {5.694999995, moEuros, 5.70}, {5.694999994, moEuros, 5.69}, {2.4999996, moPesetas, 3},
+        {2.4999994, moPesetas, 2},    {67108864.085, moEuros, 67108864.09},
     };
     for (const Caso &c : casos) {
         EXPECT_EQ(RedondearExacto(c.moneda, TDecimal::DeReal(c.valor)), c.esperado) << c.valor;
@@ -96,6 +99,8 @@ TEST(TDecimal, DividesRoundingOnceAtTheEnd)
         {"121", "1,21", 2, "100"},         {"108,9", "1,21", 2, "90"},
         {"1000", "166,386", 2, "6.01"},    {"2", "3", 5, "0.66667"},
         {"0,02", "3", 2, "0.01"},
+        {"1", "200,00004", 2, "0.01"},     // 0,0049999990…: a half once at eight decimals
+        {"1", "200,0003", 2, "0"},         // 0,0049999925…
     };
     for (const Caso &c : casos)
         EXPECT_EQ(T(TDecimal::DeTexto(QString::fromUtf8(c.a)).Dividido(TDecimal::DeTexto(QString::fromUtf8(c.b)), c.decimales)),

@@ -412,6 +412,10 @@ i128 DivR(i128 num, i128 den)
     return q;
 }
 
+// num / den in the currency's units, rounded as every amount is: to six more decimals first,
+// then to the units, each half away from zero.
+i128 R(i128 num, i128 den) { return DivR(DivR(num * 1000000, den), 1000000); }
+
 // A decimal text of m × 10^-d with the decimal comma, sometimes with thousands points or a
 // trailing zero, as a user might type it.
 QString Texto(qint64 m, int d, QRandomGenerator &azar)
@@ -488,22 +492,22 @@ ResultadoOraculo Oraculo(const DocumentoOraculo &d)
             r.grupos.append(GrupoOraculo{l.iva});
         }
         const i128 pq = i128(l.precio) * l.cantidad;
-        r.grupos[g].base += DivR(pq * (10000 - l.descuento) * P10(dec), P10(l.dp + l.dq) * 10000);
-        r.bruto += DivR(pq * P10(dec), P10(l.dp + l.dq));
+        r.grupos[g].base += R(pq * (10000 - l.descuento) * P10(dec), P10(l.dp + l.dq) * 10000);
+        r.bruto += R(pq * P10(dec), P10(l.dp + l.dq));
     }
     for (GrupoOraculo &g : r.grupos) {
-        i128 base = DivR(g.base * (10000 - d.descuento), 10000);
+        i128 base = R(g.base * (10000 - d.descuento), 10000);
         if (d.incluido && g.iva != 0) {
             const i128 bruto = base;
-            base = DivR(base * 10000, 10000 + g.iva);
-            g.cuota = d.tique && d.ajustar ? bruto - base : DivR(base * g.iva, 10000);
+            base = R(base * 10000, 10000 + g.iva);
+            g.cuota = d.tique && d.ajustar ? bruto - base : R(base * g.iva, 10000);
         } else {
-            g.cuota = DivR(base * g.iva, 10000);
+            g.cuota = R(base * g.iva, 10000);
         }
         g.base = base;
         if (d.recargo && !d.tique) {
             g.tipoRE = RecargoOraculo(g.iva);
-            g.cuotaRE = DivR(base * g.tipoRE, 10000);
+            g.cuotaRE = R(base * g.tipoRE, 10000);
         }
         r.bases += g.base;
         r.ivas += g.cuota;
@@ -511,7 +515,7 @@ ResultadoOraculo Oraculo(const DocumentoOraculo &d)
     }
     r.descuento = d.incluido ? r.bruto - r.bases - r.ivas : r.bruto - r.bases;
     if (d.retiene && !d.tique)
-        r.retenido = DivR(i128(d.retencion) * (d.sobreTotal ? r.bases + r.ivas + r.recargos : r.bases), 10000);
+        r.retenido = R(i128(d.retencion) * (d.sobreTotal ? r.bases + r.ivas + r.recargos : r.bases), 10000);
     r.total = r.bases + r.ivas + r.recargos - r.retenido;
     return r;
 }
@@ -520,16 +524,16 @@ ResultadoOraculo Oraculo(const DocumentoOraculo &d)
 i128 TotalEnOtraMoneda(const DocumentoOraculo &d, const ResultadoOraculo &r)
 {
     // euros (cents) → pesetas: × 166386 / 100000; pesetas → euro cents: × 100000 / 166386.
-    auto convertir = [&](i128 v) { return d.euros ? DivR(v * 166386, 100000) : DivR(v * 100000, 166386); };
+    auto convertir = [&](i128 v) { return d.euros ? R(v * 166386, 100000) : R(v * 100000, 166386); };
     i128 total = 0;
     for (const GrupoOraculo &g : r.grupos) {
         const i128 base = convertir(g.base);
         total += base;
         if (base == 0)
             continue;
-        total += DivR(base * g.iva, 10000);
+        total += R(base * g.iva, 10000);
         if (!d.tique)
-            total += DivR(base * g.tipoRE, 10000);
+            total += R(base * g.tipoRE, 10000);
     }
     if (!d.tique)
         total -= convertir(r.retenido);
