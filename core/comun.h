@@ -4,7 +4,8 @@
 // The total of a document header in any currency, the price of an article put into a document
 // line, the due date of an instalment from a payment term and the customer's payment days, the
 // quantities of a lines grid summed per article key, and the toggling of the invoiced mark. Figures
-// are computed exactly (core/decimal.h) and rounded per currency as RedondearImporte does.
+// are computed exactly (core/decimal.h) and rounded per currency by RedondearImporte's rule; a
+// figure beyond 24 integer digits throws EQuantoria (TextoCifraExcesiva).
 //
 // Everything runs on the GUI thread.
 #pragma once
@@ -71,7 +72,7 @@ double TotalEnMonedaDocumento(const db::Table &tabla, TModoTotal modo);
 // times 166,386 with two decimals fewer for a document in pesetas; when either step applied, the
 // exact result rounded once to d decimals, half away from zero, and written in euros again (so
 // at least two decimals show). 12,10 with VAT into a document without VAT at 21 % gives "10,00";
-// 10 euros into pesetas gives "1664,00".
+// 10 euros into pesetas gives "1664,00". A rate of -100 throws EQuantoria (division by zero).
 QString ConvertirPrecio(bool articuloConIVA, bool documentoConIVA, bool documentoExento,
                         bool documentoEnEuros, double tipoIVA, double precioArticulo);
 

@@ -8,8 +8,13 @@
 // with the equivalence surcharge, surcharge = R(surcharge rate × base / 100). The withholding is
 // R(percent × bases / 100), or of bases plus taxes when the company withholds on the total; the
 // total is bases + taxes − withholding. R rounds the exact value to the currency (2 decimals in
-// euros, none in pesetas), half away from zero (core/decimal.h). A header stores the bases and
-// rates, never the tax amounts; TotalDocumento (core/comun.h) gives the same total from them.
+// euros, none in pesetas) by RedondearImporte's rule (core/decimal.h), so no binary error of a
+// product moves a half cent. A header stores the bases and rates, never the tax amounts;
+// TotalDocumento (core/comun.h) gives the same total from them.
+//
+// A figure too large to compute with (beyond 24 integer digits) throws EQuantoria
+// (TextoCifraExcesiva), and so does a VAT rate of -100 with VAT-inclusive prices (a division by
+// zero); nothing else fails.
 //
 // A line with a fourth VAT rate stays out of the totals, the computation reports "Tres IVAS son
 // el máximo por ..." and the document cannot be stored until the line is changed: storing it
@@ -98,7 +103,7 @@ struct TTotalesDocumento {
 // ColPrecio, ColDescuento and ColIVA.
 QList<TLineaTotales> LineasDeFilas(const TFilasTexto &filas);
 
-// The computation. Never shows anything.
+// The computation. Never shows anything; throws only as the top of this header says.
 TTotalesDocumento CalcularTotales(const QList<TLineaTotales> &lineas, const TOpcionesTotales &opciones);
 
 // The group of a VAT rate text (TextoAReal, exact equality with the rates already in use), 1 to 3,
