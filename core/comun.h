@@ -72,7 +72,8 @@ double TotalEnMonedaDocumento(const db::Table &tabla, TModoTotal modo);
 // times 166,386 with two decimals fewer for a document in pesetas; when either step applied, the
 // exact result rounded once to d decimals, half away from zero, and written in euros again (so
 // at least two decimals show). 12,10 with VAT into a document without VAT at 21 % gives "10,00";
-// 10 euros into pesetas gives "1664,00". A rate of -100 throws EQuantoria (division by zero).
+// 10 euros into pesetas gives "1664,00". Taking the VAT out at a rate of -100 throws EQuantoria
+// (a division by zero).
 QString ConvertirPrecio(bool articuloConIVA, bool documentoConIVA, bool documentoExento,
                         bool documentoEnEuros, double tipoIVA, double precioArticulo);
 

@@ -659,3 +659,18 @@ TEST_F(TotalesTest, RandomDocumentsAgreeWithAPlainComputationInIntegerCents)
     }
     EXPECT_GT(comprobados, 4000);
 }
+
+TEST_F(TotalesTest, FiguresBeyondReckoningFailWithAMessage)
+{
+    TOpcionesTotales o;
+    try {
+        CalcularTotales({L("1000000000000000000000000000", "1", "0", "21")}, o);
+        FAIL() << "no failure";
+    } catch (const EQuantoria &e) {
+        EXPECT_EQ(e.mensaje(), TextoCifraExcesiva());
+    }
+    o.IVAIncluido = true;
+    EXPECT_THROW(CalcularTotales({L("1", "10", "0", "-100")}, o), EQuantoria);
+    // The largest figures the fields hold still compute.
+    EXPECT_NO_THROW(CalcularTotales({L("999999999999,999", "99999999999999,99999", "12,34", "21")}, o));
+}
