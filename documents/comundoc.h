@@ -1,10 +1,11 @@
 // Unit ComunDoc: the routines every document editor shares (sales documents, tickets, expenses and
 // orders) and that the conversions and browses call.
 //
-// This part holds the instalments: the rows of an instalments grid as texts, their order, the
-// amount still owed, the schedule built from the payment terms (CalcularPlazos), the conversion of
-// a column of amounts to the other currency, and the store of the rows in PLAZOS, which the unit
-// that stores document lines provides (TAlmacenPlazos).
+// This part holds what tells the document kinds apart, and the instalments: the rows of an
+// instalments grid as texts, their order, the amount still owed, the schedule built from the
+// payment terms (CalcularPlazos), the conversion of a column of amounts to the other currency, and
+// the store of the rows in PLAZOS, which the unit that stores document lines provides
+// (TAlmacenPlazos).
 //
 // Instalment amounts are computed exactly in cents (whole pesetas): each is R(remaining ÷
 // instalments left) and the last one takes what remains, so they always add up to the amount owed.
