@@ -28,7 +28,8 @@
 inline const QString NombreProducto = QStringLiteral("Quantoria");
 inline const QString TituloAplicacion = QStringLiteral("Zidividir 5");
 
-// The platform's colour number of the button face, the default background.
+// The colour number of the button face (a negative colour number names a system colour), the
+// default background.
 inline constexpr int clBtnFace = -16777201;   // 0xFF00000F
 
 // From this date on documents are in euros.
@@ -91,8 +92,7 @@ struct TEstadoProceso {
     bool EnviarAlSalir = false;
     bool UsarPropio = false;
     int MargenExtraInferior = 0;
-    // Background of the main window: a colour in the platform's colour numbers (clBtnFace by
-    // default) and a picture file.
+    // Background of the main window: a colour number (clBtnFace by default) and a picture file.
     int ColorDeFondo = clBtnFace;
     QString ImagenDeFondo;
     // The command that opens web pages; empty when none is known.

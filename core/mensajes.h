@@ -25,7 +25,7 @@ class QMessageBox;
 // Kind of a box: its icon and caption.
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
-// Buttons a box may carry, in the platform's own order.
+// Buttons a box may carry, in the standard order of message boxes.
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
 
 // What closed a modal window.
@@ -84,7 +84,7 @@ bool ConfirmarFmt(const QString &formato, const QVariantList &argumentos);
 
 // A box with the given buttons and the default one focused; returns the modal result of the button
 // pressed. With 2 to 16 different buttons they stand left to right in the order given; otherwise
-// (one button, more than 16, repeated ones) in the platform's own order. No sound, no cursor change.
+// (one button, more than 16, repeated ones) in the standard order. No sound, no cursor change.
 TModalResult MensajeBotones(const QString &texto, TMsgDlgType tipo, const QList<TMsgDlgBtn> &botones,
                             TMsgDlgBtn porOmision);
 
