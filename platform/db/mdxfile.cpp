@@ -55,12 +55,6 @@ void MdxFile::damaged(const QString &what) const
     throw EngineError(ErrorCode::IndexCorrupt, QStringLiteral("El índice de %1 está dañado: %2.").arg(tableName(), what));
 }
 
-void MdxFile::headerDamaged(const QString &what) const
-{
-    throw EngineError(ErrorCode::IndexHeaderCorrupt,
-                      QStringLiteral("La cabecera del índice de %1 está dañada: %2.").arg(tableName(), what));
-}
-
 QString MdxFile::tableName() const
 {
     return asciiz(reinterpret_cast<const unsigned char *>(header_.constData()) + 4, 16);
@@ -79,17 +73,10 @@ std::unique_ptr<MdxFile> MdxFile::create(std::unique_ptr<MdxStorage> storage, co
                          QStringLiteral("Un índice admite como mucho %1 etiquetas.").arg(kMaxTags));
     std::unique_ptr<MdxFile> f(new MdxFile(std::move(storage), fields));
     auto *h = reinterpret_cast<unsigned char *>(f->header_.data());
-    h[0] = 2;
-    stampDate(h + 1);
     const QByteArray name = text::fromUnicode(tableName.toUpper()).left(16);
     std::memcpy(h + 4, name.constData(), static_cast<size_t>(name.size()));
-    wr16(h + 20, kBlockPages);
-    wr16(h + 22, kBlockSize);
-    h[24] = 1;    // production index
-    h[25] = 48;   // tag table entries
-    h[26] = kTagEntrySize;
-    h[31] = 0x1B;
-    stampDate(h + 44);
+    stampDate(h + 1);
+    f->stampFixedHeader(h);
     f->pageCount_ = kHeaderSize / kPageSize;
     f->freeHead_ = 0;
     f->headerDirty_ = true;
@@ -106,6 +93,18 @@ std::unique_ptr<MdxFile> MdxFile::create(std::unique_ptr<MdxStorage> storage, co
     f->writeTagTable();
     f->flush();
     return f;
+}
+
+void MdxFile::stampFixedHeader(unsigned char *h)
+{
+    h[0] = 2;
+    wr16(h + 20, kBlockPages);
+    wr16(h + 22, kBlockSize);
+    h[24] = 1;    // production index
+    h[25] = 48;   // tag table entries
+    h[26] = kTagEntrySize;
+    h[31] = 0x1B;
+    stampDate(h + 44);
 }
 
 std::unique_ptr<MdxTag> MdxFile::makeTag(const IndexDef &def, quint32 headerPage)
@@ -190,34 +189,48 @@ void MdxFile::writeTagTable()
 std::unique_ptr<MdxFile> MdxFile::open(std::unique_ptr<MdxStorage> storage, const QList<FieldDef> &fields)
 {
     std::unique_ptr<MdxFile> f(new MdxFile(std::move(storage), fields));
-    f->readHeader();
+    f->readLayout();
     return f;
 }
 
-void MdxFile::readHeader()
+void MdxFile::readLayout()
 {
+    // Everything is read and checked first and taken only when sound, so a failure leaves the
+    // layout known before it.
+    QByteArray fresh(kHeaderSize, '\0');
     if (storage_->size() < kHeaderSize)
         throw EngineError(ErrorCode::IndexHeaderCorrupt, QStringLiteral("El índice está dañado: la cabecera está incompleta."));
-    storage_->read(0, header_.data(), kHeaderSize);
-    const auto *h = reinterpret_cast<const unsigned char *>(header_.constData());
+    storage_->read(0, fresh.data(), kHeaderSize);
+    const auto *h = reinterpret_cast<const unsigned char *>(fresh.constData());
+    const QString table = asciiz(h + 4, 16);
+    const auto bad = [&](const QString &what) {
+        return EngineError(ErrorCode::IndexHeaderCorrupt,
+                           QStringLiteral("La cabecera del índice de %1 está dañada: %2.").arg(table, what));
+    };
+    const auto outOfDate = [&](const QString &what) {
+        return EngineError(ErrorCode::IndexOutOfDate, QStringLiteral("El índice de %1 no corresponde a la tabla: %2").arg(table, what));
+    };
     if (h[0] < 2 || h[0] > 4 || rd16(h + 20) != kBlockPages || rd16(h + 22) != kBlockSize)
-        headerDamaged(QStringLiteral("la cabecera no es la de un índice de dBASE IV con bloques de %1 bytes").arg(kBlockSize));
+        throw bad(QStringLiteral("la cabecera no es la de un índice de dBASE IV con bloques de %1 bytes").arg(kBlockSize));
     const int n = rd16(h + 28);
     if (n > kMaxTags)
-        headerDamaged(QStringLiteral("la cabecera dice tener %1 etiquetas").arg(n));
-    pageCount_ = rd32(h + 32);
-    if (pageCount_ < 4 || qint64(pageCount_) * kPageSize > storage_->size())
-        headerDamaged(QStringLiteral("la cabecera cuenta %1 páginas y el fichero tiene menos").arg(pageCount_));
-    freeHead_ = rd32(h + 36);
-    if (freeHead_ != 0 && !validBlockPage(freeHead_))
-        headerDamaged(QStringLiteral("la lista de bloques libres apunta fuera del fichero"));
-    tags_.clear();
+        throw bad(QStringLiteral("la cabecera dice tener %1 etiquetas").arg(n));
+    const quint32 pageCount = rd32(h + 32);
+    if (pageCount < 4 || qint64(pageCount) * kPageSize > storage_->size())
+        throw bad(QStringLiteral("la cabecera cuenta %1 páginas y el fichero tiene menos").arg(pageCount));
+    const auto valid = [&](quint32 page) {
+        return page >= 4 && page % kBlockPages == 0 && quint64(page) + kBlockPages <= pageCount;
+    };
+    const quint32 freeHead = rd32(h + 36);
+    if (freeHead != 0 && !valid(freeHead))
+        throw bad(QStringLiteral("la lista de bloques libres apunta fuera del fichero"));
+    std::vector<std::unique_ptr<MdxTag>> found;
     for (int i = 0; i < n; ++i) {
         const unsigned char *e = h + kTagTableAt + i * kTagEntrySize;
         const quint32 headerPage = rd32(e);
         const QString name = asciiz(e + 4, 11);
-        if (!validBlockPage(headerPage))
-            headerDamaged(QStringLiteral("la etiqueta %1 apunta a una cabecera inexistente").arg(name));
+        if (!valid(headerPage))
+            throw bad(QStringLiteral("la etiqueta %1 apunta a una cabecera inexistente").arg(name));
         MdxBlockPtr b = cache_->get(headerPage);
         const unsigned char *p = b->bytes();
         IndexDef def;
@@ -229,27 +242,58 @@ void MdxFile::readHeader()
         try {
             tag = makeTag(def, headerPage);
         } catch (const EngineError &e) {
-            throw EngineError(ErrorCode::IndexOutOfDate,
-                             QStringLiteral("El índice de %1 no corresponde a la tabla: %2").arg(tableName(), e.message()));
+            throw outOfDate(e.message());
         }
         const int keyLength = rd16(p + 12);
         const int itemLength = rd16(p + 18);
         const int maxKeys = rd16(p + 14);
         if (static_cast<char>(p[9]) != static_cast<char>(tag->keyType()) || keyLength != tag->keyLength_)
-            throw EngineError(ErrorCode::IndexOutOfDate,
-                             QStringLiteral("El índice de %1 no corresponde a la tabla: la clave de %2 ha cambiado.")
-                                 .arg(tableName(), name));
+            throw outOfDate(QStringLiteral("la clave de %1 ha cambiado.").arg(name));
         if (itemLength < keyLength + 4 || itemLength % 4 != 0 || maxKeys < 1 || 12 + maxKeys * itemLength > kBlockSize)
-            headerDamaged(QStringLiteral("la cabecera de la etiqueta %1 no es coherente").arg(name));
+            throw bad(QStringLiteral("la cabecera de la etiqueta %1 no es coherente").arg(name));
         tag->itemLength_ = itemLength;
         tag->maxKeys_ = maxKeys;
         tag->root_ = rd32(p);
         tag->sizePages_ = rd32(p + 4);
-        if (!validBlockPage(tag->root_))
-            headerDamaged(QStringLiteral("la raíz de la etiqueta %1 está fuera del fichero").arg(name));
-        tags_.push_back(std::move(tag));
+        if (!valid(tag->root_))
+            throw bad(QStringLiteral("la raíz de la etiqueta %1 está fuera del fichero").arg(name));
+        found.push_back(std::move(tag));
     }
+
+    header_ = fresh;
+    pageCount_ = pageCount;
+    freeHead_ = freeHead;
+    // The tag objects cursors hold are kept: each takes its place in the new layout (another
+    // process may have laid the blocks out anew); a tag no longer there is dropped.
+    std::vector<std::unique_ptr<MdxTag>> next;
+    for (auto &tag : found) {
+        const auto same = std::find_if(tags_.begin(), tags_.end(), [&](const auto &t) {
+            return t && t->name_ == tag->name_ && t->expr_.text() == tag->expr_.text() && t->unique_ == tag->unique_ &&
+                   t->descending_ == tag->descending_ && t->keyLength_ == tag->keyLength_;
+        });
+        if (same == tags_.end()) {
+            next.push_back(std::move(tag));
+            continue;
+        }
+        MdxTag &kept = **same;
+        kept.headerPage_ = tag->headerPage_;
+        kept.itemLength_ = tag->itemLength_;
+        kept.maxKeys_ = tag->maxKeys_;
+        kept.root_ = tag->root_;
+        kept.sizePages_ = tag->sizePages_;
+        kept.changed();
+        next.push_back(std::move(*same));
+    }
+    for (auto &gone : tags_) {
+        if (!gone)
+            continue;
+        gone->dropped_ = true;
+        gone->changed();
+        retired_.push_back(std::move(gone));
+    }
+    tags_ = std::move(next);
     headerDirty_ = false;
+    stale_ = false;
 }
 
 MdxTag *MdxFile::findTag(const QString &name)
@@ -381,6 +425,7 @@ void MdxFile::collect(MdxTag &tag, const RecordScan &scan, std::vector<std::pair
 
 void MdxFile::addTag(const IndexDef &def, const RecordScan &scan)
 {
+    ensureCurrent();
     if (tagCount() >= kMaxTags)
         throw EngineError(ErrorCode::InvalidParameter, QStringLiteral("Un índice admite como mucho %1 etiquetas.").arg(kMaxTags));
     if (findTag(def.name))
@@ -399,6 +444,7 @@ void MdxFile::addTag(const IndexDef &def, const RecordScan &scan)
 
 void MdxFile::dropTag(const QString &name)
 {
+    ensureCurrent();
     auto it = std::find_if(tags_.begin(), tags_.end(),
                            [&](const auto &t) { return t->name_.compare(name.trimmed(), Qt::CaseInsensitive) == 0; });
     if (it == tags_.end())
@@ -421,6 +467,7 @@ void MdxFile::rebuildAll(const RecordScan &scan)
     cache_->discard();
     auto *h = reinterpret_cast<unsigned char *>(header_.data());
     std::memset(h + kTagTableAt, 0, kHeaderSize - kTagTableAt);
+    stampFixedHeader(h);
     pageCount_ = kHeaderSize / kPageSize;
     freeHead_ = 0;
     headerDirty_ = true;
@@ -436,11 +483,13 @@ void MdxFile::rebuildAll(const RecordScan &scan)
         t->build(entries);
     }
     writeTagTable();
+    stale_ = false;
     flush();
 }
 
 QStringList MdxFile::check(const RecordScan &scan)
 {
+    ensureCurrent();
     QStringList problems;
     for (auto &t : tags_) {
         std::vector<std::pair<QByteArray, quint32>> walked;
@@ -498,23 +547,44 @@ void MdxFile::flush()
     }
 }
 
+void MdxFile::refresh()
+{
+    if (storage_->replaced()) {
+        storage_->reopen();
+        // Nothing of the old file applies to the new one, this process's unwritten changes included.
+        cache_->discard();
+        headerDirty_ = false;
+    } else {
+        cache_->invalidate();
+        if (headerDirty_ && !stale_)
+            return; // this process's own unwritten header stands
+    }
+    readLayout();
+}
+
 void MdxFile::invalidateCache()
 {
-    cache_->invalidate();
-    if (headerDirty_)
-        return; // this process's own unwritten header stands
-    QByteArray fresh(kHeaderSize, '\0');
-    storage_->read(0, fresh.data(), kHeaderSize);
-    const auto *h = reinterpret_cast<const unsigned char *>(fresh.constData());
-    header_ = fresh;
-    pageCount_ = rd32(h + 32);
-    freeHead_ = rd32(h + 36);
-    for (auto &t : tags_) {
-        MdxBlockPtr b = cache_->get(t->headerPage_);
-        t->root_ = rd32(b->bytes());
-        t->sizePages_ = rd32(b->bytes() + 4);
-        t->changed();
+    try {
+        refresh();
+    } catch (const EngineError &e) {
+        // Read while damaged or missing: no tag is read through the old layout; the next use
+        // tries again and reports what stays.
+        stale_ = true;
+        staleError_ = e.message();
+        for (auto &t : tags_)
+            t->changed();
     }
+}
+
+void MdxFile::ensureCurrent()
+{
+    if (stale_)
+        refresh();
+}
+
+void MdxFile::staleDamaged() const
+{
+    throw EngineError(ErrorCode::IndexCorrupt, staleError_);
 }
 
 } // namespace db

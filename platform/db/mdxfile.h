@@ -76,8 +76,16 @@ public:
     void flush();
     // flush(), then forces the index file to the disk.
     void sync();
-    // Forgets cached blocks (not this process's unwritten changes) and re-reads the header.
+    // Another process changed the index: forgets the cached blocks (not this process's unwritten
+    // changes) and reads the header and the tag table again, so every tag (the objects cursors
+    // hold stay valid) reads from where its blocks are now, even when the file was rebuilt with
+    // another layout or replaced by a new file at the same path (then the new file is opened).
+    // Never throws: when the index cannot be read now (damaged, missing), every tag read fails
+    // with IndexCorrupt until ensureCurrent() succeeds.
     void invalidateCache();
+    // Reads the layout again if the last invalidateCache() could not. Throws what keeps it from
+    // being read (IndexHeaderCorrupt, IndexCorrupt, IndexOutOfDate, TableNotFound).
+    void ensureCurrent();
     void setCacheCapacity(int blocks) { cache_->setCapacity(blocks); }
     const MdxBlockCache &cache() const { return *cache_; }
 
@@ -85,7 +93,10 @@ private:
     friend class MdxTag;
     MdxFile(std::unique_ptr<MdxStorage> storage, const QList<FieldDef> &fields);
 
-    void readHeader();
+    void readLayout();
+    void refresh();
+    void stampFixedHeader(unsigned char *h);
+    [[noreturn]] void staleDamaged() const;
     void writeTagTable();
     void writeTagHeader(MdxTag &tag);
     std::unique_ptr<MdxTag> makeTag(const IndexDef &def, quint32 headerPage);
@@ -93,7 +104,6 @@ private:
     void freeBlock(quint32 page, MdxTag *owner);
     bool validBlockPage(quint32 page) const;
     [[noreturn]] void damaged(const QString &what) const;
-    [[noreturn]] void headerDamaged(const QString &what) const;
     void promote(MdxTag &tag, const unsigned char *key, quint32 lostBy);
     void collect(MdxTag &tag, const RecordScan &scan, std::vector<std::pair<QByteArray, quint32>> &out,
                  bool firstOfEachKey);
@@ -108,6 +118,8 @@ private:
     std::vector<std::unique_ptr<MdxTag>> tags_;
     std::vector<std::unique_ptr<MdxTag>> retired_; // dropped tags, kept for references to them
     RecordScan scan_;
+    bool stale_ = false;   // the layout could not be read again after another process changed it
+    QString staleError_;
 };
 
 } // namespace db

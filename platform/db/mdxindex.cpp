@@ -2,10 +2,14 @@
 
 #include "platform/db/dbfformat.h"
 #include "platform/db/error.h"
+#include "platform/db/fileswap.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <limits>
 #include <unordered_map>
 
@@ -18,6 +22,13 @@ std::unordered_map<const TableFile *, std::weak_ptr<ProductionIndex>> &registry(
 {
     static std::unordered_map<const TableFile *, std::weak_ptr<ProductionIndex>> indexes;
     return indexes;
+}
+
+// Where rebuildBeside() builds the new index of the index at path.
+QString besidePath(const QString &indexPath)
+{
+    const QFileInfo info(indexPath);
+    return info.dir().filePath(QStringLiteral(".qi-") + info.fileName());
 }
 
 QString baseName(const QString &tablePath)
@@ -93,6 +104,11 @@ std::shared_ptr<ProductionIndex> ProductionIndex::of(const std::shared_ptr<Table
     {
         TableFile::ReadLock lock(*file); // no other process is half-way through writing the index
         mdx = MdxFile::open(openMdxFileStorage(path, false), fieldDefsOf(file->header()));
+        // What a builder killed before putting its new index in place left beside it (no builder
+        // is at work while the lock is held).
+        const QString beside = besidePath(path);
+        if (file->isWritable() && QFileInfo::exists(beside))
+            ::unlink(QFile::encodeName(beside).constData());
     }
     std::shared_ptr<ProductionIndex> index(new ProductionIndex(file, std::move(mdx)));
     reg[file.get()] = index;
@@ -114,6 +130,7 @@ MdxFile::RecordScan ProductionIndex::scan()
 
 void ProductionIndex::beforeWrite(TableFile &, quint32 recNo, QByteArrayView oldRecord, QByteArrayView)
 {
+    mdx_->ensureCurrent();
     reconcile();
     pending_ = Pending{recNo, oldRecord.toByteArray()};
 }
@@ -200,6 +217,46 @@ void ProductionIndex::rebuild(const QString &tablePath)
         tags = MdxFile::open(openMdxFileStorage(path, false), fieldDefsOf(file->header()))->tagDefs();
     }
     create(tablePath, tags);
+}
+
+void ProductionIndex::rebuildBeside(TableFile &file, const QList<IndexDef> &tags, const QString &storedName)
+{
+    TableFile::WriteLock lock(file);
+    const QString existing = productionIndexPath(file.path(), true);
+    const QString target = existing.isEmpty() ? productionIndexPath(file.path(), false) : existing;
+    const QString beside = besidePath(target);
+    const QByteArray besideName = QFile::encodeName(beside);
+    ::unlink(besideName.constData()); // what a builder killed earlier left
+    try {
+        std::unique_ptr<MdxFile> mdx =
+            MdxFile::create(openMdxFileStorage(beside, true), storedName, fieldDefsOf(file.header()), tags);
+        TableFile *table = &file;
+        mdx->rebuildAll([table](const MdxFile::RecordVisitor &visit) {
+            for (quint32 r = 1; r <= table->recordCount(); ++r) {
+                const char *rec = table->record(r);
+                if (rec[0] != dbf::kDeletedFlag)
+                    visit(r, rec);
+            }
+        });
+        mdx->sync();
+        // Raised before the new file goes in: a process that sees it reads the index again under
+        // the write lock, so after this holder is done (or dead) it finds the new file.
+        file.markChanged();
+        if (std::rename(besideName.constData(), QFile::encodeName(target).constData()) != 0)
+            throw EngineError(ErrorCode::FileNoAccess,
+                              QStringLiteral("No se puede poner el índice nuevo de \"%1\" en su sitio.").arg(file.path()));
+    } catch (...) {
+        ::unlink(besideName.constData());
+        throw;
+    }
+    syncFolder(QFileInfo(target).absolutePath());
+    const auto found = registry().find(&file);
+    if (found != registry().end()) {
+        if (auto live = found->second.lock()) {
+            live->pending_.reset(); // the new index holds the table as it is
+            live->mdx_->invalidateCache();
+        }
+    }
 }
 
 // --- TagOrder -----------------------------------------------------------------------------------

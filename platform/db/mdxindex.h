@@ -40,6 +40,7 @@ public:
     // Visits the live records of the table.
     MdxFile::RecordScan scan();
 
+    // Refuses the write (nothing is written) when the index cannot be read as it is now.
     void beforeWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord) override;
     void afterWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord) override;
     // Another process changed the table (and so its index): cached blocks are read again.
@@ -54,6 +55,15 @@ public:
     // names (for an index whose blocks are damaged). Throws IndexHeaderCorrupt when the header
     // cannot be read (then create() with the declared tags), FileInUse while a cursor has it open.
     static void rebuild(const QString &tablePath);
+    // Builds the index of an open (shared) table again from its live records, with these tags and
+    // the table name its header carries, in a new file beside the old one that is forced to the
+    // disk and renamed over it: a process killed at any point leaves the old index or the new one,
+    // whole, and the processes reading the old one keep a whole file until they notice. Takes the
+    // table write lock and raises the change counter before the new file goes in, so every
+    // process that has the index open reads the new one before its next read or write (this
+    // process's own is switched at once). Throws WriteError/FileNoAccess (the old index stays),
+    // InvalidParameter/IndexOutOfDate for a tag that does not fit the table, RecordLocked.
+    static void rebuildBeside(TableFile &file, const QList<IndexDef> &tags, const QString &storedName);
 
 private:
     ProductionIndex(std::shared_ptr<TableFile> file, std::unique_ptr<MdxFile> mdx);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace db {
 
@@ -51,6 +52,23 @@ public:
             return;
         file_.sync();
         unsynced_ = false;
+    }
+    bool replaced() override
+    {
+        struct stat open {};
+        struct stat named {};
+        if (::fstat(file_.handle(), &open) != 0)
+            return false;
+        if (::stat(QFile::encodeName(file_.path()).constData(), &named) != 0)
+            return true;
+        return open.st_ino != named.st_ino || open.st_dev != named.st_dev;
+    }
+    void reopen() override
+    {
+        File fresh;
+        fresh.open(file_.path(), File::Mode::ReadWrite);
+        file_ = std::move(fresh);
+        unsynced_ = false; // whoever put it there synced it
     }
     File &file() { return file_; }
 

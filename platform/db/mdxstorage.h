@@ -25,6 +25,12 @@ public:
     // Pushes what was written to the disk (a group of writes commits only after it). Throws
     // WriteError.
     virtual void sync() {}
+    // True when the file at the storage's path is no longer the one it has open (another process
+    // put a rebuilt index in its place, or removed it).
+    virtual bool replaced() { return false; }
+    // Opens the file now at the storage's path in place of the old one. Throws EngineError
+    // (TableNotFound, FileNoAccess) when it cannot; the old one stays open then.
+    virtual void reopen() {}
 };
 
 // Opens (or creates, when create is true, replacing any file there) an index file on disk.

@@ -55,6 +55,8 @@ MdxBlockPtr MdxTag::block(quint32 page)
 {
     if (dropped_)
         throw EngineError(ErrorCode::NoSuchIndex, QStringLiteral("El índice %1 ya no existe.").arg(name_));
+    if (file_.stale_)
+        file_.staleDamaged(); // never a block through a layout that may be gone
     MdxBlockPtr b = file_.cache_->get(page);
     const quint32 n = rd32(b->bytes());
     if (n > static_cast<quint32>(maxKeys_))

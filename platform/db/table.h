@@ -195,7 +195,10 @@ public:
     // drops one. Throws InvalidParameter for a bad expression or an existing name, NoSuchIndex.
     void addIndex(const IndexDef &tag);
     void deleteIndex(const QString &tag);
-    // Builds every tag again from the table's records.
+    // Builds every tag again from the table's records, in a new index file put in place of the old
+    // one under the table write lock (a crash leaves the old index or the new one); other
+    // processes that have the table open read the new index from their next move. Throws
+    // WriteError (the old index stays), RecordLocked while another process writes the table.
     void regenerateIndexes();
     // Problems found in the production index (empty: every live record in every tag once, in
     // key order).

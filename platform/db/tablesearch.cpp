@@ -334,8 +334,12 @@ void Table::addIndex(const IndexDef &tag)
         open();
         return;
     }
+    // Under the write lock, with the change counter raised: every other process that has the
+    // index open reads its new layout before its next read or write.
+    TableFile::WriteLock lock(*file_);
     index_->mdx().addTag(tag, index_->scan());
     index_->mdx().flush();
+    file_->markChanged();
 }
 
 void Table::deleteIndex(const QString &tag)
@@ -348,8 +352,12 @@ void Table::deleteIndex(const QString &tag)
         indexName_.clear();
         applyIndex();
     }
-    index_->mdx().dropTag(tag);
-    index_->mdx().flush();
+    {
+        TableFile::WriteLock lock(*file_); // as in addIndex()
+        index_->mdx().dropTag(tag);
+        index_->mdx().flush();
+        file_->markChanged();
+    }
     first();
 }
 
@@ -358,7 +366,9 @@ void Table::regenerateIndexes()
     checkBrowseMode();
     if (!index_)
         return;
-    index_->mdx().rebuildAll(index_->scan());
+    // Built beside the old index and put in its place: the table may be shared, and every other
+    // process that has it open reads the new index from its next move.
+    ProductionIndex::rebuildBeside(*file_, index_->mdx().tagDefs(), index_->mdx().tableName());
     applyIndex();
     first();
 }
