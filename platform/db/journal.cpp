@@ -18,7 +18,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <cstdio>
 #include <cstring>
@@ -193,13 +195,27 @@ void releaseJournalIfIdle(const QString &folder)
     journals.erase(it);
 }
 
-// Undoes entries, newest first, then syncs. Every table's write lock is held throughout, so no
-// other writer sees a half-undone group. A live group's rollback goes through the table layer, so
-// its indexes follow; a dead process's group may have died half-way through an index update, so
-// there the records are put back alone and each index is then built again from its table.
-void undo(const std::vector<Entry> &entries, bool deadWriter)
+// The tags and stored table name to build a table's index anew with: those of its open index,
+// else those the journal kept.
+struct IndexPlan {
+    QList<IndexDef> tags;
+    QString storedName;
+};
+
+// Undoes entries, newest first, then syncs; whileLocked (a live group's end: its journal emptied,
+// its holds released) runs last, while every table's write lock is still held, so no other writer
+// ever fills a slot the journal still names as the group's. Every table's write lock is held
+// throughout, so no other writer sees a half-undone group.
+//
+// A live group's rollback goes through the table layer, so its indexes follow; when an index
+// fails on the way (its upkeep failed in the first place), the records are put back alone and the
+// index is then built anew. A dead process's group may have died half-way through an index
+// update, so there the records are put back alone and each index is built anew from its table.
+// A new index is built beside the old one and renamed into place, so a process killed at any point
+// of a rollback leaves a whole index, and the next rollback of the same journal finishes the work.
+void undo(const std::vector<Entry> &entries, bool deadWriter, const std::function<void()> &whileLocked = {})
 {
-    UndoingScope undoing;
+    std::optional<UndoingScope> undoing(std::in_place);
     std::vector<std::shared_ptr<TableFile>> tables;
     for (const Entry &e : entries)
         if (std::find(tables.begin(), tables.end(), e.file) == tables.end())
@@ -214,18 +230,52 @@ void undo(const std::vector<Entry> &entries, bool deadWriter)
     for (const auto &tf : tables)
         locks.push_back(std::make_unique<TableFile::WriteLock>(*tf, waitMs));
     // The indexes are opened here: the cursors that kept them open may be gone.
-    std::vector<std::shared_ptr<ProductionIndex>> indexes;
+    std::map<TableFile *, std::shared_ptr<ProductionIndex>> indexOf;
     for (const auto &tf : tables) {
         try {
-            if (auto index = ProductionIndex::of(tf)) {
-                if (deadWriter)
-                    tf->removeObserver(index.get());
-                indexes.push_back(index);
-            }
+            if (auto index = ProductionIndex::of(tf))
+                indexOf[tf.get()] = index;
         } catch (const EngineError &) {
-            // A damaged or missing index is reported to whoever opens the table (and repaired).
+            // A damaged or missing index: built anew below from the tags the journal kept.
         }
     }
+    // Indexes left out of the writes below (observers again on every way out).
+    struct Detached {
+        std::vector<std::pair<TableFile *, ProductionIndex *>> list;
+        void add(TableFile *tf, ProductionIndex *index)
+        {
+            tf->removeObserver(index);
+            list.emplace_back(tf, index);
+        }
+        ~Detached()
+        {
+            for (auto &[tf, index] : list)
+                tf->addObserver(index);
+        }
+    } detached;
+    std::set<TableFile *> rebuild;
+    if (deadWriter) {
+        for (const auto &tf : tables) {
+            rebuild.insert(tf.get());
+            if (const auto found = indexOf.find(tf.get()); found != indexOf.end())
+                detached.add(tf.get(), found->second.get());
+        }
+    }
+    // Writes a record back. On a live rollback, an index that fails after the bytes are in the
+    // table is left out from then on and built anew at the end.
+    const auto put = [&](TableFile &tf, quint32 recNo, const QByteArray &bytes) {
+        try {
+            tf.writeRecord(recNo, bytes);
+        } catch (const EngineError &) {
+            if (deadWriter || std::memcmp(tf.rereadRecord(recNo), bytes.constData(), size_t(bytes.size())) != 0)
+                throw;
+            if (!rebuild.count(&tf)) {
+                rebuild.insert(&tf);
+                if (const auto found = indexOf.find(&tf); found != indexOf.end())
+                    detached.add(&tf, found->second.get());
+            }
+        }
+    };
     std::map<TableFile *, QList<IndexDef>> tagsOf;
     for (const Entry &e : entries)
         if (e.tags)
@@ -236,7 +286,7 @@ void undo(const std::vector<Entry> &entries, bool deadWriter)
             continue;
         if (!it->appended) {
             if (it->recNo <= tf.recordCount())
-                tf.writeRecord(it->recNo, it->before);
+                put(tf, it->recNo, it->before);
             continue;
         }
         if (it->recNo > tf.recordCount()) { // written but never counted: cut the stray bytes
@@ -244,55 +294,47 @@ void undo(const std::vector<Entry> &entries, bool deadWriter)
                 tf.shrinkTo(tf.recordCount());
             continue;
         }
-        // Nobody else appends to the table before this rollback is done (writers that find a
-        // journal being rolled back wait), so the slot is still the group's.
+        // The slot is the group's: its lock was taken before its entry was written, and nobody
+        // else appends to the table before this rollback is done (writers that find a journal
+        // being rolled back wait, and a live group gives its slots back only once its journal no
+        // longer names them).
         QByteArray rec(tf.record(it->recNo), tf.recordLength());
         if (rec[0] != dbf::kDeletedFlag) {
             rec[0] = dbf::kDeletedFlag;
-            tf.writeRecord(it->recNo, rec);
+            put(tf, it->recNo, rec);
         }
         if (it->recNo == tf.recordCount())
             tf.shrinkTo(it->recNo - 1);
     }
-    std::set<TableFile *> rebuilt;
-    for (const auto &index : deadWriter ? indexes : std::vector<std::shared_ptr<ProductionIndex>>()) {
-        TableFile &tf = index->tableFile();
-        tf.addObserver(index.get());
-        try {
-            index->tableChanged(tf);
-            index->mdx().rebuildAll(index->scan());
-            index->mdx().flush();
-            rebuilt.insert(&tf);
-        } catch (const EngineError &) {
-            // Torn beyond use: made anew below from the tags the journal kept.
-        }
-        tf.markChanged();
-    }
-    for (const auto &tf : deadWriter ? tables : std::vector<std::shared_ptr<TableFile>>()) {
-        const auto tags = tagsOf.find(tf.get());
-        if (rebuilt.count(tf.get()) || tags == tagsOf.end() || tags->second.isEmpty())
+    for (const auto &tf : tables) {
+        if (!rebuild.count(tf.get()) || !tf->productionIndex())
             continue;
+        IndexPlan plan;
+        const auto open = indexOf.find(tf.get());
+        if (open != indexOf.end()) {
+            plan.tags = open->second->mdx().tagDefs();
+            plan.storedName = open->second->mdx().tableName();
+        } else if (const auto kept = tagsOf.find(tf.get()); kept != tagsOf.end()) {
+            plan.tags = kept->second;
+        }
+        if (plan.storedName.isEmpty())
+            plan.storedName = QFileInfo(tf->path()).baseName().toUpper();
+        if (plan.tags.isEmpty())
+            continue; // nothing known to build it with: reported to the next cursor and repaired
         try {
-            const QString path = productionIndexPath(tf->path(), false);
-            std::unique_ptr<MdxFile> mdx = MdxFile::create(openMdxFileStorage(path, true),
-                                                           QFileInfo(tf->path()).baseName().toUpper(),
-                                                           fieldDefsOf(tf->header()), tags->second);
-            TableFile *file = tf.get();
-            mdx->rebuildAll([file](const MdxFile::RecordVisitor &visit) {
-                for (quint32 r = 1; r <= file->recordCount(); ++r) {
-                    const char *rec = file->record(r);
-                    if (rec[0] != dbf::kDeletedFlag)
-                        visit(r, rec);
-                }
-            });
-            mdx->sync();
-            tf->markChanged();
-        } catch (const EngineError &) {
-            // Reported to the next cursor as damaged and repaired from the table's template.
+            ProductionIndex::rebuildBeside(*tf, plan.tags, plan.storedName);
+        } catch (const EngineError &e) {
+            // A disk that refuses the new index leaves the journal for the next rollback; tags
+            // that no longer fit the table are reported to whoever opens it.
+            if (!deadWriter || e.code() == ErrorCode::WriteError || e.code() == ErrorCode::FileNoAccess)
+                throw;
         }
     }
     for (const auto &tf : tables)
         tf->flush();
+    undoing.reset();
+    if (whileLocked)
+        whileLocked();
 }
 
 } // namespace
@@ -308,11 +350,16 @@ public:
     std::vector<std::shared_ptr<TableFile>> tables;
     std::vector<std::shared_ptr<ProductionIndex>> indexes;
 
+    // Cursors with a change not yet posted, made inside the group: cancelled if it rolls back.
+    std::vector<std::pair<const void *, std::function<void()>>> unposted;
+
     FolderJournal &home() { return folderJournals()[folder]; }
     void add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView before);
     void write(quint8 kind, const QByteArray &name, quint32 recNo, QByteArrayView before, bool sync = true);
     void end_(); // empties the journal, then releases holds and flags
-    void release(); // the group is over, whatever became of its journal
+    // The group is over, whatever became of its journal. journalLeft: the journal was given up
+    // with entries still valid (for the next rollback), so the tables keep their group flag.
+    void release(bool journalLeft = false);
 };
 
 namespace {
@@ -364,10 +411,12 @@ void Journal::add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView be
         if (!tags.isEmpty())
             write(kKindTags, name, 0, encodeTags(tags), false); // synced with the first record
     }
+    // The record (or the slot of an append) is the group's before its entry is written: one that
+    // another holds (RecordLocked) is never taken back by the group's rollback.
+    tf.holdForGroup(recNo);
     write(appended ? kKindAppend : kKindBefore, name, recNo, before);
     entries.push_back(Entry{false, shared, recNo, appended, QByteArray(before.data(), before.size())});
     seen.insert(key);
-    tf.holdForGroup(recNo);
 }
 
 void Journal::write(quint8 kind, const QByteArray &name, quint32 recNo, QByteArrayView before, bool sync)
@@ -418,14 +467,14 @@ void Journal::end_()
     release();
 }
 
-void Journal::release()
+void Journal::release(bool journalLeft)
 {
     end = 0;
     dirty = false;
     entries.clear();
     seen.clear();
     for (const auto &tf : tables)
-        tf->leaveGroup();
+        tf->leaveGroup(journalLeft);
     tables.clear();
     indexes.clear();
     home().groupLive = false;
@@ -499,9 +548,20 @@ void WriteGroup::rollback()
     activeGroups().remove(j->folder);
     journal_ = nullptr;
     std::unique_ptr<Journal> owned(j);
+    // The changes the group's cursors had not posted go with it: a later move must not post them
+    // outside the group.
+    const auto cancelUnposted = [unposted = std::move(j->unposted)] {
+        for (const auto &u : unposted) {
+            try {
+                u.second();
+            } catch (...) {
+            }
+        }
+    };
     try {
-        undo(j->entries, false);
-        j->end_();
+        // The journal is emptied, and the group's slots and records given back, before the write
+        // locks go: no other writer fills a slot the journal still names as the group's.
+        undo(j->entries, false, [j] { j->end_(); });
     } catch (...) {
         // Give the journal up: with its lock released it is a dead process's journal, which
         // the next opener (or the next writer of a flagged table) rolls back.
@@ -510,9 +570,11 @@ void WriteGroup::rollback()
             fj.file->close();
             fj.file.reset();
         }
-        j->release();
+        j->release(true);
+        cancelUnposted();
         throw;
     }
+    cancelUnposted();
 }
 
 void recoverFolder(const QString &folder, bool *busy)
@@ -613,6 +675,33 @@ void beforeAppend(TableFile &file, quint32 recNo, QByteArrayView newRecord)
 bool isUndoing()
 {
     return g_undoing;
+}
+
+bool hasGroup(const QString &folder)
+{
+    return activeGroups().contains(folder);
+}
+
+void watchUnposted(const QString &folder, const void *cursor, std::function<void()> cancel)
+{
+    Journal *j = g_undoing ? nullptr : activeGroups().value(folder, nullptr);
+    if (!j)
+        return;
+    for (auto &u : j->unposted) {
+        if (u.first == cursor) {
+            u.second = std::move(cancel);
+            return;
+        }
+    }
+    j->unposted.emplace_back(cursor, std::move(cancel));
+}
+
+void forgetUnposted(const void *cursor)
+{
+    for (Journal *j : std::as_const(activeGroups()))
+        j->unposted.erase(std::remove_if(j->unposted.begin(), j->unposted.end(),
+                                         [cursor](const auto &u) { return u.first == cursor; }),
+                          j->unposted.end());
 }
 
 void tableOpened(const QString &folder)

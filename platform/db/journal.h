@@ -11,7 +11,11 @@
 // group touched and then empties the journal: that sync is the moment the group becomes durable.
 // Rollback writes the before-images back through the table layer (so indexes follow) and gives
 // the appended records back: cut off when they are still the table's last ones, deleted otherwise
-// (no other writer fills a slot before a dead group's rollback is done).
+// (no other writer fills a slot before a dead group's rollback is done). It touches only what the
+// group wrote: a record or slot is the group's (locked to others) before its entry is written.
+// A rollback rebuilds an index it could not keep in step (always after a dead writer) beside the
+// old one and renames it into place, so a rollback killed at any point is finished by the next.
+// The changes a group's cursors had begun and not posted inside it are cancelled with it.
 //
 // Records written inside a group stay locked to every other writer until the group ends, and
 // every table it changed is flagged (header byte 14, dBASE's "transaction in progress") so that
@@ -33,6 +37,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -55,8 +60,9 @@ public:
     // Makes every write of the group durable and ends it. Throws WriteError when a sync fails;
     // the group is then rolled back.
     void commit();
-    // Undoes every write of the group and ends it. Throws WriteError when the undo cannot be
-    // written (the journal then stays for the next opener to finish).
+    // Undoes every write of the group and ends it, and cancels the changes this process's
+    // cursors began in it (or failed to post in it) and had not posted. Throws WriteError when
+    // the undo cannot be written (the journal then stays for the next opener to finish).
     void rollback();
     bool isActive() const { return journal_ != nullptr; }
 
@@ -83,6 +89,13 @@ void beforeRecordWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord)
 void beforeAppend(TableFile &file, quint32 recNo, QByteArrayView newRecord);
 // True while this process rolls back or recovers (no journalling, no nested recovery).
 bool isUndoing();
+// True while this process has a group of writes open on folder (canonical).
+bool hasGroup(const QString &folder);
+// A cursor's change not yet posted, begun (or whose post failed) inside this process's live group
+// on folder: if the group rolls back, cancel() is called, so the change never posts outside it.
+// Nothing happens without a live group. forgetUnposted() once the change is posted or dropped.
+void watchUnposted(const QString &folder, const void *cursor, std::function<void()> cancel);
+void forgetUnposted(const void *cursor);
 // A table of folder (canonical) was opened or closed by this process: the folder's journal file
 // is removed when its last table is closed.
 void tableOpened(const QString &folder);

@@ -652,7 +652,7 @@ void TableFile::joinGroup()
     }
 }
 
-void TableFile::leaveGroup()
+void TableFile::leaveGroup(bool journalLeft)
 {
     for (quint32 recNo : std::as_const(groupHeld_))
         if (!locks_.contains(recNo))
@@ -660,7 +660,7 @@ void TableFile::leaveGroup()
     groupHeld_.clear();
     if (!inGroup_)
         return;
-    if (setFlag_) {
+    if (setFlag_ && !journalLeft) {
         // The group that set the flag, with no other one having joined since (the flag would say
         // so) and none live now, clears it without looking for dead journals: there are none.
         try {

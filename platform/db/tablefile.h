@@ -169,8 +169,9 @@ public:
     // A group starts changing this table: shared group lock, header byte 14 set.
     void joinGroup();
     // The group ended: its record locks and group lock are released, the flag cleared when no
-    // other group is live on the table.
-    void leaveGroup();
+    // other group is live on the table. journalLeft: the group's journal was given up with its
+    // entries (a rollback that failed): the flag stays until a rollback of that journal is done.
+    void leaveGroup(bool journalLeft = false);
     // Keeps record recNo locked to other processes until leaveGroup (taking the lock if needed).
     void holdForGroup(quint32 recNo);
     // Gives back the records after count (an undone append at the end of the table) and any
