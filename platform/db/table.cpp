@@ -519,6 +519,30 @@ void Table::edit()
     }
     state_ = State::Edit;
     modified_ = false;
+    watchUnposted();
+}
+
+void Table::watchUnposted()
+{
+    journal::watchUnposted(file_->folder(), this, [this] { dropAfterRollback(); });
+}
+
+void Table::dropAfterRollback()
+{
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    leaveEditState();
+    try {
+        file_->revalidate();
+        if (cur_ != 0 && cur_ <= file_->recordCount() && !file_->isDeleted(cur_))
+            load(cur_);
+        else
+            loadNone();
+    } catch (...) {
+        // Shown as no record; the next move reads the table again.
+        std::memset(buffer_.data(), ' ', size_t(buffer_.size()));
+        cur_ = 0;
+    }
 }
 
 void Table::append()
@@ -530,6 +554,7 @@ void Table::append()
     state_ = State::Insert;
     modified_ = false;
     std::fill(calcValues_.begin(), calcValues_.end(), QVariant());
+    watchUnposted();
 }
 
 void Table::insert()
@@ -547,6 +572,7 @@ void Table::post()
     buffer_[0] = dbf::kLiveFlag;
     quint32 stored = cur_;
     const quint32 countBefore = file_->recordCount();
+    const bool inCallersGroup = journal::hasGroup(file_->folder());
     try {
         // A post outside a group of writes is a group of its own, so it is whole after a crash.
         WriteGroup group = WriteGroup::joinOrBegin(*file_);
@@ -567,9 +593,13 @@ void Table::post()
             state_ = State::Browse;
             modified_ = false;
             bof_ = eof_ = false;
+            journal::forgetUnposted(this);
+        } else if (inCallersGroup) {
+            watchUnposted(); // tried inside the group: it goes with the group if that rolls back
         }
         throw;
     }
+    journal::forgetUnposted(this);
     if (state_ == State::Edit)
         unlockCurrent();
     cur_ = stored;
@@ -590,6 +620,7 @@ void Table::flushBuffers()
 
 void Table::leaveEditState()
 {
+    journal::forgetUnposted(this);
     if (state_ == State::Edit)
         unlockCurrent();
     else

@@ -143,7 +143,9 @@ public:
     void insert();
     // Stores the record being changed or inserted: the before-post hook (which may throw to
     // refuse it, leaving the state as it was), the write, then the after-post hook. Does nothing
-    // in Browse. A write failure leaves the state as it was.
+    // in Browse. A write failure leaves the state as it was; but a change begun (or whose post
+    // failed) inside a group of writes is cancelled when that group rolls back, so it never posts
+    // outside it.
     void post();
     // Drops the change or the new record.
     void cancel();
@@ -244,6 +246,9 @@ private:
     void lockCurrent();
     void unlockCurrent();
     void leaveEditState();
+    // A change begun inside a group of writes is cancelled if the group rolls back.
+    void watchUnposted();
+    void dropAfterRollback();
     QByteArray blankRecord() const;
     QByteArrayView fieldBytes(int offset, int width) const;
     void applyIndex();
