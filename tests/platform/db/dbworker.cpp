@@ -10,6 +10,14 @@
 //                                            process kills itself at that file operation
 //   dbworker powercut FOLDER TAG N OPS SEED  N groups; the power fails at file operation OPS
 //   dbworker holdgroup FOLDER TAG            one group, say "written", wait for a line, then commit
+//   dbworker groupwrite FOLDER TABLE TAG N   one group: N appends (CODIGO = TAG + number) and a new
+//                                            NOMBRE for record 1; say "written", wait, then commit
+//   dbworker regenerate FOLDER TABLE         open, build every tag again (Table::regenerateIndexes)
+//   dbworker check FOLDER TABLE              open, walk every tag: prints "ok" or the problems found
+//   dbworker recover FOLDER TABLE KILLAT     open (rolling back what dead writers left), killing
+//                                            itself at file operation KILLAT; prints "ok"
+//   dbworker stress FOLDER TAG SEED KILLAT LOG  documents with a number series for ever (see
+//                                            runStress); KILLAT > 0 kills itself at that operation
 //
 // Lines go to stdout; any other failure prints "error CODE TEXT" and exits with 2.
 #include "platform/db/error.h"
@@ -17,7 +25,9 @@
 #include "platform/db/journal.h"
 #include "platform/db/table.h"
 
+#include <QRandomGenerator>
 #include <QString>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -109,12 +119,149 @@ void runGroups(const char *folder, const QString &tag, int n)
     }
 }
 
+// One document of the stress test: a number from SERIE's record 1, a header in CABECERA, five
+// lines in LINEAS and two instalments in PLAZOS, all with CODIGO = code and NUMERO = the number.
+// The number is taken first or last (then the header is edited to carry it), so the appends of
+// several writers interleave; some groups are rolled back on purpose. Returns the number, 0 when
+// the group was rolled back.
+qint64 stressDocument(const char *folder, db::Table &serie, db::Table &cab, db::Table &lin, db::Table &pla,
+                      const QString &code, QRandomGenerator &random)
+{
+    db::WriteGroup group(QString::fromLocal8Bit(folder));
+    const auto take = [&] {
+        serie.setRecNo(1);
+        serie.edit(); // RecordLocked while another group holds the series: the whole group waits
+        db::Field &n = serie.fieldByName(QStringLiteral("NUMERO"));
+        n.setAsInteger(n.asInteger() + 1);
+        serie.post();
+        return serie.fieldByName(QStringLiteral("NUMERO")).asInteger();
+    };
+    const auto add = [&](db::Table &t, const QString &name, qint64 number) {
+        t.append();
+        t.fieldByName(QStringLiteral("CODIGO")).setAsString(code);
+        t.fieldByName(QStringLiteral("NOMBRE")).setAsString(name);
+        if (number > 0)
+            t.fieldByName(QStringLiteral("NUMERO")).setAsInteger(number);
+        t.post();
+    };
+    const bool numberFirst = random.bounded(2) == 0;
+    qint64 number = numberFirst ? take() : 0;
+    add(cab, QStringLiteral("cabecera"), number);
+    const quint32 header = cab.recNo();
+    for (int i = 1; i <= 5; ++i)
+        add(lin, QStringLiteral("linea %1").arg(i), number);
+    if (random.bounded(8) == 0) {
+        group.rollback();
+        return 0;
+    }
+    if (!numberFirst) {
+        number = take();
+        cab.setRecNo(header);
+        cab.edit();
+        cab.fieldByName(QStringLiteral("NUMERO")).setAsInteger(number);
+        cab.post();
+        lin.setRange({code}, {code}); // this document's lines
+        for (lin.first(); !lin.eof();) {
+            lin.edit();
+            lin.fieldByName(QStringLiteral("NUMERO")).setAsInteger(number);
+            lin.post();
+            lin.next();
+        }
+        lin.cancelRange();
+    }
+    for (int i = 1; i <= 2; ++i)
+        add(pla, QStringLiteral("plazo %1").arg(i), number);
+    group.commit();
+    return number;
+}
+
+// Stores documents for ever, each whole or not at all, logging each committed one ("CODE NUMBER")
+// to log before the next begins. A group that meets a lock (another writer's group, a rollback
+// under way) is retried whole after a short pause.
+int runStress(const char *folder, const QString &tag, quint64 seed, const char *logPath)
+{
+    QRandomGenerator random(quint32(seed ^ (seed >> 32)));
+    std::FILE *log = std::fopen(logPath, "a");
+    if (!log)
+        return 2;
+    db::Table serie, cab, lin, pla;
+    openTable(serie, folder, "SERIE");
+    openTable(cab, folder, "CABECERA");
+    openTable(lin, folder, "LINEAS");
+    openTable(pla, folder, "PLAZOS");
+    lin.setIndexName(QStringLiteral("CODIGO"));
+    for (int i = 1;; ++i) {
+        const QString code = tag + QLatin1Char('-') + QString::number(i);
+        for (;;) {
+            try {
+                const qint64 number = stressDocument(folder, serie, cab, lin, pla, code, random);
+                if (number > 0) {
+                    std::fprintf(log, "%s %lld\n", code.toLatin1().constData(), static_cast<long long>(number));
+                    std::fflush(log);
+                }
+                break;
+            } catch (const db::EngineError &e) {
+                if (e.code() != db::ErrorCode::RecordLocked)
+                    throw;
+                QThread::usleep(200 + random.bounded(2000));
+            }
+        }
+    }
+}
+
 int run(int argc, char **argv)
 {
     const std::string cmd = argc > 1 ? argv[1] : "";
     if (argc < 4)
         return 2;
     db::Table t;
+    if (cmd == "stress" && argc == 7) {
+        const int killAt = std::atoi(argv[5]);
+        std::unique_ptr<db::WriteFault> fault;
+        if (killAt > 0)
+            fault = std::make_unique<db::WriteFault>(killAt, db::WriteFault::Kind::Crash);
+        return runStress(argv[2], QString::fromLocal8Bit(argv[3]), quint64(std::atoll(argv[4])), argv[6]);
+    }
+    if (cmd == "groupwrite" && argc == 6) {
+        db::WriteGroup group(QString::fromLocal8Bit(argv[2]));
+        openTable(t, argv[2], argv[3]);
+        for (int i = 1; i <= std::atoi(argv[5]); ++i) {
+            t.append();
+            t.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::fromLocal8Bit(argv[4]) + QString::number(i));
+            t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("escrito %1").arg(i));
+            t.post();
+        }
+        t.setRecNo(1);
+        t.edit();
+        t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("cambiado"));
+        t.post();
+        say("written");
+        waitForLine();
+        group.commit();
+        return 0;
+    }
+    if (cmd == "regenerate") {
+        openTable(t, argv[2], argv[3]);
+        t.regenerateIndexes();
+        say("ok");
+        return 0;
+    }
+    if (cmd == "check") {
+        try {
+            openTable(t, argv[2], argv[3]);
+            const QStringList problems = t.checkIndexes();
+            say(problems.isEmpty() ? "ok" : problems.join(QLatin1Char(';')).toLocal8Bit().constData());
+        } catch (const db::EngineError &e) {
+            std::printf("%d\n", e.code());
+        }
+        return 0;
+    }
+    if (cmd == "recover" && argc == 5) {
+        db::WriteFault fault(std::atoi(argv[4]), db::WriteFault::Kind::Crash);
+        openTable(t, argv[2], argv[3]);
+        say("ok");
+        return 0;
+    }
     if (cmd == "groups" && argc == 6) {
         const int killAt = std::atoi(argv[5]);
         std::unique_ptr<db::WriteFault> fault;

@@ -1,0 +1,285 @@
+// Recovery beside other processes: an index another process rebuilt (after a dead writer, or on
+// demand) is read right by the cursors that had it open, a rollback gives back only what its group
+// wrote, a recovery killed at any step is finished by the next, and a group that rolls back leaves
+// nothing of itself behind (records, journal, cursors ready to post).
+#include "dbtest.h"
+
+#include "platform/db/file.h"
+#include "platform/db/journal.h"
+#include "platform/db/locking.h"
+#include "platform/db/tablefile.h"
+#include "worker.h"
+
+#include <QDir>
+
+#include <ostream>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace dbtest;
+namespace ErrorCode = db::ErrorCode;
+using db::Table;
+using db::WriteFault;
+using db::WriteGroup;
+
+namespace {
+
+class RecoveryTest : public DbTest {
+protected:
+    // CLIENTE in sub (the test's folder when empty) with tags CODIGO and NOMBRE and rows records
+    // whose NOMBRE order differs from their CODIGO order.
+    void makeTable(int rows, const QString &sub = QString())
+    {
+        db::TableLayout layout = clientLayout();
+        layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false},
+                          {QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"), false, false}};
+        db::createTable(sub.isEmpty() ? folder() : sub, layout);
+        Table t;
+        open(t, sub);
+        WriteGroup group(sub.isEmpty() ? folder() : sub);
+        for (int i = 1; i <= rows; ++i)
+            addClient(t, QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')),
+                      QStringLiteral("nombre %1").arg(i * 7919 % rows, 5, 10, QLatin1Char('0')));
+        group.commit();
+    }
+    void open(Table &t, const QString &sub = QString())
+    {
+        t.setDatabaseName(sub.isEmpty() ? folder() : sub);
+        t.setTableName(QStringLiteral("CLIENTE"));
+        t.open();
+    }
+    // CODIGO of every record in the cursor's order.
+    static QStringList walk(Table &t)
+    {
+        QStringList codes;
+        for (t.first(); !t.eof(); t.next())
+            codes << t.fieldByName(QStringLiteral("CODIGO")).asString();
+        return codes;
+    }
+    QStringList journals() const
+    {
+        return QDir(folder()).entryList({QStringLiteral("QJ*")}, QDir::Files | QDir::Hidden);
+    }
+    // What a cursor that had the index open before another process rebuilt it must still do
+    // right on its second tag: walk, seek and post; and a fresh process finds the index sound.
+    void expectSoundOnTheSecondTag(Table &reader, const QStringList &before, const QString &sub = QString())
+    {
+        ASSERT_EQ(reader.indexName(), QStringLiteral("NOMBRE"));
+        EXPECT_EQ(walk(reader), before);
+        const QString wanted = before.value(before.size() / 2);
+        Table byCode;
+        open(byCode, sub);
+        byCode.setIndexName(QStringLiteral("CODIGO"));
+        ASSERT_TRUE(byCode.findKey({wanted}));
+        const QString name = byCode.fieldByName(QStringLiteral("NOMBRE")).asString();
+        ASSERT_TRUE(reader.findKey({name}));
+        EXPECT_EQ(reader.fieldByName(QStringLiteral("CODIGO")).asString(), wanted);
+        reader.edit();
+        reader.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("aaa primero"));
+        reader.post();
+        reader.first();
+        EXPECT_EQ(reader.fieldByName(QStringLiteral("CODIGO")).asString(), wanted);
+        EXPECT_EQ(reader.checkIndexes(), QStringList());
+        Worker check({QStringLiteral("check"), sub.isEmpty() ? folder() : sub, QStringLiteral("CLIENTE")});
+        EXPECT_EQ(check.finish(), QStringLiteral("ok"));
+    }
+};
+
+TEST_F(RecoveryTest, ACursorOpenWhileAnotherProcessRollsBackADeadWriterReadsAndWritesItsSecondTagRight)
+{
+    makeTable(1000);
+    Table reader;
+    open(reader);
+    reader.setIndexName(QStringLiteral("NOMBRE"));
+    const QStringList before = walk(reader);
+    ASSERT_EQ(before.size(), 1000);
+    {
+        Worker writer({QStringLiteral("groupwrite"), folder(), QStringLiteral("CLIENTE"), QStringLiteral("W"),
+                       QStringLiteral("60")});
+        ASSERT_EQ(writer.line(), QStringLiteral("written"));
+        writer.kill();
+    }
+    // A third workstation opens the table and rolls the dead writer back, building the index anew.
+    Worker opener({QStringLiteral("open"), folder(), QStringLiteral("CLIENTE")});
+    ASSERT_EQ(opener.finish(), QStringLiteral("ok"));
+    expectSoundOnTheSecondTag(reader, before);
+}
+
+TEST_F(RecoveryTest, ACursorOpenWhileAnotherProcessRegeneratesTheIndexReadsAndWritesItsSecondTagRight)
+{
+    makeTable(1000);
+    Table reader;
+    open(reader);
+    reader.setIndexName(QStringLiteral("NOMBRE"));
+    const QStringList before = walk(reader);
+    Worker regenerate({QStringLiteral("regenerate"), folder(), QStringLiteral("CLIENTE")});
+    ASSERT_EQ(regenerate.finish(), QStringLiteral("ok"));
+    expectSoundOnTheSecondTag(reader, before);
+}
+
+// A group's append refused because the slot's lock is held (here by another open file, as a live
+// rollback that had just cut that slot would hold it) is no part of the group: another process
+// then stores its own record there, and the group's rollback leaves that record alone.
+TEST_F(RecoveryTest, AnAppendRefusedWithRecordLockedIsNotUndoneOverAnotherProcessesRecord)
+{
+    makeTable(1);
+    Table t;
+    open(t);
+    const int other = ::open(QFile::encodeName(path(QStringLiteral("CLIENTE.DBF"))).constData(), O_RDWR);
+    ASSERT_GE(other, 0);
+    {
+        WriteGroup group(folder());
+        ASSERT_TRUE(db::locking::tryLock(other, db::locking::kRecordBase + 2, 1, db::locking::Kind::Exclusive, folder()));
+        t.append();
+        t.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("MIO"));
+        EXPECT_ENGINE_ERROR(t.post(), ErrorCode::RecordLocked);
+        db::locking::unlock(other, db::locking::kRecordBase + 2, 1);
+        Worker appender({QStringLiteral("append"), folder(), QStringLiteral("CLIENTE"), QStringLiteral("1"),
+                         QStringLiteral("OTRO")});
+        EXPECT_EQ(appender.finish(), QString());
+        group.rollback();
+    }
+    ::close(other);
+    Table fresh;
+    open(fresh);
+    EXPECT_EQ(walk(fresh), (QStringList{QStringLiteral("C0001"), QStringLiteral("OTRO1")}));
+    EXPECT_EQ(fresh.checkIndexes(), QStringList());
+}
+
+// Each run kills the recovering process one file operation later, until a recovery runs to its
+// end; each time a cursor that had the table open all along, then a fresh process, must find the
+// table as it was before the dead writer and its index sound.
+TEST_F(RecoveryTest, ARecoveryKilledAtAnyFileOperationIsFinishedByTheNextAndEveryProcessEndsSound)
+{
+    const QString pristine = path(QStringLiteral("pristine"));
+    ASSERT_TRUE(QDir().mkpath(pristine));
+    makeTable(150, pristine);
+    QStringList before;
+    {
+        Table t;
+        open(t, pristine);
+        t.setIndexName(QStringLiteral("NOMBRE"));
+        before = walk(t);
+    }
+    const QByteArray dbf = readAll(QDir(pristine).filePath(QStringLiteral("CLIENTE.DBF")));
+    const QByteArray mdx = readAll(QDir(pristine).filePath(QStringLiteral("CLIENTE.MDX")));
+    bool finished = false;
+    int runs = 0;
+    for (int killAt = 0; killAt < 1000 && !finished; ++killAt, ++runs) {
+        const QString sub = path(QStringLiteral("k%1").arg(killAt));
+        ASSERT_TRUE(QDir().mkpath(sub));
+        writeAll(QDir(sub).filePath(QStringLiteral("CLIENTE.DBF")), dbf);
+        writeAll(QDir(sub).filePath(QStringLiteral("CLIENTE.MDX")), mdx);
+        try {
+            Table reader;
+            open(reader, sub);
+            reader.setIndexName(QStringLiteral("NOMBRE"));
+            ASSERT_EQ(walk(reader), before);
+            {
+                Worker writer({QStringLiteral("groupwrite"), sub, QStringLiteral("CLIENTE"), QStringLiteral("W"),
+                               QStringLiteral("10")});
+                ASSERT_EQ(writer.line(), QStringLiteral("written"));
+                writer.kill();
+            }
+            Worker recoverer({QStringLiteral("recover"), sub, QStringLiteral("CLIENTE"), QString::number(killAt)});
+            finished = recoverer.finish(true) == QStringLiteral("ok");
+            // The reader finishes the recovery itself when the recoverer died in it.
+            EXPECT_EQ(walk(reader), before) << "killed at " << killAt;
+            reader.setRecNo(1);
+            reader.edit();
+            reader.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("zzz último"));
+            reader.post();
+            reader.last();
+            EXPECT_EQ(reader.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("C0001"))
+                << "killed at " << killAt;
+            EXPECT_EQ(reader.checkIndexes(), QStringList()) << "killed at " << killAt;
+        } catch (const db::EngineError &e) {
+            ADD_FAILURE() << "killed at " << killAt << ": " << e.message().toStdString();
+        }
+        Worker check({QStringLiteral("check"), sub, QStringLiteral("CLIENTE")});
+        EXPECT_EQ(check.finish(), QStringLiteral("ok")) << "killed at " << killAt;
+        if (HasFailure())
+            break;
+        QDir(sub).removeRecursively();
+    }
+    EXPECT_TRUE(finished) << "no recovery ran to its end in " << runs << " runs";
+}
+
+// The post's index upkeep fails after the record's bytes went out (the index is damaged where the
+// new key goes): the rollback of the post takes the record back whole.
+TEST_F(RecoveryTest, AnAppendWhoseIndexUpkeepFailsLeavesTheTableAsItWasAndNoJournal)
+{
+    makeTable(5);
+    const QString dbfPath = path(QStringLiteral("CLIENTE.DBF"));
+    const QString mdxPath = path(QStringLiteral("CLIENTE.MDX"));
+    {
+        QByteArray mdx = readAll(mdxPath);
+        const auto rd32 = [&](qint64 at) {
+            return quint32(quint8(mdx[at])) | quint32(quint8(mdx[at + 1])) << 8 | quint32(quint8(mdx[at + 2])) << 16 |
+                   quint32(quint8(mdx[at + 3])) << 24;
+        };
+        const quint32 tagHeader = rd32(544);
+        const quint32 root = rd32(qint64(tagHeader) * 512);
+        mdx[qint64(root) * 512] = char(0xFF); // an entry count no block can hold
+        mdx[qint64(root) * 512 + 1] = char(0xFF);
+        writeAll(mdxPath, mdx);
+    }
+    const QByteArray before = readAll(dbfPath);
+    {
+        Table t;
+        open(t);
+        t.append();
+        t.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("NUEVO"));
+        EXPECT_ENGINE_ERROR(t.post(), ErrorCode::IndexCorrupt);
+        EXPECT_EQ(t.state(), Table::State::Insert);
+        EXPECT_EQ(t.tableFile().recordCount(), 5u);
+        const QByteArray after = readAll(dbfPath);
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(after.mid(32), before.mid(32)); // the records and the field list
+        EXPECT_EQ(after.mid(4, 4), before.mid(4, 4)); // the count
+    }
+    EXPECT_EQ(journals(), QStringList());
+    Table t;
+    open(t);
+    EXPECT_EQ(t.recordCount(), 5u);
+}
+
+TEST_F(RecoveryTest, AGroupThatRollsBackCancelsTheChangesItsCursorsHadNotPosted)
+{
+    makeTable(3);
+    const QByteArray before = readAll(path(QStringLiteral("CLIENTE.DBF"))).mid(32);
+    Table inserting, editing;
+    open(inserting);
+    open(editing);
+    {
+        WriteGroup group(folder());
+        addClient(inserting, QStringLiteral("G1"));
+        inserting.append();
+        inserting.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("G2"));
+        {
+            WriteFault fault(0, WriteFault::Kind::Fail, true);
+            EXPECT_ENGINE_ERROR(inserting.post(), ErrorCode::WriteError);
+        }
+        EXPECT_EQ(inserting.state(), Table::State::Insert);
+        editing.setRecNo(2);
+        editing.edit();
+        editing.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("cambiado"));
+        group.rollback();
+        EXPECT_EQ(inserting.state(), Table::State::Browse);
+        EXPECT_EQ(editing.state(), Table::State::Browse);
+    }
+    // Moving no longer posts anything outside the group.
+    inserting.first();
+    editing.next();
+    EXPECT_EQ(readAll(path(QStringLiteral("CLIENTE.DBF"))).mid(32), before);
+    editing.setRecNo(2);
+    EXPECT_NO_THROW(editing.edit()); // its lock went with the change
+    editing.cancel();
+    EXPECT_EQ(walk(inserting).size(), 3);
+}
+
+} // namespace
