@@ -1,6 +1,7 @@
 // A second workstation for the sharing tests: one command per run, on a table in a folder.
 //
 //   dbworker append FOLDER TABLE N TAG       append N records, CODIGO = TAG + number
+//   dbworker appendlater FOLDER TABLE TAG    open, say "open", wait for a line, append CODIGO = TAG1
 //   dbworker increment FOLDER TABLE N        N times: edit record 1 (waiting out its lock), SALDO + 1
 //   dbworker hold FOLDER TABLE RECNO         edit record RECNO, say "held", wait for a line, cancel
 //   dbworker exclusive FOLDER TABLE          open exclusively, say "open", wait for a line
@@ -12,7 +13,8 @@
 //   dbworker holdgroup FOLDER TAG            one group, say "written", wait for a line, then commit
 //   dbworker groupwrite FOLDER TABLE TAG N   one group: N appends (CODIGO = TAG + number) and a new
 //                                            NOMBRE for record 1; say "written", wait, then commit
-//   dbworker regenerate FOLDER TABLE         open, build every tag again (Table::regenerateIndexes)
+//   dbworker regenerate FOLDER TABLE [KILLAT]  open, build every tag again (Table::regenerateIndexes),
+//                                            killing itself at file operation KILLAT when given
 //   dbworker check FOLDER TABLE              open, walk every tag: prints "ok" or the problems found
 //   dbworker recover FOLDER TABLE KILLAT     open (rolling back what dead writers left), killing
 //                                            itself at file operation KILLAT; prints "ok"
@@ -176,7 +178,7 @@ qint64 stressDocument(const char *folder, db::Table &serie, db::Table &cab, db::
 }
 
 // Stores documents for ever, each whole or not at all, logging each committed one ("CODE NUMBER")
-// to log before the next begins. A group that meets a lock (another writer's group, a rollback
+// to log before the next begins; now and then regenerates an index. A group that meets a lock (another writer's group, a rollback
 // under way) is retried whole after a short pause.
 int runStress(const char *folder, const QString &tag, quint64 seed, const char *logPath)
 {
@@ -194,6 +196,11 @@ int runStress(const char *folder, const QString &tag, quint64 seed, const char *
         const QString code = tag + QLatin1Char('-') + QString::number(i);
         for (;;) {
             try {
+                // Now and then an index built anew under the others' feet (as the index repair does).
+                if (random.bounded(150) == 0) {
+                    db::Table *const tables[] = {&cab, &lin, &pla};
+                    tables[random.bounded(3)]->regenerateIndexes();
+                }
                 const qint64 number = stressDocument(folder, serie, cab, lin, pla, code, random);
                 if (number > 0) {
                     std::fprintf(log, "%s %lld\n", code.toLatin1().constData(), static_cast<long long>(number));
@@ -241,6 +248,9 @@ int run(int argc, char **argv)
         return 0;
     }
     if (cmd == "regenerate") {
+        std::unique_ptr<db::WriteFault> fault;
+        if (argc == 5)
+            fault = std::make_unique<db::WriteFault>(std::atoi(argv[4]), db::WriteFault::Kind::Crash);
         openTable(t, argv[2], argv[3]);
         t.regenerateIndexes();
         say("ok");
@@ -281,6 +291,15 @@ int run(int argc, char **argv)
         say("written");
         waitForLine();
         group.commit();
+        return 0;
+    }
+    if (cmd == "appendlater" && argc == 5) {
+        openTable(t, argv[2], argv[3]);
+        say("open");
+        waitForLine();
+        t.append();
+        t.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::fromLocal8Bit(argv[4]) + QStringLiteral("1"));
+        t.post();
         return 0;
     }
     if (cmd == "append" && argc == 6) {

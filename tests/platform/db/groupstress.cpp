@@ -1,6 +1,7 @@
 // Groups of writes under fire: several processes store documents (a number from a series, a
-// header, five lines, two instalments) over three indexed tables while they are killed at random
-// (kill -9 from outside, or by the crash seam at a chosen file operation, recoveries included).
+// header, five lines, two instalments; some groups rolled back on purpose, an index regenerated now
+// and then) over three indexed tables while they are killed at random (kill -9 from outside, or by
+// the crash seam at a chosen file operation, recoveries and regenerations included).
 // Afterwards every document a writer saw committed is whole, none is partial, no number is stored
 // twice or skipped, every tag holds every live record once in key order, and nothing is left in
 // the folder but the tables and their indexes.
@@ -21,7 +22,11 @@
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <ostream>
 #include <vector>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace dbtest;
 using db::Table;

@@ -150,10 +150,56 @@ TEST_F(RecoveryTest, AnAppendRefusedWithRecordLockedIsNotUndoneOverAnotherProces
     EXPECT_EQ(fresh.checkIndexes(), QStringList());
 }
 
-// Each run kills the recovering process one file operation later, until a recovery runs to its
-// end; each time a cursor that had the table open all along, then a fresh process, must find the
-// table as it was before the dead writer and its index sound.
-TEST_F(RecoveryTest, ARecoveryKilledAtAnyFileOperationIsFinishedByTheNextAndEveryProcessEndsSound)
+// A group's rollback that fails (full disk) at one of its file operations, each in turn: the journal
+// it gives up is rolled back before any other process appends to its tables, so the record another
+// process stores next in the group's slot is never taken for the group's.
+TEST_F(RecoveryTest, ARollbackFailingAtAnyFileOperationNeverTakesAnotherProcessesLaterRecord)
+{
+    const QString pristine = path(QStringLiteral("pristine"));
+    ASSERT_TRUE(QDir().mkpath(pristine));
+    makeTable(1, pristine);
+    const QByteArray dbf = readAll(QDir(pristine).filePath(QStringLiteral("CLIENTE.DBF")));
+    const QByteArray mdx = readAll(QDir(pristine).filePath(QStringLiteral("CLIENTE.MDX")));
+    bool clean = false;
+    for (int okBefore = 0; okBefore < 200 && !clean; ++okBefore) {
+        const QString sub = path(QStringLiteral("f%1").arg(okBefore));
+        ASSERT_TRUE(QDir().mkpath(sub));
+        writeAll(QDir(sub).filePath(QStringLiteral("CLIENTE.DBF")), dbf);
+        writeAll(QDir(sub).filePath(QStringLiteral("CLIENTE.MDX")), mdx);
+        Table t;
+        open(t, sub);
+        // Another workstation that has the table open already (an opener would roll back what it
+        // finds before anything else).
+        Worker appender({QStringLiteral("appendlater"), sub, QStringLiteral("CLIENTE"), QStringLiteral("OTRO")});
+        ASSERT_EQ(appender.line(), QStringLiteral("open"));
+        {
+            WriteGroup group(sub);
+            addClient(t, QStringLiteral("MIO"));
+            WriteFault fault(okBefore, WriteFault::Kind::Fail, true);
+            try {
+                group.rollback();
+            } catch (const db::EngineError &) {
+            }
+            clean = fault.failures() == 0;
+        }
+        EXPECT_EQ(appender.finish(), QString()) << "failing at " << okBefore;
+        Worker opener({QStringLiteral("open"), sub, QStringLiteral("CLIENTE")});
+        EXPECT_EQ(opener.finish(), QStringLiteral("ok")) << "failing at " << okBefore;
+        Table fresh;
+        open(fresh, sub);
+        EXPECT_EQ(walk(fresh), (QStringList{QStringLiteral("C0001"), QStringLiteral("OTRO1")})) << "failing at " << okBefore;
+        EXPECT_EQ(fresh.checkIndexes(), QStringList()) << "failing at " << okBefore;
+        if (HasFailure())
+            return;
+    }
+    EXPECT_TRUE(clean);
+}
+
+// Each run kills the process at work one file operation later, until it runs to its end: a process
+// rolling back a dead writer's group, or one regenerating the index. Each time a cursor that had
+// the table open all along, then a fresh process, must find the table as it was before and its
+// index sound; the cursor finishes a rollback the dead process left half-done.
+TEST_F(RecoveryTest, ARecoveryOrRegenerationKilledAtAnyFileOperationLeavesEveryProcessASoundIndex)
 {
     const QString pristine = path(QStringLiteral("pristine"));
     ASSERT_TRUE(QDir().mkpath(pristine));
@@ -167,46 +213,51 @@ TEST_F(RecoveryTest, ARecoveryKilledAtAnyFileOperationIsFinishedByTheNextAndEver
     }
     const QByteArray dbf = readAll(QDir(pristine).filePath(QStringLiteral("CLIENTE.DBF")));
     const QByteArray mdx = readAll(QDir(pristine).filePath(QStringLiteral("CLIENTE.MDX")));
-    bool finished = false;
-    int runs = 0;
-    for (int killAt = 0; killAt < 1000 && !finished; ++killAt, ++runs) {
-        const QString sub = path(QStringLiteral("k%1").arg(killAt));
-        ASSERT_TRUE(QDir().mkpath(sub));
-        writeAll(QDir(sub).filePath(QStringLiteral("CLIENTE.DBF")), dbf);
-        writeAll(QDir(sub).filePath(QStringLiteral("CLIENTE.MDX")), mdx);
-        try {
-            Table reader;
-            open(reader, sub);
-            reader.setIndexName(QStringLiteral("NOMBRE"));
-            ASSERT_EQ(walk(reader), before);
-            {
-                Worker writer({QStringLiteral("groupwrite"), sub, QStringLiteral("CLIENTE"), QStringLiteral("W"),
-                               QStringLiteral("10")});
-                ASSERT_EQ(writer.line(), QStringLiteral("written"));
-                writer.kill();
+    struct Case {
+        const char *command;
+        bool afterDeadWriter;
+    };
+    for (const Case &c : {Case{"recover", true}, Case{"regenerate", false}}) {
+        bool finished = false;
+        int runs = 0;
+        for (int killAt = 0; killAt < 1000 && !finished; ++killAt, ++runs) {
+            const QString sub = path(QStringLiteral("%1-%2").arg(QLatin1String(c.command)).arg(killAt));
+            const std::string where = std::string(c.command) + " killed at " + std::to_string(killAt);
+            ASSERT_TRUE(QDir().mkpath(sub));
+            writeAll(QDir(sub).filePath(QStringLiteral("CLIENTE.DBF")), dbf);
+            writeAll(QDir(sub).filePath(QStringLiteral("CLIENTE.MDX")), mdx);
+            try {
+                Table reader;
+                open(reader, sub);
+                reader.setIndexName(QStringLiteral("NOMBRE"));
+                ASSERT_EQ(walk(reader), before);
+                if (c.afterDeadWriter) {
+                    Worker writer({QStringLiteral("groupwrite"), sub, QStringLiteral("CLIENTE"), QStringLiteral("W"),
+                                   QStringLiteral("10")});
+                    ASSERT_EQ(writer.line(), QStringLiteral("written"));
+                    writer.kill();
+                }
+                Worker worker({QLatin1String(c.command), sub, QStringLiteral("CLIENTE"), QString::number(killAt)});
+                finished = worker.finish(true) == QStringLiteral("ok");
+                EXPECT_EQ(walk(reader), before) << where;
+                reader.setRecNo(1);
+                reader.edit();
+                reader.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("zzz último"));
+                reader.post();
+                reader.last();
+                EXPECT_EQ(reader.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("C0001")) << where;
+                EXPECT_EQ(reader.checkIndexes(), QStringList()) << where;
+            } catch (const db::EngineError &e) {
+                ADD_FAILURE() << where << ": " << e.message().toStdString();
             }
-            Worker recoverer({QStringLiteral("recover"), sub, QStringLiteral("CLIENTE"), QString::number(killAt)});
-            finished = recoverer.finish(true) == QStringLiteral("ok");
-            // The reader finishes the recovery itself when the recoverer died in it.
-            EXPECT_EQ(walk(reader), before) << "killed at " << killAt;
-            reader.setRecNo(1);
-            reader.edit();
-            reader.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("zzz último"));
-            reader.post();
-            reader.last();
-            EXPECT_EQ(reader.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("C0001"))
-                << "killed at " << killAt;
-            EXPECT_EQ(reader.checkIndexes(), QStringList()) << "killed at " << killAt;
-        } catch (const db::EngineError &e) {
-            ADD_FAILURE() << "killed at " << killAt << ": " << e.message().toStdString();
+            Worker check({QStringLiteral("check"), sub, QStringLiteral("CLIENTE")});
+            EXPECT_EQ(check.finish(), QStringLiteral("ok")) << where;
+            if (HasFailure())
+                return;
+            QDir(sub).removeRecursively();
         }
-        Worker check({QStringLiteral("check"), sub, QStringLiteral("CLIENTE")});
-        EXPECT_EQ(check.finish(), QStringLiteral("ok")) << "killed at " << killAt;
-        if (HasFailure())
-            break;
-        QDir(sub).removeRecursively();
+        EXPECT_TRUE(finished) << c.command << " never ran to its end in " << runs << " runs";
     }
-    EXPECT_TRUE(finished) << "no recovery ran to its end in " << runs << " runs";
 }
 
 // The post's index upkeep fails after the record's bytes went out (the index is damaged where the
