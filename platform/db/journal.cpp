@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -142,32 +143,50 @@ QByteArray journalHeader(quint64 nonce)
 std::shared_ptr<File> newJournalFile(const QString &folder, quint64 nonce)
 {
     // Made under another name and renamed once locked, so no other process ever finds it unlocked
-    // (and takes it for a dead one).
+    // (and takes it for a dead one). It is locked before anything is written to it: a ".NEW" file
+    // another process can lock is a dead maker's, or one whose maker has not locked it yet; that
+    // process removes it, and the maker, which then cannot lock it or finds it gone when it
+    // renames it, tries another name.
+    const auto refused = [&] {
+        return EngineError(ErrorCode::FileNoAccess,
+                           QStringLiteral("No se puede preparar el diario de escrituras en \"%1\".").arg(folder));
+    };
+    const QByteArray header = journalHeader(nonce);
     auto f = std::make_shared<File>();
-    QString name;
+    QString finalPath;
     for (int attempt = 0;; ++attempt) {
-        name = QStringLiteral("QJ%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')).toUpper();
+        if (attempt > 8)
+            throw refused();
+        const QString name =
+            QStringLiteral("QJ%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')).toUpper();
+        const QString fresh = QDir(folder).filePath(name + QStringLiteral(".NEW"));
         try {
-            f->create(QDir(folder).filePath(name + QStringLiteral(".NEW")));
-            break;
+            f->create(fresh);
         } catch (const EngineError &e) {
-            if (e.code() != ErrorCode::TableExists || attempt > 8)
+            if (e.code() != ErrorCode::TableExists)
                 throw;
+            continue;
         }
-    }
-    const QString finalPath = QDir(folder).filePath(name + QStringLiteral(".JNL"));
-    try {
-        const QByteArray header = journalHeader(nonce);
-        f->write(0, header.constData(), header.size());
-    } catch (const EngineError &) {
-        ::unlink(QFile::encodeName(f->path()).constData());
-        throw;
-    }
-    if (!locking::tryLock(f->handle(), 0, 1, locking::Kind::Exclusive, f->path()) ||
-        ::rename(QFile::encodeName(f->path()).constData(), QFile::encodeName(finalPath).constData()) != 0) {
-        ::unlink(QFile::encodeName(f->path()).constData());
-        throw EngineError(ErrorCode::FileNoAccess,
-                          QStringLiteral("No se puede preparar el diario de escrituras en \"%1\".").arg(folder));
+        if (!locking::tryLock(f->handle(), 0, 1, locking::Kind::Exclusive, fresh)) {
+            f->close(); // another process is removing it
+            continue;
+        }
+        try {
+            f->write(0, header.constData(), header.size());
+        } catch (const EngineError &) {
+            ::unlink(QFile::encodeName(fresh).constData());
+            f->close();
+            throw;
+        }
+        finalPath = QDir(folder).filePath(name + QStringLiteral(".JNL"));
+        if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(finalPath).constData()) == 0)
+            break;
+        const int err = errno;
+        f->close();
+        if (err != ENOENT) {
+            ::unlink(QFile::encodeName(fresh).constData());
+            throw refused();
+        }
     }
     f->setPath(finalPath);
     try {
@@ -583,6 +602,18 @@ void recoverFolder(const QString &folder, bool *busy)
         return;
     const QString key = canonicalFolder(folder);
     const QDir dir(key);
+    // Journal files whose maker died before naming them (see newJournalFile): never written to a
+    // table's account, since nothing is journalled before the name is given.
+    for (const QString &name : dir.entryList({QStringLiteral("QJ*.NEW"), QStringLiteral("qj*.new")}, QDir::Files | QDir::Hidden)) {
+        const QString path = dir.filePath(name);
+        File f;
+        try {
+            f.open(path, File::Mode::ReadWrite);
+            if (locking::tryLock(f.handle(), 0, 1, locking::Kind::Exclusive, path))
+                ::unlink(QFile::encodeName(path).constData());
+        } catch (const EngineError &) {
+        }
+    }
     const QStringList names =
         dir.entryList({QStringLiteral("QJ*.JNL"), QStringLiteral("qj*.jnl")}, QDir::Files | QDir::Hidden);
     for (const QString &name : names) {

@@ -178,8 +178,8 @@ qint64 stressDocument(const char *folder, db::Table &serie, db::Table &cab, db::
 }
 
 // Stores documents for ever, each whole or not at all, logging each committed one ("CODE NUMBER")
-// to log before the next begins; now and then regenerates an index. A group that meets a lock (another writer's group, a rollback
-// under way) is retried whole after a short pause.
+// to log before the next begins; now and then regenerates an index. A group that meets a lock
+// (another writer's group, a rollback under way) is retried whole after a short pause.
 int runStress(const char *folder, const QString &tag, quint64 seed, const char *logPath)
 {
     QRandomGenerator random(quint32(seed ^ (seed >> 32)));

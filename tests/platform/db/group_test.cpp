@@ -10,6 +10,10 @@
 #include <QRandomGenerator>
 
 #include <memory>
+#include <ostream>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace dbtest;
 namespace ErrorCode = db::ErrorCode;
@@ -231,6 +235,27 @@ TEST_F(GroupTest, ARecordCutByAnotherProcessAfterTheCountWasReadIsMissingNotDama
     EXPECT_EQ(opener.finish(), QStringLiteral("ok"));
     EXPECT_ENGINE_ERROR(file.record(1), ErrorCode::RecordNotFound);
     EXPECT_EQ(file.recordCount(), 0u);
+}
+
+// A writer killed at each of its first file operations (the group flag, the journal file being
+// made and named, its first entries): the next opener leaves nothing of it in the folder.
+TEST_F(GroupTest, AWriterKilledWhileMakingItsJournalLeavesNothingForTheNextOpener)
+{
+    QStringList tables;
+    for (const QString &name : kTables)
+        tables << name + QStringLiteral(".DBF") << (name == QStringLiteral("STOCK") ? QString() : name + QStringLiteral(".MDX"));
+    tables.removeAll(QString());
+    tables.sort();
+    for (int killAt = 1; killAt <= 6; ++killAt) {
+        Worker victim({QStringLiteral("groups"), folder(), QStringLiteral("K%1-").arg(killAt), QStringLiteral("1"),
+                       QString::number(killAt)});
+        victim.finish(true);
+        Worker opener({QStringLiteral("open"), folder(), QStringLiteral("CABECERA")});
+        EXPECT_EQ(opener.finish(), QStringLiteral("ok"));
+        QStringList files = QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        files.sort();
+        EXPECT_EQ(files, tables) << "killed at " << killAt;
+    }
 }
 
 TEST_F(GroupTest, WritersKilledInsideGroupsLeaveEveryGroupWholeOrAbsent)
