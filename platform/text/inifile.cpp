@@ -1,20 +1,17 @@
 #include "platform/text/inifile.h"
 
-#include "platform/text/codepage.h"
 #include "platform/text/commatext.h"
 #include "platform/text/numformat.h"
+#include "platform/text/sharedfile.h"
+#include "platform/text/textlines.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QStringDecoder>
+#include <QSet>
 
 #include <algorithm>
 #include <climits>
 
 namespace text {
 namespace {
-
-qint64 g_failAfter = -1;
 
 bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -26,22 +23,10 @@ QString unquoted(QString value)
     return value;
 }
 
-QString decodeFile(const QByteArray &bytes)
-{
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = utf8.decode(view);
-    if (!utf8.hasError())
-        return decoded;
-    return toUnicode(view, CodePage::Windows1252);
-}
-
 } // namespace
 
 namespace testing {
-void failIniWritesAfter(qint64 bytes) { g_failAfter = bytes; }
+void failIniWritesAfter(qint64 bytes) { failFileWritesAfter(bytes); }
 } // namespace testing
 
 IniFile::IniFile() = default;
@@ -49,14 +34,19 @@ IniFile::IniFile() = default;
 IniFile::IniFile(const QString &fileName)
     : fileName_(fileName)
 {
-    QFile f(fileName);
-    if (!f.exists())
-        return;
-    if (!f.open(QIODevice::ReadOnly)) {
-        error_ = QStringLiteral("No se puede leer el fichero %1: %2").arg(fileName, f.errorString());
-        return;
+    const FileRead read = readWholeFile(fileName);
+    switch (read.state) {
+    case FileRead::Missing:
+        origin_ = Origin::Missing;
+        break;
+    case FileRead::Failed:
+        origin_ = Origin::Failed;
+        error_ = read.error;
+        break;
+    case FileRead::Read:
+        load(read.bytes);
+        break;
     }
-    parse(decodeFile(f.readAll()));
 }
 
 IniFile IniFile::fromText(const QString &text)
@@ -68,27 +58,44 @@ IniFile IniFile::fromText(const QString &text)
 
 void IniFile::parse(const QString &text)
 {
+    setLines(splitLines(text));
+}
+
+void IniFile::load(const QByteArray &bytes)
+{
+    setLines(decodeLines(bytes));
+    origin_ = Origin::Read;
+    originBytes_ = bytes;
+}
+
+IniFile::Line IniFile::makeLine(QString s) const
+{
+    Line line;
+    const QString t = s.trimmed();
+    if (t.startsWith(u'[') && t.contains(u']')) {
+        line.kind = Line::Section;
+        line.name = t.mid(1, t.indexOf(u']') - 1).trimmed();
+    } else if (!t.isEmpty() && !t.startsWith(u';') && t.contains(u'=')) {
+        line.kind = Line::Key;
+        line.name = t.left(t.indexOf(u'=')).trimmed();
+    }
+    line.text = std::move(s);
+    line.crlf = crlf_;
+    return line;
+}
+
+void IniFile::setLines(TextLines &&decoded)
+{
     lines_.clear();
-    crlf_ = text.contains(QStringLiteral("\r\n"));
-    QStringList raw = text.split(u'\n');
-    if (!raw.isEmpty() && raw.last().isEmpty())
-        raw.removeLast(); // the final line break ends the last line, it does not start a new one
-    lines_.reserve(raw.size());
-    for (QString &s : raw) {
-        if (s.endsWith(u'\r'))
-            s.chop(1);
-        Line line;
-        line.text = s;
-        const QString t = s.trimmed();
-        if (t.startsWith(u'[') && t.contains(u']')) {
-            line.kind = Line::Section;
-            line.name = t.mid(1, t.indexOf(u']') - 1).trimmed();
-        } else if (!t.isEmpty() && !t.startsWith(u';') && t.contains(u'=')) {
-            line.kind = Line::Key;
-            line.name = t.left(t.indexOf(u'=')).trimmed();
-        }
+    lines_.reserve(decoded.lines.size());
+    for (TextLine &l : decoded.lines) {
+        Line line = makeLine(std::move(l.text));
+        line.kept = std::move(l.kept);
+        line.crlf = l.crlf;
         lines_.push_back(std::move(line));
     }
+    crlf_ = decoded.crlf;
+    lostText_ = decoded.lostText;
 }
 
 int IniFile::findSection(const QString &section) const
@@ -194,27 +201,52 @@ QStringList IniFile::readSection(const QString &section) const
     const int header = findSection(section);
     if (header < 0)
         return keys;
+    QSet<QString> seen;
     const int end = sectionEnd(header);
-    for (int i = header + 1; i < end; ++i)
-        if (lines_[i].kind == Line::Key && !keys.contains(lines_[i].name, Qt::CaseInsensitive))
-            keys.append(lines_[i].name);
+    for (int i = header + 1; i < end; ++i) {
+        const Line &line = lines_[i];
+        if (line.kind != Line::Key)
+            continue;
+        const qsizetype before = seen.size();
+        seen.insert(line.name.toCaseFolded());
+        if (seen.size() != before)
+            keys.append(line.name);
+    }
     return keys;
 }
 
 QStringList IniFile::readSectionValues(const QString &section) const
 {
     QStringList values;
-    for (const QString &key : readSection(section))
-        values.append(key + u'=' + readString(section, key));
+    const int header = findSection(section);
+    if (header < 0)
+        return values;
+    QSet<QString> seen;
+    const int end = sectionEnd(header);
+    for (int i = header + 1; i < end; ++i) {
+        const Line &line = lines_[i];
+        if (line.kind != Line::Key)
+            continue;
+        const qsizetype before = seen.size();
+        seen.insert(line.name.toCaseFolded());
+        if (seen.size() != before) // the first key of a name is the one read
+            values.append(line.name + u'=' + unquoted(rawValue(i)));
+    }
     return values;
 }
 
 QStringList IniFile::readSections() const
 {
     QStringList names;
-    for (const Line &line : lines_)
-        if (line.kind == Line::Section && !names.contains(line.name, Qt::CaseInsensitive))
+    QSet<QString> seen;
+    for (const Line &line : lines_) {
+        if (line.kind != Line::Section)
+            continue;
+        const qsizetype before = seen.size();
+        seen.insert(line.name.toCaseFolded());
+        if (seen.size() != before)
             names.append(line.name);
+    }
     return names;
 }
 
@@ -225,29 +257,33 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     const bool quoted = v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"');
     if (!quoted && !v.isEmpty() && (v.front().isSpace() || v.back().isSpace()))
         v = u'"' + v + u'"';
+    if (setValue(section, key, v))
+        record({Change::Set, section, key, v});
+}
 
+bool IniFile::setValue(const QString &section, const QString &key, const QString &v)
+{
     const int existing = findKey(section, key);
     if (existing >= 0) {
         Line &line = lines_[existing];
         const QString newText = line.text.left(line.text.indexOf(u'=') + 1) + v;
-        if (newText != line.text) {
-            line.text = newText;
-            modified_ = true;
-        }
-        return;
+        if (newText == line.text)
+            return false;
+        line.text = newText;
+        line.kept = QByteArray();
+        modified_ = true;
+        return true;
     }
-    Line line;
+    Line line = makeLine(key.trimmed() + u'=' + v);
     line.kind = Line::Key;
     line.name = key.trimmed();
-    line.text = line.name + u'=' + v;
     int header = findSection(section);
     if (header < 0) {
-        Line head;
+        Line head = makeLine(u'[' + section.trimmed() + u']');
         head.kind = Line::Section;
         head.name = section.trimmed();
-        head.text = u'[' + head.name + u']';
         if (!lines_.empty() && !lines_.back().text.trimmed().isEmpty())
-            lines_.push_back(Line()); // a blank line between sections, for the reader's eye
+            lines_.push_back(makeLine(QString())); // a blank line between sections, for the reader's eye
         lines_.push_back(head);
         lines_.push_back(line);
     } else {
@@ -260,6 +296,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         lines_.insert(lines_.begin() + at, line);
     }
     modified_ = true;
+    return true;
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, qint64 value)
@@ -284,30 +321,76 @@ void IniFile::writeList(const QString &section, const QString &key, const QStrin
 
 void IniFile::eraseSection(const QString &section)
 {
-    int header;
-    while ((header = findSection(section)) >= 0) {
-        lines_.erase(lines_.begin() + header, lines_.begin() + sectionEnd(header));
-        modified_ = true;
-    }
+    if (removeSection(section))
+        record({Change::Erase, section, {}, {}});
 }
 
 void IniFile::deleteKey(const QString &section, const QString &key)
 {
+    if (removeKey(section, key))
+        record({Change::Delete, section, key, {}});
+}
+
+bool IniFile::removeSection(const QString &section)
+{
+    bool removed = false;
+    int header;
+    while ((header = findSection(section)) >= 0) {
+        lines_.erase(lines_.begin() + header, lines_.begin() + sectionEnd(header));
+        removed = true;
+    }
+    modified_ = modified_ || removed;
+    return removed;
+}
+
+bool IniFile::removeKey(const QString &section, const QString &key)
+{
+    bool removed = false;
     int i;
     while ((i = findKey(section, key)) >= 0) {
         lines_.erase(lines_.begin() + i);
-        modified_ = true;
+        removed = true;
+    }
+    modified_ = modified_ || removed;
+    return removed;
+}
+
+void IniFile::record(Change change)
+{
+    if (origin_ == Origin::None)
+        return; // nothing read from a file: nothing to merge with
+    // A later change of a key (or of its whole section) makes an earlier one of it pointless.
+    std::erase_if(changes_, [&](const Change &c) {
+        return sameName(c.section, change.section)
+               && (change.kind == Change::Erase || (c.kind != Change::Erase && sameName(c.key, change.key)));
+    });
+    changes_.push_back(std::move(change));
+}
+
+void IniFile::apply(const Change &change)
+{
+    switch (change.kind) {
+    case Change::Set: setValue(change.section, change.key, change.value); break;
+    case Change::Delete: removeKey(change.section, change.key); break;
+    case Change::Erase: removeSection(change.section); break;
     }
 }
 
 QString IniFile::toText() const
 {
-    const QString eol = crlf_ ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString out;
     for (const Line &line : lines_) {
         out.append(line.text);
-        out.append(eol);
+        out.append(line.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"));
     }
+    return out;
+}
+
+QByteArray IniFile::toBytes() const
+{
+    QByteArray out;
+    for (const Line &line : lines_)
+        appendLine(out, line.text, line.kept, line.crlf);
     return out;
 }
 
@@ -317,23 +400,53 @@ bool IniFile::updateFile()
         error_.clear();
         return true;
     }
-    const QByteArray bytes = toText().toUtf8();
-    QSaveFile f(fileName_);
     auto fail = [&](const QString &reason) {
         error_ = QStringLiteral("No se puede escribir el fichero %1: %2").arg(fileName_, reason);
         return false;
     };
     if (fileName_.isEmpty())
         return fail(QStringLiteral("no tiene nombre"));
-    if (!f.open(QIODevice::WriteOnly))
-        return fail(f.errorString());
-    const qint64 limit = g_failAfter >= 0 ? std::min<qint64>(g_failAfter, bytes.size()) : bytes.size();
-    if (f.write(bytes.constData(), limit) != limit || limit < bytes.size()) {
-        f.cancelWriting();
-        return fail(limit < bytes.size() ? QStringLiteral("no queda espacio en el disco") : f.errorString());
+    FileReplaceLock lock(fileName_);
+    if (!lock.isLocked()) {
+        error_ = lock.errorString();
+        return false;
     }
-    if (!f.commit())
-        return fail(f.errorString());
+    if (origin_ != Origin::None) {
+        const FileRead now = lock.read();
+        if (now.state == FileRead::Failed) {
+            error_ = now.error;
+            return false;
+        }
+        const bool unchanged = now.state == FileRead::Read
+                                   ? origin_ == Origin::Read && now.bytes == originBytes_
+                                   : origin_ == Origin::Missing;
+        if (!unchanged) {
+            // Someone else saved it meanwhile: their file, with this object's changes on top.
+            IniFile fresh;
+            if (now.state == FileRead::Read)
+                fresh.load(now.bytes);
+            for (const Change &c : changes_)
+                fresh.apply(c);
+            lines_ = std::move(fresh.lines_);
+            crlf_ = fresh.crlf_;
+            lostText_ = fresh.lostText_;
+            origin_ = now.state == FileRead::Read ? Origin::Read : Origin::Missing;
+            originBytes_ = now.bytes;
+        }
+    }
+    if (lostText_)
+        return fail(QStringLiteral("parte de su texto no se ha podido leer (UTF-16 dañado) y se perdería"));
+    const QByteArray bytes = toBytes();
+    if (origin_ != Origin::Read || bytes != originBytes_) {
+        QString reason;
+        if (!lock.replace(bytes, &reason)) {
+            error_ = reason;
+            return false;
+        }
+    }
+    origin_ = Origin::Read;
+    originBytes_ = bytes;
+    changes_.clear();
     modified_ = false;
     error_.clear();
     return true;
