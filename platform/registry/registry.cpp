@@ -1,11 +1,13 @@
 #include "platform/registry/registry.h"
 
 #include "platform/registry/regfile.h"
+#include "platform/text/sharedfile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace reg {
@@ -40,58 +42,65 @@ QString sectionName(RootKey root, const QString &path)
     return path.isEmpty() ? rootKeyName(root) : rootKeyName(root) + QLatin1Char('\\') + path;
 }
 
-// The folded section name, with the parts normalised, so that "[HKEY_X\\a\\]" matches "a".
-QString foldedSection(const QString &section)
-{
-    return fold(splitPath(section).join(QLatin1Char('\\')));
-}
-
 bool isSameOrBelow(const QString &folded, const QString &foldedKey)
 {
     return folded == foldedKey || folded.startsWith(foldedKey + QLatin1Char('\\'));
 }
 
-RegSection *findSection(RegFileData &data, const QString &foldedKey)
+bool hasKeyOrBelow(const RegDocument &doc, const QString &foldedKey)
 {
-    for (auto &s : data.sections)
-        if (foldedSection(s.name) == foldedKey)
-            return &s;
-    return nullptr;
+    for (const QString &key : doc.keys())
+        if (isSameOrBelow(foldKey(key), foldedKey))
+            return true;
+    return false;
 }
 
-int findValue(const RegSection &s, const QString &name)
+// Every file of the store, lowest priority first, the user's last. A file that cannot be read
+// reads as empty here; writes refuse it (changeUserFile).
+QList<RegDocument> loadLayers()
 {
-    const QString f = fold(name);
-    for (int i = 0; i < s.values.size(); ++i)
-        if (fold(s.values[i].name) == f)
-            return i;
-    return -1;
-}
-
-// Every file of the store, lowest priority first, the user's last.
-QList<RegFileData> loadLayers()
-{
-    QList<RegFileData> layers;
+    QList<RegDocument> layers;
     for (const QString &f : Registry::machineFiles())
-        layers.append(readRegFile(f));
-    layers.append(readRegFile(Registry::userFile()));
+        layers.append(readRegFile(f).document);
+    layers.append(readRegFile(Registry::userFile()).document);
     return layers;
 }
 
 // Runs a change on the user's file under its lock and replaces the file when the change says so.
+// A file that exists but cannot be read, or whose reading lost text, is never replaced: the
+// change is refused with `error` naming the file.
 template <typename Change>
-bool changeUserFile(Change change)
+bool changeUserFile(QString &error, Change change)
 {
+    error.clear();
     const QString file = Registry::userFile();
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        error = QStringLiteral("No se puede escribir el fichero %1: no se puede crear la carpeta %2").arg(file, folder);
         return false;
-    QLockFile lock(file + QStringLiteral(".lock"));
-    if (!lock.tryLock(10000))
+    }
+    text::FileReplaceLock lock(file);
+    if (!lock.isLocked()) {
+        error = lock.errorString();
         return false;
-    RegFileData data = readRegFile(file);
-    if (!change(data))
+    }
+    const text::FileRead read = lock.read();
+    if (read.state == text::FileRead::Failed) {
+        error = read.error;
         return false;
-    return writeRegFile(file, data);
+    }
+    RegDocument doc = RegDocument::fromBytes(read.bytes);
+    if (doc.lostText()) {
+        error = QStringLiteral("No se puede escribir el fichero %1: parte de su texto no se ha podido leer "
+                               "(UTF-16 dañado) y se perdería").arg(file);
+        return false;
+    }
+    if (!change(doc))
+        return false;
+    const QByteArray bytes = doc.toBytes();
+    if (read.state == text::FileRead::Read && bytes == read.bytes)
+        return true;
+    return lock.replace(bytes, &error);
 }
 
 } // namespace
@@ -126,24 +135,23 @@ bool Registry::keyExists(const QString &path) const
     const QString key = resolve(path);
     if (key.isEmpty())
         return true;
-    const QString folded = fold(sectionName(root_, key));
-    for (const auto &layer : loadLayers())
-        for (const auto &s : layer.sections)
-            if (isSameOrBelow(foldedSection(s.name), folded))
-                return true;
+    const QString folded = foldKey(sectionName(root_, key));
+    for (const RegDocument &layer : loadLayers())
+        if (hasKeyOrBelow(layer, folded))
+            return true;
     return false;
 }
 
 bool Registry::openKey(const QString &path, bool create)
 {
+    error_.clear();
     const QString key = resolve(path);
     if (!keyExists(QLatin1Char('\\') + key)) {
         if (!create || key.isEmpty())
             return false;
         const QString section = sectionName(root_, key);
-        const bool made = changeUserFile([&](RegFileData &data) {
-            if (!findSection(data, foldedSection(section)))
-                data.sections.append(RegSection{section, {}});
+        const bool made = changeUserFile(error_, [&](RegDocument &doc) {
+            doc.addKey(section);
             return true;
         });
         if (!made)
@@ -172,34 +180,27 @@ void Registry::closeKey()
 
 bool Registry::deleteKey(const QString &path)
 {
+    error_.clear();
     const QString key = resolve(path);
     if (key.isEmpty())
         return false;
-    const QString folded = fold(sectionName(root_, key));
-    const QList<RegFileData> layers = loadLayers();
-    bool found = false;
-    for (int i = 0; i < layers.size(); ++i)
-        for (const auto &s : layers[i].sections)
-            if (isSameOrBelow(foldedSection(s.name), folded)) {
-                if (i + 1 < layers.size())
-                    return false;   // part of it is machine-wide
-                found = true;
-            }
-    if (!found)
+    const QString folded = foldKey(sectionName(root_, key));
+    const QList<RegDocument> layers = loadLayers();
+    for (int i = 0; i + 1 < layers.size(); ++i)
+        if (hasKeyOrBelow(layers[i], folded))
+            return false;   // part of it is machine-wide
+    if (!hasKeyOrBelow(layers.last(), folded))
         return false;
-    const bool done = changeUserFile([&](RegFileData &data) {
-        data.sections.removeIf([&](const RegSection &s) { return isSameOrBelow(foldedSection(s.name), folded); });
+    const bool done = changeUserFile(error_, [&](RegDocument &doc) {
+        if (!doc.removeTree(folded))
+            return false;
         // The parent stays a key of its own even when the deleted key was all that made it exist.
         QStringList parent = splitPath(key);
         parent.removeLast();
         if (!parent.isEmpty()) {
             const QString parentSection = sectionName(root_, parent.join(QLatin1Char('\\')));
-            const QString foldedParent = foldedSection(parentSection);
-            bool parentLeft = false;
-            for (const auto &s : data.sections)
-                parentLeft = parentLeft || isSameOrBelow(foldedSection(s.name), foldedParent);
-            if (!parentLeft)
-                data.sections.append(RegSection{parentSection, {}});
+            if (!hasKeyOrBelow(doc, foldKey(parentSection)))
+                doc.addKey(parentSection);
         }
         return true;
     });
@@ -212,19 +213,18 @@ QStringList Registry::keyNames() const
 {
     const QString base = sectionName(root_, current_);
     const int depth = splitPath(base).size();
-    const QString folded = fold(base);
+    const QString below = foldKey(base) + QLatin1Char('\\');
     QStringList names;
-    QStringList foldedNames;
-    for (const auto &layer : loadLayers())
-        for (const auto &s : layer.sections) {
-            const QString fs = foldedSection(s.name);
-            if (!fs.startsWith(folded + QLatin1Char('\\')))
+    QSet<QString> seen;
+    for (const RegDocument &layer : loadLayers())
+        for (const QString &key : layer.keys()) {
+            if (!foldKey(key).startsWith(below))
                 continue;
-            const QString name = splitPath(s.name).value(depth);
-            if (!foldedNames.contains(fold(name))) {
+            const QString name = splitPath(key).value(depth);
+            const qsizetype before = seen.size();
+            seen.insert(fold(name));
+            if (seen.size() != before)
                 names.append(name);
-                foldedNames.append(fold(name));
-            }
         }
     return names;
 }
@@ -239,22 +239,18 @@ namespace {
 // The merged values of one key: machine-wide first, the user's overriding them.
 QList<RegValue> mergedValues(RootKey root, const QString &key)
 {
-    const QString folded = fold(sectionName(root, key));
+    const QString folded = foldKey(sectionName(root, key));
     QList<RegValue> values;
-    for (const auto &layer : loadLayers())
-        for (const auto &s : layer.sections) {
-            if (foldedSection(s.name) != folded)
-                continue;
-            for (const auto &v : s.values) {
-                bool replaced = false;
-                for (auto &m : values)
-                    if (fold(m.name) == fold(v.name)) {
-                        m.text = v.text;
-                        m.isInteger = v.isInteger;
-                        replaced = true;
-                    }
-                if (!replaced)
-                    values.append(v);
+    QHash<QString, qsizetype> index;
+    for (const RegDocument &layer : loadLayers())
+        for (const RegValue &v : layer.values(folded)) {
+            const auto it = index.constFind(fold(v.name));
+            if (it != index.constEnd()) {
+                values[*it].text = v.text;
+                values[*it].type = v.type;
+            } else {
+                index.insert(fold(v.name), values.size());
+                values.append(v);
             }
         }
     return values;
@@ -295,69 +291,46 @@ std::optional<int> Registry::readInteger(const QString &name) const
 {
     const auto values = mergedValues(root_, current_);
     const RegValue *v = lookup(values, name);
-    if (!v)
+    if (!v || v->type == RegValue::Type::Unreadable)
         return std::nullopt;
     bool ok = false;
     const int n = v->text.trimmed().toInt(&ok);
     return ok ? std::optional<int>(n) : std::nullopt;
 }
 
-namespace {
-
-bool writeValue(RootKey root, const QString &key, const QString &name, const QString &text, bool isInteger)
+bool Registry::writeValue(const QString &name, const QString &text, bool isInteger)
 {
-    const QString section = sectionName(root, key);
-    return changeUserFile([&](RegFileData &data) {
-        RegSection *s = findSection(data, foldedSection(section));
-        if (!s) {
-            data.sections.append(RegSection{section, {}});
-            s = &data.sections.last();
-        }
-        const int i = findValue(*s, name);
-        if (i >= 0) {
-            s->values[i].text = text;
-            s->values[i].isInteger = isInteger;
-        } else {
-            s->values.append(RegValue{name, text, isInteger});
-        }
+    error_.clear();
+    if (!open_ || readOnly_)
+        return false;
+    const QString section = sectionName(root_, current_);
+    const RegValue value{name, text, isInteger ? RegValue::Type::Integer : RegValue::Type::Text};
+    return changeUserFile(error_, [&](RegDocument &doc) {
+        doc.setValue(section, value);
         return true;
     });
 }
 
-} // namespace
-
 bool Registry::writeString(const QString &name, const QString &value)
 {
-    if (!open_ || readOnly_)
-        return false;
-    return writeValue(root_, current_, name, value, false);
+    return writeValue(name, value, false);
 }
 
 bool Registry::writeInteger(const QString &name, int value)
 {
-    if (!open_ || readOnly_)
-        return false;
-    return writeValue(root_, current_, name, QString::number(value), true);
+    return writeValue(name, QString::number(value), true);
 }
 
 bool Registry::deleteValue(const QString &name)
 {
+    error_.clear();
     if (!open_ || readOnly_)
         return false;
-    const QString section = sectionName(root_, current_);
-    for (const QString &f : machineFiles()) {
-        RegFileData machine = readRegFile(f);
-        if (RegSection *s = findSection(machine, foldedSection(section)); s && findValue(*s, name) >= 0)
+    const QString folded = foldKey(sectionName(root_, current_));
+    for (const QString &f : machineFiles())
+        if (lookup(readRegFile(f).document.values(folded), name))
             return false;
-    }
-    return changeUserFile([&](RegFileData &data) {
-        RegSection *s = findSection(data, foldedSection(section));
-        const int i = s ? findValue(*s, name) : -1;
-        if (i < 0)
-            return false;
-        s->values.removeAt(i);
-        return true;
-    });
+    return changeUserFile(error_, [&](RegDocument &doc) { return doc.removeValue(folded, name); });
 }
 
 QString Registry::userFile()

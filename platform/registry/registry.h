@@ -4,14 +4,18 @@
 // HKEY_USERS); names of keys and values compare without regard to case, as in the registry, and
 // keep the spelling they were created with. Values are texts or integers.
 //
-// Storage: one file per user, `<GenericConfigLocation>/quantoria/registro.reg`, written in the
-// layout of a registry export (sections "[ROOT\path]", entries "\"name\"=\"text\"" or
-// "\"name\"=dword:xxxxxxxx", "@" for the default value), UTF-8 (a file that is not UTF-8 is read as
-// Windows-1252). Machine-wide files of the same name in the other configuration folders
-// (XDG_CONFIG_DIRS, for instance /etc/xdg/quantoria/registro.reg) are read first; what the user's
-// file holds overrides them. Writes go to the user's file only; a key or value that lives only in a
-// machine-wide file cannot be deleted. Every write is a locked read-modify-write of the user's file
-// replaced atomically, so several processes may share it. setStoreFiles() (or the variable
+// Storage: one file per user, `<GenericConfigLocation>/quantoria/registro.reg`, in the layout of
+// a registry export (platform/registry/regfile.h: sections "[ROOT\path]", entries
+// "\"name\"=\"text\"" or "\"name\"=dword:xxxxxxxx", "@" for the default value), written in UTF-8
+// and read line by line (a line that is not UTF-8 reads as Windows-1252, a file with a UTF-16
+// byte-order mark as UTF-16, as a registry export may be). Machine-wide files of the same name in
+// the other configuration folders (XDG_CONFIG_DIRS, for instance /etc/xdg/quantoria/registro.reg)
+// are read first; what the user's file holds overrides them. Writes go to the user's file only; a
+// key or value that lives only in a machine-wide file cannot be deleted. Every write is a locked
+// read-modify-write of the user's file replaced atomically, so several processes may share it; it
+// changes only the lines of what it writes and keeps every other line as it was. A user's file
+// that exists but cannot be read (or whose reading lost text) is never replaced: writes fail and
+// errorString() names it; reads see it as empty. setStoreFiles() (or the variable
 // QUANTORIA_REGISTRO naming a folder) points the store elsewhere, for tests.
 #pragma once
 
@@ -66,11 +70,15 @@ public:
     // The integer of a value; nullopt when it is missing or holds no integer.
     std::optional<int> readInteger(const QString &name) const;
     // Write a value into the open key. False when no key is open for writing or the file cannot
-    // be written (nothing is then changed).
+    // be read or written (nothing is then changed, and errorString() says why).
     bool writeString(const QString &name, const QString &value);
     bool writeInteger(const QString &name, int value);
     // Deletes a value of the open key; false when it is missing or lives in a machine-wide file.
     bool deleteValue(const QString &name);
+
+    // Why the last write (openKey creating a key, a write, a delete) failed on the user's file, in
+    // Spanish and naming it; empty when it did not fail on the file.
+    QString errorString() const { return error_; }
 
     // The user's file and the machine-wide files (lowest priority first) in use.
     static QString userFile();
@@ -80,11 +88,13 @@ public:
 
 private:
     QString resolve(const QString &path) const;
+    bool writeValue(const QString &name, const QString &text, bool isInteger);
 
     RootKey root_;
     QString current_;   // path below the root, without leading "\"
     bool open_ = false;
     bool readOnly_ = false;
+    QString error_;
 };
 
 } // namespace reg

@@ -158,17 +158,28 @@ TEST(RegistryStore, EnvironmentVariableNamesTheFolder)
     EXPECT_TRUE(Registry::userFile().endsWith("/quantoria/registro.reg"));
 }
 
-TEST(RegFile, FormatThenParseIsTheSameData)
+TEST(RegFile, WrittenValuesParseBackTheSame)
 {
-    reg::RegFileData data;
-    data.sections.append(reg::RegSection{"HKEY_USERS\\.DEFAULT\\Software", {{"HideFileExt", "7", true}, {"", "x", false}}});
-    data.sections.append(reg::RegSection{"HKEY_CURRENT_USER\\Vacía", {}});
-    const reg::RegFileData back = reg::parseRegText(reg::formatRegText(data));
-    ASSERT_EQ(back.sections.size(), 2);
-    EXPECT_EQ(back.sections[0].name, "HKEY_USERS\\.DEFAULT\\Software");
-    ASSERT_EQ(back.sections[0].values.size(), 2);
-    EXPECT_EQ(back.sections[0].values[0].text, "7");
-    EXPECT_TRUE(back.sections[0].values[0].isInteger);
-    EXPECT_EQ(back.sections[0].values[1].name, "");
-    EXPECT_EQ(back.sections[1].name, "HKEY_CURRENT_USER\\Vacía");
+    reg::RegDocument doc;
+    doc.setValue("HKEY_USERS\\.DEFAULT\\Software", {"HideFileExt", "7", reg::RegValue::Type::Integer});
+    doc.setValue("HKEY_USERS\\.DEFAULT\\Software", {"", "x \"y\" \\ z\r\n", reg::RegValue::Type::Text});
+    doc.setValue("HKEY_USERS\\.DEFAULT\\Software", {"Negativo", "-2", reg::RegValue::Type::Integer});
+    doc.addKey("HKEY_CURRENT_USER\\Vacía");
+    const reg::RegDocument back = reg::RegDocument::fromBytes(doc.toBytes());
+    EXPECT_EQ(back.keys(), QStringList({"HKEY_USERS\\.DEFAULT\\Software", "HKEY_CURRENT_USER\\Vacía"}));
+    const auto values = back.values(reg::foldKey("hkey_users\\.default\\SOFTWARE\\"));
+    ASSERT_EQ(values.size(), 3);
+    EXPECT_EQ(values[0].name, "HideFileExt");
+    EXPECT_EQ(values[0].text, "7");
+    EXPECT_EQ(values[0].type, reg::RegValue::Type::Integer);
+    EXPECT_EQ(values[1].name, "");
+    EXPECT_EQ(values[1].text, "x \"y\" \\ z\r\n");
+    EXPECT_EQ(values[2].text, "-2");
+    EXPECT_EQ(QString::fromUtf8(doc.toBytes()),
+              "[HKEY_USERS\\.DEFAULT\\Software]\n"
+              "\"HideFileExt\"=dword:00000007\n"
+              "@=\"x \\\"y\\\" \\\\ z\\r\\n\"\n"
+              "\"Negativo\"=dword:fffffffe\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Vacía]\n");
 }
