@@ -151,7 +151,10 @@ RegValue::Type readData(QStringView data, const QString &hex, QString &text)
     text.clear();
     if (data.startsWith(u'"')) {
         qsizetype p = 0;
-        return readQuoted(data, p, text) ? RegValue::Type::Text : RegValue::Type::Unreadable;
+        if (readQuoted(data, p, text))
+            return RegValue::Type::Text;
+        text.clear(); // a text with no end is not read in part
+        return RegValue::Type::Unreadable;
     }
     if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
         const QStringView digits = data.mid(6).trimmed();
@@ -190,6 +193,7 @@ RegDocument RegDocument::fromBytes(QByteArrayView bytes)
         line.crlf = l.crlf;
         doc.lines_.push_back(std::move(line));
     }
+    doc.bom_ = decoded.bom;
     doc.crlf_ = decoded.crlf;
     doc.lostText_ = decoded.lostText;
     doc.classify();
@@ -238,6 +242,7 @@ void RegDocument::classify()
 QByteArray RegDocument::toBytes() const
 {
     QByteArray out;
+    text::appendStart(out, bom_, lines_.empty() ? QString() : lines_.front().text);
     for (const Line &line : lines_)
         text::appendLine(out, line.text, line.kept, line.crlf);
     return out;
@@ -380,7 +385,7 @@ bool RegDocument::removeTree(const QString &foldedKey)
             inTree = isSameOrBelow(line.folded, foldedKey);
             removed = removed || inTree;
         }
-        const bool comment = line.kind == Line::Other && !line.text.trimmed().isEmpty();
+        const bool comment = line.kind == Line::Other && line.text.trimmed().startsWith(u';');
         if (!inTree || comment)
             kept.push_back(std::move(line));
     }

@@ -73,8 +73,8 @@ public:
     void setValue(const QString &key, const RegValue &value);
     // Removes every entry of the name under the key (given folded); false when there was none.
     bool removeValue(const QString &foldedKey, const QString &name);
-    // Removes the key (given folded) and every key below it: their headers, entries and blank
-    // lines; comments stay. False when none was there.
+    // Removes the key (given folded) and every key below it with all their lines but comments
+    // (lines beginning with ";"), which stay. False when none was there.
     bool removeTree(const QString &foldedKey);
 
 private:
@@ -92,6 +92,7 @@ private:
     size_t entryEnd(size_t value) const; // index after a value's line and its continuation lines
 
     std::vector<Line> lines_;
+    bool bom_ = false;
     bool crlf_ = false;
     bool lostText_ = false;
 };

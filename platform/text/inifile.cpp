@@ -94,6 +94,7 @@ void IniFile::setLines(TextLines &&decoded)
         line.crlf = l.crlf;
         lines_.push_back(std::move(line));
     }
+    bom_ = decoded.bom;
     crlf_ = decoded.crlf;
     lostText_ = decoded.lostText;
 }
@@ -389,6 +390,7 @@ QString IniFile::toText() const
 QByteArray IniFile::toBytes() const
 {
     QByteArray out;
+    appendStart(out, bom_, lines_.empty() ? QString() : lines_.front().text);
     for (const Line &line : lines_)
         appendLine(out, line.text, line.kept, line.crlf);
     return out;
@@ -428,6 +430,7 @@ bool IniFile::updateFile()
             for (const Change &c : changes_)
                 fresh.apply(c);
             lines_ = std::move(fresh.lines_);
+            bom_ = fresh.bom_;
             crlf_ = fresh.crlf_;
             lostText_ = fresh.lostText_;
             origin_ = now.state == FileRead::Read ? Origin::Read : Origin::Missing;

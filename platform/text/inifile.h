@@ -144,6 +144,7 @@ private:
 
     QString fileName_;
     std::vector<Line> lines_;
+    bool bom_ = false;
     bool crlf_ = false;
     bool modified_ = false;
     bool lostText_ = false;

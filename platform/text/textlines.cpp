@@ -155,12 +155,17 @@ TextLines decodeLines(QByteArrayView bytes)
         out.lostText = broken;
         return out;
     }
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (bom)
         bytes = bytes.sliced(3);
-    if (isValidUtf8(bytes))
-        return splitLines(QString::fromUtf8(bytes));
+    if (isValidUtf8(bytes)) {
+        TextLines out = splitLines(QString::fromUtf8(bytes));
+        out.bom = bom;
+        return out;
+    }
 
     TextLines out;
+    out.bom = bom;
     qsizetype start = 0;
     while (start < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', start);
@@ -175,6 +180,12 @@ TextLines decodeLines(QByteArrayView bytes)
         start = end + 1;
     }
     return out;
+}
+
+void appendStart(QByteArray &out, bool bom, const QString &firstLine)
+{
+    if (bom || firstLine.startsWith(QChar(0xFEFF)))
+        out += "\xEF\xBB\xBF";
 }
 
 void appendLine(QByteArray &out, const QString &text, const QByteArray &kept, bool crlf)

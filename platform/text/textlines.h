@@ -29,6 +29,7 @@ struct TextLine {
 
 struct TextLines {
     std::vector<TextLine> lines;
+    bool bom = false;      // the file began with a UTF-8 byte-order mark
     bool crlf = false;     // some line ended in "\r\n": new lines are written so too
     bool lostText = false; // a UTF-16 file with a broken sequence: part of its text could not be read
 };
@@ -40,6 +41,9 @@ TextLines decodeLines(QByteArrayView bytes);
 // Splits a text already decoded (no bytes kept).
 TextLines splitLines(const QString &text);
 
+// Begins a file's bytes: a UTF-8 byte-order mark when the file had one, or when the text itself
+// begins with that character (a reader would take it for the mark and drop it).
+void appendStart(QByteArray &out, bool bom, const QString &firstLine);
 // Appends one line as a file holds it: its kept bytes or its text in UTF-8, then its line break.
 void appendLine(QByteArray &out, const QString &text, const QByteArray &kept, bool crlf);
 
