@@ -9,13 +9,23 @@
 //   coreworker retener ROOT COMPANY TABLE    take TABLE's network lock, say "held", wait for a
 //                                            line, release it, say "released", wait for a line
 //   coreworker registro FOLDER TABLE RECNO   edit record RECNO, say "held", wait for a line
+//   coreworker empresaini FOLDER N TAG       N times: read the company's Empresa.ini in FOLDER and
+//                                            save it on a server, the bar-code unit's hook adding
+//                                            key "TAG i" to section "Puesto TAG" at save i
+//   coreworker iniprograma FOLDER N TAG      load the program INI of program folder FOLDER, then N
+//                                            times: save it with "Margen extra inferior" set to i,
+//                                            and add key "TAG i" to section "Puesto TAG" through
+//                                            an IniFile of its own
 //
 // Any failure prints "error CODE TEXT" and exits with 2.
 #include "core/bloqueored.h"
 #include "core/edtable.h"
+#include "core/empresaini.h"
 #include "core/estado.h"
+#include "core/iniprograma.h"
 #include "core/mensajes.h"
 #include "core/numeracion.h"
+#include "platform/text/inifile.h"
 
 #include "platform/db/error.h"
 #include "platform/db/table.h"
@@ -102,6 +112,36 @@ int run(int argc, char **argv)
         t.edit();
         say(QStringLiteral("held"));
         waitForLine();
+    } else if (cmd == "empresaini" && argc == 5) {
+        DirDatos = QString::fromLocal8Bit(argv[2]) + u'/';
+        EmpresaCodigo = QStringLiteral("00001");
+        FijarEsServidor([] { return true; });
+        const QString tag = QString::fromLocal8Bit(argv[4]);
+        int i = 0;
+        EnlacesEmpresaIni().GuardarFormatosCB = [&](text::IniFile &ini) {
+            ini.writeString(QStringLiteral("Puesto ") + tag, tag + u' ' + QString::number(i), QStringLiteral("ñ"));
+        };
+        for (i = 1; i <= std::atoi(argv[3]); ++i) {
+            LeerEmpresaIni();
+            if (!GuardarEmpresaIni())
+                return 2; // the message box has said why
+        }
+    } else if (cmd == "iniprograma" && argc == 5) {
+        FijarDirectorioPrograma(QString::fromLocal8Bit(argv[2]));
+        FijarFuenteImpresoras([] { return TImpresorasSistema{{QStringLiteral("Oficina")}, QStringLiteral("Oficina")}; });
+        CargarIniPrograma();
+        const QString tag = QString::fromLocal8Bit(argv[4]);
+        for (int i = 1; i <= std::atoi(argv[3]); ++i) {
+            MargenExtraInferior = i;
+            if (!GuardarIniPrograma())
+                return 2;
+            text::IniFile ini(FicheroIni);
+            ini.writeString(QStringLiteral("Puesto ") + tag, tag + u' ' + QString::number(i), QStringLiteral("ñ"));
+            if (!ini.updateFile()) {
+                say(QStringLiteral("error 0 ") + ini.errorString());
+                return 2;
+            }
+        }
     } else {
         return 2;
     }
@@ -116,6 +156,9 @@ int main(int argc, char **argv)
         return run(argc, argv);
     } catch (const db::EngineError &e) {
         say(QStringLiteral("error %1 %2").arg(e.code()).arg(e.message()));
+        return 2;
+    } catch (const EFinPrograma &e) {
+        say(QStringLiteral("error 0 %1").arg(e.Mensaje));
         return 2;
     } catch (const std::exception &e) {
         say(QStringLiteral("error 0 %1").arg(QString::fromLocal8Bit(e.what())));

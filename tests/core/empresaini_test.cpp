@@ -7,6 +7,7 @@
 
 #include "ayudapruebas.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -415,4 +416,30 @@ TEST(EmpresaIniServidor, TheInstallationModeSaysWhoIsTheServer)
     r.writeString("Directorio", "/opt/verozera/Extras");
     EXPECT_EQ(DirectorioRegistrado("\\software\\verozera\\extras"), "/opt/verozera/Extras/");
     reg::Registry::setStoreFiles({});
+}
+
+TEST(EmpresaIniCompartida, TwoServersSavingItAtOnceLoseNoKeyOfEachOther)
+{
+    QTemporaryDir tmp;
+    const QString carpeta = tmp.path() + "/00001";
+    const QString fichero = carpeta + "/Empresa.ini";
+    EscribirFichero(fichero, "[Zareroz]\nCompensar 2024=123,45\n\n[Funcionamiento]\nClave ajena=se conserva\n");
+    const int veces = 300;
+    QProcess a, b;
+    a.start(COREWORKER_PATH, {"empresaini", carpeta, QString::number(veces), "A"});
+    b.start(COREWORKER_PATH, {"empresaini", carpeta, QString::number(veces), "B"});
+    for (QProcess *p : {&a, &b}) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString();
+    }
+    const text::IniFile ini(fichero);
+    for (const QString &puesto : {QString("A"), QString("B")}) {
+        int perdidas = 0;
+        for (int i = 1; i <= veces; ++i)
+            perdidas += ini.readString("Puesto " + puesto, puesto + " " + QString::number(i)) != "ñ";
+        EXPECT_EQ(perdidas, 0) << puesto.toStdString();
+    }
+    EXPECT_EQ(ini.readString("Zareroz", "Compensar 2024"), "123,45");
+    EXPECT_EQ(ini.readString("Funcionamiento", "Clave ajena"), "se conserva");
+    EXPECT_EQ(ini.readString("Funcionamiento", "Borrar plazos"), "Sí");
 }

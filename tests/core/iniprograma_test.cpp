@@ -4,6 +4,7 @@
 
 #include "ayudapruebas.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -226,4 +227,28 @@ TEST_F(IniPrograma, AnUnreadableFileStopsTheStartAndIsNotReplaced)
     }
     EXPECT_FALSE(GuardarIniPrograma());
     EXPECT_TRUE(QFileInfo(Ini()).isDir());
+}
+
+TEST_F(IniPrograma, TwoProgramsSavingItAtOnceLoseNoKeyOfEachOther)
+{
+    EscribirIni("; de este puesto\n[General]\n" + LineaRaiz() + "[Ficheros]\nClientes=siempre visible\n");
+    const int veces = 300;
+    QProcess a, b;
+    a.start(COREWORKER_PATH, {"iniprograma", programa, QString::number(veces), "A"});
+    b.start(COREWORKER_PATH, {"iniprograma", programa, QString::number(veces), "B"});
+    for (QProcess *p : {&a, &b}) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString();
+    }
+    const text::IniFile ini(Ini());
+    for (const QString &puesto : {QString("A"), QString("B")}) {
+        int perdidas = 0;
+        for (int i = 1; i <= veces; ++i)
+            perdidas += ini.readString("Puesto " + puesto, puesto + " " + QString::number(i)) != "ñ";
+        EXPECT_EQ(perdidas, 0) << puesto.toStdString();
+    }
+    EXPECT_EQ(ini.readString("General", "Directorio de red"), datos);
+    EXPECT_EQ(ini.readString("Ficheros", "Clientes"), "siempre visible");
+    EXPECT_EQ(ini.readInteger("General", "Margen extra inferior", 0), veces);
+    EXPECT_TRUE(LineasFichero(Ini()).startsWith("; de este puesto"));
 }
