@@ -124,6 +124,7 @@ bool isValidUtf8(QByteArrayView bytes)
 TextLines splitLines(const QString &text)
 {
     TextLines out;
+    out.lines.reserve(size_t(text.count(u'\n')) + 1);
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = text.indexOf(u'\n', start);
@@ -166,6 +167,7 @@ TextLines decodeLines(QByteArrayView bytes)
 
     TextLines out;
     out.bom = bom;
+    out.lines.reserve(size_t(bytes.count('\n')) + 1);
     qsizetype start = 0;
     while (start < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', start);
