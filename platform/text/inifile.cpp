@@ -49,6 +49,14 @@ IniFile::IniFile(const QString &fileName)
     }
 }
 
+void IniFile::setFileName(const QString &fileName)
+{
+    fileName_ = fileName;
+    origin_ = Origin::None;
+    originBytes_.clear();
+    changes_.clear();
+}
+
 IniFile IniFile::fromText(const QString &text)
 {
     IniFile ini;

@@ -42,7 +42,9 @@ public:
     static IniFile fromText(const QString &text);
 
     QString fileName() const { return fileName_; }
-    void setFileName(const QString &fileName) { fileName_ = fileName; }
+    // Names the file updateFile() writes. What this object holds then stands on its own: the
+    // next updateFile() replaces whatever file is there instead of merging with it.
+    void setFileName(const QString &fileName);
 
     // ---- Reading ----
 
