@@ -215,6 +215,7 @@ void RegDocument::classify()
         if (parseHeader(t, name)) {
             line.kind = Line::Key;
             line.folded = foldKey(name);
+            line.key = name;
         } else if ((t.startsWith(u'"') || t.startsWith(u'@')) && parseEntryName(t, name, data)) {
             line.kind = Line::Value;
             QString hex;
@@ -260,11 +261,8 @@ QStringList RegDocument::keys() const
 {
     QStringList keys;
     for (const Line &line : lines_)
-        if (line.kind == Line::Key) {
-            QString name;
-            parseHeader(QStringView(line.text).trimmed(), name);
-            keys.append(name);
-        }
+        if (line.kind == Line::Key)
+            keys.append(line.key);
     return keys;
 }
 
@@ -312,6 +310,7 @@ void RegDocument::addKey(const QString &key)
         lines_.push_back(newLine(QString())); // a blank line between keys, as an export has
     Line header = newLine(u'[' + key + u']');
     header.kind = Line::Key;
+    header.key = key;
     header.folded = folded;
     lines_.push_back(std::move(header));
 }

@@ -83,6 +83,7 @@ private:
         QString text;
         QByteArray kept;  // bytes written back while the line is unchanged (see textlines.h)
         bool crlf = false;
+        QString key;      // Key: its key as written
         QString folded;   // Key: foldKey of its key
         RegValue value;   // Value
     };

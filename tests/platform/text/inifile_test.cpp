@@ -532,3 +532,15 @@ TEST(IniFileSharing, TwoProcessesSavingOneFileAThousandTimesEachLoseNoKey)
     }
     EXPECT_TRUE(ini.toBytes().startsWith(untouched));
 }
+
+TEST_F(IniFileTest, AnObjectGivenAnotherFileNameReplacesThatFileWithWhatItHolds)
+{
+    writeBytes(path(u"a.ini"_qs), "[A]\nx=1\n");
+    writeBytes(path(u"b.ini"_qs), "[B]\ny=2\n");
+    IniFile ini(path(u"a.ini"_qs));
+    ini.setFileName(path(u"b.ini"_qs));
+    ini.writeString(u"A"_qs, u"z"_qs, u"3"_qs);
+    ASSERT_TRUE(ini.updateFile());
+    EXPECT_EQ(readBytes(path(u"b.ini"_qs)), QByteArray("[A]\nx=1\nz=3\n"));
+    EXPECT_EQ(readBytes(path(u"a.ini"_qs)), QByteArray("[A]\nx=1\n"));
+}
