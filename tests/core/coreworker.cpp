@@ -21,6 +21,7 @@
 #include "core/bloqueored.h"
 #include "core/edtable.h"
 #include "core/empresaini.h"
+#include "core/errores.h"
 #include "core/estado.h"
 #include "core/iniprograma.h"
 #include "core/mensajes.h"
@@ -157,8 +158,8 @@ int main(int argc, char **argv)
     } catch (const db::EngineError &e) {
         say(QStringLiteral("error %1 %2").arg(e.code()).arg(e.message()));
         return 2;
-    } catch (const EFinPrograma &e) {
-        say(QStringLiteral("error 0 %1").arg(e.Mensaje));
+    } catch (const EQuantoria &e) {
+        say(QStringLiteral("error %1 %2").arg(e.codigo()).arg(e.mensaje()));
         return 2;
     } catch (const std::exception &e) {
         say(QStringLiteral("error 0 %1").arg(QString::fromLocal8Bit(e.what())));
