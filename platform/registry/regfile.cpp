@@ -200,11 +200,6 @@ RegDocument RegDocument::fromBytes(QByteArrayView bytes)
     return doc;
 }
 
-RegDocument RegDocument::fromText(const QString &text)
-{
-    return fromBytes(text.toUtf8());
-}
-
 void RegDocument::classify()
 {
     for (size_t i = 0; i < lines_.size(); ++i) {
@@ -246,14 +241,6 @@ QByteArray RegDocument::toBytes() const
     text::appendStart(out, bom_, lines_.empty() ? QString() : lines_.front().text);
     for (const Line &line : lines_)
         text::appendLine(out, line.text, line.kept, line.crlf);
-    return out;
-}
-
-QString RegDocument::toText() const
-{
-    QString out;
-    for (const Line &line : lines_)
-        out += line.text + (line.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"));
     return out;
 }
 

@@ -48,10 +48,8 @@ class RegDocument {
 public:
     RegDocument() = default;
     static RegDocument fromBytes(QByteArrayView bytes);
-    static RegDocument fromText(const QString &text);
-    // The file's bytes; toText() the same as text.
+    // The file's bytes.
     QByteArray toBytes() const;
-    QString toText() const;
     // True when reading lost text (a damaged UTF-16 file): writing it back would make that final.
     bool lostText() const { return lostText_; }
 
