@@ -1,4 +1,4 @@
-// The registry keys and values of the suite, kept in files instead of the Windows registry.
+// The suite's registry: its keys and values, kept in one file per user.
 //
 // Keys are paths of names separated by "\" under a root (HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER,
 // HKEY_USERS); names of keys and values compare without regard to case, as in the registry, and

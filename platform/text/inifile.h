@@ -1,4 +1,4 @@
-// Settings files in the Windows INI layout: "[Section]" lines followed by "key=value" lines.
+// Settings files in the INI layout: "[Section]" lines followed by "key=value" lines.
 //
 // The whole file is held in memory as its lines, so that everything not touched (the order of
 // sections and keys, comments, blank lines, keys this program does not know, line breaks) is

@@ -5,8 +5,8 @@
 // is done on the value's decimal text (its shortest round-trip digits), half away from zero, so
 // 2.675 shown with two decimals is 2,68 and 1.005 is 1,01, as a person would round them.
 //
-// The functions follow the formatting vocabulary the suite's code was written against:
-// Format("%.2n"), FormatFloat("#,##0.00"), FloatToStr, StrToFloat.
+// The functions take the suite's own format texts: message formats ("%.2n"), number masks
+// ("#,##0.00"), and the plain conversions of a number to its shortest text and back.
 #pragma once
 
 #include <QString>
