@@ -16,7 +16,7 @@
 
 namespace {
 
-TEST(Basico, RedondearEnteroRoundsTheSixDecimalTextAwayFromZero)
+TEST(RedondearEntero, RedondearEnteroRoundsTheSixDecimalTextAwayFromZero)
 {
     struct Case { double valor; qint64 esperado; const char *porque; };
     const Case cases[] = {
@@ -41,7 +41,7 @@ TEST(Basico, RedondearEnteroRoundsTheSixDecimalTextAwayFromZero)
         EXPECT_EQ(RedondearEntero(c.valor), c.esperado) << c.porque;
 }
 
-TEST(Basico, RedondearImporteByCurrency)
+TEST(RedondearImporte, RoundsToTheDecimalsOfEachCurrency)
 {
     struct Case { TMoneda moneda; double valor; double esperado; };
     const Case cases[] = {
@@ -63,7 +63,7 @@ TEST(Basico, RedondearImporteByCurrency)
         EXPECT_DOUBLE_EQ(RedondearImporte(c.moneda, c.valor), c.esperado) << c.valor;
 }
 
-TEST(Basico, RedondearImporteEnTodosLosCentimosYSusMitades)
+TEST(RedondearImporte, KeepsEveryWholeCentAndTakesEveryHalfCentAwayFromZero)
 {
     // Every amount of whole cents stays as it is, and every half cent goes away from zero, whatever
     // error its double carries.
@@ -262,7 +262,7 @@ TEST(RedondearImporte, AgreesWithExactDecimalArithmeticOnRandomAmounts)
     EXPECT_GT(mitades, 10000);
 }
 
-TEST(Basico, AjustarEnteroEIgualdad)
+TEST(Basico, AjustarEnteroSnapsNearIntegersAndEqualityHasATolerance)
 {
     EXPECT_EQ(AjustarEntero(2.9995), 3);
     EXPECT_EQ(AjustarEntero(-2.9995), -3);
@@ -274,7 +274,7 @@ TEST(Basico, AjustarEnteroEIgualdad)
     EXPECT_TRUE(ImportesIguales(-5, -5));
 }
 
-TEST(Basico, CambioYConversion)
+TEST(Basico, ExchangeRateAndConversionBetweenPesetasAndEuros)
 {
     EXPECT_DOUBLE_EQ(CambioMoneda(moPesetas, 166.386), 1);
     EXPECT_DOUBLE_EQ(CambioMoneda(moEuros, 1), 166.386);
@@ -298,7 +298,7 @@ TEST(Basico, CambioYConversion)
     EXPECT_TRUE(EuroDeMoneda(moEuros));
 }
 
-TEST(Basico, TextosDeNumeros)
+TEST(Basico, NumberAndAmountTextsOfEachCurrency)
 {
     struct Case { TMoneda moneda; double valor; const char *numero; const char *importe; const char *sinMiles; };
     const Case cases[] = {
@@ -325,7 +325,7 @@ TEST(Basico, TextosDeNumeros)
     EXPECT_EQ(FormatoCantidad(1234.5678), u"1.234,568");
 }
 
-TEST(Basico, Contravalores)
+TEST(Basico, CounterValuesShowTheOtherCurrency)
 {
     EXPECT_EQ(FormatoContravalor(moEuros, 1), u"166");
     EXPECT_EQ(FormatoContravalor(moPesetas, 1000), u"6,01");
@@ -335,7 +335,7 @@ TEST(Basico, Contravalores)
     EXPECT_EQ(FormatoImporteContravalor(moPesetas, 1000), u"6,01 Euros");
 }
 
-TEST(Basico, TextoARealEsIndulgente)
+TEST(Basico, TextoARealIsForgivingOfWhatIsTyped)
 {
     struct Case { const char *texto; double valor; };
     const Case cases[] = {
@@ -358,7 +358,7 @@ TEST(Basico, TextoARealEsIndulgente)
     EXPECT_EQ(TextoAEntero(u"3.000.000.000"_qs), 3000000000LL);
 }
 
-TEST(Basico, DecimalesEscritos)
+TEST(Basico, DecimalesEscritosCountsTheTypedDecimals)
 {
     EXPECT_EQ(DecimalesEscritos(u"1.234,500"_qs), 3);
     EXPECT_EQ(DecimalesEscritos(u"12"_qs), 0);
@@ -367,7 +367,7 @@ TEST(Basico, DecimalesEscritos)
     EXPECT_EQ(DecimalesEscritos(u""_qs), 0);
 }
 
-TEST(Basico, FormatosDelProgramaParaLosControlesDeQt)
+TEST(Basico, TheProgramsFormatsReachQtsControls)
 {
     const QLocale anterior;
     FijarFormatosDelPrograma();
@@ -377,7 +377,7 @@ TEST(Basico, FormatosDelProgramaParaLosControlesDeQt)
     QLocale::setDefault(anterior);
 }
 
-TEST(Basico, TablaDeIVAInicial)
+TEST(Basico, TheInitialVATTableAndCurrencyNames)
 {
     RestablecerTiposIVA();
     EXPECT_EQ(NombreIVA, u"IVA");

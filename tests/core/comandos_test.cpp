@@ -18,7 +18,7 @@ QByteArray bytesDe(std::initializer_list<int> valores)
     return b;
 }
 
-TEST(Comandos, CodificarComando)
+TEST(Comandos, CodificarComandoWritesBytesAsTheirText)
 {
     struct Case { QByteArray bytes; const char *texto; };
     const Case cases[] = {
@@ -35,7 +35,7 @@ TEST(Comandos, CodificarComando)
         EXPECT_EQ(CodificarComando(c.bytes), QString::fromUtf8(c.texto)) << c.texto;
 }
 
-TEST(Comandos, DecodificarComandoValido)
+TEST(Comandos, DecodificarComandoReadsEveryValidForm)
 {
     struct Case { const char *texto; QByteArray bytes; };
     const Case cases[] = {
@@ -58,7 +58,7 @@ TEST(Comandos, DecodificarComandoValido)
     EXPECT_TRUE(mensajes.textos.isEmpty());
 }
 
-TEST(Comandos, DecodificarComandoErroneo)
+TEST(Comandos, DecodificarComandoRefusesAMalformedTextWithItsMessage)
 {
     struct Case { const char *texto; const char *mensaje; };
     const Case cases[] = {
@@ -89,7 +89,7 @@ TEST(Comandos, DecodificarComandoErroneo)
     }
 }
 
-TEST(Comandos, IdaYVueltaDeTodosLosBytes)
+TEST(Comandos, EveryByteRoundTrips)
 {
     QByteArray todos;
     for (int b = 0; b < 256; ++b)
@@ -99,7 +99,7 @@ TEST(Comandos, IdaYVueltaDeTodosLosBytes)
     EXPECT_EQ(leidos, todos);
 }
 
-TEST(Comandos, LongitudMaximaCorta)
+TEST(Comandos, TheMaximumLengthCutsTheBytes)
 {
     QByteArray bytes;
     EXPECT_TRUE(DecodificarComando(u"'abcdef'+7"_qs, bytes, 4));

@@ -10,7 +10,7 @@ namespace {
 
 const QDateTime kAhora(QDate(2024, 3, 15), QTime(10, 30));
 
-TEST(Fechas, NormalizarFecha)
+TEST(Fechas, NormalizarFechaCompletesAndChecksTypedDates)
 {
     RelojFijo reloj(kAhora);
     struct Case { const char *texto; int anoPorOmision; const char *resultado; const char *porque; };
@@ -48,7 +48,7 @@ TEST(Fechas, NormalizarFecha)
     }
 }
 
-TEST(Fechas, NormalizarFechaAvisaSoloSiSeLePide)
+TEST(Fechas, NormalizarFechaWarnsOnlyWhenAsked)
 {
     RelojFijo reloj(kAhora);
     {
@@ -65,7 +65,7 @@ TEST(Fechas, NormalizarFechaAvisaSoloSiSeLePide)
     }
 }
 
-TEST(Fechas, LeerFechaOpcional)
+TEST(Fechas, LeerFechaOpcionalTakesABlankTextAsTheDefault)
 {
     RelojFijo reloj(kAhora);
     CapturaMensajes mensajes;
@@ -84,7 +84,7 @@ TEST(Fechas, LeerFechaOpcional)
     EXPECT_TRUE(mensajes.textos.isEmpty());
 }
 
-TEST(Fechas, TextosYPeriodos)
+TEST(Fechas, DateTextsAndPeriodsFollowTheClock)
 {
     RelojFijo reloj(kAhora);
     EXPECT_EQ(FechaATexto(QDate(2024, 3, 5)), u"05/03/2024");
@@ -100,7 +100,7 @@ TEST(Fechas, TextosYPeriodos)
     EXPECT_EQ(FechaMaxima(), QDate(9999, 12, 31));
 }
 
-TEST(Fechas, CalendarioEIntervalos)
+TEST(Fechas, MonthLengthsAndIntervalsFollowTheCalendar)
 {
     struct Case { int ano, mes, dias; };
     const Case cases[] = {{2023, 2, 28}, {2024, 2, 29}, {1900, 2, 28}, {2000, 2, 29}, {2024, 1, 31},

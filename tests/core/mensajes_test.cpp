@@ -16,7 +16,7 @@
 
 namespace {
 
-TEST(Mensajes, CajasDeUnBoton)
+TEST(Mensajes, OneButtonBoxesCarryAceptarAndTheirKind)
 {
     struct Case { void (*mostrar)(const QString &); TMsgDlgType tipo; };
     const Case cases[] = {{MostrarError, mtError}, {MostrarAviso, mtWarning}, {MostrarInformacion, mtInformation}};
@@ -32,7 +32,7 @@ TEST(Mensajes, CajasDeUnBoton)
     }
 }
 
-TEST(Mensajes, VariantesConFormato)
+TEST(Mensajes, FormatVariantsFillInTheTextBeforeShowingIt)
 {
     CapturaMensajes mensajes(mrYes);
     MostrarErrorFmt(u"No se encuentra %s"_qs, {u"/datos/CLIENTE.DBF"_qs});
@@ -43,7 +43,7 @@ TEST(Mensajes, VariantesConFormato)
                                             u"Total: 1.234,50 Euros"_qs, u"¿Borrar la factura 0000123 de Pérez?"_qs}));
 }
 
-TEST(Mensajes, ConfirmarEsSiONo)
+TEST(Mensajes, ConfirmarAsksYesOrNoAndEscapeIsNo)
 {
     {
         CapturaMensajes mensajes(mrYes);
@@ -60,7 +60,7 @@ TEST(Mensajes, ConfirmarEsSiONo)
     }
 }
 
-TEST(Mensajes, OrdenDeLosBotones)
+TEST(Mensajes, ButtonsStandInTheCallersOrderOrInTheStandardOne)
 {
     struct Case { QList<TMsgDlgBtn> pedidos; TMsgDlgBtn porOmision; QList<TMsgDlgBtn> mostrados; TModalResult escape; };
     const QList<TMsgDlgBtn> diecisiete(17, mbOK);
@@ -83,7 +83,7 @@ TEST(Mensajes, OrdenDeLosBotones)
     }
 }
 
-TEST(Mensajes, LaCajaMuestraLosBotonesDeIzquierdaADerecha)
+TEST(Mensajes, TheBoxLaysItsButtonsOutLeftToRight)
 {
     AplicacionDePrueba();
     const PeticionMensaje p = PeticionBotones(u"¿Guardar los cambios?\rSe perderán."_qs, mtWarning,
@@ -106,7 +106,7 @@ TEST(Mensajes, LaCajaMuestraLosBotonesDeIzquierdaADerecha)
     EXPECT_EQ(caja->icon(), QMessageBox::Warning);
 }
 
-TEST(Mensajes, TitulosYBotonesEnCastellano)
+TEST(Mensajes, CaptionsAndButtonsAreInSpanish)
 {
     EXPECT_EQ(TituloMensaje(mtWarning), u"Aviso");
     EXPECT_EQ(TituloMensaje(mtError), u"Error");
@@ -118,7 +118,7 @@ TEST(Mensajes, TitulosYBotonesEnCastellano)
     EXPECT_EQ(TextoBoton(mbCancel), u"Cancelar");
 }
 
-TEST(Mensajes, UnaCajaDeVerdadDevuelveElBotonPulsado)
+TEST(Mensajes, ARealBoxAnswersTheButtonPressed)
 {
     AplicacionDePrueba();
     for (const char *pulsar : {"&Sí", "&No"}) {
@@ -139,7 +139,7 @@ TEST(Mensajes, UnaCajaDeVerdadDevuelveElBotonPulsado)
     EXPECT_EQ(MensajeBotones(u"t"_qs, mtInformation, {mbYes, mbNo, mbCancel}, mbYes), mrCancel);
 }
 
-TEST(Mensajes, CursorDeFlechaMientrasSeMuestraYElAnteriorDespues)
+TEST(Mensajes, TheArrowCursorShowsWhileABoxIsUpAndThePreviousOneComesBack)
 {
     AplicacionDePrueba();
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -172,14 +172,14 @@ TEST(Mensajes, CursorDeFlechaMientrasSeMuestraYElAnteriorDespues)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST(Mensajes, AnularTecla)
+TEST(Mensajes, AnularTeclaTurnsTheKeyIntoZero)
 {
     QChar tecla = u'a';
     AnularTecla(tecla);
     EXPECT_EQ(tecla, QChar(0));
 }
 
-TEST(Mensajes, ElManejadorTemporalDevuelveElAnterior)
+TEST(Mensajes, ATemporaryHandlerPutsThePreviousOneBack)
 {
     CapturaMensajes fuera;
     {

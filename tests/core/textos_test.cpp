@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(Textos, RellenarYCortar)
+TEST(Textos, PaddingWithZerosOrBlanksNeverCuts)
 {
     EXPECT_EQ(RellenarCeros(u"12"_qs, 5), u"00012");
     EXPECT_EQ(RellenarCeros(u"1234567"_qs, 3), u"1234567"); // never cuts
@@ -24,7 +24,7 @@ TEST(Textos, RellenarYCortar)
     EXPECT_EQ(CopiaDerecha(u"ab"_qs, 5), u"ab");
 }
 
-TEST(Textos, Limpiar)
+TEST(Textos, QuitarRemovesCharactersBlanksAndDots)
 {
     EXPECT_EQ(QuitarCaracter(u"a-b-c"_qs, u'-'), u"abc");
     EXPECT_EQ(QuitarBlancos(u" a b "_qs), u"ab");
@@ -43,7 +43,7 @@ TEST(Textos, Limpiar)
     EXPECT_FALSE(SinDigitos(u"a1"_qs));
 }
 
-TEST(Textos, Aceleradores)
+TEST(Textos, AcceleratorsAreSetOnTheFirstMatchingLetterAndRemoved)
 {
     EXPECT_EQ(PonerAcelerador(u"Liquidar IGIC (Mod. 303)..."_qs, u'I'), u"Liquidar &IGIC (Mod. 303)...");
     EXPECT_EQ(PonerAcelerador(u"Liquidar IVA"_qs, u'X'), u"Liquidar IVA");
@@ -53,7 +53,7 @@ TEST(Textos, Aceleradores)
     EXPECT_EQ(ElegirTexto(false, u"a"_qs, u"b"_qs), u"b");
 }
 
-TEST(Textos, CodigosYBusquedas)
+TEST(Textos, AnAsteriskInATypedCodeFillsItWithZeros)
 {
     struct Case { const char *entrada; const char *asteriscos; const char *punteado; };
     const Case cases[] = {
@@ -73,7 +73,7 @@ TEST(Textos, CodigosYBusquedas)
     EXPECT_EQ(NormalizarBusqueda(u"ÁRBOL Pingüino Ñandú ÀÈÇ"_qs), u"arbol pinguino ñandu àèç");
 }
 
-TEST(Textos, CoincideComodin)
+TEST(Textos, CoincideComodinMatchesWildcards)
 {
     struct Case { const char *texto; const char *patron; bool coincide; };
     const Case cases[] = {
@@ -102,7 +102,7 @@ TEST(Textos, CoincideComodin)
             << c.texto << " ~ " << c.patron;
 }
 
-TEST(Textos, CompletarNIF)
+TEST(Textos, CompletarNIFAppendsTheDNILetterToDigitsOnly)
 {
     struct Case { const char *entrada; const char *salida; };
     const Case cases[] = {
@@ -121,7 +121,7 @@ TEST(Textos, CompletarNIF)
         EXPECT_EQ(CompletarNIF(QString::fromUtf8(c.entrada)), QString::fromUtf8(c.salida)) << c.entrada;
 }
 
-TEST(Textos, ExtraerElemento)
+TEST(Textos, ExtraerElementoReadsCommaTextItems)
 {
     QString lista = u"IVA,RE,\"0\",\"0\",\"4\",\"0,5\",  \"di\"\"ce\" , fin"_qs;
     QStringList items;
@@ -151,7 +151,7 @@ TEST(Textos, ExtraerElemento)
     EXPECT_EQ(sinCierre, u"");
 }
 
-TEST(Textos, ExtraerCampo)
+TEST(Textos, ExtraerCampoSplitsOnTheSeparatorUpToTheWidth)
 {
     QString linea = u"uno;dos largo;;tres"_qs;
     QString campo;
@@ -163,7 +163,7 @@ TEST(Textos, ExtraerCampo)
     EXPECT_EQ(linea, u"");
 }
 
-TEST(Textos, PlantillasYNombresDeFichero)
+TEST(Textos, TemplatesExpandOnceAndFileNamesAreMadeSafe)
 {
     EXPECT_EQ(ExpandirPlantilla(u"Factura %1 de %2"_qs, u"0000123"_qs, u"Pérez"_qs), u"Factura 0000123 de Pérez");
     EXPECT_EQ(ExpandirPlantilla(u"100%"_qs, u"a"_qs, u"b"_qs), u"100%");

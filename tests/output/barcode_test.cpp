@@ -72,7 +72,7 @@ protected:
     void SetUp() override { AsegurarAplicacionGrafica(); }
 };
 
-TEST(DigitoControlEAN, SumaPonderadaDeLosDoceDigitos)
+TEST(DigitoControlEAN, IsTheWeightedSumOfTheTwelveDigits)
 {
     struct Caso {
         const char *digitos;
@@ -90,7 +90,7 @@ TEST(DigitoControlEAN, SumaPonderadaDeLosDoceDigitos)
         EXPECT_EQ(DigitoControlEAN(QString::fromLatin1(c.digitos)), QLatin1Char(c.control)) << c.digitos;
 }
 
-TEST(PatronCodigoBarras, EleccionDeSimbologiaYTextosQueNoSeCodifican)
+TEST(PatronCodigoBarras, ChoosesTheSymbologyAndRefusesTextsItCannotEncode)
 {
     const QString ean1234567890128 = PatronCodigoBarras(QStringLiteral("1234567890128"), cbEAN13);
     ASSERT_EQ(ean1234567890128.size(), 95);
@@ -139,7 +139,7 @@ TEST(PatronCodigoBarras, EleccionDeSimbologiaYTextosQueNoSeCodifican)
     EXPECT_TRUE(PatronCodigoBarras(QStringLiteral("A"), cbAutomatico).endsWith(QLatin1Char('1')));
 }
 
-TEST_F(CodigoBarras, UnLectorExternoLeeLoDibujado)
+TEST_F(CodigoBarras, AnOutsideReaderDecodesWhatIsDrawn)
 {
     struct Caso {
         const char *texto;
@@ -184,7 +184,7 @@ TEST_F(CodigoBarras, UnLectorExternoLeeLoDibujado)
     }
 }
 
-TEST_F(CodigoBarras, TextoQueNoSeCodificaNoDibujaNada)
+TEST_F(CodigoBarras, ATextThatCannotBeEncodedDrawsNothing)
 {
     struct Caso {
         const char *texto;
@@ -200,7 +200,7 @@ TEST_F(CodigoBarras, TextoQueNoSeCodificaNoDibujaNada)
     }
 }
 
-TEST_F(CodigoBarras, ModulosEnterosDesdeElBordeIzquierdo)
+TEST_F(CodigoBarras, ModulesAreWholePixelsFromTheLeftEdge)
 {
     const QColor gris(128, 128, 128);
     const QString patron = PatronCodigoBarras(QStringLiteral("123456789012"), cbEAN13);

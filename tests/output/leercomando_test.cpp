@@ -18,7 +18,7 @@ QByteArray Bytes(std::initializer_list<int> valores)
 
 } // namespace
 
-TEST(LeerComando, LosBytesVuelvenDeSuTexto)
+TEST(LeerComando, BytesComeBackFromTheirText)
 {
     struct Caso {
         QByteArray bytes;
@@ -46,7 +46,7 @@ TEST(LeerComando, LosBytesVuelvenDeSuTexto)
     EXPECT_TRUE(buzon.peticiones.isEmpty());
 }
 
-TEST(LeerComando, TextosValidosQueElEscritorNoDa)
+TEST(LeerComando, ReadsValidTextsTheWriterNeverGives)
 {
     struct Caso {
         const char *texto;
@@ -70,7 +70,7 @@ TEST(LeerComando, TextosValidosQueElEscritorNoDa)
     EXPECT_TRUE(buzon.peticiones.isEmpty());
 }
 
-TEST(LeerComando, CortaAlMaximoDelQueLlama)
+TEST(LeerComando, CutsAtTheCallersMaximum)
 {
     CapturaMensajes buzon;
     QByteArray leidos;
@@ -82,7 +82,7 @@ TEST(LeerComando, CortaAlMaximoDelQueLlama)
     EXPECT_TRUE(buzon.peticiones.isEmpty());
 }
 
-TEST(LeerComando, UnTextoMalFormadoNoDaBytesYLoDice)
+TEST(LeerComando, AMalformedTextGivesNoBytesAndSaysSo)
 {
     struct Caso {
         const char *texto;

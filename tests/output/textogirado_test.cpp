@@ -87,7 +87,7 @@ double DiferenciaDeEje(double a, double b)
 
 } // namespace
 
-class TextoGiradoTest : public ::testing::Test {
+class TextoGirado : public ::testing::Test {
 protected:
     void SetUp() override { AsegurarAplicacionGrafica(); }
 
@@ -99,12 +99,12 @@ protected:
         QPainter pintor(&imagen);
         pintor.setFont(Fuente());
         pintor.setPen(Qt::black);
-        TextoGirado(pintor, rectangulo, angulo, texto);
+        ::TextoGirado(pintor, rectangulo, angulo, texto);
         return imagen;
     }
 };
 
-TEST_F(TextoGiradoTest, LaFuenteDeWindowsSeDibujaConSuEquivalenteLiberation)
+TEST_F(TextoGirado, AFontOfAFormatIsDrawnWithItsMetricTwin)
 {
     EXPECT_EQ(FamiliaDeFuente(QStringLiteral("Arial")), QStringLiteral("Liberation Sans"));
     EXPECT_EQ(FamiliaDeFuente(QStringLiteral("times new roman")), QStringLiteral("Liberation Serif"));
@@ -121,7 +121,7 @@ TEST_F(TextoGiradoTest, LaFuenteDeWindowsSeDibujaConSuEquivalenteLiberation)
 }
 
 // The line is centred on the rectangle whatever the angle, and runs counter-clockwise by it.
-TEST_F(TextoGiradoTest, CentradoYGiradoEnSentidoContrarioALasAgujas)
+TEST_F(TextoGirado, IsCentredAndTurnedCounterclockwise)
 {
     const QRect rectangulo(20, 20, 360, 360);
     const QPointF centro = QPointF(rectangulo.center()) + QPointF(0.5, 0.5);
@@ -169,7 +169,7 @@ TEST_F(TextoGiradoTest, CentradoYGiradoEnSentidoContrarioALasAgujas)
     }
 }
 
-TEST_F(TextoGiradoTest, RecortadoAlRectanguloYSinFondo)
+TEST_F(TextoGirado, IsClippedToItsRectangleWithoutBackground)
 {
     // A rectangle shorter than the text: nothing is drawn outside it.
     const QRect pequeno(150, 180, 100, 40);
@@ -189,7 +189,7 @@ TEST_F(TextoGiradoTest, RecortadoAlRectanguloYSinFondo)
         pintor.setPen(Qt::red);
         pintor.setBackground(Qt::green);
         pintor.setBackgroundMode(Qt::OpaqueMode);
-        TextoGirado(pintor, QRect(0, 0, 400, 400), 45, QStringLiteral("Hola"));
+        ::TextoGirado(pintor, QRect(0, 0, 400, 400), 45, QStringLiteral("Hola"));
         EXPECT_EQ(pintor.backgroundMode(), Qt::OpaqueMode);  // the painter's state comes back
         EXPECT_FALSE(pintor.hasClipping());
     }

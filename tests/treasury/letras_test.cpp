@@ -25,7 +25,7 @@ void Comprobar(QString (*rutina)(TMoneda, double), std::initializer_list<Caso> c
     }
 }
 
-TEST(ImporteEnLetra, Castellano)
+TEST(ImporteEnLetra, ReadsAmountsInCastilian)
 {
     Comprobar(ImporteEnLetraCastellano, {
         {kEuros, 1, "Un euro"},
@@ -60,7 +60,7 @@ TEST(ImporteEnLetra, Castellano)
     });
 }
 
-TEST(ImporteEnLetra, Gallego)
+TEST(ImporteEnLetra, ReadsAmountsInGalician)
 {
     Comprobar(ImporteEnLetraGallego, {
         {kEuros, 2, "Dous euros"},
@@ -86,7 +86,7 @@ TEST(ImporteEnLetra, Gallego)
     });
 }
 
-TEST(ImporteEnLetra, Catalan)
+TEST(ImporteEnLetra, ReadsAmountsInCatalan)
 {
     Comprobar(ImporteEnLetraCatalan, {
         {kEuros, 25, "Vint-i-cinc euros"},
@@ -110,7 +110,7 @@ TEST(ImporteEnLetra, Catalan)
     });
 }
 
-TEST(ImporteEnLetra, Euskera)
+TEST(ImporteEnLetra, ReadsAmountsInBasque)
 {
     Comprobar(ImporteEnLetraEuskera, {
         {kEuros, 1, "Euro bat"},
@@ -188,7 +188,7 @@ TEST(ImporteEnLetra, WordsSayTheRoundedFigures)
     }
 }
 
-TEST(ImporteEnLetra, ElIdiomaEligeLaRutina)
+TEST(ImporteEnLetra, TheLanguageChoosesTheRoutine)
 {
     QString texto;
     ImporteEnLetra(kEuros, texto, -25, LetrasCatalan);

@@ -157,7 +157,7 @@ QString DigitosControlIndependientes(const QString &nif)
     return QStringLiteral("%1").arg(98 - resto, 2, 10, QChar(u'0'));
 }
 
-class RemesaTest : public ::testing::Test {
+class Remesa : public ::testing::Test {
 protected:
     QString ruta(const QString &nombre = QStringLiteral("Recibos.txt")) const { return dir_.filePath(nombre); }
     // Files of the folder other than the one asked for: a temporary left behind would show here.
@@ -184,9 +184,9 @@ void PrintTo(const CasoGolden &caso, std::ostream *os)
     *os << caso.nombre;
 }
 
-class GoldenTest : public RemesaTest, public ::testing::WithParamInterface<CasoGolden> {};
+class RemesaGolden : public Remesa, public ::testing::WithParamInterface<CasoGolden> {};
 
-TEST_P(GoldenTest, FicheroIgualAlPublicado)
+TEST_P(RemesaGolden, WritesTheFileByteForByteAsPublished)
 {
     const CasoGolden caso = GetParam();
     OrigenFalso origen = Origen();
@@ -214,7 +214,7 @@ TEST_P(GoldenTest, FicheroIgualAlPublicado)
     EXPECT_TRUE(otrosFicheros().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Formatos, GoldenTest,
+INSTANTIATE_TEST_SUITE_P(Formatos, RemesaGolden,
                          ::testing::Values(CasoGolden{"remesa_sepa1914.txt", RemesaSEPA1914, false, 600},
                                            CasoGolden{"remesa_aeb19.txt", RemesaAEB19, false, 162},
                                            CasoGolden{"remesa_aeb58.txt", RemesaAEB58, true, 162}),
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Formatos, GoldenTest,
                              return std::string(info.param.formato == 0 ? "SEPA" : info.param.formato == 1 ? "AEB19" : "AEB58");
                          });
 
-TEST_F(RemesaTest, IdentificadorDelAcreedorConDigitosISO7064)
+TEST_F(Remesa, IdentificadorAcreedorCarriesISO7064CheckDigits)
 {
     for (const QString &nif : {QStringLiteral("B86000001"), QStringLiteral("12345678Z"),
                               QStringLiteral("X1234567L"), QStringLiteral("A58818501"),
@@ -249,7 +249,7 @@ TEST_F(RemesaTest, IdentificadorDelAcreedorConDigitosISO7064)
     }
 }
 
-TEST_F(RemesaTest, IdentificadorDelAcreedorAceptadoPorPythonStdnum)
+TEST_F(Remesa, IdentificadorAcreedorIsAcceptedByPythonStdnum)
 {
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
         GTEST_SKIP() << "no system Python";
@@ -267,7 +267,7 @@ TEST_F(RemesaTest, IdentificadorDelAcreedorAceptadoPorPythonStdnum)
     EXPECT_EQ(python.exitCode(), 0) << id.toStdString();
 }
 
-TEST_F(RemesaTest, IdentificadorDeMensajeYFechaDeCreacionDelReloj)
+TEST_F(Remesa, MessageIdentifierAndCreationDateComeFromTheClock)
 {
     EXPECT_EQ(IdentificadorMensaje(QStringLiteral("B86000001")), QStringLiteral("PRE2026030209301512300B86000001"));
     OrigenFalso origen = Origen();
@@ -279,7 +279,7 @@ TEST_F(RemesaTest, IdentificadorDeMensajeYFechaDeCreacionDelReloj)
     EXPECT_EQ(Campo(r[1], 46, 53), "20260320"); // the collection date of the dialog
 }
 
-TEST_F(RemesaTest, UnReciboSEPAHaceSeisRegistros)
+TEST_F(Remesa, OneSEPAReceiptMakesSixRecords)
 {
     OrigenFalso origen = Origen();
     QString error;
@@ -297,7 +297,7 @@ TEST_F(RemesaTest, UnReciboSEPAHaceSeisRegistros)
     EXPECT_EQ(Campo(r[5], 28, 37), "0000000006");
 }
 
-TEST_F(RemesaTest, MismoClienteDosVecesConMandatosDistintos)
+TEST_F(Remesa, OneCustomerTwiceWithDifferentMandates)
 {
     OrigenFalso origen = Origen();
     const ReciboRemesa recibo = Recibos()[1];
@@ -310,7 +310,7 @@ TEST_F(RemesaTest, MismoClienteDosVecesConMandatosDistintos)
     EXPECT_EQ(Campo(r[3], 81, 84), "OOFF");
 }
 
-TEST_F(RemesaTest, TipoDeIdentificacionDelDeudorSegunElAjuste)
+TEST_F(Remesa, TheDebtorIdentificationKindFollowsTheSetting)
 {
     OrigenFalso origen = Origen();
     QString error;
@@ -323,7 +323,7 @@ TEST_F(RemesaTest, TipoDeIdentificacionDelDeudorSegunElAjuste)
     EXPECT_EQ(Campo(Registros(Leer(ruta()), 600)[2], 331, 331), "0");
 }
 
-TEST_F(RemesaTest, Cuaderno58CuentaLosRegistrosDeDomicilio)
+TEST_F(Remesa, Cuaderno58CountsTheAddressRecords)
 {
     OrigenFalso origen = Origen();
     QString error;
@@ -350,7 +350,7 @@ struct CasoRechazo {
     QString mensaje;
 };
 
-TEST_F(RemesaTest, RechazosSinFicheroAMedias)
+TEST_F(Remesa, RefusalsLeaveNoHalfWrittenFile)
 {
     const QList<CasoRechazo> casos = {
         {"unknown fiscal name", RemesaAEB19,
@@ -445,7 +445,7 @@ TEST_F(RemesaTest, RechazosSinFicheroAMedias)
 
 // Each of these would reach the bank as a file it rejects or as a wrong debit: refused before a
 // byte is written, no file left behind, and the message names the customer or the invoice.
-TEST_F(RemesaTest, RefusesWrongAccountsEmptyListsAndRepeatedInstalmentsLeavingNoFile)
+TEST_F(Remesa, RefusesWrongAccountsEmptyListsAndRepeatedInstalmentsLeavingNoFile)
 {
     const QString guell = QStringLiteral("El cliente \"Construcciones Güell y Cía., S.A.\"");
     const QList<CasoRechazo> casos = {
@@ -528,7 +528,7 @@ TEST_F(RemesaTest, RefusesWrongAccountsEmptyListsAndRepeatedInstalmentsLeavingNo
     }
 }
 
-TEST_F(RemesaTest, TypedReceiptsAlikeAndEightCharacterBICsAreWritten)
+TEST_F(Remesa, TypedReceiptsAlikeAndEightCharacterBICsAreWritten)
 {
     OrigenFalso origen = Origen();
     origen.clientes_[1].second.bic = QStringLiteral("BBVAESMM");
@@ -546,7 +546,7 @@ TEST_F(RemesaTest, TypedReceiptsAlikeAndEightCharacterBICsAreWritten)
 
 // Generated debtor accounts, right and damaged as typing damages them: a file is written exactly
 // when python3-stdnum takes the account as a Spanish IBAN, in SEPA and in AEB alike.
-TEST_F(RemesaTest, DebtorAccountsAreTakenExactlyWhenPythonStdnumTakesThem)
+TEST_F(Remesa, DebtorAccountsAreTakenExactlyWhenPythonStdnumTakesThem)
 {
     std::mt19937 azar(1914);
     const auto digitos = [&](int n) {
@@ -610,7 +610,7 @@ TEST_F(RemesaTest, DebtorAccountsAreTakenExactlyWhenPythonStdnumTakesThem)
     EXPECT_LT(aceptadas, 120);
 }
 
-TEST_F(RemesaTest, UnReciboRechazadoNoDejaFichero)
+TEST_F(Remesa, ARefusedReceiptLeavesNoFile)
 {
     OrigenFalso origen = Origen();
     QList<ReciboRemesa> recibos = Recibos();
@@ -621,7 +621,7 @@ TEST_F(RemesaTest, UnReciboRechazadoNoDejaFichero)
     EXPECT_TRUE(otrosFicheros().isEmpty());
 }
 
-TEST_F(RemesaTest, CarpetaInexistenteDaUnMensaje)
+TEST_F(Remesa, AMissingFolderGivesAMessage)
 {
     OrigenFalso origen = Origen();
     QString error;
@@ -630,7 +630,7 @@ TEST_F(RemesaTest, CarpetaInexistenteDaUnMensaje)
     EXPECT_TRUE(error.startsWith(QStringLiteral("No se ha podido crear el fichero"))) << error.toStdString();
 }
 
-TEST(DomicilioLibrado, CodigoPostalYPoblacion)
+TEST(DomicilioLibrado, JoinsPostcodeAndTown)
 {
     struct Caso { const char *ciudad; bool ok; const char *cp; const char *poblacion; };
     const Caso casos[] = {
@@ -655,14 +655,14 @@ TEST(DomicilioLibrado, CodigoPostalYPoblacion)
     }
 }
 
-TEST(TextoBanco, ConversionesDeTexto)
+TEST(TextoBanco, ConvertsTextsToWhatBankFilesHold)
 {
     using namespace textobanco;
     EXPECT_EQ(CodificarAEB(MayusculasOEM(QStringLiteral("ñandú, çà ¡sí! ª º ¿€?"))),
               QByteArray("\xA5" "ANDU, \x80" "A \xAD" "SI! \xA6 \xA7 \xA8" "??"));
 }
 
-TEST(TextoBanco, ImportesEnCentimos)
+TEST(TextoBanco, AmountsAreWholeCents)
 {
     struct Caso { const char *texto; bool ok; qint64 centimos; };
     const Caso casos[] = {
