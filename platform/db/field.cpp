@@ -3,6 +3,7 @@
 #include "platform/db/dbfvalue.h"
 #include "platform/db/error.h"
 #include "platform/db/table.h"
+#include "platform/text/numformat.h"
 
 #include <cmath>
 #include <cstring>
@@ -222,10 +223,10 @@ bool Field::asBoolean() const
     return asFloat() != 0;
 }
 
-void Field::clear()
+void Field::storeNull()
 {
     if (calculated_) {
-        setValue(QVariant());
+        storeValue(QVariant());
         return;
     }
     char *out = writable();
@@ -235,10 +236,10 @@ void Field::clear()
         std::memset(out, ' ', size_t(width_));
 }
 
-void Field::setAsString(const QString &value)
+void Field::storeString(const QString &value)
 {
     if (calculated_) {
-        setValue(value);
+        storeValue(value);
         return;
     }
     switch (type_) {
@@ -248,24 +249,24 @@ void Field::setAsString(const QString &value)
     case FieldType::Numeric:
     case FieldType::Float: {
         if (value.trimmed().isEmpty()) {
-            clear();
+            storeNull();
             return;
         }
         double v = 0;
         if (!dbf::parseNumberText(value, &v))
             invalid(QStringLiteral("\"%1\"").arg(value));
-        setAsFloat(v);
+        storeFloat(v);
         return;
     }
     case FieldType::Date: {
         if (value.trimmed().isEmpty()) {
-            clear();
+            storeNull();
             return;
         }
         QDate d;
         if (!dbf::parseDateText(value, &d))
             invalid(QStringLiteral("\"%1\"").arg(value));
-        setAsDate(d);
+        storeDate(d);
         return;
     }
     case FieldType::Logical: {
@@ -273,9 +274,9 @@ void Field::setAsString(const QString &value)
         if (v == -2)
             invalid(QStringLiteral("\"%1\"").arg(value));
         if (v == -1)
-            clear();
+            storeNull();
         else
-            setAsBoolean(v == 1);
+            storeBoolean(v == 1);
         return;
     }
     case FieldType::Memo:
@@ -283,10 +284,10 @@ void Field::setAsString(const QString &value)
     }
 }
 
-void Field::setAsFloat(double value)
+void Field::storeFloat(double value)
 {
     if (calculated_) {
-        setValue(value);
+        storeValue(value);
         return;
     }
     switch (type_) {
@@ -305,26 +306,21 @@ void Field::setAsFloat(double value)
     }
     case FieldType::Character: {
         QString s = QString::number(value, 'g', 15);
-        setAsString(s.replace(QLatin1Char('.'), QLatin1Char(',')));
+        storeString(s.replace(QLatin1Char('.'), QLatin1Char(',')));
         return;
     }
     case FieldType::Logical:
-        setAsBoolean(value != 0);
+        storeBoolean(value != 0);
         return;
     default:
         invalid(QString::number(value));
     }
 }
 
-void Field::setAsInteger(qint64 value)
-{
-    setAsFloat(double(value));
-}
-
-void Field::setAsDate(QDate value)
+void Field::storeDate(QDate value)
 {
     if (calculated_) {
-        setValue(value.isValid() ? QVariant(value) : QVariant());
+        storeValue(value.isValid() ? QVariant(value) : QVariant());
         return;
     }
     if (type_ == FieldType::Date) {
@@ -335,16 +331,16 @@ void Field::setAsDate(QDate value)
         return;
     }
     if (type_ == FieldType::Character) {
-        setAsString(dbf::dateText(value));
+        storeString(dbf::dateText(value));
         return;
     }
     invalid(QStringLiteral("Una fecha"));
 }
 
-void Field::setAsBoolean(bool value)
+void Field::storeBoolean(bool value)
 {
     if (calculated_) {
-        setValue(value);
+        storeValue(value);
         return;
     }
     if (type_ == FieldType::Logical) {
@@ -352,13 +348,13 @@ void Field::setAsBoolean(bool value)
         return;
     }
     if (type_ == FieldType::Character) {
-        setAsString(value ? QStringLiteral("True") : QStringLiteral("False"));
+        storeString(value ? QStringLiteral("True") : QStringLiteral("False"));
         return;
     }
-    setAsFloat(value ? 1 : 0);
+    storeFloat(value ? 1 : 0);
 }
 
-void Field::setValue(const QVariant &value)
+void Field::storeValue(const QVariant &value)
 {
     if (calculated_) {
         const size_t slot = size_t(index_ - (table_->fieldCount() - int(table_->calcValues_.size())));
@@ -413,29 +409,153 @@ void Field::setValue(const QVariant &value)
         return;
     }
     if (!value.isValid() || value.isNull()) {
-        clear();
+        storeNull();
         return;
     }
     switch (value.typeId()) {
     case QMetaType::QString:
-        setAsString(value.toString());
+        storeString(value.toString());
         break;
     case QMetaType::QDate:
-        setAsDate(value.toDate());
+        storeDate(value.toDate());
         break;
     case QMetaType::Bool:
-        setAsBoolean(value.toBool());
+        storeBoolean(value.toBool());
         break;
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        setAsInteger(value.toLongLong());
+        storeFloat(double(value.toLongLong()));
         break;
     default:
-        setAsFloat(value.toDouble());
+        storeFloat(value.toDouble());
         break;
     }
+}
+
+// --- Public writes: the write, then its notification -------------------------------------------
+
+void Field::clear()
+{
+    storeNull();
+    written();
+}
+
+void Field::setAsString(const QString &value)
+{
+    storeString(value);
+    written();
+}
+
+void Field::setAsFloat(double value)
+{
+    storeFloat(value);
+    written();
+}
+
+void Field::setAsInteger(qint64 value)
+{
+    setAsFloat(double(value));
+}
+
+void Field::setAsDate(QDate value)
+{
+    storeDate(value);
+    written();
+}
+
+void Field::setAsBoolean(bool value)
+{
+    storeBoolean(value);
+    written();
+}
+
+void Field::setValue(const QVariant &value)
+{
+    storeValue(value);
+    written();
+}
+
+void Field::written()
+{
+    if (calculated_ && table_->inCalc_)
+        return;
+    if (settings_ && settings_->onChange && !settings_->inOnChange) {
+        FieldSettings *s = settings_;
+        s->inOnChange = true;
+        try {
+            s->onChange(*this);
+        } catch (...) {
+            s->inOnChange = false;
+            throw;
+        }
+        s->inOnChange = false;
+    }
+    table_->notifyFieldChanged(*this);
+}
+
+// --- Handlers and formats -------------------------------------------------------------------------
+
+void Field::setOnChange(ChangeHook hook)
+{
+    table_->setFieldOnChange(name_, std::move(hook));
+}
+
+void Field::setOnSetText(SetTextHook hook)
+{
+    table_->setFieldOnSetText(name_, std::move(hook));
+}
+
+void Field::setDisplayFormat(const QString &mask)
+{
+    table_->setFieldDisplayFormat(name_, mask);
+}
+
+QString Field::displayFormat() const
+{
+    return settings_ ? settings_->displayFormat : QString();
+}
+
+void Field::setEditFormat(const QString &mask)
+{
+    table_->setFieldEditFormat(name_, mask);
+}
+
+QString Field::editFormat() const
+{
+    return settings_ ? settings_->editFormat : QString();
+}
+
+QString Field::formatted(const QString &mask) const
+{
+    if (isNull())
+        return QString();
+    if ((type_ == FieldType::Numeric || type_ == FieldType::Float) && !mask.isEmpty())
+        return text::formatFloat(mask, asFloat());
+    return asString();
+}
+
+QString Field::displayText() const
+{
+    return formatted(displayFormat());
+}
+
+QString Field::editText() const
+{
+    const QString mask = editFormat();
+    return formatted(mask.isEmpty() ? displayFormat() : mask);
+}
+
+void Field::setText(const QString &text)
+{
+    if (settings_ && settings_->onSetText) {
+        // A copy: the handler may replace itself.
+        const SetTextHook hook = settings_->onSetText;
+        hook(*this, text);
+        return;
+    }
+    setAsString(text);
 }
 
 } // namespace db

@@ -10,6 +10,11 @@
 // null. Text access works for every type: numbers as their shortest text with ',' ("12,1"), dates
 // as "dd/mm/yyyy", logicals as "True"/"False". A text too long for a character field is cut at its
 // width; a number, date or logical text that is not valid or does not fit raises ValueOutOfRange.
+//
+// Handlers and formats (for the windows and the controls bound to a field): the on-change handler,
+// the set-text handler, the display and edit formats. They are kept by the table under the
+// field's name, so they outlast close() and open() and may be given while the table is closed
+// (Table::setFieldOnChange and friends); the setters here are the same for an open field.
 #pragma once
 
 #include "platform/db/layout.h"
@@ -18,9 +23,21 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace db {
 
+class Field;
 class Table;
+
+// What a table keeps for a field name: handlers and formats (see Field).
+struct FieldSettings {
+    std::function<void(Field &)> onChange;
+    std::function<void(Field &, const QString &)> onSetText;
+    QString displayFormat;
+    QString editFormat;
+    bool inOnChange = false; // the on-change handler is running
+};
 
 class Field {
 public:
@@ -56,9 +73,52 @@ public:
     QVariant value() const;
     void setValue(const QVariant &value);
 
+    // --- Handlers and formats ------------------------------------------------------------------
+    using ChangeHook = std::function<void(Field &)>;
+    using SetTextHook = std::function<void(Field &, const QString &text)>;
+
+    // Called after every write of the value (setAs*, setValue, clear, setText), whether a control
+    // or code made it: once per call, with the new value in the record. Not called when the write
+    // failed, nor for calculated fields filled by the table's calculation callback. A write that
+    // the handler makes to its own field does not call it again; writes to other fields do call
+    // theirs. An exception from the handler leaves the value written and reaches the writer.
+    void setOnChange(ChangeHook hook);
+    // Decides what a text typed into a control stores: setText() hands the text to the handler,
+    // which stores what it wants (or nothing) through the setters above. Code that writes with
+    // setAsString does not go through it.
+    void setOnSetText(SetTextHook hook);
+    // Masks in the FormatFloat form of platform/text/numformat.h ("#,##0.00 Euros"), used for
+    // numeric fields only; empty: none.
+    void setDisplayFormat(const QString &mask);
+    QString displayFormat() const;
+    void setEditFormat(const QString &mask);
+    QString editFormat() const;
+
+    // The text a control shows while the user is not typing in it: empty when null; a number
+    // through the display format when there is one; otherwise asString().
+    QString displayText() const;
+    // The text a control shows for typing: as displayText() with the edit format (the display
+    // format when there is no edit format); a number without any format has no thousands
+    // separators ("1234,5").
+    QString editText() const;
+    // Stores a text typed into a control: through the set-text handler when there is one,
+    // otherwise as setAsString. Fails as setAsString does.
+    void setText(const QString &text);
+
 private:
     friend class Table;
     Field(Table *table, int index, QString name, FieldType type, int width, int decimals, int offset, bool calculated);
+
+    // The writes themselves; the public setters add the notification of written().
+    void storeNull();
+    void storeString(const QString &value);
+    void storeFloat(double value);
+    void storeDate(QDate value);
+    void storeBoolean(bool value);
+    void storeValue(const QVariant &value);
+    // After a successful write: the on-change handler, then the table's listeners.
+    void written();
+    QString formatted(const QString &mask) const;
 
     QByteArrayView raw() const;
     char *writable();
@@ -74,6 +134,7 @@ private:
     int decimals_;
     int offset_;
     bool calculated_;
+    FieldSettings *settings_ = nullptr; // owned by the table; null when none was given
 };
 
 } // namespace db

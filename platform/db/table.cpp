@@ -9,9 +9,30 @@
 #include "platform/db/order.h"
 #include "platform/db/tablefile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace db {
+namespace {
+
+// Identities of currentIdentity() that are no record number.
+constexpr quint32 kNewRecord = std::numeric_limits<quint32>::max();
+constexpr quint32 kNoneYet = kNewRecord - 1; // before open(): every record is another
+
+} // namespace
+
+// Makes the moves of a longer move its steps: nobody hears them, the longer move reports once.
+class Table::QuietMoves {
+public:
+    explicit QuietMoves(Table &table) : table_(table) { ++table_.quietMoves_; }
+    ~QuietMoves() { --table_.quietMoves_; }
+    QuietMoves(const QuietMoves &) = delete;
+    QuietMoves &operator=(const QuietMoves &) = delete;
+
+private:
+    Table &table_;
+};
 
 Table::Table() = default;
 
@@ -22,6 +43,10 @@ Table::~Table()
     } catch (...) {
         // A destructor cannot report; closing only cancels and releases.
     }
+    const std::vector<TableListener *> listeners = std::move(listeners_);
+    listeners_.clear();
+    for (TableListener *l : listeners)
+        l->tableDestroyed(*this);
 }
 
 void Table::setDatabaseName(const QString &folder)
@@ -109,6 +134,10 @@ void Table::open()
 
     file_ = std::move(file);
     fields_ = std::move(fields);
+    for (auto &f : fields_) {
+        auto it = fieldSettings_.find(f->name());
+        f->settings_ = it == fieldSettings_.end() ? nullptr : &it->second;
+    }
     fieldIndex_ = std::move(index);
     calcValues_.assign(calcDefs_.size(), QVariant());
     page_ = forcedPage_ ? *forcedPage_
@@ -121,6 +150,7 @@ void Table::open()
     state_ = State::Browse;
     modified_ = false;
     try {
+        QuietMoves quiet(*this);
         index_ = ProductionIndex::of(file_);
         applyIndex();
         applyFilters();
@@ -129,6 +159,7 @@ void Table::open()
         close();
         throw;
     }
+    scrolled(kNoneYet);
 }
 
 void Table::close()
@@ -151,6 +182,7 @@ void Table::close()
     cur_ = savedCur_ = 0;
     bof_ = eof_ = true;
     modified_ = false;
+    notifyRecordChanged();
 }
 
 QString Table::filePath() const
@@ -280,6 +312,7 @@ void Table::checkBrowseMode(Freshness freshness)
 
 void Table::first()
 {
+    const quint32 before = currentIdentity();
     checkBrowseMode();
     const quint32 r = forwardFrom(order_->first());
     if (r)
@@ -288,10 +321,12 @@ void Table::first()
         loadNone();
     bof_ = true;
     eof_ = r == 0;
+    scrolled(before);
 }
 
 void Table::last()
 {
+    const quint32 before = currentIdentity();
     checkBrowseMode();
     const quint32 r = backwardFrom(order_->last());
     if (r)
@@ -300,13 +335,16 @@ void Table::last()
         loadNone();
     eof_ = true;
     bof_ = r == 0;
+    scrolled(before);
 }
 
 void Table::next()
 {
+    const quint32 before = currentIdentity();
     checkBrowseMode(Freshness::Walking);
     if (cur_ == 0) {
         bof_ = eof_ = true;
+        scrolled(before);
         return;
     }
     const quint32 r = forwardFrom(order_->next(cur_, buffer_));
@@ -317,13 +355,16 @@ void Table::next()
     } else {
         eof_ = true;
     }
+    scrolled(before);
 }
 
 void Table::prior()
 {
+    const quint32 before = currentIdentity();
     checkBrowseMode(Freshness::Walking);
     if (cur_ == 0) {
         bof_ = eof_ = true;
+        scrolled(before);
         return;
     }
     const quint32 r = backwardFrom(order_->prior(cur_, buffer_));
@@ -334,23 +375,29 @@ void Table::prior()
     } else {
         bof_ = true;
     }
+    scrolled(before);
 }
 
 int Table::moveBy(int n)
 {
+    const quint32 before = currentIdentity();
     int moved = 0;
-    for (; n > 0; --n) {
-        next();
-        if (eof_)
-            break;
-        ++moved;
+    {
+        QuietMoves quiet(*this);
+        for (; n > 0; --n) {
+            next();
+            if (eof_)
+                break;
+            ++moved;
+        }
+        for (; n < 0; ++n) {
+            prior();
+            if (bof_)
+                break;
+            --moved;
+        }
     }
-    for (; n < 0; ++n) {
-        prior();
-        if (bof_)
-            break;
-        --moved;
-    }
+    scrolled(before);
     return moved;
 }
 
@@ -365,6 +412,7 @@ bool Table::isEmpty()
 
 void Table::setRecNo(quint32 recNo)
 {
+    const quint32 before = currentIdentity();
     checkBrowseMode();
     if (recNo < 1 || recNo > file_->recordCount() || !visible(recNo) ||
         !order_->contains(recNo, QByteArrayView(file_->record(recNo), file_->recordLength())))
@@ -372,6 +420,7 @@ void Table::setRecNo(quint32 recNo)
                           QStringLiteral("El registro %1 no está en la tabla \"%2\".").arg(recNo).arg(tableName_));
     load(recNo);
     bof_ = eof_ = false;
+    scrolled(before);
 }
 
 void Table::gotoBookmark(const Bookmark &bookmark)
@@ -401,11 +450,16 @@ quint32 Table::recordCount()
 
 void Table::refresh()
 {
-    checkBrowseMode();
-    if (cur_ != 0 && cur_ <= file_->recordCount() && visible(cur_))
-        load(cur_);
-    else
-        first();
+    const quint32 before = currentIdentity();
+    {
+        QuietMoves quiet(*this);
+        checkBrowseMode();
+        if (cur_ != 0 && cur_ <= file_->recordCount() && visible(cur_))
+            load(cur_);
+        else
+            first();
+    }
+    scrolled(before);
 }
 
 bool Table::isCurrentLocked()
@@ -520,6 +574,7 @@ void Table::edit()
     state_ = State::Edit;
     modified_ = false;
     watchUnposted();
+    notifyRecordChanged();
 }
 
 void Table::watchUnposted()
@@ -548,6 +603,7 @@ void Table::dropAfterRollback()
 void Table::append()
 {
     checkWritable();
+    const quint32 before = currentIdentity();
     checkBrowseMode();
     savedCur_ = cur_;
     std::memset(buffer_.data(), ' ', size_t(buffer_.size()));
@@ -555,6 +611,7 @@ void Table::append()
     modified_ = false;
     std::fill(calcValues_.begin(), calcValues_.end(), QVariant());
     watchUnposted();
+    scrolled(before);
 }
 
 void Table::insert()
@@ -607,6 +664,7 @@ void Table::post()
     modified_ = false;
     bof_ = eof_ = false;
     calculate();
+    notifyRecordChanged();
     if (afterPost_)
         afterPost_(*this);
 }
@@ -634,12 +692,14 @@ void Table::cancel()
     checkOpen();
     if (state_ != State::Edit && state_ != State::Insert)
         return;
+    const quint32 before = currentIdentity();
     leaveEditState();
     file_->revalidate();
     if (cur_ != 0 && cur_ <= file_->recordCount())
         load(cur_);
     else
         loadNone();
+    scrolled(before);
 }
 
 void Table::deleteRecord()
@@ -674,11 +734,13 @@ void Table::deleteRecord()
     state_ = State::Browse;
     modified_ = false;
 
+    const quint32 before = cur_;
     const QByteArray gone = buffer_;
     quint32 r = forwardFrom(order_->next(cur_, gone));
     if (r) {
         load(r);
         bof_ = eof_ = false;
+        scrolled(before);
         return;
     }
     r = backwardFrom(order_->prior(cur_, gone));
@@ -690,6 +752,88 @@ void Table::deleteRecord()
         loadNone();
         bof_ = eof_ = true;
     }
+    scrolled(before);
+}
+
+// --- Notifications ------------------------------------------------------------------------------
+
+quint32 Table::currentIdentity() const
+{
+    return state_ == State::Insert ? kNewRecord : cur_;
+}
+
+void Table::scrolled(quint32 before)
+{
+    if (quietMoves_ > 0)
+        return;
+    notifyRecordChanged();
+    if (afterScroll_ && isOpen() && currentIdentity() != before) {
+        const Hook hook = afterScroll_; // a copy: the handler may replace itself
+        hook(*this);
+    }
+}
+
+void Table::notifyRecordChanged()
+{
+    if (quietMoves_ > 0 || listeners_.empty())
+        return;
+    const std::vector<TableListener *> listeners = listeners_;
+    for (TableListener *l : listeners)
+        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end())
+            l->recordChanged(*this);
+}
+
+void Table::notifyFieldChanged(Field &field)
+{
+    if (listeners_.empty())
+        return;
+    const std::vector<TableListener *> listeners = listeners_;
+    for (TableListener *l : listeners)
+        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end())
+            l->fieldChanged(field);
+}
+
+void Table::addListener(TableListener *listener)
+{
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void Table::removeListener(TableListener *listener)
+{
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+FieldSettings &Table::settingsFor(const QString &field)
+{
+    const QString name = field.toUpper();
+    auto it = fieldSettings_.find(name);
+    if (it == fieldSettings_.end()) {
+        it = fieldSettings_.emplace(name, FieldSettings{}).first;
+        if (Field *f = findField(name))
+            f->settings_ = &it->second;
+    }
+    return it->second;
+}
+
+void Table::setFieldOnChange(const QString &field, Field::ChangeHook hook)
+{
+    settingsFor(field).onChange = std::move(hook);
+}
+
+void Table::setFieldOnSetText(const QString &field, Field::SetTextHook hook)
+{
+    settingsFor(field).onSetText = std::move(hook);
+}
+
+void Table::setFieldDisplayFormat(const QString &field, const QString &mask)
+{
+    settingsFor(field).displayFormat = mask;
+}
+
+void Table::setFieldEditFormat(const QString &field, const QString &mask)
+{
+    settingsFor(field).editFormat = mask;
 }
 
 } // namespace db

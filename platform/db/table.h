@@ -13,6 +13,11 @@
 //
 // Bof/Eof follow the usual dataset rules: after first() bof() is true, after last() eof() is true;
 // next() on the last record sets eof() and stays there; an empty view has both.
+//
+// Notifications: the after-scroll handler (the window's) runs after every move that makes another
+// record current; listeners (the controls bound to the cursor, platform/dbwidgets) hear every
+// field write and every change of the current record, its values or the state. Both run on the
+// thread that uses the cursor, inside the call that caused them.
 #pragma once
 
 #include "platform/db/field.h"
@@ -25,6 +30,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,13 +49,27 @@ struct Bookmark {
     friend bool operator==(const Bookmark &, const Bookmark &) = default;
 };
 
+// Hears a cursor on behalf of the controls bound to it. A listener removes itself before it goes;
+// a table that goes first says so with tableDestroyed, after which it calls the listener no more.
+class TableListener {
+public:
+    virtual ~TableListener() = default;
+    // A field of the current record was written, by a control or by code (after its on-change
+    // handler ran).
+    virtual void fieldChanged(Field &field) = 0;
+    // The current record, its values or the state may be others: after open, close, every move
+    // (also to the same record), refresh, edit, append, post, cancel and delete.
+    virtual void recordChanged(Table &table) = 0;
+    virtual void tableDestroyed(Table &table) = 0;
+};
+
 class Table {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
     using Hook = std::function<void(Table &)>;
 
     Table();
-    // Closes the table, cancelling an unposted change.
+    // Closes the table, cancelling an unposted change; then tells the listeners it is gone.
     ~Table();
     Table(const Table &) = delete;
     Table &operator=(const Table &) = delete;
@@ -158,6 +178,24 @@ public:
     void setBeforePost(Hook hook) { beforePost_ = std::move(hook); }
     void setAfterPost(Hook hook) { afterPost_ = std::move(hook); }
 
+    // --- Notifications -----------------------------------------------------------------------
+    // Called after every move that makes another record current: open, first, last, next, prior,
+    // moveBy (once, at its end), setRecNo, gotoBookmark, findKey, findNearest, refresh, a new
+    // range, filter, tag or order, deleteRecord, append and insert (the new record is current) and
+    // cancel of a new record. Not after a move that stays on the same record (first() on the first
+    // record), nor after edit, post or cancel of a change. An exception from the handler reaches
+    // the caller of the move, which has moved.
+    void setAfterScroll(Hook hook) { afterScroll_ = std::move(hook); }
+    // The handlers and formats of a field, by name in any letter case, open or closed (see
+    // Field::setOnChange, setOnSetText, setDisplayFormat, setEditFormat).
+    void setFieldOnChange(const QString &field, Field::ChangeHook hook);
+    void setFieldOnSetText(const QString &field, Field::SetTextHook hook);
+    void setFieldDisplayFormat(const QString &field, const QString &mask);
+    void setFieldEditFormat(const QString &field, const QString &mask);
+    // Listeners are not owned; adding one twice adds it once.
+    void addListener(TableListener *listener);
+    void removeListener(TableListener *listener);
+
     // --- Index tags, searches, ranges and filters (tablesearch.cpp) ----------------------------
     // The active tag of the production index, by name in any letter case; empty: record-number
     // order. May be set on a closed table (applied by open()); on an open one it drops the range
@@ -258,6 +296,17 @@ private:
     void goToFound(quint32 recNo);
     char *fieldBytesForWrite(int offset);
 
+    // Notifications. The current record as after-scroll compares it: its number, or a mark of
+    // its own for a new record.
+    quint32 currentIdentity() const;
+    // After a move that began on `before`: after-scroll when another record is current, and the
+    // listeners; nothing while a move of which this one is a step runs (moveBy).
+    void scrolled(quint32 before);
+    void notifyRecordChanged();
+    void notifyFieldChanged(Field &field);
+    FieldSettings &settingsFor(const QString &field);
+    class QuietMoves;
+
     QString databaseName_;
     QString tableName_;
     std::optional<text::CodePage> forcedPage_;
@@ -280,7 +329,11 @@ private:
     Hook onCalcFields_;
     Hook beforePost_;
     Hook afterPost_;
+    Hook afterScroll_;
     bool inCalc_ = false;
+    std::map<QString, FieldSettings> fieldSettings_; // by upper-case name; nodes stay in place
+    std::vector<TableListener *> listeners_;
+    int quietMoves_ = 0;
 
     State state_ = State::Inactive;
     QByteArray buffer_;

@@ -159,6 +159,7 @@ QByteArray Table::keyFromValues(const TagOrder &order, const QVariantList &value
 
 void Table::goToFound(quint32 r)
 {
+    const quint32 before = currentIdentity();
     if (r) {
         load(r);
         bof_ = eof_ = false;
@@ -167,6 +168,7 @@ void Table::goToFound(quint32 r)
         bof_ = false;
         eof_ = true;
     }
+    scrolled(before);
 }
 
 bool Table::findKey(const QVariantList &values)
