@@ -1,5 +1,6 @@
 #include "core/mensajes.h"
 
+#include "core/labelhtml.h"
 #include "platform/text/numformat.h"
 
 #include <QAbstractButton>
@@ -179,8 +180,13 @@ TModalResult MostrarPeticion(const PeticionMensaje &peticion)
     if (const ManejadorMensajes &manejador = manejadorActual())
         return manejador(peticion);
     if (!hayAplicacionGrafica()) {
-        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(TituloMensaje(peticion.tipo)), qUtf8Printable(peticion.texto));
+        const QString texto = peticion.marcado ? TextoSinMarcas(peticion.texto) : peticion.texto;
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(TituloMensaje(peticion.tipo)), qUtf8Printable(texto));
         return peticion.resultadoEscape;
+    }
+    if (peticion.marcado) {
+        std::unique_ptr<QDialog> caja = CrearDialogoHTML(peticion);
+        return caja->exec();
     }
     auto caja = CrearDialogoMensaje(peticion);
     caja->exec();
@@ -228,6 +234,12 @@ bool Confirmar(const QString &texto)
 bool ConfirmarFmt(const QString &formato, const QVariantList &argumentos)
 {
     return Confirmar(text::format(formato, argumentos));
+}
+
+bool ConfirmarHTML(const QString &texto)
+{
+    CursorFlecha cursor;
+    return MensajeHTML(texto, mtConfirmation, {mbYes, mbNo}, QStringLiteral("MS Sans Serif")) == mrYes;
 }
 
 TModalResult MensajeBotones(const QString &texto, TMsgDlgType tipo, const QList<TMsgDlgBtn> &botones,

@@ -40,6 +40,10 @@ struct PeticionMensaje {
     QList<TMsgDlgBtn> botones;   // left to right, as laid out
     TMsgDlgBtn porOmision = mbOK; // the button that has the focus
     TModalResult resultadoEscape = mrCancel; // what Escape answers
+    // The text is in the mark-up of the HTML-like label (core/marcashtml.h), drawn in `fuente`;
+    // the box may also answer minus the number of a link the user clicked.
+    bool marcado = false;
+    QString fuente;
 };
 
 // Answers a box in place of the user.
@@ -81,6 +85,9 @@ void MostrarInformacionFmt(const QString &formato, const QVariantList &argumento
 // A question ("Confirmación") with the buttons "&Sí" and "&No"; true for "&Sí". Escape is "&No".
 bool Confirmar(const QString &texto);
 bool ConfirmarFmt(const QString &formato, const QVariantList &argumentos);
+// Confirmar with a marked-up text (core/marcashtml.h), shown through MensajeHTML
+// (core/labelhtml.h) in the font "MS Sans Serif" (or its replacement); the box's own beep.
+bool ConfirmarHTML(const QString &texto);
 
 // A box with the given buttons and the default one focused; returns the modal result of the button
 // pressed. With 2 to 16 different buttons they stand left to right in the order given; otherwise
