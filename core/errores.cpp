@@ -2,6 +2,7 @@
 
 #include "core/mensajes.h"
 #include "platform/db/error.h"
+#include "platform/dbwidgets/datasource.h"
 
 EQuantoria::EQuantoria(const QString &mensaje, int codigo)
     : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje), codigo_(codigo)
@@ -44,4 +45,9 @@ void MostrarFallo(std::exception_ptr fallo)
     const QString texto = TextoFallo(fallo);
     if (!texto.isEmpty())
         MostrarError(texto);
+}
+
+void InstalarFallosDeControles()
+{
+    db::setControlErrorReporter([](std::exception_ptr fallo) { MostrarFallo(fallo); });
 }

@@ -46,3 +46,8 @@ QString TextoFallo(std::exception_ptr fallo);
 // Shows the failure in an error box (MostrarError), or nothing when TextoFallo is empty.
 // Without an argument, the exception being handled: call it inside a catch block.
 void MostrarFallo(std::exception_ptr fallo = std::current_exception());
+
+// Makes the bound controls (platform/dbwidgets) show the failures they meet themselves (a record
+// locked elsewhere, a value that does not fit its field) through MostrarFallo. The dialog bases
+// call it; so does the program at start-up.
+void InstalarFallosDeControles();

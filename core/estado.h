@@ -73,6 +73,11 @@ struct TEstadoProceso {
     // The current activity, 0..2, and its digit '1'..'3' that ends every per-activity table's name.
     int ActividadActual = 0;
     QChar DigitoActividad = QLatin1Char('1');
+    // The current series of each of the six document kinds (0 income invoices, 1 delivery notes,
+    // 2 quotes, 3 counter sales, 4 expenses, 5 orders to suppliers): exactly three characters, blank
+    // for the general series. Changed only through EnviarSerie (core/seriesdocumentos.h).
+    std::array<QString, 6> SerieActual{QStringLiteral("   "), QStringLiteral("   "), QStringLiteral("   "),
+                                       QStringLiteral("   "), QStringLiteral("   "), QStringLiteral("   ")};
 
     // ---- Program settings of the workstation ----
 
@@ -183,6 +188,7 @@ inline auto &EmpresaCodigo = EstadoProceso.EmpresaCodigo;
 inline auto &EmpresaNombre = EstadoProceso.EmpresaNombre;
 inline auto &ActividadActual = EstadoProceso.ActividadActual;
 inline auto &DigitoActividad = EstadoProceso.DigitoActividad;
+inline auto &SerieActual = EstadoProceso.SerieActual;
 inline auto &NombreImpresora = EstadoProceso.NombreImpresora;
 inline auto &ImpresoraColor = EstadoProceso.ImpresoraColor;
 inline auto &ImpresoraCalidad = EstadoProceso.ImpresoraCalidad;

@@ -1,0 +1,7 @@
+#include "core/aplicacion.h"
+
+TAplicacion &Aplicacion()
+{
+    static TAplicacion aplicacion;
+    return aplicacion;
+}
