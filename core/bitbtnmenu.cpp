@@ -36,8 +36,9 @@ QSize TBitBtnMenu::sizeHint() const
 
 void TBitBtnMenu::AlPulsar()
 {
-    // Only when nobody but this button listens to the click.
-    if (!menu_ || receivers(SIGNAL(clicked(bool))) + receivers(SIGNAL(clicked())) > 1)
+    // Only when nobody but this button listens to the click (the count takes in every form of
+    // the signal, the button's own connection included).
+    if (!menu_ || receivers(SIGNAL(clicked(bool))) > 1)
         return;
     if (QAction *porOmision = menu_->defaultAction())
         porOmision->trigger();
