@@ -30,7 +30,7 @@ QSize TBitBtnMenu::sizeHint() const
 {
     QSize s = QPushButton::sizeHint();
     if (menu_)
-        s.rwidth() += AnchoDesplegable;
+        s.rwidth() += AnchoDesplegable + 6;
     return s;
 }
 

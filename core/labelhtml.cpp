@@ -197,7 +197,11 @@ QSize TLabelHTML::minimumSizeHint() const
 {
     if (autoSize_)
         return sizeHint();
-    return wordWrap_ ? QSize(1, Medir(1).height()) : sizeHint();
+    if (!wordWrap_)
+        return sizeHint();
+    // A wrapping label may narrow down to a few words; its height then follows its width
+    // (heightForWidth), so its least height is one line.
+    return QSize(std::min(100, sizeHint().width()), QFontMetrics(font()).height() + 1);
 }
 
 int TLabelHTML::heightForWidth(int ancho) const

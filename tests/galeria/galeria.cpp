@@ -1,0 +1,254 @@
+#include "galeria.h"
+
+#include "core/alertabdvacia.h"
+#include "core/barraestado.h"
+#include "core/bitbtnmenu.h"
+#include "core/dialogo1.h"
+#include "core/dialogo3.h"
+#include "core/editnum.h"
+#include "core/labelhtml.h"
+#include "core/toolbuttonmenu.h"
+#include "core/vaviso.h"
+#include "platform/db/catalog.h"
+#include "platform/db/table.h"
+#include "platform/dbwidgets/dbcontrols.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTextoHTML = QStringLiteral(
+    "<B>Negrita</B>, <I>cursiva</I>, <U>subrayado</U> y <S>texto pequeño</S>.<BR>"
+    "<C red>Rojo</C>, <C navy>azul marino</C>, <C #008000>verde por valor</C> y "
+    "<C nada>un color que no existe</C>.<BR>"
+    "<T>Tabulado: &ARR; &ABA; &DCH; &IZQ; &AST; &PTO; &frac12;<BR>"
+    "Haga <A>clic aquí</A> para descargar, o vea <A>la <B>segunda</B> página</A>.<BR>"
+    "Marcas rotas se ven como texto: <B <C highlight> <A>sin cierre &XYZ;");
+
+QGroupBox *Grupo(const QString &titulo, QLayout *contenido)
+{
+    auto *grupo = new QGroupBox(titulo);
+    grupo->setLayout(contenido);
+    return grupo;
+}
+
+} // namespace
+
+TGaleria::TGaleria(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Galería de controles"));
+    // The bar is made first and switched to euros before any edit exists, so the edits keep the
+    // currencies they are given below.
+    barra_ = new TBarraDeEstado(this);
+    barra_->setConversor(true);
+    barra_->setEuros(true);
+
+    // A small table for the bound controls, with one record being changed.
+    db::TableLayout l;
+    l.name = QStringLiteral("CLIENTES");
+    l.fields = {{QStringLiteral("NOMBRE"), db::FieldType::Character, 30, 0},
+                {QStringLiteral("SALDO"), db::FieldType::Numeric, 12, 2},
+                {QStringLiteral("EURO"), db::FieldType::Logical, 1, 0},
+                {QStringLiteral("NOTAS"), db::FieldType::Character, 120, 0}};
+    tabla_ = std::make_unique<db::Table>();
+    db::createTable(carpeta_.path(), l);
+    tabla_->setDatabaseName(carpeta_.path());
+    tabla_->setTableName(l.name);
+    tabla_->open();
+    tabla_->append();
+    tabla_->fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Comercial Sur, S.L."));
+    tabla_->fieldByName(QStringLiteral("SALDO")).setAsFloat(1234.5);
+    tabla_->fieldByName(QStringLiteral("EURO")).setAsBoolean(true);
+    tabla_->fieldByName(QStringLiteral("NOTAS")).setAsString(QStringLiteral("Reparto los martes.\r\nCobro a 30 días."));
+    tabla_->post();
+    tabla_->edit();
+    fuente_ = new db::DataSource(tabla_.get(), this);
+
+    auto *rejilla = new QGridLayout(this);
+
+    // The HTML-like label, enabled and disabled.
+    auto *etiquetas = new QVBoxLayout;
+    auto *html = new TLabelHTML(kTextoHTML);
+    html->setWordWrap(true);
+    html->setAnchoAjuste(420);
+    auto *pulsado = new QLabel(QStringLiteral("Pulse un enlace."));
+    connect(html, &TLabelHTML::enlace, pulsado, [pulsado](int n, const QString &texto) {
+        pulsado->setText(QStringLiteral("Enlace %1: %2").arg(n).arg(texto));
+    });
+    auto *gris = new TLabelHTML(QStringLiteral("Deshabilitada: <B>negrita</B>, <C red>sin color</C> y <A>enlace</A>"));
+    gris->setEnabled(false);
+    etiquetas->addWidget(html);
+    etiquetas->addWidget(pulsado);
+    etiquetas->addWidget(gris);
+    rejilla->addWidget(Grupo(QStringLiteral("Etiqueta HTML"), etiquetas), 0, 0, 1, 2);
+
+    // The numeric edits.
+    auto *numeros = new QFormLayout;
+    auto *euros = new TEditNum;
+    euros->setMoneda(moEuros);
+    euros->setValor(1234.5);
+    auto *pesetas = new TEditNum;
+    pesetas->setMoneda(moPesetas);
+    pesetas->setEntero(true);
+    pesetas->setValor(166386);
+    auto *porcentaje = new TEditNum;
+    porcentaje->setUnidades(QStringLiteral("%"));
+    porcentaje->setValor(21);
+    auto *copias = new TEditNum;
+    copias->setEntero(true);
+    copias->setNegativo(false);
+    copias->setValor(2);
+    numeros->addRow(QStringLiteral("&Importe:"), euros);
+    numeros->addRow(QStringLiteral("En &pesetas:"), pesetas);
+    numeros->addRow(QStringLiteral("&Descuento:"), porcentaje);
+    numeros->addRow(QStringLiteral("&Copias:"), copias);
+    rejilla->addWidget(Grupo(QStringLiteral("Ediciones numéricas"), numeros), 1, 0);
+
+    // The bound controls.
+    auto *enlazados = new QFormLayout;
+    auto *nombre = new db::DBEdit;
+    nombre->setDataSource(fuente_);
+    nombre->setDataField(QStringLiteral("NOMBRE"));
+    auto *saldo = new TDBEditNum;
+    saldo->setDataSource(fuente_);
+    saldo->setDataField(QStringLiteral("SALDO"));
+    saldo->setMoneda(moEuros);
+    saldo->AjustarFormatos();
+    saldo->reset();
+    auto *euro = new db::DBCheckBox(QStringLiteral("En &euros"));
+    euro->setDataSource(fuente_);
+    euro->setDataField(QStringLiteral("EURO"));
+    auto *notas = new db::DBMemo;
+    notas->setDataSource(fuente_);
+    notas->setDataField(QStringLiteral("NOTAS"));
+    notas->setFixedHeight(48);
+    enlazados->addRow(QStringLiteral("&Nombre:"), nombre);
+    enlazados->addRow(QStringLiteral("&Saldo:"), saldo);
+    enlazados->addRow(QString(), euro);
+    enlazados->addRow(QStringLiteral("No&tas:"), notas);
+    rejilla->addWidget(Grupo(QStringLiteral("Controles enlazados a una tabla"), enlazados), 1, 1);
+
+    // Buttons with a drop-down menu.
+    auto *botones = new QHBoxLayout;
+    auto *menuPublicar = new QMenu(this);
+    menuPublicar->setDefaultAction(menuPublicar->addAction(QStringLiteral("Enviar por &correo electrónico")));
+    menuPublicar->addAction(QStringLiteral("Guardar como fichero &HTML"));
+    auto *publicar = new TBitBtnMenu(QStringLiteral("P&ublicar"));
+    publicar->setPopupMenu(menuPublicar);
+    auto *sinMenu = new TBitBtnMenu(QStringLiteral("Sin menú"));
+    auto *menuImprimir = new QMenu(this);
+    menuImprimir->addAction(QStringLiteral("Vista preliminar"));
+    menuImprimir->addAction(QStringLiteral("Imprimir"));
+    auto *imprimir = new TToolButtonMenu;
+    imprimir->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    imprimir->setIconSize(QSize(24, 24));
+    imprimir->setFixedSize(36, 36);
+    imprimir->setToolTip(QStringLiteral("Imprimir"));
+    imprimir->setPopupMenu(menuImprimir);
+    auto *gris2 = new TBitBtnMenu(QStringLiteral("Deshabilitado"));
+    gris2->setPopupMenu(menuPublicar);
+    gris2->setEnabled(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{publicar, sinMenu, gris2, imprimir})
+        botones->addWidget(w);
+    botones->addStretch(1);
+    rejilla->addWidget(Grupo(QStringLiteral("Botones con menú"), botones), 2, 0);
+
+    // The dialogs.
+    auto *ventanas = new QGridLayout;
+    const QStringList titulos = {QStringLiteral("&Mensaje HTML..."), QStringLiteral("A&viso..."),
+                                 QStringLiteral("&Alerta de base de datos vacía..."), QStringLiteral("&Diálogo..."),
+                                 QStringLiteral("&Liquidación...")};
+    const QStringList nombres = Dialogos();
+    for (int i = 0; i < nombres.size(); ++i) {
+        auto *b = new QPushButton(titulos[i]);
+        const QString dialogo = nombres[i];
+        connect(b, &QPushButton::clicked, this, [this, dialogo] {
+            std::unique_ptr<QDialog> d = Dialogo(dialogo);
+            d->exec();
+        });
+        ventanas->addWidget(b, i / 2, i % 2);
+    }
+    rejilla->addWidget(Grupo(QStringLiteral("Ventanas"), ventanas), 2, 1);
+
+    // The status bar: key help and the currency panel; a second one with progress.
+    barra_->setTextoAyuda(QStringLiteral("Utilice |éê|, \\RePág\\, \\AvPág\\ y pulse \\Insert\\ o |ê| para añadir líneas"));
+    auto *progreso = new TBarraDeEstado(this);
+    progreso->setTextoAyuda(QStringLiteral("Buscando..."));
+    progreso->IniciarProgreso(0, 100);
+    progreso->PosicionProgreso(60);
+    rejilla->addWidget(progreso, 3, 0, 1, 2);
+    rejilla->addWidget(barra_, 4, 0, 1, 2);
+    rejilla->setRowStretch(5, 1);
+    publicar->setFocus();
+    adjustSize();
+}
+
+TGaleria::~TGaleria()
+{
+    // The controls let go of the table before it goes.
+    delete fuente_;
+}
+
+QStringList TGaleria::Dialogos()
+{
+    return {QStringLiteral("mensaje"), QStringLiteral("aviso"), QStringLiteral("alerta"), QStringLiteral("dialogo1"),
+            QStringLiteral("dialogo3")};
+}
+
+std::unique_ptr<QDialog> TGaleria::Dialogo(const QString &nombre)
+{
+    if (nombre == QStringLiteral("mensaje"))
+        return CrearDialogoHTML(PeticionHTML(
+            QStringLiteral("La factura <B>A/0000123</B> ya está <C red>cobrada</C>.<BR><BR>¿Desea ver "
+                           "<A>sus recibos</A> o <A>el cliente</A>?"),
+            mtConfirmation, {mbYes, mbNo}, QStringLiteral("MS Sans Serif")));
+    if (nombre == QStringLiteral("aviso")) {
+        auto aviso = std::make_unique<TVAvi>(this);
+        aviso->Preparar(QStringLiteral("Los tickets de mostrador se convierten en <B>una sola factura</B> por "
+                                       "cliente. Vea <A>cómo se agrupan</A>."));
+        return aviso;
+    }
+    if (nombre == QStringLiteral("alerta")) {
+        auto alerta = std::make_unique<TVAlerta>(this);
+        alerta->Preparar(QStringLiteral("ALBARANES"));
+        return alerta;
+    }
+    if (nombre == QStringLiteral("dialogo1")) {
+        auto d = std::make_unique<TVDialogo1>(this);
+        d->setWindowTitle(QStringLiteral("Diálogo con Aceptar, Ayuda y Cancelar"));
+        auto *forma = new QFormLayout(d->Cuerpo);
+        auto *desde = new TEditNum;
+        desde->setMoneda(moEuros);
+        desde->setValor(100);
+        forma->addRow(QStringLiteral("Importe &mínimo:"), desde);
+        d->BarraDeEstado1->setTextoAyuda(QStringLiteral("Escriba el importe y pulse \\Aceptar\\"));
+        return d;
+    }
+    auto d = std::make_unique<TVDialogo3>(this);
+    d->setWindowTitle(QStringLiteral("Liquidación de IVA"));
+    auto *forma = new QFormLayout(d->Cuerpo);
+    auto *base = new TEditNum;
+    base->setMoneda(moEuros);
+    base->setValor(10250.75);
+    auto *cuota = new TEditNum;
+    cuota->setMoneda(moEuros);
+    cuota->setValor(2152.66);
+    forma->addRow(QStringLiteral("&Base imponible:"), base);
+    forma->addRow(QStringLiteral("&Cuota:"), cuota);
+    auto *resumen = new QVBoxLayout(d->Panel2);
+    auto *texto = new TLabelHTML(QStringLiteral("<B>Resultado</B><BR>A ingresar: <C navy>2.152,66</C>"));
+    texto->setWordWrap(true);
+    resumen->addWidget(texto);
+    resumen->addStretch(1);
+    d->BarraDeEstado1->setEuros(true);
+    d->BarraDeEstado1->setTextoAyuda(QStringLiteral("Pulse \\F5\\ para cambiar de moneda"));
+    return d;
+}
