@@ -1,7 +1,8 @@
 // The whole process-wide state of the program as tests change it: the state object of
 // core/estado.h and the hooks that units and tests install (message boxes, clock, program folder,
 // server answer, printer source, record-lock wait window, view reopening, empty-database alert,
-// Empresa.ini links, the VAT-settlement caption, the data module). A GuardaEstadoPruebas takes
+// Empresa.ini links, the VAT-settlement caption, the data module, the bound controls' failure
+// reporter). A GuardaEstadoPruebas takes
 // them all when made and puts them all back when destroyed; every test of a program built on
 // core runs inside one (tests/comun/estado_por_prueba.cpp), so no test sees what another changed.
 #pragma once
@@ -15,6 +16,7 @@
 #include "core/mensajes.h"
 #include "core/opcionesdm.h"
 #include "core/reloj.h"
+#include "platform/dbwidgets/datasource.h"
 
 class GuardaEstadoPruebas {
 public:
@@ -29,7 +31,8 @@ public:
           enlaces_(EnlacesEmpresaIni()),
           tituloIVA_(AlCambiarTituloLiquidarIVA),
           dm1_(DM1),
-          reloj_(MomentoFijado())
+          reloj_(MomentoFijado()),
+          fallosControles_(Tomar(db::setControlErrorReporter, db::ControlErrorReporter()))
     {
     }
     ~GuardaEstadoPruebas()
@@ -48,6 +51,7 @@ public:
             FijarReloj(*reloj_);
         else
             LiberarReloj();
+        db::setControlErrorReporter(fallosControles_);
     }
     GuardaEstadoPruebas(const GuardaEstadoPruebas &) = delete;
     GuardaEstadoPruebas &operator=(const GuardaEstadoPruebas &) = delete;
@@ -74,4 +78,5 @@ private:
     std::function<void(const QString &)> tituloIVA_;
     TDM1 *dm1_;
     std::optional<QDateTime> reloj_;
+    db::ControlErrorReporter fallosControles_;
 };

@@ -17,19 +17,9 @@
 
 namespace {
 
-// The company and activity of the test, put back afterwards.
 class AlertaBDVacia : public ::testing::Test {
 protected:
-    AlertaBDVacia() : nombre_(EmpresaNombre), actividad_(ActividadActual) { AplicacionDeWidgets(); }
-    ~AlertaBDVacia() override
-    {
-        EmpresaNombre = nombre_;
-        ActividadActual = actividad_;
-    }
-
-private:
-    QString nombre_;
-    int actividad_;
+    AlertaBDVacia() { AplicacionDeWidgets(); }
 };
 
 // Presses the alert's button (nullptr: closes the window) once it is up.

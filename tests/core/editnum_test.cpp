@@ -58,7 +58,6 @@ TEST(EditNum, TextsForTypingForShowingAndTheOtherCurrencysHint)
         {moNinguna, "%", 12.5, u"12,5", u"12,5 %", u""},
         {moNinguna, "", 3, u"3", u"3", u""},
     };
-    const bool sugerencias = SugerenciasMoneda;
     SugerenciasMoneda = true;
     for (const Case &c : cases) {
         EXPECT_EQ(TextoParaTeclear(c.moneda, c.valor), QString::fromUtf16(c.teclear)) << c.valor;
@@ -67,7 +66,6 @@ TEST(EditNum, TextsForTypingForShowingAndTheOtherCurrencysHint)
     }
     SugerenciasMoneda = false;
     EXPECT_EQ(SugerenciaMoneda(moEuros, 100), QString());
-    SugerenciasMoneda = sugerencias;
 }
 
 TEST(EditNum, KeysMakeOnlyNumbers)
@@ -117,18 +115,15 @@ protected:
         caja->addWidget(&importe);
         caja->addWidget(&otro);
         caja->addWidget(&boton);
-        sugerencias_ = SugerenciasMoneda;
         SugerenciasMoneda = true;
         EXPECT_TRUE(MostrarActiva(&ventana));
         Enfocar(&boton);
     }
-    ~TEditNumTest() override { SugerenciasMoneda = sugerencias_; }
 
     QApplication &app = AplicacionDeWidgets();
     QWidget ventana;
     TEditNum importe{&ventana}, otro{&ventana};
     QPushButton boton{QStringLiteral("Otro"), &ventana};
-    bool sugerencias_;
 };
 
 TEST_F(TEditNumTest, AnAmountInEurosShowsThousandsAndItsNameAfterLeavingAndTheBareNumberOnEntering)

@@ -18,15 +18,7 @@
 
 namespace {
 
-// SerieActual as the test found it, put back afterwards.
-class SeriesDocumentos : public ::testing::Test {
-protected:
-    SeriesDocumentos() : guardadas_(SerieActual) {}
-    ~SeriesDocumentos() override { SerieActual = guardadas_; }
-
-private:
-    std::array<QString, 6> guardadas_;
-};
+class SeriesDocumentos : public ::testing::Test {};
 
 TEST_F(SeriesDocumentos, EnviarSerieStoresThreeCharactersAndTellsEveryWindowBeforeReturning)
 {
