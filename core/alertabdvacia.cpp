@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 
 TVAlerta::TVAlerta(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                  Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Alerta"));
     setAutoFillBackground(true);
@@ -64,13 +66,19 @@ TVAlerta::TVAlerta(QWidget *parent)
 QString TVAlerta::Plantilla()
 {
     return QStringLiteral(
-        "<b>ES MUY IMPORTANTE QUE LEA CON DETENIMIENTO ESTE AVISO</b><br><br>Está a punto de iniciarse la "
-        "base de datos de <b>%s</b> dentro de la <b>%s ACTIVIDAD</b> de la empresa <b>%s</b>. Quantoria no "
-        "puede determinar si esto es debido a un error en su sistema o si existen motivos lógicos. Son "
+        "<b>ES MUY IMPORTANTE QUE LEA CON DETENIMIENTO ESTE AVISO</b><br><br>Está a punto de "
+        "iniciarse la "
+        "base de datos de <b>%s</b> dentro de la <b>%s ACTIVIDAD</b> de la empresa <b>%s</b>. "
+        "Quantoria no "
+        "puede determinar si esto es debido a un error en su sistema o si existen motivos lógicos. "
+        "Son "
         "motivos lógicos los siguientes:<br><br><t><t>1. Se está iniciando una empresa por primera "
-        "vez<br><t><t>2. Se está iniciando una actividad por primera vez (caso más usual)<br><t><t>3. "
-        "Usted borró personalmente esos ficheros<br><br>Si alguno de los anteriores es su caso, pulse "
-        "<b>Continuar</b>.<br><br>Si usted cree que esa base de datos no debiera estar vacía, o si no sabe "
+        "vez<br><t><t>2. Se está iniciando una actividad por primera vez (caso más "
+        "usual)<br><t><t>3. "
+        "Usted borró personalmente esos ficheros<br><br>Si alguno de los anteriores es su caso, "
+        "pulse "
+        "<b>Continuar</b>.<br><br>Si usted cree que esa base de datos no debiera estar vacía, o si "
+        "no sabe "
         "qué hacer, pulse <b>Abortar</b>.");
 }
 
@@ -78,8 +86,9 @@ void TVAlerta::Preparar(const QString &nombreAMostrar)
 {
     static const char *const kActividades[] = {"PRIMERA", "SEGUNDA", "TERCERA"};
     const int actividad = ActividadActual >= 0 && ActividadActual <= 2 ? ActividadActual : 0;
-    LabelHTML1->setCaption(text::format(Plantilla(), {nombreAMostrar, QString::fromLatin1(kActividades[actividad]),
-                                                      EmpresaNombre}));
+    LabelHTML1->setCaption(text::format(
+        Plantilla(),
+        {nombreAMostrar, QString::fromLatin1(kActividades[actividad]), EmpresaNombre}));
 }
 
 bool ConfirmarBDVacia(const QString &nombreAMostrar)

@@ -39,25 +39,44 @@ QWidget *FormularioDe(QWidget *w)
 QChar SimboloWingdings(QChar c)
 {
     switch (c.unicode()) {
-    case 0xDF: return QChar(0x2190); // ←
-    case 0xE0: return QChar(0x2192); // →
-    case 0xE1: return QChar(0x2191); // ↑
-    case 0xE2: return QChar(0x2193); // ↓
-    case 0xE7: return QChar(0x2B05); // ⬅
-    case 0xE8: return QChar(0x27A1); // ➡
-    case 0xE9: return QChar(0x2B06); // ⬆
-    case 0xEA: return QChar(0x2B07); // ⬇
-    case 0xEF: return QChar(0x21E6); // ⇦
-    case 0xF0: return QChar(0x21E8); // ⇨
-    case 0xF1: return QChar(0x21E7); // ⇧
-    case 0xF2: return QChar(0x21E9); // ⇩
-    case 0xAB: return QChar(0x2605); // ★
-    case 0x9F: return QChar(0x2022); // •
-    case 0xFB: return QChar(0x2718); // ✘
-    case 0xFC: return QChar(0x2714); // ✔
-    case 0x6C: return QChar(0x25CF); // ●
-    case 0x6E: return QChar(0x25A0); // ■
-    default: return c;
+    case 0xDF:
+        return QChar(0x2190); // ←
+    case 0xE0:
+        return QChar(0x2192); // →
+    case 0xE1:
+        return QChar(0x2191); // ↑
+    case 0xE2:
+        return QChar(0x2193); // ↓
+    case 0xE7:
+        return QChar(0x2B05); // ⬅
+    case 0xE8:
+        return QChar(0x27A1); // ➡
+    case 0xE9:
+        return QChar(0x2B06); // ⬆
+    case 0xEA:
+        return QChar(0x2B07); // ⬇
+    case 0xEF:
+        return QChar(0x21E6); // ⇦
+    case 0xF0:
+        return QChar(0x21E8); // ⇨
+    case 0xF1:
+        return QChar(0x21E7); // ⇧
+    case 0xF2:
+        return QChar(0x21E9); // ⇩
+    case 0xAB:
+        return QChar(0x2605); // ★
+    case 0x9F:
+        return QChar(0x2022); // •
+    case 0xFB:
+        return QChar(0x2718); // ✘
+    case 0xFC:
+        return QChar(0x2714); // ✔
+    case 0x6C:
+        return QChar(0x25CF); // ●
+    case 0x6E:
+        return QChar(0x25A0); // ■
+    default:
+        return c;
     }
 }
 
@@ -78,7 +97,8 @@ quint32 TRangoClaves::Numero(const QString &clave) const
 void TRangoClaves::Calcular()
 {
     prefijo_ = 0;
-    while (prefijo_ < primera_.size() && prefijo_ < ultima_.size() && primera_[prefijo_] == ultima_[prefijo_])
+    while (prefijo_ < primera_.size() && prefijo_ < ultima_.size() &&
+           primera_[prefijo_] == ultima_[prefijo_])
         ++prefijo_;
     numeroPrimera_ = Numero(primera_);
     numeroUltima_ = Numero(ultima_);
@@ -107,7 +127,8 @@ std::optional<int> TRangoClaves::Porcentaje(const QString &clave) const
 {
     if (intervalo_ == 0)
         return std::nullopt;
-    const double parte = double(qint64(Numero(clave)) - qint64(numeroPrimera_)) * 100.0 / double(intervalo_);
+    const double parte =
+        double(qint64(Numero(clave)) - qint64(numeroPrimera_)) * 100.0 / double(intervalo_);
     return int(RedondearEntero(parte));
 }
 
@@ -201,7 +222,7 @@ void TBarraDeEstado::setEuros(bool euros)
     auto *registro = dynamic_cast<TVentanaDeRegistro *>(dueno);
     db::Table *tabla = registro ? registro->TablaDeRegistro() : nullptr;
     const bool editando = tabla && tabla->isOpen() &&
-                          (tabla->state() == db::Table::State::Edit || tabla->state() == db::Table::State::Insert);
+        (tabla->state() == db::Table::State::Edit || tabla->state() == db::Table::State::Insert);
     // Nothing the user typed is lost: it reaches its field before the edits convert.
     if (editando)
         db::commitFocusedControl(dueno);
@@ -219,7 +240,8 @@ void TBarraDeEstado::setEuros(bool euros)
             }
     }
     if (editando)
-        if (db::Field *euro = tabla->findField(QStringLiteral("EURO")); euro && (euro->isNull() || euro->asBoolean() != euros_))
+        if (db::Field *euro = tabla->findField(QStringLiteral("EURO"));
+            euro && (euro->isNull() || euro->asBoolean() != euros_))
             euro->setAsBoolean(euros_);
     emit cambiaMoneda();
 }
@@ -302,7 +324,9 @@ void TBarraDeEstado::DibujarAyuda(QPainter &p, const QRect &r)
         }
         p.setFont(f);
         const QFontMetrics fm(f);
-        p.drawText(QPoint(x, r.top() + 1 + QFontMetrics(normal).ascent() + (r.height() - 2 - QFontMetrics(normal).height()) / 2),
+        p.drawText(QPoint(x,
+                          r.top() + 1 + QFontMetrics(normal).ascent() +
+                              (r.height() - 2 - QFontMetrics(normal).height()) / 2),
                    texto);
         x += fm.horizontalAdvance(texto);
         tramo.clear();
@@ -342,8 +366,9 @@ void TBarraDeEstado::paintEvent(QPaintEvent *)
         f.setBold(false);
         p.setFont(f);
         const QFontMetrics fm(f);
-        p.drawText(QPoint(r.left() + 6, r.top() + 1 + fm.ascent() + (r.height() - 2 - fm.height()) / 2),
-                   QString(NombresMoneda[nmCorto][moneda]));
+        p.drawText(
+            QPoint(r.left() + 6, r.top() + 1 + fm.ascent() + (r.height() - 2 - fm.height()) / 2),
+            QString(NombresMoneda[nmCorto][moneda]));
         QPainterPath triangulo;
         triangulo.moveTo(r.left(), r.top());
         triangulo.lineTo(r.left() + 5, r.top());

@@ -78,13 +78,15 @@ void TBitBtnMenu::paintEvent(QPaintEvent *event)
     p.drawControl(QStyle::CE_PushButtonBevel, opcion);
     // The caption and glyph are centred in the part left of the drop-down.
     QStyleOptionButton etiqueta = opcion;
-    etiqueta.rect = style()->subElementRect(QStyle::SE_PushButtonContents, &opcion, this)
+    etiqueta.rect = style()
+                        ->subElementRect(QStyle::SE_PushButtonContents, &opcion, this)
                         .adjusted(0, 0, -AnchoDesplegable + 4, 0);
     p.drawControl(QStyle::CE_PushButtonLabel, etiqueta);
 
     const int w = width();
     const int h = height() / 2;
-    const QColor flecha = isEnabled() ? palette().color(QPalette::ButtonText) : QColorDe(clBtnShadow, palette());
+    const QColor flecha =
+        isEnabled() ? palette().color(QPalette::ButtonText) : QColorDe(clBtnShadow, palette());
     QPainterPath triangulo;
     triangulo.moveTo(w - 13, h - 1);
     triangulo.lineTo(w - 7, h - 1);

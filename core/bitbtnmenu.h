@@ -12,8 +12,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-
-
 class TBitBtnMenu : public QPushButton {
     Q_OBJECT
 public:

@@ -10,8 +10,8 @@
 
 TVDialogo0::TVDialogo0(QWidget *parent) : TVentana(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     auto *vertical = new QVBoxLayout(this);
     vertical->setContentsMargins(0, 0, 0, 0);
     vertical->setSpacing(0);
@@ -31,8 +31,9 @@ TVDialogo0::TVDialogo0(QWidget *parent) : TVentana(parent)
     f5_->setContext(Qt::WindowShortcut);
     f5_->setEnabled(false);
     connect(f5_, &QShortcut::activated, this, [this] { FormKeyDown(Qt::Key_F5); });
-    connect(BarraDeEstado1, &TBarraDeEstado::conversorCambiado, this,
-            [this] { f5_->setEnabled(BarraDeEstado1->Conversor() && BarraDeEstado1->Convierte()); });
+    connect(BarraDeEstado1, &TBarraDeEstado::conversorCambiado, this, [this] {
+        f5_->setEnabled(BarraDeEstado1->Conversor() && BarraDeEstado1->Convierte());
+    });
     FijarTamanoDiseno(QSize(530, 342));
 }
 

@@ -16,11 +16,14 @@ TVDialogo1::TVDialogo1(QWidget *parent) : TVDialogo0(parent)
     vertical->addWidget(Cuerpo, 1);
     auto *botones = new QHBoxLayout;
     botones->setSpacing(7);
-    BtnAceptar = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("Aceptar"), Panel1);
+    BtnAceptar = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                                 QStringLiteral("Aceptar"), Panel1);
     BtnAceptar->setObjectName(QStringLiteral("BtnAceptar"));
-    BtnAyuda = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("A&yuda"), Panel1);
+    BtnAyuda = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton),
+                               QStringLiteral("A&yuda"), Panel1);
     BtnAyuda->setObjectName(QStringLiteral("BtnAyuda"));
-    BtnCancelar = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancelar"), Panel1);
+    BtnCancelar = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                  QStringLiteral("Cancelar"), Panel1);
     BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
     for (QPushButton *b : {BtnAceptar, BtnAyuda, BtnCancelar}) {
         b->setMinimumSize(81, 25);

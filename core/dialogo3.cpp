@@ -19,9 +19,11 @@ TVDialogo3::TVDialogo3(QWidget *parent) : TVDialogo0(parent)
     vertical->addWidget(Cuerpo, 1);
     BtnAeat = new QPushButton(QStringLiteral("&Presentar"), Panel1);
     BtnAeat->setObjectName(QStringLiteral("BtnAeat"));
-    BtnAyuda = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("A&yuda"), Panel1);
+    BtnAyuda = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton),
+                               QStringLiteral("A&yuda"), Panel1);
     BtnAyuda->setObjectName(QStringLiteral("BtnAyuda"));
-    BtnCancelar = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancelar"), Panel1);
+    BtnCancelar = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                  QStringLiteral("Cancelar"), Panel1);
     BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
     for (QPushButton *b : {BtnAeat, BtnAyuda, BtnCancelar}) {
         b->setMinimumSize(89, 25);

@@ -43,7 +43,8 @@ double TValorExacto::En(TMoneda moneda, bool entero) const
 {
     if (moneda == moneda_ || moneda == moNinguna || moneda_ == moNinguna)
         return valor_;
-    double v = moneda_ == moPesetas ? AjustarEntero(valor_ / PesetasPorEuro) : AjustarEntero(valor_ * PesetasPorEuro);
+    double v = moneda_ == moPesetas ? AjustarEntero(valor_ / PesetasPorEuro)
+                                    : AjustarEntero(valor_ * PesetasPorEuro);
     if (entero)
         v = RedondearImporte(moneda, v);
     return v;
@@ -76,8 +77,8 @@ qint64 ValorEntero(const QLineEdit *control)
     return TextoAEntero(control->text());
 }
 
-TTeclaNumerica ClasificarTeclaNumerica(const QKeyEvent *tecla, const QString &texto, bool entero, TMoneda moneda,
-                                       bool negativo)
+TTeclaNumerica ClasificarTeclaNumerica(const QKeyEvent *tecla, const QString &texto, bool entero,
+                                       TMoneda moneda, bool negativo)
 {
     // Shortcuts (copy, paste, select all) and keys without a character keep their meaning; a
     // pasted text is read leniently like any other.
@@ -108,7 +109,8 @@ TTeclaNumerica ClasificarTeclaNumerica(const QKeyEvent *tecla, const QString &te
 void CambiarSigno(QLineEdit *edit)
 {
     const QString texto = edit->text();
-    const int inicio = edit->hasSelectedText() ? int(edit->selectionStart()) : edit->cursorPosition();
+    const int inicio =
+        edit->hasSelectedText() ? int(edit->selectionStart()) : edit->cursorPosition();
     QString nuevo;
     int posicion;
     if (texto.startsWith(u'-')) {
@@ -156,7 +158,8 @@ void TEditNum::AlCambiar(const QString &texto)
 void TEditNum::setValor(double valor)
 {
     valor_.Fijar(valor, moneda_);
-    Mostrar(hasFocus() ? TextoParaTeclear(moneda_, valor) : TextoMostrado(moneda_, unidades_, valor));
+    Mostrar(hasFocus() ? TextoParaTeclear(moneda_, valor)
+                       : TextoMostrado(moneda_, unidades_, valor));
     ActualizarSugerencia();
 }
 
@@ -196,7 +199,8 @@ void TEditNum::setUnidades(const QString &unidades)
     setToolTip(QString());
     // Reformatted without telling the window.
     const QSignalBlocker callado(this);
-    Mostrar(hasFocus() ? TextoParaTeclear(moneda_, Valor()) : TextoMostrado(moneda_, unidades_, Valor()));
+    Mostrar(hasFocus() ? TextoParaTeclear(moneda_, Valor())
+                       : TextoMostrado(moneda_, unidades_, Valor()));
     update();
 }
 

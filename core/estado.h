@@ -74,10 +74,11 @@ struct TEstadoProceso {
     int ActividadActual = 0;
     QChar DigitoActividad = QLatin1Char('1');
     // The current series of each of the six document kinds (0 income invoices, 1 delivery notes,
-    // 2 quotes, 3 counter sales, 4 expenses, 5 orders to suppliers): exactly three characters, blank
-    // for the general series. Changed only through EnviarSerie (core/seriesdocumentos.h).
-    std::array<QString, 6> SerieActual{QStringLiteral("   "), QStringLiteral("   "), QStringLiteral("   "),
-                                       QStringLiteral("   "), QStringLiteral("   "), QStringLiteral("   ")};
+    // 2 quotes, 3 counter sales, 4 expenses, 5 orders to suppliers): exactly three characters,
+    // blank for the general series. Changed only through EnviarSerie (core/seriesdocumentos.h).
+    std::array<QString, 6> SerieActual{QStringLiteral("   "), QStringLiteral("   "),
+                                       QStringLiteral("   "), QStringLiteral("   "),
+                                       QStringLiteral("   "), QStringLiteral("   ")};
 
     // ---- Program settings of the workstation ----
 

@@ -117,7 +117,8 @@ void TLabelHTML::setAutoSize(bool on)
     if (on == autoSize_)
         return;
     autoSize_ = on;
-    setSizePolicy(on ? QSizePolicy::Fixed : QSizePolicy::Preferred, on ? QSizePolicy::Fixed : QSizePolicy::Preferred);
+    setSizePolicy(on ? QSizePolicy::Fixed : QSizePolicy::Preferred,
+                  on ? QSizePolicy::Fixed : QSizePolicy::Preferred);
     Cambiado();
 }
 
@@ -278,12 +279,14 @@ void TLabelHTML::mousePressEvent(QMouseEvent *event)
 
 void TLabelHTML::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool clic = pulsado_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool clic = pulsado_ && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint());
     pulsado_ = false;
     QWidget::mouseReleaseEvent(event);
     if (!clic)
         return;
-    if (isEnabled() && enlaceActivo_ >= 0 && isSignalConnected(QMetaMethod::fromSignal(&TLabelHTML::enlace))) {
+    if (isEnabled() && enlaceActivo_ >= 0 &&
+        isSignalConnected(QMetaMethod::fromSignal(&TLabelHTML::enlace))) {
         emit enlace(enlaceActivo_ + 1, TextoEnlace(enlaceActivo_));
         return;
     }
@@ -336,32 +339,42 @@ private:
 QStyle::StandardPixmap IconoDe(TMsgDlgType tipo)
 {
     switch (tipo) {
-    case mtWarning: return QStyle::SP_MessageBoxWarning;
-    case mtError: return QStyle::SP_MessageBoxCritical;
-    case mtInformation: return QStyle::SP_MessageBoxInformation;
-    case mtConfirmation: return QStyle::SP_MessageBoxQuestion;
-    case mtCustom: break;
+    case mtWarning:
+        return QStyle::SP_MessageBoxWarning;
+    case mtError:
+        return QStyle::SP_MessageBoxCritical;
+    case mtInformation:
+        return QStyle::SP_MessageBoxInformation;
+    case mtConfirmation:
+        return QStyle::SP_MessageBoxQuestion;
+    case mtCustom:
+        break;
     }
     return QStyle::SP_CustomBase;
 }
 
 } // namespace
 
-PeticionMensaje PeticionHTML(const QString &texto, TMsgDlgType tipo, const QList<TMsgDlgBtn> &botones,
-                             const QString &fuente)
+PeticionMensaje PeticionHTML(const QString &texto, TMsgDlgType tipo,
+                             const QList<TMsgDlgBtn> &botones, const QString &fuente)
 {
     PeticionMensaje p;
     p.texto = texto;
     p.tipo = tipo;
     p.botones = EnOrden(botones);
-    p.porOmision = p.botones.contains(mbOK) ? mbOK : p.botones.contains(mbYes) ? mbYes : p.botones.front();
-    p.resultadoEscape = p.botones.contains(mbCancel) ? mrCancel : p.botones.contains(mbNo) ? mrNo : mrOk;
+    p.porOmision = p.botones.contains(mbOK) ? mbOK
+        : p.botones.contains(mbYes)         ? mbYes
+                                            : p.botones.front();
+    p.resultadoEscape = p.botones.contains(mbCancel) ? mrCancel
+        : p.botones.contains(mbNo)                   ? mrNo
+                                                     : mrOk;
     p.marcado = true;
     p.fuente = fuente;
     return p;
 }
 
-int MensajeHTML(const QString &texto, TMsgDlgType tipo, const QList<TMsgDlgBtn> &botones, const QString &fuente)
+int MensajeHTML(const QString &texto, TMsgDlgType tipo, const QList<TMsgDlgBtn> &botones,
+                const QString &fuente)
 {
     if (tipo != mtCustom && qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::beep();
@@ -376,7 +389,8 @@ int MensajeHTMLFmt(const QString &plantilla, const QVariantList &argumentos, TMs
 
 std::unique_ptr<QDialog> CrearDialogoHTML(const PeticionMensaje &peticion)
 {
-    auto caja = std::make_unique<DialogoHTML>(QApplication::activeWindow(), peticion.resultadoEscape);
+    auto caja =
+        std::make_unique<DialogoHTML>(QApplication::activeWindow(), peticion.resultadoEscape);
     caja->setWindowTitle(TituloMensaje(peticion.tipo));
     auto *vertical = new QVBoxLayout(caja.get());
     auto *arriba = new QHBoxLayout;
@@ -385,14 +399,18 @@ std::unique_ptr<QDialog> CrearDialogoHTML(const PeticionMensaje &peticion)
     if (peticion.tipo != mtCustom) {
         auto *icono = new QLabel(caja.get());
         icono->setObjectName(QStringLiteral("Image"));
-        const int lado = caja->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, caja.get());
-        icono->setPixmap(caja->style()->standardIcon(IconoDe(peticion.tipo), nullptr, caja.get()).pixmap(lado, lado));
+        const int lado =
+            caja->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, caja.get());
+        icono->setPixmap(caja->style()
+                             ->standardIcon(IconoDe(peticion.tipo), nullptr, caja.get())
+                             .pixmap(lado, lado));
         arriba->addWidget(icono, 0, Qt::AlignTop);
     }
     auto *lh = new TLabelHTML(caja.get());
     lh->setObjectName(QStringLiteral("LH"));
     QFont fuente = lh->font();
-    fuente.setFamily(QFontDatabase::hasFamily(peticion.fuente) ? peticion.fuente : QStringLiteral("Arial"));
+    fuente.setFamily(QFontDatabase::hasFamily(peticion.fuente) ? peticion.fuente
+                                                               : QStringLiteral("Arial"));
     lh->setFont(fuente);
     lh->setWordWrap(true);
     const QScreen *pantalla = QGuiApplication::primaryScreen();
@@ -400,9 +418,9 @@ std::unique_ptr<QDialog> CrearDialogoHTML(const PeticionMensaje &peticion)
     lh->setCaption(peticion.texto);
     lh->setAutoSize(true);
     lh->setLayoutDirection(caja->layoutDirection());
-    QObject::connect(lh, &TLabelHTML::enlace, caja.get(), [dialogo = caja.get()](int numero, const QString &) {
-        dialogo->done(-numero);
-    });
+    QObject::connect(
+        lh, &TLabelHTML::enlace, caja.get(),
+        [dialogo = caja.get()](int numero, const QString &) { dialogo->done(-numero); });
     arriba->addWidget(lh, 1);
 
     auto *fila = new QHBoxLayout;

@@ -102,8 +102,8 @@ private:
 // The box of a marked-up text: the request as MostrarPeticion receives it (marcado set), with the
 // platform's buttons in its own order, "Aceptar" (else "Sí") the default button and "Cancelar"
 // (else "No", else "Aceptar") the Escape answer.
-PeticionMensaje PeticionHTML(const QString &texto, TMsgDlgType tipo, const QList<TMsgDlgBtn> &botones,
-                             const QString &fuente);
+PeticionMensaje PeticionHTML(const QString &texto, TMsgDlgType tipo,
+                             const QList<TMsgDlgBtn> &botones, const QString &fuente);
 
 // Shows a box with the marked-up text, of the kind's icon and caption and with the buttons; the
 // text is drawn in the font `fuente` when it is installed, otherwise "Arial", wrapping at half
@@ -113,7 +113,8 @@ int MensajeHTML(const QString &texto, TMsgDlgType tipo, const QList<TMsgDlgBtn> 
                 const QString &fuente = QStringLiteral("MS Sans Serif"));
 // The same after formatting the template with the arguments (text::format).
 int MensajeHTMLFmt(const QString &plantilla, const QVariantList &argumentos, TMsgDlgType tipo,
-                   const QList<TMsgDlgBtn> &botones, const QString &fuente = QStringLiteral("MS Sans Serif"));
+                   const QList<TMsgDlgBtn> &botones,
+                   const QString &fuente = QStringLiteral("MS Sans Serif"));
 
 // Builds, without showing it, the box of a marked-up request: its label is the child "LH"; a
 // button ends it with its modal result, a link with minus its number, Escape with the request's

@@ -89,10 +89,14 @@ MarcaHTML LeerMarca(QStringView texto, qsizetype i)
             bool abre;
         };
         static const Fuente kFuentes[] = {
-            {QLatin1String("<B>"), TipoMarca::Negrita, true},    {QLatin1String("</B>"), TipoMarca::Negrita, false},
-            {QLatin1String("<I>"), TipoMarca::Cursiva, true},    {QLatin1String("</I>"), TipoMarca::Cursiva, false},
-            {QLatin1String("<U>"), TipoMarca::Subrayado, true},  {QLatin1String("</U>"), TipoMarca::Subrayado, false},
-            {QLatin1String("<S>"), TipoMarca::Pequena, true},    {QLatin1String("</S>"), TipoMarca::Pequena, false},
+            {QLatin1String("<B>"), TipoMarca::Negrita, true},
+            {QLatin1String("</B>"), TipoMarca::Negrita, false},
+            {QLatin1String("<I>"), TipoMarca::Cursiva, true},
+            {QLatin1String("</I>"), TipoMarca::Cursiva, false},
+            {QLatin1String("<U>"), TipoMarca::Subrayado, true},
+            {QLatin1String("</U>"), TipoMarca::Subrayado, false},
+            {QLatin1String("<S>"), TipoMarca::Pequena, true},
+            {QLatin1String("</S>"), TipoMarca::Pequena, false},
         };
         for (const Fuente &f : kFuentes)
             if (Empieza(texto, i, f.marca))
@@ -162,7 +166,7 @@ QString TextoSinMarcas(const QString &texto)
         const QString contenido = s.mid(inicio + 3, cierre - inicio - 3);
         TColor color = 0;
         const bool valido = contenido.startsWith(u'#') ? ColorHexadecimal(contenido.mid(1), &color)
-                                                        : ColorPorNombre(contenido, &color);
+                                                       : ColorPorNombre(contenido, &color);
         if (!valido)
             break;
         s.remove(inicio, cierre - inicio + 1);
@@ -176,7 +180,8 @@ namespace {
 
 class Disposicion {
 public:
-    Disposicion(const QString &texto, const QRect &rect, const OpcionesHTML &opciones, MedidaHTML &medida)
+    Disposicion(const QString &texto, const QRect &rect, const OpcionesHTML &opciones,
+                MedidaHTML &medida)
         : texto_(texto), r_(rect), o_(opciones), medida_(medida)
     {
     }
@@ -236,9 +241,15 @@ private:
             const MarcaHTML m = LeerMarca(actual, pos);
             pos += m.longitud;
             switch (m.tipo) {
-            case TipoMarca::Negrita: estilo_.negrita = m.abre; break;
-            case TipoMarca::Cursiva: estilo_.cursiva = m.abre; break;
-            case TipoMarca::Subrayado: estilo_.subrayado = m.abre; break;
+            case TipoMarca::Negrita:
+                estilo_.negrita = m.abre;
+                break;
+            case TipoMarca::Cursiva:
+                estilo_.cursiva = m.abre;
+                break;
+            case TipoMarca::Subrayado:
+                estilo_.subrayado = m.abre;
+                break;
             case TipoMarca::Pequena:
                 estilo_.altura = m.abre ? int(std::lround(estilo_.altura * 0.7)) : o_.alturaFuente;
                 break;
@@ -248,7 +259,9 @@ private:
                     estilo_.color = m.color;
                 }
                 break;
-            case TipoMarca::ColorFin: estilo_.tinta = EstiloHTML::Tinta::Fuente; break;
+            case TipoMarca::ColorFin:
+                estilo_.tinta = EstiloHTML::Tinta::Fuente;
+                break;
             case TipoMarca::Salto:
                 x_ = r_.left();
                 y_ += h_;
@@ -371,8 +384,8 @@ private:
 
 } // namespace
 
-DisposicionHTML DisponerTextoHTML(const QString &texto, const QRect &rect, const OpcionesHTML &opciones,
-                                  MedidaHTML &medida)
+DisposicionHTML DisponerTextoHTML(const QString &texto, const QRect &rect,
+                                  const OpcionesHTML &opciones, MedidaHTML &medida)
 {
     return Disposicion(texto, rect, opciones, medida).Disponer();
 }

@@ -1,11 +1,13 @@
-// Unit LabelHTML: the mark-up of the program's explanatory texts, read and laid out without a window.
+// Unit LabelHTML: the mark-up of the program's explanatory texts, read and laid out without a
+// window.
 //
 // Every warning, welcome and explanation that needs emphasis, colour, line breaks or clickable
 // words is written in one small HTML-like mark-up, defined here and nowhere else:
 //
 //   <B> </B>  <I> </I>  <U> </U>   bold, italic, underline on and off
-//   <S> </S>                       small text (0.7 of the height, rounded) on; back to the label's size
-//   <C name> <C #hex> </C>         colour by identifier (Navy, Red, BtnFace, ...) or by up to six
+//   <S> </S>                       small text (0.7 of the height, rounded) on; back to the label's
+//   size <C name> <C #hex> </C>         colour by identifier (Navy, Red, BtnFace, ...) or by up to
+//   six
 //                                  hexadecimal digits in blue-green-red order; back to the label's
 //   <BR>  <T>                      line break; a tab of 15 pixels
 //   <A>text</A>                    a link (the text may hold any other mark-up)
@@ -49,12 +51,12 @@ enum class TipoMarca {
 
 struct MarcaHTML {
     TipoMarca tipo = TipoMarca::Texto;
-    int longitud = 0;      // characters of the text it takes
+    int longitud = 0; // characters of the text it takes
     QString texto;
-    bool abre = true;      // font tags: on or off
+    bool abre = true; // font tags: on or off
     TColor color = 0;
     bool colorValido = false;
-    bool negrita = false;  // symbols: drawn bold (the arrows)
+    bool negrita = false; // symbols: drawn bold (the arrows)
 };
 
 // The mark-up that begins at position i of the text (i < size): the first rule that matches.
@@ -102,28 +104,28 @@ struct PiezaHTML {
 };
 
 struct EnlaceHTML {
-    QString texto;          // as written between its tags
+    QString texto;            // as written between its tags
     QList<QRect> rectangulos; // of every piece of its text (symbols excluded)
 };
 
 struct OpcionesHTML {
-    bool autoSize = false;     // the rectangle grows to what the text needs
-    bool wordWrap = false;     // lines break at the right edge
+    bool autoSize = false;      // the rectangle grows to what the text needs
+    bool wordWrap = false;      // lines break at the right edge
     bool deshabilitado = false; // colours and the link colour have no effect
-    bool medir = false;        // only the size is wanted: nothing is placed, widening restarts
-    bool enlaces = true;       // collect the links
-    int alturaFuente = 13;     // the label font's height in pixels
+    bool medir = false;         // only the size is wanted: nothing is placed, widening restarts
+    bool enlaces = true;        // collect the links
+    int alturaFuente = 13;      // the label font's height in pixels
 };
 
 struct DisposicionHTML {
-    QRect rect;               // the rectangle after the layout (grown with autoSize)
+    QRect rect; // the rectangle after the layout (grown with autoSize)
     int alturaLinea = 0;
-    QList<PiezaHTML> piezas;  // empty when measuring
+    QList<PiezaHTML> piezas;   // empty when measuring
     QList<EnlaceHTML> enlaces; // in the order of the text, numbered from 1 by their users
 };
 
 // Lays out the text in the rectangle. With `medir` and `autoSize` the result's rectangle is the
 // size the label needs: its right edge one past the widest line, its bottom one past the last
 // line. Never fails: malformed mark-up is laid out as text.
-DisposicionHTML DisponerTextoHTML(const QString &texto, const QRect &rect, const OpcionesHTML &opciones,
-                                  MedidaHTML &medida);
+DisposicionHTML DisponerTextoHTML(const QString &texto, const QRect &rect,
+                                  const OpcionesHTML &opciones, MedidaHTML &medida);

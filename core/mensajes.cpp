@@ -181,7 +181,8 @@ TModalResult MostrarPeticion(const PeticionMensaje &peticion)
         return manejador(peticion);
     if (!hayAplicacionGrafica()) {
         const QString texto = peticion.marcado ? TextoSinMarcas(peticion.texto) : peticion.texto;
-        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(TituloMensaje(peticion.tipo)), qUtf8Printable(texto));
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(TituloMensaje(peticion.tipo)),
+                     qUtf8Printable(texto));
         return peticion.resultadoEscape;
     }
     if (peticion.marcado) {
@@ -239,7 +240,8 @@ bool ConfirmarFmt(const QString &formato, const QVariantList &argumentos)
 bool ConfirmarHTML(const QString &texto)
 {
     CursorFlecha cursor;
-    return MensajeHTML(texto, mtConfirmation, {mbYes, mbNo}, QStringLiteral("MS Sans Serif")) == mrYes;
+    const QString fuente = QStringLiteral("MS Sans Serif");
+    return MensajeHTML(texto, mtConfirmation, {mbYes, mbNo}, fuente) == mrYes;
 }
 
 TModalResult MensajeBotones(const QString &texto, TMsgDlgType tipo, const QList<TMsgDlgBtn> &botones,

@@ -11,7 +11,8 @@
 
 namespace {
 
-const char *const kBases[NumeroTiposSerie] = {"INGRESO", "ALBARAN", "PRESUPU", "MOSTRAD", "GASTOS", "PEDIDOS"};
+const char *const kBases[NumeroTiposSerie] = {"INGRESO", "ALBARAN", "PRESUPU",
+                                              "MOSTRAD", "GASTOS",  "PEDIDOS"};
 
 QString SerieDe(db::Table &tabla)
 {

@@ -18,7 +18,14 @@ class Table;
 }
 
 // Document kinds of the series, and their header tables' base names in this order.
-enum TTipoSerie { tsIngresos = 0, tsAlbaranes = 1, tsPresupuestos = 2, tsMostrador = 3, tsGastos = 4, tsPedidos = 5 };
+enum TTipoSerie {
+    tsIngresos = 0,
+    tsAlbaranes = 1,
+    tsPresupuestos = 2,
+    tsMostrador = 3,
+    tsGastos = 4,
+    tsPedidos = 5
+};
 inline constexpr int NumeroTiposSerie = 6;
 // "INGRESO", "ALBARAN", "PRESUPU", "MOSTRAD", "GASTOS", "PEDIDOS". REQUIRES: 0 <= tipo <= 5.
 QString BaseDocumento(int tipo);

@@ -9,8 +9,6 @@
 #include <QPointer>
 #include <QToolButton>
 
-
-
 class TToolButtonMenu : public QToolButton {
     Q_OBJECT
 public:

@@ -5,7 +5,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TVAvi::TVAvi(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+TVAvi::TVAvi(QWidget *parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                  Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Aviso importante"));
     auto *vertical = new QVBoxLayout(this);
@@ -37,7 +40,8 @@ void TVAvi::Preparar(const QString &texto, TEnlaceEvent alEnlazar)
     LabelHTML1->setCaption(texto);
     LabelHTML1->disconnect(this);
     if (alEnlazar)
-        connect(LabelHTML1, &TLabelHTML::enlace, this, [alEnlazar](int n, const QString &t) { alEnlazar(n, t); });
+        connect(LabelHTML1, &TLabelHTML::enlace, this,
+                [alEnlazar](int n, const QString &t) { alEnlazar(n, t); });
     Button1->setFocus();
 }
 

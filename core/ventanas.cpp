@@ -16,7 +16,8 @@ void RepuntarTablas(const QList<db::Table *> &tablas)
             t->close();
             t->setDatabaseName(DirDatos);
         }
-        if (EsTablaDeActividad(t->tableName()) && ActividadDeTabla(t->tableName()) != ActividadActual) {
+        if (EsTablaDeActividad(t->tableName()) &&
+            ActividadDeTabla(t->tableName()) != ActividadActual) {
             t->close();
             t->setTableName(TablaDeActividad(t->tableName(), ActividadActual));
         }

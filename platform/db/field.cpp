@@ -434,7 +434,7 @@ void Field::storeValue(const QVariant &value)
     }
 }
 
-// --- Public writes: the write, then its notification -------------------------------------------
+// --- Public writes: the write, then its notification ------------------------------------------
 
 void Field::clear()
 {
@@ -495,7 +495,7 @@ void Field::written()
     table_->notifyFieldChanged(*this);
 }
 
-// --- Handlers and formats -------------------------------------------------------------------------
+// --- Handlers and formats ------------------------------------------------------------------------
 
 void Field::setOnChange(ChangeHook hook)
 {

@@ -28,7 +28,8 @@ void DBEdit::showField(Field *field)
         setReadOnly(true);
         return;
     }
-    setMaxLength(field->type() == FieldType::Character && !field->isCalculated() ? field->size() : 32767);
+    setMaxLength(field->type() == FieldType::Character && !field->isCalculated() ? field->size()
+                                                                                 : 32767);
     setText(fieldText(*field, hasFocus()));
     setReadOnly(!canModify());
 }
@@ -50,7 +51,8 @@ bool DBEdit::changesText(QKeyEvent *event)
     if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
         event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
         event->matches(QKeySequence::Delete) || event->matches(QKeySequence::DeleteStartOfWord) ||
-        event->matches(QKeySequence::DeleteEndOfWord) || event->matches(QKeySequence::DeleteEndOfLine))
+        event->matches(QKeySequence::DeleteEndOfWord) ||
+        event->matches(QKeySequence::DeleteEndOfLine))
         return true;
     if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
         return true;
@@ -95,7 +97,10 @@ void DBEdit::focusOutEvent(QFocusEvent *event)
 
 DBCheckBox::DBCheckBox(QWidget *parent) : QCheckBox(parent), FieldLink(this) {}
 
-DBCheckBox::DBCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent), FieldLink(this) {}
+DBCheckBox::DBCheckBox(const QString &text, QWidget *parent)
+    : QCheckBox(text, parent), FieldLink(this)
+{
+}
 
 void DBCheckBox::setValueChecked(const QString &value)
 {
@@ -186,10 +191,10 @@ void DBMemo::writeField(Field &field)
 void DBMemo::keyPressEvent(QKeyEvent *event)
 {
     const bool changes = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-                         event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
-                         event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
-                         (!event->text().isEmpty() && event->text().at(0).isPrint() &&
-                          !(event->modifiers() & Qt::ControlModifier));
+        event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
+        event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
+        (!event->text().isEmpty() && event->text().at(0).isPrint() &&
+         !(event->modifiers() & Qt::ControlModifier));
     if (!isReadOnly() && changes && !ensureEditable()) {
         event->accept();
         return;

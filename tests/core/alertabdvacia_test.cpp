@@ -47,10 +47,12 @@ TEST_F(AlertaBDVacia, TheTextNamesTheDataTheActivityAndTheCompany)
     TVAlerta alerta;
     alerta.Preparar(u"ALBARANES"_qs);
     const QString texto = alerta.LabelHTML1->Caption();
-    EXPECT_TRUE(texto.contains(u"base de datos de <b>ALBARANES</b> dentro de la <b>SEGUNDA ACTIVIDAD</b> de la "
-                               u"empresa <b>Comercial Sur</b>."_qs))
+    EXPECT_TRUE(texto.contains(
+        u"base de datos de <b>ALBARANES</b> dentro de la <b>SEGUNDA ACTIVIDAD</b> de la "
+        u"empresa <b>Comercial Sur</b>."_qs))
         << texto.toStdString();
-    EXPECT_TRUE(texto.startsWith(u"<b>ES MUY IMPORTANTE QUE LEA CON DETENIMIENTO ESTE AVISO</b><br><br>"_qs));
+    EXPECT_TRUE(texto.startsWith(
+        u"<b>ES MUY IMPORTANTE QUE LEA CON DETENIMIENTO ESTE AVISO</b><br><br>"_qs));
     EXPECT_EQ(alerta.windowTitle(), u"Alerta"_qs);
     EXPECT_EQ(alerta.Titulo->text(), u"ALERTA"_qs);
     EXPECT_EQ(alerta.BtnContinuar->text(), u"Continuar"_qs);
@@ -69,12 +71,15 @@ TEST_F(AlertaBDVacia, ContinuarGoesOnAndAnythingElseStopsAfterSendingTheUserToSu
         const char *boton;
         bool parar;
     };
-    for (const Case &c : {Case{"BtnContinuar", false}, Case{"BtnAbortar", true}, Case{nullptr, true}}) {
+    for (const Case &c :
+         {Case{"BtnContinuar", false}, Case{"BtnAbortar", true}, Case{nullptr, true}}) {
         CapturaMensajes mensajes;
         Responder(c.boton);
         EXPECT_EQ(ConfirmarBDVacia(u"CLIENTES"_qs), c.parar) << (c.boton ? c.boton : "closed");
-        EXPECT_EQ(mensajes.textos, c.parar ? QStringList{u"Póngase en contacto con el servicio técnico de Verozera."_qs}
-                                           : QStringList{});
+        EXPECT_EQ(mensajes.textos,
+                  c.parar
+                      ? QStringList{u"Póngase en contacto con el servicio técnico de Verozera."_qs}
+                      : QStringList{});
     }
 
     // Installed, it is what a missing table's creation asks.

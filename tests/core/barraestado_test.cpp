@@ -218,7 +218,9 @@ TEST(TBarraDeEstado, SwitchingInAnEditorKeepsWhatIsBeingTypedAndSetsEuro)
     // Setting the same value again applies the display formats to a record just loaded.
     t.post();
     Enfocar(nombre);
-    t.fieldByName(QStringLiteral("TOTAL")).table().setFieldDisplayFormat(QStringLiteral("TOTAL"), QStringLiteral("0"));
+    t.fieldByName(QStringLiteral("TOTAL"))
+        .table()
+        .setFieldDisplayFormat(QStringLiteral("TOTAL"), QStringLiteral("0"));
     fuente.setTable(nullptr);
     fuente.setTable(&t);
     EXPECT_EQ(total->text(), u"12"_qs);

@@ -93,7 +93,8 @@ TEST_F(TBitBtnMenuTest, TheArrowIsDrawnInTheTextColourAndInTheShadowWhenDisabled
     };
     EXPECT_EQ(flecha().rgb(), boton.palette().color(QPalette::Active, QPalette::ButtonText).rgb());
     boton.setEnabled(false);
-    EXPECT_EQ(flecha().rgb(), boton.palette().color(QPalette::Active, QPalette::Dark).rgb()); // the button shadow
+    EXPECT_EQ(flecha().rgb(),
+              boton.palette().color(QPalette::Active, QPalette::Dark).rgb()); // the button shadow
 
     // Without a menu it is an ordinary button.
     TBitBtnMenu simple(u"Aceptar"_qs, &dialogo);
@@ -121,8 +122,8 @@ TEST(TToolButtonMenu, OnlyTheBottomRightCornerOpensTheMenu)
         QPoint punto;
         bool menu;
     };
-    for (const Case &c : {Case{{35, 35}, true}, Case{{31, 31}, true}, Case{{30, 35}, false}, Case{{35, 30}, false},
-                          Case{{10, 10}, false}}) {
+    for (const Case &c : {Case{{35, 35}, true}, Case{{31, 31}, true}, Case{{30, 35}, false},
+                          Case{{35, 30}, false}, Case{{10, 10}, false}}) {
         const int antes = int(clics.size());
         QTest::mouseClick(&boton, Qt::LeftButton, Qt::NoModifier, c.punto);
         EXPECT_EQ(menu.isVisible(), c.menu) << c.punto.x() << "," << c.punto.y();

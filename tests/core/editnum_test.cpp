@@ -1,8 +1,8 @@
 // Numeric edits typed into as a user types: the keys they take, the texts they show focused and
 // not, the currency switch that never drifts, the hint in the other currency, and the bound edit's
 // field and formats.
-#include "core/editnum.h"
 #include "core/colores.h"
+#include "core/editnum.h"
 #include "core/estado.h"
 
 #include "tests/comun/aplicacion_widgets.h"
@@ -61,7 +61,8 @@ TEST(EditNum, TextsForTypingForShowingAndTheOtherCurrencysHint)
     SugerenciasMoneda = true;
     for (const Case &c : cases) {
         EXPECT_EQ(TextoParaTeclear(c.moneda, c.valor), QString::fromUtf16(c.teclear)) << c.valor;
-        EXPECT_EQ(TextoMostrado(c.moneda, QString::fromLatin1(c.unidades), c.valor), QString::fromUtf16(c.mostrar));
+        EXPECT_EQ(TextoMostrado(c.moneda, QString::fromLatin1(c.unidades), c.valor),
+                  QString::fromUtf16(c.mostrar));
         EXPECT_EQ(SugerenciaMoneda(c.moneda, c.valor), QString::fromUtf16(c.sugerencia)) << c.valor;
     }
     SugerenciasMoneda = false;
@@ -87,21 +88,63 @@ TEST(EditNum, KeysMakeOnlyNumbers)
         {Qt::Key_A, u"a", {}, u"12", false, moNinguna, true, T::Anular, "letter"},
         {Qt::Key_Space, u" ", {}, u"12", false, moNinguna, true, T::Anular, "blank"},
         {Qt::Key_Comma, u",", {}, u"12", false, moPesetas, true, T::Decimal, "comma"},
-        {Qt::Key_Period, u".", {}, u"12", false, moPesetas, true, T::Decimal, "the point is a comma too"},
-        {Qt::Key_Comma, u",", {}, u"1,2", false, moPesetas, true, T::Anular, "one decimal comma only"},
+        {Qt::Key_Period,
+         u".",
+         {},
+         u"12",
+         false,
+         moPesetas,
+         true,
+         T::Decimal,
+         "the point is a comma too"},
+        {Qt::Key_Comma,
+         u",",
+         {},
+         u"1,2",
+         false,
+         moPesetas,
+         true,
+         T::Anular,
+         "one decimal comma only"},
         {Qt::Key_Comma, u",", {}, u"12", true, moPesetas, true, T::Anular, "whole pesetas"},
         {Qt::Key_Comma, u",", {}, u"12", true, moEuros, true, T::Decimal, "whole euros have cents"},
-        {Qt::Key_Minus, u"-", {}, u"", false, moNinguna, true, T::Pasar, "minus in an empty edit is typed"},
-        {Qt::Key_Minus, u"-", {}, u"125", false, moNinguna, true, T::Signo, "minus toggles the sign"},
+        {Qt::Key_Minus,
+         u"-",
+         {},
+         u"",
+         false,
+         moNinguna,
+         true,
+         T::Pasar,
+         "minus in an empty edit is typed"},
+        {Qt::Key_Minus,
+         u"-",
+         {},
+         u"125",
+         false,
+         moNinguna,
+         true,
+         T::Signo,
+         "minus toggles the sign"},
         {Qt::Key_Minus, u"-", {}, u"125", false, moNinguna, false, T::Anular, "no negatives"},
         {Qt::Key_Backspace, u"\b", {}, u"12", false, moNinguna, true, T::Pasar, "backspace"},
-        {Qt::Key_Return, u"\r", {}, u"12", false, moNinguna, true, T::Pasar, "Enter is the window's"},
+        {Qt::Key_Return,
+         u"\r",
+         {},
+         u"12",
+         false,
+         moNinguna,
+         true,
+         T::Pasar,
+         "Enter is the window's"},
         {Qt::Key_Left, u"", {}, u"12", false, moNinguna, true, T::Pasar, "arrows"},
         {Qt::Key_V, u"\x16", Qt::ControlModifier, u"12", false, moNinguna, true, T::Pasar, "paste"},
     };
     for (const Case &c : cases) {
         const QKeyEvent e(QEvent::KeyPress, c.tecla, c.mod, QString::fromUtf16(c.texto));
-        EXPECT_EQ(ClasificarTeclaNumerica(&e, QString::fromUtf16(c.enEdit), c.entero, c.moneda, c.negativo), c.resultado)
+        EXPECT_EQ(ClasificarTeclaNumerica(&e, QString::fromUtf16(c.enEdit), c.entero, c.moneda,
+                                          c.negativo),
+                  c.resultado)
             << c.por;
     }
 }

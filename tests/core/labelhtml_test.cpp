@@ -81,7 +81,8 @@ TEST(TLabelHTML, ALinkOverTwoLinesIsOneLinkAndLinksCountInTextOrder)
     AplicacionDeWidgets();
     TLabelHTML label(u"<A>primero</A> y luego <A>un enlace bastante largo que se parte</A>"_qs);
     label.setWordWrap(true);
-    label.resize(QFontMetrics(label.font()).horizontalAdvance(u"primero y luego un enlace"_qs), 200);
+    label.resize(QFontMetrics(label.font()).horizontalAdvance(u"primero y luego un enlace"_qs),
+                 200);
     ASSERT_EQ(label.NumeroEnlaces(), 2);
     const QRegion segundo = label.RegionEnlace(1);
     EXPECT_GT(segundo.boundingRect().height(), QFontMetrics(label.font()).height()); // two lines
@@ -125,7 +126,9 @@ TEST(MensajeHTML, GoesThroughTheMessageSeamAsAMarkedUpRequest)
 {
     AplicacionDeWidgets();
     CapturaMensajes mensajes(-2);
-    EXPECT_EQ(MensajeHTML(u"Pulse <A>aquí</A> o <A>allí</A>"_qs, mtWarning, {mbCancel, mbOK}, u"Tahoma"_qs), -2);
+    EXPECT_EQ(MensajeHTML(u"Pulse <A>aquí</A> o <A>allí</A>"_qs, mtWarning, {mbCancel, mbOK},
+                          u"Tahoma"_qs),
+              -2);
     ASSERT_EQ(mensajes.peticiones.size(), 1);
     const PeticionMensaje &p = mensajes.peticiones[0];
     EXPECT_TRUE(p.marcado);
@@ -136,7 +139,8 @@ TEST(MensajeHTML, GoesThroughTheMessageSeamAsAMarkedUpRequest)
     EXPECT_EQ(p.resultadoEscape, mrCancel);
     EXPECT_EQ(p.fuente, u"Tahoma"_qs);
 
-    MensajeHTMLFmt(u"Factura <B>%s</B> de %d líneas"_qs, {u"A/0000123"_qs, 3}, mtInformation, {mbOK});
+    MensajeHTMLFmt(u"Factura <B>%s</B> de %d líneas"_qs, {u"A/0000123"_qs, 3}, mtInformation,
+                   {mbOK});
     EXPECT_EQ(mensajes.textos.last(), u"Factura <B>A/0000123</B> de 3 líneas"_qs);
     EXPECT_EQ(mensajes.peticiones.last().fuente, u"MS Sans Serif"_qs);
 }
@@ -144,7 +148,8 @@ TEST(MensajeHTML, GoesThroughTheMessageSeamAsAMarkedUpRequest)
 TEST(MensajeHTML, ConfirmarHTMLIsAYesNoQuestionInMarkUp)
 {
     AplicacionDeWidgets();
-    for (auto [respuesta, esperado] : {std::pair{mrYes, true}, std::pair{mrNo, false}, std::pair{-1, false}}) {
+    for (auto [respuesta, esperado] :
+         {std::pair{mrYes, true}, std::pair{mrNo, false}, std::pair{-1, false}}) {
         CapturaMensajes mensajes(respuesta);
         EXPECT_EQ(ConfirmarHTML(u"¿Borrar <B>todo</B>?"_qs), esperado);
         const PeticionMensaje &p = mensajes.peticiones[0];
@@ -160,8 +165,9 @@ TEST(MensajeHTML, ConfirmarHTMLIsAYesNoQuestionInMarkUp)
 TEST(MensajeHTML, TheBoxAnswersMinusTheLinkNumberOrTheButtonsResult)
 {
     AplicacionDeWidgets();
-    const PeticionMensaje p = PeticionHTML(u"Vea <A>la ayuda</A> o <A>la web</A>.<BR>Segunda línea."_qs,
-                                           mtInformation, {mbOK}, u"Fuente Que No Existe"_qs);
+    const PeticionMensaje p =
+        PeticionHTML(u"Vea <A>la ayuda</A> o <A>la web</A>.<BR>Segunda línea."_qs, mtInformation,
+                     {mbOK}, u"Fuente Que No Existe"_qs);
     {
         std::unique_ptr<QDialog> caja = CrearDialogoHTML(p);
         ASSERT_TRUE(MostrarActiva(caja.get()));
@@ -189,7 +195,9 @@ TEST(MensajeHTML, TheBoxAnswersMinusTheLinkNumberOrTheButtonsResult)
         // Escape answers as the request says; exec returns what MostrarPeticion returns.
         FijarManejadorMensajes({});
         AlAbrirseModal([](QWidget *caja) { QTest::keyClick(caja, Qt::Key_Escape); });
-        EXPECT_EQ(MostrarPeticion(PeticionHTML(u"¿Seguir?"_qs, mtConfirmation, {mbYes, mbNo}, QString())), mrNo);
+        EXPECT_EQ(
+            MostrarPeticion(PeticionHTML(u"¿Seguir?"_qs, mtConfirmation, {mbYes, mbNo}, QString())),
+            mrNo);
         AlAbrirseModal([](QWidget *caja) {
             for (QPushButton *b : caja->findChildren<QPushButton *>())
                 if (b->text() == u"&Sí"_qs)
@@ -204,13 +212,16 @@ TEST(TVAvi, ShowsTheNoticeAndTellsWhetherToShowItAgain)
     AplicacionDeWidgets();
     TVAvi aviso;
     QStringList pulsados;
-    aviso.Preparar(u"Lea <A>esto</A>"_qs, [&](int n, const QString &t) { pulsados << QStringLiteral("%1 %2").arg(n).arg(t); });
+    aviso.Preparar(u"Lea <A>esto</A>"_qs, [&](int n, const QString &t) {
+        pulsados << QStringLiteral("%1 %2").arg(n).arg(t);
+    });
     EXPECT_EQ(aviso.windowTitle(), u"Aviso importante"_qs);
     EXPECT_EQ(aviso.LabelHTML1->Caption(), u"Lea <A>esto</A>"_qs);
     EXPECT_EQ(aviso.CheckBox1->text(), u"&No volver a mostrar este aviso nunca más"_qs);
     EXPECT_EQ(aviso.Button1->text(), u"Continuar"_qs);
     ASSERT_TRUE(MostrarActiva(&aviso));
-    QTest::mouseClick(aviso.LabelHTML1, Qt::LeftButton, Qt::NoModifier, CentroEnlace(*aviso.LabelHTML1, 0));
+    QTest::mouseClick(aviso.LabelHTML1, Qt::LeftButton, Qt::NoModifier,
+                      CentroEnlace(*aviso.LabelHTML1, 0));
     EXPECT_EQ(pulsados, QStringList{u"1 esto"_qs});
     aviso.hide();
 

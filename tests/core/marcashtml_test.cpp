@@ -79,8 +79,10 @@ TEST(LeerMarca, TakesTheFirstRuleThatMatchesAtEachPosition)
         {u"<BR>", TipoMarca::Salto, 4, nada, true, "line break"},
         {u"<br>", TipoMarca::Salto, 4, nada, true, "line break, any case"},
         {u"<T>", TipoMarca::Tabulador, 3, nada, true, "tab"},
-        {u"<A>clic <b>aquí</b></A> y más", TipoMarca::Enlace, 23, u"clic <b>aquí</b>"_qs, true, "link with mark-up"},
-        {u"<a>uno</a><A>dos</A>", TipoMarca::Enlace, 10, u"uno"_qs, true, "ends at the first closing tag"},
+        {u"<A>clic <b>aquí</b></A> y más", TipoMarca::Enlace, 23, u"clic <b>aquí</b>"_qs, true,
+         "link with mark-up"},
+        {u"<a>uno</a><A>dos</A>", TipoMarca::Enlace, 10, u"uno"_qs, true,
+         "ends at the first closing tag"},
         {u"<A>sin cierre", TipoMarca::Texto, 1, u"<"_qs, true, "no closing tag: not a link"},
         {u"&ARR;", TipoMarca::Simbolo, 5, QString(QChar(0x2B06)), true, "arrow up"},
         {u"&aba;", TipoMarca::Simbolo, 5, QString(QChar(0x2B07)), true, "arrow down, any case"},
@@ -94,12 +96,14 @@ TEST(LeerMarca, TakesTheFirstRuleThatMatchesAtEachPosition)
         {u"<Z>", TipoMarca::Texto, 1, u"<"_qs, true, "unknown tag: the < is text"},
         {u"<", TipoMarca::Texto, 1, u"<"_qs, true, "a lone < at the end"},
         {u"<BR", TipoMarca::Texto, 1, u"<"_qs, true, "unfinished tag"},
-        {u"Ñandú, señor.", TipoMarca::Texto, 6, u"Ñandú,"_qs, true, "a word runs through letters and commas"},
+        {u"Ñandú, señor.", TipoMarca::Texto, 6, u"Ñandú,"_qs, true,
+         "a word runs through letters and commas"},
         {u"a-b", TipoMarca::Texto, 1, u"a"_qs, true, "a hyphen ends a word"},
         {u"-b", TipoMarca::Texto, 1, u"-"_qs, true, "and is a piece of its own"},
         {u"1/2", TipoMarca::Texto, 1, u"1"_qs, true, "so is a slash"},
         {u"  ", TipoMarca::Texto, 1, u" "_qs, true, "each blank alone"},
-        {u"(12,50€)", TipoMarca::Texto, 8, u"(12,50€)"_qs, true, "brackets, digits and the euro sign join"},
+        {u"(12,50€)", TipoMarca::Texto, 8, u"(12,50€)"_qs, true,
+         "brackets, digits and the euro sign join"},
     };
     for (const Case &c : cases) {
         const QString texto = QString::fromUtf16(c.texto);
@@ -166,8 +170,8 @@ TEST(TextoSinMarcas, RemovesTagsAndGivesEntitiesBreaksAndTabsAPlainForm)
         {u"&ARR;&aba;&DCH;&IZQ;&AST;&PTO; &frac12;", u"xxxxxx &frac12;"},
         {u"Haga <A>clic</A> aquí", u"Haga clic aquí"},
         {u"<C red>rojo</C> y <C #FF0000>azul</C>", u"rojo y azul"},
-        {u"<C nada>x</C>", u"<C nada>x"},            // not a colour: kept, and the search stops
-        {u"a > b <C red>c", u"a > b <C red>c"},      // the first ">" of the text comes before it
+        {u"<C nada>x</C>", u"<C nada>x"},       // not a colour: kept, and the search stops
+        {u"a > b <C red>c", u"a > b <C red>c"}, // the first ">" of the text comes before it
         {u"<Z> & <", u"<Z> & <"},
         {u"", u""},
     };
@@ -177,8 +181,8 @@ TEST(TextoSinMarcas, RemovesTagsAndGivesEntitiesBreaksAndTabsAPlainForm)
 
 TEST(DisponerTextoHTML, FontTagsSwitchStylesUntilClosedAndStrayClosingTagsOnlyClear)
 {
-    const DisposicionHTML d =
-        Disponer(u"a<B>b<I>c</B>d</I>e</B>f<U>g<S>h</S>i"_qs, QRect(0, 0, 500, 100), Opciones(false, false));
+    const DisposicionHTML d = Disponer(u"a<B>b<I>c</B>d</I>e</B>f<U>g<S>h</S>i"_qs,
+                                       QRect(0, 0, 500, 100), Opciones(false, false));
     ASSERT_EQ(d.piezas.size(), 9);
     const auto estilo = [&](const char16_t *t) { return Pieza(d, QString::fromUtf16(t))->estilo; };
     EXPECT_FALSE(estilo(u"a").negrita);
@@ -196,7 +200,8 @@ TEST(DisponerTextoHTML, FontTagsSwitchStylesUntilClosedAndStrayClosingTagsOnlyCl
     EXPECT_EQ(d.alturaLinea, 10);
 
     // Small within small shrinks again; the closing tag goes back to the label's size.
-    const DisposicionHTML dd = Disponer(u"<S><S>x</S>y"_qs, QRect(0, 0, 500, 100), Opciones(false, false));
+    const DisposicionHTML dd =
+        Disponer(u"<S><S>x</S>y"_qs, QRect(0, 0, 500, 100), Opciones(false, false));
     EXPECT_EQ(Pieza(dd, u"x"_qs)->estilo.altura, 5); // round(7 x 0.7)
     EXPECT_EQ(Pieza(dd, u"y"_qs)->estilo.altura, 10);
 }
@@ -230,10 +235,12 @@ TEST(DisponerTextoHTML, ColourTagsSetNamedOrHexadecimalColoursAndBadOnesChangeNo
 TEST(DisponerTextoHTML, BreaksTabsAndAutoSizeGiveTheLabelItsLines)
 {
     // Two breaks put the second word two lines below; auto-size makes three lines and one pixel.
-    const DisposicionHTML d = Disponer(u"uno<BR><BR>dos"_qs, QRect(0, 0, 10, 10), Opciones(true, false, true));
+    const DisposicionHTML d =
+        Disponer(u"uno<BR><BR>dos"_qs, QRect(0, 0, 10, 10), Opciones(true, false, true));
     EXPECT_EQ(d.rect.height(), 31);
     EXPECT_EQ(d.rect.width(), 31); // the widest line, "uno", and one pixel
-    const DisposicionHTML dibujo = Disponer(u"uno<BR><BR>dos"_qs, QRect(0, 0, 100, 31), Opciones(false, false));
+    const DisposicionHTML dibujo =
+        Disponer(u"uno<BR><BR>dos"_qs, QRect(0, 0, 100, 31), Opciones(false, false));
     EXPECT_EQ(Lugares(dibujo), u"uno@0,0|dos@0,20"_qs);
 
     // A tab moves the pen 15 pixels; with word wrap a tab past the edge starts a line, indented.
@@ -246,50 +253,60 @@ TEST(DisponerTextoHTML, BreaksTabsAndAutoSizeGiveTheLabelItsLines)
 TEST(DisponerTextoHTML, WordWrapBreaksBetweenPiecesAndDropsBlanksAtTheEdges)
 {
     // 100 pixels: ten characters a line.
-    const DisposicionHTML d = Disponer(u"uno dos tres cuatro"_qs, QRect(0, 0, 100, 100), Opciones(false, true));
+    const DisposicionHTML d =
+        Disponer(u"uno dos tres cuatro"_qs, QRect(0, 0, 100, 100), Opciones(false, true));
     EXPECT_EQ(Lugares(d), u"uno@0,0| @30,0|dos@40,0| @70,0|tres@0,10| @40,10|cuatro@0,20"_qs);
     // A blank that would end at the edge is dropped and never starts a line.
-    const DisposicionHTML e = Disponer(u"abcdefghi jk"_qs, QRect(0, 0, 100, 100), Opciones(false, true));
+    const DisposicionHTML e =
+        Disponer(u"abcdefghi jk"_qs, QRect(0, 0, 100, 100), Opciones(false, true));
     EXPECT_EQ(Lugares(e), u"abcdefghi@0,0|jk@0,10"_qs);
     // A trailing blank is never drawn.
-    EXPECT_EQ(Lugares(Disponer(u"ab "_qs, QRect(0, 0, 100, 100), Opciones(false, true))), u"ab@0,0"_qs);
+    EXPECT_EQ(Lugares(Disponer(u"ab "_qs, QRect(0, 0, 100, 100), Opciones(false, true))),
+              u"ab@0,0"_qs);
 
     // A word wider than the label stands on its own line and is clipped, without auto-size.
-    const DisposicionHTML largo = Disponer(u"a larguísimapalabra b"_qs, QRect(0, 0, 60, 100), Opciones(false, true));
+    const DisposicionHTML largo =
+        Disponer(u"a larguísimapalabra b"_qs, QRect(0, 0, 60, 100), Opciones(false, true));
     EXPECT_EQ(Lugares(largo), u"a@0,0| @10,0|larguísimapalabra@0,10|b@0,20"_qs);
     EXPECT_EQ(largo.rect.width(), 60);
 
     // A line that does not fit the label's height ends the layout.
-    EXPECT_EQ(Lugares(Disponer(u"uno dos"_qs, QRect(0, 0, 40, 15), Opciones(false, true))), u"uno@0,0"_qs);
+    EXPECT_EQ(Lugares(Disponer(u"uno dos"_qs, QRect(0, 0, 40, 15), Opciones(false, true))),
+              u"uno@0,0"_qs);
 }
 
 TEST(DisponerTextoHTML, AutoSizeWidensForAWideWordAndReflowsTheEarlierLines)
 {
     // On the first line the label widens without starting again.
-    const DisposicionHTML primera = Disponer(u"abcdefghijkl"_qs, QRect(0, 0, 50, 1), Opciones(true, true, true));
+    const DisposicionHTML primera =
+        Disponer(u"abcdefghijkl"_qs, QRect(0, 0, 50, 1), Opciones(true, true, true));
     EXPECT_EQ(primera.rect.width(), 121);
     EXPECT_EQ(primera.rect.height(), 11);
 
     // On a later line it widens and starts again, so the first lines flow at the new width:
     // "ab cd" then would fit on one line of 121.
-    const DisposicionHTML mas = Disponer(u"ab cd abcdefghijkl"_qs, QRect(0, 0, 50, 1), Opciones(true, true, true));
+    const DisposicionHTML mas =
+        Disponer(u"ab cd abcdefghijkl"_qs, QRect(0, 0, 50, 1), Opciones(true, true, true));
     EXPECT_EQ(mas.rect.width(), 121);
     EXPECT_EQ(mas.rect.height(), 21); // "ab cd" and the long word: two lines
-    const DisposicionHTML dibujo = Disponer(u"ab cd abcdefghijkl"_qs, mas.rect, Opciones(false, true));
+    const DisposicionHTML dibujo =
+        Disponer(u"ab cd abcdefghijkl"_qs, mas.rect, Opciones(false, true));
     EXPECT_EQ(Lugares(dibujo), u"ab@0,0| @20,0|cd@30,0| @50,0|abcdefghijkl@0,10"_qs);
 
     // Without word wrap auto-size takes the widest line.
-    const DisposicionHTML sinAjuste = Disponer(u"ab<BR>abcdef<BR>a"_qs, QRect(0, 0, 1, 1), Opciones(true, false, true));
+    const DisposicionHTML sinAjuste =
+        Disponer(u"ab<BR>abcdef<BR>a"_qs, QRect(0, 0, 1, 1), Opciones(true, false, true));
     EXPECT_EQ(sinAjuste.rect.size(), QSize(61, 31));
 }
 
 TEST(DisponerTextoHTML, LinksAreUnderlinedInTheLinkColourAndCollectEveryRectangleOfTheirText)
 {
-    const DisposicionHTML d =
-        Disponer(u"Haga <A>clic aquí</A> para descargar"_qs, QRect(0, 0, 1000, 100), Opciones(false, true));
+    const DisposicionHTML d = Disponer(u"Haga <A>clic aquí</A> para descargar"_qs,
+                                       QRect(0, 0, 1000, 100), Opciones(false, true));
     ASSERT_EQ(d.enlaces.size(), 1);
     EXPECT_EQ(d.enlaces[0].texto, u"clic aquí"_qs);
-    EXPECT_EQ(d.enlaces[0].rectangulos, (QList<QRect>{QRect(50, 0, 40, 10), QRect(90, 0, 10, 10), QRect(100, 0, 40, 10)}));
+    EXPECT_EQ(d.enlaces[0].rectangulos,
+              (QList<QRect>{QRect(50, 0, 40, 10), QRect(90, 0, 10, 10), QRect(100, 0, 40, 10)}));
     EXPECT_TRUE(Pieza(d, u"clic"_qs)->estilo.subrayado);
     EXPECT_EQ(Pieza(d, u"aquí"_qs)->estilo.tinta, EstiloHTML::Tinta::Enlace);
     EXPECT_FALSE(Pieza(d, u"para"_qs)->estilo.subrayado);
@@ -297,8 +314,8 @@ TEST(DisponerTextoHTML, LinksAreUnderlinedInTheLinkColourAndCollectEveryRectangl
 
     // A link that wraps is one link over both lines; a colour inside it keeps the link colour;
     // underline ends with the link even when it was on before; a symbol is never part of it.
-    const DisposicionHTML dos = Disponer(u"<U>ab <A>cdef <C red>ghij&ARR;</A> k"_qs, QRect(0, 0, 100, 100),
-                                         Opciones(false, true));
+    const DisposicionHTML dos = Disponer(u"<U>ab <A>cdef <C red>ghij&ARR;</A> k"_qs,
+                                         QRect(0, 0, 100, 100), Opciones(false, true));
     ASSERT_EQ(dos.enlaces.size(), 1);
     EXPECT_EQ(dos.enlaces[0].rectangulos.size(), 3); // "cdef", " ", "ghij" (the arrow is not in it)
     EXPECT_EQ(dos.enlaces[0].rectangulos.last().top(), 10);
@@ -306,8 +323,8 @@ TEST(DisponerTextoHTML, LinksAreUnderlinedInTheLinkColourAndCollectEveryRectangl
     EXPECT_FALSE(Pieza(dos, u"k"_qs)->estilo.subrayado);
 
     // Several links are numbered in the order of the text; none is collected when not asked.
-    const DisposicionHTML tres = Disponer(u"<A>uno</A> <A>dos</A> <a>tres</a>"_qs, QRect(0, 0, 1000, 100),
-                                          Opciones(false, false));
+    const DisposicionHTML tres = Disponer(u"<A>uno</A> <A>dos</A> <a>tres</a>"_qs,
+                                          QRect(0, 0, 1000, 100), Opciones(false, false));
     ASSERT_EQ(tres.enlaces.size(), 3);
     EXPECT_EQ(tres.enlaces[2].texto, u"tres"_qs);
     OpcionesHTML sin = Opciones(false, false);
@@ -317,7 +334,8 @@ TEST(DisponerTextoHTML, LinksAreUnderlinedInTheLinkColourAndCollectEveryRectangl
 
 TEST(DisponerTextoHTML, SymbolsAreBoldArrowsOrPlainStarAndBullet)
 {
-    const DisposicionHTML d = Disponer(u"a&ARR;&pto;&frac12;"_qs, QRect(0, 0, 500, 100), Opciones(false, false));
+    const DisposicionHTML d =
+        Disponer(u"a&ARR;&pto;&frac12;"_qs, QRect(0, 0, 500, 100), Opciones(false, false));
     ASSERT_EQ(d.piezas.size(), 4);
     EXPECT_EQ(d.piezas[1].texto, QString(QChar(0x2B06)));
     EXPECT_TRUE(d.piezas[1].estilo.simbolo && d.piezas[1].estilo.negrita);
@@ -332,9 +350,10 @@ TEST(DisponerTextoHTML, AnyTextIsLaidOutWithoutFailingAndWithoutLosingCharacters
 {
     // Random texts made of mark-up fragments: the layout ends, and every character that is not
     // part of a recognised tag is drawn.
-    const QStringList trozos = {u"<"_qs, u">"_qs, u"/"_qs, u"B"_qs, u"C "_qs, u"#"_qs, u"A"_qs, u"&"_qs, u";"_qs,
-                                u"BR"_qs, u"T"_qs, u"S"_qs, u"ARR"_qs, u"frac12"_qs, u"red"_qs, u" "_qs, u"ñ"_qs,
-                                u"</A>"_qs, u"<A>"_qs, u"FF"_qs, u"-"_qs, u"<BR>"_qs};
+    const QStringList trozos = {u"<"_qs,   u">"_qs,      u"/"_qs,   u"B"_qs,   u"C "_qs, u"#"_qs,
+                                u"A"_qs,   u"&"_qs,      u";"_qs,   u"BR"_qs,  u"T"_qs,  u"S"_qs,
+                                u"ARR"_qs, u"frac12"_qs, u"red"_qs, u" "_qs,   u"ñ"_qs,  u"</A>"_qs,
+                                u"<A>"_qs, u"FF"_qs,     u"-"_qs,   u"<BR>"_qs};
     QRandomGenerator azar(20240521);
     for (int vuelta = 0; vuelta < 3000; ++vuelta) {
         QString texto;
@@ -343,10 +362,12 @@ TEST(DisponerTextoHTML, AnyTextIsLaidOutWithoutFailingAndWithoutLosingCharacters
             texto += trozos[int(azar.bounded(int(trozos.size())))];
         for (bool autoSize : {false, true})
             for (bool ajuste : {false, true}) {
-                const DisposicionHTML d = Disponer(texto, QRect(0, 0, 60, 40), Opciones(autoSize, ajuste, autoSize));
+                const DisposicionHTML d =
+                    Disponer(texto, QRect(0, 0, 60, 40), Opciones(autoSize, ajuste, autoSize));
                 EXPECT_GE(d.rect.width(), 1) << texto.toStdString();
             }
-        const DisposicionHTML todo = Disponer(texto, QRect(0, 0, 100000, 100000), Opciones(false, false));
+        const DisposicionHTML todo =
+            Disponer(texto, QRect(0, 0, 100000, 100000), Opciones(false, false));
         QString dibujado;
         for (const PiezaHTML &p : todo.piezas)
             dibujado += p.texto;
@@ -363,7 +384,8 @@ TEST(DisponerTextoHTML, AnyTextIsLaidOutWithoutFailingAndWithoutLosingCharacters
         }
     }
     QString dibujado;
-    for (const PiezaHTML &p : Disponer(u"a < b & c <A>d"_qs, QRect(0, 0, 1000, 100), Opciones(false, false)).piezas)
+    for (const PiezaHTML &p :
+         Disponer(u"a < b & c <A>d"_qs, QRect(0, 0, 1000, 100), Opciones(false, false)).piezas)
         dibujado += p.texto;
     EXPECT_EQ(dibujado, u"a < b & c <A>d"_qs);
 }

@@ -1,9 +1,9 @@
 // The current series of the document kinds, their notification, and the series combo filled from
 // a document table.
-#include "core/seriesdocumentos.h"
 #include "core/aplicacion.h"
 #include "core/estado.h"
 #include "core/ficheros.h"
+#include "core/seriesdocumentos.h"
 
 #include "raiz_prueba.h"
 #include "tests/comun/aplicacion_widgets.h"
@@ -24,10 +24,11 @@ TEST_F(SeriesDocumentos, EnviarSerieStoresThreeCharactersAndTellsEveryWindowBefo
 {
     QStringList oido;
     QObject ventana;
-    QObject::connect(&Aplicacion(), &TAplicacion::serieCambiada, &ventana, [&](int tipo, const QString &serie) {
-        // The receiver finds the series already stored.
-        oido << QStringLiteral("%1:[%2]:[%3]").arg(tipo).arg(serie, SerieActual[size_t(tipo)]);
-    });
+    QObject::connect(
+        &Aplicacion(), &TAplicacion::serieCambiada, &ventana, [&](int tipo, const QString &serie) {
+            // The receiver finds the series already stored.
+            oido << QStringLiteral("%1:[%2]:[%3]").arg(tipo).arg(serie, SerieActual[size_t(tipo)]);
+        });
     EnviarSerie(tsAlbaranes, u"A"_qs);
     EnviarSerie(tsGastos, u"ABCD"_qs);
     EnviarSerie(tsIngresos, QString());
@@ -38,9 +39,11 @@ TEST_F(SeriesDocumentos, EnviarSerieStoresThreeCharactersAndTellsEveryWindowBefo
 
     oido.clear();
     BorrarSeries();
-    EXPECT_EQ(oido, (QStringList{u"0:[   ]:[   ]"_qs, u"1:[   ]:[   ]"_qs, u"2:[   ]:[   ]"_qs, u"3:[   ]:[   ]"_qs,
-                                 u"4:[   ]:[   ]"_qs, u"5:[   ]:[   ]"_qs}));
-    EXPECT_EQ(FicheroDocumento(tsPresupuestos), QStringLiteral("PRESUPU") + DigitoActividad + u".DBF"_qs);
+    EXPECT_EQ(oido,
+              (QStringList{u"0:[   ]:[   ]"_qs, u"1:[   ]:[   ]"_qs, u"2:[   ]:[   ]"_qs,
+                           u"3:[   ]:[   ]"_qs, u"4:[   ]:[   ]"_qs, u"5:[   ]:[   ]"_qs}));
+    EXPECT_EQ(FicheroDocumento(tsPresupuestos),
+              QStringLiteral("PRESUPU") + DigitoActividad + u".DBF"_qs);
 }
 
 class LlenarSeriesTest : public SeriesDocumentos {
@@ -86,15 +89,17 @@ TEST_F(LlenarSeriesTest, AnEmptyTableGivesTheGeneralSeriesAlone)
 
 TEST_F(LlenarSeriesTest, TheTableGivesItsDistinctSeriesInOrderAndTheCurrentOneIsSelected)
 {
-    Documentos({u"B  0000002"_qs, u"   2400001"_qs, u"A  2400001"_qs, u"B  0000001"_qs, u"   2400002"_qs,
-                u"A 12400001"_qs, u"Z9Z0000001"_qs, u"ZZZ0000001"_qs, u"ZZZ0000002"_qs});
+    Documentos({u"B  0000002"_qs, u"   2400001"_qs, u"A  2400001"_qs, u"B  0000001"_qs,
+                u"   2400002"_qs, u"A 12400001"_qs, u"Z9Z0000001"_qs, u"ZZZ0000001"_qs,
+                u"ZZZ0000002"_qs});
     QComboBox combo;
     combo.addItems({u"vieja"_qs});
     SerieActual[0] = u"B  "_qs;
     QSignalSpy cambios(&combo, &QComboBox::currentTextChanged);
     QSignalSpy indices(&combo, &QComboBox::currentIndexChanged);
     LlenarSeries(&combo, tsIngresos);
-    EXPECT_EQ(Elementos(combo), (QStringList{u"   "_qs, u"A  "_qs, u"A 1"_qs, u"B  "_qs, u"Z9Z"_qs, u"ZZZ"_qs}));
+    EXPECT_EQ(Elementos(combo),
+              (QStringList{u"   "_qs, u"A  "_qs, u"A 1"_qs, u"B  "_qs, u"Z9Z"_qs, u"ZZZ"_qs}));
     EXPECT_EQ(combo.currentText(), u"B  "_qs);
     EXPECT_EQ(cambios.size(), 1); // once, after filling
     EXPECT_EQ(indices.size(), 1);

@@ -1,8 +1,8 @@
 // The dialog bases: tables re-pointed to the company and activity at every showing, the F5 key,
 // and the standard buttons.
+#include "core/barraestado.h"
 #include "core/dialogo1.h"
 #include "core/dialogo3.h"
-#include "core/barraestado.h"
 #include "core/editnum.h"
 #include "core/estado.h"
 #include "core/ficheros.h"
@@ -71,7 +71,8 @@ TEST_F(Ventanas, TablesFollowTheCompanyFolderAndTheCurrentActivityAndKeepTheirOp
     RepuntarTablas({&lineas, &caja, &articulos, &cerrada});
     EXPECT_EQ(lineas.tableName(), u"CONTENI2.DBF"_qs);
     EXPECT_TRUE(lineas.isOpen());
-    EXPECT_EQ(QDir(lineas.filePath()).absolutePath(), QDir(DirDatos + u"CONTENI2.DBF"_qs).absolutePath());
+    EXPECT_EQ(QDir(lineas.filePath()).absolutePath(),
+              QDir(DirDatos + u"CONTENI2.DBF"_qs).absolutePath());
     EXPECT_EQ(caja.tableName(), u"_CAJA1"_qs); // a bank-account table is never per-activity
     EXPECT_TRUE(caja.isOpen());
     EXPECT_TRUE(articulos.isOpen());
@@ -172,7 +173,8 @@ TEST(TVDialogo1, TheButtonsAcceptCancelAndLeaveHelpVisibleButDisabled)
     EXPECT_FALSE(dialogo.BtnAyuda->isEnabled());
     EXPECT_GE(dialogo.width(), 530); // the design size at least, fixed
     EXPECT_EQ(dialogo.minimumSize(), dialogo.maximumSize());
-    EXPECT_EQ(dialogo.BarraDeEstado1->y() + dialogo.BarraDeEstado1->height(), dialogo.height()); // at the bottom
+    EXPECT_EQ(dialogo.BarraDeEstado1->y() + dialogo.BarraDeEstado1->height(),
+              dialogo.height()); // at the bottom
     // The buttons in a row at the bottom left, Aceptar first.
     EXPECT_LT(dialogo.BtnAceptar->x(), dialogo.BtnAyuda->x());
     EXPECT_LT(dialogo.BtnAyuda->x(), dialogo.BtnCancelar->x());

@@ -64,10 +64,12 @@ TGaleria::TGaleria(QWidget *parent) : QWidget(parent)
     tabla_->setTableName(l.name);
     tabla_->open();
     tabla_->append();
-    tabla_->fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Comercial Sur, S.L."));
+    tabla_->fieldByName(QStringLiteral("NOMBRE"))
+        .setAsString(QStringLiteral("Comercial Sur, S.L."));
     tabla_->fieldByName(QStringLiteral("SALDO")).setAsFloat(1234.5);
     tabla_->fieldByName(QStringLiteral("EURO")).setAsBoolean(true);
-    tabla_->fieldByName(QStringLiteral("NOTAS")).setAsString(QStringLiteral("Reparto los martes.\r\nCobro a 30 días."));
+    tabla_->fieldByName(QStringLiteral("NOTAS"))
+        .setAsString(QStringLiteral("Reparto los martes.\r\nCobro a 30 días."));
     tabla_->post();
     tabla_->edit();
     fuente_ = new db::DataSource(tabla_.get(), this);
@@ -83,7 +85,8 @@ TGaleria::TGaleria(QWidget *parent) : QWidget(parent)
     connect(html, &TLabelHTML::enlace, pulsado, [pulsado](int n, const QString &texto) {
         pulsado->setText(QStringLiteral("Enlace %1: %2").arg(n).arg(texto));
     });
-    auto *gris = new TLabelHTML(QStringLiteral("Deshabilitada: <B>negrita</B>, <C red>sin color</C> y <A>enlace</A>"));
+    auto *gris = new TLabelHTML(
+        QStringLiteral("Deshabilitada: <B>negrita</B>, <C red>sin color</C> y <A>enlace</A>"));
     gris->setEnabled(false);
     etiquetas->addWidget(html);
     etiquetas->addWidget(pulsado);
@@ -139,7 +142,8 @@ TGaleria::TGaleria(QWidget *parent) : QWidget(parent)
     // Buttons with a drop-down menu.
     auto *botones = new QHBoxLayout;
     auto *menuPublicar = new QMenu(this);
-    menuPublicar->setDefaultAction(menuPublicar->addAction(QStringLiteral("Enviar por &correo electrónico")));
+    menuPublicar->setDefaultAction(
+        menuPublicar->addAction(QStringLiteral("Enviar por &correo electrónico")));
     menuPublicar->addAction(QStringLiteral("Guardar como fichero &HTML"));
     auto *publicar = new TBitBtnMenu(QStringLiteral("P&ublicar"));
     publicar->setPopupMenu(menuPublicar);
@@ -164,8 +168,8 @@ TGaleria::TGaleria(QWidget *parent) : QWidget(parent)
     // The dialogs.
     auto *ventanas = new QGridLayout;
     const QStringList titulos = {QStringLiteral("&Mensaje HTML..."), QStringLiteral("A&viso..."),
-                                 QStringLiteral("&Alerta de base de datos vacía..."), QStringLiteral("&Diálogo..."),
-                                 QStringLiteral("&Liquidación...")};
+                                 QStringLiteral("&Alerta de base de datos vacía..."),
+                                 QStringLiteral("&Diálogo..."), QStringLiteral("&Liquidación...")};
     const QStringList nombres = Dialogos();
     for (int i = 0; i < nombres.size(); ++i) {
         auto *b = new QPushButton(titulos[i]);
@@ -179,7 +183,8 @@ TGaleria::TGaleria(QWidget *parent) : QWidget(parent)
     rejilla->addWidget(Grupo(QStringLiteral("Ventanas"), ventanas), 2, 1);
 
     // The status bar: key help and the currency panel; a second one with progress.
-    barra_->setTextoAyuda(QStringLiteral("Utilice |éê|, \\RePág\\, \\AvPág\\ y pulse \\Insert\\ o |ê| para añadir líneas"));
+    barra_->setTextoAyuda(QStringLiteral(
+        "Utilice |éê|, \\RePág\\, \\AvPág\\ y pulse \\Insert\\ o |ê| para añadir líneas"));
     auto *progreso = new TBarraDeEstado(this);
     progreso->setTextoAyuda(QStringLiteral("Buscando..."));
     progreso->IniciarProgreso(0, 100);
@@ -199,21 +204,23 @@ TGaleria::~TGaleria()
 
 QStringList TGaleria::Dialogos()
 {
-    return {QStringLiteral("mensaje"), QStringLiteral("aviso"), QStringLiteral("alerta"), QStringLiteral("dialogo1"),
-            QStringLiteral("dialogo3")};
+    return {QStringLiteral("mensaje"), QStringLiteral("aviso"), QStringLiteral("alerta"),
+            QStringLiteral("dialogo1"), QStringLiteral("dialogo3")};
 }
 
 std::unique_ptr<QDialog> TGaleria::Dialogo(const QString &nombre)
 {
     if (nombre == QStringLiteral("mensaje"))
         return CrearDialogoHTML(PeticionHTML(
-            QStringLiteral("La factura <B>A/0000123</B> ya está <C red>cobrada</C>.<BR><BR>¿Desea ver "
-                           "<A>sus recibos</A> o <A>el cliente</A>?"),
+            QStringLiteral(
+                "La factura <B>A/0000123</B> ya está <C red>cobrada</C>.<BR><BR>¿Desea ver "
+                "<A>sus recibos</A> o <A>el cliente</A>?"),
             mtConfirmation, {mbYes, mbNo}, QStringLiteral("MS Sans Serif")));
     if (nombre == QStringLiteral("aviso")) {
         auto aviso = std::make_unique<TVAvi>(this);
-        aviso->Preparar(QStringLiteral("Los tickets de mostrador se convierten en <B>una sola factura</B> por "
-                                       "cliente. Vea <A>cómo se agrupan</A>."));
+        aviso->Preparar(
+            QStringLiteral("Los tickets de mostrador se convierten en <B>una sola factura</B> por "
+                           "cliente. Vea <A>cómo se agrupan</A>."));
         return aviso;
     }
     if (nombre == QStringLiteral("alerta")) {
@@ -244,7 +251,8 @@ std::unique_ptr<QDialog> TGaleria::Dialogo(const QString &nombre)
     forma->addRow(QStringLiteral("&Base imponible:"), base);
     forma->addRow(QStringLiteral("&Cuota:"), cuota);
     auto *resumen = new QVBoxLayout(d->Panel2);
-    auto *texto = new TLabelHTML(QStringLiteral("<B>Resultado</B><BR>A ingresar: <C navy>2.152,66</C>"));
+    auto *texto =
+        new TLabelHTML(QStringLiteral("<B>Resultado</B><BR>A ingresar: <C navy>2.152,66</C>"));
     texto->setWordWrap(true);
     resumen->addWidget(texto);
     resumen->addStretch(1);

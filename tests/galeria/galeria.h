@@ -14,7 +14,7 @@ class TBarraDeEstado;
 namespace db {
 class DataSource;
 class Table;
-}
+} // namespace db
 
 class TGaleria : public QWidget {
     Q_OBJECT

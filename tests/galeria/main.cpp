@@ -12,8 +12,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTranslator qt;
-    if (qt.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"), QStringLiteral("_"),
-                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qt.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
+                QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qt);
     FijarFormatosDelPrograma();
     TGaleria galeria;

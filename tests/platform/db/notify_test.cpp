@@ -17,10 +17,12 @@ protected:
     {
         db::TableLayout layout = clientLayout(name);
         if (withTag)
-            layout.indexes = {db::IndexDef{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
+            layout.indexes = {
+                db::IndexDef{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
         openNew(t, layout);
         for (int i = 1; i <= n; ++i)
-            addClient(t, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("Nombre %1").arg(i));
+            addClient(t, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
+                      QStringLiteral("Nombre %1").arg(i));
         t.first();
     }
 };
@@ -32,10 +34,14 @@ class Oyente : public db::TableListener {
 public:
     QStringList log;
     bool destroyed = false;
-    void fieldChanged(Field &field) override { log << QStringLiteral("field %1").arg(field.name()); }
+    void fieldChanged(Field &field) override
+    {
+        log << QStringLiteral("field %1").arg(field.name());
+    }
     void recordChanged(Table &table) override
     {
-        log << (table.isOpen() ? QStringLiteral("record %1").arg(table.recNo()) : QStringLiteral("closed"));
+        log << (table.isOpen() ? QStringLiteral("record %1").arg(table.recNo())
+                               : QStringLiteral("closed"));
     }
     void tableDestroyed(Table &) override { destroyed = true; }
 };
@@ -63,8 +69,9 @@ TEST_F(FieldTest, OnChangeRunsOnceAfterEveryWriteWhateverTheSetter)
     t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Pérez"));
     t.fieldByName(QStringLiteral("ALTA")).setAsDate(QDate(2024, 2, 29));
     t.fieldByName(QStringLiteral("EURO")).setAsBoolean(true);
-    EXPECT_EQ(seen, (QStringList{u"12,5"_qs, u"3,25"_qs, u"7"_qs, u"1,5"_qs, u"2,75"_qs, QString(), u"8"_qs,
-                                 u"Pérez"_qs, u"29/02/2024"_qs, u"True"_qs}));
+    EXPECT_EQ(seen,
+              (QStringList{u"12,5"_qs, u"3,25"_qs, u"7"_qs, u"1,5"_qs, u"2,75"_qs, QString(),
+                           u"8"_qs, u"Pérez"_qs, u"29/02/2024"_qs, u"True"_qs}));
 
     // A write that fails changes nothing and calls nobody.
     seen.clear();
@@ -170,7 +177,8 @@ TEST_F(FieldTest, CalculatedFieldsFilledByTheCalculationCallNoHandler)
     Table t;
     t.addCalculatedField(QStringLiteral("DOBLE"), db::FieldType::Numeric, 12, 2);
     t.setOnCalcFields([](Table &tt) {
-        tt.fieldByName(QStringLiteral("DOBLE")).setAsFloat(tt.fieldByName(QStringLiteral("UNIDADES")).asFloat() * 2);
+        tt.fieldByName(QStringLiteral("DOBLE"))
+            .setAsFloat(tt.fieldByName(QStringLiteral("UNIDADES")).asFloat() * 2);
     });
     int changes = 0;
     t.setFieldOnChange(QStringLiteral("DOBLE"), [&](Field &) { ++changes; });
@@ -195,9 +203,18 @@ TEST_F(FieldTest, AfterScrollRunsWhenAnotherRecordBecomesCurrent)
     openClients(t, 5, true); // the appends and moves of the filling are heard too
     seen.clear();
 
-    struct Case { const char *what; std::function<void()> move; QList<quint32> expected; };
+    struct Case {
+        const char *what;
+        std::function<void()> move;
+        QList<quint32> expected;
+    };
     const Case cases[] = {
-        {"open", [&] { t.close(); t.open(); }, {1}},
+        {"open",
+         [&] {
+             t.close();
+             t.open();
+         },
+         {1}},
         {"first on the first record", [&] { t.first(); }, {}},
         {"next", [&] { t.next(); }, {2}},
         {"last", [&] { t.last(); }, {5}},
@@ -209,18 +226,27 @@ TEST_F(FieldTest, AfterScrollRunsWhenAnotherRecordBecomesCurrent)
         {"gotoBookmark", [&] { t.gotoBookmark(db::Bookmark{2}); }, {2}},
         {"tag", [&] { t.setIndexName(QStringLiteral("CODIGO")); }, {1}},
         {"findKey", [&] { EXPECT_TRUE(t.findKey({QStringLiteral("000004")})); }, {4}},
-        {"findKey that fails does not move", [&] { EXPECT_FALSE(t.findKey({QStringLiteral("000009")})); }, {}},
+        {"findKey that fails does not move",
+         [&] { EXPECT_FALSE(t.findKey({QStringLiteral("000009")})); },
+         {}},
         {"findNearest", [&] { t.findNearest({QStringLiteral("000002")}); }, {2}},
         {"range", [&] { t.setRange({QStringLiteral("000003")}, {QStringLiteral("000004")}); }, {3}},
         {"cancelRange", [&] { t.cancelRange(); }, {1}},
         {"append: the new record", [&] { t.append(); }, {0}},
         {"cancel of the new record", [&] { t.cancel(); }, {1}},
-        {"edit and post of a change", [&] {
+        {"edit and post of a change",
+         [&] {
              t.edit();
              t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Otro"));
              t.post();
-         }, {}},
-        {"edit and cancel", [&] { t.edit(); t.cancel(); }, {}},
+         },
+         {}},
+        {"edit and cancel",
+         [&] {
+             t.edit();
+             t.cancel();
+         },
+         {}},
         {"refresh of the same record", [&] { t.refresh(); }, {}},
         {"delete moves to the next", [&] { t.deleteRecord(); }, {2}},
     };
@@ -248,9 +274,10 @@ TEST_F(TableListenerTest, ListenersHearWritesMovesStatesAndTheEnd)
         t.cancel();
         t.moveBy(-2);
         t.close();
-        EXPECT_EQ(oyente.log, (QStringList{u"record 2"_qs, u"record 3"_qs, u"record 3"_qs, u"field NOMBRE"_qs,
-                                           u"record 3"_qs, u"record 0"_qs, u"record 3"_qs, u"record 1"_qs,
-                                           u"closed"_qs}));
+        EXPECT_EQ(oyente.log,
+                  (QStringList{u"record 2"_qs, u"record 3"_qs, u"record 3"_qs, u"field NOMBRE"_qs,
+                               u"record 3"_qs, u"record 0"_qs, u"record 3"_qs, u"record 1"_qs,
+                               u"closed"_qs}));
         EXPECT_FALSE(oyente.destroyed);
     }
     EXPECT_TRUE(oyente.destroyed);

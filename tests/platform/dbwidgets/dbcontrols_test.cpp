@@ -32,10 +32,12 @@ protected:
         for (int i = 1; i <= 3; ++i) {
             t.append();
             t.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("00000%1").arg(i));
-            t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Cliente %1").arg(i));
+            t.fieldByName(QStringLiteral("NOMBRE"))
+                .setAsString(QStringLiteral("Cliente %1").arg(i));
             t.fieldByName(QStringLiteral("SALDO")).setAsFloat(1234.5 * i);
             t.fieldByName(QStringLiteral("EURO")).setAsBoolean(i % 2 == 1);
-            t.fieldByName(QStringLiteral("ACTIVO")).setAsString(i == 1 ? QStringLiteral("S") : QStringLiteral("N"));
+            t.fieldByName(QStringLiteral("ACTIVO"))
+                .setAsString(i == 1 ? QStringLiteral("S") : QStringLiteral("N"));
             t.post();
         }
         t.setFieldDisplayFormat(QStringLiteral("SALDO"), QStringLiteral("#,##0.00 Euros"));
@@ -70,14 +72,18 @@ protected:
     }
     ~Controles() override { db::setControlErrorReporter(std::move(previo)); }
 
-    QString campo(const char *nombre) { return t.fieldByName(QString::fromLatin1(nombre)).asString(); }
+    QString campo(const char *nombre)
+    {
+        return t.fieldByName(QString::fromLatin1(nombre)).asString();
+    }
 
     QApplication &app = AplicacionDeWidgets(); // before any widget
     Table t;
     db::DataSource fuente;
     QWidget ventana;
     db::DBEdit nombre{&ventana}, saldo{&ventana};
-    db::DBCheckBox euro{QStringLiteral("Euros"), &ventana}, activo{QStringLiteral("Activo"), &ventana};
+    db::DBCheckBox euro{QStringLiteral("Euros"), &ventana},
+        activo{QStringLiteral("Activo"), &ventana};
     db::DBMemo notas{&ventana};
     QPushButton otro{QStringLiteral("Otro"), &ventana};
     QList<int> fallos;
@@ -89,7 +95,7 @@ TEST_F(Controles, DBEditShowsTheRecordAndFollowsMovesAndCodeWrites)
     EXPECT_EQ(nombre.text(), u"Cliente 1"_qs);
     EXPECT_EQ(saldo.text(), u"1.234,50 Euros"_qs); // display text while not focused
     Enfocar(&saldo);
-    EXPECT_EQ(saldo.text(), u"1234,5"_qs);        // edit text for typing
+    EXPECT_EQ(saldo.text(), u"1234,5"_qs); // edit text for typing
     Enfocar(&otro);
     EXPECT_EQ(saldo.text(), u"1.234,50 Euros"_qs);
     EXPECT_EQ(nombre.maxLength(), 40);
