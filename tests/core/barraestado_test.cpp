@@ -79,6 +79,10 @@ TEST_F(TBarraDeEstadoEnVentana, TheConverterAddsTheCurrencyPanelAndTheCurrencyFo
     EXPECT_EQ(barra.MonedaActual(), moNinguna);
     barra.setEuros(true);
     EXPECT_EQ(barra.MonedaActual(), moNinguna); // no converter: no currency, whatever Euros says
+    // ...and the window's amounts do not follow a bar without converter: they keep their
+    // currency instead of losing it.
+    EXPECT_EQ(pesetas.Moneda(), moPesetas);
+    EXPECT_EQ(pesetas.text(), u"1.000 Ptas"_qs);
     barra.setEuros(false);
     for (bool on : {true, false, true})
         barra.setConversor(on);
