@@ -207,7 +207,7 @@ void TBarraDeEstado::setEuros(bool euros)
         // A record was loaded: the bound edits show its fields in the currency again.
         if (dueno)
             for (TDBEditNum *e : dueno->findChildren<TDBEditNum *>())
-                if (esDelDueno(e) && e->field()) {
+                if (esDelDueno(e) && e->field() && !e->hasPendingChange()) {
                     e->AjustarFormatos();
                     e->reset();
                 }
