@@ -42,3 +42,37 @@ QString ComponerCTC(const QString &codigo, const QString &talla, const QString &
         parteTalla = kTallaEnBlanco;
     return AjustarAncho(codigo, 14) + parteTalla + parteColor;
 }
+
+QString NombreColor(const QString &codigo)
+{
+    const QString siete = codigo.left(7);
+    if (siete == ColorGenerico)
+        return QStringLiteral("(Genérico)");
+    for (const QString &entrada : ListaColores)
+        if (entrada.left(7) == siete)
+            return entrada.mid(7);
+    return QString();
+}
+
+QString NombreOCodigoColor(const QString &codigo)
+{
+    const QString nombre = NombreColor(codigo);
+    return nombre.isEmpty() ? QStringLiteral("(%1)").arg(codigo) : nombre;
+}
+
+QString SiguienteCodigoAlfanumerico(const QString &codigo)
+{
+    QString resultado = codigo;
+    for (qsizetype i = resultado.size() - 1; i >= 0; --i) {
+        const QChar c = resultado[i];
+        if ((c >= u'0' && c <= u'8') || (c >= u'A' && c <= u'Y')) {
+            resultado[i] = QChar(c.unicode() + 1);
+            break;
+        }
+        if (c == u'9')
+            resultado[i] = u'0';
+        else if (c == u'Z')
+            resultado[i] = u'A';
+    }
+    return resultado;
+}

@@ -5,7 +5,8 @@
 // A size code is 4 characters, blank-padded; "####" is the generic size. A colour code is 7: a
 // pattern digit 0-4 and six hexadecimal digits; "#######" is the generic colour and seven blanks
 // mean no colour. CTC is the article code blank-padded to 14, the size and the colour. A batch is
-// up to 10 capitals with its expiry date. None of these routines fails.
+// up to 10 capitals with its expiry date; "AA-0000" expiring 01/01/1000 is the generic batch that
+// holds the stock of an article from before its batches were kept. None of these routines fails.
 #pragma once
 
 #include <QString>
@@ -13,6 +14,9 @@
 // The generic size and the generic colour.
 inline const QString TallaGenerica = QStringLiteral("####");
 inline const QString ColorGenerico = QStringLiteral("#######");
+// The generic batch and its expiry text.
+inline const QString LoteGenerico = QStringLiteral("AA-0000");
+inline const QString CaducidadGenerica = QStringLiteral("01/01/1000");
 
 // The text blank-padded or cut to exactly 4 characters.
 QString AjustarTalla(const QString &texto);
@@ -31,3 +35,17 @@ QString NormalizarColor(const QString &codigo);
 // to 7 and normalised when colours are in use, else "#######"; a blank size makes the colour
 // blank and a blank colour makes the size blank. Reads UsarTallas and UsarColores.
 QString ComponerCTC(const QString &codigo, const QString &talla, const QString &color);
+
+// The name of a colour code (its first 7 characters) in the company's colour list ListaColores:
+// "(Genérico)" for "#######"; otherwise the rest of the first entry whose first 7 characters are
+// the code exactly; empty when there is none.
+QString NombreColor(const QString &codigo);
+
+// NombreColor, or the code in parentheses when the colour has no name ("(0FF0000)").
+QString NombreOCodigoColor(const QString &codigo);
+
+// The code that follows, to propose the next size, colour or batch code: from the last character
+// leftwards, '0'-'8' and 'A'-'Y' step to the next character and stop; '9' becomes '0' and 'Z'
+// becomes 'A' and the carry goes on; any other character is left and the carry goes on. The length
+// never changes ("A9" gives "B0", "AZ9" gives "BA0", "99" gives "00", "1-9" gives "2-0").
+QString SiguienteCodigoAlfanumerico(const QString &codigo);

@@ -65,3 +65,25 @@ TEST(ComponerCTC, FollowsTheSwitchesAndBlanksSizeAndColourTogether)
             << c.tallas << c.colores << " '" << c.talla << "' '" << c.color << "'";
     }
 }
+
+TEST(NombreColor, NamesACodeFromTheCompanysColourList)
+{
+    ListaColores = {QStringLiteral("0FFFFFFBlanco"), QStringLiteral("1FFF00FListas rojas"), QStringLiteral("1FFF00FOtra")};
+    EXPECT_EQ(NombreColor(QStringLiteral("1FFF00F")), QStringLiteral("Listas rojas")); // the first entry
+    EXPECT_EQ(NombreColor(QStringLiteral("0FFFFFFx")), QStringLiteral("Blanco"));       // 7 characters count
+    EXPECT_EQ(NombreColor(QStringLiteral("#######")), QStringLiteral("(Genérico)"));
+    EXPECT_EQ(NombreColor(QStringLiteral("0ffffff")), QString()); // exactly, case included
+    EXPECT_EQ(NombreOCodigoColor(QStringLiteral("0123456")), QStringLiteral("(0123456)"));
+    EXPECT_EQ(NombreOCodigoColor(QStringLiteral("0FFFFFF")), QStringLiteral("Blanco"));
+    ListaColores.clear();
+}
+
+TEST(SiguienteCodigoAlfanumerico, StepsTheLastCharacterAndCarriesLeftKeepingTheLength)
+{
+    struct Caso {
+        const char *codigo, *esperado;
+    } casos[] = {{"A9", "B0"}, {"Z", "A"}, {"1-9", "2-0"}, {"99", "00"}, {"AZ9", "BA0"}, {"", ""},
+                 {"AA-0009", "AA-0010"}, {"AA-9999", "AB-0000"}, {"AA-0000", "AA-0001"}, {"a", "a"}};
+    for (const Caso &c : casos)
+        EXPECT_EQ(SiguienteCodigoAlfanumerico(QString::fromLatin1(c.codigo)), QString::fromLatin1(c.esperado)) << c.codigo;
+}
