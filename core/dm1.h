@@ -13,10 +13,23 @@
 // batch routines it needs belong to the size, colour and batch units: they reach this module
 // through TEnlaceTallasLotes, which those units fill in. A company without sizes, colours or
 // batches needs none of them.
+//
+// Stock: the movements of document lines (SalidaStock, EntradaStock and their cancelling) keep
+// ARTICULO.STOCK and the article's size-and-colour rows (TALLASYC) or batch rows (TRAZABIL) in
+// step, so that an article's STOCK is always the sum of its rows. Each movement is whole: it joins
+// the group of writes the caller holds on the company folder (a document stores its header, lines
+// and stock in one) or makes one of its own, so a failure, a cancelled wait or a killed process
+// leaves no half-moved stock. Every writer of stock takes the article's row before its TALLASYC or
+// TRAZABIL rows, so a caller that takes a document's articles in code order never waits on
+// another workstation that does the same.
 #pragma once
+
+#include "core/comun.h"
+#include "core/decimal.h"
 
 #include "platform/db/table.h"
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
@@ -32,6 +45,27 @@ struct TEnlaceTallasLotes {
     std::function<void(db::Table &lineas)> AgregarCampoCTC;
     std::function<void(db::Table &lineas)> AgregarCamposLote;
 };
+
+// One document line as the stock movements read it: the fields of a CONTENI record or of an
+// equivalent one. Numbers are exact (read from the fields' texts).
+struct TLineaStock {
+    QString Codigo;       // CODIGO, the article
+    TDecimal Cantidad;    // CANTIDAD
+    bool ValeStock = false; // VALESTOCK: the line counts for stock
+    QString CTC;          // the size and colour of the line (sizes or colours in use)
+    QString Lote;         // LOTE and CADUCIDAD (batches in use)
+    QDate Caducidad;
+    // PRECIO as the field's text gives it ("12,1": its written decimals matter), DESCUENTO (percent),
+    // EURO (the line's currency) and IVA (the line's rate, percent), for the price update.
+    QString Precio;
+    TDecimal Descuento;
+    bool Euro = true;
+    TDecimal IVA;
+};
+
+// The line of the current record of a lines table: fields it lacks (CTC, LOTE, CADUCIDAD) read as
+// empty, blank numbers as 0. REQUIRES: the table is open on a record.
+TLineaStock LeerLineaStock(const db::Table &lineas);
 
 class TDM1 {
 public:
@@ -61,6 +95,88 @@ public:
     // The size, colour and batch routines; see TEnlaceTallasLotes.
     TEnlaceTallasLotes Enlace;
 
+    // Refreshes the articles browse window when it is open; installed by that window, called by
+    // CerrarArticulos when it closes the stock tables it opened.
+    std::function<void()> RefrescarArticulos;
+
+    // ---- Opening and closing the stock tables ----
+    // Each opens its table on DirDatos (a table already open there stays as it is). Throws as
+    // db::Table::open; AbrirArticulos then leaves none of its tables open.
+
+    // TablaEntSal; with the flag also TablaTyC while UsarTallasOColores and TablaTrz while
+    // UsarTrazabilidad. The flag is remembered for CerrarArticulos.
+    void AbrirArticulos(bool ConTallasYLotes);
+    void AbrirTallasYColores();
+    void AbrirTrazabilidad();
+    // Closes TablaEntSal and, when it was opened with the flag, TablaTyC (while
+    // UsarTallasOColores) and TablaTrz (while UsarTrazabilidad), then calls RefrescarArticulos.
+    // Never throws.
+    void CerrarArticulos();
+
+    // ---- Stock movements of document lines ----
+    // REQUIRES: AbrirArticulos(true) (the movements use the three stock tables as they are open).
+    //
+    // A movement, unless Forzar, does nothing for a line whose VALESTOCK is false, and nothing for
+    // a line whose article does not exist. Otherwise, under the article row's lock (waited for:
+    // EditarConEspera), STOCK changes by the quantity and, with sizes or colours, so does the
+    // line's combination row (CODIGO padded to 14 with the size and colour of the line's CTC);
+    // with batches, the article's row of the line's batch. A line whose combination or batch has
+    // no row moves the article's plain row (blank size and colour, or blank batch) when it has
+    // one, and otherwise a new row for its key (a new batch is put in its expiry place:
+    // InsertarLote; a blank batch on an article kept by batches is the generic batch); an article
+    // with no rows at all keeps its stock in STOCK alone. So STOCK stays the sum of the rows.
+    //
+    // The writes join the group this process holds on the company folder, or make a group of
+    // their own that commits at the end. Any failure (an engine error, a wait the user cancelled:
+    // db::EngineError RecordLocked, a figure beyond reckoning: EQuantoria) leaves the tables'
+    // cursors in browse state and propagates; the group then rolls back (the caller's, when
+    // joined, is the caller's to end).
+
+    // Takes the line's quantity out of stock.
+    void SalidaStock(const TLineaStock &Linea, bool Forzar);
+    void SalidaStock(const db::Table &Lineas, bool Forzar) { SalidaStock(LeerLineaStock(Lineas), Forzar); }
+    // Puts the line's quantity into stock; with ModificarPrecios, and a line of positive quantity
+    // and price, also sets the article's COMPRA to the line's net price in euros (taking its VAT out
+    // or putting it in when the document's choice IvaIncluido differs from the article's IVAINCL)
+    // and each VENTAi whose MARGENi is not 0 to COMPRA plus that margin, rounded to the decimals
+    // written in the line's price (in pesetas: in the article's COMPRA), at least 2.
+    void EntradaStock(const TLineaStock &Linea, bool ModificarPrecios, bool IvaIncluido, bool Forzar);
+    void EntradaStock(const db::Table &Lineas, bool ModificarPrecios, bool IvaIncluido, bool Forzar)
+    {
+        EntradaStock(LeerLineaStock(Lineas), ModificarPrecios, IvaIncluido, Forzar);
+    }
+    // Undo a stored line's movement before it is replaced or deleted: EntradaStock without prices
+    // and SalidaStock, neither forced (a line that did not count for stock moves nothing).
+    void AnularSalidaStock(const TLineaStock &Linea) { EntradaStock(Linea, false, false, false); }
+    void AnularSalidaStock(const db::Table &Lineas) { AnularSalidaStock(LeerLineaStock(Lineas)); }
+    void AnularEntradaStock(const TLineaStock &Linea) { SalidaStock(Linea, false); }
+    void AnularEntradaStock(const db::Table &Lineas) { AnularEntradaStock(LeerLineaStock(Lineas)); }
+
+    // Adds a batch row (Lote, Caducidad, Cantidad) to the article's rows in TRAZABIL in expiry
+    // order: it takes the place of the first row that expires strictly later, each later row moving
+    // one place down, the last into a new row (rows of equal expiry keep their order; a null expiry
+    // counts as 01/01/1000). Rows that move are waited for (EditarConEspera). Returns false, doing
+    // nothing, for a blank code, an article without rows or one whose first row has no batch (not
+    // kept by batches). Writes in the caller's group when there is one. REQUIRES: TablaTrz open;
+    // the caller holds the article row (the movements do), so no other writer moves these rows.
+    bool InsertarLote(const QString &Codigo, const QString &Lote, const QDate &Caducidad,
+                      const TDecimal &Cantidad);
+
+    // ---- Stock warning before a sales document is stored ----
+
+    // With AvisoExistencias, asks for every line of the grid whose quantity is above the stock
+    // available to it whether to go on. The rows are the lines grid's data rows (TFilasTexto:
+    // column 1 the code, the quantity, size-or-batch and colour-or-expiry columns at ColCantidad,
+    // ColTallaLote and ColColorCaducidad). Each line is compared alone with the stock of its unit:
+    // its size-and-colour row (sizes or colours in use), its batch row (batches) or its article;
+    // a unit without a row passes. Available is the stored stock plus, when Modificando, the
+    // quantity the stored document already took out of that unit (TotalesArticulo, filled by
+    // TotalizarArticulos when the document was loaded). Returns true at the first "No" (the
+    // caller does not store the document), with *filaRechazada, when given, the index of that row;
+    // false otherwise, also without the option (then no table is opened). The table it opens is
+    // closed on every path, also when a question or a lookup throws.
+    bool ComprobarExistencias(const TFilasTexto &Rejilla, bool Modificando, qsizetype *filaRechazada = nullptr);
+
     // Creates the current activity's missing tables (INGRESO, ALBARAN, PRESUPU, MOSTRAD, GASTOS,
     // PEDIDOS, CONTENI, PLAZOS, BIENES + DigitoActividad) in DirDatos from their templates, each
     // after the empty-database alert unless SinAviso. A CONTENI just created for activity 2 or 3
@@ -76,6 +192,27 @@ public:
     // colours are in use, the batch and its expiry date while batches are, and blank otherwise.
     // Installed as TablaCon's calculation callback.
     void TablaConCalcFields(db::Table &tabla);
+
+private:
+    void MoverStock(const TLineaStock &linea, int signo, bool modificarPrecios, bool ivaIncluido);
+    void MoverTallaColor(const TLineaStock &linea, const TDecimal &cantidad);
+    void MoverLote(const TLineaStock &linea, const TDecimal &cantidad);
+    void ActualizarPrecios(const TLineaStock &linea, bool ivaIncluido);
+
+    bool articulosConTallasYLotes_ = false;
+};
+
+// Opens the stock tables for a run of movements (AbrirArticulos) and closes them whatever way the
+// run ends (CerrarArticulos).
+class TArticulosAbiertos {
+public:
+    TArticulosAbiertos(TDM1 &dm, bool ConTallasYLotes) : dm_(dm) { dm_.AbrirArticulos(ConTallasYLotes); }
+    ~TArticulosAbiertos() { dm_.CerrarArticulos(); }
+    TArticulosAbiertos(const TArticulosAbiertos &) = delete;
+    TArticulosAbiertos &operator=(const TArticulosAbiertos &) = delete;
+
+private:
+    TDM1 &dm_;
 };
 
 // The program's data module, created at start-up; null before.
