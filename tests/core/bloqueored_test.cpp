@@ -7,6 +7,7 @@
 #include "core/ficheros.h"
 #include "core/numeracion.h"
 #include "mensajes_captura.h"
+#include "puesto_prueba.h"
 #include "raiz_prueba.h"
 
 #include "platform/db/catalog.h"
@@ -59,48 +60,6 @@ public:
 
 private:
     TFabricaEspera anterior_;
-};
-
-// Another workstation (tests/core/coreworker.cpp).
-class Puesto {
-public:
-    explicit Puesto(const QStringList &args)
-    {
-        proceso_.setProgram(QStringLiteral(COREWORKER_PATH));
-        proceso_.setArguments(args);
-        proceso_.start();
-        EXPECT_TRUE(proceso_.waitForStarted()) << args.join(' ').toStdString();
-    }
-    ~Puesto()
-    {
-        if (proceso_.state() != QProcess::NotRunning) {
-            proceso_.kill();
-            proceso_.waitForFinished(10000);
-        }
-    }
-    QString Linea()
-    {
-        while (!proceso_.canReadLine())
-            if (!proceso_.waitForReadyRead(20000))
-                return QStringLiteral("<sin respuesta: %1>").arg(QString::fromLocal8Bit(proceso_.readAllStandardError()));
-        return QString::fromUtf8(proceso_.readLine()).trimmed();
-    }
-    void Seguir() { proceso_.write("\n"); }
-    void Matar()
-    {
-        proceso_.kill();
-        proceso_.waitForFinished(10000);
-    }
-    QStringList Terminar()
-    {
-        proceso_.closeWriteChannel();
-        EXPECT_TRUE(proceso_.waitForFinished(60000));
-        EXPECT_EQ(proceso_.exitCode(), 0);
-        return QString::fromUtf8(proceso_.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
-
-private:
-    QProcess proceso_;
 };
 
 // A fresh data root, with the process's RED cursor let go before and after.

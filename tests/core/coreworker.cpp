@@ -16,9 +16,23 @@
 //                                            times: save it with "Margen extra inferior" set to i,
 //                                            and add key "TAG i" to section "Puesto TAG" through
 //                                            an IniFile of its own
+//   coreworker documentos ROOT COMPANY MODE ORDER SEED N TAG
+//                                            store N documents of random sales (F) and purchases
+//                                            (G) in CONTENI1, each one group of writes with its
+//                                            lines and their stock movements. MODE "tallas" or
+//                                            "lotes" chooses the lines' articles and keys (the
+//                                            company's options follow it); lines are stored in
+//                                            the order of the menu, or the reverse when TAG
+//                                            begins with "R". ORDER "codigo" moves the stock in
+//                                            article-code order and waits for ever; ORDER
+//                                            "documento" moves it in the lines' order and gives
+//                                            up a wait after a moment, rolling the document back
+//                                            and storing it again. Prints "doc TAG i" after each
+//                                            commit and "reintento TAG i" after each give-up.
 //
 // Any failure prints "error CODE TEXT" and exits with 2.
 #include "core/bloqueored.h"
+#include "core/dm1.h"
 #include "core/edtable.h"
 #include "core/empresaini.h"
 #include "core/errores.h"
@@ -26,15 +40,24 @@
 #include "core/iniprograma.h"
 #include "core/mensajes.h"
 #include "core/numeracion.h"
-#include "platform/text/inifile.h"
+#include "core/textos.h"
 
 #include "platform/db/error.h"
+#include "platform/db/journal.h"
 #include "platform/db/table.h"
+#include "platform/text/inifile.h"
 
+#include <QDate>
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <random>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +77,115 @@ void setRoot(const char *root, const char *company)
 {
     DirRed = QString::fromLocal8Bit(root) + u'/';
     DirDatos = DirRed + QString::fromLocal8Bit(company) + u'/';
+}
+
+// A wait that the user gives up after `ms` milliseconds.
+class EsperaImpaciente final : public TEsperaBloqueo {
+public:
+    explicit EsperaImpaciente(int ms) : ms_(ms) { reloj_.start(); }
+    void Mostrar(const QString &) override {}
+    bool Pausa(int ms) override
+    {
+        usleep(useconds_t(ms) * 1000);
+        return reloj_.elapsed() > ms_;
+    }
+
+private:
+    int ms_;
+    QElapsedTimer reloj_;
+};
+
+struct LineaMenu {
+    const char *codigo;
+    const char *clave; // size and colour, or batch
+    QDate caducidad;
+};
+
+int documentos(const QString &modo, const QString &orden, unsigned semilla, int n, const QString &etiqueta)
+{
+    const bool lotes = modo == QStringLiteral("lotes");
+    UsarTallas = UsarColores = UsarTallasOColores = !lotes;
+    UsarTrazabilidad = lotes;
+    const QList<LineaMenu> menu = lotes ? QList<LineaMenu>{{"LECHE", "L1", QDate(2025, 3, 1)},
+                                                           {"LECHE", "L2", QDate(2025, 6, 1)},
+                                                           {"LECHE", "L3", QDate(2025, 9, 1)},
+                                                           {"QUESO", "Q1", QDate(2025, 2, 1)},
+                                                           {"QUESO", "Q0", QDate(2024, 1, 1)}}
+                                        : QList<LineaMenu>{{"CAMISA", "M   0FF0000", {}},
+                                                           {"CAMISA", "L   0FF0000", {}},
+                                                           {"CAMISA", "S   0FF0000", {}},
+                                                           {"PANTALON", "M   0FF0000", {}},
+                                                           {"PANTALON", "XL  00000FF", {}}};
+    const bool alReves = etiqueta.startsWith(u'R');
+    const bool porCodigo = orden == QStringLiteral("codigo");
+    std::mt19937 rng(semilla);
+    FijarFabricaEspera([porCodigo, &rng]() -> std::unique_ptr<TEsperaBloqueo> {
+        return std::make_unique<EsperaImpaciente>(porCodigo ? 1 << 30 : int(20 + rng() % 150));
+    });
+
+    TDM1 dm;
+    TArticulosAbiertos abiertos(dm, true);
+    db::Table lineas;
+    lineas.setDatabaseName(DirDatos);
+    lineas.setTableName(QStringLiteral("CONTENI1"));
+    lineas.setIndexName(QStringLiteral("RFALIN"));
+    lineas.open();
+    for (int i = 1; i <= n; ++i) {
+        const bool compra = rng() % 2;
+        QList<int> elegidas;
+        for (int k = 0, cuantas = 2 + int(rng() % 3); k < cuantas; ++k)
+            elegidas.append(int(rng() % menu.size())); // the same line twice now and then
+        std::sort(elegidas.begin(), elegidas.end());
+        if (alReves)
+            std::reverse(elegidas.begin(), elegidas.end());
+        QList<int> cantidades;
+        for (int k = 0; k < elegidas.size(); ++k)
+            cantidades.append(1 + int(rng() % 5));
+        const QString numero = AjustarAncho(etiqueta, 3) + QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0'));
+        for (;;) {
+            try {
+                db::WriteGroup grupo(DirDatos);
+                QList<std::pair<QString, db::Bookmark>> guardadas;
+                for (int k = 0; k < elegidas.size(); ++k) {
+                    const LineaMenu &m = menu[elegidas[k]];
+                    lineas.append();
+                    lineas.fieldByName(QStringLiteral("RFALIN"))
+                        .setAsString(QString(compra ? u'G' : u'F') + numero + QStringLiteral("%1").arg(k + 1, 4, 10, QLatin1Char('0')));
+                    lineas.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::fromLatin1(m.codigo));
+                    lineas.fieldByName(QStringLiteral("CANTIDAD")).setAsFloat(cantidades[k]);
+                    lineas.fieldByName(QStringLiteral("VALESTOCK")).setAsBoolean(true);
+                    lineas.fieldByName(QStringLiteral("EURO")).setAsBoolean(true);
+                    if (lotes) {
+                        lineas.fieldByName(QStringLiteral("LOTE")).setAsString(QString::fromLatin1(m.clave));
+                        lineas.fieldByName(QStringLiteral("CADUCIDAD")).setAsDate(m.caducidad);
+                    } else {
+                        lineas.fieldByName(QStringLiteral("CTC"))
+                            .setAsString(AjustarAncho(QString::fromLatin1(m.codigo), 14) + QString::fromLatin1(m.clave));
+                    }
+                    lineas.post();
+                    guardadas.append({QString::fromLatin1(m.codigo), lineas.bookmark()});
+                }
+                if (porCodigo)
+                    std::stable_sort(guardadas.begin(), guardadas.end(),
+                                     [](const auto &a, const auto &b) { return a.first < b.first; });
+                for (const auto &g : guardadas) {
+                    lineas.gotoBookmark(g.second);
+                    if (compra)
+                        dm.EntradaStock(lineas, false, false, false);
+                    else
+                        dm.SalidaStock(lineas, false);
+                }
+                grupo.commit();
+                say(QStringLiteral("doc %1 %2").arg(etiqueta).arg(i));
+                break;
+            } catch (const db::EngineError &e) {
+                if (e.code() != db::ErrorCode::RecordLocked)
+                    throw;
+                say(QStringLiteral("reintento %1 %2").arg(etiqueta).arg(i));
+            }
+        }
+    }
+    return 0;
 }
 
 int run(int argc, char **argv)
@@ -143,6 +275,10 @@ int run(int argc, char **argv)
                 return 2;
             }
         }
+    } else if (cmd == "documentos" && argc == 9) {
+        setRoot(argv[2], argv[3]);
+        return documentos(QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]),
+                          unsigned(std::atoi(argv[6])), std::atoi(argv[7]), QString::fromLocal8Bit(argv[8]));
     } else {
         return 2;
     }

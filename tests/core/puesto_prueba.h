@@ -1,0 +1,56 @@
+// Another workstation for multi-process tests: tests/core/coreworker.cpp run with QProcess, read
+// line by line, told to go on, killed.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+class Puesto {
+public:
+    explicit Puesto(const QStringList &args)
+    {
+        proceso_.setProgram(QStringLiteral(COREWORKER_PATH));
+        proceso_.setArguments(args);
+        proceso_.start();
+        EXPECT_TRUE(proceso_.waitForStarted()) << args.join(' ').toStdString();
+    }
+    ~Puesto()
+    {
+        if (proceso_.state() != QProcess::NotRunning) {
+            proceso_.kill();
+            proceso_.waitForFinished(10000);
+        }
+    }
+    QString Linea()
+    {
+        while (!proceso_.canReadLine())
+            if (!proceso_.waitForReadyRead(20000))
+                return QStringLiteral("<sin respuesta: %1>").arg(QString::fromLocal8Bit(proceso_.readAllStandardError()));
+        return QString::fromUtf8(proceso_.readLine()).trimmed();
+    }
+    void Seguir() { proceso_.write("\n"); }
+    void Matar()
+    {
+        proceso_.kill();
+        proceso_.waitForFinished(10000);
+    }
+    // Waits for the end (at most `ms`) and returns what the worker printed since the last Linea.
+    QStringList Terminar(int ms = 60000)
+    {
+        proceso_.closeWriteChannel();
+        EXPECT_TRUE(proceso_.waitForFinished(ms));
+        EXPECT_EQ(proceso_.exitCode(), 0);
+        return QString::fromUtf8(proceso_.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    qint64 Pid() const { return proceso_.processId(); }
+    bool Terminado() const { return proceso_.state() == QProcess::NotRunning; }
+    QProcess &Proceso() { return proceso_; }
+
+private:
+    QProcess proceso_;
+};
+
