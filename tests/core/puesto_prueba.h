@@ -1,5 +1,5 @@
-// Another workstation for multi-process tests: tests/core/coreworker.cpp run with QProcess, read
-// line by line, told to go on, killed.
+// Another workstation for multi-process tests: a worker program (tests/core/coreworker.cpp by
+// default) run with QProcess, read line by line, told to go on, killed.
 #pragma once
 
 #include <QProcess>
@@ -10,9 +10,12 @@
 
 class Puesto {
 public:
-    explicit Puesto(const QStringList &args)
+#ifdef COREWORKER_PATH
+    explicit Puesto(const QStringList &args) : Puesto(QStringLiteral(COREWORKER_PATH), args) {}
+#endif
+    Puesto(const QString &programa, const QStringList &args)
     {
-        proceso_.setProgram(QStringLiteral(COREWORKER_PATH));
+        proceso_.setProgram(programa);
         proceso_.setArguments(args);
         proceso_.start();
         EXPECT_TRUE(proceso_.waitForStarted()) << args.join(' ').toStdString();

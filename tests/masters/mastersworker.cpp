@@ -1,0 +1,163 @@
+// Another workstation for the break-down tests: one command per run on a data root.
+//
+//   mastersworker guardar ROOT COMPANY MODE KILLAT   hold the article CAMISA (mode 1) or LECHE
+//                                                    (mode 4), load its break-down, change it (see
+//                                                    CambiarDesglose) and store it with the
+//                                                    article; the KILLAT-th post of the store (the
+//                                                    article's first, then its rows') kills the
+//                                                    process at once (0: never). Says "guardado".
+//   mastersworker vender ROOT COMPANY MODE           sell one unit of CAMISA size M (mode 1) or of
+//                                                    LECHE batch L1 (mode 4); says "espera" when
+//                                                    it has to wait for the article and "vendido"
+//                                                    when done.
+//
+// Any failure prints "error CODE TEXT" and exits with 2.
+#include "masters/desglose.h"
+
+#include "core/bloqueored.h"
+#include "core/dm1.h"
+#include "core/edtable.h"
+#include "core/estado.h"
+#include "core/mensajes.h"
+
+#include "platform/db/error.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+void say(const QString &text)
+{
+    std::printf("%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void setRoot(const char *root, const char *company)
+{
+    DirRed = QString::fromLocal8Bit(root) + u'/';
+    DirDatos = DirRed + QString::fromLocal8Bit(company) + u'/';
+}
+
+void FijarModo(int modo)
+{
+    UsarTallas = modo & 1;
+    UsarColores = modo & 2;
+    UsarTallasOColores = UsarTallas || UsarColores;
+    UsarTrazabilidad = modo & 4;
+}
+
+class EsperaAnunciada final : public TEsperaBloqueo {
+public:
+    void Mostrar(const QString &) override { say(QStringLiteral("espera")); }
+    bool Pausa(int ms) override
+    {
+        usleep(useconds_t(ms) * 1000);
+        return false;
+    }
+};
+
+int guardar(int modo, int matarEn)
+{
+    TDM1 dm;
+    TEdTable tabla;
+    tabla.setDatabaseName(DirDatos);
+    tabla.setTableName(QStringLiteral("ARTICULO"));
+    tabla.setIndexName(QStringLiteral("CODIGO"));
+    tabla.open();
+    const QString codigo = modo == 4 ? QStringLiteral("LECHE") : QStringLiteral("CAMISA");
+    if (!tabla.findKey({codigo}))
+        throw std::runtime_error("no article");
+    EditarConEspera(tabla);
+    TDesgloseArticulo desglose(tabla, dm);
+    desglose.Preparar();
+    desglose.CodigoRecordado = codigo;
+    desglose.CargarDesglose();
+    // The new figures: sizes L, M, S with 11, 12, 13 (XL goes); batches L1 with 50, L3 gone, L4 new
+    // with 7.
+    if (modo == 4) {
+        desglose.EscribirCelda(1, 2, QStringLiteral("50"));
+        desglose.Rejilla.Columna = 3;
+        desglose.EliminarLote();
+        desglose.NuevoLote();
+        desglose.EscribirCelda(desglose.Rejilla.Columna, 0, QStringLiteral("L4"));
+        desglose.EscribirCelda(desglose.Rejilla.Columna, 2, QStringLiteral("7"));
+    } else {
+        desglose.AplicarTallas({QStringLiteral("L"), QStringLiteral("M"), QStringLiteral("S")});
+        for (int i = 0; i < 3; ++i)
+            desglose.EscribirCelda(2 * i, 2, QString::number(11 + i));
+    }
+    int posts = 0;
+    const auto contar = [&posts, matarEn](db::Table &) {
+        if (++posts == matarEn)
+            raise(SIGKILL);
+    };
+    dm.TablaTyC.setAfterPost(contar);
+    dm.TablaTrz.setAfterPost(contar);
+    desglose.GrabarConDesglose([&] {
+        GrabarConBloqueo(tabla);
+        if (++posts == matarEn)
+            raise(SIGKILL);
+    });
+    say(QStringLiteral("guardado"));
+    return 0;
+}
+
+int vender(int modo)
+{
+    FijarFabricaEspera([] { return std::make_unique<EsperaAnunciada>(); });
+    TDM1 dm;
+    TArticulosAbiertos abiertos(dm, true);
+    TLineaStock l;
+    l.ValeStock = true;
+    l.Cantidad = TDecimal(1);
+    if (modo == 4) {
+        l.Codigo = QStringLiteral("LECHE");
+        l.Lote = QStringLiteral("L1");
+    } else {
+        l.Codigo = QStringLiteral("CAMISA");
+        l.CTC = QStringLiteral("CAMISA        M   #######");
+    }
+    dm.SalidaStock(l, false);
+    say(QStringLiteral("vendido"));
+    return 0;
+}
+
+int run(int argc, char **argv)
+{
+    const std::string cmd = argc > 1 ? argv[1] : "";
+    ManejadorMensajesTemporal mensajes([](const PeticionMensaje &p) {
+        say(QStringLiteral("aviso ") + p.texto);
+        return TModalResult(mrYes);
+    });
+    if (cmd == "guardar" && argc == 6) {
+        setRoot(argv[2], argv[3]);
+        FijarModo(std::atoi(argv[4]));
+        return guardar(std::atoi(argv[4]), std::atoi(argv[5]));
+    }
+    if (cmd == "vender" && argc == 5) {
+        setRoot(argv[2], argv[3]);
+        FijarModo(std::atoi(argv[4]));
+        return vender(std::atoi(argv[4]));
+    }
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const db::EngineError &e) {
+        say(QStringLiteral("error %1 %2").arg(e.code()).arg(e.message()));
+        return 2;
+    } catch (const std::exception &e) {
+        say(QStringLiteral("error 0 %1").arg(QString::fromLocal8Bit(e.what())));
+        return 2;
+    }
+}
