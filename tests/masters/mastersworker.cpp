@@ -17,6 +17,7 @@
 #include "core/bloqueored.h"
 #include "core/dm1.h"
 #include "core/edtable.h"
+#include "core/errores.h"
 #include "core/estado.h"
 #include "core/mensajes.h"
 
@@ -155,6 +156,9 @@ int main(int argc, char **argv)
         return run(argc, argv);
     } catch (const db::EngineError &e) {
         say(QStringLiteral("error %1 %2").arg(e.code()).arg(e.message()));
+        return 2;
+    } catch (const EQuantoria &e) {
+        say(QStringLiteral("error %1 %2").arg(e.codigo()).arg(e.mensaje()));
         return 2;
     } catch (const std::exception &e) {
         say(QStringLiteral("error 0 %1").arg(QString::fromLocal8Bit(e.what())));
