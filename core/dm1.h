@@ -55,8 +55,9 @@ struct TLineaStock {
     QString CTC;          // the size and colour of the line (sizes or colours in use)
     QString Lote;         // LOTE and CADUCIDAD (batches in use)
     QDate Caducidad;
-    // PRECIO as the field's text gives it ("12,1": its written decimals matter), DESCUENTO (percent),
-    // EURO (the line's currency) and IVA (the line's rate, percent), for the price update.
+    // PRECIO as the field's text gives it ("12,1": its written decimals matter), DESCUENTO
+    // (percent), EURO (the line's currency) and IVA (the line's rate, percent), for the price
+    // update.
     QString Precio;
     TDecimal Descuento;
     bool Euro = true;
@@ -134,13 +135,17 @@ public:
 
     // Takes the line's quantity out of stock.
     void SalidaStock(const TLineaStock &Linea, bool Forzar);
-    void SalidaStock(const db::Table &Lineas, bool Forzar) { SalidaStock(LeerLineaStock(Lineas), Forzar); }
+    void SalidaStock(const db::Table &Lineas, bool Forzar)
+    {
+        SalidaStock(LeerLineaStock(Lineas), Forzar);
+    }
     // Puts the line's quantity into stock; with ModificarPrecios, and a line of positive quantity
-    // and price, also sets the article's COMPRA to the line's net price in euros (taking its VAT out
-    // or putting it in when the document's choice IvaIncluido differs from the article's IVAINCL)
-    // and each VENTAi whose MARGENi is not 0 to COMPRA plus that margin, rounded to the decimals
-    // written in the line's price (in pesetas: in the article's COMPRA), at least 2.
-    void EntradaStock(const TLineaStock &Linea, bool ModificarPrecios, bool IvaIncluido, bool Forzar);
+    // and price, also sets the article's COMPRA to the line's net price in euros (taking its VAT
+    // out or putting it in when the document's choice IvaIncluido differs from the article's
+    // IVAINCL) and each VENTAi whose MARGENi is not 0 to COMPRA plus that margin, rounded to the
+    // decimals written in the line's price (in pesetas: in the article's COMPRA), at least 2.
+    void EntradaStock(const TLineaStock &Linea, bool ModificarPrecios, bool IvaIncluido,
+                      bool Forzar);
     void EntradaStock(const db::Table &Lineas, bool ModificarPrecios, bool IvaIncluido, bool Forzar)
     {
         EntradaStock(LeerLineaStock(Lineas), ModificarPrecios, IvaIncluido, Forzar);
@@ -175,7 +180,8 @@ public:
     // caller does not store the document), with *filaRechazada, when given, the index of that row;
     // false otherwise, also without the option (then no table is opened). The table it opens is
     // closed on every path, also when a question or a lookup throws.
-    bool ComprobarExistencias(const TFilasTexto &Rejilla, bool Modificando, qsizetype *filaRechazada = nullptr);
+    bool ComprobarExistencias(const TFilasTexto &Rejilla, bool Modificando,
+                              qsizetype *filaRechazada = nullptr);
 
     // Creates the current activity's missing tables (INGRESO, ALBARAN, PRESUPU, MOSTRAD, GASTOS,
     // PEDIDOS, CONTENI, PLAZOS, BIENES + DigitoActividad) in DirDatos from their templates, each
@@ -206,7 +212,10 @@ private:
 // run ends (CerrarArticulos).
 class TArticulosAbiertos {
 public:
-    TArticulosAbiertos(TDM1 &dm, bool ConTallasYLotes) : dm_(dm) { dm_.AbrirArticulos(ConTallasYLotes); }
+    TArticulosAbiertos(TDM1 &dm, bool ConTallasYLotes) : dm_(dm)
+    {
+        dm_.AbrirArticulos(ConTallasYLotes);
+    }
     ~TArticulosAbiertos() { dm_.CerrarArticulos(); }
     TArticulosAbiertos(const TArticulosAbiertos &) = delete;
     TArticulosAbiertos &operator=(const TArticulosAbiertos &) = delete;

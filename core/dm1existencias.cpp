@@ -173,7 +173,8 @@ void TDM1::SalidaStock(const TLineaStock &Linea, bool Forzar)
         MoverStock(Linea, -1, false, false);
 }
 
-void TDM1::EntradaStock(const TLineaStock &Linea, bool ModificarPrecios, bool IvaIncluido, bool Forzar)
+void TDM1::EntradaStock(const TLineaStock &Linea, bool ModificarPrecios, bool IvaIncluido,
+                        bool Forzar)
 {
     if (Forzar || Linea.ValeStock)
         MoverStock(Linea, +1, ModificarPrecios, IvaIncluido);
@@ -237,7 +238,8 @@ void TDM1::MoverLote(const TLineaStock &linea, const TDecimal &cantidad)
         db::Bookmark hallada;
         if (!TablaTrz.findKey({codigo}))
             return hallada;
-        for (; !TablaTrz.eof() && TablaTrz.fieldByName(kCODIGO).asString() == codigo; TablaTrz.next()) {
+        for (; !TablaTrz.eof() && TablaTrz.fieldByName(kCODIGO).asString() == codigo;
+             TablaTrz.next()) {
             const QString loteFila = TablaTrz.fieldByName(kLOTE).asString();
             if (loteFila == buscado && !hallada.isValid())
                 hallada = TablaTrz.bookmark();
@@ -268,10 +270,12 @@ void TDM1::MoverLote(const TLineaStock &linea, const TDecimal &cantidad)
     TablaTrz.post();
 }
 
-bool TDM1::InsertarLote(const QString &Codigo, const QString &Lote, const QDate &Caducidad, const TDecimal &Cantidad)
+bool TDM1::InsertarLote(const QString &Codigo, const QString &Lote, const QDate &Caducidad,
+                        const TDecimal &Cantidad)
 {
     const QString codigo = QuitarBlancosDerecha(Codigo);
-    if (EnBlanco(codigo) || !TablaTrz.findKey({codigo}) || EnBlanco(TablaTrz.fieldByName(kLOTE).asString()))
+    if (EnBlanco(codigo) || !TablaTrz.findKey({codigo})
+        || EnBlanco(TablaTrz.fieldByName(kLOTE).asString()))
         return false;
     db::WriteGroup grupo = db::WriteGroup::joinOrBegin(TablaTrz.tableFile());
     TCancelarSiFalla cancelar{&TablaTrz};
@@ -341,7 +345,8 @@ void TDM1::ActualizarPrecios(const TLineaStock &linea, bool ivaIncluido)
         const TDecimal margen = Numero(TablaEntSal.fieldByName(QStringLiteral("MARGEN%1").arg(i)));
         if (margen.EsCero())
             continue;
-        const TDecimal venta = (coste * (TDecimal(100) + margen)).Dividido(TDecimal(100), decimales);
+        const TDecimal venta =
+            (coste * (TDecimal(100) + margen)).Dividido(TDecimal(100), decimales);
         TablaEntSal.fieldByName(QStringLiteral("VENTA%1").arg(i)).setAsFloat(venta.AReal());
     }
 }
@@ -380,7 +385,8 @@ private:
 
 } // namespace
 
-bool TDM1::ComprobarExistencias(const TFilasTexto &Rejilla, bool Modificando, qsizetype *filaRechazada)
+bool TDM1::ComprobarExistencias(const TFilasTexto &Rejilla, bool Modificando,
+                                qsizetype *filaRechazada)
 {
     if (!AvisoExistencias)
         return false;
@@ -410,7 +416,8 @@ bool TDM1::ComprobarExistencias(const TFilasTexto &Rejilla, bool Modificando, qs
                                             CeldaDe(Rejilla, fila, ColColorCaducidad));
             if (!TablaTyC.findKey({ctc}))
                 continue;
-            const TDecimal disponible = Numero(TablaTyC.fieldByName(kSTOCK)) + CantidadAnterior(clave, Modificando);
+            const TDecimal disponible =
+                Numero(TablaTyC.fieldByName(kSTOCK)) + CantidadAnterior(clave, Modificando);
             if (disponible >= cantidad)
                 continue;
             const QString talla = ctc.mid(14, 4);
@@ -418,15 +425,17 @@ bool TDM1::ComprobarExistencias(const TFilasTexto &Rejilla, bool Modificando, qs
             QString parteTalla, union_, parteColor;
             if (!EnBlanco(talla) && !EnBlanco(color)) {
                 if (UsarTallas)
-                    parteTalla = QStringLiteral(" en la talla ")
-                                 + (talla == TallaGenerica ? QStringLiteral("(Genérica)") : talla.trimmed());
+                    parteTalla =
+                        QStringLiteral(" en la talla ")
+                        + (talla == TallaGenerica ? QStringLiteral("(Genérica)") : talla.trimmed());
                 if (UsarTallas && UsarColores)
                     union_ = QStringLiteral(" y");
                 if (UsarColores)
                     parteColor = QStringLiteral(" en el color ") + NombreColor(color);
             }
-            seguir = ConfirmarFmt(QStringLiteral("Del artículo %s salen %s unidad(es)%s%s%s") + kPregunta,
-                                  {codigo, Cantidad(cantidad), parteTalla, union_, parteColor, Cantidad(disponible)});
+            seguir = ConfirmarFmt(
+                QStringLiteral("Del artículo %s salen %s unidad(es)%s%s%s") + kPregunta,
+                {codigo, Cantidad(cantidad), parteTalla, union_, parteColor, Cantidad(disponible)});
         } else if (UsarTrazabilidad) {
             const QString celdaLote = CeldaDe(Rejilla, fila, ColTallaLote);
             const QString lote = QuitarBlancosDerecha(AjustarAncho(celdaLote, 10));
@@ -434,33 +443,39 @@ bool TDM1::ComprobarExistencias(const TFilasTexto &Rejilla, bool Modificando, qs
             if (!TablaTrz.findKey({buscado}))
                 continue;
             bool hallado = false;
-            for (; !TablaTrz.eof() && TablaTrz.fieldByName(kCODIGO).asString() == buscado; TablaTrz.next())
+            for (; !TablaTrz.eof() && TablaTrz.fieldByName(kCODIGO).asString() == buscado;
+                 TablaTrz.next())
                 if (TablaTrz.fieldByName(kLOTE).asString() == lote) {
                     hallado = true;
                     break;
                 }
             if (!hallado)
                 continue;
-            const QString clave = RellenarBlancos(TablaTrz.fieldByName(kCODIGO).asString(), 14)
-                                  + RellenarBlancos(TablaTrz.fieldByName(kLOTE).asString(), 10)
-                                  + RellenarBlancos(FechaATexto(TablaTrz.fieldByName(kCADUCIDAD).asDate()), 10);
-            const TDecimal disponible = Numero(TablaTrz.fieldByName(kSTOCK)) + CantidadAnterior(clave, Modificando);
+            const QString clave =
+                RellenarBlancos(TablaTrz.fieldByName(kCODIGO).asString(), 14)
+                + RellenarBlancos(TablaTrz.fieldByName(kLOTE).asString(), 10)
+                + RellenarBlancos(FechaATexto(TablaTrz.fieldByName(kCADUCIDAD).asDate()), 10);
+            const TDecimal disponible =
+                Numero(TablaTrz.fieldByName(kSTOCK)) + CantidadAnterior(clave, Modificando);
             if (disponible >= cantidad)
                 continue;
-            seguir = ConfirmarFmt(QStringLiteral("Del artículo %s salen %s unidad(es)%s%s") + kPregunta,
-                                  {codigo, Cantidad(cantidad),
-                                   EnBlanco(celdaLote) ? QString() : QStringLiteral(" del lote "), celdaLote,
-                                   Cantidad(disponible)});
+            seguir =
+                ConfirmarFmt(QStringLiteral("Del artículo %s salen %s unidad(es)%s%s") + kPregunta,
+                             {codigo, Cantidad(cantidad),
+                              EnBlanco(celdaLote) ? QString() : QStringLiteral(" del lote "),
+                              celdaLote, Cantidad(disponible)});
         } else {
             if (!TablaEntSal.findKey({codigo}))
                 continue;
-            const TDecimal disponible = Numero(TablaEntSal.fieldByName(kSTOCK))
-                                        + CantidadAnterior(ClaveArticuloFila(Rejilla, fila), Modificando);
+            const TDecimal disponible =
+                Numero(TablaEntSal.fieldByName(kSTOCK))
+                + CantidadAnterior(ClaveArticuloFila(Rejilla, fila), Modificando);
             if (disponible >= cantidad)
                 continue;
-            seguir = Confirmar(QStringLiteral("Del artículo ") + codigo + QStringLiteral(" salen ") + Cantidad(cantidad)
-                               + QStringLiteral(" unidad(es) y sólo dispone de ") + Cantidad(disponible)
-                               + QStringLiteral(".\r\r¿Continuar de todas formas?"));
+            seguir = Confirmar(
+                QStringLiteral("Del artículo ") + codigo + QStringLiteral(" salen ")
+                + Cantidad(cantidad) + QStringLiteral(" unidad(es) y sólo dispone de ")
+                + Cantidad(disponible) + QStringLiteral(".\r\r¿Continuar de todas formas?"));
         }
         if (!seguir) {
             if (filaRechazada)

@@ -28,7 +28,10 @@ const QString kHuecoReutilizable = QString(QChar(0xFF));
 constexpr int kDecimalesStock = 3;
 
 // A quantity as the stock fields hold it.
-TDecimal Cantidad(const QString &texto) { return TDecimal::DeTexto(texto).Redondeado(kDecimalesStock); }
+TDecimal Cantidad(const QString &texto)
+{
+    return TDecimal::DeTexto(texto).Redondeado(kDecimalesStock);
+}
 
 QString TextoCantidad(const TDecimal &valor) { return valor.Texto().replace(u'.', u','); }
 
@@ -79,7 +82,8 @@ private:
 
 // The bookmarks of TALLASYC rows whose CTC begins with the article code padded to 14, with their
 // CTCs. Codes are compared exactly; keys differing only in letter case may lie among them.
-void RecogerTyC(db::Table &tyc, const QString &articulo, QList<std::pair<db::Bookmark, QString>> &filas)
+void RecogerTyC(db::Table &tyc, const QString &articulo,
+                QList<std::pair<db::Bookmark, QString>> &filas)
 {
     for (tyc.findNearest({articulo}); !tyc.eof(); tyc.next()) {
         const QString ctc = AjustarCTC(tyc.fieldByName(kCTC).asString());
@@ -118,7 +122,9 @@ QStringList LineasDe(const QString &texto)
 
 } // namespace
 
-TDesgloseArticulo::TDesgloseArticulo(db::Table &articulo, TDM1 &dm) : articulo_(articulo), dm_(dm) {}
+TDesgloseArticulo::TDesgloseArticulo(db::Table &articulo, TDM1 &dm) : articulo_(articulo), dm_(dm)
+{
+}
 
 int TDesgloseArticulo::ModoSegunOpciones()
 {
@@ -163,7 +169,8 @@ void TDesgloseArticulo::CargarTallasColores()
                 break;
             const QString resto = valor.mid(12);
             const qsizetype punto = resto.indexOf(u';');
-            filas.append({Blancos(14) + valor.left(11), QString(), punto < 0 ? resto : resto.left(punto),
+            filas.append({Blancos(14) + valor.left(11), QString(),
+                          punto < 0 ? resto : resto.left(punto),
                           punto < 0 ? QString() : resto.mid(punto + 1)});
         }
     } else if (!EnBlanco(codigo)) {
@@ -178,7 +185,8 @@ void TDesgloseArticulo::CargarTallasColores()
         }
     }
     // A stored or pasted article without rows keeps its stock in STOCK alone: it is its plain row.
-    if (filas.isEmpty() && (Pegando || (!EnBlanco(codigo) && articulo_.state() != db::Table::State::Insert)))
+    if (filas.isEmpty()
+        && (Pegando || (!EnBlanco(codigo) && articulo_.state() != db::Table::State::Insert)))
         filas.append({AjustarAncho(codigo, 14), QString(), articulo_.fieldByName(kSTOCK).asString(),
                       articulo_.fieldByName(kSTOCKMIN).asString()});
 
@@ -201,7 +209,9 @@ void TDesgloseArticulo::CargarTallasColores()
         // Two rows landing on one cell (old data) add up instead of hiding one another.
         const auto poner = [&](int c, const QString &texto) {
             const QString antes = Rejilla.Celda(c, fila);
-            Rejilla.FijarCelda(c, fila, antes.isEmpty() ? texto : TextoCantidad(Cantidad(antes) + Cantidad(texto)));
+            Rejilla.FijarCelda(c, fila,
+                               antes.isEmpty() ? texto
+                                               : TextoCantidad(Cantidad(antes) + Cantidad(texto)));
         };
         poner(columna, f.existencias);
         poner(columna + 1, f.minimo);
@@ -306,11 +316,13 @@ void TDesgloseArticulo::CargarLotes()
         RecogerTrz(dm_.TablaTrz, codigo, marcas);
         for (const db::Bookmark &m : marcas) {
             dm_.TablaTrz.gotoBookmark(m);
-            filas.append({dm_.TablaTrz.fieldByName(kLOTE).asString(), dm_.TablaTrz.fieldByName(kCADUCIDAD).asString(),
+            filas.append({dm_.TablaTrz.fieldByName(kLOTE).asString(),
+                          dm_.TablaTrz.fieldByName(kCADUCIDAD).asString(),
                           dm_.TablaTrz.fieldByName(kSTOCK).asString(), QString()});
         }
     }
-    if (filas.isEmpty() && (Pegando || (!EnBlanco(codigo) && articulo_.state() != db::Table::State::Insert)))
+    if (filas.isEmpty()
+        && (Pegando || (!EnBlanco(codigo) && articulo_.state() != db::Table::State::Insert)))
         filas.append({QString(), QString(), articulo_.fieldByName(kSTOCK).asString(), QString()});
 
     bool plana = false;
@@ -327,7 +339,8 @@ void TDesgloseArticulo::CargarLotes()
         while (c <= columnas && (Rejilla.Celda(c, 0) != lote || Rejilla.Celda(c, 1) != caducidad))
             ++c;
         if (c <= columnas) { // the same batch and expiry twice: one column holding both
-            Rejilla.FijarCelda(c, 2, TextoCantidad(Cantidad(Rejilla.Celda(c, 2)) + Cantidad(f.existencias)));
+            Rejilla.FijarCelda(
+                c, 2, TextoCantidad(Cantidad(Rejilla.Celda(c, 2)) + Cantidad(f.existencias)));
             continue;
         }
         columnas = c;
@@ -355,7 +368,8 @@ void TDesgloseArticulo::TotalizarDesglose()
     } else {
         for (int r = 2; r < Rejilla.Filas(); ++r)
             for (int c = Rejilla.ColumnasFijas; c < Rejilla.Columnas(); ++c)
-                ((c - Rejilla.ColumnasFijas) % 2 == 0 ? existencias : minimo) += Cantidad(Rejilla.Celda(c, r));
+                ((c - Rejilla.ColumnasFijas) % 2 == 0 ? existencias : minimo) +=
+                    Cantidad(Rejilla.Celda(c, r));
         articulo_.fieldByName(kSTOCKMIN).setAsFloat(minimo.AReal());
     }
     articulo_.fieldByName(kSTOCK).setAsFloat(existencias.AReal());
@@ -497,9 +511,13 @@ void TDesgloseArticulo::Aplicar(const QStringList &lista, bool tallas)
     // Sizes of mode 3 are rows; the other items are pairs of columns from `inicio`.
     const bool porFilas = tallas && modo_ == 3;
     const int inicio = tallas ? 0 : Rejilla.ColumnasFijas;
-    const auto cuantos = [&] { return porFilas ? Rejilla.Filas() - 2 : (Rejilla.Columnas() - inicio) / 2; };
+    const auto cuantos = [&] {
+        return porFilas ? Rejilla.Filas() - 2 : (Rejilla.Columnas() - inicio) / 2;
+    };
     const auto columna = [&](int i) { return inicio + 2 * i; };
-    const auto item = [&](int i) { return porFilas ? Rejilla.Celda(0, 2 + i) : Rejilla.Celda(columna(i), 0); };
+    const auto item = [&](int i) {
+        return porFilas ? Rejilla.Celda(0, 2 + i) : Rejilla.Celda(columna(i), 0);
+    };
     const auto escribir = [&](int i, const QString &texto) {
         if (porFilas) {
             Rejilla.FijarCelda(0, 2 + i, texto);
@@ -569,11 +587,13 @@ void TDesgloseArticulo::EliminarCaducados()
     QList<int> caducados;
     for (int c = 1; c < n; ++c) {
         const QDate caducidad = TextoAFecha(Rejilla.Celda(c, 1));
-        if (c != mayor && ImportesIguales(TextoAReal(Rejilla.Celda(c, 2)), 0) && caducidad.isValid() && caducidad < hoy)
+        if (c != mayor && ImportesIguales(TextoAReal(Rejilla.Celda(c, 2)), 0) && caducidad.isValid()
+            && caducidad < hoy)
             caducados.append(c);
     }
     if (caducados.isEmpty()
-        || !Confirmar(QStringLiteral("Hay lotes caducados que no tienen existencias.\r\r¿Desea eliminarlos?")))
+        || !Confirmar(QStringLiteral(
+            "Hay lotes caducados que no tienen existencias.\r\r¿Desea eliminarlos?")))
         return;
     for (qsizetype k = caducados.size() - 1; k >= 0; --k)
         Rejilla.BorrarColumna(caducados[k]);
@@ -638,7 +658,8 @@ void TDesgloseArticulo::GuardarTallasColores()
         TDecimal existencias, minimo;
     };
     QList<Deseada> deseadas;
-    const auto anadir = [&](const QString &ctc, const TDecimal &existencias, const TDecimal &minimo) {
+    const auto anadir = [&](const QString &ctc, const TDecimal &existencias,
+                            const TDecimal &minimo) {
         for (Deseada &d : deseadas)
             if (d.ctc == ctc) {
                 d.existencias += existencias;
@@ -658,7 +679,8 @@ void TDesgloseArticulo::GuardarTallasColores()
                     talla = AjustarTalla(Rejilla.Celda(c, 0));
                 else
                     color = AjustarAncho(Rejilla.Celda(c, 0), 7);
-                anadir(nuevo + talla + color, Cantidad(Rejilla.Celda(c, r)), Cantidad(Rejilla.Celda(c + 1, r)));
+                anadir(nuevo + talla + color, Cantidad(Rejilla.Celda(c, r)),
+                       Cantidad(Rejilla.Celda(c + 1, r)));
             }
         }
     } else {
@@ -735,7 +757,8 @@ void TDesgloseArticulo::GuardarLotes()
     QList<Deseada> deseadas;
     if (marcado_) {
         for (int c = 1; c < Rejilla.Columnas(); ++c)
-            deseadas.append({Rejilla.Celda(c, 0).trimmed(), TextoAFecha(Rejilla.Celda(c, 1)), Cantidad(Rejilla.Celda(c, 2))});
+            deseadas.append({Rejilla.Celda(c, 0).trimmed(), TextoAFecha(Rejilla.Celda(c, 1)),
+                             Cantidad(Rejilla.Celda(c, 2))});
     } else {
         deseadas.append({QString(), QDate(), Cantidad(articulo_.fieldByName(kSTOCK).asString())});
     }
@@ -813,7 +836,8 @@ QStringList LineasPortapapeles(TDM1 &dm, const QString &codigo)
             dm.TablaTrz.gotoBookmark(f);
             lineas.append(QStringLiteral("TRZ%1=%2;%3;%4;%5")
                               .arg(lineas.size() + 1)
-                              .arg(dm.TablaTrz.fieldByName(kCODIGO).asString(), dm.TablaTrz.fieldByName(kLOTE).asString(),
+                              .arg(dm.TablaTrz.fieldByName(kCODIGO).asString(),
+                                   dm.TablaTrz.fieldByName(kLOTE).asString(),
                                    dm.TablaTrz.fieldByName(kCADUCIDAD).asString(),
                                    dm.TablaTrz.fieldByName(kSTOCK).asString()));
         }

@@ -57,7 +57,8 @@ public:
     QString TextoPegado;
 
     // The break-down in use for this article (the check box). Ticking it drives STOCK (and, in
-    // modes 1 to 3, STOCKMIN) from the grid and totals it at once; unticking leaves them to be typed.
+    // modes 1 to 3, STOCKMIN) from the grid and totals it at once; unticking leaves them to be
+    // typed.
     bool Marcado() const { return marcado_; }
     void Marcar(bool marcado);
     bool StockEditable() const { return stockEditable_; }

@@ -84,7 +84,7 @@ void Datos()
     stock::FilaTyC(QStringLiteral("CAMISA"), QStringLiteral("M   #######"), 1); // sizes only
     stock::FilaTyC(QStringLiteral("CAMISA"), QStringLiteral("####00000FF"), 3); // colours only
     stock::FilaTyC(QStringLiteral("CAMISA"), QStringLiteral("###########"), 1);
-    stock::FilaTyC(QStringLiteral("CAMISA"), QString(11, u' '), 2);             // plain row
+    stock::FilaTyC(QStringLiteral("CAMISA"), QString(11, u' '), 2); // plain row
     stock::Articulo(QStringLiteral("LECHE"), 7);
     stock::FilaTrz(QStringLiteral("LECHE"), QStringLiteral("AA-0000"), QDate(1000, 1, 1), 2);
     stock::FilaTrz(QStringLiteral("LECHE"), QStringLiteral("L1"), QDate(2025, 3, 1), 5);
@@ -114,39 +114,97 @@ TEST(ComprobarExistencias, AsksForEachLineAboveTheStockOfItsUnit)
         QList<Fila> guardadas; // the stored document's lines, when modifying
         QStringList preguntas;
     } casos[] = {
-        {"stock 5 and a line of 5: the test is strictly less", Modo::Ninguno, {{"CLAVO", "5"}}, {}, {}},
-        {"stock 5 and two lines of 3: each line is compared alone", Modo::Ninguno,
-         {{"CLAVO", "3"}, {"CLAVO", "3"}}, {}, {}},
-        {"a line above the stock", Modo::Ninguno, {{"CLAVO", "1.500"}}, {},
-         {"Del artículo CLAVO salen 1.500 unidad(es) y sólo dispone de 5" + kFin}},
-        {"modifying: 1 left plus the stored 4 is less than 6", Modo::Ninguno, {{"ESCASO", "6"}},
-         {{"ESCASO", "4"}}, {"Del artículo ESCASO salen 6 unidad(es) y sólo dispone de 5" + kFin}},
-        {"modifying: the stored 5 make room for 6", Modo::Ninguno, {{"ESCASO", "6"}}, {{"ESCASO", "5"}}, {}},
-        {"blank codes, quantities of 0 or less and unknown articles pass", Modo::Ninguno,
-         {{"", "9"}, {"CLAVO", "0"}, {"CLAVO", "-8"}, {"NADA", "9"}}, {}, {}},
-        {"size and colour", Modo::TallasColores, {{"CAMISA", "3", "M", "00000FF"}}, {},
-         {"Del artículo CAMISA salen 3 unidad(es) en la talla M y en el color Rojo y sólo dispone de 2" + kFin}},
-        {"a colour read from the list's name and code", Modo::TallasColores, {{"CAMISA", "2,5", "M", "00000ffRojo"}},
-         {}, {"Del artículo CAMISA salen 2,5 unidad(es) en la talla M y en el color Rojo y sólo dispone de 2" + kFin}},
-        {"the generic size and colour", Modo::TallasColores, {{"CAMISA", "4", "####", "#######"}}, {},
-         {"Del artículo CAMISA salen 4 unidad(es) en la talla (Genérica) y en el color (Genérico) y sólo dispone de 1"
-          + kFin}},
-        {"no size and colour: the plain row, without parts", Modo::TallasColores, {{"CAMISA", "4", "", ""}}, {},
-         {"Del artículo CAMISA salen 4 unidad(es) y sólo dispone de 2" + kFin}},
-        {"sizes only", Modo::Tallas, {{"CAMISA", "2", "M"}}, {},
-         {"Del artículo CAMISA salen 2 unidad(es) en la talla M y sólo dispone de 1" + kFin}},
-        {"colours only", Modo::Colores, {{"CAMISA", "4", "", "00000FF"}}, {},
-         {"Del artículo CAMISA salen 4 unidad(es) en el color Rojo y sólo dispone de 3" + kFin}},
-        {"modifying a combination", Modo::TallasColores, {{"CAMISA", "3", "M", "00000FF"}},
-         {{"CAMISA", "1", "M", "00000FF"}}, {}},
-        {"a combination without a row, or an unknown article, passes", Modo::TallasColores,
-         {{"CAMISA", "9", "XL", "00000FF"}, {"NADA", "9", "M", "00000FF"}}, {}, {}},
-        {"a batch", Modo::Lotes, {{"LECHE", "6", "L1", "01/03/2025"}}, {},
-         {"Del artículo LECHE salen 6 unidad(es) del lote L1 y sólo dispone de 5" + kFin}},
-        {"modifying a batch", Modo::Lotes, {{"LECHE", "6", "L1", "01/03/2025"}}, {{"LECHE", "2", "L1", "01/03/2025"}},
+        {"stock 5 and a line of 5: the test is strictly less",
+         Modo::Ninguno,
+         {{"CLAVO", "5"}},
+         {},
          {}},
-        {"a batch without a row, or an unknown article, passes", Modo::Lotes,
-         {{"LECHE", "9", "L7", "01/03/2025"}, {"NADA", "9", "L1", "01/03/2025"}}, {}, {}},
+        {"stock 5 and two lines of 3: each line is compared alone",
+         Modo::Ninguno,
+         {{"CLAVO", "3"}, {"CLAVO", "3"}},
+         {},
+         {}},
+        {"a line above the stock",
+         Modo::Ninguno,
+         {{"CLAVO", "1.500"}},
+         {},
+         {"Del artículo CLAVO salen 1.500 unidad(es) y sólo dispone de 5" + kFin}},
+        {"modifying: 1 left plus the stored 4 is less than 6",
+         Modo::Ninguno,
+         {{"ESCASO", "6"}},
+         {{"ESCASO", "4"}},
+         {"Del artículo ESCASO salen 6 unidad(es) y sólo dispone de 5" + kFin}},
+        {"modifying: the stored 5 make room for 6",
+         Modo::Ninguno,
+         {{"ESCASO", "6"}},
+         {{"ESCASO", "5"}},
+         {}},
+        {"blank codes, quantities of 0 or less and unknown articles pass",
+         Modo::Ninguno,
+         {{"", "9"}, {"CLAVO", "0"}, {"CLAVO", "-8"}, {"NADA", "9"}},
+         {},
+         {}},
+        {"size and colour",
+         Modo::TallasColores,
+         {{"CAMISA", "3", "M", "00000FF"}},
+         {},
+         {"Del artículo CAMISA salen 3 unidad(es) en la talla M y en el color Rojo y sólo dispone "
+          "de 2"
+          + kFin}},
+        {"a colour read from the list's name and code",
+         Modo::TallasColores,
+         {{"CAMISA", "2,5", "M", "00000ffRojo"}},
+         {},
+         {"Del artículo CAMISA salen 2,5 unidad(es) en la talla M y en el color Rojo y sólo "
+          "dispone de 2"
+          + kFin}},
+        {"the generic size and colour",
+         Modo::TallasColores,
+         {{"CAMISA", "4", "####", "#######"}},
+         {},
+         {"Del artículo CAMISA salen 4 unidad(es) en la talla (Genérica) y en el color (Genérico) "
+          "y sólo dispone de 1"
+          + kFin}},
+        {"no size and colour: the plain row, without parts",
+         Modo::TallasColores,
+         {{"CAMISA", "4", "", ""}},
+         {},
+         {"Del artículo CAMISA salen 4 unidad(es) y sólo dispone de 2" + kFin}},
+        {"sizes only",
+         Modo::Tallas,
+         {{"CAMISA", "2", "M"}},
+         {},
+         {"Del artículo CAMISA salen 2 unidad(es) en la talla M y sólo dispone de 1" + kFin}},
+        {"colours only",
+         Modo::Colores,
+         {{"CAMISA", "4", "", "00000FF"}},
+         {},
+         {"Del artículo CAMISA salen 4 unidad(es) en el color Rojo y sólo dispone de 3" + kFin}},
+        {"modifying a combination",
+         Modo::TallasColores,
+         {{"CAMISA", "3", "M", "00000FF"}},
+         {{"CAMISA", "1", "M", "00000FF"}},
+         {}},
+        {"a combination without a row, or an unknown article, passes",
+         Modo::TallasColores,
+         {{"CAMISA", "9", "XL", "00000FF"}, {"NADA", "9", "M", "00000FF"}},
+         {},
+         {}},
+        {"a batch",
+         Modo::Lotes,
+         {{"LECHE", "6", "L1", "01/03/2025"}},
+         {},
+         {"Del artículo LECHE salen 6 unidad(es) del lote L1 y sólo dispone de 5" + kFin}},
+        {"modifying a batch",
+         Modo::Lotes,
+         {{"LECHE", "6", "L1", "01/03/2025"}},
+         {{"LECHE", "2", "L1", "01/03/2025"}},
+         {}},
+        {"a batch without a row, or an unknown article, passes",
+         Modo::Lotes,
+         {{"LECHE", "9", "L7", "01/03/2025"}, {"NADA", "9", "L1", "01/03/2025"}},
+         {},
+         {}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.porque);
@@ -203,9 +261,10 @@ TEST(ComprobarExistencias, TheTableIsClosedWhenAQuestionOrALookupThrows)
             throw std::runtime_error("the box failed");
         });
         TDM1 dm;
-        const TFilasTexto filas = Rejilla({modo == Modo::Ninguno ? Fila{"CLAVO", "9"}
-                                           : modo == Modo::Lotes ? Fila{"LECHE", "9", "L1", "01/03/2025"}
-                                                                 : Fila{"CAMISA", "9", "M", "00000FF"}});
+        const TFilasTexto filas =
+            Rejilla({modo == Modo::Ninguno ? Fila{"CLAVO", "9"}
+                     : modo == Modo::Lotes ? Fila{"LECHE", "9", "L1", "01/03/2025"}
+                                           : Fila{"CAMISA", "9", "M", "00000FF"}});
         EXPECT_THROW(dm.ComprobarExistencias(filas, false), std::runtime_error);
         EXPECT_FALSE(dm.TablaEntSal.isOpen() || dm.TablaTyC.isOpen() || dm.TablaTrz.isOpen());
     }
@@ -216,6 +275,7 @@ TEST(ComprobarExistencias, TheTableIsClosedWhenAQuestionOrALookupThrows)
     DanarPrimerStockTyC();
     stock::CapturaPreguntas preguntas(true);
     TDM1 dm;
-    EXPECT_THROW(dm.ComprobarExistencias(Rejilla({{"CAMISA", "9", "M", "00000FF"}}), false), db::EngineError);
+    EXPECT_THROW(dm.ComprobarExistencias(Rejilla({{"CAMISA", "9", "M", "00000FF"}}), false),
+                 db::EngineError);
     EXPECT_FALSE(dm.TablaTyC.isOpen());
 }

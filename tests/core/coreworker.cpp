@@ -101,7 +101,8 @@ struct LineaMenu {
     QDate caducidad;
 };
 
-int documentos(const QString &modo, const QString &orden, unsigned semilla, int n, const QString &etiqueta)
+int documentos(const QString &modo, const QString &orden, unsigned semilla, int n,
+               const QString &etiqueta)
 {
     const bool lotes = modo == QStringLiteral("lotes");
     UsarTallas = UsarColores = UsarTallasOColores = !lotes;
@@ -141,7 +142,8 @@ int documentos(const QString &modo, const QString &orden, unsigned semilla, int 
         QList<int> cantidades;
         for (int k = 0; k < elegidas.size(); ++k)
             cantidades.append(1 + int(rng() % 5));
-        const QString numero = AjustarAncho(etiqueta, 3) + QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0'));
+        const QString numero =
+            AjustarAncho(etiqueta, 3) + QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0'));
         for (;;) {
             try {
                 db::WriteGroup grupo(DirDatos);
@@ -150,24 +152,29 @@ int documentos(const QString &modo, const QString &orden, unsigned semilla, int 
                     const LineaMenu &m = menu[elegidas[k]];
                     lineas.append();
                     lineas.fieldByName(QStringLiteral("RFALIN"))
-                        .setAsString(QString(compra ? u'G' : u'F') + numero + QStringLiteral("%1").arg(k + 1, 4, 10, QLatin1Char('0')));
-                    lineas.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::fromLatin1(m.codigo));
+                        .setAsString(QString(compra ? u'G' : u'F') + numero
+                                     + QStringLiteral("%1").arg(k + 1, 4, 10, QLatin1Char('0')));
+                    lineas.fieldByName(QStringLiteral("CODIGO"))
+                        .setAsString(QString::fromLatin1(m.codigo));
                     lineas.fieldByName(QStringLiteral("CANTIDAD")).setAsFloat(cantidades[k]);
                     lineas.fieldByName(QStringLiteral("VALESTOCK")).setAsBoolean(true);
                     lineas.fieldByName(QStringLiteral("EURO")).setAsBoolean(true);
                     if (lotes) {
-                        lineas.fieldByName(QStringLiteral("LOTE")).setAsString(QString::fromLatin1(m.clave));
+                        lineas.fieldByName(QStringLiteral("LOTE"))
+                            .setAsString(QString::fromLatin1(m.clave));
                         lineas.fieldByName(QStringLiteral("CADUCIDAD")).setAsDate(m.caducidad);
                     } else {
                         lineas.fieldByName(QStringLiteral("CTC"))
-                            .setAsString(AjustarAncho(QString::fromLatin1(m.codigo), 14) + QString::fromLatin1(m.clave));
+                            .setAsString(AjustarAncho(QString::fromLatin1(m.codigo), 14)
+                                         + QString::fromLatin1(m.clave));
                     }
                     lineas.post();
                     guardadas.append({QString::fromLatin1(m.codigo), lineas.bookmark()});
                 }
                 if (porCodigo)
-                    std::stable_sort(guardadas.begin(), guardadas.end(),
-                                     [](const auto &a, const auto &b) { return a.first < b.first; });
+                    std::stable_sort(
+                        guardadas.begin(), guardadas.end(),
+                        [](const auto &a, const auto &b) { return a.first < b.first; });
                 for (const auto &g : guardadas) {
                     lineas.gotoBookmark(g.second);
                     if (compra)
@@ -278,7 +285,8 @@ int run(int argc, char **argv)
     } else if (cmd == "documentos" && argc == 9) {
         setRoot(argv[2], argv[3]);
         return documentos(QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]),
-                          unsigned(std::atoi(argv[6])), std::atoi(argv[7]), QString::fromLocal8Bit(argv[8]));
+                          unsigned(std::atoi(argv[6])), std::atoi(argv[7]),
+                          QString::fromLocal8Bit(argv[8]));
     } else {
         return 2;
     }

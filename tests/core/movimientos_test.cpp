@@ -37,7 +37,7 @@ void DatosIniciales(Modo modo)
         stock::FilaTyC(QStringLiteral("CAMISA"), QStringLiteral("L   0FF0000"), 4);
         stock::Articulo(QStringLiteral("PANTALON"), 7);
         stock::FilaTyC(QStringLiteral("PANTALON"), QString(11, u' '), 7); // no break-down
-        stock::Articulo(QStringLiteral("CINTURON"), 3);                    // no rows at all
+        stock::Articulo(QStringLiteral("CINTURON"), 3); // no rows at all
         stock::FilaTyC(QStringLiteral("FANTASMA"), QStringLiteral("M   0FF0000"), 2); // no article
         break;
     case Modo::Lotes:
@@ -47,7 +47,7 @@ void DatosIniciales(Modo modo)
         stock::FilaTrz(QStringLiteral("LECHE"), QStringLiteral("L3"), QDate(2025, 9, 1), 2);
         stock::Articulo(QStringLiteral("QUESO"), 4);
         stock::FilaTrz(QStringLiteral("QUESO"), QString(), QDate(), 4); // no break-down
-        stock::Articulo(QStringLiteral("PAN"), 2);                       // no rows at all
+        stock::Articulo(QStringLiteral("PAN"), 2); // no rows at all
         stock::FilaTrz(QStringLiteral("FANTASMA"), QStringLiteral("L1"), QDate(2025, 3, 1), 2);
         break;
     case Modo::Ninguno:
@@ -60,7 +60,8 @@ struct Movimiento {
     Operacion op;
     const char *codigo;
     double cantidad;
-    // Sizes and colours: the size and colour (11 characters) or a whole CTC (25); batches: the batch.
+    // Sizes and colours: the size and colour (11 characters) or a whole CTC (25); batches: the
+    // batch.
     const char *clave = "";
     QDate caducidad = {};
     bool valeStock = true;
@@ -102,7 +103,8 @@ void Aplicar(TDM1 &dm, const Movimiento &m)
 }
 
 using O = Operacion;
-const QDate Mar25(2025, 3, 1), Jun25(2025, 6, 1), Sep25(2025, 9, 1), Ene25(2025, 1, 1), Ene30(2030, 1, 1);
+const QDate Mar25(2025, 3, 1), Jun25(2025, 6, 1), Sep25(2025, 9, 1), Ene25(2025, 1, 1),
+    Ene30(2030, 1, 1);
 
 } // namespace
 
@@ -115,61 +117,145 @@ TEST(SalidaStock, MovesTheArticleAndItsRowsSoTheyAlwaysAddUp)
         const char *codigo, *existencias;
         QStringList filas;
     } casos[] = {
-        {"a sale takes from the combination and the article", Modo::TallasColores,
-         {{O::Salida, "CAMISA", 5, "M   0FF0000"}}, "CAMISA", "5", {"L   0FF0000=4", "M   0FF0000=1"}},
-        {"a purchase puts into them", Modo::TallasColores,
-         {{O::Entrada, "CAMISA", 2, "L   0FF0000"}}, "CAMISA", "12", {"L   0FF0000=6", "M   0FF0000=6"}},
-        {"a line that does not count for stock moves nothing", Modo::TallasColores,
-         {{O::Salida, "CAMISA", 5, "M   0FF0000", {}, false}}, "CAMISA", "10", {"L   0FF0000=4", "M   0FF0000=6"}},
-        {"unless forced", Modo::TallasColores,
-         {{O::Salida, "CAMISA", 5, "M   0FF0000", {}, false, true}}, "CAMISA", "5", {"L   0FF0000=4", "M   0FF0000=1"}},
-        {"cancelling a line that did not count moves nothing", Modo::TallasColores,
-         {{O::AnularSalida, "CAMISA", 5, "M   0FF0000", {}, false}}, "CAMISA", "10", {"L   0FF0000=4", "M   0FF0000=6"}},
-        {"cancelling a sale puts it back", Modo::TallasColores,
-         {{O::Salida, "CAMISA", 5, "M   0FF0000"}, {O::AnularSalida, "CAMISA", 5, "M   0FF0000"}}, "CAMISA", "10",
+        {"a sale takes from the combination and the article",
+         Modo::TallasColores,
+         {{O::Salida, "CAMISA", 5, "M   0FF0000"}},
+         "CAMISA",
+         "5",
+         {"L   0FF0000=4", "M   0FF0000=1"}},
+        {"a purchase puts into them",
+         Modo::TallasColores,
+         {{O::Entrada, "CAMISA", 2, "L   0FF0000"}},
+         "CAMISA",
+         "12",
+         {"L   0FF0000=6", "M   0FF0000=6"}},
+        {"a line that does not count for stock moves nothing",
+         Modo::TallasColores,
+         {{O::Salida, "CAMISA", 5, "M   0FF0000", {}, false}},
+         "CAMISA",
+         "10",
          {"L   0FF0000=4", "M   0FF0000=6"}},
-        {"cancelling a purchase takes it out", Modo::TallasColores,
-         {{O::Entrada, "CAMISA", 3, "M   0FF0000"}, {O::AnularEntrada, "CAMISA", 3, "M   0FF0000"}}, "CAMISA", "10",
+        {"unless forced",
+         Modo::TallasColores,
+         {{O::Salida, "CAMISA", 5, "M   0FF0000", {}, false, true}},
+         "CAMISA",
+         "5",
+         {"L   0FF0000=4", "M   0FF0000=1"}},
+        {"cancelling a line that did not count moves nothing",
+         Modo::TallasColores,
+         {{O::AnularSalida, "CAMISA", 5, "M   0FF0000", {}, false}},
+         "CAMISA",
+         "10",
          {"L   0FF0000=4", "M   0FF0000=6"}},
-        {"an unknown article moves not even its combination", Modo::TallasColores,
-         {{O::Salida, "FANTASMA", 2, "M   0FF0000"}}, "FANTASMA", "(no existe)", {"M   0FF0000=2"}},
-        {"a combination without a row moves the plain row", Modo::TallasColores,
-         {{O::Salida, "PANTALON", 2, "M   0FF0000"}}, "PANTALON", "5", {"           =5"}},
-        {"a combination without a row and no plain row gets its row", Modo::TallasColores,
-         {{O::Salida, "CAMISA", 1, "S   0FF0000"}}, "CAMISA", "9", {"L   0FF0000=4", "M   0FF0000=6", "S   0FF0000=-1"}},
-        {"and the next line of it moves that row", Modo::TallasColores,
-         {{O::Salida, "CAMISA", 1, "S   0FF0000"}, {O::Entrada, "CAMISA", 3, "S   0FF0000"}}, "CAMISA", "12",
+        {"cancelling a sale puts it back",
+         Modo::TallasColores,
+         {{O::Salida, "CAMISA", 5, "M   0FF0000"}, {O::AnularSalida, "CAMISA", 5, "M   0FF0000"}},
+         "CAMISA",
+         "10",
+         {"L   0FF0000=4", "M   0FF0000=6"}},
+        {"cancelling a purchase takes it out",
+         Modo::TallasColores,
+         {{O::Entrada, "CAMISA", 3, "M   0FF0000"}, {O::AnularEntrada, "CAMISA", 3, "M   0FF0000"}},
+         "CAMISA",
+         "10",
+         {"L   0FF0000=4", "M   0FF0000=6"}},
+        {"an unknown article moves not even its combination",
+         Modo::TallasColores,
+         {{O::Salida, "FANTASMA", 2, "M   0FF0000"}},
+         "FANTASMA",
+         "(no existe)",
+         {"M   0FF0000=2"}},
+        {"a combination without a row moves the plain row",
+         Modo::TallasColores,
+         {{O::Salida, "PANTALON", 2, "M   0FF0000"}},
+         "PANTALON",
+         "5",
+         {"           =5"}},
+        {"a combination without a row and no plain row gets its row",
+         Modo::TallasColores,
+         {{O::Salida, "CAMISA", 1, "S   0FF0000"}},
+         "CAMISA",
+         "9",
+         {"L   0FF0000=4", "M   0FF0000=6", "S   0FF0000=-1"}},
+        {"and the next line of it moves that row",
+         Modo::TallasColores,
+         {{O::Salida, "CAMISA", 1, "S   0FF0000"}, {O::Entrada, "CAMISA", 3, "S   0FF0000"}},
+         "CAMISA",
+         "12",
          {"L   0FF0000=4", "M   0FF0000=6", "S   0FF0000=2"}},
-        {"an article without rows keeps its stock in STOCK alone", Modo::TallasColores,
-         {{O::Salida, "CINTURON", 1, "M   0FF0000"}}, "CINTURON", "2", {}},
-        {"a CTC naming another article moves the line's own article", Modo::TallasColores,
-         {{O::Salida, "CAMISA", 1, "PANTALON      M   0FF0000"}}, "CAMISA", "9", {"L   0FF0000=4", "M   0FF0000=5"}},
+        {"an article without rows keeps its stock in STOCK alone",
+         Modo::TallasColores,
+         {{O::Salida, "CINTURON", 1, "M   0FF0000"}},
+         "CINTURON",
+         "2",
+         {}},
+        {"a CTC naming another article moves the line's own article",
+         Modo::TallasColores,
+         {{O::Salida, "CAMISA", 1, "PANTALON      M   0FF0000"}},
+         "CAMISA",
+         "9",
+         {"L   0FF0000=4", "M   0FF0000=5"}},
         {"stock goes below zero", Modo::Ninguno, {{O::Salida, "CLAVO", 5}}, "CLAVO", "-2", {}},
-        {"a new batch takes its expiry place, the last row appended", Modo::Lotes,
-         {{O::Entrada, "LECHE", 4, "L2", Jun25}}, "LECHE", "21",
+        {"a new batch takes its expiry place, the last row appended",
+         Modo::Lotes,
+         {{O::Entrada, "LECHE", 4, "L2", Jun25}},
+         "LECHE",
+         "21",
          {"AA-0000 01/01/1000=10", "L1 01/03/2025=5", "L2 01/06/2025=4", "L3 01/09/2025=2"}},
-        {"a sale of a batch without a row creates it below zero", Modo::Lotes,
-         {{O::Salida, "LECHE", 3, "L0", Ene25}}, "LECHE", "14",
+        {"a sale of a batch without a row creates it below zero",
+         Modo::Lotes,
+         {{O::Salida, "LECHE", 3, "L0", Ene25}},
+         "LECHE",
+         "14",
          {"AA-0000 01/01/1000=10", "L0 01/01/2025=-3", "L1 01/03/2025=5", "L3 01/09/2025=2"}},
-        {"a batch expiring last goes last", Modo::Lotes,
-         {{O::Entrada, "LECHE", 1, "L9", Ene30}}, "LECHE", "18",
+        {"a batch expiring last goes last",
+         Modo::Lotes,
+         {{O::Entrada, "LECHE", 1, "L9", Ene30}},
+         "LECHE",
+         "18",
          {"AA-0000 01/01/1000=10", "L1 01/03/2025=5", "L3 01/09/2025=2", "L9 01/01/2030=1"}},
-        {"equal expiries keep the order they came in", Modo::Lotes,
-         {{O::Entrada, "LECHE", 1, "L1B", Mar25}}, "LECHE", "18",
+        {"equal expiries keep the order they came in",
+         Modo::Lotes,
+         {{O::Entrada, "LECHE", 1, "L1B", Mar25}},
+         "LECHE",
+         "18",
          {"AA-0000 01/01/1000=10", "L1 01/03/2025=5", "L1B 01/03/2025=1", "L3 01/09/2025=2"}},
-        {"a batch without expiry goes after the generic batch", Modo::Lotes,
-         {{O::Entrada, "LECHE", 1, "LX"}}, "LECHE", "18",
+        {"a batch without expiry goes after the generic batch",
+         Modo::Lotes,
+         {{O::Entrada, "LECHE", 1, "LX"}},
+         "LECHE",
+         "18",
          {"AA-0000 01/01/1000=10", "LX 01/01/1000=1", "L1 01/03/2025=5", "L3 01/09/2025=2"}},
-        {"an existing batch moves", Modo::Lotes, {{O::Salida, "LECHE", 2, "L1", Mar25}}, "LECHE", "15",
+        {"an existing batch moves",
+         Modo::Lotes,
+         {{O::Salida, "LECHE", 2, "L1", Mar25}},
+         "LECHE",
+         "15",
          {"AA-0000 01/01/1000=10", "L1 01/03/2025=3", "L3 01/09/2025=2"}},
-        {"a line without batch moves the generic batch", Modo::Lotes, {{O::Salida, "LECHE", 1, ""}}, "LECHE", "16",
+        {"a line without batch moves the generic batch",
+         Modo::Lotes,
+         {{O::Salida, "LECHE", 1, ""}},
+         "LECHE",
+         "16",
          {"AA-0000 01/01/1000=9", "L1 01/03/2025=5", "L3 01/09/2025=2"}},
-        {"an article without batches moves its plain row", Modo::Lotes, {{O::Salida, "QUESO", 1, "L5", Mar25}},
-         "QUESO", "3", {" =3"}},
-        {"an article without rows keeps its stock in STOCK alone", Modo::Lotes,
-         {{O::Entrada, "PAN", 1, "L1", Mar25}}, "PAN", "3", {}},
-        {"an unknown article moves not even its batch", Modo::Lotes, {{O::Salida, "FANTASMA", 1, "L1", Mar25}},
-         "FANTASMA", "(no existe)", {"L1 01/03/2025=2"}},
+        {"an article without batches moves its plain row",
+         Modo::Lotes,
+         {{O::Salida, "QUESO", 1, "L5", Mar25}},
+         "QUESO",
+         "3",
+         {" =3"}},
+        {"an article without rows keeps its stock in STOCK alone",
+         Modo::Lotes,
+         {{O::Entrada, "PAN", 1, "L1", Mar25}},
+         "PAN",
+         "3",
+         {}},
+        {"an unknown article moves not even its batch",
+         Modo::Lotes,
+         {{O::Salida, "FANTASMA", 1, "L1", Mar25}},
+         "FANTASMA",
+         "(no existe)",
+         {"L1 01/03/2025=2"}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.porque);
@@ -184,7 +270,8 @@ TEST(SalidaStock, MovesTheArticleAndItsRowsSoTheyAlwaysAddUp)
         }
         const QString codigo = QString::fromLatin1(c.codigo);
         EXPECT_EQ(stock::Existencias(codigo), QString::fromLatin1(c.existencias));
-        EXPECT_EQ(c.modo == Modo::Lotes ? stock::FilasTrz(codigo) : stock::FilasTyC(codigo), c.filas);
+        EXPECT_EQ(c.modo == Modo::Lotes ? stock::FilasTrz(codigo) : stock::FilasTyC(codigo),
+                  c.filas);
         EXPECT_EQ(stock::FilasQueNoSuman(), QStringList());
     }
 }
@@ -207,13 +294,15 @@ TEST(SalidaStock, ReadsTheLineFromALinesRecord)
     lineas.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("CAMISA"));
     lineas.fieldByName(QStringLiteral("CANTIDAD")).setAsFloat(2.5);
     lineas.fieldByName(QStringLiteral("VALESTOCK")).setAsBoolean(true);
-    lineas.fieldByName(QStringLiteral("CTC")).setAsString(QStringLiteral("CAMISA        L   0FF0000"));
+    lineas.fieldByName(QStringLiteral("CTC"))
+        .setAsString(QStringLiteral("CAMISA        L   0FF0000"));
     lineas.post();
     TDM1 dm;
     TArticulosAbiertos abiertos(dm, true);
     dm.SalidaStock(lineas, false);
     EXPECT_EQ(stock::Existencias(QStringLiteral("CAMISA")), QStringLiteral("7,5"));
-    EXPECT_EQ(stock::FilasTyC(QStringLiteral("CAMISA")), (QStringList{"L   0FF0000=1,5", "M   0FF0000=6"}));
+    EXPECT_EQ(stock::FilasTyC(QStringLiteral("CAMISA")),
+              (QStringList{"L   0FF0000=1,5", "M   0FF0000=6"}));
 }
 
 TEST(EntradaStock, UpdatesThePurchasePriceAndTheSalePricesOfTheMargins)
@@ -227,22 +316,137 @@ TEST(EntradaStock, UpdatesThePurchasePriceAndTheSalePricesOfTheMargins)
         bool modificar;
         const char *compra, *venta1, *venta2, *venta3;
     } casos[] = {
-        {"VAT taken out: 12,10 at 21 % is 10,00, a margin of 50 gives 15,00, a margin of 0 keeps its price", "12,1",
-         5, 0, 21, true, true, {8, 50, 12, 0, 7, 0, 9}, true, "10", "15", "7", "9"},
-        {"VAT put in when the article's price includes it and the document's does not", "10", 1, 0, 21, true, false,
-         {8, 10, 0, 0, 0, 0, 0, true}, true, "12,1", "13,31", "0", "0"},
-        {"equal choices leave VAT alone; the discount comes off", "10", 1, 10, 21, true, true,
-         {8, 0, 3, 0, 0, 0, 0, true}, true, "9", "3", "0", "0"},
-        {"the written decimals of the line's price are kept", "1,2345", 1, 0, 0, true, false,
-         {8, 33.33, 0, 0, 0, 0, 0}, true, "1,2345", "1,646", "0", "0"},
-        {"a price in pesetas goes to euros with the decimals of the stored purchase price", "1664", 1, 0, 0, false,
-         false, {1.5, 0, 0, 0, 0, 0, 0}, true, "10", "0", "0", "0"},
-        {"three decimals written in the stored purchase price give three", "1664", 1, 0, 0, false, false,
-         {1.234, 0, 0, 0, 0, 0, 0}, true, "10,001", "0", "0", "0"},
-        {"a price of 0 changes no price", "0", 1, 0, 21, true, false, {8, 50, 12}, true, "8", "12", "0", "0"},
-        {"a quantity of 0 changes no price", "12", 0, 0, 21, true, false, {8, 50, 12}, true, "8", "12", "0", "0"},
-        {"a negative quantity changes no price", "12", -1, 0, 21, true, false, {8, 50, 12}, true, "8", "12", "0", "0"},
-        {"without ModificarPrecios nothing changes", "12", 1, 0, 21, true, false, {8, 50, 12}, false, "8", "12", "0", "0"},
+        {"VAT taken out: 12,10 at 21 % is 10,00, a margin of 50 gives 15,00, a margin of 0 keeps "
+         "its price",
+         "12,1",
+         5,
+         0,
+         21,
+         true,
+         true,
+         {8, 50, 12, 0, 7, 0, 9},
+         true,
+         "10",
+         "15",
+         "7",
+         "9"},
+        {"VAT put in when the article's price includes it and the document's does not",
+         "10",
+         1,
+         0,
+         21,
+         true,
+         false,
+         {8, 10, 0, 0, 0, 0, 0, true},
+         true,
+         "12,1",
+         "13,31",
+         "0",
+         "0"},
+        {"equal choices leave VAT alone; the discount comes off",
+         "10",
+         1,
+         10,
+         21,
+         true,
+         true,
+         {8, 0, 3, 0, 0, 0, 0, true},
+         true,
+         "9",
+         "3",
+         "0",
+         "0"},
+        {"the written decimals of the line's price are kept",
+         "1,2345",
+         1,
+         0,
+         0,
+         true,
+         false,
+         {8, 33.33, 0, 0, 0, 0, 0},
+         true,
+         "1,2345",
+         "1,646",
+         "0",
+         "0"},
+        {"a price in pesetas goes to euros with the decimals of the stored purchase price",
+         "1664",
+         1,
+         0,
+         0,
+         false,
+         false,
+         {1.5, 0, 0, 0, 0, 0, 0},
+         true,
+         "10",
+         "0",
+         "0",
+         "0"},
+        {"three decimals written in the stored purchase price give three",
+         "1664",
+         1,
+         0,
+         0,
+         false,
+         false,
+         {1.234, 0, 0, 0, 0, 0, 0},
+         true,
+         "10,001",
+         "0",
+         "0",
+         "0"},
+        {"a price of 0 changes no price",
+         "0",
+         1,
+         0,
+         21,
+         true,
+         false,
+         {8, 50, 12},
+         true,
+         "8",
+         "12",
+         "0",
+         "0"},
+        {"a quantity of 0 changes no price",
+         "12",
+         0,
+         0,
+         21,
+         true,
+         false,
+         {8, 50, 12},
+         true,
+         "8",
+         "12",
+         "0",
+         "0"},
+        {"a negative quantity changes no price",
+         "12",
+         -1,
+         0,
+         21,
+         true,
+         false,
+         {8, 50, 12},
+         true,
+         "8",
+         "12",
+         "0",
+         "0"},
+        {"without ModificarPrecios nothing changes",
+         "12",
+         1,
+         0,
+         21,
+         true,
+         false,
+         {8, 50, 12},
+         false,
+         "8",
+         "12",
+         "0",
+         "0"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.porque);
@@ -300,11 +504,13 @@ TEST(EntradaStock, PriceDecimalsComeFromTheStoredTextNotFromTheFieldsDeclaredDec
     TArticulosAbiertos abiertos(dm, true);
     lineas.first();
     dm.EntradaStock(lineas, true, false, false);
-    EXPECT_EQ(stock::Campo(QStringLiteral("TORNILLO"), QStringLiteral("COMPRA")), QStringLiteral("10"));
+    EXPECT_EQ(stock::Campo(QStringLiteral("TORNILLO"), QStringLiteral("COMPRA")),
+              QStringLiteral("10"));
     // The line's own price, stored as 12.10000, was written with one decimal: two are kept.
     lineas.last();
     dm.EntradaStock(lineas, true, false, false);
-    EXPECT_EQ(stock::Campo(QStringLiteral("TORNILLO"), QStringLiteral("COMPRA")), QStringLiteral("12,1"));
+    EXPECT_EQ(stock::Campo(QStringLiteral("TORNILLO"), QStringLiteral("COMPRA")),
+              QStringLiteral("12,1"));
 }
 
 namespace {
@@ -324,7 +530,8 @@ private:
 class EsperaInstalada {
 public:
     explicit EsperaInstalada(std::function<bool(int)> alPausar)
-        : anterior_(FijarFabricaEspera([alPausar] { return std::make_unique<EsperaDePrueba>(alPausar); }))
+        : anterior_(
+            FijarFabricaEspera([alPausar] { return std::make_unique<EsperaDePrueba>(alPausar); }))
     {
     }
     ~EsperaInstalada() { FijarFabricaEspera(std::move(anterior_)); }
@@ -350,7 +557,8 @@ protected:
     void EsperarSinCambios()
     {
         EXPECT_EQ(stock::Existencias(QStringLiteral("CAMISA")), QStringLiteral("10"));
-        EXPECT_EQ(stock::FilasTyC(QStringLiteral("CAMISA")), (QStringList{"L   0FF0000=4", "M   0FF0000=6"}));
+        EXPECT_EQ(stock::FilasTyC(QStringLiteral("CAMISA")),
+                  (QStringList{"L   0FF0000=4", "M   0FF0000=6"}));
         for (db::Table *t : {&dm_.TablaEntSal, &dm_.TablaTyC})
             EXPECT_EQ(t->state(), db::Table::State::Browse);
     }
@@ -384,7 +592,8 @@ TEST_F(MovimientosEnGrupo, TwoLinesOfOneArticleJoinTheCallersGroupWithoutWaiting
         grupo.commit();
     }
     EXPECT_EQ(stock::Existencias(QStringLiteral("CAMISA")), QStringLiteral("7"));
-    EXPECT_EQ(stock::FilasTyC(QStringLiteral("CAMISA")), (QStringList{"L   0FF0000=3", "M   0FF0000=4"}));
+    EXPECT_EQ(stock::FilasTyC(QStringLiteral("CAMISA")),
+              (QStringList{"L   0FF0000=3", "M   0FF0000=4"}));
 }
 
 TEST_F(MovimientosEnGrupo, ACancelledWaitForTheCombinationLeavesNothingHalfMoved)

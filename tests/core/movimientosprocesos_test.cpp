@@ -35,8 +35,10 @@ struct Inicial {
 // row yet (S and XL, batches L2 and Q0), which the first line of each creates.
 const QList<Inicial> kTallas = {
     {"CAMISA", "M   0FF0000", 20}, {"CAMISA", "L   0FF0000", 10}, {"PANTALON", "M   0FF0000", 5}};
-const QList<Inicial> kLotes = {{"LECHE", "AA-0000 01/01/1000", 4}, {"LECHE", "L1 01/03/2025", 20},
-                               {"LECHE", "L3 01/09/2025", 6},     {"QUESO", "AA-0000 01/01/1000", 0},
+const QList<Inicial> kLotes = {{"LECHE", "AA-0000 01/01/1000", 4},
+                               {"LECHE", "L1 01/03/2025", 20},
+                               {"LECHE", "L3 01/09/2025", 6},
+                               {"QUESO", "AA-0000 01/01/1000", 0},
                                {"QUESO", "Q1 01/02/2025", 8}};
 
 void Preparar(bool lotes)
@@ -79,17 +81,20 @@ Esperado SegunLineas(bool lotes)
         const QString codigo = QString::fromLatin1(i.codigo);
         e.articulos[codigo] += TDecimal::DeReal(i.existencias);
         const QString clave = QString::fromLatin1(i.clave);
-        e.claves[codigo + u'|' + (lotes ? clave.section(u' ', 0, 0) : clave)] += TDecimal::DeReal(i.existencias);
+        e.claves[codigo + u'|' + (lotes ? clave.section(u' ', 0, 0) : clave)] +=
+            TDecimal::DeReal(i.existencias);
     }
     db::Table lineas;
     stock::Abrir(lineas, QStringLiteral("CONTENI1"), QStringLiteral("RFALIN"));
     for (lineas.first(); !lineas.eof(); lineas.next()) {
         const QString codigo = lineas.fieldByName(QStringLiteral("CODIGO")).asString();
-        TDecimal cantidad = TDecimal::DeTexto(lineas.fieldByName(QStringLiteral("CANTIDAD")).asString());
+        TDecimal cantidad =
+            TDecimal::DeTexto(lineas.fieldByName(QStringLiteral("CANTIDAD")).asString());
         if (lineas.fieldByName(QStringLiteral("RFALIN")).asString().startsWith(u'F'))
             cantidad = -cantidad;
-        const QString clave = lotes ? lineas.fieldByName(QStringLiteral("LOTE")).asString()
-                                    : AjustarCTC(lineas.fieldByName(QStringLiteral("CTC")).asString()).mid(14);
+        const QString clave =
+            lotes ? lineas.fieldByName(QStringLiteral("LOTE")).asString()
+                  : AjustarCTC(lineas.fieldByName(QStringLiteral("CTC")).asString()).mid(14);
         e.articulos[codigo] += cantidad;
         e.claves[codigo + u'|' + clave] += cantidad;
     }
@@ -100,13 +105,15 @@ void Comprobar(bool lotes)
 {
     const Esperado e = SegunLineas(lotes);
     for (auto it = e.articulos.cbegin(); it != e.articulos.cend(); ++it)
-        EXPECT_EQ(TDecimal::DeTexto(stock::Existencias(it.key())).Texto(), it.value().Texto()) << it.key().toStdString();
+        EXPECT_EQ(TDecimal::DeTexto(stock::Existencias(it.key())).Texto(), it.value().Texto())
+            << it.key().toStdString();
     QMap<QString, TDecimal> filas;
     for (const QString &codigo : e.articulos.keys()) {
         QDate anterior;
         for (const QString &f : lotes ? stock::FilasTrz(codigo) : stock::FilasTyC(codigo)) {
             const QString clave = lotes ? f.section(u' ', 0, 0) : f.section(u'=', 0, 0);
-            EXPECT_FALSE(filas.contains(codigo + u'|' + clave)) << "two rows of " << f.toStdString();
+            EXPECT_FALSE(filas.contains(codigo + u'|' + clave))
+                << "two rows of " << f.toStdString();
             filas[codigo + u'|' + clave] = TDecimal::DeTexto(f.section(u'=', 1));
             if (lotes) { // batches stay in expiry order
                 const QDate caducidad = TextoAFecha(f.section(u' ', 1).section(u'=', 0, 0));
@@ -133,20 +140,23 @@ void Jornada(bool lotes, unsigned semilla)
     const QString modo = lotes ? QStringLiteral("lotes") : QStringLiteral("tallas");
     constexpr int kDocumentos = 12;
     // Forward and reverse orders of the lines, moved in code order or as they stand.
-    const QStringList etiquetas{QStringLiteral("A1"), QStringLiteral("R1"), QStringLiteral("A2"), QStringLiteral("R2")};
+    const QStringList etiquetas{QStringLiteral("A1"), QStringLiteral("R1"), QStringLiteral("A2"),
+                                QStringLiteral("R2")};
     std::vector<std::unique_ptr<Puesto>> puestos;
     for (int p = 0; p < etiquetas.size(); ++p)
-        puestos.push_back(std::make_unique<Puesto>(QStringList{
-            QStringLiteral("documentos"), raiz.raiz(), QStringLiteral("00001"), modo,
-            p < 2 ? QStringLiteral("codigo") : QStringLiteral("documento"), QString::number(semilla * 10 + unsigned(p)),
-            QString::number(kDocumentos), etiquetas[p]}));
+        puestos.push_back(std::make_unique<Puesto>(
+            QStringList{QStringLiteral("documentos"), raiz.raiz(), QStringLiteral("00001"), modo,
+                        p < 2 ? QStringLiteral("codigo") : QStringLiteral("documento"),
+                        QString::number(semilla * 10 + unsigned(p)), QString::number(kDocumentos),
+                        etiquetas[p]}));
     // The victim is killed (kill -9) at a random moment after a random number of its documents,
     // most likely in the middle of the next one.
     std::mt19937 rng(semilla);
     const size_t victima = rng() % puestos.size();
     for (int hechos = 0, objetivo = 1 + int(rng() % (kDocumentos - 2)); hechos < objetivo;) {
         const QString linea = puestos[victima]->Linea();
-        ASSERT_TRUE(linea.startsWith(QStringLiteral("doc ")) || linea.startsWith(QStringLiteral("reintento ")))
+        ASSERT_TRUE(linea.startsWith(QStringLiteral("doc "))
+                    || linea.startsWith(QStringLiteral("reintento ")))
             << linea.toStdString();
         hechos += linea.startsWith(QStringLiteral("doc ")) ? 1 : 0;
     }
@@ -156,9 +166,11 @@ void Jornada(bool lotes, unsigned semilla)
         if (p == victima)
             continue;
         const QStringList salida = puestos[p]->Terminar(120000);
-        EXPECT_EQ(salida.filter(QStringLiteral("doc ")).size(), kDocumentos) << salida.join(u'\n').toStdString();
+        EXPECT_EQ(salida.filter(QStringLiteral("doc ")).size(), kDocumentos)
+            << salida.join(u'\n').toStdString();
         for (const QString &l : salida)
-            EXPECT_TRUE(l.startsWith(QStringLiteral("doc ")) || l.startsWith(QStringLiteral("reintento ")))
+            EXPECT_TRUE(l.startsWith(QStringLiteral("doc "))
+                        || l.startsWith(QStringLiteral("reintento ")))
                 << l.toStdString();
     }
     Comprobar(lotes);

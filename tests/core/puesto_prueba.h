@@ -31,7 +31,8 @@ public:
     {
         while (!proceso_.canReadLine())
             if (!proceso_.waitForReadyRead(20000))
-                return QStringLiteral("<sin respuesta: %1>").arg(QString::fromLocal8Bit(proceso_.readAllStandardError()));
+                return QStringLiteral("<sin respuesta: %1>")
+                    .arg(QString::fromLocal8Bit(proceso_.readAllStandardError()));
         return QString::fromUtf8(proceso_.readLine()).trimmed();
     }
     void Seguir() { proceso_.write("\n"); }

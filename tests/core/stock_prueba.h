@@ -58,7 +58,8 @@ inline void Articulo(const QString &codigo, double existencias, const Precios &p
 }
 
 // A TALLASYC row of the article: size and colour as 11 characters ("M   0FF0000"; blank: plain).
-inline void FilaTyC(const QString &codigo, const QString &tallaColor, double existencias, double minimo = 0)
+inline void FilaTyC(const QString &codigo, const QString &tallaColor, double existencias,
+                    double minimo = 0)
 {
     db::Table t;
     Abrir(t, QStringLiteral("TALLASYC"), QStringLiteral("CTC"));
@@ -69,7 +70,8 @@ inline void FilaTyC(const QString &codigo, const QString &tallaColor, double exi
     t.post();
 }
 
-inline void FilaTrz(const QString &codigo, const QString &lote, const QDate &caducidad, double existencias)
+inline void FilaTrz(const QString &codigo, const QString &lote, const QDate &caducidad,
+                    double existencias)
 {
     db::Table t;
     Abrir(t, QStringLiteral("TRAZABIL"), QStringLiteral("CODIGO"));
@@ -134,7 +136,8 @@ inline QStringList FilasQueNoSuman()
     Abrir(trz, QStringLiteral("TRAZABIL"), QStringLiteral("CODIGO"));
     for (art.first(); !art.eof(); art.next()) {
         const QString codigo = art.fieldByName(QStringLiteral("CODIGO")).asString();
-        const TDecimal existencias = TDecimal::DeTexto(art.fieldByName(QStringLiteral("STOCK")).asString());
+        const TDecimal existencias =
+            TDecimal::DeTexto(art.fieldByName(QStringLiteral("STOCK")).asString());
         TDecimal suma;
         int filas = 0;
         const QString articulo = AjustarAncho(codigo, 14);
@@ -145,12 +148,14 @@ inline QStringList FilasQueNoSuman()
             ++filas;
         }
         if (trz.findKey({codigo}))
-            for (; !trz.eof() && trz.fieldByName(QStringLiteral("CODIGO")).asString() == codigo; trz.next()) {
+            for (; !trz.eof() && trz.fieldByName(QStringLiteral("CODIGO")).asString() == codigo;
+                 trz.next()) {
                 suma += TDecimal::DeTexto(trz.fieldByName(QStringLiteral("STOCK")).asString());
                 ++filas;
             }
         if (filas > 0 && suma != existencias)
-            malas.append(QStringLiteral("%1: STOCK %2, rows %3").arg(codigo, existencias.Texto(), suma.Texto()));
+            malas.append(QStringLiteral("%1: STOCK %2, rows %3")
+                             .arg(codigo, existencias.Texto(), suma.Texto()));
     }
     return malas;
 }

@@ -69,9 +69,18 @@ public:
         desglose.CodigoRecordado.clear();
         desglose.CargarDesglose();
     }
-    void Aceptar() { desglose.GrabarConDesglose([this] { GrabarConBloqueo(tabla); }); }
-    QString Campo(const char *nombre) { return tabla.fieldByName(QString::fromLatin1(nombre)).asString(); }
-    void FijarCodigo(const QString &codigo) { tabla.fieldByName(QStringLiteral("CODIGO")).setAsString(codigo); }
+    void Aceptar()
+    {
+        desglose.GrabarConDesglose([this] { GrabarConBloqueo(tabla); });
+    }
+    QString Campo(const char *nombre)
+    {
+        return tabla.fieldByName(QString::fromLatin1(nombre)).asString();
+    }
+    void FijarCodigo(const QString &codigo)
+    {
+        tabla.fieldByName(QStringLiteral("CODIGO")).setAsString(codigo);
+    }
 
     TDM1 dm;
     TEdTable tabla;
@@ -160,7 +169,8 @@ TEST_F(DesgloseTest, AnArticleWithoutRowsLoadsAsItsPlainRowAndStoresIt)
         EXPECT_FALSE(e.desglose.Marcado());
         EXPECT_EQ(e.Campo("STOCK"), modo == 4 ? QStringLiteral("5") : QStringLiteral("7"));
         e.Aceptar();
-        EXPECT_EQ(stock::Existencias(codigo), modo == 4 ? QStringLiteral("5") : QStringLiteral("7"));
+        EXPECT_EQ(stock::Existencias(codigo),
+                  modo == 4 ? QStringLiteral("5") : QStringLiteral("7"));
         EXPECT_EQ(modo == 4 ? stock::FilasTrz(codigo) : stock::FilasTyC(codigo),
                   modo == 4 ? QStringList{" =5"} : QStringList{"           =7"});
     }
@@ -221,8 +231,10 @@ TEST_F(DesgloseTest, AplicarTallasKeepsTheFiguresOfTheSizesThatStay)
 
     Editor c(2);
     c.Insertar(QStringLiteral("PANTALON"));
-    c.desglose.AplicarColores({QStringLiteral("0FF0000Azul de la lista"), QStringLiteral("0123456")});
-    EXPECT_EQ(Celdas(c.desglose.Rejilla), (QStringList{"0123456|(0123456)|0FF0000|Azul", "|||", "|||"}));
+    c.desglose.AplicarColores(
+        {QStringLiteral("0FF0000Azul de la lista"), QStringLiteral("0123456")});
+    EXPECT_EQ(Celdas(c.desglose.Rejilla),
+              (QStringList{"0123456|(0123456)|0FF0000|Azul", "|||", "|||"}));
 }
 
 TEST_F(DesgloseTest, ACodeChangeMovesTheRowsAndUntickingLeavesOnePlainRow)
@@ -246,7 +258,8 @@ TEST_F(DesgloseTest, ACodeChangeMovesTheRowsAndUntickingLeavesOnePlainRow)
             e.Aceptar();
         }
         const auto filas = [modo](const char *c) {
-            return modo == 4 ? stock::FilasTrz(QString::fromLatin1(c)) : stock::FilasTyC(QString::fromLatin1(c));
+            return modo == 4 ? stock::FilasTrz(QString::fromLatin1(c))
+                             : stock::FilasTyC(QString::fromLatin1(c));
         };
         EXPECT_EQ(filas("A1"), QStringList());
         EXPECT_EQ(filas("B1"), modo == 4 ? (QStringList{"L1 01/01/2027=2", "L2 01/02/2027=3"})
@@ -276,9 +289,11 @@ TEST_F(DesgloseTest, ExpiredBatchesWithoutStockGoOnYesButTheGreatestStays)
         e.Editar(QStringLiteral("LECHE"));
         e.Aceptar();
         EXPECT_EQ(preguntas.textos,
-                  QStringList{QStringLiteral("Hay lotes caducados que no tienen existencias.\r\r¿Desea eliminarlos?")});
+                  QStringList{QStringLiteral(
+                      "Hay lotes caducados que no tienen existencias.\r\r¿Desea eliminarlos?")});
     }
-    EXPECT_EQ(stock::FilasTrz(QStringLiteral("LECHE")), (QStringList{"AA-0002 01/02/2026=4", "AA-0003 01/12/2026=0"}));
+    EXPECT_EQ(stock::FilasTrz(QStringLiteral("LECHE")),
+              (QStringList{"AA-0002 01/02/2026=4", "AA-0003 01/12/2026=0"}));
 
     // The greatest batch stays even when it expired without stock; No keeps them all.
     stock::FilaTrz(QStringLiteral("LECHE"), QStringLiteral("AA-0000"), QDate(2026, 3, 1), 0);
@@ -290,7 +305,8 @@ TEST_F(DesgloseTest, ExpiredBatchesWithoutStockGoOnYesButTheGreatestStays)
         e.Aceptar();
         EXPECT_EQ(preguntas.textos.size(), 1);
     }
-    EXPECT_EQ(stock::FilasTrz(QStringLiteral("LECHE")), (QStringList{"AA-0002 01/02/2026=4", "AA-0003 01/12/2026=0"}));
+    EXPECT_EQ(stock::FilasTrz(QStringLiteral("LECHE")),
+              (QStringList{"AA-0002 01/02/2026=4", "AA-0003 01/12/2026=0"}));
 }
 
 TEST_F(DesgloseTest, BatchGridEditing)
@@ -302,8 +318,9 @@ TEST_F(DesgloseTest, BatchGridEditing)
     Editor e(4);
     e.Editar(QStringLiteral("LECHE"));
     // Loaded in expiry order.
-    EXPECT_EQ(Celdas(e.desglose.Rejilla), (QStringList{"Lote|AA-0002|AA-0009", "Caducidad|01/06/2026|01/09/2026",
-                                                       "Existencias|2|4"}));
+    EXPECT_EQ(Celdas(e.desglose.Rejilla),
+              (QStringList{"Lote|AA-0002|AA-0009", "Caducidad|01/06/2026|01/09/2026",
+                           "Existencias|2|4"}));
     e.desglose.NuevoLote();
     EXPECT_EQ(e.desglose.Rejilla.Columna, 3);
     EXPECT_EQ(Celdas(e.desglose.Rejilla)[0], QStringLiteral("Lote|AA-0002|AA-0009|AA-0010"));
@@ -338,7 +355,8 @@ TEST_F(DesgloseTest, BatchGridEditing)
     EXPECT_EQ(e.Campo("STOCK"), QStringLiteral("3,5"));
     e.desglose.EliminarLote();
     e.desglose.EliminarLote();
-    EXPECT_EQ(Celdas(e.desglose.Rejilla), (QStringList{"Lote|AA-0000", "Caducidad|01/01/1000", "Existencias|"}));
+    EXPECT_EQ(Celdas(e.desglose.Rejilla),
+              (QStringList{"Lote|AA-0000", "Caducidad|01/01/1000", "Existencias|"}));
     EXPECT_EQ(e.Campo("STOCK"), QStringLiteral("0"));
     e.tabla.cancel();
 }
@@ -366,7 +384,8 @@ TEST_F(DesgloseTest, RowsTakeTheCodeTheArticleIsFinallyStoredWith)
 TEST_F(DesgloseTest, CodesSharingThirteenCharactersNeverTouchEachOthersBatches)
 {
     const QString a = QStringLiteral("ABCDEFGHIJKLM1"), b = QStringLiteral("ABCDEFGHIJKLM2");
-    const QString marca = QString(QChar(0xFF)) + QStringLiteral("ABCDEFGHIJKLM"); // left by an old save
+    const QString marca =
+        QString(QChar(0xFF)) + QStringLiteral("ABCDEFGHIJKLM"); // left by an old save
     stock::Articulo(a, 3);
     stock::FilaTrz(a, QStringLiteral("L1"), QDate(2027, 1, 1), 3);
     stock::Articulo(b, 7);
@@ -420,7 +439,8 @@ TEST_F(DesgloseTest, ACancelledWaitForARowLeavesTheArticleAndItsRowsAsTheyWere)
     FijarFabricaEspera(anterior);
     otro.cancel();
     EXPECT_EQ(stock::Existencias(QStringLiteral("CAMISA")), QStringLiteral("9"));
-    EXPECT_EQ(stock::FilasTyC(QStringLiteral("CAMISA")), (QStringList{"L   #######=4", "M   #######=5"}));
+    EXPECT_EQ(stock::FilasTyC(QStringLiteral("CAMISA")),
+              (QStringList{"L   #######=4", "M   #######=5"}));
     EXPECT_FALSE(e.dm.TablaTyC.isOpen());
 }
 
@@ -465,18 +485,23 @@ TEST_F(DesgloseTest, ABreakDownCopiedFromOneArticleIsPastedIntoANewOne)
         }
         Editor e(modo);
         const QStringList lineas = LineasPortapapeles(e.dm, QStringLiteral("ORIGEN"));
-        EXPECT_EQ(lineas, modo == 4 ? (QStringList{"TRZ1=ORIGEN;L2;01/02/2027;4", "TRZ2=ORIGEN;L1;01/01/2027;5"})
-                                    : (QStringList{"TYC1=L   00000FF;2;1", "TYC2=M   00000FF;3;0", "TYC3=M   0FF0000;4;2"}));
+        EXPECT_EQ(lineas, modo == 4 ? (QStringList{"TRZ1=ORIGEN;L2;01/02/2027;4",
+                                                   "TRZ2=ORIGEN;L1;01/01/2027;5"})
+                                    : (QStringList{"TYC1=L   00000FF;2;1", "TYC2=M   00000FF;3;0",
+                                                   "TYC3=M   0FF0000;4;2"}));
         e.desglose.Pegando = true;
-        e.desglose.TextoPegado = QStringLiteral("EURO=True\r\nCODIGO=ORIGEN\r\nSTOCK=9\r\n") + lineas.join(QStringLiteral("\r\n"));
+        e.desglose.TextoPegado = QStringLiteral("EURO=True\r\nCODIGO=ORIGEN\r\nSTOCK=9\r\n")
+                                 + lineas.join(QStringLiteral("\r\n"));
         e.Insertar(QStringLiteral("COPIA"));
         e.desglose.Pegando = false;
         EXPECT_TRUE(e.desglose.Marcado());
         EXPECT_EQ(e.Campo("STOCK"), QStringLiteral("9"));
         e.Aceptar();
-        EXPECT_EQ(modo == 4 ? stock::FilasTrz(QStringLiteral("COPIA")) : stock::FilasTyC(QStringLiteral("COPIA")),
+        EXPECT_EQ(modo == 4 ? stock::FilasTrz(QStringLiteral("COPIA"))
+                            : stock::FilasTyC(QStringLiteral("COPIA")),
                   modo == 4 ? (QStringList{"L1 01/01/2027=5", "L2 01/02/2027=4"})
-                            : (QStringList{"L   00000FF=2", "L   0FF0000=0", "M   00000FF=3", "M   0FF0000=4"}));
+                            : (QStringList{"L   00000FF=2", "L   0FF0000=0", "M   00000FF=3",
+                                           "M   0FF0000=4"}));
         EXPECT_EQ(stock::FilasQueNoSuman(), QStringList());
         LiberarTablaRed();
     }

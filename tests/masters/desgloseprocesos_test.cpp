@@ -47,7 +47,8 @@ void Datos(int modo)
 
 QStringList Filas(int modo)
 {
-    return modo == 4 ? stock::FilasTrz(QStringLiteral("LECHE")) : stock::FilasTyC(QStringLiteral("CAMISA"));
+    return modo == 4 ? stock::FilasTrz(QStringLiteral("LECHE"))
+                     : stock::FilasTyC(QStringLiteral("CAMISA"));
 }
 
 QString Existencias(int modo)
@@ -71,15 +72,17 @@ const QString kWorker = QStringLiteral(MASTERSWORKER_PATH);
 TEST(GrabarConDesglose, AStoreKilledAtAnyWriteLeavesTheArticleAndItsRowsAsTheyWere)
 {
     for (int modo : {1, 4}) {
-        const QStringList antes = modo == 4
-                                      ? QStringList{"L1 01/01/2027=5", "L2 01/02/2027=3", "L3 01/03/2027=2"}
-                                      : QStringList{"L   #######=4", "M   #######=5", "XL  #######=1"};
-        const QStringList despues = modo == 4 ? QStringList{"L4 " + FechaATexto(Hoy()) + "=7", "L1 01/01/2027=50",
-                                                            "L2 01/02/2027=3"}
-                                              : QStringList{"L   #######=11", "M   #######=12", "S   #######=13"};
+        const QStringList antes =
+            modo == 4 ? QStringList{"L1 01/01/2027=5", "L2 01/02/2027=3", "L3 01/03/2027=2"}
+                      : QStringList{"L   #######=4", "M   #######=5", "XL  #######=1"};
+        const QStringList despues =
+            modo == 4 ? QStringList{"L4 " + FechaATexto(Hoy()) + "=7", "L1 01/01/2027=50",
+                                    "L2 01/02/2027=3"}
+                      : QStringList{"L   #######=11", "M   #######=12", "S   #######=13"};
         bool completo = false;
         for (int matarEn = 1; !completo && matarEn < 10; ++matarEn) {
-            SCOPED_TRACE(QStringLiteral("mode %1, killed at write %2").arg(modo).arg(matarEn).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("mode %1, killed at write %2").arg(modo).arg(matarEn).toStdString());
             RaizDePrueba raiz;
             Datos(modo);
             Puesto puesto(kWorker, {QStringLiteral("guardar"), raiz.raiz(), QStringLiteral("00001"),
@@ -88,9 +91,11 @@ TEST(GrabarConDesglose, AStoreKilledAtAnyWriteLeavesTheArticleAndItsRowsAsTheyWe
             completo = linea == QStringLiteral("guardado");
             if (completo) {
                 EXPECT_EQ(Filas(modo), despues);
-                EXPECT_EQ(Existencias(modo), modo == 4 ? QStringLiteral("60") : QStringLiteral("36"));
+                EXPECT_EQ(Existencias(modo),
+                          modo == 4 ? QStringLiteral("60") : QStringLiteral("36"));
             } else {
-                EXPECT_TRUE(linea.startsWith(QStringLiteral("<sin respuesta"))) << linea.toStdString();
+                EXPECT_TRUE(linea.startsWith(QStringLiteral("<sin respuesta")))
+                    << linea.toStdString();
                 EXPECT_EQ(Filas(modo), antes);
                 EXPECT_EQ(Existencias(modo), QStringLiteral("10"));
             }
@@ -118,7 +123,8 @@ TEST(GrabarConDesglose, ASaleOnAnotherDeskWaitsForTheEditorHoldingTheArticle)
         desglose.CodigoRecordado = codigo;
         desglose.CargarDesglose();
 
-        Puesto venta(kWorker, {QStringLiteral("vender"), raiz.raiz(), QStringLiteral("00001"), QString::number(modo)});
+        Puesto venta(kWorker, {QStringLiteral("vender"), raiz.raiz(), QStringLiteral("00001"),
+                               QString::number(modo)});
         EXPECT_EQ(venta.Linea(), QStringLiteral("espera"));
         // The shelf counted meanwhile: the figures typed into the grid.
         if (modo == 4) {
@@ -130,8 +136,10 @@ TEST(GrabarConDesglose, ASaleOnAnotherDeskWaitsForTheEditorHoldingTheArticle)
         EXPECT_EQ(venta.Linea(), QStringLiteral("vendido"));
         venta.Terminar();
         // The sale came after the count, not under it.
-        EXPECT_EQ(Filas(modo), modo == 4 ? (QStringList{"L1 01/01/2027=19", "L2 01/02/2027=3", "L3 01/03/2027=2"})
-                                         : (QStringList{"L   #######=4", "M   #######=7", "XL  #######=1"}));
+        EXPECT_EQ(Filas(modo),
+                  modo == 4
+                      ? (QStringList{"L1 01/01/2027=19", "L2 01/02/2027=3", "L3 01/03/2027=2"})
+                      : (QStringList{"L   #######=4", "M   #######=7", "XL  #######=1"}));
         EXPECT_EQ(Existencias(modo), modo == 4 ? QStringLiteral("24") : QStringLiteral("12"));
         EXPECT_EQ(stock::FilasQueNoSuman(), QStringList());
         LiberarTablaRed();
