@@ -259,6 +259,13 @@ void MdxFile::readLayout()
             throw bad(QStringLiteral("la raíz de la etiqueta %1 está fuera del fichero").arg(name));
         found.push_back(std::move(tag));
     }
+    // A root is a block of its own tag's tree, never a tag's header block.
+    for (const auto &t : found) {
+        for (const auto &other : found) {
+            if (t->root_ == other->headerPage_)
+                throw bad(QStringLiteral("la raíz de la etiqueta %1 es la cabecera de la etiqueta %2").arg(t->name_, other->name_));
+        }
+    }
 
     header_ = fresh;
     pageCount_ = pageCount;

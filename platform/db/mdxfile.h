@@ -86,6 +86,8 @@ public:
     // Reads the layout again if the last invalidateCache() could not. Throws what keeps it from
     // being read (IndexHeaderCorrupt, IndexCorrupt, IndexOutOfDate, TableNotFound).
     void ensureCurrent();
+    // True while the last invalidateCache() could not read the layout again.
+    bool isStale() const { return stale_; }
     void setCacheCapacity(int blocks) { cache_->setCapacity(blocks); }
     const MdxBlockCache &cache() const { return *cache_; }
 

@@ -135,16 +135,17 @@ void ProductionIndex::beforeWrite(TableFile &, quint32 recNo, QByteArrayView old
     pending_ = Pending{recNo, oldRecord.toByteArray()};
 }
 
-void ProductionIndex::reconcile()
+bool ProductionIndex::reconcile()
 {
     if (!pending_)
-        return;
+        return false;
     const Pending p = std::move(*pending_);
     pending_.reset();
     if (p.recNo > file_->recordCount())
-        return; // an append that did not happen
+        return false; // an append that did not happen
     const QByteArray now(file_->record(p.recNo), file_->recordLength());
     apply(p.recNo, p.old, now);
+    return true;
 }
 
 void ProductionIndex::afterWrite(TableFile &, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord)
@@ -270,6 +271,18 @@ template <class Step> auto TagOrder::guarded(Step step) -> decltype(step())
     } catch (const EngineError &e) {
         if (e.code() != ErrorCode::IndexCorrupt && e.code() != ErrorCode::IndexHeaderCorrupt)
             throw;
+        TableFile &file = index_->tableFile();
+        TableFile::ReadLock lock(file);
+        const quint32 counter = file.changeCounter();
+        const quint32 count = file.recordCount();
+        file.revalidate();
+        const bool caughtUp = index_->reconcile();
+        // Every write raises the table's change counter once its index blocks are out: when it has
+        // not moved (and the index was read again since the last change), what was read is what
+        // the files hold, and the damage stays. (Walking again would only go round it: a search
+        // through disordered blocks can land past it.)
+        if (!caughtUp && !index_->mdx().isStale() && file.changeCounter() == counter && file.recordCount() == count)
+            throw;
     }
     TableFile &file = index_->tableFile();
     TableFile::ReadLock lock(file);
@@ -353,7 +366,33 @@ quint32 TagOrder::count(const std::function<bool(const QByteArray &key)> &accept
 
 quint32 TagOrder::here()
 {
-    return pos_.onEntry() && inRange(pos_.key()) ? pos_.recordNumber() : 0;
+    if (!pos_.onEntry()) {
+        if (tag_.isEmpty() && index_->tableFile().liveRecordCount() > 0)
+            tag_.reportDamage(QStringLiteral("la etiqueta %1 está vacía y la tabla tiene registros").arg(tag_.name()));
+        return 0;
+    }
+    checkEntry();
+    return inRange(pos_.key()) ? pos_.recordNumber() : 0;
+}
+
+// The entry under the position belongs to a record of the table that has its key. Moving on from a
+// record goes by its key, so an entry whose record has another key would send the walk back to
+// where it was.
+void TagOrder::checkEntry()
+{
+    TableFile &file = index_->tableFile();
+    const quint32 recNo = pos_.recordNumber();
+    if (recNo > file.recordCount())
+        tag_.reportDamage(QStringLiteral("la etiqueta %1 señala el registro %2 y la tabla tiene %3")
+                              .arg(tag_.name())
+                              .arg(recNo)
+                              .arg(file.recordCount()));
+    unsigned char key[128];
+    tag_.expression().evaluate(file.record(recNo), key);
+    if (std::memcmp(key, pos_.key().constData(), size_t(tag_.keyLength())) != 0)
+        tag_.reportDamage(QStringLiteral("la clave del registro %1 en la etiqueta %2 no es la del registro")
+                              .arg(recNo)
+                              .arg(tag_.name()));
 }
 
 quint32 TagOrder::seek(const QByteArray &key)
@@ -434,7 +473,11 @@ bool TagOrder::contains(quint32 recNo, QByteArrayView record)
         if (!inRange(key))
             return false;
         MdxTag::Position p;
-        return tag_.seek(p, bytes(key), recNo) && p.recordNumber() == recNo && p.key() == key;
+        if (tag_.seek(p, bytes(key), recNo))
+            return p.recordNumber() == recNo && p.key() == key;
+        if (tag_.isEmpty() && index_->tableFile().liveRecordCount() > 0)
+            tag_.reportDamage(QStringLiteral("la etiqueta %1 está vacía y la tabla tiene registros").arg(tag_.name()));
+        return false;
     });
 }
 

@@ -4,7 +4,11 @@
 // ProductionIndex watches the shared TableFile: an append adds the record's keys, a change moves
 // them, a delete removes them (deleted records are in no tag), and the changed blocks are written
 // before the write returns. TagOrder is a RecordOrder over one tag, limited to a range of keys
-// whose ends are each included, excluded or open.
+// whose ends are each included, excluded or open. Every entry it lands on is checked against its
+// record: an entry of a record past the table or whose record now has another key, or an empty
+// tag over a table with live records, is damage (IndexCorrupt) once the files read again under
+// the read lock say the same, so no walk goes round in circles and no damaged tag passes for an
+// empty one.
 #pragma once
 
 #include "platform/db/layout.h"
@@ -45,6 +49,9 @@ public:
     void afterWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord) override;
     // Another process changed the table (and so its index): cached blocks are read again.
     void tableChanged(TableFile &file) override;
+    // Brings the index in line with a write of this process that failed half-way (the record may
+    // have reached the file without its keys). False when there was none.
+    bool reconcile();
     // Writes and syncs the index file with the table.
     void syncToDisk(TableFile &file) override;
 
@@ -68,7 +75,6 @@ public:
 private:
     ProductionIndex(std::shared_ptr<TableFile> file, std::unique_ptr<MdxFile> mdx);
     void apply(quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord);
-    void reconcile();
 
     // A write announced but not completed (it failed somewhere after beforeWrite): the index still
     // holds `old`, the file may hold anything; the next write first brings the index in line.
@@ -110,9 +116,11 @@ public:
 
 private:
     quint32 here();
-    // Runs a walk of the tag; when it meets a damaged block or header (which a block read while
-    // another process was rewriting it looks like), runs it once more with the blocks read again
-    // while no other process writes, so only damage that stays is reported.
+    void checkEntry();
+    // Runs a walk of the tag; when it meets a damaged block or header or an entry that does not
+    // match its record (which blocks and records read while another process was rewriting them
+    // look like), runs it once more with the table and its blocks read again while no other
+    // process writes, so only damage that stays is reported.
     template <class Step> auto guarded(Step step) -> decltype(step());
     const unsigned char *bytes(const QByteArray &k) const { return reinterpret_cast<const unsigned char *>(k.constData()); }
 

@@ -4,6 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/db/mdxfile.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <unordered_set>
@@ -58,10 +59,60 @@ MdxBlockPtr MdxTag::block(quint32 page)
     if (file_.stale_)
         file_.staleDamaged(); // never a block through a layout that may be gone
     MdxBlockPtr b = file_.cache_->get(page);
-    const quint32 n = rd32(b->bytes());
-    if (n > static_cast<quint32>(maxKeys_))
-        file_.damaged(QStringLiteral("el bloque %1 de la etiqueta %2 dice tener %3 claves").arg(page).arg(name_).arg(n));
+    if (!b->checked)
+        checkBlock(*b);
     return b;
+}
+
+// Once per read from the file: what can be told of a block without its neighbours.
+void MdxTag::checkBlock(MdxBlock &b)
+{
+    const quint32 n = rd32(b.bytes());
+    if (n > static_cast<quint32>(maxKeys_))
+        file_.damaged(QStringLiteral("el bloque %1 de la etiqueta %2 dice tener %3 claves").arg(b.page).arg(name_).arg(n));
+    Node node{b.bytes(), itemLength_};
+    for (int i = 0; i < static_cast<int>(n); ++i) {
+        if (node.ptr(i) == 0)
+            file_.damaged(QStringLiteral("el bloque %1 de la etiqueta %2 tiene una entrada sin registro").arg(b.page).arg(name_));
+        if (!plausibleKey(node.key(i)))
+            file_.damaged(QStringLiteral("el bloque %1 de la etiqueta %2 tiene una clave que no es de su tipo").arg(b.page).arg(name_));
+    }
+    b.checked = true;
+}
+
+// Numeric keys are BCD digits, date keys a whole Julian day number (0 for a blank date).
+bool MdxTag::plausibleKey(const unsigned char *key) const
+{
+    switch (expr_.type()) {
+    case KeyType::Numeric:
+        if (((key[1] >> 2) & 0x1F) > 20)
+            return false;
+        for (int i = 2; i < 12; ++i) {
+            if ((key[i] >> 4) > 9 || (key[i] & 0x0F) > 9)
+                return false;
+        }
+        return true;
+    case KeyType::Date: {
+        double day = 0;
+        std::memcpy(&day, key, sizeof day);
+        return std::isfinite(day) && day >= 0 && day < 1e8 && day == std::floor(day);
+    }
+    case KeyType::Character:
+        break;
+    }
+    return true;
+}
+
+void MdxTag::reportDamage(const QString &what) const
+{
+    file_.damaged(what);
+}
+
+bool MdxTag::isEmpty()
+{
+    MdxBlockPtr b = block(root_);
+    Node n{b->bytes(), itemLength_};
+    return n.count() == 0 && n.leaf();
 }
 
 quint32 MdxTag::child(const MdxBlockPtr &b, int index, quint32 from)
@@ -181,7 +232,8 @@ bool MdxTag::settleForward(Path &path)
         MdxBlockPtr leaf = block(path.back().page);
         if (path.back().index < Node{leaf->bytes(), itemLength_}.count())
             return true;
-        // An empty leaf below the root: keep walking.
+        // Only the root of an empty tag is an empty leaf.
+        file_.damaged(QStringLiteral("la etiqueta %1 tiene una hoja vacía en el bloque %2").arg(name_).arg(path.back().page));
     }
     file_.damaged(QStringLiteral("la etiqueta %1 no termina").arg(name_));
 }
@@ -199,6 +251,8 @@ bool MdxTag::settleBackward(Path &path)
         MdxBlockPtr b = block(path.back().page);
         Node n{b->bytes(), itemLength_};
         if (n.leaf()) {
+            if (n.count() == 0 && path.size() > 1)
+                file_.damaged(QStringLiteral("la etiqueta %1 tiene una hoja vacía en el bloque %2").arg(name_).arg(path.back().page));
             if (path.back().index >= n.count())
                 path.back().index = n.count() - 1;
             if (path.back().index >= 0)
@@ -257,27 +311,44 @@ bool MdxTag::next(Position &pos)
 {
     if (!pos.onEntry_)
         return false;
+    const QByteArray from = pos.key_;
+    const quint32 fromRecno = pos.recno_;
     if (pos.version_ != version_) {
-        const QByteArray key = pos.key_;
         if (pos.recno_ == kAfterAll)
             return load(pos, false);
-        descend(pos.path_, reinterpret_cast<const unsigned char *>(key.constData()), pos.recno_ + 1);
-        return load(pos, settleForward(pos.path_));
+        descend(pos.path_, reinterpret_cast<const unsigned char *>(from.constData()), fromRecno + 1);
+    } else {
+        ++pos.path_.back().index;
     }
-    ++pos.path_.back().index;
-    return load(pos, settleForward(pos.path_));
+    if (!load(pos, settleForward(pos.path_)))
+        return false;
+    // A step that does not move on means blocks reached twice or keys out of order: without this
+    // a walk over such a tree could go round for ever.
+    if (compareEntry(reinterpret_cast<const unsigned char *>(pos.key_.constData()), pos.recno_,
+                     reinterpret_cast<const unsigned char *>(from.constData()), fromRecno) <= 0)
+        file_.damaged(QStringLiteral("la etiqueta %1 no sigue el orden de sus claves (bloque %2)")
+                          .arg(name_)
+                          .arg(pos.path_.back().page));
+    return true;
 }
 
 bool MdxTag::prev(Position &pos)
 {
     if (!pos.onEntry_)
         return false;
-    if (pos.version_ != version_) {
-        const QByteArray key = pos.key_;
-        descend(pos.path_, reinterpret_cast<const unsigned char *>(key.constData()), pos.recno_);
-    }
+    const QByteArray from = pos.key_;
+    const quint32 fromRecno = pos.recno_;
+    if (pos.version_ != version_)
+        descend(pos.path_, reinterpret_cast<const unsigned char *>(from.constData()), fromRecno);
     --pos.path_.back().index;
-    return load(pos, settleBackward(pos.path_));
+    if (!load(pos, settleBackward(pos.path_)))
+        return false;
+    if (compareEntry(reinterpret_cast<const unsigned char *>(pos.key_.constData()), pos.recno_,
+                     reinterpret_cast<const unsigned char *>(from.constData()), fromRecno) >= 0)
+        file_.damaged(QStringLiteral("la etiqueta %1 no sigue el orden de sus claves (bloque %2)")
+                          .arg(name_)
+                          .arg(pos.path_.back().page));
+    return true;
 }
 
 void MdxTag::scan(Position &pos, const std::function<bool(const unsigned char *, quint32)> &visit)
@@ -287,13 +358,26 @@ void MdxTag::scan(Position &pos, const std::function<bool(const unsigned char *,
     if (pos.version_ != version_)
         descend(pos.path_, reinterpret_cast<const unsigned char *>(pos.key_.constData()), pos.recno_);
     bool on = settleForward(pos.path_);
+    // Every entry must come past the one before (the last of the leaf before, for a leaf's first),
+    // or the scan could pass the same blocks again and again and counts would be wrong.
+    QByteArray lastKey(keyLength_, '\0');
+    quint32 lastRecno = 0;
     while (on) {
         MdxBlockPtr b = block(pos.path_.back().page);
         Node n{b->bytes(), itemLength_};
-        for (int i = pos.path_.back().index; i < n.count(); ++i) {
+        const int from = pos.path_.back().index;
+        for (int i = from; i < n.count(); ++i) {
+            const unsigned char *before = i > from ? n.key(i - 1) : reinterpret_cast<const unsigned char *>(lastKey.constData());
+            const quint32 beforeRecno = i > from ? n.ptr(i - 1) : lastRecno;
+            if (beforeRecno != 0 && compareEntry(n.key(i), n.ptr(i), before, beforeRecno) <= 0)
+                file_.damaged(QStringLiteral("la etiqueta %1 no sigue el orden de sus claves (bloque %2)")
+                                  .arg(name_)
+                                  .arg(pos.path_.back().page));
             if (!visit(n.key(i), n.ptr(i)))
                 return;
         }
+        std::memcpy(lastKey.data(), n.key(n.count() - 1), static_cast<size_t>(keyLength_));
+        lastRecno = n.ptr(n.count() - 1);
         pos.path_.back().index = n.count();
         on = settleForward(pos.path_);
     }

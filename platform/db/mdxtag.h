@@ -7,8 +7,10 @@
 // Entries with equal keys are kept in record-number order; a descending tag reverses the key
 // order only.
 //
-// Every read of a block is checked (entry count, child page inside the file, bounded depth), and
-// every walk is bounded, so a damaged file raises EngineError (IndexCorrupt) and never loops.
+// Every block is checked when it is read (entry count, a pointer in every entry, keys of the tag's
+// type), every child page must lie inside the file, depth is bounded, leaves below the root hold
+// entries, and each step of a walk must move strictly on in key order, so a damaged file raises
+// EngineError (IndexCorrupt) and never loops. A walk therefore ends within the tag's entries.
 #pragma once
 
 #include "platform/db/keyexpr.h"
@@ -79,6 +81,10 @@ public:
 
     // Number of entries (walks the leaves).
     quint64 count();
+    // True when the tag holds no entry (its root is an empty leaf).
+    bool isEmpty();
+    // Throws IndexCorrupt for this tag's index, naming what was found.
+    [[noreturn]] void reportDamage(const QString &what) const;
     // Checks the tree: block layout, equal leaf depth, entries in strictly increasing order,
     // separators equal to the last key of their child, no block reached twice. Returns the
     // problems found (empty: sound) and the entries in order through *entries when given.
@@ -92,6 +98,8 @@ private:
     using Path = std::vector<Position::Step>;
 
     MdxBlockPtr block(quint32 page);
+    void checkBlock(MdxBlock &b);
+    bool plausibleKey(const unsigned char *key) const;
     quint32 child(const MdxBlockPtr &b, int index, quint32 from);
     int compareEntry(const unsigned char *k1, quint32 r1, const unsigned char *k2, quint32 r2) const;
     quint32 lastRecnoOf(quint32 page);

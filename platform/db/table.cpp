@@ -230,9 +230,21 @@ bool Table::visible(quint32 recNo)
     return filter_(copy);
 }
 
+// An order passes each record once, so a walk of more steps than the table has records goes round
+// in circles: only a damaged index does that.
+void Table::checkWalkLength(quint32 steps) const
+{
+    if (steps <= file_->recordCount() + 1)
+        return;
+    throw EngineError(ErrorCode::IndexCorrupt,
+                      QStringLiteral("El índice %1 de la tabla \"%2\" está dañado: su recorrido no termina.")
+                          .arg(indexName_, tableName_));
+}
+
 quint32 Table::forwardFrom(quint32 r)
 {
-    while (r != 0 && !visible(r)) {
+    for (quint32 steps = 0; r != 0 && !visible(r); ++steps) {
+        checkWalkLength(steps);
         scratch_ = QByteArray(file_->record(r), file_->recordLength());
         r = order_->next(r, scratch_);
     }
@@ -241,7 +253,8 @@ quint32 Table::forwardFrom(quint32 r)
 
 quint32 Table::backwardFrom(quint32 r)
 {
-    while (r != 0 && !visible(r)) {
+    for (quint32 steps = 0; r != 0 && !visible(r); ++steps) {
+        checkWalkLength(steps);
         scratch_ = QByteArray(file_->record(r), file_->recordLength());
         r = order_->prior(r, scratch_);
     }
@@ -439,7 +452,8 @@ quint32 Table::recordCount()
         return tagOrder_->count(keyFilter_); // the tag alone answers: no record is read
     quint32 n = 0;
     QByteArray rec;
-    for (quint32 r = order_->first(); r != 0;) {
+    quint32 steps = 0;
+    for (quint32 r = order_->first(); r != 0; checkWalkLength(++steps)) {
         if (visible(r))
             ++n;
         rec = QByteArray(file_->record(r), file_->recordLength());

@@ -276,6 +276,8 @@ private:
     enum class Freshness { Now, Walking };
     void checkBrowseMode(Freshness freshness = Freshness::Now);
     bool visible(quint32 recNo);
+    // Throws IndexCorrupt when a walk has taken more steps than the table has records.
+    void checkWalkLength(quint32 steps) const;
     quint32 forwardFrom(quint32 recNo);
     quint32 backwardFrom(quint32 recNo);
     void load(quint32 recNo);

@@ -179,7 +179,8 @@ bool Table::findKey(const QVariantList &values)
     // Fewer values than key fields: those fields must match, the rest may hold anything.
     const int significant = tag.expression().prefixLength(int(values.size()));
     const auto *want = reinterpret_cast<const unsigned char *>(key.constData());
-    for (quint32 r = forwardFrom(order.seek(key)); r != 0;) {
+    quint32 steps = 0;
+    for (quint32 r = forwardFrom(order.seek(key)); r != 0; checkWalkLength(++steps)) {
         const QByteArrayView rec(file_->record(r), file_->recordLength());
         const QByteArray found = order.keyOf(rec);
         if (std::memcmp(found.constData(), key.constData(), size_t(significant)) == 0) {

@@ -367,6 +367,94 @@ TEST(MdxFile, DamageIsReportedNotFollowed)
     }
 }
 
+// Each step of a walk moves strictly on in key order, and each block is checked as it is read: a
+// tree whose blocks are reached twice, hold an empty leaf or keys of another type ends the walk
+// with IndexCorrupt instead of giving entries twice or going round.
+TEST(MdxFile, WalksMoveStrictlyOnOrReportDamage)
+{
+    Model m;
+    QRandomGenerator rng(5);
+    for (quint32 r = 1; r <= 600; ++r)
+        m.records[r] = randomRecord(rng);
+    const IndexDef importe = kTags[4];
+    const IndexDef fecha = kTags[3];
+    auto build = [&](const IndexDef &def) {
+        auto storage = std::make_unique<MemoryMdxStorage>();
+        auto *raw = storage.get();
+        auto mdx = MdxFile::create(std::move(storage), QStringLiteral("T"), kFields, {def});
+        mdx->rebuildAll(m.scan());
+        return raw->bytes;
+    };
+    const auto u32 = [](const QByteArray &b, qint64 at) {
+        return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16;
+    };
+    const auto root = [&](const QByteArray &b) { return qint64(u32(b, qint64(u32(b, 544)) * 512)) * 512; };
+    const auto item = [&](const QByteArray &b) { return int(quint8(b[qint64(u32(b, 544)) * 512 + 18])); };
+    const auto child = [&](const QByteArray &b, int i) { return qint64(u32(b, root(b) + 8 + i * item(b))) * 512; };
+    struct Case {
+        const char *what;
+        const IndexDef &tag;
+        std::function<void(QByteArray &)> damage;
+    };
+    const Case cases[] = {
+        {"two children of the root sharing one leaf", importe,
+         [&](QByteArray &b) { b.replace(root(b) + 8 + item(b), 4, b.mid(root(b) + 8, 4)); }},
+        {"every child of the root the same leaf", importe,
+         [&](QByteArray &b) {
+             for (int i = 1; i <= int(u32(b, root(b))); ++i)
+                 b.replace(root(b) + 8 + i * item(b), 4, b.mid(root(b) + 8, 4));
+         }},
+        {"an empty leaf below the root", importe, [&](QByteArray &b) { b.replace(child(b, 1), 8, QByteArray(8, '\0')); }},
+        {"two entries of a leaf swapped", importe,
+         [&](QByteArray &b) {
+             const qint64 leaf = child(b, 1) + 8;
+             const QByteArray first = b.mid(leaf + 5 * item(b), item(b));
+             b.replace(leaf + 5 * item(b), item(b), b.mid(leaf + 6 * item(b), item(b)));
+             b.replace(leaf + 6 * item(b), item(b), first);
+         }},
+        {"a numeric key that is not BCD", importe, [&](QByteArray &b) { b[child(b, 1) + 8 + 4 + 2] = char(0xAB); }},
+        {"a date key that is not a day", fecha, [&](QByteArray &b) { b[child(b, 1) + 8 + 4 + 7] = char(0x7F); }},
+        {"a leaf entry without a record", importe, [&](QByteArray &b) { b.replace(child(b, 1) + 8, 4, QByteArray(4, '\0')); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = build(c.tag);
+        c.damage(bytes);
+        auto storage = std::make_unique<MemoryMdxStorage>();
+        storage->bytes = bytes;
+        auto mdx = MdxFile::open(std::move(storage), kFields);
+        MdxTag &tag = mdx->tag(0);
+        const auto forward = [&] {
+            MdxTag::Position pos;
+            size_t steps = 0;
+            for (bool ok = tag.first(pos); ok && steps <= m.records.size(); ok = tag.next(pos))
+                ++steps;
+        };
+        const auto backward = [&] {
+            MdxTag::Position pos;
+            size_t steps = 0;
+            for (bool ok = tag.last(pos); ok && steps <= m.records.size(); ok = tag.prev(pos))
+                ++steps;
+        };
+        const auto scan = [&] {
+            MdxTag::Position pos;
+            size_t steps = 0;
+            if (tag.first(pos))
+                tag.scan(pos, [&](const unsigned char *, quint32) { return ++steps <= m.records.size(); });
+        };
+        const std::pair<const char *, std::function<void()>> walks[] = {{"forward", forward}, {"backward", backward}, {"scan", scan}};
+        for (const auto &[name, walk] : walks) {
+            try {
+                walk();
+                ADD_FAILURE() << "the walk went through: " << name;
+            } catch (const EngineError &e) {
+                EXPECT_EQ(e.code(), ErrorCode::IndexCorrupt) << name << ": " << e.message().toStdString();
+            }
+        }
+        EXPECT_FALSE(mdx->check(m.scan()).isEmpty());
+    }
+}
+
 TEST(MdxFile, AFailedWriteIsReported)
 {
     auto storage = std::make_unique<MemoryMdxStorage>();
