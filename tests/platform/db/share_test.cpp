@@ -6,6 +6,7 @@
 #include "platform/db/tablefile.h"
 #include "worker.h"
 
+#include <algorithm>
 #include <ostream>
 #include <set>
 
@@ -215,6 +216,52 @@ TEST_F(ShareTest, SeveralProcessesKeepTheIndexInStep)
     t.setIndexName(QStringLiteral("SALDO"));
     t.last();
     EXPECT_EQ(t.fieldByName(QStringLiteral("SALDO")).asFloat(), 2.0 * kEach);
+}
+
+// A cursor walking and searching tags while other processes change keys and append meets records
+// whose keys moved since it read the index: it reads again and goes on, never reporting damage.
+TEST_F(ShareTest, WalksWhileOtherProcessesChangeKeysReportNoDamage)
+{
+    Table t;
+    db::TableLayout layout = clientLayout();
+    layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false},
+                      {QStringLiteral("SALDO"), QStringLiteral("SALDO"), false, true}};
+    openNew(t, layout);
+    for (int i = 0; i < 200; ++i)
+        addClient(t, QString::number(i));
+    t.close();
+    std::vector<std::unique_ptr<Worker>> workers;
+    workers.push_back(std::make_unique<Worker>(args("increment", {QStringLiteral("200")})));
+    workers.push_back(std::make_unique<Worker>(args("append", {QStringLiteral("150"), QStringLiteral("A")})));
+    openClient(t);
+    int rounds = 0;
+    QString error;
+    const auto anyRunning = [&] {
+        return std::any_of(workers.begin(), workers.end(), [](const auto &w) { return w->running(); });
+    };
+    while (error.isEmpty() && (rounds < 5 || anyRunning())) {
+        for (const char *tag : {"SALDO", "CODIGO"}) {
+            try {
+                t.setIndexName(QString::fromLatin1(tag));
+                for (t.first(); !t.eof(); t.next()) {
+                }
+                for (t.last(); !t.bof(); t.prior()) {
+                }
+                t.findNearest({QStringLiteral("1")});
+                (void)t.recordCount();
+            } catch (const db::EngineError &e) {
+                if (e.code() != ErrorCode::RecordLocked)
+                    error = QStringLiteral("%1 %2").arg(e.code()).arg(e.message());
+            }
+        }
+        ++rounds;
+    }
+    for (auto &w : workers) {
+        EXPECT_EQ(w->finish(), QString());
+        EXPECT_EQ(w->exitCode(), 0);
+    }
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(t.checkIndexes(), QStringList());
 }
 
 // While another process is half-way through a change (it holds the table write lock and its index

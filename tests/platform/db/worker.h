@@ -40,13 +40,19 @@ public:
     {
         process_.write("\n");
         process_.closeWriteChannel();
-        EXPECT_TRUE(process_.waitForFinished(60000));
+        EXPECT_TRUE(process_.state() == QProcess::NotRunning || process_.waitForFinished(60000));
         if (!mayBeKilled) {
             EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
         }
         return QString::fromLocal8Bit(process_.readAll()).trimmed();
     }
     int exitCode() const { return process_.exitCode(); }
+    // True while the worker has not ended.
+    bool running()
+    {
+        process_.waitForFinished(0);
+        return process_.state() != QProcess::NotRunning;
+    }
     // Kills the worker where it stands (kill -9), as a workstation that dies.
     void kill()
     {
