@@ -209,15 +209,18 @@ public:
     // Tags of the table's production index (empty without one). Requires an open table.
     QStringList indexNames() const;
 
-    // Goes to the first record whose key equals the values (one per key field, in order; fewer
-    // values leave the later fields blank). False, without moving, when there is none. Requires an
-    // active tag (NoSuchIndex).
+    // Goes to the first record, in the tag's order, whose key equals the values (one per key
+    // field, in order; fewer values: whose leading fields equal them, whatever the rest holds).
+    // False, without moving, when there is none. Requires an active tag (NoSuchIndex).
     bool findKey(const QVariantList &values);
-    // Goes to the first record whose key is not below the values (a partial key); to the end of
-    // the view (eof) when there is none.
+    // Goes to the first record, in the tag's order, whose key does not come before the values
+    // (fewer values: before every key that begins with them); to the end of the view (eof) when
+    // there is none. Descending tags alike: "not before" in their own order.
     void findNearest(const QVariantList &values);
     // Limits the view to keys from start to end of the active tag; an empty list leaves that end
-    // open; each end is included unless excluded. Goes to the first record of the range.
+    // open; each end is included unless excluded. Fewer values than key fields stand for every key
+    // that begins with them (an included end takes in all of them, an excluded one none). Goes
+    // to the first record of the range.
     void setRange(const QVariantList &start, const QVariantList &end, bool startExcluded = false,
                   bool endExcluded = false);
     void cancelRange();
@@ -294,7 +297,7 @@ private:
     void applyIndex();
     void applyFilters();
     TagOrder &activeTag(const char *operation);
-    QByteArray keyFromValues(const TagOrder &order, const QVariantList &values) const;
+    QByteArray keyFromValues(const TagOrder &order, const QVariantList &values, bool lastOfGroup) const;
     void goToFound(quint32 recNo);
     char *fieldBytesForWrite(int offset);
 

@@ -109,8 +109,10 @@ TagOrder &Table::activeTag(const char *operation)
     return *tagOrder_;
 }
 
-// The key of a record whose key fields hold the values (the others blank).
-QByteArray Table::keyFromValues(const TagOrder &order, const QVariantList &values) const
+// The key of a record whose key fields hold the values. With fewer values than key fields, the
+// bytes past them sort first (lastOfGroup: last) among the keys that begin with the values, in the
+// tag's order: the lowest byte, or for a descending tag the highest.
+QByteArray Table::keyFromValues(const TagOrder &order, const QVariantList &values, bool lastOfGroup) const
 {
     QByteArray rec(file_->recordLength(), ' ');
     const QStringList names = order.tag().expression().fieldNames();
@@ -154,7 +156,13 @@ QByteArray Table::keyFromValues(const TagOrder &order, const QVariantList &value
             break;
         }
     }
-    return order.tag().expression().evaluate(rec);
+    QByteArray key = order.tag().expression().evaluate(rec);
+    const int given = order.tag().expression().prefixLength(int(values.size()));
+    if (order.tag().keyType() == KeyType::Character && given < key.size()) {
+        const bool highest = lastOfGroup != order.tag().descending();
+        std::memset(key.data() + given, highest ? 0xFF : 0x00, size_t(key.size() - given));
+    }
+    return key;
 }
 
 void Table::goToFound(quint32 r)
@@ -174,7 +182,7 @@ void Table::goToFound(quint32 r)
 bool Table::findKey(const QVariantList &values)
 {
     TagOrder &order = activeTag("FindKey");
-    const QByteArray key = keyFromValues(order, values);
+    const QByteArray key = keyFromValues(order, values, false);
     const MdxTag &tag = order.tag();
     // Fewer values than key fields: those fields must match, the rest may hold anything.
     const int significant = tag.expression().prefixLength(int(values.size()));
@@ -200,7 +208,7 @@ bool Table::findKey(const QVariantList &values)
 void Table::findNearest(const QVariantList &values)
 {
     TagOrder &order = activeTag("FindNearest");
-    const QByteArray key = keyFromValues(order, values);
+    const QByteArray key = keyFromValues(order, values, false);
     const quint32 r = forwardFrom(order.seek(key));
     if (r) {
         goToFound(r);
@@ -216,9 +224,9 @@ void Table::setRange(const QVariantList &start, const QVariantList &end, bool st
     std::optional<QByteArray> lo;
     std::optional<QByteArray> hi;
     if (!start.isEmpty())
-        lo = keyFromValues(order, start);
+        lo = keyFromValues(order, start, startExcluded);
     if (!end.isEmpty())
-        hi = keyFromValues(order, end);
+        hi = keyFromValues(order, end, !endExcluded);
     order.setRange(lo, startExcluded, hi, endExcluded);
     first();
 }

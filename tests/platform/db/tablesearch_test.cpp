@@ -141,6 +141,109 @@ TEST_F(TableSearchTest, FindKeyAndFindNearest)
     EXPECT_ENGINE_ERROR(t.findKey({QStringLiteral("x")}), db::ErrorCode::NoSuchIndex);
 }
 
+// Fewer values than the tag's fields stand for every key that begins with them: FindKey and
+// FindNearest go to the first record of that group in the tag's order, and a range covers the
+// whole group, on ascending and descending concatenated tags alike.
+TEST_F(TableSearchTest, PartialKeysOnAscendingAndDescendingConcatenatedTags)
+{
+    db::TableLayout l;
+    l.name = QStringLiteral("APUNTE");
+    l.fields = {D("FECHA"), C("CUENTA", 6)};
+    l.indexes = {
+        {QStringLiteral("FECCTA"), QStringLiteral("DTOS(FECHA)+CUENTA"), false, false},
+        {QStringLiteral("FECCTAD"), QStringLiteral("DTOS(FECHA)+CUENTA"), false, true},
+        {QStringLiteral("CTAFEC"), QStringLiteral("CUENTA+DTOS(FECHA)"), false, false},
+        {QStringLiteral("CTAFECD"), QStringLiteral("CUENTA+DTOS(FECHA)"), false, true},
+    };
+    Table t;
+    openNew(t, l);
+    const QDate feb28(2024, 2, 28), feb29(2024, 2, 29), mar1(2024, 3, 1), mar2(2024, 3, 2), mar3(2024, 3, 3), mar4(2024, 3, 4);
+    const std::pair<QDate, const char *> rows[] = {
+        {mar1, "430001"}, {mar2, "430001"}, {mar1, "400002"}, {feb28, "430001"},
+        {mar1, "572000"}, {mar3, "400002"}, {mar1, ""},
+    };
+    for (const auto &[fecha, cuenta] : rows) {
+        t.append();
+        t.fieldByName(QStringLiteral("FECHA")).setAsDate(fecha);
+        t.fieldByName(QStringLiteral("CUENTA")).setAsString(QString::fromLatin1(cuenta));
+        t.post();
+    }
+    // Key order: FECCTA 4 7 3 1 5 2 6, FECCTAD 6 2 5 1 3 7 4, CTAFEC 7 3 6 4 1 2 5, CTAFECD 5 2 1 4 6 3 7.
+    struct Case {
+        const char *tag;
+        QVariantList values;
+        quint32 findKey;     // 0: not found
+        quint32 findNearest; // 0: the end of the view
+    };
+    const Case cases[] = {
+        {"FECCTA", {mar1, QStringLiteral("430001")}, 1, 1},
+        {"FECCTAD", {mar1, QStringLiteral("430001")}, 1, 1},
+        {"FECCTA", {mar1, QStringLiteral("450000")}, 0, 5},
+        {"FECCTAD", {mar1, QStringLiteral("450000")}, 0, 1},
+        {"FECCTA", {mar1}, 7, 7},
+        {"FECCTAD", {mar1}, 5, 5},
+        {"FECCTA", {mar2}, 2, 2},
+        {"FECCTAD", {mar2}, 2, 2},
+        {"FECCTA", {feb29}, 0, 7},
+        {"FECCTAD", {feb29}, 0, 4},
+        {"FECCTA", {mar4}, 0, 0},
+        {"FECCTAD", {mar4}, 0, 6},
+        {"FECCTAD", {QDate(2024, 1, 1)}, 0, 0},
+        {"CTAFEC", {QStringLiteral("430001")}, 4, 4},
+        {"CTAFECD", {QStringLiteral("430001")}, 2, 2},
+        {"CTAFEC", {QStringLiteral("400002"), mar3}, 6, 6},
+        {"CTAFECD", {QStringLiteral("400002"), mar3}, 6, 6},
+        {"CTAFECD", {QStringLiteral("400002"), mar2}, 0, 3},
+        {"CTAFEC", {QStringLiteral("")}, 7, 7},
+        {"CTAFECD", {QStringLiteral("")}, 7, 7},
+        {"CTAFECD", {QStringLiteral("5")}, 0, 2},
+    };
+    for (const Case &c : cases) {
+        const std::string why = std::string(c.tag) + " " + QVariant(c.values).toStringList().join(u',').toStdString();
+        t.setIndexName(QString::fromLatin1(c.tag));
+        t.last();
+        const quint32 before = t.recNo();
+        EXPECT_EQ(t.findKey(c.values), c.findKey != 0) << why;
+        EXPECT_EQ(t.recNo(), c.findKey != 0 ? c.findKey : before) << why;
+        t.findNearest(c.values);
+        EXPECT_EQ(t.eof(), c.findNearest == 0) << why;
+        if (c.findNearest != 0) {
+            EXPECT_EQ(t.recNo(), c.findNearest) << why;
+        }
+    }
+
+    struct Range {
+        const char *tag;
+        QVariantList start, end;
+        bool startExcluded, endExcluded;
+        std::vector<quint32> want;
+    };
+    const Range ranges[] = {
+        {"FECCTA", {mar1}, {mar1}, false, false, {7, 3, 1, 5}},
+        {"FECCTAD", {mar1}, {mar1}, false, false, {5, 1, 3, 7}},
+        {"FECCTA", {mar1}, {mar2}, false, false, {7, 3, 1, 5, 2}},
+        {"FECCTAD", {mar2}, {mar1}, false, false, {2, 5, 1, 3, 7}},
+        {"FECCTA", {mar1}, {}, true, false, {2, 6}},
+        {"FECCTAD", {mar1}, {}, true, false, {4}},
+        {"FECCTA", {}, {mar1}, false, true, {4}},
+        {"FECCTAD", {}, {mar1}, false, true, {6, 2}},
+        {"CTAFECD", {QStringLiteral("430001")}, {QStringLiteral("400002")}, false, false, {2, 1, 4, 6, 3}},
+    };
+    for (const Range &r : ranges) {
+        t.setIndexName(QString::fromLatin1(r.tag));
+        t.setRange(r.start, r.end, r.startExcluded, r.endExcluded);
+        std::vector<quint32> got;
+        for (t.first(); !t.eof(); t.next())
+            got.push_back(t.recNo());
+        EXPECT_EQ(got, r.want) << r.tag;
+        EXPECT_EQ(t.recordCount(), quint32(r.want.size())) << r.tag;
+        std::vector<quint32> back;
+        for (t.last(); !t.bof(); t.prior())
+            back.insert(back.begin(), t.recNo());
+        EXPECT_EQ(back, r.want) << r.tag;
+    }
+}
+
 TEST_F(TableSearchTest, RangesWithIncludedExcludedAndOpenEnds)
 {
     Table t;
