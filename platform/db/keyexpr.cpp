@@ -1,6 +1,7 @@
 #include "platform/db/keyexpr.h"
 
 #include "platform/db/error.h"
+#include "platform/text/numformat.h"
 
 #include <cmath>
 #include <cstring>
@@ -328,11 +329,15 @@ QStringList KeyExpression::fieldNames() const
 namespace {
 
 // STR(value, width, decimals) as dBASE writes it: right-aligned, rounded, '*' when it does not fit.
+// The rounding is the suite's own, on the number's decimal digits, half away from zero (0.150 at one
+// decimal is "0.2", as shown, where the binary value would give "0.1"), and a value that rounds to
+// zero has no sign, so keys order and range as the values the user sees.
 void writeStr(const char *field, int fieldWidth, int width, int decimals, unsigned char *out)
 {
     const QByteArray raw = QByteArray(field, fieldWidth).trimmed();
     const double value = raw.isEmpty() ? 0.0 : raw.toDouble();
-    const QByteArray text = QByteArray::number(value, 'f', decimals);
+    QByteArray text = text::formatFixed(value, decimals).toLatin1();
+    text.replace(text::kDecimalSeparator.toLatin1(), '.');
     if (text.size() > width) {
         std::memset(out, '*', static_cast<size_t>(width));
         return;

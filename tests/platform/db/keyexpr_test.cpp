@@ -69,6 +69,36 @@ TEST(KeyExpression, EvaluatesTheFormsTagsUse)
               (QStringList{QStringLiteral("FAMILIA"), QStringLiteral("CODIGO")}));
 }
 
+// STR() rounds a number's decimal digits half away from zero, as the suite shows the number, not
+// its binary value; a value that rounds to zero has no sign.
+TEST(KeyExpression, StrRoundsTheShownDigitsHalfAwayFromZero)
+{
+    const QList<FieldDef> fields = {{QStringLiteral("VALOR"), FieldType::Numeric, 10, 3}};
+    struct Case {
+        const char *stored;
+        const char *expression;
+        QByteArray key;
+    };
+    const Case cases[] = {
+        {"     0.150", "STR(VALOR,6,1)", "   0.2"},
+        {"    -0.150", "STR(VALOR,6,1)", "  -0.2"},
+        {"     2.675", "STR(VALOR,6,2)", "  2.68"},
+        {"    -2.675", "STR(VALOR,6,2)", " -2.68"},
+        {"     1.005", "STR(VALOR,6,2)", "  1.01"},
+        {"     0.140", "STR(VALOR,6,1)", "   0.1"},
+        {"    -0.040", "STR(VALOR,6,1)", "   0.0"},
+        {"    -0.400", "STR(VALOR,6)", "     0"},
+        {"     2.500", "STR(VALOR,6)", "     3"},
+        {"    -2.500", "STR(VALOR)", "        -3"},
+        {"  9999.950", "STR(VALOR,6,1)", "******"},
+        {"          ", "STR(VALOR,6,2)", "  0.00"},
+    };
+    for (const Case &c : cases) {
+        const KeyExpression e = KeyExpression::parse(QString::fromLatin1(c.expression), fields);
+        EXPECT_EQ(e.evaluate(QByteArray(" ") + c.stored), c.key) << c.stored << " " << c.expression;
+    }
+}
+
 TEST(KeyExpression, BlankDatesAndNumbers)
 {
     const QByteArray rec = record("1", "x", "F", "        ", "         ");

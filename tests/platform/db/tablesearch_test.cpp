@@ -6,11 +6,13 @@
 #include "platform/db/tablefile.h"
 
 #include "platform/db/mdxindex.h"
+#include "platform/text/numformat.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <map>
+#include <set>
 
 using namespace dbtest;
 using db::Table;
@@ -241,6 +243,61 @@ TEST_F(TableSearchTest, PartialKeysOnAscendingAndDescendingConcatenatedTags)
         for (t.last(); !t.bof(); t.prior())
             back.insert(back.begin(), t.recNo());
         EXPECT_EQ(back, r.want) << r.tag;
+    }
+}
+
+// A STR() tag with fewer decimals than its field keeps each number under the text the suite shows
+// for it at those decimals: numbers shown alike lie together, a search or a range by one value
+// finds every record shown as it, and none shown otherwise.
+TEST_F(TableSearchTest, StrKeysOrderAndRangeAsTheirShownValues)
+{
+    db::TableLayout l;
+    l.name = QStringLiteral("PRECIO");
+    l.fields = {N("VALOR", 10, 3)};
+    l.indexes = {{QStringLiteral("UNO"), QStringLiteral("STR(VALOR,8,1)"), false, false},
+                 {QStringLiteral("DOS"), QStringLiteral("STR(VALOR,8,2)"), false, false}};
+    Table t;
+    openNew(t, l);
+    const double values[] = {0.150, -0.150, 2.675, 0.140, 0.160, -0.140, 2.670, 2.680, -0.040,
+                             0.040, 0.000, -2.675, 1.005, 1.010, 0.050, -0.050};
+    for (double v : values) {
+        t.append();
+        t.field(0).setAsFloat(v);
+        t.post();
+    }
+    const std::pair<const char *, int> tags[] = {{"UNO", 1}, {"DOS", 2}};
+    for (const auto &[tag, decimals] : tags) {
+        const auto shown = [decimals](double v) { return text::formatFixed(v, decimals); };
+        t.setIndexName(QString::fromLatin1(tag));
+        // Numbers shown alike lie together; positive ones in the order of what is shown.
+        std::vector<QString> walked;
+        for (t.first(); !t.eof(); t.next())
+            walked.push_back(shown(t.field(0).asFloat()));
+        std::set<QString> seen;
+        for (size_t i = 0; i < walked.size(); ++i) {
+            if (i == 0 || walked[i] != walked[i - 1]) {
+                EXPECT_TRUE(seen.insert(walked[i]).second) << tag << ": " << walked[i].toStdString() << " apart";
+            }
+            if (i > 0 && !walked[i].startsWith(u'-') && !walked[i - 1].startsWith(u'-')) {
+                EXPECT_LE(text::strToFloat(walked[i - 1]), text::strToFloat(walked[i])) << tag;
+            }
+        }
+        for (size_t k = 0; k < std::size(values); ++k) {
+            const double v = values[k];
+            std::set<quint32> want;
+            for (size_t r = 0; r < std::size(values); ++r)
+                if (shown(values[r]) == shown(v))
+                    want.insert(quint32(r + 1));
+            const std::string why = std::string(tag) + " " + shown(v).toStdString() + " from " + std::to_string(v);
+            ASSERT_TRUE(t.findKey({v})) << why;
+            EXPECT_EQ(t.recNo(), *want.begin()) << why;
+            t.setRange({v}, {v});
+            std::set<quint32> got;
+            for (t.first(); !t.eof(); t.next())
+                got.insert(t.recNo());
+            EXPECT_EQ(got, want) << why;
+            t.cancelRange();
+        }
     }
 }
 
