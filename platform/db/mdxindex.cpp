@@ -338,8 +338,10 @@ quint32 TagOrder::count(const std::function<bool(const QByteArray &key)> &accept
         const bool on = fromLow  ? tag_.seek(p, bytes(*low_), 0)
                         : start_ ? tag_.seek(p, bytes(*start_), startExcluded_ ? std::numeric_limits<quint32>::max() : 0)
                                  : tag_.first(p);
-        if (!on)
+        if (!on) {
+            checkNotEmpty();
             return quint32(0);
+        }
         if (!inRange(p.key()))
             return quint32(0);
         // Keys only grow from here: past the first, only the upper ends can stop the walk.
@@ -367,12 +369,18 @@ quint32 TagOrder::count(const std::function<bool(const QByteArray &key)> &accept
 quint32 TagOrder::here()
 {
     if (!pos_.onEntry()) {
-        if (tag_.isEmpty() && index_->tableFile().liveRecordCount() > 0)
-            tag_.reportDamage(QStringLiteral("la etiqueta %1 está vacía y la tabla tiene registros").arg(tag_.name()));
+        checkNotEmpty();
         return 0;
     }
     checkEntry();
     return inRange(pos_.key()) ? pos_.recordNumber() : 0;
+}
+
+// Every live record has an entry in a tag (the first of each key, in a unique one).
+void TagOrder::checkNotEmpty()
+{
+    if (tag_.isEmpty() && index_->tableFile().liveRecordCount() > 0)
+        tag_.reportDamage(QStringLiteral("la etiqueta %1 está vacía y la tabla tiene registros").arg(tag_.name()));
 }
 
 // The entry under the position belongs to a record of the table that has its key. Moving on from a
@@ -475,8 +483,7 @@ bool TagOrder::contains(quint32 recNo, QByteArrayView record)
         MdxTag::Position p;
         if (tag_.seek(p, bytes(key), recNo))
             return p.recordNumber() == recNo && p.key() == key;
-        if (tag_.isEmpty() && index_->tableFile().liveRecordCount() > 0)
-            tag_.reportDamage(QStringLiteral("la etiqueta %1 está vacía y la tabla tiene registros").arg(tag_.name()));
+        checkNotEmpty();
         return false;
     });
 }

@@ -117,6 +117,7 @@ public:
 private:
     quint32 here();
     void checkEntry();
+    void checkNotEmpty();
     // Runs a walk of the tag; when it meets a damaged block or header or an entry that does not
     // match its record (which blocks and records read while another process was rewriting them
     // look like), runs it once more with the table and its blocks read again while no other
