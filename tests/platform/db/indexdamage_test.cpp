@@ -264,7 +264,8 @@ TEST_F(IndexDamageTest, EveryWalkEndsWithTheIndexDamageCodeAndTheRepairGivesBack
         const char *why;
         const char *tag;
         std::function<void(QByteArray &dbf, QByteArray &mdx)> damage;
-        bool damaged = true; // false: the walks go on without an error
+        bool damaged = true;       // false: the walks go on without an error
+        bool everyOpReports = false; // searches and counts report it too
     };
     const std::vector<Case> cases = {
         {"one key byte of a leaf changed: the entry keeps its place, its record has another key", "NUMERO",
@@ -332,8 +333,8 @@ TEST_F(IndexDamageTest, EveryWalkEndsWithTheIndexDamageCodeAndTheRepairGivesBack
              d.set32(d.entry("NUMERO", d.firstLeaf("NUMERO"), 4), 0);
              x = d.b;
          }},
-        {"a zeroed root block", "NUMERO",
-         [&](QByteArray &, QByteArray &x) { x.replace(m.root("NUMERO"), 1024, QByteArray(1024, '\0')); }},
+        {"a zeroed root block: the tag looks empty", "NUMERO",
+         [&](QByteArray &, QByteArray &x) { x.replace(m.root("NUMERO"), 1024, QByteArray(1024, '\0')); }, true, true},
         {"a zeroed leaf", "FECHA",
          [&](QByteArray &, QByteArray &x) { x.replace(m.firstLeaf("FECHA"), 1024, QByteArray(1024, '\0')); }},
         {"a root pointing to the tag's own header", "NUMERO",
@@ -377,10 +378,14 @@ TEST_F(IndexDamageTest, EveryWalkEndsWithTheIndexDamageCodeAndTheRepairGivesBack
         }
         // The damage is found by the walks that pass it.
         const auto reported = [&](const char *op) { return got.count(op) && got.at(op)[0] == 'E'; };
-        if (c.damaged)
-            EXPECT_TRUE(reported("open") || (reported("forward") && reported("backward"))) << all;
-        else
+        if (!c.damaged) {
             EXPECT_EQ(all, "backward=ok count=ok findKey=ok findNearest=ok forward=ok open=ok range=ok ");
+        } else if (c.everyOpReports) {
+            // The count of a whole tag is the table's own count, which stays right.
+            EXPECT_EQ(all, "backward=E8965 count=ok findKey=E8965 findNearest=E8965 forward=E8965 open=E8965 range=E8965 ");
+        } else {
+            EXPECT_TRUE(reported("open") || (reported("forward") && reported("backward"))) << all;
+        }
 
         // The repair builds the index again from the table (with the declared tags when its header
         // cannot be read): every live record comes back.
