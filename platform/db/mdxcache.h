@@ -19,7 +19,7 @@ struct MdxBlock {
     quint32 page = 0;
     QByteArray data;
     bool dirty = false;
-    bool checked = false; // its layout was found sound when it was read (MdxTag)
+    const void *checkedFor = nullptr; // the tag that found its entries sound (MdxTag)
 
     unsigned char *bytes() { return reinterpret_cast<unsigned char *>(data.data()); }
     const unsigned char *bytes() const { return reinterpret_cast<const unsigned char *>(data.constData()); }

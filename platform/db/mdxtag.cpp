@@ -59,17 +59,21 @@ MdxBlockPtr MdxTag::block(quint32 page)
     if (file_.stale_)
         file_.staleDamaged(); // never a block through a layout that may be gone
     MdxBlockPtr b = file_.cache_->get(page);
-    if (!b->checked)
+    // On every read: the entries must fit the block as this tag lays them out (a damaged tree
+    // may lead a tag into another tag's blocks).
+    const quint32 n = rd32(b->bytes());
+    if (n > static_cast<quint32>(maxKeys_))
+        file_.damaged(QStringLiteral("el bloque %1 de la etiqueta %2 dice tener %3 claves").arg(page).arg(name_).arg(n));
+    if (b->checkedFor != this)
         checkBlock(*b);
     return b;
 }
 
-// Once per read from the file: what can be told of a block without its neighbours.
+// Once per block read from the file and tag reading it: what can be told of a block without its
+// neighbours.
 void MdxTag::checkBlock(MdxBlock &b)
 {
     const quint32 n = rd32(b.bytes());
-    if (n > static_cast<quint32>(maxKeys_))
-        file_.damaged(QStringLiteral("el bloque %1 de la etiqueta %2 dice tener %3 claves").arg(b.page).arg(name_).arg(n));
     Node node{b.bytes(), itemLength_};
     for (int i = 0; i < static_cast<int>(n); ++i) {
         if (node.ptr(i) == 0)
@@ -77,7 +81,7 @@ void MdxTag::checkBlock(MdxBlock &b)
         if (!plausibleKey(node.key(i)))
             file_.damaged(QStringLiteral("el bloque %1 de la etiqueta %2 tiene una clave que no es de su tipo").arg(b.page).arg(name_));
     }
-    b.checked = true;
+    b.checkedFor = this;
 }
 
 // Numeric keys are BCD digits, date keys a whole Julian day number (0 for a blank date).

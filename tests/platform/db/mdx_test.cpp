@@ -455,6 +455,43 @@ TEST(MdxFile, WalksMoveStrictlyOnOrReportDamage)
     }
 }
 
+// A damaged pointer may lead one tag into another tag's blocks, laid out for other keys: each tag
+// checks a block against its own layout, even one the other tag read and found sound.
+TEST(MdxFile, ABlockOfAnotherTagIsCheckedAgainstTheTagReadingIt)
+{
+    Model m;
+    QRandomGenerator rng(9);
+    for (quint32 r = 1; r <= 300; ++r)
+        m.records[r] = randomRecord(rng);
+    auto storage = std::make_unique<MemoryMdxStorage>();
+    auto *raw = storage.get();
+    auto built = MdxFile::create(std::move(storage), QStringLiteral("T"), kFields, {kTags[0], kTags[7]});
+    built->rebuildAll(m.scan());
+    QByteArray bytes = raw->bytes;
+    const auto u32 = [&](qint64 at) {
+        return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 | quint32(quint8(bytes[at + 2])) << 16;
+    };
+    const auto rootOf = [&](int tag) { return qint64(u32(qint64(u32(544 + tag * 32)) * 512)) * 512; };
+    // The long-key tag's first child becomes the short-key tag's first leaf (many more entries
+    // than a block of long keys holds).
+    bytes.replace(rootOf(1) + 8, 4, bytes.mid(rootOf(0) + 8, 4));
+    auto copy = std::make_unique<MemoryMdxStorage>();
+    copy->bytes = bytes;
+    auto mdx = MdxFile::open(std::move(copy), kFields);
+    EXPECT_EQ(mdx->tag(0).count(), m.records.size()); // read, and found sound, by its own tag
+    MdxTag &longKeys = mdx->tag(1);
+    MdxTag::Position pos;
+    try {
+        for (bool ok = longKeys.first(pos); ok; ok = longKeys.next(pos)) {
+        }
+        ADD_FAILURE() << "the walk went through";
+    } catch (const EngineError &e) {
+        EXPECT_EQ(e.code(), ErrorCode::IndexCorrupt) << e.message().toStdString();
+        // Found by the entry count, before any entry is read past the block's end.
+        EXPECT_TRUE(e.message().contains(QStringLiteral("dice tener"))) << e.message().toStdString();
+    }
+}
+
 TEST(MdxFile, AFailedWriteIsReported)
 {
     auto storage = std::make_unique<MemoryMdxStorage>();
