@@ -272,10 +272,12 @@ template <class Step> auto TagOrder::guarded(Step step) -> decltype(step())
         if (e.code() != ErrorCode::IndexCorrupt && e.code() != ErrorCode::IndexHeaderCorrupt)
             throw;
         TableFile &file = index_->tableFile();
-        TableFile::ReadLock lock(file);
         const quint32 counter = file.changeCounter();
         const quint32 count = file.recordCount();
-        file.revalidate();
+        {
+            TableFile::ReadLock wait(file); // a writer half-way through its change finishes first
+        }
+        file.revalidate(); // as before every move, outside any lock
         const bool caughtUp = index_->reconcile();
         // Every write raises the table's change counter once its index blocks are out: when it has
         // not moved (and the index was read again since the last change), what was read is what
