@@ -11,9 +11,8 @@
 #include <QVBoxLayout>
 
 TVAlerta::TVAlerta(QWidget *parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                  Qt::WindowCloseButtonHint)
+        : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Alerta"));
     setAutoFillBackground(true);
@@ -86,9 +85,9 @@ void TVAlerta::Preparar(const QString &nombreAMostrar)
 {
     static const char *const kActividades[] = {"PRIMERA", "SEGUNDA", "TERCERA"};
     const int actividad = ActividadActual >= 0 && ActividadActual <= 2 ? ActividadActual : 0;
-    LabelHTML1->setCaption(text::format(
-        Plantilla(),
-        {nombreAMostrar, QString::fromLatin1(kActividades[actividad]), EmpresaNombre}));
+    LabelHTML1->setCaption(
+        text::format(Plantilla(), {nombreAMostrar, QString::fromLatin1(kActividades[actividad]),
+                                   EmpresaNombre}));
 }
 
 bool ConfirmarBDVacia(const QString &nombreAMostrar)
@@ -101,7 +100,4 @@ bool ConfirmarBDVacia(const QString &nombreAMostrar)
     return true;
 }
 
-void InstalarAlertaBDVacia()
-{
-    FijarConfirmarBDVacia(ConfirmarBDVacia);
-}
+void InstalarAlertaBDVacia() { FijarConfirmarBDVacia(ConfirmarBDVacia); }

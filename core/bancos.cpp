@@ -59,17 +59,40 @@ QString BancoDeIBAN(const QString &ibanEspaciado) { return ibanEspaciado.mid(5, 
 QChar SinAcento(QChar c)
 {
     switch (c.unicode()) {
-    case u'À': case u'Á': return u'A';
-    case u'È': case u'É': return u'E';
-    case u'Ì': case u'Í': return u'I';
-    case u'Ò': case u'Ó': return u'O';
-    case u'Ù': case u'Ú': case u'Ü': return u'U';
-    case u'à': case u'á': return u'a';
-    case u'è': case u'é': return u'e';
-    case u'ì': case u'í': return u'i';
-    case u'ò': case u'ó': return u'o';
-    case u'ù': case u'ú': case u'ü': return u'u';
-    default: return c;
+    case u'À':
+    case u'Á':
+        return u'A';
+    case u'È':
+    case u'É':
+        return u'E';
+    case u'Ì':
+    case u'Í':
+        return u'I';
+    case u'Ò':
+    case u'Ó':
+        return u'O';
+    case u'Ù':
+    case u'Ú':
+    case u'Ü':
+        return u'U';
+    case u'à':
+    case u'á':
+        return u'a';
+    case u'è':
+    case u'é':
+        return u'e';
+    case u'ì':
+    case u'í':
+        return u'i';
+    case u'ò':
+    case u'ó':
+        return u'o';
+    case u'ù':
+    case u'ú':
+    case u'ü':
+        return u'u';
+    default:
+        return c;
     }
 }
 
@@ -79,8 +102,17 @@ bool EnJuegoSEPA(QChar c)
     if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))
         return true;
     switch (u) {
-    case u' ': case u'\'': case u'(': case u')': case u'+': case u',': case u'-': case u'.':
-    case u'/': case u':': case u'?':
+    case u' ':
+    case u'\'':
+    case u'(':
+    case u')':
+    case u'+':
+    case u',':
+    case u'-':
+    case u'.':
+    case u'/':
+    case u':':
+    case u'?':
         return true;
     default:
         return false;
@@ -136,9 +168,9 @@ QString DigitosControlIBAN(const QString &iban)
 bool CCCCorrecto(const QString &ccc)
 {
     const QString digitos = QuitarBlancos(ccc);
-    return digitos.size() == 20 && SoloDigitosNoVacio(digitos)
-           && digitos[8] == DigitoControlCCC(digitos.left(8))
-           && digitos[9] == DigitoControlCCC(digitos.mid(10));
+    return digitos.size() == 20 && SoloDigitosNoVacio(digitos) &&
+           digitos[8] == DigitoControlCCC(digitos.left(8)) &&
+           digitos[9] == DigitoControlCCC(digitos.mid(10));
 }
 
 bool IBANCorrecto(const QString &iban)
@@ -162,7 +194,8 @@ bool IBANCorrecto(const QString &iban)
     }
     if (ModuloNumerico(numero, 97) != 1)
         return false;
-    return !texto.startsWith(QStringLiteral("ES")) || (texto.size() == 24 && CCCCorrecto(texto.mid(4)));
+    return !texto.startsWith(QStringLiteral("ES")) ||
+           (texto.size() == 24 && CCCCorrecto(texto.mid(4)));
 }
 
 bool BICCorrecto(const QString &bic)
@@ -197,8 +230,8 @@ QString ValidarIBAN(const QString &texto)
     const QString incorrecto = QStringLiteral("IBAN incorrecto");
     const QString entidadOficina = iban.mid(4, 8);
     const QString cuenta = iban.mid(14, 10);
-    if (!SoloDigitosNoVacio(iban.mid(4, 20)) || iban[12] != DigitoControlCCC(entidadOficina)
-        || iban[13] != DigitoControlCCC(cuenta)) {
+    if (!SoloDigitosNoVacio(iban.mid(4, 20)) || iban[12] != DigitoControlCCC(entidadOficina) ||
+        iban[13] != DigitoControlCCC(cuenta)) {
         MostrarError(incorrecto);
         return QString();
     }
@@ -238,7 +271,8 @@ QString ValidarBIC(const QString &texto)
     if (bic.size() == 8)
         bic += QStringLiteral("XXX");
     if (bic.size() != 11) {
-        MostrarError(QStringLiteral("El BIC se solicita con 11 caracteres, o en su defecto, con 8."));
+        MostrarError(
+            QStringLiteral("El BIC se solicita con 11 caracteres, o en su defecto, con 8."));
         return QString();
     }
     return bic;

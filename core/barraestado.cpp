@@ -151,10 +151,7 @@ QSize TBarraDeEstado::sizeHint() const
     return QSize(QStatusBar::sizeHint().width(), std::max(19, QFontMetrics(font()).height() + 5));
 }
 
-QWidget *TBarraDeEstado::Dueno() const
-{
-    return FormularioDe(const_cast<TBarraDeEstado *>(this));
-}
+QWidget *TBarraDeEstado::Dueno() const { return FormularioDe(const_cast<TBarraDeEstado *>(this)); }
 
 QRect TBarraDeEstado::RectanguloPanel(int panel) const
 {
@@ -221,7 +218,8 @@ void TBarraDeEstado::setEuros(bool euros)
     }
     auto *registro = dynamic_cast<TVentanaDeRegistro *>(dueno);
     db::Table *tabla = registro ? registro->TablaDeRegistro() : nullptr;
-    const bool editando = tabla && tabla->isOpen() &&
+    const bool editando =
+        tabla && tabla->isOpen() &&
         (tabla->state() == db::Table::State::Edit || tabla->state() == db::Table::State::Insert);
     // Nothing the user typed is lost: it reaches its field before the edits convert.
     if (editando)
@@ -279,10 +277,7 @@ void TBarraDeEstado::TerminarProgreso()
     barra->deleteLater(); // it may be running its own click handler
 }
 
-void TBarraDeEstado::IniciarPorcentaje()
-{
-    IniciarProgreso(0, 100);
-}
+void TBarraDeEstado::IniciarPorcentaje() { IniciarProgreso(0, 100); }
 
 void TBarraDeEstado::ProgresoClave(const QString &clave)
 {
@@ -324,9 +319,8 @@ void TBarraDeEstado::DibujarAyuda(QPainter &p, const QRect &r)
         }
         p.setFont(f);
         const QFontMetrics fm(f);
-        p.drawText(QPoint(x,
-                          r.top() + 1 + QFontMetrics(normal).ascent() +
-                              (r.height() - 2 - QFontMetrics(normal).height()) / 2),
+        p.drawText(QPoint(x, r.top() + 1 + QFontMetrics(normal).ascent() +
+                                 (r.height() - 2 - QFontMetrics(normal).height()) / 2),
                    texto);
         x += fm.horizontalAdvance(texto);
         tramo.clear();

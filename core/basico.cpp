@@ -31,7 +31,7 @@ namespace {
 struct Cifras {
     bool negativo = false;
     std::string digitos; // empty for zero
-    int punto = 0;       // digits before the decimal point (may be <= 0 or beyond the digits)
+    int punto = 0; // digits before the decimal point (may be <= 0 or beyond the digits)
 };
 
 Cifras CifrasDe(double valor)
@@ -41,8 +41,8 @@ Cifras CifrasDe(double valor)
     if (valor == 0)
         return c;
     char buf[40];
-    const char *fin = std::to_chars(buf, buf + sizeof buf, std::fabs(valor),
-                                    std::chars_format::scientific).ptr;
+    const char *fin =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(valor), std::chars_format::scientific).ptr;
     const char *e = std::find(static_cast<const char *>(buf), fin, 'e');
     for (const char *p = buf; p < e; ++p)
         if (*p != '.')

@@ -92,8 +92,10 @@ void IrAFilaBloqueo(db::Table &red, const QString &nombre)
     red.post();
     red.flushBuffers();
     if (!red.findKey(clave))
-        throw EngineError(ErrorCode::IndexCorrupt,
-                          QStringLiteral("El índice de la tabla \"%1\" no encuentra la fila \"%2\".").arg(kTablaRed, nombre));
+        throw EngineError(
+            ErrorCode::IndexCorrupt,
+            QStringLiteral("El índice de la tabla \"%1\" no encuentra la fila \"%2\".")
+                .arg(kTablaRed, nombre));
 }
 
 } // namespace
@@ -114,7 +116,8 @@ QString TextoRegistroBloqueado(const QString &tabla)
 
 QString TextoEsperaCancelada(const QString &tabla)
 {
-    return QStringLiteral("Se ha cancelado la espera: el registro sigue bloqueado por otro usuario en el fichero \"%1\".")
+    return QStringLiteral("Se ha cancelado la espera: el registro sigue bloqueado por otro usuario "
+                          "en el fichero \"%1\".")
         .arg(tabla);
 }
 
@@ -160,7 +163,8 @@ QString NombreBloqueo(const db::Table &tabla)
     while (inicio > 0 && carpeta[inicio - 1].isDigit() && carpeta[inicio - 1].unicode() < 128)
         --inicio;
     QString empresa;
-    if (inicio > 0 && inicio < carpeta.size() && (carpeta[inicio - 1] == u'/' || carpeta[inicio - 1] == u'\\'))
+    if (inicio > 0 && inicio < carpeta.size() &&
+        (carpeta[inicio - 1] == u'/' || carpeta[inicio - 1] == u'\\'))
         empresa = carpeta.mid(inicio);
     QString fichero = NombreFicheroTabla(tabla).toUpper();
     if (!fichero.contains(u'.'))
@@ -171,7 +175,8 @@ QString NombreBloqueo(const db::Table &tabla)
 void BloquearEnRed(const db::Table &tabla)
 {
     db::Table &red = TablaRed();
-    const QString nombre = NombreBloqueo(tabla).left(red.fieldByName(QStringLiteral("FICHERO")).size());
+    const QString nombre =
+        NombreBloqueo(tabla).left(red.fieldByName(QStringLiteral("FICHERO")).size());
     for (;;) {
         // One lock per process: leaving the row held before releases it.
         if (red.state() != db::Table::State::Browse)
@@ -195,10 +200,7 @@ void DesbloquearRed()
         Red()->cancel();
 }
 
-bool HayBloqueoRed()
-{
-    return Red() && Red()->state() == db::Table::State::Edit;
-}
+bool HayBloqueoRed() { return Red() && Red()->state() == db::Table::State::Edit; }
 
 void GrabarConBloqueo(db::Table &tabla)
 {
@@ -213,10 +215,7 @@ void GrabarConBloqueo(db::Table &tabla)
     DesbloquearRed();
 }
 
-void LiberarTablaRed()
-{
-    Red().reset();
-}
+void LiberarTablaRed() { Red().reset(); }
 
 // ---- Other views of a table ----
 

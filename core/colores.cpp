@@ -11,10 +11,7 @@ struct NombreColor {
     TColor color;
 };
 
-TColor Sistema(int indice)
-{
-    return TColor(0xFF000000u | unsigned(indice));
-}
+TColor Sistema(int indice) { return TColor(0xFF000000u | unsigned(indice)); }
 
 // The platform's colour identifiers without their "cl".
 const NombreColor kNombres[] = {

@@ -32,7 +32,18 @@ QString CodificarComando(const QByteArray &bytes)
 
 namespace {
 
-enum Accion { A1, A3, A4, A5, Aceptar, Emitir2, EmitirAceptar, NoValido, SinTerminar, FaltanComillas };
+enum Accion {
+    A1,
+    A3,
+    A4,
+    A5,
+    Aceptar,
+    Emitir2,
+    EmitirAceptar,
+    NoValido,
+    SinTerminar,
+    FaltanComillas
+};
 
 // Reader states: 0 start, 1 in a number, 2 after "+", 3 quote opened, 4 inside quotes, 5 quote
 // closed. Character classes: digit, other, "+", quote, end of text.
@@ -89,10 +100,18 @@ QString LeerBytesComando(const QString &texto, QByteArray &bytes, int longitudMa
         if (!fin)
             token += texto[i];
         switch (kTabla[estado][fin ? 4 : claseDe(texto[i])]) {
-        case A1: estado = 1; break;
-        case A3: estado = 3; break;
-        case A4: estado = 4; break;
-        case A5: estado = 5; break;
+        case A1:
+            estado = 1;
+            break;
+        case A3:
+            estado = 3;
+            break;
+        case A4:
+            estado = 4;
+            break;
+        case A5:
+            estado = 5;
+            break;
         case Aceptar:
             bytes = salida.left(longitudMaxima);
             return {};
@@ -123,6 +142,7 @@ bool DecodificarComando(const QString &texto, QByteArray &bytes, int longitudMax
     const QString error = LeerBytesComando(texto, bytes, longitudMaxima);
     if (error.isEmpty())
         return true;
-    MostrarError(error + QStringLiteral(".\rPuede emplear la ayuda para averiguar cómo escribir el comando."));
+    MostrarError(error + QStringLiteral(
+                             ".\rPuede emplear la ayuda para averiguar cómo escribir el comando."));
     return false;
 }

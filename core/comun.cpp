@@ -175,10 +175,12 @@ QString ClaveArticuloFila(const TFilasTexto &filas, qsizetype fila)
     const QString codigo = CeldaDe(filas, fila, 1);
     QString clave;
     if (UsarTallasOColores)
-        clave = ComponerCTC(codigo, CeldaDe(filas, fila, ColTallaLote), CeldaDe(filas, fila, ColColorCaducidad));
+        clave = ComponerCTC(codigo, CeldaDe(filas, fila, ColTallaLote),
+                            CeldaDe(filas, fila, ColColorCaducidad));
     else if (UsarTrazabilidad)
-        clave = RellenarBlancos(codigo, 14) + RellenarBlancos(CeldaDe(filas, fila, ColTallaLote), 10)
-                + RellenarBlancos(CeldaDe(filas, fila, ColColorCaducidad), 10);
+        clave = RellenarBlancos(codigo, 14) +
+                RellenarBlancos(CeldaDe(filas, fila, ColTallaLote), 10) +
+                RellenarBlancos(CeldaDe(filas, fila, ColColorCaducidad), 10);
     else
         clave = codigo;
     return clave.left(34);

@@ -82,8 +82,9 @@ QString DigitosDe(i128 v)
 
 QString TextoCifraExcesiva()
 {
-    return QStringLiteral("Una cifra es demasiado grande para calcular con ella: los importes, precios y "
-                          "cantidades no pueden pasar de veinticuatro cifras enteras.");
+    return QStringLiteral(
+        "Una cifra es demasiado grande para calcular con ella: los importes, precios y "
+        "cantidades no pueden pasar de veinticuatro cifras enteras.");
 }
 
 QString TextoDivisionPorCero() { return QStringLiteral("El cálculo pide una división por cero."); }
@@ -142,7 +143,10 @@ TDecimal TDecimal::DeReal(double valor)
 
 TDecimal TDecimal::DeTexto(const QString &texto) { return DeReal(TextoAReal(texto)); }
 
-TDecimal TDecimal::DeUnidades(qint64 unidades, int decimales) { return TDecimal(i128(unidades), decimales); }
+TDecimal TDecimal::DeUnidades(qint64 unidades, int decimales)
+{
+    return TDecimal(i128(unidades), decimales);
+}
 
 QString TDecimal::Texto() const
 {

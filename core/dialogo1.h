@@ -13,8 +13,8 @@ class TVDialogo1 : public TVDialogo0 {
 public:
     explicit TVDialogo1(QWidget *parent = nullptr);
 
-    QWidget *Cuerpo;          // the dialog's controls, above the buttons
-    QPushButton *BtnAceptar;  // default; accepts the dialog
-    QPushButton *BtnAyuda;    // disabled
+    QWidget *Cuerpo; // the dialog's controls, above the buttons
+    QPushButton *BtnAceptar; // default; accepts the dialog
+    QPushButton *BtnAyuda; // disabled
     QPushButton *BtnCancelar; // Escape; rejects the dialog
 };

@@ -15,9 +15,9 @@ class TVDialogo3 : public TVDialogo0 {
 public:
     explicit TVDialogo3(QWidget *parent = nullptr);
 
-    QWidget *Cuerpo;          // in Panel1, above the buttons
-    QPushButton *BtnAeat;     // "&Presentar": default; accepts the dialog
-    QPushButton *BtnAyuda;    // disabled
+    QWidget *Cuerpo; // in Panel1, above the buttons
+    QPushButton *BtnAeat; // "&Presentar": default; accepts the dialog
+    QPushButton *BtnAyuda; // disabled
     QPushButton *BtnCancelar; // Escape; rejects the dialog
-    QFrame *Panel2;           // 240 wide, at the right
+    QFrame *Panel2; // 240 wide, at the right
 };

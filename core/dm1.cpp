@@ -83,8 +83,8 @@ bool TDM1::PrepararTablasActividad(bool SinAviso)
     }
     // Activity 1's lines table got its key fields when the feature was switched on; a later
     // activity's comes from the template without them.
-    if (lineasCreadas && (UsarTallasOColores || UsarTrazabilidad)
-        && (DigitoActividad == u'2' || DigitoActividad == u'3')) {
+    if (lineasCreadas && (UsarTallasOColores || UsarTrazabilidad) &&
+        (DigitoActividad == u'2' || DigitoActividad == u'3')) {
         db::Table lineas;
         lineas.setDatabaseName(DirDatos);
         lineas.setTableName(QStringLiteral("CONTENI") + DigitoActividad + QStringLiteral(".DBF"));
@@ -116,7 +116,8 @@ void TDM1::TablaConCalcFields(db::Table &tabla)
     talla.clear();
     color.clear();
     if (UsarTallasOColores) {
-        const QString clave = Requerido(Enlace.AjustarCTC, "AjustarCTC")(TextoSiExiste(tabla, QStringLiteral("CTC")));
+        const QString clave =
+            Requerido(Enlace.AjustarCTC, "AjustarCTC")(TextoSiExiste(tabla, QStringLiteral("CTC")));
         if (UsarTallas) {
             const QString codigoTalla = clave.mid(14, 4);
             if (codigoTalla != QStringLiteral("####"))
@@ -136,9 +137,9 @@ void TDM1::TablaConCalcFields(db::Table &tabla)
 }
 
 TPrestamoTabla::TPrestamoTabla(db::Table &tabla)
-    : tabla_(tabla), carpeta_(tabla.databaseName()), nombre_(tabla.tableName()), indice_(tabla.indexName()),
-      filtro_(tabla.filter()), filtrado_(tabla.filtered()), soloLectura_(tabla.isReadOnly()),
-      exclusiva_(tabla.exclusive())
+        : tabla_(tabla), carpeta_(tabla.databaseName()), nombre_(tabla.tableName()),
+          indice_(tabla.indexName()), filtro_(tabla.filter()), filtrado_(tabla.filtered()),
+          soloLectura_(tabla.isReadOnly()), exclusiva_(tabla.exclusive())
 {
     if (tabla.isOpen())
         throw std::logic_error("TPrestamoTabla: the table is already borrowed");

@@ -49,11 +49,11 @@ struct TEnlaceTallasLotes {
 // One document line as the stock movements read it: the fields of a CONTENI record or of an
 // equivalent one. Numbers are exact (read from the fields' texts).
 struct TLineaStock {
-    QString Codigo;       // CODIGO, the article
-    TDecimal Cantidad;    // CANTIDAD
+    QString Codigo; // CODIGO, the article
+    TDecimal Cantidad; // CANTIDAD
     bool ValeStock = false; // VALESTOCK: the line counts for stock
-    QString CTC;          // the size and colour of the line (sizes or colours in use)
-    QString Lote;         // LOTE and CADUCIDAD (batches in use)
+    QString CTC; // the size and colour of the line (sizes or colours in use)
+    QString Lote; // LOTE and CADUCIDAD (batches in use)
     QDate Caducidad;
     // PRECIO as the field's text gives it ("12,1": its written decimals matter), DESCUENTO
     // (percent), EURO (the line's currency) and IVA (the line's rate, percent), for the price
@@ -77,8 +77,8 @@ public:
 
     // ---- Stock tables (fixed file names, in the company folder) ----
     db::Table TablaEntSal; // ARTICULO.DBF by CODIGO: stock movements and article lookups
-    db::Table TablaTyC;    // TALLASYC.dbf by CTC
-    db::Table TablaTrz;    // TRAZABIL.DBF by CODIGO
+    db::Table TablaTyC; // TALLASYC.dbf by CTC
+    db::Table TablaTrz; // TRAZABIL.DBF by CODIGO
 
     // ---- Print tables ----
     // The activity's CONTENI by RFALIN (file name set by the user). Besides the file's own fields
@@ -87,7 +87,7 @@ public:
     db::Table TablaCon;
     db::Table TablaDoc; // a document header table by NUMERO (file name set by the user)
     db::Table TablaPla; // the activity's PLAZOS by REFERENCIA (file name set by the user)
-    db::Table TablaCP;  // customers or suppliers by NOMBREF (file name set by the user)
+    db::Table TablaCP; // customers or suppliers by NOMBREF (file name set by the user)
     db::Table TablaEmp; // EMPRESA.DBF by CODIGO
 
     // ---- Work tables: no folder, table or index until their user sets them ----

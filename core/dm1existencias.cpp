@@ -274,8 +274,8 @@ bool TDM1::InsertarLote(const QString &Codigo, const QString &Lote, const QDate 
                         const TDecimal &Cantidad)
 {
     const QString codigo = QuitarBlancosDerecha(Codigo);
-    if (EnBlanco(codigo) || !TablaTrz.findKey({codigo})
-        || EnBlanco(TablaTrz.fieldByName(kLOTE).asString()))
+    if (EnBlanco(codigo) || !TablaTrz.findKey({codigo}) ||
+        EnBlanco(TablaTrz.fieldByName(kLOTE).asString()))
         return false;
     db::WriteGroup grupo = db::WriteGroup::joinOrBegin(TablaTrz.tableFile());
     TCancelarSiFalla cancelar{&TablaTrz};
@@ -426,8 +426,8 @@ bool TDM1::ComprobarExistencias(const TFilasTexto &Rejilla, bool Modificando,
             if (!EnBlanco(talla) && !EnBlanco(color)) {
                 if (UsarTallas)
                     parteTalla =
-                        QStringLiteral(" en la talla ")
-                        + (talla == TallaGenerica ? QStringLiteral("(Genérica)") : talla.trimmed());
+                        QStringLiteral(" en la talla ") +
+                        (talla == TallaGenerica ? QStringLiteral("(Genérica)") : talla.trimmed());
                 if (UsarTallas && UsarColores)
                     union_ = QStringLiteral(" y");
                 if (UsarColores)
@@ -452,9 +452,9 @@ bool TDM1::ComprobarExistencias(const TFilasTexto &Rejilla, bool Modificando,
             if (!hallado)
                 continue;
             const QString clave =
-                RellenarBlancos(TablaTrz.fieldByName(kCODIGO).asString(), 14)
-                + RellenarBlancos(TablaTrz.fieldByName(kLOTE).asString(), 10)
-                + RellenarBlancos(FechaATexto(TablaTrz.fieldByName(kCADUCIDAD).asDate()), 10);
+                RellenarBlancos(TablaTrz.fieldByName(kCODIGO).asString(), 14) +
+                RellenarBlancos(TablaTrz.fieldByName(kLOTE).asString(), 10) +
+                RellenarBlancos(FechaATexto(TablaTrz.fieldByName(kCADUCIDAD).asDate()), 10);
             const TDecimal disponible =
                 Numero(TablaTrz.fieldByName(kSTOCK)) + CantidadAnterior(clave, Modificando);
             if (disponible >= cantidad)
@@ -468,14 +468,14 @@ bool TDM1::ComprobarExistencias(const TFilasTexto &Rejilla, bool Modificando,
             if (!TablaEntSal.findKey({codigo}))
                 continue;
             const TDecimal disponible =
-                Numero(TablaEntSal.fieldByName(kSTOCK))
-                + CantidadAnterior(ClaveArticuloFila(Rejilla, fila), Modificando);
+                Numero(TablaEntSal.fieldByName(kSTOCK)) +
+                CantidadAnterior(ClaveArticuloFila(Rejilla, fila), Modificando);
             if (disponible >= cantidad)
                 continue;
             seguir = Confirmar(
-                QStringLiteral("Del artículo ") + codigo + QStringLiteral(" salen ")
-                + Cantidad(cantidad) + QStringLiteral(" unidad(es) y sólo dispone de ")
-                + Cantidad(disponible) + QStringLiteral(".\r\r¿Continuar de todas formas?"));
+                QStringLiteral("Del artículo ") + codigo + QStringLiteral(" salen ") +
+                Cantidad(cantidad) + QStringLiteral(" unidad(es) y sólo dispone de ") +
+                Cantidad(disponible) + QStringLiteral(".\r\r¿Continuar de todas formas?"));
         }
         if (!seguir) {
             if (filaRechazada)

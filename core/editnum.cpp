@@ -72,10 +72,7 @@ QString SugerenciaMoneda(TMoneda moneda, double valor)
     return otroValor != 0 ? FormatoImporte(otra, otroValor) : QString();
 }
 
-qint64 ValorEntero(const QLineEdit *control)
-{
-    return TextoAEntero(control->text());
-}
+qint64 ValorEntero(const QLineEdit *control) { return TextoAEntero(control->text()); }
 
 TTeclaNumerica ClasificarTeclaNumerica(const QKeyEvent *tecla, const QString &texto, bool entero,
                                        TMoneda moneda, bool negativo)
@@ -133,10 +130,7 @@ TEditNum::TEditNum(QWidget *parent) : QLineEdit(parent)
     connect(this, &QLineEdit::textChanged, this, &TEditNum::AlCambiar);
 }
 
-double TEditNum::Valor() const
-{
-    return valor_.En(moneda_, entero_);
-}
+double TEditNum::Valor() const { return valor_.En(moneda_, entero_); }
 
 void TEditNum::Mostrar(const QString &texto)
 {
@@ -163,10 +157,7 @@ void TEditNum::setValor(double valor)
     ActualizarSugerencia();
 }
 
-void TEditNum::ActualizarSugerencia()
-{
-    setToolTip(SugerenciaMoneda(moneda_, Valor()));
-}
+void TEditNum::ActualizarSugerencia() { setToolTip(SugerenciaMoneda(moneda_, Valor())); }
 
 void TEditNum::setMoneda(TMoneda moneda)
 {
@@ -274,10 +265,7 @@ void TDBEditNum::showField(db::Field *field)
     ActualizarSugerencia();
 }
 
-void TDBEditNum::ActualizarSugerencia()
-{
-    setToolTip(SugerenciaMoneda(moneda_, Valor()));
-}
+void TDBEditNum::ActualizarSugerencia() { setToolTip(SugerenciaMoneda(moneda_, Valor())); }
 
 void TDBEditNum::AjustarFormatos()
 {

@@ -60,10 +60,10 @@ qint64 ValorEntero(const QLineEdit *control);
 
 // What a numeric edit does with a key.
 enum class TTeclaNumerica {
-    Pasar,   // the edit's ordinary handling (digits, deletion, navigation, shortcuts, Enter)
-    Anular,  // refused with a beep
+    Pasar, // the edit's ordinary handling (digits, deletion, navigation, shortcuts, Enter)
+    Anular, // refused with a beep
     Decimal, // the decimal comma goes in
-    Signo,   // the leading minus sign toggles
+    Signo, // the leading minus sign toggles
 };
 TTeclaNumerica ClasificarTeclaNumerica(const QKeyEvent *tecla, const QString &texto, bool entero,
                                        TMoneda moneda, bool negativo);

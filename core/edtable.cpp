@@ -13,7 +13,8 @@ TEdTable::TEdTable()
 
 QString TEdTable::TextoRenumerado(const QString &numero)
 {
-    return QStringLiteral("Por coincidencia con otro usuario de la red, el registro ha sido insertado finalmente con el número %1.")
+    return QStringLiteral("Por coincidencia con otro usuario de la red, el registro ha sido "
+                          "insertado finalmente con el número %1.")
         .arg(numero);
 }
 
@@ -21,8 +22,8 @@ bool TEdTable::Coincidencia()
 {
     bool resultado = false;
     const QString campos = isOpen() ? indexFieldNames() : QString();
-    if (state() == State::Insert && fieldCount() > 0 && field(0).type() == db::FieldType::Character
-        && !campos.isEmpty()) {
+    if (state() == State::Insert && fieldCount() > 0 &&
+        field(0).type() == db::FieldType::Character && !campos.isEmpty()) {
         db::Table otra;
         otra.setDatabaseName(databaseName());
         otra.setTableName(tableName());

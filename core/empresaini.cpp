@@ -22,7 +22,8 @@ const QString kTrazabilidad = QStringLiteral("Trazabilidad");
 
 constexpr int kLargoTrozo = 1024;
 
-const char16_t *const kClavesPlazos[5] = {u"Ingresos", u"Albaranes", u"Presupuestos", u"Gastos", u"Pedidos"};
+const char16_t *const kClavesPlazos[5] = {u"Ingresos", u"Albaranes", u"Presupuestos", u"Gastos",
+                                          u"Pedidos"};
 const char16_t *const kClavesCabeceras[3] = {u"Albaranes", u"Presupuestos", u"Pedidos"};
 
 QString EntreParentesis(const QStringList &lista)
@@ -32,20 +33,19 @@ QString EntreParentesis(const QStringList &lista)
 
 const QString &FormasPagoPorOmision()
 {
-    static const QString texto = EntreParentesis({QStringLiteral("Contado"), QStringLiteral("30 días"),
-                                                  QStringLiteral("60 días"), QStringLiteral("90 días"),
-                                                  QStringLiteral("30/60 días"), QStringLiteral("30/60/90 días"),
-                                                  QStringLiteral("4 meses"), QStringLiteral("5 meses"),
-                                                  QStringLiteral("6 meses")});
+    static const QString texto = EntreParentesis(
+        {QStringLiteral("Contado"), QStringLiteral("30 días"), QStringLiteral("60 días"),
+         QStringLiteral("90 días"), QStringLiteral("30/60 días"), QStringLiteral("30/60/90 días"),
+         QStringLiteral("4 meses"), QStringLiteral("5 meses"), QStringLiteral("6 meses")});
     return texto;
 }
 
 const QString &ConceptosPorOmision()
 {
-    static const QString texto = EntreParentesis({QStringLiteral("Comisiones"), QStringLiteral("Cheque"),
-                                                  QStringLiteral("Ingreso efectivo"), QStringLiteral("Recibo"),
-                                                  QStringLiteral("Remesa cheques"), QStringLiteral("Tarjeta"),
-                                                  QStringLiteral("Transferencia")});
+    static const QString texto = EntreParentesis(
+        {QStringLiteral("Comisiones"), QStringLiteral("Cheque"), QStringLiteral("Ingreso efectivo"),
+         QStringLiteral("Recibo"), QStringLiteral("Remesa cheques"), QStringLiteral("Tarjeta"),
+         QStringLiteral("Transferencia")});
     return texto;
 }
 
@@ -57,8 +57,8 @@ const QString &TallasPorOmision()
             tallas << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
         for (int i = 48; i <= 64; i += 2)
             tallas << QString::number(i);
-        tallas << QStringLiteral("S") << QStringLiteral("M") << QStringLiteral("L") << QStringLiteral("XL")
-               << QStringLiteral("XXL");
+        tallas << QStringLiteral("S") << QStringLiteral("M") << QStringLiteral("L")
+               << QStringLiteral("XL") << QStringLiteral("XXL");
         return EntreParentesis(tallas);
     }();
     return texto;
@@ -67,21 +67,27 @@ const QString &TallasPorOmision()
 const QString &ColoresPorOmision()
 {
     static const QString texto = EntreParentesis({
-        QStringLiteral("0FFFFFFBlanco"), QStringLiteral("0EAEAEAPerla"), QStringLiteral("0C0C0C0Gris"),
-        QStringLiteral("08F8F8FMarengo"), QStringLiteral("0000000Negro"), QStringLiteral("0E9FAFECrudo"),
-        QStringLiteral("0C9EEFCMarfil"), QStringLiteral("0A5E4F8Beis"), QStringLiteral("02AC8F5Ocre"),
-        QStringLiteral("04AA2F0Marrón claro"), QStringLiteral("00061C1Marrón"), QStringLiteral("0FFFFA8Celeste"),
-        QStringLiteral("0F1D345Turquesa"), QStringLiteral("0FF0000Azul"), QStringLiteral("0B60315Marino"),
-        QStringLiteral("0FFB0FFRosa claro"), QStringLiteral("0FF00FFRosa"), QStringLiteral("0BB00BBVioleta"),
-        QStringLiteral("05A39A8Berenjena"), QStringLiteral("0693AA3Vino"), QStringLiteral("08000FFFucsia"),
-        QStringLiteral("00080FFNaranja"), QStringLiteral("00000FFRojo"), QStringLiteral("0485FF7Teja"),
-        QStringLiteral("03358ECCaldera"), QStringLiteral("00505DAGranate"), QStringLiteral("000FFFFAmarillo"),
-        QStringLiteral("035F7EDLimón"), QStringLiteral("078FEE0Pistacho"), QStringLiteral("0DEEFC7Verde agua"),
-        QStringLiteral("079FF94Lima"), QStringLiteral("000FF00Verde"), QStringLiteral("009A630Verde billar"),
-        QStringLiteral("0008400Verde oscuro"), QStringLiteral("1FFF00FListas rojas"),
-        QStringLiteral("1FFF0B0Listas verdes"), QStringLiteral("1FFF840Listas azules"),
-        QStringLiteral("3FFF00FCuadros rojos"), QStringLiteral("3FFF0B0Cuadros verdes"),
-        QStringLiteral("3FFF840Cuadros azules"), QStringLiteral("400F8FFEstampado"),
+        QStringLiteral("0FFFFFFBlanco"),         QStringLiteral("0EAEAEAPerla"),
+        QStringLiteral("0C0C0C0Gris"),           QStringLiteral("08F8F8FMarengo"),
+        QStringLiteral("0000000Negro"),          QStringLiteral("0E9FAFECrudo"),
+        QStringLiteral("0C9EEFCMarfil"),         QStringLiteral("0A5E4F8Beis"),
+        QStringLiteral("02AC8F5Ocre"),           QStringLiteral("04AA2F0Marrón claro"),
+        QStringLiteral("00061C1Marrón"),         QStringLiteral("0FFFFA8Celeste"),
+        QStringLiteral("0F1D345Turquesa"),       QStringLiteral("0FF0000Azul"),
+        QStringLiteral("0B60315Marino"),         QStringLiteral("0FFB0FFRosa claro"),
+        QStringLiteral("0FF00FFRosa"),           QStringLiteral("0BB00BBVioleta"),
+        QStringLiteral("05A39A8Berenjena"),      QStringLiteral("0693AA3Vino"),
+        QStringLiteral("08000FFFucsia"),         QStringLiteral("00080FFNaranja"),
+        QStringLiteral("00000FFRojo"),           QStringLiteral("0485FF7Teja"),
+        QStringLiteral("03358ECCaldera"),        QStringLiteral("00505DAGranate"),
+        QStringLiteral("000FFFFAmarillo"),       QStringLiteral("035F7EDLimón"),
+        QStringLiteral("078FEE0Pistacho"),       QStringLiteral("0DEEFC7Verde agua"),
+        QStringLiteral("079FF94Lima"),           QStringLiteral("000FF00Verde"),
+        QStringLiteral("009A630Verde billar"),   QStringLiteral("0008400Verde oscuro"),
+        QStringLiteral("1FFF00FListas rojas"),   QStringLiteral("1FFF0B0Listas verdes"),
+        QStringLiteral("1FFF840Listas azules"),  QStringLiteral("3FFF00FCuadros rojos"),
+        QStringLiteral("3FFF0B0Cuadros verdes"), QStringLiteral("3FFF840Cuadros azules"),
+        QStringLiteral("400F8FFEstampado"),
     });
     return texto;
 }
@@ -91,8 +97,8 @@ QString ClaveTrozo(const QString &clave, int numero)
     return numero == 1 ? clave : clave + QStringLiteral(" (%1)").arg(numero);
 }
 
-void LeerLista(const text::IniFile &ini, const QString &seccion, const QString &clave, QStringList &lista,
-               const QString &omision)
+void LeerLista(const text::IniFile &ini, const QString &seccion, const QString &clave,
+               QStringList &lista, const QString &omision)
 {
     QString texto;
     LeerListaLarga(ini, seccion, clave, texto, omision);
@@ -115,10 +121,12 @@ TEnlacesEmpresaIni &EnlacesEmpresaIni()
 
 void AsignarListaComas(QStringList &lista, const QString &texto)
 {
-    lista = text::fromCommaText(texto.size() > 1 ? QStringView(texto).mid(1, texto.size() - 2) : QStringView(texto));
+    lista = text::fromCommaText(texto.size() > 1 ? QStringView(texto).mid(1, texto.size() - 2)
+                                                 : QStringView(texto));
 }
 
-bool LeerTrozoLista(const text::IniFile &ini, const QString &seccion, const QString &clave, QString &texto)
+bool LeerTrozoLista(const text::IniFile &ini, const QString &seccion, const QString &clave,
+                    QString &texto)
 {
     if (!ini.valueExists(seccion, clave))
         return false;
@@ -128,8 +136,8 @@ bool LeerTrozoLista(const text::IniFile &ini, const QString &seccion, const QStr
     return true;
 }
 
-void LeerListaLarga(const text::IniFile &ini, const QString &seccion, const QString &clave, QString &resultado,
-                    const QString &omision)
+void LeerListaLarga(const text::IniFile &ini, const QString &seccion, const QString &clave,
+                    QString &resultado, const QString &omision)
 {
     QString trozo;
     if (!LeerTrozoLista(ini, seccion, clave, trozo)) {
@@ -142,7 +150,8 @@ void LeerListaLarga(const text::IniFile &ini, const QString &seccion, const QStr
     resultado = QLatin1Char('(') + texto + QLatin1Char(')');
 }
 
-void EscribirListaLarga(text::IniFile &ini, const QString &seccion, const QString &clave, const QString &texto)
+void EscribirListaLarga(text::IniFile &ini, const QString &seccion, const QString &clave,
+                        const QString &texto)
 {
     int numero = 0;
     qsizetype desde = 0;
@@ -153,7 +162,8 @@ void EscribirListaLarga(text::IniFile &ini, const QString &seccion, const QStrin
         desde += kLargoTrozo;
     } while (desde < texto.size());
     // Parts of an earlier, longer value would otherwise be joined to this one when read.
-    for (int sobrante = numero + 1; ini.valueExists(seccion, ClaveTrozo(clave, sobrante)); ++sobrante)
+    for (int sobrante = numero + 1; ini.valueExists(seccion, ClaveTrozo(clave, sobrante));
+         ++sobrante)
         ini.deleteKey(seccion, ClaveTrozo(clave, sobrante));
 }
 
@@ -196,23 +206,31 @@ void LeerOpcionesEmpresa(const text::IniFile &ini)
     ModificarCompra = ini.readBool(F, QStringLiteral("Modificar compra"), false);
     AjustarTiques = ini.readBool(F, QStringLiteral("Ajustar tiques"), true);
     PermitirConcatenar = ini.readBool(F, QStringLiteral("Permitir concatenar"), true);
-    SufijoRecibos = ini.readString(F, QStringLiteral("Sufijo en recibos"), QStringLiteral("000")).left(3);
+    SufijoRecibos =
+        ini.readString(F, QStringLiteral("Sufijo en recibos"), QStringLiteral("000")).left(3);
     // A hand-edited empty value reads as the default.
     const QString tid = ini.readString(F, QStringLiteral("TID en recibos"), QStringLiteral("0"));
     TIDRecibos = tid.isEmpty() ? QLatin1Char('0') : tid.front();
-    TextoCopia = ini.readString(F, QStringLiteral("Texto copia"), QStringLiteral("COPIA")).left(255);
-    TextoDuplicado = ini.readString(F, QStringLiteral("Texto duplicado"), QStringLiteral("DUPLICADO")).left(255);
+    TextoCopia =
+        ini.readString(F, QStringLiteral("Texto copia"), QStringLiteral("COPIA")).left(255);
+    TextoDuplicado =
+        ini.readString(F, QStringLiteral("Texto duplicado"), QStringLiteral("DUPLICADO")).left(255);
     ImpedirTiques3000 = ini.readBool(F, QStringLiteral("Impedir tiques 3000"), true);
-    DiasAvisoAlbaranes = quint8(qBound(0, ini.readInteger(F, QStringLiteral("Días aviso alb"), 7), 255));
-    SerieRectificativa = AjustarAncho(ini.readString(F, QStringLiteral("Serie rectificativa"), QStringLiteral("R")), 3);
+    DiasAvisoAlbaranes =
+        quint8(qBound(0, ini.readInteger(F, QStringLiteral("Días aviso alb"), 7), 255));
+    SerieRectificativa = AjustarAncho(
+        ini.readString(F, QStringLiteral("Serie rectificativa"), QStringLiteral("R")), 3);
 
     for (int i = 0; i < 5; ++i)
-        FormatosPlazos[i] = ini.readString(kPlazos, QString::fromUtf16(kClavesPlazos[i]), QString()).left(26);
+        FormatosPlazos[i] =
+            ini.readString(kPlazos, QString::fromUtf16(kClavesPlazos[i]), QString()).left(26);
     for (int i = 0; i < 3; ++i)
-        FormatosCabeceras[i] = ini.readString(kCabeceras, QString::fromUtf16(kClavesCabeceras[i]), QString()).left(40);
+        FormatosCabeceras[i] =
+            ini.readString(kCabeceras, QString::fromUtf16(kClavesCabeceras[i]), QString()).left(40);
 
     LeerLista(ini, kListas, QStringLiteral("Familias"), ListaFamilias, QStringLiteral("()"));
-    LeerLista(ini, kListas, QStringLiteral("Formas de pago"), ListaFormasPago, FormasPagoPorOmision());
+    LeerLista(ini, kListas, QStringLiteral("Formas de pago"), ListaFormasPago,
+              FormasPagoPorOmision());
     LeerLista(ini, kListas, QStringLiteral("Rutas"), ListaRutas, QStringLiteral("()"));
     LeerLista(ini, kListas, QStringLiteral("Conceptos"), ListaConceptos, ConceptosPorOmision());
 
@@ -224,8 +242,9 @@ void LeerOpcionesEmpresa(const text::IniFile &ini)
 
     UsarTrazabilidad = ini.readBool(kTrazabilidad, QStringLiteral("Habilitar"), false);
     if (UsarTallasOColores && UsarTrazabilidad)
-        throw EFinPrograma(QStringLiteral("La trazabilidad es incompatible con las tallas y los colores.\r\r"
-                                          "Quantoria se cerrará."));
+        throw EFinPrograma(
+            QStringLiteral("La trazabilidad es incompatible con las tallas y los colores.\r\r"
+                           "Quantoria se cerrará."));
 }
 
 void EscribirOpcionesEmpresa(text::IniFile &ini)
@@ -254,9 +273,11 @@ void EscribirOpcionesEmpresa(text::IniFile &ini)
         ini.writeString(kCabeceras, QString::fromUtf16(kClavesCabeceras[i]), FormatosCabeceras[i]);
 
     EscribirListaLarga(ini, kListas, QStringLiteral("Familias"), text::toCommaText(ListaFamilias));
-    EscribirListaLarga(ini, kListas, QStringLiteral("Formas de pago"), text::toCommaText(ListaFormasPago));
+    EscribirListaLarga(ini, kListas, QStringLiteral("Formas de pago"),
+                       text::toCommaText(ListaFormasPago));
     EscribirListaLarga(ini, kListas, QStringLiteral("Rutas"), text::toCommaText(ListaRutas));
-    EscribirListaLarga(ini, kListas, QStringLiteral("Conceptos"), text::toCommaText(ListaConceptos));
+    EscribirListaLarga(ini, kListas, QStringLiteral("Conceptos"),
+                       text::toCommaText(ListaConceptos));
 
     ini.writeBool(kTallas, QStringLiteral("Usar tallas"), UsarTallas);
     ini.writeBool(kTallas, QStringLiteral("Usar colores"), UsarColores);
@@ -297,8 +318,10 @@ bool GuardarEmpresaIni()
                 enlaces.GuardarFormatosCB(ini);
         }
         if (guardado && !ini.updateFile()) {
-            MostrarErrorFmt(QStringLiteral("No se ha podido guardar la configuración de la empresa en el fichero %s."),
-                            {fichero});
+            MostrarErrorFmt(
+                QStringLiteral(
+                    "No se ha podido guardar la configuración de la empresa en el fichero %s."),
+                {fichero});
             guardado = false;
         }
     }

@@ -61,15 +61,16 @@ void EscribirOpcionesEmpresa(text::IniFile &ini);
 // Writes a comma text as a long list: parts of 1024 characters, each in parentheses, under the
 // key and the keys with the suffixes " (2)", " (3)", ...; at least the key itself. Continuation
 // keys left from a longer earlier value are deleted.
-void EscribirListaLarga(text::IniFile &ini, const QString &seccion, const QString &clave, const QString &texto);
+void EscribirListaLarga(text::IniFile &ini, const QString &seccion, const QString &clave,
+                        const QString &texto);
 // The stored long list joined again and wrapped in parentheses; `omision` (already in parentheses)
 // when the key itself is missing.
-void LeerListaLarga(const text::IniFile &ini, const QString &seccion, const QString &clave, QString &resultado,
-                    const QString &omision);
+void LeerListaLarga(const text::IniFile &ini, const QString &seccion, const QString &clave,
+                    QString &resultado, const QString &omision);
 // False when the key is missing; else the value without its first and last character (a value of
 // one character or none unchanged).
-bool LeerTrozoLista(const text::IniFile &ini, const QString &seccion, const QString &clave, QString &texto);
+bool LeerTrozoLista(const text::IniFile &ini, const QString &seccion, const QString &clave,
+                    QString &texto);
 // Loads a list from a comma text in parentheses (the first and last character are dropped when
 // the text is longer than one character).
 void AsignarListaComas(QStringList &lista, const QString &texto);
-

@@ -6,11 +6,16 @@
 #include "platform/text/inifile.h"
 
 const QStringList EpigrafesPorOmision = {
-    QStringLiteral("Sueldos Salarios"),      QStringLiteral("Seguridad Social"),
-    QStringLiteral("Compras Servicios"),     QStringLiteral("Suministros"),
-    QStringLiteral("Alquileres"),            QStringLiteral("G.financieros Seguros"),
-    QStringLiteral("Tributos no estatales"), QStringLiteral("Reparac. Conserv."),
-    QStringLiteral("Trab. otras empresas"),  QStringLiteral("Otros"),
+    QStringLiteral("Sueldos Salarios"),
+    QStringLiteral("Seguridad Social"),
+    QStringLiteral("Compras Servicios"),
+    QStringLiteral("Suministros"),
+    QStringLiteral("Alquileres"),
+    QStringLiteral("G.financieros Seguros"),
+    QStringLiteral("Tributos no estatales"),
+    QStringLiteral("Reparac. Conserv."),
+    QStringLiteral("Trab. otras empresas"),
+    QStringLiteral("Otros"),
 };
 
 namespace {
@@ -34,20 +39,15 @@ int BuscarEpigrafe(const QStringList &claves, const QString &asunto)
             if (nombre.startsWith(clave))
                 return i;
     }
-    MostrarError(QStringLiteral("Ha sido imposible localizar un epígrafe de gasto relacionado con ") + asunto +
-                 QStringLiteral(".\r\rLa liquidación puede no ser exacta."));
+    MostrarError(
+        QStringLiteral("Ha sido imposible localizar un epígrafe de gasto relacionado con ") +
+        asunto + QStringLiteral(".\r\rLa liquidación puede no ser exacta."));
     return int(ListaEpigrafes.size());
 }
 
-QString FicheroFormatos()
-{
-    return DirLocal + QStringLiteral("formatos.ini");
-}
+QString FicheroFormatos() { return DirLocal + QStringLiteral("formatos.ini"); }
 
-QString SeccionActividad(QChar digito)
-{
-    return EmpresaCodigo + QStringLiteral(" - ") + digito;
-}
+QString SeccionActividad(QChar digito) { return EmpresaCodigo + QStringLiteral(" - ") + digito; }
 
 } // namespace
 
@@ -70,13 +70,15 @@ void CargarEpigrafes(const db::Table &empresas)
 void EpigrafesGasto(int *sueldos, int *alquileres, int *seguridadSocial)
 {
     if (sueldos)
-        *sueldos = BuscarEpigrafe({QStringLiteral("SUELDO"), QStringLiteral("SALARI"), QStringLiteral("NóMINA"),
-                                   QStringLiteral("NOMINA"), QStringLiteral("SOU"), QStringLiteral("SOLDATA"),
-                                   QStringLiteral("LANSARIA"), QStringLiteral("SARIA"), QStringLiteral("ALOKAIRU")},
-                                  QStringLiteral("nóminas, sueldos o salarios"));
+        *sueldos = BuscarEpigrafe(
+            {QStringLiteral("SUELDO"), QStringLiteral("SALARI"), QStringLiteral("NóMINA"),
+             QStringLiteral("NOMINA"), QStringLiteral("SOU"), QStringLiteral("SOLDATA"),
+             QStringLiteral("LANSARIA"), QStringLiteral("SARIA"), QStringLiteral("ALOKAIRU")},
+            QStringLiteral("nóminas, sueldos o salarios"));
     if (alquileres)
-        *alquileres = BuscarEpigrafe({QStringLiteral("ALQUI"), QStringLiteral("ARREN"), QStringLiteral("LLOGUER"),
-                                      QStringLiteral("ERRENTA"), QStringLiteral("AKURA"), QStringLiteral("ALOGERA")},
+        *alquileres = BuscarEpigrafe({QStringLiteral("ALQUI"), QStringLiteral("ARREN"),
+                                      QStringLiteral("LLOGUER"), QStringLiteral("ERRENTA"),
+                                      QStringLiteral("AKURA"), QStringLiteral("ALOGERA")},
                                      QStringLiteral("alquileres o arrendamientos"));
     if (seguridadSocial)
         *seguridadSocial = BuscarEpigrafe({QStringLiteral("SEGURIDAD"), QStringLiteral("SEGURETAT"),
@@ -88,15 +90,17 @@ void GuardarFormato(const QString &documento, QString &ruta, bool porActividad)
 {
     if (ruta.isEmpty())
         return;
-    const QString seccion = porActividad && FormatosPorActividad ? SeccionActividad(DigitoActividad) : EmpresaCodigo;
+    const QString seccion =
+        porActividad && FormatosPorActividad ? SeccionActividad(DigitoActividad) : EmpresaCodigo;
     text::IniFile ini(FicheroFormatos());
     if (!ini.errorString().isEmpty()) {
-        MostrarError(ini.errorString());   // not replaced: the other companies' choices would be lost
+        MostrarError(ini.errorString()); // not replaced: the other companies' choices would be lost
     } else {
         ini.writeString(seccion, documento, ruta);
         if (!ini.updateFile())
-            MostrarErrorFmt(QStringLiteral("No se ha podido guardar la elección de formato en el fichero %s."),
-                            {FicheroFormatos()});
+            MostrarErrorFmt(
+                QStringLiteral("No se ha podido guardar la elección de formato en el fichero %s."),
+                {FicheroFormatos()});
     }
     ruta.clear();
 }
@@ -122,7 +126,8 @@ void LeerFormato(const QString &documento, QString &ruta, int maximo, bool porAc
 
 void AvisoModuloNoInstalado()
 {
-    MostrarError(QStringLiteral("La opción seleccionada no está instalada.\r\rSi desea ejecutarla deberá repetir la "
-                                "instalación seleccionando el módulo oportuno dentro del epígrafe 'Impresión de "
-                                "modelos de Hacienda'."));
+    MostrarError(QStringLiteral(
+        "La opción seleccionada no está instalada.\r\rSi desea ejecutarla deberá repetir la "
+        "instalación seleccionando el módulo oportuno dentro del epígrafe 'Impresión de "
+        "modelos de Hacienda'."));
 }

@@ -5,7 +5,7 @@
 #include "platform/dbwidgets/datasource.h"
 
 EQuantoria::EQuantoria(const QString &mensaje, int codigo)
-    : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje), codigo_(codigo)
+        : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje), codigo_(codigo)
 {
 }
 

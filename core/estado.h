@@ -30,7 +30,7 @@ inline const QString TituloAplicacion = QStringLiteral("Zidividir 5");
 
 // The colour number of the button face (a negative colour number names a system colour), the
 // default background.
-inline constexpr int clBtnFace = -16777201;   // 0xFF00000F
+inline constexpr int clBtnFace = -16777201; // 0xFF00000F
 
 // From this date on documents are in euros.
 inline const QDate FechaEuro{2002, 1, 1};
@@ -40,7 +40,7 @@ inline const QDate FechaNula{1001, 1, 1};
 // One rate of the workstation's tax table.
 struct TTipoIVA {
     double IVA = 0; // value-added tax rate, percent
-    double RE = 0;  // equivalence surcharge rate, percent
+    double RE = 0; // equivalence surcharge rate, percent
 };
 
 // The quantities of the document being edited summed per article key (an article, its size and
@@ -131,13 +131,13 @@ struct TEstadoProceso {
     bool ModificarCompra = false;
     bool AjustarTiques = false;
     bool PermitirConcatenar = false;
-    QString SufijoRecibos;        // up to 3 characters
-    QChar TIDRecibos;             // '0' or '_'
-    QString TextoCopia;           // up to 255 characters
-    QString TextoDuplicado;       // up to 255 characters
+    QString SufijoRecibos; // up to 3 characters
+    QChar TIDRecibos; // '0' or '_'
+    QString TextoCopia; // up to 255 characters
+    QString TextoDuplicado; // up to 255 characters
     bool ImpedirTiques3000 = false;
-    quint8 DiasAvisoAlbaranes = 0;    // 0: no warning
-    QString SerieRectificativa;   // exactly 3 characters
+    quint8 DiasAvisoAlbaranes = 0; // 0: no warning
+    QString SerieRectificativa; // exactly 3 characters
     // Instalment concept templates of income invoices, delivery notes, quotes, expenses and orders.
     std::array<QString, 5> FormatosPlazos;
     // Header-line templates of delivery notes, quotes and orders gathered into an invoice.

@@ -15,10 +15,7 @@ FieldDef CampoN(const char *nombre, int ancho, int decimales)
     return {QString::fromLatin1(nombre), FieldType::Numeric, ancho, decimales};
 }
 
-FieldDef CampoD(const char *nombre)
-{
-    return {QString::fromLatin1(nombre), FieldType::Date, 8, 0};
-}
+FieldDef CampoD(const char *nombre) { return {QString::fromLatin1(nombre), FieldType::Date, 8, 0}; }
 
 FieldDef CampoL(const char *nombre)
 {
@@ -93,8 +90,8 @@ const TableLayout &EstructuraNRBE()
         TableLayout t;
         t.name = QStringLiteral("NRBE");
         t.fields = {
-            CampoC("NRBE", 4),    // the bank code, positions 5 to 8 of a Spanish IBAN
-            CampoC("BIC11", 11),  // always 11 characters: a head-office BIC carries "XXX"
+            CampoC("NRBE", 4), // the bank code, positions 5 to 8 of a Spanish IBAN
+            CampoC("BIC11", 11), // always 11 characters: a head-office BIC carries "XXX"
             CampoC("NOMBRE", 100), // the registered name of the institution
         };
         t.indexes = {Etiqueta("NRBE", "NRBE")};

@@ -12,10 +12,10 @@
 #include <QChar>
 
 // Field and tag builders for the declarations. Widths are those of the dBASE field descriptor.
-db::FieldDef CampoC(const char *nombre, int ancho);                 // character
+db::FieldDef CampoC(const char *nombre, int ancho); // character
 db::FieldDef CampoN(const char *nombre, int ancho, int decimales = 0); // numeric
-db::FieldDef CampoD(const char *nombre);                            // date, width 8
-db::FieldDef CampoL(const char *nombre);                            // logical, width 1
+db::FieldDef CampoD(const char *nombre); // date, width 8
+db::FieldDef CampoL(const char *nombre); // logical, width 1
 // A tag of the production index; expression in the key-expression form of db::IndexDef.
 db::IndexDef Etiqueta(const char *nombre, const char *expresion, bool unica = false,
                       bool descendente = false);

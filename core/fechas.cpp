@@ -81,9 +81,11 @@ QString NormalizarFecha(const QString &texto, bool avisar, int anoPorOmision)
     return resultado;
 }
 
-bool LeerFechaOpcional(QDate &fecha, const QString &texto, const QString &textoPorOmision, int anoPorOmision)
+bool LeerFechaOpcional(QDate &fecha, const QString &texto, const QString &textoPorOmision,
+                       int anoPorOmision)
 {
-    const QString normal = EnBlanco(texto) ? textoPorOmision : NormalizarFecha(texto, false, anoPorOmision);
+    const QString normal =
+        EnBlanco(texto) ? textoPorOmision : NormalizarFecha(texto, false, anoPorOmision);
     if (normal.isEmpty())
         return false;
     const QDate leida = TextoAFecha(normal);

@@ -47,33 +47,36 @@ void CopiarFichero(const QString &origen, const QString &destino)
 {
     QFile entrada(origen);
     if (!entrada.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("No se puede leer el fichero %1: %2").arg(origen, entrada.errorString()));
+        throw EInOutError(QStringLiteral("No se puede leer el fichero %1: %2")
+                              .arg(origen, entrada.errorString()));
     QSaveFile salida(destino);
     if (!salida.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("No se puede escribir el fichero %1: %2").arg(destino, salida.errorString()));
+        throw EInOutError(QStringLiteral("No se puede escribir el fichero %1: %2")
+                              .arg(destino, salida.errorString()));
     char bloque[1024];
     for (;;) {
         const qint64 leidos = entrada.read(bloque, sizeof bloque);
         if (leidos < 0)
-            throw EInOutError(QStringLiteral("No se puede leer el fichero %1: %2").arg(origen, entrada.errorString()));
+            throw EInOutError(QStringLiteral("No se puede leer el fichero %1: %2")
+                                  .arg(origen, entrada.errorString()));
         if (leidos == 0)
             break;
         if (salida.write(bloque, leidos) != leidos)
-            throw EInOutError(QStringLiteral("No se puede escribir el fichero %1: %2").arg(destino, salida.errorString()));
+            throw EInOutError(QStringLiteral("No se puede escribir el fichero %1: %2")
+                                  .arg(destino, salida.errorString()));
     }
     if (!salida.commit())
-        throw EInOutError(QStringLiteral("No se puede escribir el fichero %1: %2").arg(destino, salida.errorString()));
+        throw EInOutError(QStringLiteral("No se puede escribir el fichero %1: %2")
+                              .arg(destino, salida.errorString()));
 }
 
-QString IncluirBarra(const QString &ruta)
-{
-    return ruta.endsWith(u'/') ? ruta : ruta + u'/';
-}
+QString IncluirBarra(const QString &ruta) { return ruta.endsWith(u'/') ? ruta : ruta + u'/'; }
 
 QString FicheroTemporalLibre(const QString &carpeta, const QString &extension)
 {
     const QString base = IncluirBarra(carpeta);
-    for (QString nombre = QStringLiteral("00000000"); !nombre.isEmpty(); nombre = IncrementarCodigo(nombre)) {
+    for (QString nombre = QStringLiteral("00000000"); !nombre.isEmpty();
+         nombre = IncrementarCodigo(nombre)) {
         if (!ExisteFichero(base + nombre + u'.' + extension))
             return nombre;
     }
@@ -142,12 +145,14 @@ void CorregirNombreMDX(const QString &carpeta, const QString &nombre)
     QByteArray bytes = text::fromUnicode(base, text::CodePage::Windows1252).left(16);
     bytes.append(QByteArray(16 - bytes.size(), '\0'));
     QFile indice(ruta);
-    if (!indice.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) || indice.size() < 20 || !indice.seek(4)
-        || indice.write(bytes) != bytes.size() || !indice.flush())
-        throw EInOutError(QStringLiteral("No se puede escribir el fichero %1: %2").arg(ruta, indice.errorString()));
+    if (!indice.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) || indice.size() < 20 ||
+        !indice.seek(4) || indice.write(bytes) != bytes.size() || !indice.flush())
+        throw EInOutError(QStringLiteral("No se puede escribir el fichero %1: %2")
+                              .arg(ruta, indice.errorString()));
 }
 
-bool CrearTablaSiFalta(const QString &nombre, bool sinAviso, const QString &nombreAMostrar, const QString &plantilla)
+bool CrearTablaSiFalta(const QString &nombre, bool sinAviso, const QString &nombreAMostrar,
+                       const QString &plantilla)
 {
     QString tabla = NombreBase(nombre);
     QString carpeta = DirDatos;
@@ -163,10 +168,11 @@ bool CrearTablaSiFalta(const QString &nombre, bool sinAviso, const QString &nomb
 
     const QString datos = BuscarFichero(DirRed, base + QStringLiteral("._bf"));
     if (datos.isEmpty())
-        throw EFinPrograma(text::format(u"Ha sido imposible localizar una instalación válida en el servidor (%s).\r\r"
-                                        u"Verifique que las conexiones de la red son correctas y que la instalación "
-                                        u"en el servidor está bien.",
-                                        {DirRed.toUpper()}));
+        throw EFinPrograma(text::format(
+            u"Ha sido imposible localizar una instalación válida en el servidor (%s).\r\r"
+            u"Verifique que las conexiones de la red son correctas y que la instalación "
+            u"en el servidor está bien.",
+            {DirRed.toUpper()}));
 
     bool creada = false;
     QString rutaTabla = BuscarFichero(carpeta, tabla + QStringLiteral(".DBF"));

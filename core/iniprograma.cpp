@@ -70,7 +70,8 @@ void ElegirImpresora(const text::IniFile &ini)
     NombreImpresora = ini.readString(kGeneral, QStringLiteral("Impresora"), QStringLiteral("#"));
     const TImpresorasSistema impresoras = ImpresorasDelSistema();
     if (impresoras.Nombres.isEmpty()) {
-        MostrarErrorFmt(QStringLiteral("Su equipo no tiene configurada ninguna impresora.\r\r%s podría no funcionar bien."),
+        MostrarErrorFmt(QStringLiteral("Su equipo no tiene configurada ninguna impresora.\r\r%s "
+                                       "podría no funcionar bien."),
                         {NombreProducto});
     } else {
         QString elegida;
@@ -78,8 +79,9 @@ void ElegirImpresora(const text::IniFile &ini)
             if (nombre.compare(NombreImpresora, Qt::CaseInsensitive) == 0)
                 elegida = nombre;
         if (elegida.isEmpty())
-            elegida = impresoras.Nombres.contains(impresoras.PorOmision) ? impresoras.PorOmision
-                                                                          : impresoras.Nombres.first();
+            elegida = impresoras.Nombres.contains(impresoras.PorOmision)
+                          ? impresoras.PorOmision
+                          : impresoras.Nombres.first();
         NombreImpresora = elegida;
     }
     // Read also without a printer, so that the stored choice is written back as it was.
@@ -104,7 +106,8 @@ QString FijarDirectorioPrograma(const QString &carpeta)
     return std::exchange(DirectorioFijado(), carpeta);
 }
 
-std::function<TImpresorasSistema()> FijarFuenteImpresoras(std::function<TImpresorasSistema()> fuente)
+std::function<TImpresorasSistema()>
+FijarFuenteImpresoras(std::function<TImpresorasSistema()> fuente)
 {
     return std::exchange(FuenteImpresoras(), std::move(fuente));
 }
@@ -113,14 +116,16 @@ QString LeerDirectorioRed(const text::IniFile &ini)
 {
     QString carpeta = ini.readString(kGeneral, QStringLiteral("Directorio de red"), QString());
     if (carpeta.isEmpty())
-        throw EFinPrograma(text::format(u"No se ha especificado el directorio de la red.\r\rImposible ejecutar %s.",
-                                        {NombreProducto}));
+        throw EFinPrograma(text::format(
+            u"No se ha especificado el directorio de la red.\r\rImposible ejecutar %s.",
+            {NombreProducto}));
     carpeta = ConBarra(carpeta);
     const QFileInfo info(carpeta);
     if (!QDir::isAbsolutePath(carpeta) || !info.isDir() || !info.isExecutable())
-        throw EFinPrograma(text::format(u"La carpeta de red %s se encuentra inaccesible.\r\rVerifique que el servidor "
-                                        u"está encendido y que la conexión a la carpeta %s está bien establecida.",
-                                        {carpeta, carpeta}));
+        throw EFinPrograma(text::format(
+            u"La carpeta de red %s se encuentra inaccesible.\r\rVerifique que el servidor "
+            u"está encendido y que la conexión a la carpeta %s está bien establecida.",
+            {carpeta, carpeta}));
     return carpeta;
 }
 
@@ -134,7 +139,8 @@ void LeerIniPrograma(const text::IniFile &ini)
     ElegirImpresora(ini);
     MargenExtraInferior = ini.readInteger(kGeneral, QStringLiteral("Margen extra inferior"), 0);
     PreguntarCancelar = LeerSiNo(ini, kGeneral, QStringLiteral("Preguntar cancelar"), false);
-    PublicarOpcionPorOmision = ini.readInteger(kInternet, QStringLiteral("Publicar opción por omisión"), 1);
+    PublicarOpcionPorOmision =
+        ini.readInteger(kInternet, QStringLiteral("Publicar opción por omisión"), 1);
     EnviarAlSalir = LeerSiNo(ini, kInternet, QStringLiteral("Enviar al salir"), true);
     UsarPropio = LeerSiNo(ini, kInternet, QStringLiteral("Usar propio"), true);
     ColorDeFondo = ini.readInteger(kGeneral, QStringLiteral("Color de fondo"), clBtnFace);
@@ -153,7 +159,8 @@ void EscribirIniPrograma(text::IniFile &ini)
     ini.writeInteger(kGeneral, QStringLiteral("Impresora Bandeja"), ImpresoraBandeja);
     ini.writeInteger(kGeneral, QStringLiteral("Margen extra inferior"), MargenExtraInferior);
     EscribirSiNo(ini, kGeneral, QStringLiteral("Preguntar cancelar"), PreguntarCancelar);
-    ini.writeInteger(kInternet, QStringLiteral("Publicar opción por omisión"), PublicarOpcionPorOmision);
+    ini.writeInteger(kInternet, QStringLiteral("Publicar opción por omisión"),
+                     PublicarOpcionPorOmision);
     EscribirSiNo(ini, kInternet, QStringLiteral("Enviar al salir"), EnviarAlSalir);
     EscribirSiNo(ini, kInternet, QStringLiteral("Usar propio"), UsarPropio);
     ini.writeInteger(kGeneral, QStringLiteral("Color de fondo"), ColorDeFondo);
@@ -164,7 +171,8 @@ void EscribirIniPrograma(text::IniFile &ini)
 void CargarIniPrograma()
 {
     DirLocal = DirectorioPrograma();
-    FicheroIni = DirLocal + QString(NombreProducto).remove(QLatin1Char(' ')) + QStringLiteral(".ini");
+    FicheroIni =
+        DirLocal + QString(NombreProducto).remove(QLatin1Char(' ')) + QStringLiteral(".ini");
     text::IniFile ini(FicheroIni);
     // Running on defaults would lose the data root and, at the end, every key of the file.
     if (!ini.errorString().isEmpty())
@@ -183,15 +191,16 @@ bool GuardarIniPrograma()
     EscribirIniPrograma(ini);
     if (ini.updateFile())
         return true;
-    MostrarErrorFmt(QStringLiteral("No se ha podido guardar la configuración del programa en el fichero %s."),
-                    {FicheroIni});
+    MostrarErrorFmt(
+        QStringLiteral("No se ha podido guardar la configuración del programa en el fichero %s."),
+        {FicheroIni});
     return false;
 }
 
 void InicializarComun()
 {
-    for (QStringList *lista : {&ListaFormasPago, &ListaRutas, &ListaFamilias, &ListaEpigrafes, &ListaConceptos,
-                               &ListaTallas, &ListaColores})
+    for (QStringList *lista : {&ListaFormasPago, &ListaRutas, &ListaFamilias, &ListaEpigrafes,
+                               &ListaConceptos, &ListaTallas, &ListaColores})
         lista->clear();
     LineasResaltadas = true;
     UsarTallas = UsarColores = UsarTallasOColores = UsarTrazabilidad = false;
@@ -206,8 +215,8 @@ void InicializarComun()
 
 void FinalizarComun()
 {
-    for (QStringList *lista : {&ListaFormasPago, &ListaRutas, &ListaFamilias, &ListaEpigrafes, &ListaConceptos,
-                               &ListaTallas, &ListaColores})
+    for (QStringList *lista : {&ListaFormasPago, &ListaRutas, &ListaFamilias, &ListaEpigrafes,
+                               &ListaConceptos, &ListaTallas, &ListaColores})
         lista->clear();
 }
 
@@ -220,8 +229,9 @@ void InicializarBasico()
     EmpresaCodigo.clear();
     EmpresaNombre.clear();
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        FuenteInterfaz = QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
-                                                                            : QGuiApplication::font().family();
+        FuenteInterfaz = QFontDatabase::hasFamily(QStringLiteral("Tahoma"))
+                             ? QStringLiteral("Tahoma")
+                             : QGuiApplication::font().family();
 }
 
 void FinalizarBasico()

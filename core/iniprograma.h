@@ -59,11 +59,12 @@ void EscribirIniPrograma(text::IniFile &ini);
 // The printers of the system as the printer choice sees them.
 struct TImpresorasSistema {
     QStringList Nombres;
-    QString PorOmision;   // empty when the system names none
+    QString PorOmision; // empty when the system names none
 };
 // Replaces the source of the printer list (an empty function restores the system's) and returns
 // the previous replacement. For tests.
-std::function<TImpresorasSistema()> FijarFuenteImpresoras(std::function<TImpresorasSistema()> fuente);
+std::function<TImpresorasSistema()>
+FijarFuenteImpresoras(std::function<TImpresorasSistema()> fuente);
 
 // The start of the program's shared state, before the first window: the program's number and
 // date formats fixed, the program INI loaded, the company cleared and the interface font chosen

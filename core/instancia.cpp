@@ -37,7 +37,8 @@ QString TInstanciaUnica::NombreInstancia(const QString &titulo)
     // A hash keeps the socket name short and free of blanks and slashes whatever the title.
     const QByteArray clave = (titulo + QLatin1Char('\n') + usuario).toUtf8();
     return QStringLiteral("quantoria-") +
-           QString::fromLatin1(QCryptographicHash::hash(clave, QCryptographicHash::Sha1).toHex().left(16));
+           QString::fromLatin1(
+               QCryptographicHash::hash(clave, QCryptographicHash::Sha1).toHex().left(16));
 }
 
 bool TInstanciaUnica::ActivarInstanciaPrevia(const QString &titulo, bool activar)
@@ -45,8 +46,9 @@ bool TInstanciaUnica::ActivarInstanciaPrevia(const QString &titulo, bool activar
     if (cerrojo_)
         return false;
     const QString nombre = NombreInstancia(titulo);
-    auto cerrojo = std::make_unique<QLockFile>(QDir(CarpetaCerrojos()).filePath(nombre + QStringLiteral(".lock")));
-    cerrojo->setStaleLockTime(0);   // only a dead process's lock is stale
+    auto cerrojo = std::make_unique<QLockFile>(
+        QDir(CarpetaCerrojos()).filePath(nombre + QStringLiteral(".lock")));
+    cerrojo->setStaleLockTime(0); // only a dead process's lock is stale
     if (!cerrojo->tryLock(0)) {
         if (activar) {
             QLocalSocket socket;

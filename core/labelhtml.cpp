@@ -47,10 +47,7 @@ private:
     QFont base_;
 };
 
-int AlturaEnPixeles(const QFont &fuente)
-{
-    return QFontInfo(fuente).pixelSize();
-}
+int AlturaEnPixeles(const QFont &fuente) { return QFontInfo(fuente).pixelSize(); }
 
 } // namespace
 
@@ -151,10 +148,7 @@ const DisposicionHTML &TLabelHTML::Disposicion() const
     return disposicion_;
 }
 
-int TLabelHTML::NumeroEnlaces() const
-{
-    return int(Disposicion().enlaces.size());
-}
+int TLabelHTML::NumeroEnlaces() const { return int(Disposicion().enlaces.size()); }
 
 QRegion TLabelHTML::RegionEnlace(int indice) const
 {
@@ -205,10 +199,7 @@ QSize TLabelHTML::minimumSizeHint() const
     return QSize(std::min(100, sizeHint().width()), QFontMetrics(font()).height() + 1);
 }
 
-int TLabelHTML::heightForWidth(int ancho) const
-{
-    return Medir(ancho).height();
-}
+int TLabelHTML::heightForWidth(int ancho) const { return Medir(ancho).height(); }
 
 void TLabelHTML::paintEvent(QPaintEvent *)
 {
@@ -280,7 +271,7 @@ void TLabelHTML::mousePressEvent(QMouseEvent *event)
 void TLabelHTML::mouseReleaseEvent(QMouseEvent *event)
 {
     const bool clic = pulsado_ && event->button() == Qt::LeftButton &&
-        rect().contains(event->position().toPoint());
+                      rect().contains(event->position().toPoint());
     pulsado_ = false;
     QWidget::mouseReleaseEvent(event);
     if (!clic)
@@ -362,11 +353,11 @@ PeticionMensaje PeticionHTML(const QString &texto, TMsgDlgType tipo,
     p.texto = texto;
     p.tipo = tipo;
     p.botones = EnOrden(botones);
-    p.porOmision = p.botones.contains(mbOK) ? mbOK
-        : p.botones.contains(mbYes)         ? mbYes
-                                            : p.botones.front();
+    p.porOmision = p.botones.contains(mbOK)    ? mbOK
+                   : p.botones.contains(mbYes) ? mbYes
+                                               : p.botones.front();
     p.resultadoEscape = p.botones.contains(mbCancel) ? mrCancel
-        : p.botones.contains(mbNo)                   ? mrNo
+                        : p.botones.contains(mbNo)   ? mrNo
                                                      : mrOk;
     p.marcado = true;
     p.fuente = fuente;

@@ -18,10 +18,10 @@ struct Entidad {
 
 // The arrows, star and bullet of the symbol font as Unicode symbols.
 const Entidad kEntidades[] = {
-    {QLatin1String("&ARR;"), QChar(0x2B06), true},  // ⬆
-    {QLatin1String("&ABA;"), QChar(0x2B07), true},  // ⬇
-    {QLatin1String("&DCH;"), QChar(0x27A1), true},  // ➡
-    {QLatin1String("&IZQ;"), QChar(0x2B05), true},  // ⬅
+    {QLatin1String("&ARR;"), QChar(0x2B06), true}, // ⬆
+    {QLatin1String("&ABA;"), QChar(0x2B07), true}, // ⬇
+    {QLatin1String("&DCH;"), QChar(0x27A1), true}, // ➡
+    {QLatin1String("&IZQ;"), QChar(0x2B05), true}, // ⬅
     {QLatin1String("&AST;"), QChar(0x2605), false}, // ★
     {QLatin1String("&PTO;"), QChar(0x2022), false}, // •
 };
@@ -182,7 +182,7 @@ class Disposicion {
 public:
     Disposicion(const QString &texto, const QRect &rect, const OpcionesHTML &opciones,
                 MedidaHTML &medida)
-        : texto_(texto), r_(rect), o_(opciones), medida_(medida)
+            : texto_(texto), r_(rect), o_(opciones), medida_(medida)
     {
     }
 
@@ -375,7 +375,7 @@ private:
     MedidaHTML &medida_;
     int h_ = 0;
     int x_ = 0, y_ = 0;
-    int ancho_ = 0;   // widest line, from the left edge
+    int ancho_ = 0; // widest line, from the left edge
     int masBaja_ = 0; // top of the lowest line
     EstiloHTML estilo_;
     QList<PiezaHTML> piezas_;

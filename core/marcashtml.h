@@ -36,17 +36,17 @@
 // ---- Reading ----
 
 enum class TipoMarca {
-    Texto,     // a piece of plain text: `texto`
-    Negrita,   // <B> (abre) or </B>
-    Cursiva,   // <I>, </I>
+    Texto, // a piece of plain text: `texto`
+    Negrita, // <B> (abre) or </B>
+    Cursiva, // <I>, </I>
     Subrayado, // <U>, </U>
-    Pequena,   // <S>, </S>
-    Color,     // <C ...>: `color` when `colorValido`
-    ColorFin,  // </C>
-    Salto,     // <BR>
+    Pequena, // <S>, </S>
+    Color, // <C ...>: `color` when `colorValido`
+    ColorFin, // </C>
+    Salto, // <BR>
     Tabulador, // <T>
-    Enlace,    // <A>...</A>: `texto` is the link's text, mark-up included
-    Simbolo,   // an arrow, star or bullet entity: `texto` is its symbol
+    Enlace, // <A>...</A>: `texto` is the link's text, mark-up included
+    Simbolo, // an arrow, star or bullet entity: `texto` is its symbol
 };
 
 struct MarcaHTML {
@@ -104,23 +104,23 @@ struct PiezaHTML {
 };
 
 struct EnlaceHTML {
-    QString texto;            // as written between its tags
+    QString texto; // as written between its tags
     QList<QRect> rectangulos; // of every piece of its text (symbols excluded)
 };
 
 struct OpcionesHTML {
-    bool autoSize = false;      // the rectangle grows to what the text needs
-    bool wordWrap = false;      // lines break at the right edge
+    bool autoSize = false; // the rectangle grows to what the text needs
+    bool wordWrap = false; // lines break at the right edge
     bool deshabilitado = false; // colours and the link colour have no effect
-    bool medir = false;         // only the size is wanted: nothing is placed, widening restarts
-    bool enlaces = true;        // collect the links
-    int alturaFuente = 13;      // the label font's height in pixels
+    bool medir = false; // only the size is wanted: nothing is placed, widening restarts
+    bool enlaces = true; // collect the links
+    int alturaFuente = 13; // the label font's height in pixels
 };
 
 struct DisposicionHTML {
     QRect rect; // the rectangle after the layout (grown with autoSize)
     int alturaLinea = 0;
-    QList<PiezaHTML> piezas;   // empty when measuring
+    QList<PiezaHTML> piezas; // empty when measuring
     QList<EnlaceHTML> enlaces; // in the order of the text, numbered from 1 by their users
 };
 

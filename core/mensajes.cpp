@@ -20,7 +20,10 @@ ManejadorMensajes &manejadorActual()
     return manejador;
 }
 
-bool hayAplicacionGrafica() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
+bool hayAplicacionGrafica()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
 
 void pitido()
 {
@@ -61,7 +64,8 @@ TModalResult escapeDe(const QList<TMsgDlgBtn> &botones)
     return mrCancel;
 }
 
-PeticionMensaje peticionSimple(const QString &texto, TMsgDlgType tipo, QList<TMsgDlgBtn> botones, TMsgDlgBtn porOmision)
+PeticionMensaje peticionSimple(const QString &texto, TMsgDlgType tipo, QList<TMsgDlgBtn> botones,
+                               TMsgDlgBtn porOmision)
 {
     PeticionMensaje p;
     p.texto = texto;
@@ -101,17 +105,28 @@ QString TituloMensaje(TMsgDlgType tipo)
 QString TextoBoton(TMsgDlgBtn boton)
 {
     switch (boton) {
-    case mbYes: return QStringLiteral("&Sí");
-    case mbNo: return QStringLiteral("&No");
-    case mbOK: return QStringLiteral("Aceptar");
-    case mbCancel: return QStringLiteral("Cancelar");
-    case mbAbort: return QStringLiteral("&Anular");
-    case mbRetry: return QStringLiteral("&Reintentar");
-    case mbIgnore: return QStringLiteral("&Ignorar");
-    case mbAll: return QStringLiteral("&Todos");
-    case mbNoToAll: return QStringLiteral("N&o a todos");
-    case mbYesToAll: return QStringLiteral("Sí a t&odos");
-    case mbHelp: return QStringLiteral("A&yuda");
+    case mbYes:
+        return QStringLiteral("&Sí");
+    case mbNo:
+        return QStringLiteral("&No");
+    case mbOK:
+        return QStringLiteral("Aceptar");
+    case mbCancel:
+        return QStringLiteral("Cancelar");
+    case mbAbort:
+        return QStringLiteral("&Anular");
+    case mbRetry:
+        return QStringLiteral("&Reintentar");
+    case mbIgnore:
+        return QStringLiteral("&Ignorar");
+    case mbAll:
+        return QStringLiteral("&Todos");
+    case mbNoToAll:
+        return QStringLiteral("N&o a todos");
+    case mbYesToAll:
+        return QStringLiteral("Sí a t&odos");
+    case mbHelp:
+        return QStringLiteral("A&yuda");
     }
     return QString();
 }
@@ -119,29 +134,41 @@ QString TextoBoton(TMsgDlgBtn boton)
 TModalResult ResultadoBoton(TMsgDlgBtn boton)
 {
     switch (boton) {
-    case mbYes: return mrYes;
-    case mbNo: return mrNo;
-    case mbOK: return mrOk;
-    case mbCancel: return mrCancel;
-    case mbAbort: return mrAbort;
-    case mbRetry: return mrRetry;
-    case mbIgnore: return mrIgnore;
-    case mbAll: return mrAll;
-    case mbNoToAll: return mrNoToAll;
-    case mbYesToAll: return mrYesToAll;
-    case mbHelp: return mrNone;
+    case mbYes:
+        return mrYes;
+    case mbNo:
+        return mrNo;
+    case mbOK:
+        return mrOk;
+    case mbCancel:
+        return mrCancel;
+    case mbAbort:
+        return mrAbort;
+    case mbRetry:
+        return mrRetry;
+    case mbIgnore:
+        return mrIgnore;
+    case mbAll:
+        return mrAll;
+    case mbNoToAll:
+        return mrNoToAll;
+    case mbYesToAll:
+        return mrYesToAll;
+    case mbHelp:
+        return mrNone;
     }
     return mrNone;
 }
 
-PeticionMensaje PeticionBotones(const QString &texto, TMsgDlgType tipo, const QList<TMsgDlgBtn> &botones,
-                                TMsgDlgBtn porOmision)
+PeticionMensaje PeticionBotones(const QString &texto, TMsgDlgType tipo,
+                                const QList<TMsgDlgBtn> &botones, TMsgDlgBtn porOmision)
 {
     QList<TMsgDlgBtn> unicos;
     for (TMsgDlgBtn b : botones)
         if (!unicos.contains(b))
             unicos.append(b);
-    const bool ordenPropio = botones.size() >= 2 && botones.size() <= 16 && unicos.size() == botones.size();
+    const bool ordenPropio =
+        botones.size() >= 2 && botones.size() <= 16 && unicos.size() == botones.size();
     if (!ordenPropio)
         std::sort(unicos.begin(), unicos.end());
     return peticionSimple(texto, tipo, unicos, porOmision);
@@ -151,11 +178,21 @@ std::unique_ptr<QMessageBox> CrearDialogoMensaje(const PeticionMensaje &peticion
 {
     auto caja = std::make_unique<QMessageBox>(QApplication::activeWindow());
     switch (peticion.tipo) {
-    case mtWarning: caja->setIcon(QMessageBox::Warning); break;
-    case mtError: caja->setIcon(QMessageBox::Critical); break;
-    case mtInformation: caja->setIcon(QMessageBox::Information); break;
-    case mtConfirmation: caja->setIcon(QMessageBox::Question); break;
-    case mtCustom: caja->setIcon(QMessageBox::NoIcon); break;
+    case mtWarning:
+        caja->setIcon(QMessageBox::Warning);
+        break;
+    case mtError:
+        caja->setIcon(QMessageBox::Critical);
+        break;
+    case mtInformation:
+        caja->setIcon(QMessageBox::Information);
+        break;
+    case mtConfirmation:
+        caja->setIcon(QMessageBox::Question);
+        break;
+    case mtCustom:
+        caja->setIcon(QMessageBox::NoIcon);
+        break;
     }
     caja->setWindowTitle(TituloMensaje(peticion.tipo));
     // Message texts break lines with "\r" as the string table wrote them.
@@ -244,8 +281,8 @@ bool ConfirmarHTML(const QString &texto)
     return MensajeHTML(texto, mtConfirmation, {mbYes, mbNo}, fuente) == mrYes;
 }
 
-TModalResult MensajeBotones(const QString &texto, TMsgDlgType tipo, const QList<TMsgDlgBtn> &botones,
-                            TMsgDlgBtn porOmision)
+TModalResult MensajeBotones(const QString &texto, TMsgDlgType tipo,
+                            const QList<TMsgDlgBtn> &botones, TMsgDlgBtn porOmision)
 {
     return MostrarPeticion(PeticionBotones(texto, tipo, botones, porOmision));
 }

@@ -26,18 +26,31 @@ class QMessageBox;
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
 // Buttons a box may carry, in the standard order of message boxes.
-enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
+enum TMsgDlgBtn {
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp
+};
 
 // What closed a modal window.
 using TModalResult = int;
-inline constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
-                              mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10;
+inline constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
+                              mrIgnore = 5, mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9,
+                              mrYesToAll = 10;
 
 // One box as it would be shown.
 struct PeticionMensaje {
     QString texto;
     TMsgDlgType tipo = mtInformation;
-    QList<TMsgDlgBtn> botones;   // left to right, as laid out
+    QList<TMsgDlgBtn> botones; // left to right, as laid out
     TMsgDlgBtn porOmision = mbOK; // the button that has the focus
     TModalResult resultadoEscape = mrCancel; // what Escape answers
     // The text is in the mark-up of the HTML-like label (core/marcashtml.h), drawn in `fuente`;
@@ -56,7 +69,9 @@ ManejadorMensajes FijarManejadorMensajes(ManejadorMensajes manejador);
 class ManejadorMensajesTemporal {
 public:
     explicit ManejadorMensajesTemporal(ManejadorMensajes manejador)
-        : anterior_(FijarManejadorMensajes(std::move(manejador))) {}
+            : anterior_(FijarManejadorMensajes(std::move(manejador)))
+    {
+    }
     ~ManejadorMensajesTemporal() { FijarManejadorMensajes(std::move(anterior_)); }
     ManejadorMensajesTemporal(const ManejadorMensajesTemporal &) = delete;
     ManejadorMensajesTemporal &operator=(const ManejadorMensajesTemporal &) = delete;
@@ -92,8 +107,8 @@ bool ConfirmarHTML(const QString &texto);
 // A box with the given buttons and the default one focused; returns the modal result of the button
 // pressed. With 2 to 16 different buttons they stand left to right in the order given; otherwise
 // (one button, more than 16, repeated ones) in the standard order. No sound, no cursor change.
-TModalResult MensajeBotones(const QString &texto, TMsgDlgType tipo, const QList<TMsgDlgBtn> &botones,
-                            TMsgDlgBtn porOmision);
+TModalResult MensajeBotones(const QString &texto, TMsgDlgType tipo,
+                            const QList<TMsgDlgBtn> &botones, TMsgDlgBtn porOmision);
 
 // A key refused in a key handler: the default beep, and the key becomes #0.
 void AnularTecla(QChar &tecla);
@@ -101,8 +116,8 @@ void AnularTecla(QChar &tecla);
 // ---- Pieces, for tests and for boxes built by other units ----
 
 // The request MensajeBotones would show: buttons in their laid-out order, default and Escape.
-PeticionMensaje PeticionBotones(const QString &texto, TMsgDlgType tipo, const QList<TMsgDlgBtn> &botones,
-                                TMsgDlgBtn porOmision);
+PeticionMensaje PeticionBotones(const QString &texto, TMsgDlgType tipo,
+                                const QList<TMsgDlgBtn> &botones, TMsgDlgBtn porOmision);
 
 // The caption of a kind ("Aviso", "Error", "Información", "Confirmación"; the application's name
 // for mtCustom), the caption of a button ("Aceptar", "&Sí", ...), and its modal result.

@@ -9,7 +9,8 @@
 // Outside any namespace, as Qt requires: registers the resource of this static library.
 static void RegistrarRecursoNRBE() { Q_INIT_RESOURCE(nrbe); }
 
-std::optional<QList<EntidadBancaria>> LeerDirectorioBancario(const QByteArray &texto, QString *error)
+std::optional<QList<EntidadBancaria>> LeerDirectorioBancario(const QByteArray &texto,
+                                                             QString *error)
 {
     static const QRegularExpression codigo(QStringLiteral("^[0-9]{4}$"));
     static const QRegularExpression bic(QStringLiteral("^[A-Z]{6}[A-Z0-9]{5}$"));
@@ -63,7 +64,8 @@ const QList<EntidadBancaria> &DirectorioBancario()
         const bool abierto = fichero.open(QIODevice::ReadOnly);
         Q_ASSERT(abierto);
         QString error;
-        const auto leido = LeerDirectorioBancario(abierto ? fichero.readAll() : QByteArray(), &error);
+        const auto leido =
+            LeerDirectorioBancario(abierto ? fichero.readAll() : QByteArray(), &error);
         Q_ASSERT_X(leido, "DirectorioBancario", qPrintable(error));
         return leido.value_or(QList<EntidadBancaria>());
     }();

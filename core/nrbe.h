@@ -9,8 +9,8 @@
 #include <optional>
 
 struct EntidadBancaria {
-    QString nrbe;   // four digits
-    QString bic;    // eleven characters
+    QString nrbe; // four digits
+    QString bic; // eleven characters
     QString nombre; // the registered name
 };
 
@@ -20,4 +20,5 @@ const QList<EntidadBancaria> &DirectorioBancario();
 // Reads a directory text (UTF-8 lines "NRBE;BIC11;NOMBRE", "#" comments, the first other line
 // naming the fields). Returns nothing and sets *error to the line at fault when a row has not a
 // four-digit code, an eleven-character BIC or a name, or repeats a code.
-std::optional<QList<EntidadBancaria>> LeerDirectorioBancario(const QByteArray &texto, QString *error = nullptr);
+std::optional<QList<EntidadBancaria>> LeerDirectorioBancario(const QByteArray &texto,
+                                                             QString *error = nullptr);

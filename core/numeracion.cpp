@@ -21,8 +21,9 @@ constexpr int AnchoSerie = 3;
 QString TextoAgotado(const db::Table &tabla, bool conSerie, const QString &serie)
 {
     if (conSerie)
-        return QStringLiteral("La numeración de la serie %1 está agotada: no quedan números libres.\r\r"
-                              "Emplee otra serie para los nuevos documentos.")
+        return QStringLiteral(
+                   "La numeración de la serie %1 está agotada: no quedan números libres.\r\r"
+                   "Emplee otra serie para los nuevos documentos.")
             .arg(NombreSerie(serie));
     return QStringLiteral("Se han agotado los códigos del fichero %1: no quedan códigos libres.")
         .arg(tabla.tableName());
@@ -37,7 +38,8 @@ QString SiguienteCodigo(db::Table &tabla, bool conSerie)
     if (tabla.isEmpty()) {
         // An empty view: the first key of the series or of the table.
         const QString serie = conSerie ? SerieDeFiltro(tabla) : QString();
-        QString inicio = conSerie ? QStringLiteral("%1").arg(Hoy().year() % 100, 2, 10, QChar(u'0')) : QString();
+        QString inicio =
+            conSerie ? QStringLiteral("%1").arg(Hoy().year() % 100, 2, 10, QChar(u'0')) : QString();
         inicio = inicio.leftJustified(clave.size() - (conSerie ? 4 : 1), u'0') + u'1';
         return conSerie ? serie + inicio : inicio;
     }
@@ -59,10 +61,12 @@ QString SerieDeFiltro(const db::Table &tabla)
 {
     const QString &filtro = tabla.filter();
     if (filtro.isEmpty())
-        throw std::logic_error(QStringLiteral("Table %1 is not filtered").arg(tabla.tableName()).toStdString());
+        throw std::logic_error(
+            QStringLiteral("Table %1 is not filtered").arg(tabla.tableName()).toStdString());
     const qsizetype comilla = filtro.indexOf(u'\'');
     if (comilla < 0 || filtro.size() - comilla - 1 < AnchoSerie)
-        throw std::logic_error(QStringLiteral("Table %1 has bad filter").arg(tabla.tableName()).toStdString());
+        throw std::logic_error(
+            QStringLiteral("Table %1 has bad filter").arg(tabla.tableName()).toStdString());
     return filtro.mid(comilla + 1, AnchoSerie);
 }
 

@@ -17,7 +17,8 @@ const QString kComandoPorOmision = QStringLiteral("27+'p'+0+'<'+240");
 
 // A boolean of the settings files: true only for the exact text "Sí". A missing key reads as the
 // text given ("" for the keys that are stored only once set).
-bool LeerSiNo(const text::IniFile &ini, const QString &seccion, const QString &clave, const QString &omision)
+bool LeerSiNo(const text::IniFile &ini, const QString &seccion, const QString &clave,
+              const QString &omision)
 {
     return ini.readString(seccion, clave, omision) == kSi;
 }
@@ -86,19 +87,26 @@ QString TextoIVAyRE()
 
 QString TituloLiquidarIVA()
 {
-    return QStringLiteral("Liquidar ") + PonerAcelerador(NombreIVA, QLatin1Char('I')) + QStringLiteral(" (Mod. 303)...");
+    return QStringLiteral("Liquidar ") + PonerAcelerador(NombreIVA, QLatin1Char('I')) +
+           QStringLiteral(" (Mod. 303)...");
 }
 
 void TOpcionesDM::LeerOpciones(const text::IniFile &ini)
 {
-    LeerIVAyRE(ini.readString(kGeneral, QStringLiteral("IVA y RE"),
-                              QStringLiteral("(IVA,RE,\"0\",\"0\",\"4\",\"0,5\",\"10\",\"1,4\",\"21\",\"5,2\")")));
+    LeerIVAyRE(ini.readString(
+        kGeneral, QStringLiteral("IVA y RE"),
+        QStringLiteral("(IVA,RE,\"0\",\"0\",\"4\",\"0,5\",\"10\",\"1,4\",\"21\",\"5,2\")")));
     for (const auto &c : kClavesPago)
-        PagoPendientePorOmision[c.tipo] = !LeerSiNo(ini, kGeneral, QString::fromUtf16(c.clave), QString::fromUtf16(c.omision));
+        PagoPendientePorOmision[c.tipo] =
+            !LeerSiNo(ini, kGeneral, QString::fromUtf16(c.clave), QString::fromUtf16(c.omision));
     ResaltarLineas = LeerSiNo(ini, kGeneral, QStringLiteral("Resaltar líneas"), kSi);
-    DetenerseEnCampoLibre = LeerSiNo(ini, kGeneral, QStringLiteral("Detenerse en campo libre"), kSi);
-    const QString velocidad = ini.readString(kGeneral, QStringLiteral("Velocidad del lector de CB"), QStringLiteral("Normal"));
-    VelocidadLector = velocidad == QLatin1String("Lento") ? -1 : velocidad == QLatin1String("Normal") ? 0 : 1;
+    DetenerseEnCampoLibre =
+        LeerSiNo(ini, kGeneral, QStringLiteral("Detenerse en campo libre"), kSi);
+    const QString velocidad = ini.readString(kGeneral, QStringLiteral("Velocidad del lector de CB"),
+                                             QStringLiteral("Normal"));
+    VelocidadLector = velocidad == QLatin1String("Lento")    ? -1
+                      : velocidad == QLatin1String("Normal") ? 0
+                                                             : 1;
     AvisarFormatos = LeerSiNo(ini, kGeneral, QStringLiteral("Avisar formatos"), kSi);
     AvisarConfiguracion = LeerSiNo(ini, kGeneral, QStringLiteral("Avisar configuración"), kSi);
     IdiomaLetras = ini.readInteger(kGeneral, QStringLiteral("Idioma en letras"), 0);
@@ -135,8 +143,9 @@ void TOpcionesDM::GuardarOpciones(text::IniFile &ini) const
     EscribirSiNo(ini, kGeneral, QStringLiteral("Resaltar líneas"), ResaltarLineas);
     EscribirSiNo(ini, kGeneral, QStringLiteral("Detenerse en campo libre"), DetenerseEnCampoLibre);
     ini.writeString(kGeneral, QStringLiteral("Velocidad del lector de CB"),
-                    VelocidadLector < 0 ? QStringLiteral("Lento") : VelocidadLector == 0 ? QStringLiteral("Normal")
-                                                                                     : QStringLiteral("Rápido"));
+                    VelocidadLector < 0    ? QStringLiteral("Lento")
+                    : VelocidadLector == 0 ? QStringLiteral("Normal")
+                                           : QStringLiteral("Rápido"));
     EscribirSiNo(ini, kGeneral, QStringLiteral("Avisar formatos"), AvisarFormatos);
     EscribirSiNo(ini, kGeneral, QStringLiteral("Avisar configuración"), AvisarConfiguracion);
     ini.writeInteger(kGeneral, QStringLiteral("Idioma en letras"), IdiomaLetras);
@@ -159,8 +168,10 @@ void TOpcionesDM::GuardarOpciones(text::IniFile &ini) const
         EscribirSiNo(ini, kCajon, QString::fromUtf16(c.clave), UsarCajon[c.tipo]);
     ini.writeString(kCajon, QStringLiteral("Puerto"), PuertoCajon);
     // In quotes, so that blanks at either end survive the reader.
-    const QString comando = ComandoCajonIlegible.isEmpty() ? CodificarComando(ComandoCajon) : ComandoCajonIlegible;
-    ini.writeString(kCajon, QStringLiteral("Comando"), QLatin1Char('"') + comando + QLatin1Char('"'));
+    const QString comando =
+        ComandoCajonIlegible.isEmpty() ? CodificarComando(ComandoCajon) : ComandoCajonIlegible;
+    ini.writeString(kCajon, QStringLiteral("Comando"),
+                    QLatin1Char('"') + comando + QLatin1Char('"'));
 }
 
 void TOpcionesDM::AplicarOpciones()

@@ -21,23 +21,29 @@ class IniFile;
 // The customer pole display of counter sales.
 struct TVisorCliente {
     bool Usar = false;
-    QString Puerto;    // "COM1".."COM4" or "LPT1".."LPT4", up to 4 characters
-    QString Formato;   // "2 x 20" or "2 x 40", up to 6 characters
+    QString Puerto; // "COM1".."COM4" or "LPT1".."LPT4", up to 4 characters
+    QString Formato; // "2 x 20" or "2 x 40", up to 6 characters
 };
 
 // Document kinds that index the per-kind options, numbered as the document series are.
-enum TTipoDocumentoDM { tdIngresos = 0, tdAlbaranes = 1, tdPresupuestos = 2, tdMostrador = 3, tdGastos = 4,
-                        tdPedidos = 5 };
+enum TTipoDocumentoDM {
+    tdIngresos = 0,
+    tdAlbaranes = 1,
+    tdPresupuestos = 2,
+    tdMostrador = 3,
+    tdGastos = 4,
+    tdPedidos = 5
+};
 
 struct TOpcionesDM {
     // True: new documents of the kind are created unpaid. Counter sales have no such option.
     std::array<bool, 6> PagoPendientePorOmision{false, false, true, false, false, false};
     bool ResaltarLineas = true;
     bool DetenerseEnCampoLibre = true;
-    int VelocidadLector = 0;          // -1 slow, 0 normal, 1 fast
+    int VelocidadLector = 0; // -1 slow, 0 normal, 1 fast
     bool AvisarFormatos = true;
     bool AvisarConfiguracion = true;
-    int IdiomaLetras = 0;             // 0 Castellano, 1 Catalán, 2 Vasco, 3 Gallego
+    int IdiomaLetras = 0; // 0 Castellano, 1 Catalán, 2 Vasco, 3 Gallego
     bool TiquesSeguidos = true;
     QString UltimoVendedor;
     bool IvaIncluidoArticulos = false;
@@ -51,7 +57,7 @@ struct TOpcionesDM {
     // Open the cash drawer after storing a document of the kind (invoices, delivery notes, quotes,
     // counter sales).
     std::array<bool, 6> UsarCajon{};
-    QString PuertoCajon;              // a port name or a printer name, up to 255 characters
+    QString PuertoCajon; // a port name or a printer name, up to 255 characters
     QByteArray ComandoCajon = QByteArray("\x1Bp\x00<\xF0", 5);
     // The command text as typed in the INI when it could not be read: written back unchanged so
     // that a typo is not lost. Whoever sets ComandoCajon clears it.

@@ -28,7 +28,8 @@ bool OrdenarTabla(db::Table &tabla, const QList<quint16> &campos, QString &nuevo
         nuevoNombre = ruta;
         bien = true;
     } catch (const db::EngineError &) {
-        MostrarError(QStringLiteral("Ha sido imposible ordenar el archivo por los campos solicitados."));
+        MostrarError(
+            QStringLiteral("Ha sido imposible ordenar el archivo por los campos solicitados."));
     }
     if (conPantalla)
         QApplication::restoreOverrideCursor();

@@ -6,27 +6,12 @@ namespace {
 std::optional<QDateTime> momentoFijo;
 }
 
-QDateTime Ahora()
-{
-    return momentoFijo ? *momentoFijo : QDateTime::currentDateTime();
-}
+QDateTime Ahora() { return momentoFijo ? *momentoFijo : QDateTime::currentDateTime(); }
 
-QDate Hoy()
-{
-    return Ahora().date();
-}
+QDate Hoy() { return Ahora().date(); }
 
-void FijarReloj(const QDateTime &momento)
-{
-    momentoFijo = momento;
-}
+void FijarReloj(const QDateTime &momento) { momentoFijo = momento; }
 
-void LiberarReloj()
-{
-    momentoFijo.reset();
-}
+void LiberarReloj() { momentoFijo.reset(); }
 
-std::optional<QDateTime> MomentoFijado()
-{
-    return momentoFijo;
-}
+std::optional<QDateTime> MomentoFijado() { return momentoFijo; }

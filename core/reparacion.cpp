@@ -79,8 +79,11 @@ void AjustarCabecera(const QString &ruta)
     f.open(ruta, db::File::Mode::ReadWrite);
     char prefijo[32];
     if (f.read(0, prefijo, 32) < 32)
-        throw db::EngineError(db::ErrorCode::TableCorrupt, QStringLiteral("La tabla \"%1\" está dañada.").arg(ruta));
-    const auto u16 = [&](int at) { return int(quint8(prefijo[at])) | int(quint8(prefijo[at + 1])) << 8; };
+        throw db::EngineError(db::ErrorCode::TableCorrupt,
+                              QStringLiteral("La tabla \"%1\" está dañada.").arg(ruta));
+    const auto u16 = [&](int at) {
+        return int(quint8(prefijo[at])) | int(quint8(prefijo[at + 1])) << 8;
+    };
     const qint64 cabecera = u16(8);
     const qint64 longitud = u16(10);
     const char cero = 0;
@@ -97,8 +100,8 @@ void AjustarCabecera(const QString &ruta)
     const quint32 guardado = quint32(quint8(prefijo[4])) | quint32(quint8(prefijo[5])) << 8 |
                              quint32(quint8(prefijo[6])) << 16 | quint32(quint8(prefijo[7])) << 24;
     if (calculado != guardado) {
-        char cuenta[4] = {char(calculado & 0xFF), char((calculado >> 8) & 0xFF), char((calculado >> 16) & 0xFF),
-                          char((calculado >> 24) & 0xFF)};
+        char cuenta[4] = {char(calculado & 0xFF), char((calculado >> 8) & 0xFF),
+                          char((calculado >> 16) & 0xFF), char((calculado >> 24) & 0xFF)};
         f.write(4, cuenta, 4);
     }
     f.sync();
@@ -110,7 +113,8 @@ bool RegistroVacio(db::Table &t)
         db::Field &campo = t.field(i);
         if (campo.isCalculated())
             continue;
-        if (!campo.isNull() && !(campo.type() == db::FieldType::Character && campo.asString().trimmed().isEmpty()))
+        if (!campo.isNull() &&
+            !(campo.type() == db::FieldType::Character && campo.asString().trimmed().isEmpty()))
             return false;
     }
     return true;
@@ -175,20 +179,24 @@ bool RegenerarMDX(db::Table *tabla, const QString &ficheroDado, const QString &c
     if (!fichero.contains(QLatin1Char('.')))
         fichero += QStringLiteral(".DBF");
     fichero = fichero.toUpper();
-    MostrarAviso(QStringLiteral("El fichero de datos \"%1\" tiene el fichero índice MDX corrupto.\r\r"
-                                "Regenerando fichero índice MDX.\r(Esta operación puede tardar varios minutos.)")
-                     .arg(fichero));
+    MostrarAviso(
+        QStringLiteral(
+            "El fichero de datos \"%1\" tiene el fichero índice MDX corrupto.\r\r"
+            "Regenerando fichero índice MDX.\r(Esta operación puede tardar varios minutos.)")
+            .arg(fichero));
     CursorEspera espera;
     QCoreApplication::processEvents();
 
-    const QString mensajeCopia = QStringLiteral("Imposible regenerar fichero índice MDX de \"%1\".\r\r"
-                                                "Error al copiar fichero (CopyFile).")
-                                     .arg(fichero);
+    const QString mensajeCopia =
+        QStringLiteral("Imposible regenerar fichero índice MDX de \"%1\".\r\r"
+                       "Error al copiar fichero (CopyFile).")
+            .arg(fichero);
     try {
         const QString ruta = db::findTableFile(carpeta, fichero);
         if (ruta.isEmpty())
-            throw db::EngineError(db::ErrorCode::TableNotFound,
-                                  QStringLiteral("No existe la tabla \"%1\" en \"%2\".").arg(fichero, carpeta));
+            throw db::EngineError(
+                db::ErrorCode::TableNotFound,
+                QStringLiteral("No existe la tabla \"%1\" en \"%2\".").arg(fichero, carpeta));
         // Held from here to the end: no other workstation can post meanwhile.
         db::ExclusiveUse uso(ruta);
         CarpetaTrabajo trabajo(carpeta);
@@ -205,9 +213,11 @@ bool RegenerarMDX(db::Table *tabla, const QString &ficheroDado, const QString &c
         const QString base = BasePlantilla(fichero, &deActividad);
         const QString nombreBase = fichero.left(fichero.indexOf(QLatin1Char('.')));
         Copiar(db::findTableFile(DirRed, base + QStringLiteral("_BF")), trabajo.fichero(fichero));
-        Copiar(db::findTableFile(DirRed, base + QStringLiteral("_DX")), trabajo.fichero(nombreBase + QStringLiteral(".MDX")));
+        Copiar(db::findTableFile(DirRed, base + QStringLiteral("_DX")),
+               trabajo.fichero(nombreBase + QStringLiteral(".MDX")));
         if (deActividad)
-            db::writeIndexTableName(trabajo.fichero(nombreBase + QStringLiteral(".MDX")), nombreBase);
+            db::writeIndexTableName(trabajo.fichero(nombreBase + QStringLiteral(".MDX")),
+                                    nombreBase);
         db::emptyTable(trabajo.ruta(), fichero);
         db::appendRecords(trabajo.ruta(), copia, trabajo.ruta(), fichero);
         db::installTable(uso, trabajo.fichero(fichero));
@@ -215,10 +225,12 @@ bool RegenerarMDX(db::Table *tabla, const QString &ficheroDado, const QString &c
         MostrarError(mensajeCopia);
         return false;
     } catch (const db::EngineError &e) {
-        MostrarError(QStringLiteral("Imposible regenerar fichero índice MDX de \"%1\".\r\rError %2: %3")
-                         .arg(fichero, QString::number(e.code(), 16), e.message()));
+        MostrarError(
+            QStringLiteral("Imposible regenerar fichero índice MDX de \"%1\".\r\rError %2: %3")
+                .arg(fichero, QString::number(e.code(), 16), e.message()));
         return false;
     }
-    MostrarInformacion(QStringLiteral("Fichero índice MDX de %1 regenerado con éxito.").arg(fichero));
+    MostrarInformacion(
+        QStringLiteral("Fichero índice MDX de %1 regenerado con éxito.").arg(fichero));
     return true;
 }

@@ -21,10 +21,7 @@ QString SerieDe(db::Table &tabla)
 
 } // namespace
 
-QString BaseDocumento(int tipo)
-{
-    return QString::fromLatin1(kBases[tipo]);
-}
+QString BaseDocumento(int tipo) { return QString::fromLatin1(kBases[tipo]); }
 
 QString FicheroDocumento(int tipo)
 {

@@ -126,12 +126,24 @@ QString NormalizarBusqueda(const QString &texto)
     QString s = texto.toLower();
     for (QChar &c : s) {
         switch (c.unicode()) {
-        case u'á': c = u'a'; break;
-        case u'é': c = u'e'; break;
-        case u'í': c = u'i'; break;
-        case u'ó': c = u'o'; break;
-        case u'ú': case u'ü': c = u'u'; break;
-        default: break;
+        case u'á':
+            c = u'a';
+            break;
+        case u'é':
+            c = u'e';
+            break;
+        case u'í':
+            c = u'i';
+            break;
+        case u'ó':
+            c = u'o';
+            break;
+        case u'ú':
+        case u'ü':
+            c = u'u';
+            break;
+        default:
+            break;
         }
     }
     return s;
@@ -245,7 +257,8 @@ QString ExpandirPlantilla(const QString &plantilla, const QString &texto1, const
     s.reserve(plantilla.size() + texto1.size() + texto2.size());
     for (qsizetype i = 0; i < plantilla.size(); ++i) {
         const QChar c = plantilla[i];
-        if (c == u'%' && i + 1 < plantilla.size() && (plantilla[i + 1] == u'1' || plantilla[i + 1] == u'2')) {
+        if (c == u'%' && i + 1 < plantilla.size() &&
+            (plantilla[i + 1] == u'1' || plantilla[i + 1] == u'2')) {
             s.append(plantilla[i + 1] == u'1' ? texto1 : texto2);
             ++i;
         } else {

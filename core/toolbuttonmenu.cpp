@@ -52,7 +52,6 @@ void TToolButtonMenu::paintEvent(QPaintEvent *event)
     triangulo.lineTo(w - 9, h - 5);
     triangulo.lineTo(w - 5, h - 9);
     triangulo.closeSubpath();
-    p.fillPath(triangulo,
-               isEnabled() ? palette().color(QPalette::ButtonText)
-                           : QColorDe(clBtnShadow, palette()));
+    p.fillPath(triangulo, isEnabled() ? palette().color(QPalette::ButtonText)
+                                      : QColorDe(clBtnShadow, palette()));
 }

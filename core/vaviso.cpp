@@ -6,9 +6,8 @@
 #include <QVBoxLayout>
 
 TVAvi::TVAvi(QWidget *parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                  Qt::WindowCloseButtonHint)
+        : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Aviso importante"));
     auto *vertical = new QVBoxLayout(this);

@@ -77,7 +77,8 @@ public:
 
     void Mostrar(const QString &tabla) override
     {
-        ventana_ = std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
+        ventana_ = std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::CustomizeWindowHint |
+                                                          Qt::FramelessWindowHint);
         ventana_->setWindowModality(Qt::ApplicationModal);
         ventana_->setFixedSize(362, 80);
         auto *linea = new QLabel(TextoRegistroBloqueado(tabla), ventana_.get());
@@ -89,8 +90,10 @@ public:
         esperando->setPalette(paleta);
         auto *cancelar = new QPushButton(QStringLiteral("Cancelar"), ventana_.get());
         cancelar->setGeometry(362 - 16 - 80, 46, 80, 25);
-        QObject::connect(cancelar, &QPushButton::clicked, ventana_.get(), [this] { cancelada_ = true; });
-        QObject::connect(ventana_.get(), &QDialog::rejected, ventana_.get(), [this] { cancelada_ = true; });
+        QObject::connect(cancelar, &QPushButton::clicked, ventana_.get(),
+                         [this] { cancelada_ = true; });
+        QObject::connect(ventana_.get(), &QDialog::rejected, ventana_.get(),
+                         [this] { cancelada_ = true; });
         if (QScreen *pantalla = QGuiApplication::primaryScreen())
             ventana_->move(pantalla->geometry().center() - ventana_->rect().center());
         filtro_ = std::make_unique<SoloLaVentana>(ventana_.get());
@@ -134,10 +137,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<TEsperaBloqueo> CrearVentanaEspera()
-{
-    return std::make_unique<VentanaEspera>();
-}
+std::unique_ptr<TEsperaBloqueo> CrearVentanaEspera() { return std::make_unique<VentanaEspera>(); }
 
 std::unique_ptr<TEsperaBloqueo> CrearEsperaPorOmision()
 {
@@ -146,7 +146,4 @@ std::unique_ptr<TEsperaBloqueo> CrearEsperaPorOmision()
     return std::make_unique<PausaSimple>();
 }
 
-QDialog *VentanaEsperaActiva()
-{
-    return activa;
-}
+QDialog *VentanaEsperaActiva() { return activa; }

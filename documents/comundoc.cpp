@@ -92,7 +92,8 @@ TTerminosPago LeerTerminosPago(const QString &formaPago)
     TTerminosPago t;
     if (formaPago.toLower().contains(QStringLiteral("mes"))) {
         if (numeros.size() > 1) {
-            t.Error = QStringLiteral("Si especifica el aplazamiento en meses, sólo puede utilizar una cifra.");
+            t.Error = QStringLiteral(
+                "Si especifica el aplazamiento en meses, sólo puede utilizar una cifra.");
         } else if (numeros.size() == 1) {
             int meses = numeros.first();
             if (meses > MaximoPlazos) {
@@ -114,9 +115,11 @@ void CalcularPlazos(const TDatosPlazos &d, bool creadosPagados, TFilasPlazos &fi
                     const std::function<double()> &calcAdeudado)
 {
     const TMoneda m = d.Moneda;
-    if (std::any_of(filas.cbegin(), filas.cend(), [](const TFilaPlazo &f) { return MarcaDe(f) == MarcaPagado; }))
-        MostrarAviso(QStringLiteral("Hay plazos que no se eliminarán para recalcular los vencimientos porque usted los "
-                                    "marcó personalmente o porque se corresponden con recibos ya realizados."));
+    if (std::any_of(filas.cbegin(), filas.cend(),
+                    [](const TFilaPlazo &f) { return MarcaDe(f) == MarcaPagado; }))
+        MostrarAviso(QStringLiteral(
+            "Hay plazos que no se eliminarán para recalcular los vencimientos porque usted los "
+            "marcó personalmente o porque se corresponden con recibos ya realizados."));
     filas.removeIf([](const TFilaPlazo &f) { return MarcaDe(f) != MarcaPagado; });
 
     const TTerminosPago terminos = LeerTerminosPago(d.FormaPago);
@@ -129,7 +132,8 @@ void CalcularPlazos(const TDatosPlazos &d, bool creadosPagados, TFilasPlazos &fi
     const QDate fechaBase = TextoAFecha(textoFecha);
     const QString numero = NumeroConSerie(d.Numero);
 
-    filas.append({MarcaDocumento, textoFecha, QStringLiteral("Importe ") + d.PalabraTipo + u' ' + numero,
+    filas.append({MarcaDocumento, textoFecha,
+                  QStringLiteral("Importe ") + d.PalabraTipo + u' ' + numero,
                   FormatoNumeroSinMiles(m, (-TDecimal::DeReal(d.Total)).AReal())});
 
     TDecimal restante = TDecimal::DeReal(calcAdeudado()).Redondeado(m);
@@ -144,9 +148,10 @@ void CalcularPlazos(const TDatosPlazos &d, bool creadosPagados, TFilasPlazos &fi
             d.FormatoPlazo.isEmpty()
                 ? QStringLiteral("Plazo nº %1 %2 %3").arg(k).arg(d.PalabraTipo, numero)
                 : ExpandirPlantilla(d.FormatoPlazo, QString::number(k), numero);
-        filas.append({creadosPagados ? MarcaCreadoPagado : QString(),
-                      FechaATexto(CalcularVencimiento(fechaBase, terminos.Plazos[k - 1], d.DiasPago)),
-                      concepto.left(30), FormatoNumeroSinMiles(m, importe.AReal())});
+        filas.append(
+            {creadosPagados ? MarcaCreadoPagado : QString(),
+             FechaATexto(CalcularVencimiento(fechaBase, terminos.Plazos[k - 1], d.DiasPago)),
+             concepto.left(30), FormatoNumeroSinMiles(m, importe.AReal())});
     }
     calcAdeudado();
 }
@@ -154,8 +159,9 @@ void CalcularPlazos(const TDatosPlazos &d, bool creadosPagados, TFilasPlazos &fi
 QString ConvertirTextoMoneda(const QString &texto, TMoneda nuevaMoneda, bool redondear)
 {
     const TDecimal valor = TDecimal::DeTexto(texto);
-    TDecimal convertido = nuevaMoneda == moPesetas ? valor * kPesetasPorEuro
-                                                   : valor.Dividido(kPesetasPorEuro, kDecimalesSinRedondeo);
+    TDecimal convertido = nuevaMoneda == moPesetas
+                              ? valor * kPesetasPorEuro
+                              : valor.Dividido(kPesetasPorEuro, kDecimalesSinRedondeo);
     if (redondear)
         return FormatoNumeroSinMiles(nuevaMoneda, RedondearExacto(nuevaMoneda, convertido));
     return FormatoNumeroSinMiles(nuevaMoneda, AjustarEntero(convertido.AReal()));

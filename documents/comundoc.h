@@ -95,11 +95,11 @@ TTerminosPago LeerTerminosPago(const QString &formaPago);
 // What CalcularPlazos builds the schedule from.
 struct TDatosPlazos {
     TMoneda Moneda = moEuros;
-    QString FormaPago;    // "A&plazamiento" (FORMAPAGO)
-    QString DiasPago;     // "Día&s de pago" (DIASPAGO)
-    QString Numero;       // NUMERO
-    QString Fecha;        // the document date as typed
-    QString PalabraTipo;  // "fra.", "alb.", "pre.", "ped."
+    QString FormaPago; // "A&plazamiento" (FORMAPAGO)
+    QString DiasPago; // "Día&s de pago" (DIASPAGO)
+    QString Numero; // NUMERO
+    QString Fecha; // the document date as typed
+    QString PalabraTipo; // "fra.", "alb.", "pre.", "ped."
     QString FormatoPlazo; // the kind's instalment text ("%1" instalment, "%2" number); empty: none
     double Total = 0;
 };
@@ -147,8 +147,9 @@ public:
     virtual TFilasPlazos CargarPlazosDocumento(QChar letra, const QString &numero) = 0;
     // Stores the rows as the document's instalments (moving them from the old number when it
     // changed) and deletes the stored rows left over.
-    virtual void GuardarPlazosDocumento(const TFilasPlazos &filas, bool enEuros, const QString &numeroNuevo,
-                                        const QString &numeroAnterior, QChar letra) = 0;
+    virtual void GuardarPlazosDocumento(const TFilasPlazos &filas, bool enEuros,
+                                        const QString &numeroNuevo, const QString &numeroAnterior,
+                                        QChar letra) = 0;
     // Deletes every instalment row of the document.
     virtual void BorrarPlazosDocumento(QChar letra, const QString &numero) = 0;
 };

@@ -34,29 +34,16 @@ TableLayout CabeceraVenta(const char *nombre, bool conFacturado)
     TableLayout t;
     t.name = QString::fromLatin1(nombre);
     t.fields = {
-        CampoC("NUMERO", 10),
-        CampoD("FECHA"),
-        CampoC("NOMBREF", 40),
-        CampoC("DIRECCIONF", 40),
-        CampoC("CIUDADF", 40),
-        CampoC("CIF", 20),
+        CampoC("NUMERO", 10),     CampoD("FECHA"),       CampoC("NOMBREF", 40),
+        CampoC("DIRECCIONF", 40), CampoC("CIUDADF", 40), CampoC("CIF", 20),
     };
     t.fields += GruposIVA(true);
     t.fields += {
-        CampoL("EXENTO"),
-        CampoL("IVAINCL"),
-        Porcentaje("DESCUENTO"),
-        CampoN("RETENCION", 5, 2),
-        Importe("RETENIDO"),
-        Importe("PENDIENTE"),
-        CampoD("FECHAOPERA"),
-        CampoC("AGENTE", 20), // the agent's NOMBRE
-        Porcentaje("COMISION"),
-        CampoC("FORMAPAGO", 20),
-        CampoC("DIASPAGO", 10),
-        CampoC("DOMICILIA", 40),
-        CampoC("CCC", 29),
-        CampoC("BIC", 11),
+        CampoL("EXENTO"),          CampoL("IVAINCL"),       Porcentaje("DESCUENTO"),
+        CampoN("RETENCION", 5, 2), Importe("RETENIDO"),     Importe("PENDIENTE"),
+        CampoD("FECHAOPERA"),      CampoC("AGENTE", 20), // the agent's NOMBRE
+        Porcentaje("COMISION"),    CampoC("FORMAPAGO", 20), CampoC("DIASPAGO", 10),
+        CampoC("DOMICILIA", 40),   CampoC("CCC", 29),       CampoC("BIC", 11),
     };
     if (conFacturado)
         t.fields.append(CampoL("FACTURADO"));
@@ -85,21 +72,14 @@ TableLayout CabeceraCompra(const char *nombre, const char *indicadorPropio)
     };
     t.fields += GruposIVA(true);
     t.fields += {
-        CampoL("EXENTO"),
-        CampoL("IVAINCL"),
-        Porcentaje("DESCUENTO"),
-        CampoN("RETENCION", 5, 2),
-        Importe("RETENIDO"),
-        CampoN("EPIGRAFE", 1), // expense heading 0..9
-        Importe("PENDIENTE"),
-        CampoD("FECHAOPERA"),
+        CampoL("EXENTO"),         CampoL("IVAINCL"),
+        Porcentaje("DESCUENTO"),  CampoN("RETENCION", 5, 2),
+        Importe("RETENIDO"),      CampoN("EPIGRAFE", 1), // expense heading 0..9
+        Importe("PENDIENTE"),     CampoD("FECHAOPERA"),
         CampoN("DEDUCIBLE", 1), // 0 yes, 1 no, 2 only the VAT
-        CampoC("NUMFACTURA", 10),
-        CampoL("FACTURADO"),
-        CampoL(indicadorPropio),
-        CampoC("FORMAPAGO", 20),
-        CampoC("DIASPAGO", 10),
-        CampoL("EURO"),
+        CampoC("NUMFACTURA", 10), CampoL("FACTURADO"),
+        CampoL(indicadorPropio),  CampoC("FORMAPAGO", 20),
+        CampoC("DIASPAGO", 10),   CampoL("EURO"),
     };
     t.indexes = {
         Etiqueta("NUMERO", "NUMERO"),
@@ -138,12 +118,9 @@ const TableLayout &EstructuraMOSTRAD()
         t.fields = {CampoC("NUMERO", 10), CampoD("FECHA")};
         t.fields += GruposIVA(false);
         t.fields += {
-            CampoL("EXENTO"),
-            CampoL("IVAINCL"),
-            Porcentaje("DESCUENTO"),
-            CampoL("FACTURADO"),
-            CampoC("FORMAPAGO", 20),
-            CampoC("AGENTE", 20), // the seller's NOMBRE
+            CampoL("EXENTO"),        CampoL("IVAINCL"),
+            Porcentaje("DESCUENTO"), CampoL("FACTURADO"),
+            CampoC("FORMAPAGO", 20), CampoC("AGENTE", 20), // the seller's NOMBRE
             CampoL("EURO"),
         };
         t.indexes = {
@@ -170,11 +147,16 @@ const TableLayout &EstructuraPEDIDOS()
 const TableLayout &EstructuraCabecera(int tipoDocumento)
 {
     switch (tipoDocumento) {
-    case 0: return EstructuraINGRESO();
-    case 1: return EstructuraALBARAN();
-    case 2: return EstructuraPRESUPU();
-    case 3: return EstructuraMOSTRAD();
-    case 4: return EstructuraGASTOS();
+    case 0:
+        return EstructuraINGRESO();
+    case 1:
+        return EstructuraALBARAN();
+    case 2:
+        return EstructuraPRESUPU();
+    case 3:
+        return EstructuraMOSTRAD();
+    case 4:
+        return EstructuraGASTOS();
     default:
         Q_ASSERT(tipoDocumento == 5);
         return EstructuraPEDIDOS();
@@ -214,12 +196,8 @@ const TableLayout &EstructuraPLAZOS()
         TableLayout t;
         t.name = QStringLiteral("PLAZOS");
         t.fields = {
-            CampoC("REFERENCIA", 11),
-            CampoC("TIPO", 1),
-            CampoD("FECHA"),
-            CampoC("CONCEPTO", 30),
-            Importe("IMPORTE"),
-            CampoL("EURO"),
+            CampoC("REFERENCIA", 11), CampoC("TIPO", 1),  CampoD("FECHA"),
+            CampoC("CONCEPTO", 30),   Importe("IMPORTE"), CampoL("EURO"),
         };
         t.indexes = {Etiqueta("REFERENCIA", "REFERENCIA")};
         return t;

@@ -13,7 +13,7 @@ const db::TableLayout &EstructuraINGRESO(); // income invoices
 const db::TableLayout &EstructuraALBARAN(); // delivery notes
 const db::TableLayout &EstructuraPRESUPU(); // quotes
 const db::TableLayout &EstructuraMOSTRAD(); // counter-sale tickets
-const db::TableLayout &EstructuraGASTOS();  // expense invoices
+const db::TableLayout &EstructuraGASTOS(); // expense invoices
 const db::TableLayout &EstructuraPEDIDOS(); // orders to suppliers
 
 // The header table of a document kind: 0 INGRESO, 1 ALBARAN, 2 PRESUPU, 3 MOSTRAD, 4 GASTOS,

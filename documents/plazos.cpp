@@ -16,7 +16,7 @@ constexpr int kColumnaImporte = 3;
 } // namespace
 
 TPlazosDocumento::TPlazosDocumento(int tipoDocumento, TAlmacenPlazos *almacen)
-    : clase_(ClaseDocumento(tipoDocumento)), almacen_(almacen)
+        : clase_(ClaseDocumento(tipoDocumento)), almacen_(almacen)
 {
 }
 
@@ -108,9 +108,10 @@ void TPlazosDocumento::ConmutaPago(qsizetype fila)
         pagado_ = false;
         return;
     }
-    if (!::BorrarPlazos
-        || Confirmar(QStringLiteral("Ahora el total adeudado es cero.\r\rEl documento quedará marcado como pagado y "
-                                    "los asientos que reflejan los pagos se borrarán."))) {
+    if (!::BorrarPlazos ||
+        Confirmar(QStringLiteral(
+            "Ahora el total adeudado es cero.\r\rEl documento quedará marcado como pagado y "
+            "los asientos que reflejan los pagos se borrarán."))) {
         CambiarPagado(true);
         return;
     }
@@ -137,8 +138,9 @@ void TPlazosDocumento::InhabilitaPlazos()
         for (const TFilaPlazo &f : filas_)
             suma += TDecimal::DeTexto(f.Importe);
         if (!ImportesIguales(suma.AReal(), 0)) {
-            MostrarInformacion(QStringLiteral("La suma de los plazos no coincide con el total.\rSerán recalculados "
-                                              "prescindiendo de los actuales."));
+            MostrarInformacion(QStringLiteral(
+                "La suma de los plazos no coincide con el total.\rSerán recalculados "
+                "prescindiendo de los actuales."));
             filas_.clear();
             habilitado_ = true;
             CalcPlazos();
@@ -236,10 +238,8 @@ void TPlazosDocumento::CambiarMoneda(TMoneda nueva, double nuevoTotal)
 
 void TPlazosDocumento::GuardarPlazos(const QString &numeroAnterior)
 {
-    Almacen().GuardarPlazosDocumento(filas_, Moneda == moEuros, Numero, numeroAnterior, clase_.Letra);
+    Almacen().GuardarPlazosDocumento(filas_, Moneda == moEuros, Numero, numeroAnterior,
+                                     clase_.Letra);
 }
 
-void TPlazosDocumento::BorrarPlazos()
-{
-    Almacen().BorrarPlazosDocumento(clase_.Letra, Numero);
-}
+void TPlazosDocumento::BorrarPlazos() { Almacen().BorrarPlazosDocumento(clase_.Letra, Numero); }

@@ -28,10 +28,10 @@ public:
 
     // ---- The editor's inputs, read at each operation ----
     TMoneda Moneda = moEuros; // the status bar's currency
-    QString FormaPago;        // "A&plazamiento"
-    QString DiasPago;         // "Día&s de pago"
-    QString Numero;           // NUMERO
-    QString Fecha;            // "&Fecha" as typed
+    QString FormaPago; // "A&plazamiento"
+    QString DiasPago; // "Día&s de pago"
+    QString Numero; // NUMERO
+    QString Fecha; // "&Fecha" as typed
     // Whether the editor is on screen: while it is not, the schedule is not rebuilt.
     bool FormularioVisible = true;
     // The calendar and calculator a click on the date or amount title opens over the current cell.

@@ -36,10 +36,11 @@ QString TTotalesDocumento::TextoNoAlmacenable() const
 {
     if (Almacenable())
         return QString();
-    return MensajeError()
-           + QStringLiteral("\r\rEl documento no puede guardarse mientras tenga líneas con un cuarto tipo de "
-                            "IVA, porque quedarían fuera de sus bases y de los libros de IVA. Cambie su tipo "
-                            "o páselas a otro documento.");
+    return MensajeError() +
+           QStringLiteral(
+               "\r\rEl documento no puede guardarse mientras tenga líneas con un cuarto tipo de "
+               "IVA, porque quedarían fuera de sus bases y de los libros de IVA. Cambie su tipo "
+               "o páselas a otro documento.");
 }
 
 QList<TLineaTotales> LineasDeFilas(const TFilasTexto &filas)
@@ -169,7 +170,8 @@ TTotalesDocumento CalcularTotales(const QList<TLineaTotales> &lineas, const TOpc
 
     // With VAT-inclusive prices the gross holds the VAT but never the surcharge, which is charged
     // on top of the price: only the VAT comes off.
-    const TDecimal importeDescuento = o.IVAIncluido ? bruto - sumaBases - sumaIVA : bruto - sumaBases;
+    const TDecimal importeDescuento =
+        o.IVAIncluido ? bruto - sumaBases - sumaIVA : bruto - sumaBases;
 
     TDecimal retenido;
     if (retiene) {
@@ -245,10 +247,12 @@ void GuardarDatosContablesSinContenido(db::Table &cabecera, double adeudado, TMo
         const db::Field *f = cabecera.findField(campo);
         return f && !f->isNull() ? f->asFloat() : 0.0;
     };
-    const double bases = (TDecimal::DeReal(leer(QStringLiteral("BASE1"))) + TDecimal::DeReal(leer(QStringLiteral("BASE2")))
-                          + TDecimal::DeReal(leer(QStringLiteral("BASE3"))))
+    const double bases = (TDecimal::DeReal(leer(QStringLiteral("BASE1"))) +
+                          TDecimal::DeReal(leer(QStringLiteral("BASE2"))) +
+                          TDecimal::DeReal(leer(QStringLiteral("BASE3"))))
                              .AReal();
-    PonerReal(cabecera, QStringLiteral("RETENCION"), RetencionDeRetenido(leer(QStringLiteral("RETENIDO")), bases));
+    PonerReal(cabecera, QStringLiteral("RETENCION"),
+              RetencionDeRetenido(leer(QStringLiteral("RETENIDO")), bases));
     PonerReal(cabecera, QStringLiteral("PENDIENTE"), adeudado);
     cabecera.fieldByName(QStringLiteral("EURO")).setAsBoolean(moneda == moEuros);
 }

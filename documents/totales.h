@@ -37,12 +37,12 @@ class Table;
 
 // What a computation depends on besides the lines: the editor's controls and the company's choice.
 struct TOpcionesTotales {
-    TMoneda Moneda = moEuros;         // the status bar's currency
-    double Descuento = 0;             // "Desc&uento": the header discount, percent
-    bool IVAIncluido = false;         // "I&VA incluido": line prices include VAT
-    bool Recargo = false;             // "Aco&gido al RE": equivalence surcharge
-    bool Retiene = false;             // "&Retiene"
-    double Retencion = 0;             // the withholding percent
+    TMoneda Moneda = moEuros; // the status bar's currency
+    double Descuento = 0; // "Desc&uento": the header discount, percent
+    bool IVAIncluido = false; // "I&VA incluido": line prices include VAT
+    bool Recargo = false; // "Aco&gido al RE": equivalence surcharge
+    bool Retiene = false; // "&Retiene"
+    double Retencion = 0; // the withholding percent
     bool RetencionSobreTotal = false; // the company's TIPORET: withhold on bases plus taxes
     // The word of the kind in the fourth-rate message: "factura", "albaran", "presupuesto",
     // "pedido", "venta".
@@ -67,9 +67,9 @@ struct TLineaTotales {
 // One VAT group after the computation. Amounts are rounded to the currency.
 struct TGrupoIVA {
     double Base = 0;
-    double TipoIVA = 0;  // percent
+    double TipoIVA = 0; // percent
     double CuotaIVA = 0;
-    double TipoRE = 0;   // percent; 0 without surcharge
+    double TipoRE = 0; // percent; 0 without surcharge
     double CuotaRE = 0;
     QString TextoTipoRE; // the surcharge rate as shown (RecargoDeIVA); "0" without surcharge
 };
@@ -79,12 +79,12 @@ struct TTotalesDocumento {
     QList<TGrupoIVA> Grupos; // 0 to 3 groups in the order their rates appeared
     double SumaBases = 0;
     double SumaIVA = 0;
-    double SumaImpuestos = 0;    // VAT and surcharge
-    double Bruto = 0;            // Σ R(price × quantity) of the lines in the totals
+    double SumaImpuestos = 0; // VAT and surcharge
+    double Bruto = 0; // Σ R(price × quantity) of the lines in the totals
     double ImporteDescuento = 0; // gross less bases (and less the VAT with VAT-inclusive prices)
-    bool Recargo = false;        // the surcharge was applied
+    bool Recargo = false; // the surcharge was applied
     bool Retiene = false;
-    double Retencion = 0;        // the percent applied; 0 without withholding
+    double Retencion = 0; // the percent applied; 0 without withholding
     double Retenido = 0;
     double Total = 0;
     // Indexes (into the lines given) of the lines left out for a fourth VAT rate.
@@ -104,7 +104,8 @@ struct TTotalesDocumento {
 QList<TLineaTotales> LineasDeFilas(const TFilasTexto &filas);
 
 // The computation. Never shows anything; throws only as the top of this header says.
-TTotalesDocumento CalcularTotales(const QList<TLineaTotales> &lineas, const TOpcionesTotales &opciones);
+TTotalesDocumento CalcularTotales(const QList<TLineaTotales> &lineas,
+                                  const TOpcionesTotales &opciones);
 
 // The group of a VAT rate text (TextoAReal, exact equality with the rates already in use), 1 to 3,
 // adding a group of base 0 when fewer than three are in use; 0 for a fourth rate.
@@ -148,7 +149,10 @@ public:
     // Computes the totals of the lines. While a line has a fourth VAT rate, shows the error
     // "Tres IVAS son el máximo por ..." (MostrarError) at every computation.
     const TTotalesDocumento &Calcula(const QList<TLineaTotales> &lineas);
-    const TTotalesDocumento &Calcula(const TFilasTexto &filas) { return Calcula(LineasDeFilas(filas)); }
+    const TTotalesDocumento &Calcula(const TFilasTexto &filas)
+    {
+        return Calcula(LineasDeFilas(filas));
+    }
 
     const TTotalesDocumento &Totales() const { return totales_; }
     TEtiquetasTotales Etiquetas() const { return EtiquetasTotales(totales_, Opciones.Tique); }

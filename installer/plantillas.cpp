@@ -9,24 +9,12 @@
 const QList<Plantilla> &PlantillasRaiz()
 {
     static const QList<Plantilla> plantillas = {
-        {EstructuraEMPRESA(), false},
-        {EstructuraARTICULO(), false},
-        {EstructuraCLIENTE(), false},
-        {EstructuraPROVEEDO(), false},
-        {EstructuraAGENTE(), false},
-        {EstructuraTALLASYC(), false},
-        {EstructuraTRAZABIL(), false},
-        {EstructuraCORRESPO(), false},
-        {EstructuraBANCOS(), false},
-        {EstructuraINGRESO(), true},
-        {EstructuraALBARAN(), true},
-        {EstructuraPRESUPU(), true},
-        {EstructuraMOSTRAD(), true},
-        {EstructuraGASTOS(), true},
-        {EstructuraPEDIDOS(), true},
-        {EstructuraCONTENI(), true},
-        {EstructuraPLAZOS(), true},
-        {EstructuraBIENES(), true},
+        {EstructuraEMPRESA(), false},  {EstructuraARTICULO(), false}, {EstructuraCLIENTE(), false},
+        {EstructuraPROVEEDO(), false}, {EstructuraAGENTE(), false},   {EstructuraTALLASYC(), false},
+        {EstructuraTRAZABIL(), false}, {EstructuraCORRESPO(), false}, {EstructuraBANCOS(), false},
+        {EstructuraINGRESO(), true},   {EstructuraALBARAN(), true},   {EstructuraPRESUPU(), true},
+        {EstructuraMOSTRAD(), true},   {EstructuraGASTOS(), true},    {EstructuraPEDIDOS(), true},
+        {EstructuraCONTENI(), true},   {EstructuraPLAZOS(), true},    {EstructuraBIENES(), true},
     };
     return plantillas;
 }

@@ -9,7 +9,7 @@
 
 struct Plantilla {
     db::TableLayout estructura; // named by the base name ("CONTENI", "CLIENTE")
-    bool deActividad = false;   // copied once per activity with the digit appended to the name
+    bool deActividad = false; // copied once per activity with the digit appended to the name
 };
 
 // Every template of the data root: the companies table, the master files, the format

@@ -32,7 +32,8 @@ QString MensajeInstalacion(int numero, const QString &argumento)
 } // namespace
 
 ErrorInstalacion::ErrorInstalacion(int numero, const QString &argumento, const QString &detalle)
-    : EQuantoria(MensajeInstalacion(numero, argumento), numero), argumento_(argumento), detalle_(detalle)
+        : EQuantoria(MensajeInstalacion(numero, argumento), numero), argumento_(argumento),
+          detalle_(detalle)
 {
 }
 
@@ -49,8 +50,9 @@ void Sincronizar(const QString &ruta)
 {
     QFile f(ruta);
     if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
-        throw db::EngineError(db::ErrorCode::WriteError,
-                              QStringLiteral("No se puede escribir \"%1\": %2").arg(ruta, f.errorString()));
+        throw db::EngineError(
+            db::ErrorCode::WriteError,
+            QStringLiteral("No se puede escribir \"%1\": %2").arg(ruta, f.errorString()));
 }
 
 // Writes the table of the layout in the folder (with its production index when it has tags) and
@@ -81,14 +83,17 @@ TablaEscrita EscribirTabla(const QString &carpeta, const db::TableLayout &estruc
 void PonerEnSuSitio(const QString &origen, const QString &carpeta, const QString &nombre)
 {
     const QString destino = QDir(carpeta).filePath(nombre);
-    QDirIterator it(carpeta, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    QDirIterator it(carpeta,
+                    QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         it.next();
-        if (it.fileName() != nombre && it.fileName().compare(nombre, Qt::CaseInsensitive) == 0
-            && !QFile::remove(it.filePath()))
-            throw ErrorInstalacion(3, nombre, QStringLiteral("No se puede sustituir %1.").arg(it.fileName()));
+        if (it.fileName() != nombre && it.fileName().compare(nombre, Qt::CaseInsensitive) == 0 &&
+            !QFile::remove(it.filePath()))
+            throw ErrorInstalacion(3, nombre,
+                                   QStringLiteral("No se puede sustituir %1.").arg(it.fileName()));
     }
-    if (std::rename(QFile::encodeName(origen).constData(), QFile::encodeName(destino).constData()) != 0)
+    if (std::rename(QFile::encodeName(origen).constData(),
+                    QFile::encodeName(destino).constData()) != 0)
         throw ErrorInstalacion(3, nombre, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
@@ -114,7 +119,8 @@ void InstalarRaizDatos(const QString &dirRed)
     // place is a rename) that goes away on every path out.
     QTemporaryDir preparacion(QDir(dirRed).filePath(QStringLiteral(".preparacion-XXXXXX")));
     if (!preparacion.isValid())
-        throw ErrorInstalacion(3, QDir(dirRed).filePath(QStringLiteral(".preparacion")), preparacion.errorString());
+        throw ErrorInstalacion(3, QDir(dirRed).filePath(QStringLiteral(".preparacion")),
+                               preparacion.errorString());
 
     QString actual; // the file being made, for the message
     try {
@@ -123,7 +129,8 @@ void InstalarRaizDatos(const QString &dirRed)
             actual = base + QStringLiteral("._BF");
             // A per-activity template is made as the table of activity 1, so that its index names
             // the table with the digit in the place where the copy for another activity puts its own.
-            const db::TableLayout estructura = p.deActividad ? EstructuraDeActividad(p.estructura, u'1') : p.estructura;
+            const db::TableLayout estructura =
+                p.deActividad ? EstructuraDeActividad(p.estructura, u'1') : p.estructura;
             const TablaEscrita escrita = EscribirTabla(preparacion.path(), estructura);
             PonerEnSuSitio(escrita.dbf, dirRed, base + QStringLiteral("._BF"));
             if (!escrita.mdx.isEmpty()) {

@@ -185,8 +185,8 @@ void TDesgloseArticulo::CargarTallasColores()
         }
     }
     // A stored or pasted article without rows keeps its stock in STOCK alone: it is its plain row.
-    if (filas.isEmpty()
-        && (Pegando || (!EnBlanco(codigo) && articulo_.state() != db::Table::State::Insert)))
+    if (filas.isEmpty() &&
+        (Pegando || (!EnBlanco(codigo) && articulo_.state() != db::Table::State::Insert)))
         filas.append({AjustarAncho(codigo, 14), QString(), articulo_.fieldByName(kSTOCK).asString(),
                       articulo_.fieldByName(kSTOCKMIN).asString()});
 
@@ -321,8 +321,8 @@ void TDesgloseArticulo::CargarLotes()
                           dm_.TablaTrz.fieldByName(kSTOCK).asString(), QString()});
         }
     }
-    if (filas.isEmpty()
-        && (Pegando || (!EnBlanco(codigo) && articulo_.state() != db::Table::State::Insert)))
+    if (filas.isEmpty() &&
+        (Pegando || (!EnBlanco(codigo) && articulo_.state() != db::Table::State::Insert)))
         filas.append({QString(), QString(), articulo_.fieldByName(kSTOCK).asString(), QString()});
 
     bool plana = false;
@@ -587,12 +587,12 @@ void TDesgloseArticulo::EliminarCaducados()
     QList<int> caducados;
     for (int c = 1; c < n; ++c) {
         const QDate caducidad = TextoAFecha(Rejilla.Celda(c, 1));
-        if (c != mayor && ImportesIguales(TextoAReal(Rejilla.Celda(c, 2)), 0) && caducidad.isValid()
-            && caducidad < hoy)
+        if (c != mayor && ImportesIguales(TextoAReal(Rejilla.Celda(c, 2)), 0) &&
+            caducidad.isValid() && caducidad < hoy)
             caducados.append(c);
     }
-    if (caducados.isEmpty()
-        || !Confirmar(QStringLiteral(
+    if (caducados.isEmpty() ||
+        !Confirmar(QStringLiteral(
             "Hay lotes caducados que no tienen existencias.\r\r¿Desea eliminarlos?")))
         return;
     for (qsizetype k = caducados.size() - 1; k >= 0; --k)

@@ -45,7 +45,7 @@ const TableLayout &EstructuraARTICULO()
         t.indexes = {
             Etiqueta("CODIGO", "CODIGO"),
             Etiqueta("DESCRIPCIO", "DESCRIPCIO"),
-            Etiqueta("FAMILIA", "FAMILIA+CODIGO"),     // by family, then code
+            Etiqueta("FAMILIA", "FAMILIA+CODIGO"), // by family, then code
             Etiqueta("PROVEEDOR", "PROVEEDOR+CODIGO"), // by supplier, then code
             Etiqueta("RFAPROV", "RFAPROV"),
         };
@@ -111,28 +111,18 @@ const TableLayout &EstructuraPROVEEDO()
         TableLayout t;
         t.name = QStringLiteral("PROVEEDO");
         t.fields = {
-            CampoC("CODIGO", 6),
-            CampoC("NOMBRE", 40),
-            CampoC("DIRECCION", 40),
-            CampoC("CIUDAD", 40),
-            CampoC("NOMBREF", 40),
-            CampoC("DIRECCIONF", 40),
-            CampoC("CIUDADF", 40),
-            CampoC("CIF", 20),
-            CampoC("TELEFONO", 14),
-            CampoC("FAX", 14),
-            CampoC("MOVIL", 14),
-            CampoC("CONTACTO", 30),
-            CampoC("DORIZEV", 40),
-            CampoC("URL", 40),
-            CampoN("EPIGRAFE", 1),      // expense heading 0..9
+            CampoC("CODIGO", 6),       CampoC("NOMBRE", 40),
+            CampoC("DIRECCION", 40),   CampoC("CIUDAD", 40),
+            CampoC("NOMBREF", 40),     CampoC("DIRECCIONF", 40),
+            CampoC("CIUDADF", 40),     CampoC("CIF", 20),
+            CampoC("TELEFONO", 14),    CampoC("FAX", 14),
+            CampoC("MOVIL", 14),       CampoC("CONTACTO", 30),
+            CampoC("DORIZEV", 40),     CampoC("URL", 40),
+            CampoN("EPIGRAFE", 1), // expense heading 0..9
             CampoN("RETENCION", 5, 2), // as the documents' withholding percentage
-            CampoL("EXENTO"),
-            CampoC("FORMAPAGO", 20),
-            CampoC("DIASPAGO", 10),
-            CampoC("LIBRE1", 55),
-            CampoC("LIBRE2", 55),
-            CampoC("LIBRE3", 55),
+            CampoL("EXENTO"),          CampoC("FORMAPAGO", 20),
+            CampoC("DIASPAGO", 10),    CampoC("LIBRE1", 55),
+            CampoC("LIBRE2", 55),      CampoC("LIBRE3", 55),
         };
         t.indexes = {
             Etiqueta("CODIGO", "CODIGO"),

@@ -93,7 +93,8 @@ QString PatronEAN13(const QString &texto)
     const char *paridad = kParidad[digito(1)];
     QString patron = QStringLiteral("101");
     for (int i = 2; i <= 7; ++i)
-        patron += paridad[i - 2] == 'L' ? QString::fromLatin1(kCodigoL[digito(i)]) : CodigoG(digito(i));
+        patron +=
+            paridad[i - 2] == 'L' ? QString::fromLatin1(kCodigoL[digito(i)]) : CodigoG(digito(i));
     patron += QStringLiteral("01010");
     for (int i = 8; i <= 13; ++i)
         patron += CodigoR(digito(i));
@@ -114,7 +115,7 @@ QString PatronCode39(const QString &texto)
             patron += QString(elementos[e] == 'w' ? 3 : 1, color);
         }
         if (i + 1 < completo.size())
-            patron += QLatin1Char('0');  // gap between characters, none after the stop
+            patron += QLatin1Char('0'); // gap between characters, none after the stop
     }
     return patron;
 }
@@ -152,7 +153,7 @@ QString PatronCodigoBarras(const QString &texto, TTipoCodigoBarras tipo)
     case cbCode39:
         return PatronCode39(texto);
     default:
-        return {};  // a kind the formats do not know
+        return {}; // a kind the formats do not know
     }
 }
 

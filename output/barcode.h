@@ -15,7 +15,8 @@ class QPainter;
 enum TTipoCodigoBarras : unsigned char {
     cbEAN13 = 0,
     cbCode39 = 1,
-    cbAutomatico = 2,  // Code 39 for texts that are not digits, or of fewer than 4 digits; else EAN-13
+    cbAutomatico =
+        2, // Code 39 for texts that are not digits, or of fewer than 4 digits; else EAN-13
 };
 
 // The EAN-13 check digit of twelve digits ('0'..'9').

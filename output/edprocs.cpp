@@ -24,7 +24,8 @@ void TextoGirado(QPainter &canvas, const QRect &rectangulo, int angulo, const QS
     canvas.setClipRect(rectangulo, Qt::IntersectClip);
     canvas.setBackgroundMode(Qt::TransparentMode);
     canvas.translate(referencia);
-    canvas.rotate(-angulo);  // the painter turns clockwise on screen, an escapement counter-clockwise
+    canvas.rotate(
+        -angulo); // the painter turns clockwise on screen, an escapement counter-clockwise
     canvas.drawText(QPointF(-medidas.horizontalAdvance(texto) / 2.0, medidas.ascent()), texto);
     canvas.restore();
 }

@@ -10,18 +10,12 @@ struct Sustituta {
 // The first three are metric-compatible; the others are the nearest of the same kind, used by
 // formats made on machines with other default fonts.
 constexpr Sustituta kSustitutas[] = {
-    {"Arial", "Liberation Sans"},
-    {"Times New Roman", "Liberation Serif"},
-    {"Courier New", "Liberation Mono"},
-    {"Helvetica", "Liberation Sans"},
-    {"MS Sans Serif", "Liberation Sans"},
-    {"Microsoft Sans Serif", "Liberation Sans"},
-    {"Tahoma", "Liberation Sans"},
-    {"Verdana", "Liberation Sans"},
-    {"Times", "Liberation Serif"},
-    {"MS Serif", "Liberation Serif"},
-    {"Courier", "Liberation Mono"},
-    {"Lucida Console", "Liberation Mono"},
+    {"Arial", "Liberation Sans"},         {"Times New Roman", "Liberation Serif"},
+    {"Courier New", "Liberation Mono"},   {"Helvetica", "Liberation Sans"},
+    {"MS Sans Serif", "Liberation Sans"}, {"Microsoft Sans Serif", "Liberation Sans"},
+    {"Tahoma", "Liberation Sans"},        {"Verdana", "Liberation Sans"},
+    {"Times", "Liberation Serif"},        {"MS Serif", "Liberation Serif"},
+    {"Courier", "Liberation Mono"},       {"Lucida Console", "Liberation Mono"},
 };
 
 } // namespace

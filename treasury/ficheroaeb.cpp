@@ -16,10 +16,7 @@ namespace {
 constexpr int kLongitud = 162;
 constexpr int kDigitosImporte = 10;
 
-QString FechaAEB(const QDate &fecha)
-{
-    return fecha.toString(QStringLiteral("ddMMyy"));
-}
+QString FechaAEB(const QDate &fecha) { return fecha.toString(QStringLiteral("ddMMyy")); }
 
 // A receipt of Cuaderno 58 without account is collected at the debtor's address instead.
 struct Domicilio {
@@ -37,9 +34,8 @@ bool EscribirFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
         return false;
 
     QString provinciaOrdenante, localidadOrdenante;
-    if (cuaderno58
-        && !LocalidadOrdenante(datos.codigoProvincia, datos.cpPoblacion, provinciaOrdenante,
-                               localidadOrdenante, error))
+    if (cuaderno58 && !LocalidadOrdenante(datos.codigoProvincia, datos.cpPoblacion,
+                                          provinciaOrdenante, localidadOrdenante, error))
         return false;
 
     QList<ReciboPreparado> preparados;
@@ -58,10 +54,11 @@ bool EscribirFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
             }
             Domicilio d;
             if (!DomicilioLibrado(preparado.factura->ciudadF, d.codigoPostal, d.poblacion)) {
-                error = QStringLiteral("La factura nº %1 carece de un domicilio de pago válido. Debe "
-                                       "tener IBAN/BIC o, en su defecto, dirección, código postal y "
-                                       "población.")
-                            .arg(NumeroConSerie(preparado.factura->numero));
+                error =
+                    QStringLiteral("La factura nº %1 carece de un domicilio de pago válido. Debe "
+                                   "tener IBAN/BIC o, en su defecto, dirección, código postal y "
+                                   "población.")
+                        .arg(NumeroConSerie(preparado.factura->numero));
                 return false;
             }
             domicilio = d;
@@ -70,7 +67,8 @@ bool EscribirFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
             error = QStringLiteral("El IBAN \"%1\" %2 no es una cuenta española válida.")
                         .arg(preparado.ccc,
                              preparado.factura
-                                 ? QStringLiteral("de la factura %1").arg(NumeroConSerie(preparado.factura->numero))
+                                 ? QStringLiteral("de la factura %1")
+                                       .arg(NumeroConSerie(preparado.factura->numero))
                                  : QStringLiteral("del cliente \"%1\"").arg(recibos[i].nombre));
             return false;
         } else if (!IBANCorrecto(preparado.ccc)) {
@@ -95,15 +93,23 @@ bool EscribirFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
 
     QString fichero;
     fichero += Registro(kLongitud)
-                   .texto(codigo("51"), 4).texto(presentador, 12).texto(fecha, 6).blancos(6)
-                   .texto(MayusculasOEM(datos.presentador), 40).blancos(20)
-                   .texto(cuentaEmpresa.left(4), 4).texto(cuentaEmpresa.mid(4, 4), 4)
+                   .texto(codigo("51"), 4)
+                   .texto(presentador, 12)
+                   .texto(fecha, 6)
+                   .blancos(6)
+                   .texto(MayusculasOEM(datos.presentador), 40)
+                   .blancos(20)
+                   .texto(cuentaEmpresa.left(4), 4)
+                   .texto(cuentaEmpresa.mid(4, 4), 4)
                    .terminar();
     Registro ordenante(kLongitud);
-    ordenante.texto(codigo("53"), 4).texto(presentador, 12).texto(fecha, 6)
+    ordenante.texto(codigo("53"), 4)
+        .texto(presentador, 12)
+        .texto(fecha, 6)
         .texto(cuaderno58 ? QString() : fecha, 6)
         .texto(MayusculasOEM(datos.ordenante), 40)
-        .texto(cuentaEmpresa, 20).blancos(8)
+        .texto(cuentaEmpresa, 20)
+        .blancos(8)
         .texto(cuaderno58 ? QStringLiteral("06") : QStringLiteral("01"), 2);
     if (cuaderno58)
         ordenante.blancos(52).texto(provinciaOrdenante + QStringLiteral("0000000"), 9);
@@ -117,7 +123,8 @@ bool EscribirFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
         const QString cuenta = domicilios[i] ? QString(20, u'0') : Digitos(CCCDeIBAN(p.ccc));
         Importe(p.centimos, kDigitosImporte, importe);
         Registro individual(kLongitud);
-        individual.texto(codigo("56"), 4).texto(presentador, 12)
+        individual.texto(codigo("56"), 4)
+            .texto(presentador, 12)
             .numero(p.cliente.codigo, 12)
             .texto(MayusculasOEM(r.nombre), 40)
             .texto(cuenta, 20)
@@ -132,7 +139,8 @@ bool EscribirFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
         if (domicilios[i]) {
             ++direcciones;
             fichero += Registro(kLongitud)
-                           .texto(QStringLiteral("5676"), 4).texto(presentador, 12)
+                           .texto(QStringLiteral("5676"), 4)
+                           .texto(presentador, 12)
                            .numero(p.cliente.codigo, 12)
                            .texto(MayusculasOEM(p.factura->direccionF), 40)
                            .texto(MayusculasOEM(domicilios[i]->poblacion), 35)
@@ -147,15 +155,24 @@ bool EscribirFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
     const qint64 n = preparados.size();
     Importe(total, kDigitosImporte, importe);
     fichero += Registro(kLongitud)
-                   .texto(codigo("58"), 4).texto(presentador, 12).blancos(72)
-                   .numero(importe, kDigitosImporte).blancos(6)
-                   .numero(QString::number(n), 10).numero(QString::number(n + 2 + direcciones), 10)
+                   .texto(codigo("58"), 4)
+                   .texto(presentador, 12)
+                   .blancos(72)
+                   .numero(importe, kDigitosImporte)
+                   .blancos(6)
+                   .numero(QString::number(n), 10)
+                   .numero(QString::number(n + 2 + direcciones), 10)
                    .terminar();
     fichero += Registro(kLongitud)
-                   .texto(codigo("59"), 4).texto(presentador, 12).blancos(52)
-                   .texto(QStringLiteral("0001"), 4).blancos(16)
-                   .numero(importe, kDigitosImporte).blancos(6)
-                   .numero(QString::number(n), 10).numero(QString::number(n + 4 + direcciones), 10)
+                   .texto(codigo("59"), 4)
+                   .texto(presentador, 12)
+                   .blancos(52)
+                   .texto(QStringLiteral("0001"), 4)
+                   .blancos(16)
+                   .numero(importe, kDigitosImporte)
+                   .blancos(6)
+                   .numero(QString::number(n), 10)
+                   .numero(QString::number(n + 4 + direcciones), 10)
                    .terminar();
 
     return GuardarFichero(datos.fichero, CodificarAEB(fichero), error);

@@ -18,10 +18,7 @@ constexpr int kDigitosRecibo = 11;
 constexpr int kDigitosTotal = 17;
 const QString kVersion = QStringLiteral("19143");
 
-QString FechaSEPA(const QDate &fecha)
-{
-    return fecha.toString(QStringLiteral("yyyyMMdd"));
-}
+QString FechaSEPA(const QDate &fecha) { return fecha.toString(QStringLiteral("yyyyMMdd")); }
 
 } // namespace
 
@@ -67,7 +64,9 @@ bool EscribirFicheroSEPA(const DatosRemesa &datos, const QList<ReciboRemesa> &re
 
     QString fichero;
     fichero += Registro(kLongitud)
-                   .texto(QStringLiteral("01"), 2).texto(kVersion, 5).texto(QStringLiteral("001"), 3)
+                   .texto(QStringLiteral("01"), 2)
+                   .texto(kVersion, 5)
+                   .texto(QStringLiteral("001"), 3)
                    .texto(acreedor, 35)
                    .texto(TextoSEPA(datos.presentador), 70)
                    .texto(mensaje.mid(3, 8), 8)
@@ -76,30 +75,37 @@ bool EscribirFicheroSEPA(const DatosRemesa &datos, const QList<ReciboRemesa> &re
                    .texto(datos.iban.mid(10, 4), 4)
                    .terminar();
     fichero += Registro(kLongitud)
-                   .texto(QStringLiteral("02"), 2).texto(kVersion, 5).texto(QStringLiteral("002"), 3)
+                   .texto(QStringLiteral("02"), 2)
+                   .texto(kVersion, 5)
+                   .texto(QStringLiteral("002"), 3)
                    .texto(acreedor, 35)
                    .texto(fechaCobro, 8)
                    .texto(TextoSEPA(datos.ordenante), 70)
-                   .blancos(50).blancos(50).blancos(40)
+                   .blancos(50)
+                   .blancos(50)
+                   .blancos(40)
                    .texto(QStringLiteral("ES"), 2)
                    .texto(ibanEmpresa, 34)
                    .terminar();
 
-    const QString tipoIdentificacion = datos.tidRecibos.startsWith(u'0') ? QStringLiteral("0")
-                                                                          : QStringLiteral(" ");
+    const QString tipoIdentificacion =
+        datos.tidRecibos.startsWith(u'0') ? QStringLiteral("0") : QStringLiteral(" ");
     for (const ReciboPreparado &p : preparados) {
         const ReciboRemesa &r = *p.recibo;
         const QString fila = QStringLiteral("%1").arg(p.indice, 6, 10, QChar(u'0'));
-        QString referencia = QStringLiteral("LIN:") + fila + QStringLiteral(" CLI:") + p.cliente.codigo;
+        QString referencia =
+            QStringLiteral("LIN:") + fila + QStringLiteral(" CLI:") + p.cliente.codigo;
         if (p.factura)
             referencia += QStringLiteral(" FRA:") + NumeroConSerie(p.factura->numero);
         // One-off mandates: the reference is made unique by the moment and the row.
-        const QString mandato = p.cliente.codigo
-                                + Ahora().toString(QStringLiteral("yyyyMMddhhmmss")) + fila;
+        const QString mandato =
+            p.cliente.codigo + Ahora().toString(QStringLiteral("yyyyMMddhhmmss")) + fila;
         const QString firma = p.factura ? FechaSEPA(p.factura->fecha) : FechaSEPA(r.vencimiento);
         Importe(p.centimos, kDigitosRecibo, importe);
         fichero += Registro(kLongitud)
-                       .texto(QStringLiteral("03"), 2).texto(kVersion, 5).texto(QStringLiteral("003"), 3)
+                       .texto(QStringLiteral("03"), 2)
+                       .texto(kVersion, 5)
+                       .texto(QStringLiteral("003"), 3)
                        .texto(referencia, 35)
                        .texto(mandato, 35)
                        .texto(QStringLiteral("OOFF"), 4)
@@ -108,7 +114,9 @@ bool EscribirFicheroSEPA(const DatosRemesa &datos, const QList<ReciboRemesa> &re
                        .texto(firma, 8)
                        .texto(p.bic, 11)
                        .texto(TextoSEPA(r.nombre), 70)
-                       .blancos(50).blancos(50).blancos(40)
+                       .blancos(50)
+                       .blancos(50)
+                       .blancos(40)
                        .texto(QStringLiteral("ES"), 2)
                        .texto(tipoIdentificacion, 1)
                        .blancos(36)
@@ -122,16 +130,25 @@ bool EscribirFicheroSEPA(const DatosRemesa &datos, const QList<ReciboRemesa> &re
 
     Importe(total, kDigitosTotal, importe);
     fichero += Registro(kLongitud)
-                   .texto(QStringLiteral("04"), 2).texto(acreedor, 35).texto(fechaCobro, 8)
-                   .numero(importe, 17).numero(QString::number(n), 8).numero(QString::number(n + 2), 10)
+                   .texto(QStringLiteral("04"), 2)
+                   .texto(acreedor, 35)
+                   .texto(fechaCobro, 8)
+                   .numero(importe, 17)
+                   .numero(QString::number(n), 8)
+                   .numero(QString::number(n + 2), 10)
                    .terminar();
     fichero += Registro(kLongitud)
-                   .texto(QStringLiteral("05"), 2).texto(acreedor, 35)
-                   .numero(importe, 17).numero(QString::number(n), 8).numero(QString::number(n + 3), 10)
+                   .texto(QStringLiteral("05"), 2)
+                   .texto(acreedor, 35)
+                   .numero(importe, 17)
+                   .numero(QString::number(n), 8)
+                   .numero(QString::number(n + 3), 10)
                    .terminar();
     fichero += Registro(kLongitud)
                    .texto(QStringLiteral("99"), 2)
-                   .numero(importe, 17).numero(QString::number(n), 8).numero(QString::number(n + 5), 10)
+                   .numero(importe, 17)
+                   .numero(QString::number(n), 8)
+                   .numero(QString::number(n + 5), 10)
                    .terminar();
 
     return GuardarFichero(datos.fichero, CodificarSEPA(fichero), error);

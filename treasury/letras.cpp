@@ -45,20 +45,42 @@ QString Terminar(QString texto)
     return texto.left(kLongitudMaxima);
 }
 
-QString SinUltima(const QString &nombre)
-{
-    return nombre.left(nombre.size() - 1);
-}
+QString SinUltima(const QString &nombre) { return nombre.left(nombre.size() - 1); }
 
 // ---- Castilian ----
 
 QString UnidadCastellano(int n, bool femenino)
 {
-    static const char16_t *const unidades[] = {
-        u"", u"un", u"dos", u"tres", u"cuatro", u"cinco", u"seis", u"siete", u"ocho", u"nueve",
-        u"diez", u"once", u"doce", u"trece", u"catorce", u"quince", u"dieciséis", u"diecisiete",
-        u"dieciocho", u"diecinueve", u"veinte", u"veintiún", u"veintidós", u"veintitrés",
-        u"veinticuatro", u"veinticinco", u"veintiséis", u"veintisiete", u"veintiocho", u"veintinueve"};
+    static const char16_t *const unidades[] = {u"",
+                                               u"un",
+                                               u"dos",
+                                               u"tres",
+                                               u"cuatro",
+                                               u"cinco",
+                                               u"seis",
+                                               u"siete",
+                                               u"ocho",
+                                               u"nueve",
+                                               u"diez",
+                                               u"once",
+                                               u"doce",
+                                               u"trece",
+                                               u"catorce",
+                                               u"quince",
+                                               u"dieciséis",
+                                               u"diecisiete",
+                                               u"dieciocho",
+                                               u"diecinueve",
+                                               u"veinte",
+                                               u"veintiún",
+                                               u"veintidós",
+                                               u"veintitrés",
+                                               u"veinticuatro",
+                                               u"veinticinco",
+                                               u"veintiséis",
+                                               u"veintisiete",
+                                               u"veintiocho",
+                                               u"veintinueve"};
     if (femenino && n == 1)
         return QStringLiteral("una");
     if (femenino && n == 21)
@@ -68,8 +90,9 @@ QString UnidadCastellano(int n, bool femenino)
 
 QString DecenasCastellano(int n, bool femenino)
 {
-    static const char16_t *const decenas[] = {u"", u"", u"", u"treinta", u"cuarenta", u"cincuenta",
-                                              u"sesenta", u"setenta", u"ochenta", u"noventa"};
+    static const char16_t *const decenas[] = {u"",         u"",          u"",        u"treinta",
+                                              u"cuarenta", u"cincuenta", u"sesenta", u"setenta",
+                                              u"ochenta",  u"noventa"};
     if (n < 30)
         return UnidadCastellano(n, femenino);
     QString texto = QString::fromUtf16(decenas[n / 10]);
@@ -80,17 +103,17 @@ QString DecenasCastellano(int n, bool femenino)
 
 QString CentenasCastellano(int n, bool femenino)
 {
-    static const char16_t *const centenas[] = {u"", u"", u"doscient", u"trescient", u"cuatrocient",
-                                               u"quinient", u"seiscient", u"setecient",
-                                               u"ochocient", u"novecient"};
+    static const char16_t *const centenas[] = {
+        u"",         u"",          u"doscient",  u"trescient", u"cuatrocient",
+        u"quinient", u"seiscient", u"setecient", u"ochocient", u"novecient"};
     if (n < 100)
         return DecenasCastellano(n, femenino);
     if (n == 100)
         return QStringLiteral("cien");
     if (n < 200)
         return QStringLiteral("ciento ") + DecenasCastellano(n - 100, femenino);
-    return QString::fromUtf16(centenas[n / 100]) + (femenino ? u'a' : u'o') + QStringLiteral("s ")
-           + DecenasCastellano(n % 100, femenino);
+    return QString::fromUtf16(centenas[n / 100]) + (femenino ? u'a' : u'o') + QStringLiteral("s ") +
+           DecenasCastellano(n % 100, femenino);
 }
 
 QString NumeroCastellano(qint64 w, bool femenino)
@@ -115,18 +138,24 @@ QString NumeroCastellano(qint64 w, bool femenino)
 QString UnidadGallego(int n, bool femenino)
 {
     static const char16_t *const unidades[] = {
-        u"", u"un", u"dous", u"tres", u"catro", u"cinco", u"seis", u"sete", u"oito", u"nove",
-        u"dez", u"once", u"doce", u"trece", u"catorce", u"quince", u"dezaseis", u"dezasete",
-        u"dezaoito", u"dezanove", u"vinte", u"vinteún", u"vintedous", u"vintetrés"};
+        u"",         u"un",       u"dous",    u"tres",    u"catro",     u"cinco",
+        u"seis",     u"sete",     u"oito",    u"nove",    u"dez",       u"once",
+        u"doce",     u"trece",    u"catorce", u"quince",  u"dezaseis",  u"dezasete",
+        u"dezaoito", u"dezanove", u"vinte",   u"vinteún", u"vintedous", u"vintetrés"};
     if (n >= 24)
         return QStringLiteral("vinte") + UnidadGallego(n - 20, femenino);
     if (femenino) {
         switch (n) {
-        case 1: return QStringLiteral("unha");
-        case 2: return QStringLiteral("dúas");
-        case 21: return QStringLiteral("vinteunha");
-        case 22: return QStringLiteral("vintedúas");
-        default: break;
+        case 1:
+            return QStringLiteral("unha");
+        case 2:
+            return QStringLiteral("dúas");
+        case 21:
+            return QStringLiteral("vinteunha");
+        case 22:
+            return QStringLiteral("vintedúas");
+        default:
+            break;
         }
     }
     return QString::fromUtf16(unidades[n]);
@@ -134,8 +163,9 @@ QString UnidadGallego(int n, bool femenino)
 
 QString DecenasGallego(int n, bool femenino)
 {
-    static const char16_t *const decenas[] = {u"", u"", u"", u"trinta", u"corenta", u"cincuenta",
-                                              u"sesenta", u"setenta", u"oitenta", u"noventa"};
+    static const char16_t *const decenas[] = {u"",        u"",          u"",        u"trinta",
+                                              u"corenta", u"cincuenta", u"sesenta", u"setenta",
+                                              u"oitenta", u"noventa"};
     if (n < 30)
         return UnidadGallego(n, femenino);
     QString texto = QString::fromUtf16(decenas[n / 10]);
@@ -153,10 +183,10 @@ QString CentenasGallego(int n, bool femenino)
     if (n < 200)
         return QStringLiteral("cento ") + DecenasGallego(n - 100, femenino);
     if (n < 300)
-        return (femenino ? QStringLiteral("duascentas ") : QStringLiteral("douscentos "))
-               + DecenasGallego(n - 200, femenino);
-    return UnidadGallego(n / 100, false) + QStringLiteral("cent") + (femenino ? u'a' : u'o')
-           + QStringLiteral("s ") + DecenasGallego(n % 100, femenino);
+        return (femenino ? QStringLiteral("duascentas ") : QStringLiteral("douscentos ")) +
+               DecenasGallego(n - 200, femenino);
+    return UnidadGallego(n / 100, false) + QStringLiteral("cent") + (femenino ? u'a' : u'o') +
+           QStringLiteral("s ") + DecenasGallego(n % 100, femenino);
 }
 
 QString NumeroGallego(qint64 w, bool femenino)
@@ -181,9 +211,9 @@ QString NumeroGallego(qint64 w, bool femenino)
 QString UnidadCatalan(int n, bool femenino)
 {
     static const char16_t *const unidades[] = {
-        u"", u"un", u"dos", u"tres", u"quatre", u"cinc", u"sis", u"set", u"vuit", u"nou",
-        u"deu", u"onze", u"dotze", u"tretze", u"catorze", u"quinze", u"setze", u"disset",
-        u"divuit", u"dinou"};
+        u"",        u"un",     u"dos",   u"tres",   u"quatre", u"cinc",  u"sis",
+        u"set",     u"vuit",   u"nou",   u"deu",    u"onze",   u"dotze", u"tretze",
+        u"catorze", u"quinze", u"setze", u"disset", u"divuit", u"dinou"};
     if (femenino && n == 1)
         return QStringLiteral("una");
     if (femenino && n == 2)
@@ -193,14 +223,15 @@ QString UnidadCatalan(int n, bool femenino)
 
 QString DecenasCatalan(int n, bool femenino)
 {
-    static const char16_t *const decenas[] = {u"", u"", u"vint", u"trenta", u"quaranta",
-                                              u"cinquanta", u"seixanta", u"setanta", u"vuitanta",
-                                              u"noranta"};
+    static const char16_t *const decenas[] = {u"",         u"",          u"vint",     u"trenta",
+                                              u"quaranta", u"cinquanta", u"seixanta", u"setanta",
+                                              u"vuitanta", u"noranta"};
     if (n < 20)
         return UnidadCatalan(n, femenino);
     QString texto = QString::fromUtf16(decenas[n / 10]);
     if (n % 10)
-        texto += (n < 30 ? QStringLiteral("-i-") : QStringLiteral("-")) + UnidadCatalan(n % 10, femenino);
+        texto += (n < 30 ? QStringLiteral("-i-") : QStringLiteral("-")) +
+                 UnidadCatalan(n % 10, femenino);
     return texto;
 }
 
@@ -210,9 +241,9 @@ QString CentenasCatalan(int n, bool femenino)
         return DecenasCatalan(n, femenino);
     if (n < 200)
         return QStringLiteral("cent ") + DecenasCatalan(n - 100, femenino);
-    return UnidadCatalan(n / 100, femenino) + QStringLiteral("-cent")
-           + (femenino ? QStringLiteral("es ") : QStringLiteral("s "))
-           + DecenasCatalan(n % 100, femenino);
+    return UnidadCatalan(n / 100, femenino) + QStringLiteral("-cent") +
+           (femenino ? QStringLiteral("es ") : QStringLiteral("s ")) +
+           DecenasCatalan(n % 100, femenino);
 }
 
 QString NumeroCatalan(qint64 w, bool femenino)
@@ -237,9 +268,9 @@ QString NumeroCatalan(qint64 w, bool femenino)
 QString UnidadEuskera(int n)
 {
     static const char *const unidades[] = {
-        "", "bat", "bi", "hiru", "lau", "bost", "sei", "zazpi", "zortzi", "bederatzi", "hamar",
-        "hamaika", "hamabi", "hamahiru", "hamalau", "hamabost", "hamasei", "hamazazpi",
-        "hemezortzi", "hemeretzi"};
+        "",        "bat",      "bi",        "hiru",      "lau",        "bost",     "sei",
+        "zazpi",   "zortzi",   "bederatzi", "hamar",     "hamaika",    "hamabi",   "hamahiru",
+        "hamalau", "hamabost", "hamasei",   "hamazazpi", "hemezortzi", "hemeretzi"};
     return QString::fromLatin1(unidades[n]);
 }
 
@@ -256,9 +287,9 @@ QString DecenasEuskera(int n)
 
 QString CentenasEuskera(int n)
 {
-    static const char *const centenas[] = {"", "ehun", "berrehun", "hirurehun", "laurehun",
-                                           "bostehun", "seirehun", "zazpirehun", "zortzirehun",
-                                           "bederatzirehun"};
+    static const char *const centenas[] = {
+        "",         "ehun",     "berrehun",   "hirurehun",   "laurehun",
+        "bostehun", "seirehun", "zazpirehun", "zortzirehun", "bederatzirehun"};
     const int resto = n % 100;
     QString texto = QString::fromLatin1(centenas[n / 100]);
     if (resto)
@@ -295,15 +326,17 @@ using DecenasEnLetra = QString (*)(int, bool);
 
 // Castilian and Galician say an amount the same way and differ only in their numbers and in the
 // word that joins the cents ("con", "e").
-QString ImporteEnLetraRomance(TMoneda moneda, double importe, NumeroEnLetra numero, DecenasEnLetra decenas,
-                              const QString &conector)
+QString ImporteEnLetraRomance(TMoneda moneda, double importe, NumeroEnLetra numero,
+                              DecenasEnLetra decenas, const QString &conector)
 {
     const Partes p = Descomponer(importe);
     if (!p.valido)
         return QString();
-    static const QStringList nombres = {QString(), QStringLiteral("pesetas"), QStringLiteral("euros")};
+    static const QStringList nombres = {QString(), QStringLiteral("pesetas"),
+                                        QStringLiteral("euros")};
     const QString nombre = (moneda == moPesetas || moneda == moEuros) ? nombres[moneda] : QString();
-    const QString centimo = p.centimos == 1 ? QStringLiteral(" céntimo") : QStringLiteral(" céntimos");
+    const QString centimo =
+        p.centimos == 1 ? QStringLiteral(" céntimo") : QStringLiteral(" céntimos");
     QString texto;
     if (p.entero == 0 && p.centimos == 0) {
         texto = QStringLiteral("cero");
@@ -327,12 +360,14 @@ QString ImporteEnLetraRomance(TMoneda moneda, double importe, NumeroEnLetra nume
 
 QString ImporteEnLetraCastellano(TMoneda moneda, double importe)
 {
-    return ImporteEnLetraRomance(moneda, importe, NumeroCastellano, DecenasCastellano, QStringLiteral("con"));
+    return ImporteEnLetraRomance(moneda, importe, NumeroCastellano, DecenasCastellano,
+                                 QStringLiteral("con"));
 }
 
 QString ImporteEnLetraGallego(TMoneda moneda, double importe)
 {
-    return ImporteEnLetraRomance(moneda, importe, NumeroGallego, DecenasGallego, QStringLiteral("e"));
+    return ImporteEnLetraRomance(moneda, importe, NumeroGallego, DecenasGallego,
+                                 QStringLiteral("e"));
 }
 
 QString ImporteEnLetraCatalan(TMoneda moneda, double importe)
@@ -381,9 +416,9 @@ QString ImporteEnLetraEuskera(TMoneda moneda, double importe)
     else if (moneda == moEuros)
         nombre = QStringLiteral("euro");
     const QString prefijo = nombre.isEmpty() ? QString() : nombre + u' ';
-    const QString centimos = p.centimos == 1
-                                 ? prefijo + QStringLiteral("zentimo bat")
-                                 : DecenasEuskera(p.centimos) + u' ' + prefijo + QStringLiteral("zentimo");
+    const QString centimos =
+        p.centimos == 1 ? prefijo + QStringLiteral("zentimo bat")
+                        : DecenasEuskera(p.centimos) + u' ' + prefijo + QStringLiteral("zentimo");
     QString texto;
     if (p.entero == 0 && p.centimos == 0) {
         texto = QStringLiteral("zero");
@@ -407,10 +442,19 @@ QString ImporteEnLetraEuskera(TMoneda moneda, double importe)
 void ImporteEnLetra(TMoneda moneda, QString &texto, double importe, int idioma)
 {
     switch (idioma) {
-    case LetrasCastellano: texto = ImporteEnLetraCastellano(moneda, importe); break;
-    case LetrasCatalan: texto = ImporteEnLetraCatalan(moneda, importe); break;
-    case LetrasEuskera: texto = ImporteEnLetraEuskera(moneda, importe); break;
-    case LetrasGallego: texto = ImporteEnLetraGallego(moneda, importe); break;
-    default: break;
+    case LetrasCastellano:
+        texto = ImporteEnLetraCastellano(moneda, importe);
+        break;
+    case LetrasCatalan:
+        texto = ImporteEnLetraCatalan(moneda, importe);
+        break;
+    case LetrasEuskera:
+        texto = ImporteEnLetraEuskera(moneda, importe);
+        break;
+    case LetrasGallego:
+        texto = ImporteEnLetraGallego(moneda, importe);
+        break;
+    default:
+        break;
     }
 }

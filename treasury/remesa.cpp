@@ -50,19 +50,24 @@ bool BuscarCliente(const ReciboRemesa &recibo, const QString &cif, OrigenRemesa 
         return true;
     }
     if (buscado.isEmpty())
-        error = QStringLiteral("Hay %1 clientes con el nombre fiscal \"%2\" y el recibo no indica "
-                               "el NIF que los distingue: no se sabe a cuál de ellos cargarlo.\r"
-                               "Vuelva a elegir el cliente del recibo o distinga sus nombres fiscales.")
-                    .arg(candidatos.size()).arg(recibo.nombre);
+        error =
+            QStringLiteral("Hay %1 clientes con el nombre fiscal \"%2\" y el recibo no indica "
+                           "el NIF que los distingue: no se sabe a cuál de ellos cargarlo.\r"
+                           "Vuelva a elegir el cliente del recibo o distinga sus nombres fiscales.")
+                .arg(candidatos.size())
+                .arg(recibo.nombre);
     else if (conCif.isEmpty())
-        error = QStringLiteral("Hay %1 clientes con el nombre fiscal \"%2\", pero ninguno con el NIF "
-                               "\"%3\": no se sabe a cuál de ellos cargar el recibo.")
-                    .arg(candidatos.size()).arg(recibo.nombre, cif.trimmed());
+        error =
+            QStringLiteral("Hay %1 clientes con el nombre fiscal \"%2\", pero ninguno con el NIF "
+                           "\"%3\": no se sabe a cuál de ellos cargar el recibo.")
+                .arg(candidatos.size())
+                .arg(recibo.nombre, cif.trimmed());
     else
         error = QStringLiteral("Hay %1 clientes con el nombre fiscal \"%2\" y el NIF \"%3\": no se "
                                "sabe a cuál de ellos cargar el recibo.\r"
                                "Corrija las fichas repetidas antes de crear el fichero.")
-                    .arg(conCif.size()).arg(recibo.nombre, cif.trimmed());
+                    .arg(conCif.size())
+                    .arg(recibo.nombre, cif.trimmed());
     return false;
 }
 
@@ -84,8 +89,8 @@ QString IdentificadorAcreedor(const QString &nif)
 
 QString IdentificadorMensaje(const QString &nif)
 {
-    return QStringLiteral("PRE") + Ahora().toString(QStringLiteral("yyyyMMddhhmmsszzz"))
-           + QStringLiteral("00") + nif;
+    return QStringLiteral("PRE") + Ahora().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
+           QStringLiteral("00") + nif;
 }
 
 bool LocalidadOrdenante(const QString &codigoProvincia, const QString &cpPoblacion,
@@ -138,16 +143,18 @@ bool ValidarDatos(const DatosRemesa &datos, QString &nif, QString &error)
 {
     nif = DigitosYMayusculas(datos.nif);
     if (nif.isEmpty() || nif.size() > 9) {
-        error = QStringLiteral("El CIF de la empresa debe tener de 1 a 9 cifras o letras mayúsculas.");
+        error =
+            QStringLiteral("El CIF de la empresa debe tener de 1 a 9 cifras o letras mayúsculas.");
         return false;
     }
     if (datos.sufijo.size() != 3 || !SoloDigitos(datos.sufijo)) {
         error = QStringLiteral("El sufijo debe tener tres cifras.");
         return false;
     }
-    if (Digitos(CCCDeIBAN(datos.iban)).size() != 20
-        || QString(datos.iban).remove(u' ').size() != 24) {
-        error = QStringLiteral("El IBAN de la cuenta de cobro debe especificarse con sus 24 caracteres.");
+    if (Digitos(CCCDeIBAN(datos.iban)).size() != 20 ||
+        QString(datos.iban).remove(u' ').size() != 24) {
+        error = QStringLiteral(
+            "El IBAN de la cuenta de cobro debe especificarse con sus 24 caracteres.");
         return false;
     }
     if (!IBANCorrecto(datos.iban)) {
@@ -201,17 +208,19 @@ bool PrepararRecibo(int indice, const ReciboRemesa &recibo, OrigenRemesa &origen
         return false;
     }
     if (preparado.centimos <= 0) {
-        error = QStringLiteral("El recibo de \"%1\" con el concepto \"%2\" tiene un importe de %3.\r"
-                               "Sólo pueden presentarse al banco recibos de importe mayor que cero.")
-                    .arg(recibo.nombre, recibo.concepto, FormatoCentimos(preparado.centimos));
+        error =
+            QStringLiteral("El recibo de \"%1\" con el concepto \"%2\" tiene un importe de %3.\r"
+                           "Sólo pueden presentarse al banco recibos de importe mayor que cero.")
+                .arg(recibo.nombre, recibo.concepto, FormatoCentimos(preparado.centimos));
         return false;
     }
     QString campo;
     if (!Importe(preparado.centimos, digitosImporte, campo)) {
-        error = QStringLiteral("El importe del recibo de \"%1\" con el concepto \"%2\" (%3) no cabe "
-                               "en el formato del fichero, que admite como máximo %4 por recibo.")
-                    .arg(recibo.nombre, recibo.concepto, FormatoCentimos(preparado.centimos),
-                         FormatoCentimos(QString(digitosImporte, u'9').toLongLong()));
+        error =
+            QStringLiteral("El importe del recibo de \"%1\" con el concepto \"%2\" (%3) no cabe "
+                           "en el formato del fichero, que admite como máximo %4 por recibo.")
+                .arg(recibo.nombre, recibo.concepto, FormatoCentimos(preparado.centimos),
+                     FormatoCentimos(QString(digitosImporte, u'9').toLongLong()));
         return false;
     }
 
@@ -220,7 +229,8 @@ bool PrepararRecibo(int indice, const ReciboRemesa &recibo, OrigenRemesa &origen
         const QString numero = recibo.enlacePlazo.left(10);
         preparado.factura = origen.factura(numero);
         if (!preparado.factura) {
-            error = QStringLiteral("La factura %1 no está en el fichero.").arg(NumeroConSerie(numero));
+            error =
+                QStringLiteral("La factura %1 no está en el fichero.").arg(NumeroConSerie(numero));
             return false;
         }
         if (preparado.factura->numero.isEmpty())
@@ -287,11 +297,13 @@ bool GuardarFichero(const QString &ruta, const QByteArray &contenido, QString &e
 {
     QSaveFile fichero(ruta);
     if (!fichero.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("No se ha podido crear el fichero \"%1\".\r%2").arg(ruta, fichero.errorString());
+        error = QStringLiteral("No se ha podido crear el fichero \"%1\".\r%2")
+                    .arg(ruta, fichero.errorString());
         return false;
     }
     if (fichero.write(contenido) != contenido.size() || !fichero.commit()) {
-        error = QStringLiteral("No se ha podido escribir el fichero \"%1\".\r%2").arg(ruta, fichero.errorString());
+        error = QStringLiteral("No se ha podido escribir el fichero \"%1\".\r%2")
+                    .arg(ruta, fichero.errorString());
         return false;
     }
     return true;

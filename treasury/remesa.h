@@ -25,45 +25,47 @@ enum FormatoRemesa { RemesaSEPA1914 = 0, RemesaAEB19 = 1, RemesaAEB58 = 2 };
 // The parameters confirmed in the remittance dialog.
 struct DatosRemesa {
     int formato = RemesaSEPA1914;
-    QString presentador;     // presenter name, up to 40 characters
-    QString ordenante;       // ordering party (the creditor name in SEPA), up to 40
-    QString nif;             // the company's NIF: digits and capital letters, at most 9
+    QString presentador; // presenter name, up to 40 characters
+    QString ordenante; // ordering party (the creditor name in SEPA), up to 40
+    QString nif; // the company's NIF: digits and capital letters, at most 9
     QString sufijo = QStringLiteral("000"); // three digits ("Sufijo en recibos")
-    QString iban;            // the collection account, spaced: "ESkk BBBB OOOO DDNN NNNN NNNN"
-    QDate fecha;             // collection date (SEPA) or presentation date (AEB)
-    QString fichero;         // full path of the file to write
+    QString iban; // the collection account, spaced: "ESkk BBBB OOOO DDNN NNNN NNNN"
+    QDate fecha; // collection date (SEPA) or presentation date (AEB)
+    QString fichero; // full path of the file to write
     QString codigoProvincia; // AEB 58: province code (01..52) followed by "0000000"
-    QString cpPoblacion;     // AEB 58: the company's "CP y Población" text
-    QString tidRecibos = QStringLiteral("0"); // "TID en recibos": "0" writes the SEPA debtor id type "0"
+    QString cpPoblacion; // AEB 58: the company's "CP y Población" text
+    QString tidRecibos =
+        QStringLiteral("0"); // "TID en recibos": "0" writes the SEPA debtor id type "0"
 };
 
 // One row of the selected receipts.
 struct ReciboRemesa {
-    QDate vencimiento;   // due date
-    QString nombre;      // customer fiscal name (NOMBREF)
+    QDate vencimiento; // due date
+    QString nombre; // customer fiscal name (NOMBREF)
     QString concepto;
-    QString importe;     // amount as shown, e.g. "1.234,56 Euros"
-    QString enlacePlazo; // invoice NUMERO blank-filled to 10 + PLAZOS record number; empty when typed by hand
-    QString cif;         // typed by hand: the tax id of the chosen customer (tells namesakes apart)
+    QString importe; // amount as shown, e.g. "1.234,56 Euros"
+    QString
+        enlacePlazo; // invoice NUMERO blank-filled to 10 + PLAZOS record number; empty when typed by hand
+    QString cif; // typed by hand: the tax id of the chosen customer (tells namesakes apart)
 };
 
 // What the writers read of a customer (CLIENTE).
 struct ClienteRemesa {
     QString codigo; // CODIGO
-    QString cif;    // CIF
-    QString ccc;    // CCC: spaced IBAN
-    QString bic;    // BIC
+    QString cif; // CIF
+    QString ccc; // CCC: spaced IBAN
+    QString bic; // BIC
 };
 
 // What the writers read of an income invoice (INGRESO + activity digit).
 struct FacturaRemesa {
-    QString numero;     // NUMERO
-    QDate fecha;        // FECHA
-    QString cif;        // CIF
-    QString ccc;        // CCC: spaced IBAN
-    QString bic;        // BIC
+    QString numero; // NUMERO
+    QDate fecha; // FECHA
+    QString cif; // CIF
+    QString ccc; // CCC: spaced IBAN
+    QString bic; // BIC
     QString direccionF; // DIRECCIONF
-    QString ciudadF;    // CIUDADF ("CP y Población")
+    QString ciudadF; // CIUDADF ("CP y Población")
 };
 
 // Where the writers find customers and invoices; the receipts window supplies the tables.

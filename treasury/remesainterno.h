@@ -11,12 +11,12 @@ namespace remesainterno {
 
 // A receipt with everything its records need.
 struct ReciboPreparado {
-    int indice = 0;                         // 0-based row of the grid
+    int indice = 0; // 0-based row of the grid
     const ReciboRemesa *recibo = nullptr;
     ClienteRemesa cliente;
-    std::optional<FacturaRemesa> factura;   // set for a receipt linked to an invoice
+    std::optional<FacturaRemesa> factura; // set for a receipt linked to an invoice
     qint64 centimos = 0;
-    QString ccc;                            // debtor account as stored (spaced IBAN)
+    QString ccc; // debtor account as stored (spaced IBAN)
     QString bic;
 };
 

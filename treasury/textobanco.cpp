@@ -20,10 +20,7 @@ QByteArray CodificarSEPA(const QString &registro)
     return bytes;
 }
 
-QString Digitos(const QString &texto)
-{
-    return FiltrarCaracteres(u"0123456789", texto);
-}
+QString Digitos(const QString &texto) { return FiltrarCaracteres(u"0123456789", texto); }
 
 bool LeerCentimos(const QString &texto, qint64 &centimos)
 {
@@ -64,8 +61,8 @@ QString FormatoCentimos(qint64 centimos)
     QString entera = QString::number(absoluto / 100);
     for (qsizetype i = entera.size() - 3; i > 0; i -= 3)
         entera.insert(i, u'.');
-    return (negativo ? QStringLiteral("-") : QString()) + entera + u','
-           + QStringLiteral("%1").arg(absoluto % 100, 2, 10, QChar(u'0')) + QStringLiteral(" Euros");
+    return (negativo ? QStringLiteral("-") : QString()) + entera + u',' +
+           QStringLiteral("%1").arg(absoluto % 100, 2, 10, QChar(u'0')) + QStringLiteral(" Euros");
 }
 
 } // namespace textobanco

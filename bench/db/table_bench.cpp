@@ -77,7 +77,9 @@ Row makeRow(int i)
         switch (kColumns[c].type) {
         case db::FieldType::Character:
             r.text[c] = c == 0 ? QStringLiteral("A  %1").arg(i, 7, 10, QLatin1Char('0'))
-                               : QStringLiteral("%1 Peña %2").arg(QLatin1String(kColumns[c].name)).arg(i % 997)
+                               : QStringLiteral("%1 Peña %2")
+                                     .arg(QLatin1String(kColumns[c].name))
+                                     .arg(i % 997)
                                      .left(kColumns[c].width);
             break;
         case db::FieldType::Date:
@@ -87,7 +89,8 @@ Row makeRow(int i)
             r.logical[c] = (i + int(c)) % 3 == 0;
             break;
         default:
-            r.number[c] = kColumns[c].width == 5 ? double((i + c) % 22) : double((i * 37 + int(c)) % 100000) / 100.0;
+            r.number[c] = kColumns[c].width == 5 ? double((i + c) % 22)
+                                                 : double((i * 37 + int(c)) % 100000) / 100.0;
             break;
         }
     }
@@ -111,10 +114,18 @@ void fillTable(const QString &folder, int records)
         t.append();
         for (size_t c = 0; c < kColumns.size(); ++c) {
             switch (kColumns[c].type) {
-            case db::FieldType::Character: fields[c]->setAsString(r.text[c]); break;
-            case db::FieldType::Date: fields[c]->setAsDate(r.date[c]); break;
-            case db::FieldType::Logical: fields[c]->setAsBoolean(r.logical[c]); break;
-            default: fields[c]->setAsFloat(r.number[c]); break;
+            case db::FieldType::Character:
+                fields[c]->setAsString(r.text[c]);
+                break;
+            case db::FieldType::Date:
+                fields[c]->setAsDate(r.date[c]);
+                break;
+            case db::FieldType::Logical:
+                fields[c]->setAsBoolean(r.logical[c]);
+                break;
+            default:
+                fields[c]->setAsFloat(r.number[c]);
+                break;
             }
         }
         t.post();
@@ -127,10 +138,18 @@ double readAllFields(const std::vector<db::Field *> &fields)
     double sum = 0;
     for (size_t c = 0; c < kColumns.size(); ++c) {
         switch (kColumns[c].type) {
-        case db::FieldType::Character: sum += fields[c]->asString().size(); break;
-        case db::FieldType::Date: sum += fields[c]->asDate().day(); break;
-        case db::FieldType::Logical: sum += fields[c]->asBoolean(); break;
-        default: sum += fields[c]->asFloat(); break;
+        case db::FieldType::Character:
+            sum += fields[c]->asString().size();
+            break;
+        case db::FieldType::Date:
+            sum += fields[c]->asDate().day();
+            break;
+        case db::FieldType::Logical:
+            sum += fields[c]->asBoolean();
+            break;
+        default:
+            sum += fields[c]->asFloat();
+            break;
         }
     }
     return sum;
@@ -162,7 +181,7 @@ void fillSqlite(const QString &file, int records)
     for (size_t c = 0; c < kColumns.size(); ++c) {
         const char *type = kColumns[c].type == db::FieldType::Character ? "TEXT"
                            : kColumns[c].type == db::FieldType::Numeric ? "REAL"
-                                                                         : "INTEGER";
+                                                                        : "INTEGER";
         create += std::string(c ? ", " : "") + kColumns[c].name + " " + type;
         insert += c ? ", ?" : "?";
     }
@@ -179,9 +198,15 @@ void fillSqlite(const QString &file, int records)
                 sqlite3_bind_text(st, p, u.constData(), int(u.size()), SQLITE_TRANSIENT);
                 break;
             }
-            case db::FieldType::Date: sqlite3_bind_int64(st, p, r.date[c].toJulianDay()); break;
-            case db::FieldType::Logical: sqlite3_bind_int(st, p, r.logical[c]); break;
-            default: sqlite3_bind_double(st, p, r.number[c]); break;
+            case db::FieldType::Date:
+                sqlite3_bind_int64(st, p, r.date[c].toJulianDay());
+                break;
+            case db::FieldType::Logical:
+                sqlite3_bind_int(st, p, r.logical[c]);
+                break;
+            default:
+                sqlite3_bind_double(st, p, r.number[c]);
+                break;
             }
         }
         check(sqlite3_step(st), db);
@@ -202,9 +227,15 @@ double readSqliteRow(sqlite3_stmt *st)
                                      sqlite3_column_bytes(st, i))
                        .size();
             break;
-        case db::FieldType::Date: sum += QDate::fromJulianDay(sqlite3_column_int64(st, i)).day(); break;
-        case db::FieldType::Logical: sum += sqlite3_column_int(st, i) != 0; break;
-        default: sum += sqlite3_column_double(st, i); break;
+        case db::FieldType::Date:
+            sum += QDate::fromJulianDay(sqlite3_column_int64(st, i)).day();
+            break;
+        case db::FieldType::Logical:
+            sum += sqlite3_column_int(st, i) != 0;
+            break;
+        default:
+            sum += sqlite3_column_double(st, i);
+            break;
         }
     }
     return sum;
@@ -399,9 +430,10 @@ int million(const QString &folder)
     for (t.first(); !t.eof(); t.next(), ++n)
         sum += readAllFields(fields);
     const quint32 count = t.recordCount();
-    std::printf("Scanned %d records (%u counted, file %.1f MB, checksum %.0f)\n", n, count, bytes / 1048576.0, sum);
-    std::printf("Peak memory: %.1f MB before opening, %.1f MB at the end of the scan\n", before / 1024.0,
-                peakKb() / 1024.0);
+    std::printf("Scanned %d records (%u counted, file %.1f MB, checksum %.0f)\n", n, count,
+                bytes / 1048576.0, sum);
+    std::printf("Peak memory: %.1f MB before opening, %.1f MB at the end of the scan\n",
+                before / 1024.0, peakKb() / 1024.0);
     return 0;
 }
 
@@ -432,7 +464,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nTable engine time / SQLite time (below 1 is faster than SQLite):\n");
     for (const char *what : {"Append", "Scan", "ReadByRecNo"}) {
-        const std::string a = std::string("BM_") + what + "_Table", b = std::string("BM_") + what + "_SQLite";
+        const std::string a = std::string("BM_") + what + "_Table",
+                          b = std::string("BM_") + what + "_SQLite";
         if (reporter.seconds.count(a) && reporter.seconds.count(b))
             std::printf("  %-12s %.2f\n", what, reporter.seconds[a] / reporter.seconds[b]);
     }

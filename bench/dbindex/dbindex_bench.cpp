@@ -44,12 +44,18 @@ struct Row {
 // Numbers arrive in order within a series; names and dates repeat, as in a real invoice book.
 Row makeRow(int i)
 {
-    static const char *names[] = {"Peña", "García", "Álvarez", "Núñez", "Ortega", "López", "Muñoz", "Zapata"};
+    static const char *names[] = {"Peña",   "García", "Álvarez", "Núñez",
+                                  "Ortega", "López",  "Muñoz",   "Zapata"};
     Row r;
-    r.numero = QStringLiteral("%1%2").arg(QLatin1String(i % 3 == 0 ? "A  " : "   ")).arg(i, 7, 10, QLatin1Char('0'));
+    r.numero = QStringLiteral("%1%2")
+                   .arg(QLatin1String(i % 3 == 0 ? "A  " : "   "))
+                   .arg(i, 7, 10, QLatin1Char('0'));
     r.fecha = kFirstDay.addDays((i * 7) % kDays);
     r.cliente = QString::number(i % 4999).rightJustified(6, u'0');
-    r.nombre = QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(names[i % 8])).arg(QString::fromUtf8(names[(i / 8) % 8])).arg(i % 997);
+    r.nombre = QStringLiteral("%1 %2 %3")
+                   .arg(QString::fromUtf8(names[i % 8]))
+                   .arg(QString::fromUtf8(names[(i / 8) % 8]))
+                   .arg(i % 997);
     r.total = (i % 10000) / 7.0;
     r.observa = QStringLiteral("Observaciones %1").arg(i);
     return r;
@@ -120,7 +126,8 @@ void fillSqlite(const QString &file, int records, bool oneTransaction)
     QFile::remove(file);
     sqlite3 *db = openSqlite(file);
     check(sqlite3_exec(db,
-                       "CREATE TABLE ingreso1 (numero TEXT, fecha INTEGER, cliente TEXT, nombre TEXT, total REAL, observa TEXT);"
+                       "CREATE TABLE ingreso1 (numero TEXT, fecha INTEGER, cliente TEXT, nombre "
+                       "TEXT, total REAL, observa TEXT);"
                        "CREATE INDEX i_numero ON ingreso1(numero);"
                        "CREATE INDEX i_fecha ON ingreso1(fecha);"
                        "CREATE INDEX i_nombre ON ingreso1(nombre COLLATE NOCASE);",
@@ -129,11 +136,13 @@ void fillSqlite(const QString &file, int records, bool oneTransaction)
     if (oneTransaction)
         check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
     sqlite3_stmt *st = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO ingreso1 VALUES (?, ?, ?, ?, ?, ?)", -1, &st, nullptr), db);
+    check(
+        sqlite3_prepare_v2(db, "INSERT INTO ingreso1 VALUES (?, ?, ?, ?, ?, ?)", -1, &st, nullptr),
+        db);
     for (int i = 0; i < records; ++i) {
         const Row r = makeRow(i);
-        const QByteArray numero = r.numero.toUtf8(), cliente = r.cliente.toUtf8(), nombre = r.nombre.toUtf8(),
-                         observa = r.observa.toUtf8();
+        const QByteArray numero = r.numero.toUtf8(), cliente = r.cliente.toUtf8(),
+                         nombre = r.nombre.toUtf8(), observa = r.observa.toUtf8();
         sqlite3_bind_text(st, 1, numero.constData(), int(numero.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(st, 2, r.fecha.toJulianDay());
         sqlite3_bind_text(st, 3, cliente.constData(), int(cliente.size()), SQLITE_TRANSIENT);
@@ -227,7 +236,9 @@ void BM_FindKey_SQLite(benchmark::State &state)
 {
     sqlite3 *db = openSqlite(data().sqliteFile);
     sqlite3_stmt *st = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT * FROM ingreso1 WHERE numero = ? ORDER BY rowid LIMIT 1", -1, &st, nullptr), db);
+    check(sqlite3_prepare_v2(db, "SELECT * FROM ingreso1 WHERE numero = ? ORDER BY rowid LIMIT 1",
+                             -1, &st, nullptr),
+          db);
     for (auto _ : state) {
         double sum = 0;
         for (const QString &n : data().lookups) {
@@ -271,8 +282,9 @@ void BM_RangeWalk_SQLite(benchmark::State &state)
 {
     sqlite3 *db = openSqlite(data().sqliteFile);
     sqlite3_stmt *st = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT * FROM ingreso1 WHERE fecha BETWEEN ? AND ? ORDER BY fecha, rowid", -1, &st,
-                             nullptr),
+    check(sqlite3_prepare_v2(
+              db, "SELECT * FROM ingreso1 WHERE fecha BETWEEN ? AND ? ORDER BY fecha, rowid", -1,
+              &st, nullptr),
           db);
     qint64 rows = 0;
     for (auto _ : state) {
@@ -281,7 +293,9 @@ void BM_RangeWalk_SQLite(benchmark::State &state)
         sqlite3_bind_int64(st, 2, kRangeTo.toJulianDay());
         for (; sqlite3_step(st) == SQLITE_ROW; ++rows)
             sum += sqlite3_column_double(st, 4) +
-                   QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)), sqlite3_column_bytes(st, 3)).size();
+                   QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)),
+                                     sqlite3_column_bytes(st, 3))
+                       .size();
         sqlite3_reset(st);
         benchmark::DoNotOptimize(sum);
     }
@@ -314,13 +328,17 @@ void BM_FullWalk_SQLite(benchmark::State &state)
 {
     sqlite3 *db = openSqlite(data().sqliteFile);
     sqlite3_stmt *st = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT * FROM ingreso1 ORDER BY nombre COLLATE NOCASE", -1, &st, nullptr), db);
+    check(sqlite3_prepare_v2(db, "SELECT * FROM ingreso1 ORDER BY nombre COLLATE NOCASE", -1, &st,
+                             nullptr),
+          db);
     for (auto _ : state) {
         double sum = 0;
         int n = 0;
         for (; sqlite3_step(st) == SQLITE_ROW; ++n)
             sum += sqlite3_column_double(st, 4) +
-                   QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)), sqlite3_column_bytes(st, 3)).size();
+                   QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)),
+                                     sqlite3_column_bytes(st, 3))
+                       .size();
         sqlite3_reset(st);
         if (n != kRecords)
             state.SkipWithError("wrong count");
@@ -354,9 +372,13 @@ void BM_SeriesCount_SQLite(benchmark::State &state)
     sqlite3 *db = openSqlite(data().sqliteFile);
     sqlite3_stmt *count = nullptr;
     sqlite3_stmt *last = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT count(*) FROM ingreso1 WHERE numero GLOB 'A  *'", -1, &count, nullptr), db);
-    check(sqlite3_prepare_v2(db, "SELECT numero FROM ingreso1 WHERE numero GLOB 'A  *' ORDER BY numero DESC LIMIT 1", -1,
-                             &last, nullptr),
+    check(sqlite3_prepare_v2(db, "SELECT count(*) FROM ingreso1 WHERE numero GLOB 'A  *'", -1,
+                             &count, nullptr),
+          db);
+    check(sqlite3_prepare_v2(
+              db,
+              "SELECT numero FROM ingreso1 WHERE numero GLOB 'A  *' ORDER BY numero DESC LIMIT 1",
+              -1, &last, nullptr),
           db);
     for (auto _ : state) {
         if (sqlite3_step(count) != SQLITE_ROW || sqlite3_column_int(count, 0) != (kRecords + 2) / 3)
@@ -419,13 +441,15 @@ int main(int argc, char **argv)
     for (const char *op : {"Append", "FindKey", "RangeWalk", "FullWalk", "SeriesCount"}) {
         const auto ours = reporter.seconds.find(std::string("BM_") + op + "_Table");
         const auto theirs = reporter.seconds.find(std::string("BM_") + op + "_SQLite");
-        if (ours != reporter.seconds.end() && theirs != reporter.seconds.end() && theirs->second > 0)
+        if (ours != reporter.seconds.end() && theirs != reporter.seconds.end() &&
+            theirs->second > 0)
             std::printf("  %-10s %.2f\n", op, ours->second / theirs->second);
     }
     const auto ours = reporter.seconds.find("BM_Append_Table");
     const auto batch = reporter.seconds.find("BM_AppendOneTransaction_SQLite");
     if (ours != reporter.seconds.end() && batch != reporter.seconds.end() && batch->second > 0)
-        std::printf("  %-10s %.2f  (against SQLite with every row in one transaction)\n", "Append", ours->second / batch->second);
+        std::printf("  %-10s %.2f  (against SQLite with every row in one transaction)\n", "Append",
+                    ours->second / batch->second);
     std::printf("Peak memory of the process: %.1f MB\n", peakKb() / 1024.0);
     benchmark::Shutdown();
     return 0;

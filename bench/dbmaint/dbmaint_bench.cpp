@@ -44,11 +44,18 @@ QList<db::IndexDef> tags()
             {QStringLiteral("FAMILIA"), QStringLiteral("FAMILIA+CODIGO"), false, false}};
 }
 
-QString codigo(int i) { return QStringLiteral("%1").arg((i * 7919LL) % 1000003, 13, 10, QLatin1Char('0')); }
+QString codigo(int i)
+{
+    return QStringLiteral("%1").arg((i * 7919LL) % 1000003, 13, 10, QLatin1Char('0'));
+}
 QString descripcion(int i)
 {
-    static const char *words[] = {"Tornillo", "Álamo", "Peña", "Zócalo", "Muñeca", "Llave", "Cable", "Núcleo"};
-    return QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(words[i % 8])).arg(QString::fromUtf8(words[(i / 8) % 8])).arg(i % 1201);
+    static const char *words[] = {"Tornillo", "Álamo", "Peña",  "Zócalo",
+                                  "Muñeca",   "Llave", "Cable", "Núcleo"};
+    return QStringLiteral("%1 %2 %3")
+        .arg(QString::fromUtf8(words[i % 8]))
+        .arg(QString::fromUtf8(words[(i / 8) % 8]))
+        .arg(i % 1201);
 }
 QString familia(int i) { return QString::number(i % 57).rightJustified(4, u'0'); }
 double pvp(int i) { return (i % 50000) / 4.0; }
@@ -64,8 +71,8 @@ void check(int rc, sqlite3 *db)
 
 struct Data {
     QTemporaryDir dir;
-    QString source;   // the table with its deleted records, kept as made
-    QString sqlite;   // the SQLite database, rows deleted the same way
+    QString source; // the table with its deleted records, kept as made
+    QString sqlite; // the SQLite database, rows deleted the same way
     Data()
     {
         source = QDir(dir.path()).filePath(QStringLiteral("fuente"));
@@ -76,9 +83,12 @@ struct Data {
             t.setDatabaseName(source);
             t.setTableName(QStringLiteral("ARTICULO"));
             t.open();
-            db::Field &c = t.fieldByName(QStringLiteral("CODIGO")), &d = t.fieldByName(QStringLiteral("DESCRIPCIO")),
-                      &f = t.fieldByName(QStringLiteral("FAMILIA")), &p = t.fieldByName(QStringLiteral("PVP")),
-                      &a = t.fieldByName(QStringLiteral("ALTA")), &n = t.fieldByName(QStringLiteral("NOTAS"));
+            db::Field &c = t.fieldByName(QStringLiteral("CODIGO")),
+                      &d = t.fieldByName(QStringLiteral("DESCRIPCIO")),
+                      &f = t.fieldByName(QStringLiteral("FAMILIA")),
+                      &p = t.fieldByName(QStringLiteral("PVP")),
+                      &a = t.fieldByName(QStringLiteral("ALTA")),
+                      &n = t.fieldByName(QStringLiteral("NOTAS"));
             for (int i = 0; i < kRecords; ++i) {
                 t.append();
                 c.setAsString(codigo(i));
@@ -100,7 +110,8 @@ struct Data {
         sqlite3 *db = nullptr;
         check(sqlite3_open(QFile::encodeName(sqlite).constData(), &db), db);
         check(sqlite3_exec(db,
-                           "CREATE TABLE articulo (codigo TEXT, descripcio TEXT, familia TEXT, pvp REAL, alta INTEGER, notas TEXT);"
+                           "CREATE TABLE articulo (codigo TEXT, descripcio TEXT, familia TEXT, pvp "
+                           "REAL, alta INTEGER, notas TEXT);"
                            "CREATE INDEX i_codigo ON articulo(codigo);"
                            "CREATE INDEX i_descripcio ON articulo(descripcio COLLATE NOCASE);"
                            "CREATE INDEX i_familia ON articulo(familia, codigo);"
@@ -108,9 +119,12 @@ struct Data {
                            nullptr, nullptr, nullptr),
               db);
         sqlite3_stmt *st = nullptr;
-        check(sqlite3_prepare_v2(db, "INSERT INTO articulo VALUES (?, ?, ?, ?, ?, ?)", -1, &st, nullptr), db);
+        check(sqlite3_prepare_v2(db, "INSERT INTO articulo VALUES (?, ?, ?, ?, ?, ?)", -1, &st,
+                                 nullptr),
+              db);
         for (int i = 0; i < kRecords; ++i) {
-            const QByteArray c = codigo(i).toUtf8(), d = descripcion(i).toUtf8(), f = familia(i).toUtf8(),
+            const QByteArray c = codigo(i).toUtf8(), d = descripcion(i).toUtf8(),
+                             f = familia(i).toUtf8(),
                              n = QStringLiteral("Notas %1").arg(i).toUtf8();
             sqlite3_bind_text(st, 1, c.constData(), int(c.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(st, 2, d.constData(), int(d.size()), SQLITE_TRANSIENT);
@@ -122,7 +136,9 @@ struct Data {
             sqlite3_reset(st);
         }
         sqlite3_finalize(st);
-        check(sqlite3_exec(db, "COMMIT; DELETE FROM articulo WHERE rowid % 4 = 0;", nullptr, nullptr, nullptr), db);
+        check(sqlite3_exec(db, "COMMIT; DELETE FROM articulo WHERE rowid % 4 = 0;", nullptr,
+                           nullptr, nullptr),
+              db);
         sqlite3_close(db);
     }
 };
@@ -143,7 +159,8 @@ QString copyOf(const QStringList &files, QTemporaryDir &into)
 
 QStringList tableFiles()
 {
-    return {QDir(data().source).filePath(QStringLiteral("ARTICULO.DBF")), QDir(data().source).filePath(QStringLiteral("ARTICULO.MDX"))};
+    return {QDir(data().source).filePath(QStringLiteral("ARTICULO.DBF")),
+            QDir(data().source).filePath(QStringLiteral("ARTICULO.MDX"))};
 }
 
 void runSqlite(benchmark::State &state, const char *sql)
@@ -151,7 +168,8 @@ void runSqlite(benchmark::State &state, const char *sql)
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        const QString file = QDir(copyOf({data().sqlite}, dir)).filePath(QStringLiteral("articulo.sqlite"));
+        const QString file =
+            QDir(copyOf({data().sqlite}, dir)).filePath(QStringLiteral("articulo.sqlite"));
         sqlite3 *db = nullptr;
         check(sqlite3_open(QFile::encodeName(file).constData(), &db), db);
         state.ResumeTiming();
@@ -208,9 +226,11 @@ int main(int argc, char **argv)
     for (const char *op : {"Pack", "Reindex"}) {
         const auto ours = reporter.seconds.find(std::string("BM_") + op + "_Table");
         const auto theirs = reporter.seconds.find(std::string("BM_") + op + "_SQLite");
-        if (ours != reporter.seconds.end() && theirs != reporter.seconds.end() && theirs->second > 0)
+        if (ours != reporter.seconds.end() && theirs != reporter.seconds.end() &&
+            theirs->second > 0)
             std::printf("  %-8s %.2f  (%s against %s)\n", op, ours->second / theirs->second,
-                        op == std::string("Pack") ? "pack with the three tags rebuilt" : "every tag rebuilt",
+                        op == std::string("Pack") ? "pack with the three tags rebuilt"
+                                                  : "every tag rebuilt",
                         op == std::string("Pack") ? "VACUUM" : "REINDEX");
     }
     benchmark::Shutdown();

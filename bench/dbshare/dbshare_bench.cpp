@@ -64,7 +64,8 @@ void timed(benchmark::State &state, const std::string &name, F &&body)
         body(n);
         ++n;
     }
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     if (n > 0)
         g_nsPerOp[name] = ns / double(n);
 }
@@ -78,13 +79,14 @@ sqlite3 *openSqlite(const QString &folder, SqliteMode mode)
     sqlite3 *db = nullptr;
     sqlite3_open(QDir(folder).filePath(QStringLiteral("bench.sqlite")).toUtf8().constData(), &db);
     sqlite3_exec(db,
-                 mode == SqliteMode::WalNormal ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                                               : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;",
+                 mode == SqliteMode::WalNormal
+                     ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                     : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;",
                  nullptr, nullptr, nullptr);
     for (const char *t : {"cabecera", "lineas", "plazos"}) {
         const std::string sql = std::string("CREATE TABLE ") + t +
-                                " (codigo TEXT, nombre TEXT, importe REAL); CREATE INDEX " + t + "_codigo ON " + t +
-                                " (codigo);";
+                                " (codigo TEXT, nombre TEXT, importe REAL); CREATE INDEX " + t +
+                                "_codigo ON " + t + " (codigo);";
         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     }
     return db;
@@ -109,9 +111,11 @@ void sqlitePost(benchmark::State &state, SqliteMode mode, const std::string &nam
 {
     QTemporaryDir dir(QDir::current().filePath(QStringLiteral("dbshare-XXXXXX")));
     sqlite3 *db = openSqlite(dir.path(), mode);
-    sqlite3_exec(db, "INSERT INTO cabecera VALUES ('A1', 'Nombre de prueba', 0);", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "INSERT INTO cabecera VALUES ('A1', 'Nombre de prueba', 0);", nullptr, nullptr,
+                 nullptr);
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE cabecera SET importe = ? WHERE codigo = 'A1';", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE cabecera SET importe = ? WHERE codigo = 'A1';", -1, &st,
+                       nullptr);
     timed(state, name, [&](qint64 n) {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_bind_double(st, 1, double(n));
@@ -122,9 +126,15 @@ void sqlitePost(benchmark::State &state, SqliteMode mode, const std::string &nam
     sqlite3_finalize(st);
     sqlite3_close(db);
 }
-void BM_SqlitePost(benchmark::State &state) { sqlitePost(state, SqliteMode::WalNormal, "sqlite post"); }
+void BM_SqlitePost(benchmark::State &state)
+{
+    sqlitePost(state, SqliteMode::WalNormal, "sqlite post");
+}
 BENCHMARK(BM_SqlitePost)->Unit(benchmark::kMicrosecond);
-void BM_SqlitePostFull(benchmark::State &state) { sqlitePost(state, SqliteMode::RollbackFull, "sqlite post full"); }
+void BM_SqlitePostFull(benchmark::State &state)
+{
+    sqlitePost(state, SqliteMode::RollbackFull, "sqlite post full");
+}
 BENCHMARK(BM_SqlitePostFull)->Unit(benchmark::kMicrosecond);
 
 void BM_GroupOfWrites(benchmark::State &state)
@@ -156,8 +166,11 @@ void sqliteGroup(benchmark::State &state, SqliteMode mode, const std::string &na
     sqlite3_stmt *ins[3] = {};
     const char *tables[3] = {"cabecera", "lineas", "plazos"};
     for (int i = 0; i < 3; ++i)
-        sqlite3_prepare_v2(db, (std::string("INSERT INTO ") + tables[i] + " VALUES (?, 'Nombre de prueba', ?);").c_str(),
-                           -1, &ins[i], nullptr);
+        sqlite3_prepare_v2(
+            db,
+            (std::string("INSERT INTO ") + tables[i] + " VALUES (?, 'Nombre de prueba', ?);")
+                .c_str(),
+            -1, &ins[i], nullptr);
     const auto insert = [&](int table, const std::string &code, double amount) {
         sqlite3_bind_text(ins[table], 1, code.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_double(ins[table], 2, amount);
@@ -178,9 +191,15 @@ void sqliteGroup(benchmark::State &state, SqliteMode mode, const std::string &na
         sqlite3_finalize(s);
     sqlite3_close(db);
 }
-void BM_SqliteGroup(benchmark::State &state) { sqliteGroup(state, SqliteMode::WalNormal, "sqlite group"); }
+void BM_SqliteGroup(benchmark::State &state)
+{
+    sqliteGroup(state, SqliteMode::WalNormal, "sqlite group");
+}
 BENCHMARK(BM_SqliteGroup)->Unit(benchmark::kMicrosecond);
-void BM_SqliteGroupFull(benchmark::State &state) { sqliteGroup(state, SqliteMode::RollbackFull, "sqlite group full"); }
+void BM_SqliteGroupFull(benchmark::State &state)
+{
+    sqliteGroup(state, SqliteMode::RollbackFull, "sqlite group full");
+}
 BENCHMARK(BM_SqliteGroupFull)->Unit(benchmark::kMicrosecond);
 
 } // namespace
@@ -192,13 +211,15 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     const auto ratio = [](const char *ours, const char *theirs) {
         if (g_nsPerOp.count(ours) && g_nsPerOp.count(theirs))
-            std::printf("%-28s %8.1f us   SQLite %8.1f us   ratio %.2f\n", ours, g_nsPerOp[ours] / 1000,
-                        g_nsPerOp[theirs] / 1000, g_nsPerOp[ours] / g_nsPerOp[theirs]);
+            std::printf("%-28s %8.1f us   SQLite %8.1f us   ratio %.2f\n", ours,
+                        g_nsPerOp[ours] / 1000, g_nsPerOp[theirs] / 1000,
+                        g_nsPerOp[ours] / g_nsPerOp[theirs]);
     };
     std::printf("\nOurs / SQLite (WAL, synchronous=NORMAL):\n");
     ratio("post", "sqlite post");
     ratio("group", "sqlite group");
-    std::printf("\nOurs / SQLite (rollback journal, synchronous=FULL: durable at every commit, as ours):\n");
+    std::printf("\nOurs / SQLite (rollback journal, synchronous=FULL: durable at every commit, as "
+                "ours):\n");
     ratio("post", "sqlite post full");
     ratio("group", "sqlite group full");
     return 0;

@@ -20,7 +20,11 @@ static void BM_IniReadSections(benchmark::State &state)
         benchmark::DoNotOptimize(ini.readSections());
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_IniReadSections)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_IniReadSections)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 static void BM_RegistryKeyNames(benchmark::State &state)
 {
@@ -30,7 +34,10 @@ static void BM_RegistryKeyNames(benchmark::State &state)
         QFile f(store);
         f.open(QIODevice::WriteOnly);
         for (int i = 0; i < state.range(0); ++i)
-            f.write(QStringLiteral("[HKEY_CURRENT_USER\\Software\\Verozera\\Clave %1]\n\"v\"=\"1\"\n").arg(i).toUtf8());
+            f.write(
+                QStringLiteral("[HKEY_CURRENT_USER\\Software\\Verozera\\Clave %1]\n\"v\"=\"1\"\n")
+                    .arg(i)
+                    .toUtf8());
     }
     reg::Registry::setStoreFiles(store);
     reg::Registry r(reg::RootKey::CurrentUser);
@@ -40,7 +47,11 @@ static void BM_RegistryKeyNames(benchmark::State &state)
     state.SetComplexityN(state.range(0));
     reg::Registry::setStoreFiles({});
 }
-BENCHMARK(BM_RegistryKeyNames)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RegistryKeyNames)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 static void BM_IniSave(benchmark::State &state)
 {
@@ -49,7 +60,8 @@ static void BM_IniSave(benchmark::State &state)
     {
         text::IniFile ini(file);
         for (int i = 0; i < 200; ++i)
-            ini.writeString(QStringLiteral("Sección %1").arg(i / 20), QStringLiteral("Clave %1").arg(i), QStringLiteral("valor"));
+            ini.writeString(QStringLiteral("Sección %1").arg(i / 20),
+                            QStringLiteral("Clave %1").arg(i), QStringLiteral("valor"));
         ini.updateFile();
     }
     int n = 0;

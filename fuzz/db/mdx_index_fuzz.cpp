@@ -82,7 +82,8 @@ Fixture &fixture()
         t.open();
         for (int i = 0; i < kRecords; ++i) {
             t.append();
-            t.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("C%1").arg((i * 37) % 100, 4, 10, QChar(u'0')));
+            t.fieldByName(QStringLiteral("CODIGO"))
+                .setAsString(QStringLiteral("C%1").arg((i * 37) % 100, 4, 10, QChar(u'0')));
             t.fieldByName(QStringLiteral("NOMBRE")).setAsString(nameOf(i));
             t.fieldByName(QStringLiteral("FECHA")).setAsDate(QDate(2024, 3, 1).addDays(i % 9));
             t.fieldByName(QStringLiteral("IMPORTE")).setAsFloat((i % 13 - 6) * 0.05);

@@ -24,7 +24,8 @@ QMap<QString, QString> everyValue(const text::IniFile &ini)
     QMap<QString, QString> values;
     for (const QString &section : ini.readSections())
         for (const QString &key : ini.readSection(section))
-            values.insert(section.toCaseFolded() + u'\n' + key.toCaseFolded(), ini.readString(section, key));
+            values.insert(section.toCaseFolded() + u'\n' + key.toCaseFolded(),
+                          ini.readString(section, key));
     return values;
 }
 
@@ -41,8 +42,9 @@ void check(bool ok, const char *what)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // In memory where the machine has it: a save syncs its file, and a disk would slow every run.
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/fuzz-XXXXXX")
-                                                                          : QDir::tempPath() + QStringLiteral("/fuzz-XXXXXX"));
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/fuzz-XXXXXX"));
     const QString path = QDir(dir.path()).filePath(QStringLiteral("fuzz.ini"));
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     {
@@ -65,13 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     text::IniFile other(path);
-    other.writeString(QStringLiteral("Otro"), QStringLiteral("clave"), QStringLiteral("otro valor"));
+    other.writeString(QStringLiteral("Otro"), QStringLiteral("clave"),
+                      QStringLiteral("otro valor"));
     ini.writeString(QStringLiteral("Fuzz"), QStringLiteral("clave"), QStringLiteral("valor ñ"));
     const bool saved = ini.updateFile();
     if (text::decodeLines(bytes).lostText) {
         check(!saved, "a file whose reading lost text was saved");
         QFile f(path);
-        check(f.open(QIODevice::ReadOnly) && f.readAll() == bytes, "a refused save changed the file");
+        check(f.open(QIODevice::ReadOnly) && f.readAll() == bytes,
+              "a refused save changed the file");
         return 0;
     }
     check(saved, "a save failed");
@@ -79,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(everyValue(text::IniFile(path)) == values, "a value changed through a save");
     check(other.updateFile(), "a save after another's failed");
     values.insert(QStringLiteral("otro\nclave"), QStringLiteral("otro valor"));
-    check(everyValue(text::IniFile(path)) == values, "a save after another's lost or changed a value");
+    check(everyValue(text::IniFile(path)) == values,
+          "a save after another's lost or changed a value");
     return 0;
 }

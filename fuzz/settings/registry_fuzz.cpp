@@ -48,25 +48,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     reg::RegDocument doc = reg::RegDocument::fromBytes(bytes);
     QMap<QString, QString> values = everyValue(doc);
     const QStringList keys = doc.keys();
-    doc.setValue(kKey, {QStringLiteral("clave"), QStringLiteral("valor ñ"), reg::RegValue::Type::Text});
+    doc.setValue(kKey,
+                 {QStringLiteral("clave"), QStringLiteral("valor ñ"), reg::RegValue::Type::Text});
     values.insert(reg::foldKey(kKey) + QStringLiteral("\nclave"),
                   QString::number(int(reg::RegValue::Type::Text)) + QStringLiteral(":valor ñ"));
     if (!keys.isEmpty()) {
         const QString first = reg::foldKey(keys.first());
         const QList<reg::RegValue> firstValues = doc.values(first);
         if (!firstValues.isEmpty() && first != reg::foldKey(kKey)) {
-            check(doc.removeValue(first, firstValues.first().name), "a value to remove was not found");
+            check(doc.removeValue(first, firstValues.first().name),
+                  "a value to remove was not found");
             values.remove(first + u'\n' + firstValues.first().name.toCaseFolded());
         }
     }
-    check(everyValue(reg::RegDocument::fromBytes(doc.toBytes())) == values, "a value changed through a write");
+    check(everyValue(reg::RegDocument::fromBytes(doc.toBytes())) == values,
+          "a value changed through a write");
     if (keys.size() > 1)
         (void)doc.removeTree(reg::foldKey(keys.last()));
 
     // The registry on a store file holding the bytes.
     // In memory where the machine has it: a save syncs its file, and a disk would slow every run.
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/fuzz-XXXXXX")
-                                                                          : QDir::tempPath() + QStringLiteral("/fuzz-XXXXXX"));
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/fuzz-XXXXXX"));
     const QString store = QDir(dir.path()).filePath(QStringLiteral("registro.reg"));
     {
         QFile f(store);
@@ -87,11 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 (void)r.readInteger(name);
             }
     }
-    const bool written = r.openKey(QStringLiteral("\\Fuzz"), true) && r.writeInteger(QStringLiteral("n"), -7);
+    const bool written =
+        r.openKey(QStringLiteral("\\Fuzz"), true) && r.writeInteger(QStringLiteral("n"), -7);
     if (doc.lostText()) {
         check(!written, "a store whose reading lost text was written");
         QFile f(store);
-        check(f.open(QIODevice::ReadOnly) && f.readAll() == bytes, "a refused write changed the store");
+        check(f.open(QIODevice::ReadOnly) && f.readAll() == bytes,
+              "a refused write changed the store");
     } else {
         check(written, "a write failed");
         check(r.readInteger(QStringLiteral("n")) == -7, "a written value did not read back");

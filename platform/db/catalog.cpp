@@ -40,7 +40,8 @@ QString findIgnoringCase(const QString &folder, const QString &fileName)
     while (it.hasNext()) {
         it.next();
         const QString candidate = it.fileName();
-        if (candidate.compare(fileName, Qt::CaseInsensitive) == 0 && (found.isEmpty() || candidate < found))
+        if (candidate.compare(fileName, Qt::CaseInsensitive) == 0 &&
+            (found.isEmpty() || candidate < found))
             found = candidate;
     }
     return found.isEmpty() ? QString() : QDir(folder).filePath(found);
@@ -116,10 +117,7 @@ bool tableExists(const QString &folder, const QString &name)
     return !findTableFile(folder, name).isEmpty();
 }
 
-QString tableFileName(const QString &name)
-{
-    return withDefaultExtension(name).toUpper();
-}
+QString tableFileName(const QString &name) { return withDefaultExtension(name).toUpper(); }
 
 QString createTable(const QString &folder, const TableLayout &layout, const CreateOptions &options)
 {
@@ -127,14 +125,15 @@ QString createTable(const QString &folder, const TableLayout &layout, const Crea
     if (!QFileInfo(folder).isDir())
         throw EngineError(ErrorCode::FileNoAccess,
                           QStringLiteral("No existe la carpeta \"%1\".").arg(folder));
-    DbfHeader header = dbf::headerFromFields(layout.fields, options.codePage == text::CodePage::Cp850
-                                                                ? dbf::kLanguageCp850
-                                                                : dbf::kLanguageWindows1252);
+    DbfHeader header = dbf::headerFromFields(
+        layout.fields, options.codePage == text::CodePage::Cp850 ? dbf::kLanguageCp850
+                                                                 : dbf::kLanguageWindows1252);
     header.lastUpdate = QDate::currentDate();
     // Byte 31 of a field's descriptor marks a field that is a tag's whole key.
     for (FieldDescriptor &d : header.fields) {
         for (const IndexDef &tag : layout.indexes) {
-            if (tag.expression.trimmed().compare(QString::fromLatin1(d.name), Qt::CaseInsensitive) == 0)
+            if (tag.expression.trimmed().compare(QString::fromLatin1(d.name),
+                                                 Qt::CaseInsensitive) == 0)
                 d.indexFlag = 1;
         }
     }
@@ -189,7 +188,8 @@ QString createTable(const QString &folder, const TableLayout &layout, const Crea
         renameInto(builtIndex, indexPath, path);
     }
     if (!placeWithoutReplacing(built, path))
-        throw EngineError(ErrorCode::TableExists, QStringLiteral("La tabla \"%1\" ya existe.").arg(path));
+        throw EngineError(ErrorCode::TableExists,
+                          QStringLiteral("La tabla \"%1\" ya existe.").arg(path));
     return path;
 }
 

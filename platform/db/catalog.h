@@ -29,7 +29,8 @@ struct CreateOptions {
 // Creates an empty table with the layout's fields in folder and returns its path. The file appears
 // complete or not at all. Throws TableExists (unless overwrite), InvalidParameter for a bad
 // layout, InvalidFileName, FileNoAccess, WriteError; FileInUse when replacing an open table.
-QString createTable(const QString &folder, const TableLayout &layout, const CreateOptions &options = {});
+QString createTable(const QString &folder, const TableLayout &layout,
+                    const CreateOptions &options = {});
 
 // Deletes the table file and its production index and memo files. Throws TableNotFound,
 // FileInUse when a cursor of this process has it open, FileNoAccess when it cannot be removed.

@@ -8,10 +8,7 @@
 namespace db::dbf {
 namespace {
 
-quint16 u16(QByteArrayView b, int at)
-{
-    return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8));
-}
+quint16 u16(QByteArrayView b, int at) { return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8)); }
 
 quint32 u32(QByteArrayView b, int at)
 {
@@ -60,8 +57,17 @@ int declaredHeaderLength(QByteArrayView prefix, const QString &path)
 bool isCp850Driver(quint8 d)
 {
     switch (d) {
-    case 0x02: case 0x0A: case 0x0E: case 0x10: case 0x12: case 0x14:
-    case 0x16: case 0x1A: case 0x1D: case 0x25: case 0x37:
+    case 0x02:
+    case 0x0A:
+    case 0x0E:
+    case 0x10:
+    case 0x12:
+    case 0x14:
+    case 0x16:
+    case 0x1A:
+    case 0x1D:
+    case 0x25:
+    case 0x37:
         return true;
     default:
         return false;
@@ -87,11 +93,14 @@ DbfHeader parseHeader(QByteArrayView b, qint64 fileSize, const QString &path)
     h.languageDriver = quint8(b[kOffsetLanguage]);
 
     if (h.headerLength < kPrefixSize + kDescriptorSize + 1)
-        corrupt(path, QStringLiteral("la longitud de cabecera %1 no es válida").arg(h.headerLength));
+        corrupt(path,
+                QStringLiteral("la longitud de cabecera %1 no es válida").arg(h.headerLength));
     if (h.headerLength > fileSize || h.headerLength > b.size())
-        corrupt(path, QStringLiteral("la cabecera declara %1 bytes y el fichero es más corto").arg(h.headerLength));
+        corrupt(path, QStringLiteral("la cabecera declara %1 bytes y el fichero es más corto")
+                          .arg(h.headerLength));
     if (h.recordLength < 2)
-        corrupt(path, QStringLiteral("la longitud de registro %1 no es válida").arg(h.recordLength));
+        corrupt(path,
+                QStringLiteral("la longitud de registro %1 no es válida").arg(h.recordLength));
 
     QSet<QByteArray> names;
     int offset = 1;
@@ -109,14 +118,18 @@ DbfHeader parseHeader(QByteArrayView b, qint64 fileSize, const QString &path)
         while (len <= kMaxFieldNameLength && d[len] != '\0')
             ++len;
         if (len == 0 || len > kMaxFieldNameLength)
-            corrupt(path, QStringLiteral("el campo %1 no tiene un nombre válido").arg(h.fields.size() + 1));
+            corrupt(
+                path,
+                QStringLiteral("el campo %1 no tiene un nombre válido").arg(h.fields.size() + 1));
         f.name = d.first(len).toByteArray();
         for (char c : f.name)
             if (!validNameChar(c))
-                corrupt(path, QStringLiteral("el campo %1 no tiene un nombre válido").arg(h.fields.size() + 1));
+                corrupt(path, QStringLiteral("el campo %1 no tiene un nombre válido")
+                                  .arg(h.fields.size() + 1));
         const QByteArray upper = f.name.toUpper();
         if (names.contains(upper))
-            corrupt(path, QStringLiteral("el campo %1 está repetido").arg(QString::fromLatin1(f.name)));
+            corrupt(path,
+                    QStringLiteral("el campo %1 está repetido").arg(QString::fromLatin1(f.name)));
         names.insert(upper);
         const char type = d[11];
         f.width = quint8(d[16]);
@@ -136,12 +149,15 @@ DbfHeader parseHeader(QByteArrayView b, qint64 fileSize, const QString &path)
         case 'F':
             f.type = type == 'N' ? FieldType::Numeric : FieldType::Float;
             if (f.width < 1 || f.width > 32 || (f.decimals > 0 && f.decimals >= f.width))
-                corrupt(path, QStringLiteral("el campo %1 tiene una longitud o decimales no válidos").arg(fname));
+                corrupt(path,
+                        QStringLiteral("el campo %1 tiene una longitud o decimales no válidos")
+                            .arg(fname));
             break;
         case 'D':
             f.type = FieldType::Date;
             if (f.width != 8)
-                corrupt(path, QStringLiteral("el campo de fecha %1 no tiene longitud 8").arg(fname));
+                corrupt(path,
+                        QStringLiteral("el campo de fecha %1 no tiene longitud 8").arg(fname));
             f.decimals = 0;
             break;
         case 'L':
@@ -151,13 +167,16 @@ DbfHeader parseHeader(QByteArrayView b, qint64 fileSize, const QString &path)
             f.decimals = 0;
             break;
         case 'M':
-            throw EngineError(ErrorCode::UnsupportedField,
-                              QStringLiteral("La tabla \"%1\" tiene el campo memo %2, que este programa no utiliza.")
-                                  .arg(path, fname));
+            throw EngineError(
+                ErrorCode::UnsupportedField,
+                QStringLiteral(
+                    "La tabla \"%1\" tiene el campo memo %2, que este programa no utiliza.")
+                    .arg(path, fname));
         default:
-            throw EngineError(ErrorCode::UnsupportedField,
-                              QStringLiteral("La tabla \"%1\" tiene el campo %2 de un tipo no admitido (%3).")
-                                  .arg(path, fname, QString::fromLatin1(QByteArray(1, type).toHex())));
+            throw EngineError(
+                ErrorCode::UnsupportedField,
+                QStringLiteral("La tabla \"%1\" tiene el campo %2 de un tipo no admitido (%3).")
+                    .arg(path, fname, QString::fromLatin1(QByteArray(1, type).toHex())));
         }
         f.offset = offset;
         offset += f.width;
@@ -257,13 +276,15 @@ DbfHeader headerFromFields(const QList<FieldDef> &fields, quint8 languageDriver)
         switch (def.type) {
         case FieldType::Character:
             if (def.width < 1 || def.width > kMaxCharacterWidth)
-                bad(QStringLiteral("el campo %1 debe tener entre 1 y 254 caracteres").arg(def.name));
+                bad(QStringLiteral("el campo %1 debe tener entre 1 y 254 caracteres")
+                        .arg(def.name));
             break;
         case FieldType::Numeric:
         case FieldType::Float:
             if (def.width < 1 || def.width > kMaxNumericWidth || def.decimals < 0 ||
                 (def.decimals > 0 && def.decimals > def.width - 2))
-                bad(QStringLiteral("el campo numérico %1 tiene una longitud o decimales no válidos").arg(def.name));
+                bad(QStringLiteral("el campo numérico %1 tiene una longitud o decimales no válidos")
+                        .arg(def.name));
             f.decimals = def.decimals;
             break;
         case FieldType::Date:
@@ -273,8 +294,9 @@ DbfHeader headerFromFields(const QList<FieldDef> &fields, quint8 languageDriver)
             f.width = 1;
             break;
         case FieldType::Memo:
-            throw EngineError(ErrorCode::UnsupportedField,
-                              QStringLiteral("Los campos memo no se admiten (campo %1).").arg(def.name));
+            throw EngineError(
+                ErrorCode::UnsupportedField,
+                QStringLiteral("Los campos memo no se admiten (campo %1).").arg(def.name));
         }
         f.offset = offset;
         offset += f.width;

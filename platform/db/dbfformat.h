@@ -22,17 +22,17 @@
 namespace db {
 
 struct FieldDescriptor {
-    QByteArray name;            // ASCII, as stored, at most 10 characters
+    QByteArray name; // ASCII, as stored, at most 10 characters
     FieldType type = FieldType::Character;
     int width = 1;
     int decimals = 0;
-    int offset = 1;             // of the field's first byte within the record
-    quint8 indexFlag = 0;       // byte 31: the field has a tag in the production index
+    int offset = 1; // of the field's first byte within the record
+    quint8 indexFlag = 0; // byte 31: the field has a tag in the production index
 };
 
 struct DbfHeader {
     quint8 version = 0x03;
-    QDate lastUpdate;           // null when the stored date is not a date
+    QDate lastUpdate; // null when the stored date is not a date
     quint32 recordCount = 0;
     int headerLength = 0;
     int recordLength = 0;
@@ -55,11 +55,11 @@ inline constexpr char kFieldTerminator = 0x0D;
 inline constexpr char kEndOfFile = 0x1A;
 inline constexpr char kLiveFlag = ' ';
 inline constexpr char kDeletedFlag = '*';
-inline constexpr int kOffsetCount = 4;          // bytes 1-7 (date and count) are rewritten together
+inline constexpr int kOffsetCount = 4; // bytes 1-7 (date and count) are rewritten together
 inline constexpr int kOffsetProductionIndex = 28;
 inline constexpr int kOffsetLanguage = 29;
 inline constexpr quint8 kLanguageWindows1252 = 0x57; // "ANSI" as dBASE IV and the BDE write it
-inline constexpr quint8 kLanguageCp850 = 0x02;       // "International MS-DOS"
+inline constexpr quint8 kLanguageCp850 = 0x02; // "International MS-DOS"
 inline constexpr int kMaxCharacterWidth = 254;
 inline constexpr int kMaxNumericWidth = 20;
 inline constexpr int kMaxFieldNameLength = 10;
@@ -84,7 +84,8 @@ QDate today();
 
 // A header for a new empty table with the given fields. Throws InvalidParameter for a field
 // without name, a name too long or repeated, or a width or decimals the type does not allow.
-DbfHeader headerFromFields(const QList<FieldDef> &fields, quint8 languageDriver = kLanguageWindows1252);
+DbfHeader headerFromFields(const QList<FieldDef> &fields,
+                           quint8 languageDriver = kLanguageWindows1252);
 
 // True when the language driver byte names an MS-DOS code page 850 table.
 bool isCp850Driver(quint8 languageDriver);

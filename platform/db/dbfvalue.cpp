@@ -18,13 +18,11 @@ QByteArrayView trimmed(QByteArrayView raw)
     return raw.sliced(b, e - b);
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // "[+-]digits[.digits]" with at most 15 digits: the digits as an integer divided by a power of ten
 // are two exact doubles and one correctly rounded division, the same double from_chars gives.
@@ -348,21 +346,26 @@ QString dateText(QDate value)
 int parseStoredLogical(char raw)
 {
     switch (raw) {
-    case 'T': case 't': case 'Y': case 'y':
+    case 'T':
+    case 't':
+    case 'Y':
+    case 'y':
         return 1;
-    case 'F': case 'f': case 'N': case 'n':
+    case 'F':
+    case 'f':
+    case 'N':
+    case 'n':
         return 0;
-    case '?': case ' ': case '\0':
+    case '?':
+    case ' ':
+    case '\0':
         return -1;
     default:
         return -2;
     }
 }
 
-char encodeLogical(int value)
-{
-    return value > 0 ? 'T' : value == 0 ? 'F' : '?';
-}
+char encodeLogical(int value) { return value > 0 ? 'T' : value == 0 ? 'F' : '?'; }
 
 int parseLogicalText(QStringView text)
 {
@@ -372,7 +375,8 @@ int parseLogicalText(QStringView text)
     auto prefixOf = [&](QStringView word) {
         return t.size() <= word.size() && word.startsWith(t, Qt::CaseInsensitive);
     };
-    if (prefixOf(u"True") || prefixOf(u"Yes") || prefixOf(u"Sí") || t.compare(u"Si", Qt::CaseInsensitive) == 0)
+    if (prefixOf(u"True") || prefixOf(u"Yes") || prefixOf(u"Sí") ||
+        t.compare(u"Si", Qt::CaseInsensitive) == 0)
         return 1;
     if (prefixOf(u"False") || prefixOf(u"No"))
         return 0;

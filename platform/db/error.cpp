@@ -3,7 +3,7 @@
 namespace db {
 
 EngineError::EngineError(int code, const QString &message)
-    : std::runtime_error(message.toStdString()), code_(code), message_(message)
+        : std::runtime_error(message.toStdString()), code_(code), message_(message)
 {
 }
 

@@ -40,42 +40,42 @@ QString calcText(const QVariant &v, FieldType type)
 
 } // namespace
 
-Field::Field(Table *table, int index, QString name, FieldType type, int width, int decimals, int offset,
-             bool calculated)
-    : table_(table), index_(index), name_(std::move(name)), type_(type), width_(width), decimals_(decimals),
-      offset_(offset), calculated_(calculated)
+Field::Field(Table *table, int index, QString name, FieldType type, int width, int decimals,
+             int offset, bool calculated)
+        : table_(table), index_(index), name_(std::move(name)), type_(type), width_(width),
+          decimals_(decimals), offset_(offset), calculated_(calculated)
 {
 }
 
-QByteArrayView Field::raw() const
-{
-    return table_->fieldBytes(offset_, width_);
-}
+QByteArrayView Field::raw() const { return table_->fieldBytes(offset_, width_); }
 
-char *Field::writable()
-{
-    return table_->fieldBytesForWrite(offset_);
-}
+char *Field::writable() { return table_->fieldBytesForWrite(offset_); }
 
 void Field::invalid(const QString &what) const
 {
-    throw EngineError(ErrorCode::ValueOutOfRange,
-                      QStringLiteral("%1 no es un valor válido para el campo %2.").arg(what, name_));
+    throw EngineError(
+        ErrorCode::ValueOutOfRange,
+        QStringLiteral("%1 no es un valor válido para el campo %2.").arg(what, name_));
 }
 
 void Field::damaged() const
 {
-    throw EngineError(ErrorCode::TableCorrupt,
-                      QStringLiteral("El campo %1 del registro %2 de la tabla \"%3\" contiene un valor no válido.")
-                          .arg(name_)
-                          .arg(table_->recNo())
-                          .arg(table_->tableName()));
+    throw EngineError(
+        ErrorCode::TableCorrupt,
+        QStringLiteral(
+            "El campo %1 del registro %2 de la tabla \"%3\" contiene un valor no válido.")
+            .arg(name_)
+            .arg(table_->recNo())
+            .arg(table_->tableName()));
 }
 
 bool Field::isNull() const
 {
     if (calculated_)
-        return !table_->calcValues_[size_t(index_ - (table_->fieldCount() - int(table_->calcValues_.size())))].isValid();
+        return !table_
+                    ->calcValues_[size_t(index_ -
+                                         (table_->fieldCount() - int(table_->calcValues_.size())))]
+                    .isValid();
     if (type_ == FieldType::Logical)
         return dbf::parseStoredLogical(raw()[0]) == -1;
     return dbf::isBlank(raw());
@@ -96,7 +96,8 @@ double Field::storedNumber() const
 QVariant Field::value() const
 {
     if (calculated_)
-        return table_->calcValues_[size_t(index_ - (table_->fieldCount() - int(table_->calcValues_.size())))];
+        return table_->calcValues_[size_t(
+            index_ - (table_->fieldCount() - int(table_->calcValues_.size())))];
     if (isNull())
         return QVariant();
     switch (type_) {
@@ -295,12 +296,14 @@ void Field::storeFloat(double value)
     case FieldType::Float: {
         char buf[64];
         if (width_ > int(sizeof buf) || !dbf::encodeNumber(value, width_, decimals_, buf))
-            throw EngineError(ErrorCode::ValueOutOfRange,
-                              QStringLiteral("El valor %1 no cabe en el campo %2 (%3,%4).")
-                                  .arg(QString::number(value, 'g', 17).replace(QLatin1Char('.'), QLatin1Char(',')),
-                                       name_)
-                                  .arg(width_)
-                                  .arg(decimals_));
+            throw EngineError(
+                ErrorCode::ValueOutOfRange,
+                QStringLiteral("El valor %1 no cabe en el campo %2 (%3,%4).")
+                    .arg(
+                        QString::number(value, 'g', 17).replace(QLatin1Char('.'), QLatin1Char(',')),
+                        name_)
+                    .arg(width_)
+                    .arg(decimals_));
         std::memcpy(writable(), buf, size_t(width_));
         return;
     }
@@ -357,7 +360,8 @@ void Field::storeBoolean(bool value)
 void Field::storeValue(const QVariant &value)
 {
     if (calculated_) {
-        const size_t slot = size_t(index_ - (table_->fieldCount() - int(table_->calcValues_.size())));
+        const size_t slot =
+            size_t(index_ - (table_->fieldCount() - int(table_->calcValues_.size())));
         QVariant v = value;
         if (v.isValid() && !v.isNull()) {
             switch (type_) {
@@ -454,10 +458,7 @@ void Field::setAsFloat(double value)
     written();
 }
 
-void Field::setAsInteger(qint64 value)
-{
-    setAsFloat(double(value));
-}
+void Field::setAsInteger(qint64 value) { setAsFloat(double(value)); }
 
 void Field::setAsDate(QDate value)
 {
@@ -497,35 +498,17 @@ void Field::written()
 
 // --- Handlers and formats ------------------------------------------------------------------------
 
-void Field::setOnChange(ChangeHook hook)
-{
-    table_->setFieldOnChange(name_, std::move(hook));
-}
+void Field::setOnChange(ChangeHook hook) { table_->setFieldOnChange(name_, std::move(hook)); }
 
-void Field::setOnSetText(SetTextHook hook)
-{
-    table_->setFieldOnSetText(name_, std::move(hook));
-}
+void Field::setOnSetText(SetTextHook hook) { table_->setFieldOnSetText(name_, std::move(hook)); }
 
-void Field::setDisplayFormat(const QString &mask)
-{
-    table_->setFieldDisplayFormat(name_, mask);
-}
+void Field::setDisplayFormat(const QString &mask) { table_->setFieldDisplayFormat(name_, mask); }
 
-QString Field::displayFormat() const
-{
-    return settings_ ? settings_->displayFormat : QString();
-}
+QString Field::displayFormat() const { return settings_ ? settings_->displayFormat : QString(); }
 
-void Field::setEditFormat(const QString &mask)
-{
-    table_->setFieldEditFormat(name_, mask);
-}
+void Field::setEditFormat(const QString &mask) { table_->setFieldEditFormat(name_, mask); }
 
-QString Field::editFormat() const
-{
-    return settings_ ? settings_->editFormat : QString();
-}
+QString Field::editFormat() const { return settings_ ? settings_->editFormat : QString(); }
 
 QString Field::formatted(const QString &mask) const
 {
@@ -536,10 +519,7 @@ QString Field::formatted(const QString &mask) const
     return asString();
 }
 
-QString Field::displayText() const
-{
-    return formatted(displayFormat());
-}
+QString Field::displayText() const { return formatted(displayFormat()); }
 
 QString Field::editText() const
 {

@@ -107,7 +107,8 @@ public:
 
 private:
     friend class Table;
-    Field(Table *table, int index, QString name, FieldType type, int width, int decimals, int offset, bool calculated);
+    Field(Table *table, int index, QString name, FieldType type, int width, int decimals,
+          int offset, bool calculated);
 
     // The writes themselves; the public setters add the notification of written().
     void storeNull();

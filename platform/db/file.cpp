@@ -47,23 +47,19 @@ bool injectFailure()
     return true;
 }
 
-QByteArray nativePath(const QString &path)
-{
-    return QFile::encodeName(path);
-}
+QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
 
-QString systemText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
+QString systemText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 [[noreturn]] void throwWrite(const QString &path, int err)
 {
     if (err == ENOSPC || err == EDQUOT)
-        throw EngineError(ErrorCode::WriteError,
-                          QStringLiteral("No queda espacio en el disco para escribir en \"%1\".").arg(path));
-    throw EngineError(ErrorCode::WriteError,
-                      QStringLiteral("Error al escribir en \"%1\": %2.").arg(path, systemText(err)));
+        throw EngineError(
+            ErrorCode::WriteError,
+            QStringLiteral("No queda espacio en el disco para escribir en \"%1\".").arg(path));
+    throw EngineError(
+        ErrorCode::WriteError,
+        QStringLiteral("Error al escribir en \"%1\": %2.").arg(path, systemText(err)));
 }
 
 } // namespace
@@ -73,15 +69,9 @@ WriteFault::WriteFault(int okBefore, Kind kind, bool failOnce)
     g_fault = FaultState{true, okBefore, kind == Kind::Torn, kind == Kind::Crash, failOnce, 0};
 }
 
-WriteFault::~WriteFault()
-{
-    g_fault = FaultState{};
-}
+WriteFault::~WriteFault() { g_fault = FaultState{}; }
 
-int WriteFault::failures() const
-{
-    return g_fault.failures;
-}
+int WriteFault::failures() const { return g_fault.failures; }
 
 namespace {
 
@@ -143,7 +133,8 @@ void applyWrite(QByteArray &content, qint64 offset, QByteArrayView bytes)
             QByteArrayView bytes(op.bytes);
             if (roll == 1) { // torn: only the sectors before a boundary inside the write
                 const qint64 firstBoundary = (op.offset / 512 + 1) * 512;
-                const qint64 keep = qMax<qint64>(0, qMin<qint64>(bytes.size(), firstBoundary - op.offset));
+                const qint64 keep =
+                    qMax<qint64>(0, qMin<qint64>(bytes.size(), firstBoundary - op.offset));
                 bytes = bytes.first(keep);
             }
             applyWrite(content, op.offset, bytes);
@@ -205,13 +196,10 @@ PowerCut::~PowerCut()
     g_disk.files.clear();
 }
 
-File::~File()
-{
-    close();
-}
+File::~File() { close(); }
 
 File::File(File &&other) noexcept
-    : fd_(other.fd_), writable_(other.writable_), path_(std::move(other.path_))
+        : fd_(other.fd_), writable_(other.writable_), path_(std::move(other.path_))
 {
     other.fd_ = -1;
     other.writable_ = false;
@@ -243,8 +231,9 @@ void File::open(const QString &path, Mode mode)
         if (err == ENOENT || err == ENOTDIR)
             throw EngineError(ErrorCode::TableNotFound,
                               QStringLiteral("No existe el fichero \"%1\".").arg(path));
-        throw EngineError(ErrorCode::FileNoAccess,
-                          QStringLiteral("No se puede abrir el fichero \"%1\": %2.").arg(path, systemText(err)));
+        throw EngineError(
+            ErrorCode::FileNoAccess,
+            QStringLiteral("No se puede abrir el fichero \"%1\": %2.").arg(path, systemText(err)));
     }
     struct stat st {};
     if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -269,8 +258,9 @@ void File::create(const QString &path)
         if (err == EEXIST)
             throw EngineError(ErrorCode::TableExists,
                               QStringLiteral("El fichero \"%1\" ya existe.").arg(path));
-        throw EngineError(ErrorCode::FileNoAccess,
-                          QStringLiteral("No se puede crear el fichero \"%1\": %2.").arg(path, systemText(err)));
+        throw EngineError(
+            ErrorCode::FileNoAccess,
+            QStringLiteral("No se puede crear el fichero \"%1\": %2.").arg(path, systemText(err)));
     }
     fd_ = fd;
     writable_ = true;
@@ -302,8 +292,9 @@ qint64 File::read(qint64 offset, char *data, qint64 len) const
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw EngineError(ErrorCode::ReadError,
-                              QStringLiteral("Error al leer \"%1\": %2.").arg(path_, systemText(errno)));
+            throw EngineError(
+                ErrorCode::ReadError,
+                QStringLiteral("Error al leer \"%1\": %2.").arg(path_, systemText(errno)));
         }
         if (n == 0)
             break;
@@ -315,8 +306,9 @@ qint64 File::read(qint64 offset, char *data, qint64 len) const
 void File::write(qint64 offset, const char *data, qint64 len)
 {
     if (!writable_)
-        throw EngineError(ErrorCode::WriteError,
-                          QStringLiteral("El fichero \"%1\" está abierto solo para lectura.").arg(path_));
+        throw EngineError(
+            ErrorCode::WriteError,
+            QStringLiteral("El fichero \"%1\" está abierto solo para lectura.").arg(path_));
     if (injectFailure()) {
         if (g_fault.torn && len > 1)
             (void)::pwrite(fd_, data, size_t(len / 2), off_t(offset));

@@ -45,22 +45,21 @@ bool tryOwnerLock(int fd)
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-bool exists(const QString &path)
-{
-    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
-}
+bool exists(const QString &path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
 
 void renameOrThrow(const QString &from, const QString &to)
 {
     if (std::rename(native(from).constData(), native(to).constData()) != 0)
-        throw EngineError(ErrorCode::FileNoAccess,
-                          QStringLiteral("No se puede renombrar \"%1\" como \"%2\".").arg(from, to));
+        throw EngineError(
+            ErrorCode::FileNoAccess,
+            QStringLiteral("No se puede renombrar \"%1\" como \"%2\".").arg(from, to));
 }
 
 void removeOrThrow(const QString &path)
 {
     if (::unlink(native(path).constData()) != 0 && errno != ENOENT)
-        throw EngineError(ErrorCode::FileNoAccess, QStringLiteral("No se puede borrar el fichero \"%1\".").arg(path));
+        throw EngineError(ErrorCode::FileNoAccess,
+                          QStringLiteral("No se puede borrar el fichero \"%1\".").arg(path));
 }
 
 // Applies the plan's steps in folder; each is idempotent.
@@ -109,12 +108,14 @@ void syncFolder(const QString &folder)
 {
     const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        throw EngineError(ErrorCode::WriteError, QStringLiteral("No se puede abrir la carpeta \"%1\".").arg(folder));
+        throw EngineError(ErrorCode::WriteError,
+                          QStringLiteral("No se puede abrir la carpeta \"%1\".").arg(folder));
     const int rc = ::fsync(fd);
     ::close(fd);
     if (rc != 0)
-        throw EngineError(ErrorCode::WriteError,
-                          QStringLiteral("No se puede asegurar en el disco la carpeta \"%1\".").arg(folder));
+        throw EngineError(
+            ErrorCode::WriteError,
+            QStringLiteral("No se puede asegurar en el disco la carpeta \"%1\".").arg(folder));
 }
 
 void setSwapStepHook(std::function<void(const char *)> hook) { stepHook() = std::move(hook); }
@@ -128,7 +129,9 @@ SwapWork::SwapWork(const QString &folder) : folder_(folder)
     // builder's.
     QString fresh;
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString name = kWorkPrefix + QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+        const QString name =
+            kWorkPrefix +
+            QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
         if (exists(dir.filePath(name)) || exists(dir.filePath(name + kPlanSuffix)))
             continue;
         const QString hidden = QStringLiteral(".qn-") + name.mid(kWorkPrefix.size());
@@ -145,8 +148,9 @@ SwapWork::SwapWork(const QString &folder) : folder_(folder)
         ownerFd_ = -1;
         if (!fresh.isEmpty())
             QDir(fresh).removeRecursively();
-        throw EngineError(ErrorCode::FileNoAccess,
-                          QStringLiteral("No se puede crear una carpeta de trabajo en \"%1\".").arg(folder));
+        throw EngineError(
+            ErrorCode::FileNoAccess,
+            QStringLiteral("No se puede crear una carpeta de trabajo en \"%1\".").arg(folder));
     };
     if (fresh.isEmpty())
         fail();
@@ -203,7 +207,8 @@ void SwapWork::commit()
         File file;
         file.create(temp);
         try {
-            const QByteArray bytes = (plan_.join(QLatin1Char('\n')) + QStringLiteral("\nEND\n")).toUtf8();
+            const QByteArray bytes =
+                (plan_.join(QLatin1Char('\n')) + QStringLiteral("\nEND\n")).toUtf8();
             file.write(0, bytes.constData(), bytes.size());
             file.sync();
         } catch (...) {
@@ -214,7 +219,8 @@ void SwapWork::commit()
     }
     if (std::rename(native(temp).constData(), native(plan).constData()) != 0) {
         ::unlink(native(temp).constData());
-        throw EngineError(ErrorCode::WriteError, QStringLiteral("No se puede escribir \"%1\".").arg(plan));
+        throw EngineError(ErrorCode::WriteError,
+                          QStringLiteral("No se puede escribir \"%1\".").arg(plan));
     }
     try {
         syncFolder(folder_);
@@ -238,7 +244,8 @@ void completePendingSwaps(const QString &folder)
 {
     const QDir dir(folder);
     const QStringList entries =
-        dir.entryList({kWorkPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        dir.entryList({kWorkPrefix + QLatin1Char('*')},
+                      QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         if (entry.endsWith(QLatin1String(".tmp")))
             continue;
@@ -265,7 +272,9 @@ void completePendingSwaps(const QString &folder)
                     applyPlan(folder, lines, false);
                 ::unlink(native(dir.filePath(entry)).constData());
             }
-            ::unlink(native(dir.filePath(QFileInfo(work).fileName() + kPlanSuffix + QStringLiteral(".tmp"))).constData());
+            ::unlink(native(dir.filePath(QFileInfo(work).fileName() + kPlanSuffix +
+                                         QStringLiteral(".tmp")))
+                         .constData());
             QDir(work).removeRecursively();
             syncFolder(folder);
         } catch (const EngineError &) {

@@ -40,14 +40,16 @@ constexpr char kMagic[8] = {'Q', 'J', 'N', 'L', '0', '0', '0', '1'};
 constexpr int kHeaderSize = 16;
 constexpr quint8 kKindBefore = 1;
 constexpr quint8 kKindAppend = 2;
-constexpr quint8 kKindTags = 3; // the table's index tags, one "name TAB expression TAB U TAB D" line each
+constexpr quint8 kKindTags =
+    3; // the table's index tags, one "name TAB expression TAB U TAB D" line each
 
 QByteArray encodeTags(const QList<IndexDef> &tags)
 {
     QByteArray out;
     for (const IndexDef &t : tags)
-        out += (t.name + QLatin1Char('\t') + t.expression + QLatin1Char('\t') + QLatin1Char(t.unique ? '1' : '0') +
-                QLatin1Char('\t') + QLatin1Char(t.descending ? '1' : '0') + QLatin1Char('\n'))
+        out += (t.name + QLatin1Char('\t') + t.expression + QLatin1Char('\t') +
+                QLatin1Char(t.unique ? '1' : '0') + QLatin1Char('\t') +
+                QLatin1Char(t.descending ? '1' : '0') + QLatin1Char('\n'))
                    .toUtf8();
     return out;
 }
@@ -55,10 +57,12 @@ QByteArray encodeTags(const QList<IndexDef> &tags)
 QList<IndexDef> decodeTags(const QByteArray &bytes)
 {
     QList<IndexDef> tags;
-    for (const QString &line : QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString &line :
+         QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList parts = line.split(QLatin1Char('\t'));
         if (parts.size() == 4)
-            tags.append(IndexDef{parts[0], parts[1], parts[2] == QLatin1String("1"), parts[3] == QLatin1String("1")});
+            tags.append(IndexDef{parts[0], parts[1], parts[2] == QLatin1String("1"),
+                                 parts[3] == QLatin1String("1")});
     }
     return tags;
 }
@@ -115,14 +119,15 @@ struct Entry {
 // the last table of the folder this process had open is closed.
 struct FolderJournal {
     std::shared_ptr<File> file;
-    quint64 nonce = 0;     // the nonce in the file's header
-    int tablesOpen = 0;    // tables of the folder open in this process
+    quint64 nonce = 0; // the nonce in the file's header
+    int tablesOpen = 0; // tables of the folder open in this process
     bool groupLive = false;
 };
 
 QHash<QString, FolderJournal> &folderJournals()
 {
-    static auto *journals = new QHash<QString, FolderJournal>; // never destroyed: tables may close at exit
+    static auto *journals =
+        new QHash<QString, FolderJournal>; // never destroyed: tables may close at exit
     return *journals;
 }
 
@@ -148,8 +153,9 @@ std::shared_ptr<File> newJournalFile(const QString &folder, quint64 nonce)
     // process removes it, and the maker, which then cannot lock it or finds it gone when it
     // renames it, tries another name.
     const auto refused = [&] {
-        return EngineError(ErrorCode::FileNoAccess,
-                           QStringLiteral("No se puede preparar el diario de escrituras en \"%1\".").arg(folder));
+        return EngineError(
+            ErrorCode::FileNoAccess,
+            QStringLiteral("No se puede preparar el diario de escrituras en \"%1\".").arg(folder));
     };
     const QByteArray header = journalHeader(nonce);
     auto f = std::make_shared<File>();
@@ -158,7 +164,9 @@ std::shared_ptr<File> newJournalFile(const QString &folder, quint64 nonce)
         if (attempt > 8)
             throw refused();
         const QString name =
-            QStringLiteral("QJ%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')).toUpper();
+            QStringLiteral("QJ%1")
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+                .toUpper();
         const QString fresh = QDir(folder).filePath(name + QStringLiteral(".NEW"));
         try {
             f->create(fresh);
@@ -179,7 +187,8 @@ std::shared_ptr<File> newJournalFile(const QString &folder, quint64 nonce)
             throw;
         }
         finalPath = QDir(folder).filePath(name + QStringLiteral(".JNL"));
-        if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(finalPath).constData()) == 0)
+        if (::rename(QFile::encodeName(fresh).constData(),
+                     QFile::encodeName(finalPath).constData()) == 0)
             break;
         const int err = errno;
         f->close();
@@ -232,14 +241,16 @@ struct IndexPlan {
 // update, so there the records are put back alone and each index is built anew from its table.
 // A new index is built beside the old one and renamed into place, so a process killed at any point
 // of a rollback leaves a whole index, and the next rollback of the same journal finishes the work.
-void undo(const std::vector<Entry> &entries, bool deadWriter, const std::function<void()> &whileLocked = {})
+void undo(const std::vector<Entry> &entries, bool deadWriter,
+          const std::function<void()> &whileLocked = {})
 {
     std::optional<UndoingScope> undoing(std::in_place);
     std::vector<std::shared_ptr<TableFile>> tables;
     for (const Entry &e : entries)
         if (std::find(tables.begin(), tables.end(), e.file) == tables.end())
             tables.push_back(e.file);
-    std::sort(tables.begin(), tables.end(), [](const auto &a, const auto &b) { return a->path() < b->path(); });
+    std::sort(tables.begin(), tables.end(),
+              [](const auto &a, const auto &b) { return a->path() < b->path(); });
     // Taken in one order by every process. A process rolling back a dead writer's group while it
     // holds another table's write lock (in the middle of its own write) does not wait long for the
     // rest: a live group rolling back may hold them and wait for that very table. It gives up
@@ -286,7 +297,8 @@ void undo(const std::vector<Entry> &entries, bool deadWriter, const std::functio
         try {
             tf.writeRecord(recNo, bytes);
         } catch (const EngineError &) {
-            if (deadWriter || std::memcmp(tf.rereadRecord(recNo), bytes.constData(), size_t(bytes.size())) != 0)
+            if (deadWriter ||
+                std::memcmp(tf.rereadRecord(recNo), bytes.constData(), size_t(bytes.size())) != 0)
                 throw;
             if (!rebuild.count(&tf)) {
                 rebuild.insert(&tf);
@@ -345,7 +357,8 @@ void undo(const std::vector<Entry> &entries, bool deadWriter, const std::functio
         } catch (const EngineError &e) {
             // A disk that refuses the new index leaves the journal for the next rollback; tags
             // that no longer fit the table are reported to whoever opens it.
-            if (!deadWriter || e.code() == ErrorCode::WriteError || e.code() == ErrorCode::FileNoAccess)
+            if (!deadWriter || e.code() == ErrorCode::WriteError ||
+                e.code() == ErrorCode::FileNoAccess)
                 throw;
         }
     }
@@ -361,8 +374,8 @@ void undo(const std::vector<Entry> &entries, bool deadWriter, const std::functio
 // The live group of one folder in this process.
 class Journal {
 public:
-    QString folder;   // canonical
-    qint64 end = 0;   // where the next entry goes; 0 before the group's first entry
+    QString folder; // canonical
+    qint64 end = 0; // where the next entry goes; 0 before the group's first entry
     bool dirty = false; // something was written to the journal file for this group
     std::vector<Entry> entries;
     QSet<QPair<TableFile *, quint32>> seen;
@@ -374,7 +387,8 @@ public:
 
     FolderJournal &home() { return folderJournals()[folder]; }
     void add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView before);
-    void write(quint8 kind, const QByteArray &name, quint32 recNo, QByteArrayView before, bool sync = true);
+    void write(quint8 kind, const QByteArray &name, quint32 recNo, QByteArrayView before,
+               bool sync = true);
     void end_(); // empties the journal, then releases holds and flags
     // The group is over, whatever became of its journal. journalLeft: the journal was given up
     // with entries still valid (for the next rollback), so the tables keep their group flag.
@@ -434,11 +448,13 @@ void Journal::add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView be
     // another holds (RecordLocked) is never taken back by the group's rollback.
     tf.holdForGroup(recNo);
     write(appended ? kKindAppend : kKindBefore, name, recNo, before);
-    entries.push_back(Entry{false, shared, recNo, appended, QByteArray(before.data(), before.size())});
+    entries.push_back(
+        Entry{false, shared, recNo, appended, QByteArray(before.data(), before.size())});
     seen.insert(key);
 }
 
-void Journal::write(quint8 kind, const QByteArray &name, quint32 recNo, QByteArrayView before, bool sync)
+void Journal::write(quint8 kind, const QByteArray &name, quint32 recNo, QByteArrayView before,
+                    bool sync)
 {
     FolderJournal &fj = home();
     QByteArray payload;
@@ -500,15 +516,14 @@ void Journal::release(bool journalLeft)
     releaseJournalIfIdle(folder);
 }
 
-WriteGroup::WriteGroup(const QString &folder) : WriteGroup(canonicalFolder(folder), true)
-{
-}
+WriteGroup::WriteGroup(const QString &folder) : WriteGroup(canonicalFolder(folder), true) {}
 
 WriteGroup::WriteGroup(const QString &canonical, bool)
 {
     if (activeGroups().contains(canonical))
-        throw EngineError(ErrorCode::InvalidParameter,
-                          QStringLiteral("Ya hay un grupo de escrituras abierto en \"%1\".").arg(canonical));
+        throw EngineError(
+            ErrorCode::InvalidParameter,
+            QStringLiteral("Ya hay un grupo de escrituras abierto en \"%1\".").arg(canonical));
     // Dead writers' journals need no search here: the tables they changed carry the group flag,
     // and whoever writes such a table (or opens it) rolls them back first.
     auto journal = std::make_unique<Journal>();
@@ -604,7 +619,8 @@ void recoverFolder(const QString &folder, bool *busy)
     const QDir dir(key);
     // Journal files whose maker died before naming them (see newJournalFile): never written to a
     // table's account, since nothing is journalled before the name is given.
-    for (const QString &name : dir.entryList({QStringLiteral("QJ*.NEW"), QStringLiteral("qj*.new")}, QDir::Files | QDir::Hidden)) {
+    for (const QString &name : dir.entryList({QStringLiteral("QJ*.NEW"), QStringLiteral("qj*.new")},
+                                             QDir::Files | QDir::Hidden)) {
         const QString path = dir.filePath(name);
         File f;
         try {
@@ -614,8 +630,8 @@ void recoverFolder(const QString &folder, bool *busy)
         } catch (const EngineError &) {
         }
     }
-    const QStringList names =
-        dir.entryList({QStringLiteral("QJ*.JNL"), QStringLiteral("qj*.jnl")}, QDir::Files | QDir::Hidden);
+    const QStringList names = dir.entryList({QStringLiteral("QJ*.JNL"), QStringLiteral("qj*.jnl")},
+                                            QDir::Files | QDir::Hidden);
     for (const QString &name : names) {
         const QString path = dir.filePath(name);
         if (isOurJournal(key, path))
@@ -643,7 +659,8 @@ void recoverFolder(const QString &folder, bool *busy)
         QByteArray bytes(f.size(), '\0');
         bytes.truncate(f.read(0, bytes.data(), bytes.size()));
         std::vector<Entry> entries;
-        if (bytes.size() >= kHeaderSize && std::memcmp(bytes.constData(), kMagic, sizeof kMagic) == 0) {
+        if (bytes.size() >= kHeaderSize &&
+            std::memcmp(bytes.constData(), kMagic, sizeof kMagic) == 0) {
             const quint64 nonce = getLe(bytes.constData() + 8, 8);
             qint64 pos = kHeaderSize;
             while (pos + 12 <= bytes.size()) {
@@ -703,15 +720,9 @@ void beforeAppend(TableFile &file, quint32 recNo, QByteArrayView newRecord)
         j->add(file, recNo, true, newRecord);
 }
 
-bool isUndoing()
-{
-    return g_undoing;
-}
+bool isUndoing() { return g_undoing; }
 
-bool hasGroup(const QString &folder)
-{
-    return activeGroups().contains(folder);
-}
+bool hasGroup(const QString &folder) { return activeGroups().contains(folder); }
 
 void watchUnposted(const QString &folder, const void *cursor, std::function<void()> cancel)
 {
@@ -735,10 +746,7 @@ void forgetUnposted(const void *cursor)
                           j->unposted.end());
 }
 
-void tableOpened(const QString &folder)
-{
-    ++folderJournals()[folder].tablesOpen;
-}
+void tableOpened(const QString &folder) { ++folderJournals()[folder].tablesOpen; }
 
 void tableClosed(const QString &folder)
 {

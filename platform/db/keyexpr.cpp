@@ -24,10 +24,14 @@ unsigned char upperByte(unsigned char b)
     if (b >= 0xE0 && b <= 0xFE && b != 0xF7)
         return static_cast<unsigned char>(b - 0x20);
     switch (b) {
-    case 0x9A: return 0x8A;
-    case 0x9C: return 0x8C;
-    case 0x9E: return 0x8E;
-    default: return b;
+    case 0x9A:
+        return 0x8A;
+    case 0x9C:
+        return 0x8C;
+    case 0x9E:
+        return 0x8E;
+    default:
+        return b;
     }
 }
 
@@ -37,7 +41,7 @@ void encodeNumericKey(QByteArrayView text, unsigned char out[12])
     bool negative = false;
     char digits[64];
     int count = 0;
-    int pointAt = -1;       // digits before the decimal point
+    int pointAt = -1; // digits before the decimal point
     for (char c : text) {
         if (c == '-')
             negative = true;
@@ -54,7 +58,7 @@ void encodeNumericKey(QByteArrayView text, unsigned char out[12])
     int last = count;
     while (last > first && digits[last - 1] == '0')
         --last;
-    if (first == last) {                 // zero (also blank): no digits, no sign
+    if (first == last) { // zero (also blank): no digits, no sign
         out[0] = 52;
         out[1] = 0x01;
         return;
@@ -121,7 +125,8 @@ QByteArray dateKey(const QDate &date)
 //   expr := term { "+" term }      term := NAME | FUNC "(" expr [ "," INT [ "," INT ] ] ")"
 class KeyExpressionParser {
 public:
-    KeyExpressionParser(const QString &text, const QList<FieldDef> &fields) : text_(text), fields_(fields)
+    KeyExpressionParser(const QString &text, const QList<FieldDef> &fields)
+            : text_(text), fields_(fields)
     {
         int offset = 1;
         for (const FieldDef &f : fields) {
@@ -253,7 +258,8 @@ private:
     {
         const QString word = name();
         if (word.isEmpty())
-            fail(QStringLiteral("se esperaba un campo o una función en la posición %1").arg(pos_ + 1));
+            fail(QStringLiteral("se esperaba un campo o una función en la posición %1")
+                     .arg(pos_ + 1));
         if (!take(u'('))
             return {fieldPiece(word)};
         std::vector<Piece> inner = expr(true);

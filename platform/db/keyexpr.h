@@ -30,8 +30,8 @@ public:
 
     const QString &text() const { return text_; }
     KeyType type() const { return type_; }
-    int length() const { return length_; }          // stored key length in bytes
-    QStringList fieldNames() const;                 // fields the key depends on, in order of use
+    int length() const { return length_; } // stored key length in bytes
+    QStringList fieldNames() const; // fields the key depends on, in order of use
     // Bytes of the key that the first n fields of fieldNames() make (the whole key for n at or
     // past their number).
     int prefixLength(int fieldCount) const;
@@ -49,10 +49,10 @@ private:
     enum class Op { Raw, Dtos, Str, Numeric, Date };
     struct Piece {
         Op op = Op::Raw;
-        int offset = 0;     // of the field within the record (flag byte included)
-        int width = 0;      // of the field
-        int outWidth = 0;   // bytes this piece writes
-        int decimals = 0;   // STR
+        int offset = 0; // of the field within the record (flag byte included)
+        int width = 0; // of the field
+        int outWidth = 0; // bytes this piece writes
+        int decimals = 0; // STR
         bool upper = false;
         QString field;
     };
@@ -67,8 +67,8 @@ private:
 // The stored forms of numeric and date keys.
 void encodeNumericKey(QByteArrayView decimalText, unsigned char out[12]); // "  -12.50" -> BCD
 QByteArray numericKey(double value);
-void encodeDateKey(QByteArrayView yyyymmdd, unsigned char out[8]);       // blank -> 0
-QByteArray dateKey(const QDate &date);                                  // invalid -> 0
+void encodeDateKey(QByteArrayView yyyymmdd, unsigned char out[8]); // blank -> 0
+QByteArray dateKey(const QDate &date); // invalid -> 0
 
 // Windows-1252 upper case of one byte; 0xFF is left as it is (the top sentinel).
 unsigned char upperByte(unsigned char byte);

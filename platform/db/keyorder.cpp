@@ -15,17 +15,36 @@ unsigned char baseLetter(unsigned char b)
     if (b >= 'a' && b <= 'z')
         return static_cast<unsigned char>(b - 'a' + 'A');
     switch (b) {
-    case 0x8A: case 0x9A: return 'S';             // Š š
-    case 0x8C: case 0x9C: return 'O';             // Œ œ
-    case 0x8E: case 0x9E: return 'Z';             // Ž ž
-    case 0x9F: return 'Y';                        // Ÿ
-    case 0xDF: return 'S';                        // ß
-    case 0xC7: case 0xE7: return 'C';             // Ç ç
-    case 0xD0: case 0xF0: return 'D';             // Ð ð
-    case 0xD1: case 0xF1: return 0xD1;            // Ñ ñ: its own letter
-    case 0xDD: case 0xFD: return 'Y';             // Ý ý
-    case 0xDE: case 0xFE: return 'T';             // Þ þ
-    default: break;
+    case 0x8A:
+    case 0x9A:
+        return 'S'; // Š š
+    case 0x8C:
+    case 0x9C:
+        return 'O'; // Œ œ
+    case 0x8E:
+    case 0x9E:
+        return 'Z'; // Ž ž
+    case 0x9F:
+        return 'Y'; // Ÿ
+    case 0xDF:
+        return 'S'; // ß
+    case 0xC7:
+    case 0xE7:
+        return 'C'; // Ç ç
+    case 0xD0:
+    case 0xF0:
+        return 'D'; // Ð ð
+    case 0xD1:
+    case 0xF1:
+        return 0xD1; // Ñ ñ: its own letter
+    case 0xDD:
+    case 0xFD:
+        return 'Y'; // Ý ý
+    case 0xDE:
+    case 0xFE:
+        return 'T'; // Þ þ
+    default:
+        break;
     }
     if ((b >= 0xC0 && b <= 0xC6) || (b >= 0xE0 && b <= 0xE6))
         return 'A';
@@ -47,13 +66,13 @@ std::array<std::uint16_t, 256> makeWeights()
         const auto b = static_cast<unsigned char>(i);
         const unsigned char base = baseLetter(b);
         if (i == 0xFF)
-            w[i] = 0xFFFF;                         // the top sentinel, after everything
+            w[i] = 0xFFFF; // the top sentinel, after everything
         else if (base == 0xD1)
             w[i] = static_cast<std::uint16_t>('N' * 4 + 2); // Ñ between N and O
         else if (base != 0)
             w[i] = static_cast<std::uint16_t>(base * 4);
         else
-            w[i] = static_cast<std::uint16_t>(i * 4);       // byte order outside the letters
+            w[i] = static_cast<std::uint16_t>(i * 4); // byte order outside the letters
     }
     return w;
 }
@@ -99,10 +118,7 @@ int compareDates(const unsigned char *a, const unsigned char *b)
 
 } // namespace
 
-std::uint16_t primaryWeight(unsigned char byte)
-{
-    return kWeights[byte];
-}
+std::uint16_t primaryWeight(unsigned char byte) { return kWeights[byte]; }
 
 int compareCharKeys(const unsigned char *a, const unsigned char *b, int length)
 {
@@ -135,9 +151,12 @@ int comparePrimary(const unsigned char *a, const unsigned char *b, int length)
 int compareKeys(KeyType type, const unsigned char *a, const unsigned char *b, int length)
 {
     switch (type) {
-    case KeyType::Numeric: return compareBcd(a, b);
-    case KeyType::Date: return compareDates(a, b);
-    case KeyType::Character: break;
+    case KeyType::Numeric:
+        return compareBcd(a, b);
+    case KeyType::Date:
+        return compareDates(a, b);
+    case KeyType::Character:
+        break;
     }
     return compareCharKeys(a, b, length);
 }

@@ -38,9 +38,11 @@ bool tryLock(int fd, qint64 start, qint64 len, Kind kind, const QString &path)
         return true;
     if (err == EAGAIN || err == EACCES)
         return false;
-    throw EngineError(ErrorCode::FileNoAccess,
-                      QStringLiteral("No se puede bloquear \"%1\" (%2): la carpeta compartida no admite bloqueos.")
-                          .arg(path, QString::fromLocal8Bit(std::strerror(err))));
+    throw EngineError(
+        ErrorCode::FileNoAccess,
+        QStringLiteral(
+            "No se puede bloquear \"%1\" (%2): la carpeta compartida no admite bloqueos.")
+            .arg(path, QString::fromLocal8Bit(std::strerror(err))));
 }
 
 bool lockWithin(int fd, qint64 start, qint64 len, Kind kind, int timeoutMs, const QString &path)
@@ -65,14 +67,8 @@ void unlock(int fd, qint64 start, qint64 len)
         (void)setLock(fd, start, len, F_UNLCK);
 }
 
-int writeWaitMs()
-{
-    return g_writeWaitMs;
-}
+int writeWaitMs() { return g_writeWaitMs; }
 
-void setWriteWaitMs(int ms)
-{
-    g_writeWaitMs = ms;
-}
+void setWriteWaitMs(int ms) { g_writeWaitMs = ms; }
 
 } // namespace db::locking

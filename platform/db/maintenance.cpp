@@ -59,8 +59,10 @@ IndexInfo readIndex(const QString &tablePath, const DbfHeader &header)
         return info;
     const QString path = productionIndexPath(tablePath, true);
     if (path.isEmpty())
-        throw EngineError(ErrorCode::IndexOutOfDate, QStringLiteral("Falta el índice de la tabla \"%1\".").arg(tablePath));
-    std::unique_ptr<MdxFile> mdx = MdxFile::open(openMdxFileStorage(path, false), fieldDefsOf(header));
+        throw EngineError(ErrorCode::IndexOutOfDate,
+                          QStringLiteral("Falta el índice de la tabla \"%1\".").arg(tablePath));
+    std::unique_ptr<MdxFile> mdx =
+        MdxFile::open(openMdxFileStorage(path, false), fieldDefsOf(header));
     info.tags = mdx->tagDefs();
     info.storedName = mdx->tableName();
     return info;
@@ -103,7 +105,8 @@ void writeIndexTableName(const QString &mdxPath, const QString &name)
     f.write(4, bytes.constData(), bytes.size());
 }
 
-void buildIndexFile(const QString &mdxPath, TableFile &table, const QList<IndexDef> &tags, const QString &storedName)
+void buildIndexFile(const QString &mdxPath, TableFile &table, const QList<IndexDef> &tags,
+                    const QString &storedName)
 {
     std::unique_ptr<MdxFile> mdx = MdxFile::create(openMdxFileStorage(mdxPath, true), storedName,
                                                    fieldDefsOf(table.header()), tags);
@@ -117,8 +120,9 @@ void replaceTable(ExclusiveUse &use, const DbfHeader &newHeader, const QList<Ind
     const QString folder = QFileInfo(tablePath).absolutePath();
     const QString dbfName = QFileInfo(tablePath).fileName();
     const QString oldIndex = productionIndexPath(tablePath, true);
-    const QString indexName = oldIndex.isEmpty() ? baseOf(tablePath).toUpper() + QStringLiteral(".MDX")
-                                                 : QFileInfo(oldIndex).fileName();
+    const QString indexName = oldIndex.isEmpty()
+                                  ? baseOf(tablePath).toUpper() + QStringLiteral(".MDX")
+                                  : QFileInfo(oldIndex).fileName();
 
     SwapWork work(folder);
     DbfHeader header = newHeader;
@@ -159,14 +163,15 @@ void packTable(const QString &folder, const QString &name)
     ExclusiveUse use(existingTable(folder, name));
     TableFile &file = use.file();
     const IndexInfo index = readIndex(use.path(), file.header());
-    replaceTable(use, emptyCopyOf(file.header()), index.tags, index.storedName, [&file](TableWriter &w) {
-        const quint32 n = file.recordCount();
-        for (quint32 r = 1; r <= n; ++r) {
-            const char *rec = file.record(r);
-            if (rec[0] != dbf::kDeletedFlag)
-                w.append(QByteArrayView(rec, file.recordLength()));
-        }
-    });
+    replaceTable(use, emptyCopyOf(file.header()), index.tags, index.storedName,
+                 [&file](TableWriter &w) {
+                     const quint32 n = file.recordCount();
+                     for (quint32 r = 1; r <= n; ++r) {
+                         const char *rec = file.record(r);
+                         if (rec[0] != dbf::kDeletedFlag)
+                             w.append(QByteArrayView(rec, file.recordLength()));
+                     }
+                 });
 }
 
 void regenerateIndexes(const QString &folder, const QString &name)
@@ -191,8 +196,9 @@ void rebuildIndex(const QString &folder, const QString &name, const QList<IndexD
     const QString oldIndex = productionIndexPath(use.path(), true);
     if (file.productionIndex() == !tags.isEmpty() && !tags.isEmpty()) {
         // Only the index changes.
-        const QString mdxName = oldIndex.isEmpty() ? baseOf(use.path()).toUpper() + QStringLiteral(".MDX")
-                                                   : QFileInfo(oldIndex).fileName();
+        const QString mdxName = oldIndex.isEmpty()
+                                    ? baseOf(use.path()).toUpper() + QStringLiteral(".MDX")
+                                    : QFileInfo(oldIndex).fileName();
         SwapWork work(folder);
         buildIndexFile(work.workPath(mdxName), file, tags, baseOf(use.path()).toUpper());
         work.renameFromWork(mdxName, mdxName);
@@ -211,7 +217,8 @@ void emptyTable(const QString &folder, const QString &name)
     completePendingSwaps(folder);
     ExclusiveUse use(existingTable(folder, name));
     const IndexInfo index = readIndex(use.path(), use.file().header());
-    replaceTable(use, emptyCopyOf(use.file().header()), index.tags, index.storedName, [](TableWriter &) {});
+    replaceTable(use, emptyCopyOf(use.file().header()), index.tags, index.storedName,
+                 [](TableWriter &) {});
 }
 
 quint32 appendRecords(const QString &sourceFolder, const QString &sourceName, const QString &folder,
@@ -221,8 +228,9 @@ quint32 appendRecords(const QString &sourceFolder, const QString &sourceName, co
     const QString sourcePath = existingTable(sourceFolder, sourceName);
     const QString path = existingTable(folder, name);
     if (QFileInfo(sourcePath).canonicalFilePath() == QFileInfo(path).canonicalFilePath())
-        throw EngineError(ErrorCode::InvalidParameter,
-                          QStringLiteral("No se puede añadir la tabla \"%1\" a sí misma.").arg(path));
+        throw EngineError(
+            ErrorCode::InvalidParameter,
+            QStringLiteral("No se puede añadir la tabla \"%1\" a sí misma.").arg(path));
     ExclusiveUse use(path);
     std::shared_ptr<TableFile> source = TableFile::open(sourcePath);
     TableFile &file = use.file();
@@ -232,29 +240,30 @@ quint32 appendRecords(const QString &sourceFolder, const QString &sourceName, co
     for (const FieldDescriptor &to : file.header().fields) {
         int found = -1;
         for (int i = 0; i < source->header().fields.size(); ++i) {
-            if (QString::fromLatin1(source->header().fields[i].name).compare(QString::fromLatin1(to.name),
-                                                                             Qt::CaseInsensitive) == 0)
+            if (QString::fromLatin1(source->header().fields[i].name)
+                    .compare(QString::fromLatin1(to.name), Qt::CaseInsensitive) == 0)
                 found = i;
         }
         sourceOf << found;
     }
     const RecordConverter converter(source->header(), file.header(), sourceOf);
     quint32 appended = 0;
-    replaceTable(use, emptyCopyOf(file.header()), index.tags, index.storedName, [&](TableWriter &w) {
-        const quint32 n = file.recordCount();
-        for (quint32 r = 1; r <= n; ++r)
-            w.append(QByteArrayView(file.record(r), file.recordLength()));
-        QByteArray out(file.recordLength(), ' ');
-        const quint32 m = source->recordCount();
-        for (quint32 r = 1; r <= m; ++r) {
-            const char *rec = source->record(r);
-            if (rec[0] == dbf::kDeletedFlag)
-                continue;
-            converter.convert(rec, out.data());
-            w.append(out);
-            ++appended;
-        }
-    });
+    replaceTable(use, emptyCopyOf(file.header()), index.tags, index.storedName,
+                 [&](TableWriter &w) {
+                     const quint32 n = file.recordCount();
+                     for (quint32 r = 1; r <= n; ++r)
+                         w.append(QByteArrayView(file.record(r), file.recordLength()));
+                     QByteArray out(file.recordLength(), ' ');
+                     const quint32 m = source->recordCount();
+                     for (quint32 r = 1; r <= m; ++r) {
+                         const char *rec = source->record(r);
+                         if (rec[0] == dbf::kDeletedFlag)
+                             continue;
+                         converter.convert(rec, out.data());
+                         w.append(out);
+                         ++appended;
+                     }
+                 });
     return appended;
 }
 
@@ -264,8 +273,10 @@ void renameTable(const QString &folder, const QString &name, const QString &newN
     const QString path = existingTable(folder, name);
     const QString newFile = tableFileName(newName);
     const QString existing = findTableFile(folder, newName);
-    if (!existing.isEmpty() && QFileInfo(existing).canonicalFilePath() != QFileInfo(path).canonicalFilePath())
-        throw EngineError(ErrorCode::TableExists, QStringLiteral("La tabla \"%1\" ya existe.").arg(existing));
+    if (!existing.isEmpty() &&
+        QFileInfo(existing).canonicalFilePath() != QFileInfo(path).canonicalFilePath())
+        throw EngineError(ErrorCode::TableExists,
+                          QStringLiteral("La tabla \"%1\" ya existe.").arg(existing));
     ExclusiveUse use(path);
     const QString oldIndex = productionIndexPath(path, true);
     const QString newBase = baseOf(newFile);
@@ -301,12 +312,14 @@ void dropTable(const QString &folder, const QString &name)
 void installTable(ExclusiveUse &use, const QString &newTablePath)
 {
     if (!QFileInfo(newTablePath).isFile())
-        throw EngineError(ErrorCode::TableNotFound, QStringLiteral("No existe la tabla \"%1\".").arg(newTablePath));
+        throw EngineError(ErrorCode::TableNotFound,
+                          QStringLiteral("No existe la tabla \"%1\".").arg(newTablePath));
     const QString folder = QFileInfo(use.path()).absolutePath();
     const QString dbfName = QFileInfo(use.path()).fileName();
     const QString oldIndex = productionIndexPath(use.path(), true);
-    const QString indexName = oldIndex.isEmpty() ? baseOf(use.path()).toUpper() + QStringLiteral(".MDX")
-                                                 : QFileInfo(oldIndex).fileName();
+    const QString indexName = oldIndex.isEmpty()
+                                  ? baseOf(use.path()).toUpper() + QStringLiteral(".MDX")
+                                  : QFileInfo(oldIndex).fileName();
     const QString newIndex = productionIndexPath(newTablePath, true);
     bool newHasIndex = false;
     {

@@ -14,7 +14,8 @@
 namespace db {
 
 // Creates the index at mdxPath with these tags, filled from the live records of table.
-void buildIndexFile(const QString &mdxPath, TableFile &table, const QList<IndexDef> &tags, const QString &storedName);
+void buildIndexFile(const QString &mdxPath, TableFile &table, const QList<IndexDef> &tags,
+                    const QString &storedName);
 
 // Replaces the table held by use: fill writes the new records, the index gets these tags (none:
 // no index), storedName is the table name inside the index (empty: the table's base name).

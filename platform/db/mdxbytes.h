@@ -10,10 +10,7 @@ inline quint32 rd32(const unsigned char *p)
     return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
 }
 
-inline quint16 rd16(const unsigned char *p)
-{
-    return quint16(p[0] | (p[1] << 8));
-}
+inline quint16 rd16(const unsigned char *p) { return quint16(p[0] | (p[1] << 8)); }
 
 inline void wr32(unsigned char *p, quint32 v)
 {

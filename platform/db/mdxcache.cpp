@@ -10,7 +10,7 @@ constexpr qint64 kPageSize = 512;
 }
 
 MdxBlockCache::MdxBlockCache(MdxStorage &storage, int blockSize, int capacity)
-    : storage_(storage), blockSize_(blockSize), capacity_(std::max(capacity, 8))
+        : storage_(storage), blockSize_(blockSize), capacity_(std::max(capacity, 8))
 {
 }
 
@@ -94,7 +94,8 @@ void MdxBlockCache::flush()
         if (b->dirty)
             dirty.push_back(b.get());
     }
-    std::sort(dirty.begin(), dirty.end(), [](MdxBlock *a, MdxBlock *b) { return a->page < b->page; });
+    std::sort(dirty.begin(), dirty.end(),
+              [](MdxBlock *a, MdxBlock *b) { return a->page < b->page; });
     for (MdxBlock *b : dirty)
         writeBlock(*b);
 }

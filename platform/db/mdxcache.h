@@ -22,7 +22,10 @@ struct MdxBlock {
     const void *checkedFor = nullptr; // the tag that found its entries sound (MdxTag)
 
     unsigned char *bytes() { return reinterpret_cast<unsigned char *>(data.data()); }
-    const unsigned char *bytes() const { return reinterpret_cast<const unsigned char *>(data.constData()); }
+    const unsigned char *bytes() const
+    {
+        return reinterpret_cast<const unsigned char *>(data.constData());
+    }
 };
 
 using MdxBlockPtr = std::shared_ptr<MdxBlock>;

@@ -41,10 +41,9 @@ QString asciiz(const unsigned char *p, int max)
 } // namespace
 
 MdxFile::MdxFile(std::unique_ptr<MdxStorage> storage, const QList<FieldDef> &fields)
-    : storage_(std::move(storage)),
-      cache_(std::make_unique<MdxBlockCache>(*storage_, kBlockSize, kDefaultCacheBlocks)),
-      fields_(fields),
-      header_(kHeaderSize, '\0')
+        : storage_(std::move(storage)),
+          cache_(std::make_unique<MdxBlockCache>(*storage_, kBlockSize, kDefaultCacheBlocks)),
+          fields_(fields), header_(kHeaderSize, '\0')
 {
 }
 
@@ -52,7 +51,8 @@ MdxFile::~MdxFile() = default;
 
 void MdxFile::damaged(const QString &what) const
 {
-    throw EngineError(ErrorCode::IndexCorrupt, QStringLiteral("El índice de %1 está dañado: %2.").arg(tableName(), what));
+    throw EngineError(ErrorCode::IndexCorrupt,
+                      QStringLiteral("El índice de %1 está dañado: %2.").arg(tableName(), what));
 }
 
 QString MdxFile::tableName() const
@@ -65,12 +65,14 @@ bool MdxFile::validBlockPage(quint32 page) const
     return page >= 4 && page % kBlockPages == 0 && quint64(page) + kBlockPages <= pageCount_;
 }
 
-std::unique_ptr<MdxFile> MdxFile::create(std::unique_ptr<MdxStorage> storage, const QString &tableName,
-                                         const QList<FieldDef> &fields, const QList<IndexDef> &tags)
+std::unique_ptr<MdxFile> MdxFile::create(std::unique_ptr<MdxStorage> storage,
+                                         const QString &tableName, const QList<FieldDef> &fields,
+                                         const QList<IndexDef> &tags)
 {
     if (tags.size() > kMaxTags)
-        throw EngineError(ErrorCode::InvalidParameter,
-                         QStringLiteral("Un índice admite como mucho %1 etiquetas.").arg(kMaxTags));
+        throw EngineError(
+            ErrorCode::InvalidParameter,
+            QStringLiteral("Un índice admite como mucho %1 etiquetas.").arg(kMaxTags));
     std::unique_ptr<MdxFile> f(new MdxFile(std::move(storage), fields));
     auto *h = reinterpret_cast<unsigned char *>(f->header_.data());
     const QByteArray name = text::fromUnicode(tableName.toUpper()).left(16);
@@ -83,7 +85,8 @@ std::unique_ptr<MdxFile> MdxFile::create(std::unique_ptr<MdxStorage> storage, co
     f->storage_->resize(0);
     for (const IndexDef &def : tags) {
         if (f->findTag(def.name))
-            throw EngineError(ErrorCode::InvalidParameter, QStringLiteral("La etiqueta %1 está repetida.").arg(def.name));
+            throw EngineError(ErrorCode::InvalidParameter,
+                              QStringLiteral("La etiqueta %1 está repetida.").arg(def.name));
         const quint32 headerPage = f->allocBlock(nullptr);
         f->tags_.push_back(f->makeTag(def, headerPage));
         MdxTag &tag = *f->tags_.back();
@@ -100,8 +103,8 @@ void MdxFile::stampFixedHeader(unsigned char *h)
     h[0] = 2;
     wr16(h + 20, kBlockPages);
     wr16(h + 22, kBlockSize);
-    h[24] = 1;    // production index
-    h[25] = 48;   // tag table entries
+    h[24] = 1; // production index
+    h[25] = 48; // tag table entries
     h[26] = kTagEntrySize;
     h[31] = 0x1B;
     stampDate(h + 44);
@@ -111,7 +114,8 @@ std::unique_ptr<MdxTag> MdxFile::makeTag(const IndexDef &def, quint32 headerPage
 {
     const QString name = def.name.trimmed().toUpper();
     if (name.isEmpty() || name.size() > 10)
-        throw EngineError(ErrorCode::InvalidParameter, QStringLiteral("Nombre de etiqueta no válido: \"%1\".").arg(def.name));
+        throw EngineError(ErrorCode::InvalidParameter,
+                          QStringLiteral("Nombre de etiqueta no válido: \"%1\".").arg(def.name));
     std::unique_ptr<MdxTag> tag(new MdxTag(*this, headerPage));
     tag->name_ = name;
     tag->expr_ = KeyExpression::parse(def.expression, fields_);
@@ -129,7 +133,8 @@ void MdxFile::writeTagHeader(MdxTag &tag)
     unsigned char *p = b->bytes();
     wr32(p + 0, tag.root_);
     wr32(p + 4, tag.sizePages_);
-    p[8] = static_cast<unsigned char>(0x10 | (tag.descending_ ? 0x08 : 0) | (tag.unique_ ? 0x40 : 0));
+    p[8] =
+        static_cast<unsigned char>(0x10 | (tag.descending_ ? 0x08 : 0) | (tag.unique_ ? 0x40 : 0));
     p[9] = static_cast<unsigned char>(tag.keyType());
     p[11] = 0x1B;
     wr16(p + 12, static_cast<quint16>(tag.keyLength_));
@@ -153,13 +158,15 @@ void MdxFile::writeTagTable()
     std::memset(h + kTagTableAt, 0, kHeaderSize - kTagTableAt);
     const int n = tagCount();
     // The tag table also threads the tags into a binary tree by name, in order of creation.
-    std::vector<int> left(static_cast<size_t>(n), 0), right(static_cast<size_t>(n), 0), parent(static_cast<size_t>(n), 0);
+    std::vector<int> left(static_cast<size_t>(n), 0), right(static_cast<size_t>(n), 0),
+        parent(static_cast<size_t>(n), 0);
     for (int i = 1; i < n; ++i) {
         int at = 0;
         for (int guard = 0; guard < n; ++guard) {
-            auto &slot = tags_[static_cast<size_t>(i)]->name_ < tags_[static_cast<size_t>(at)]->name_
-                             ? left[static_cast<size_t>(at)]
-                             : right[static_cast<size_t>(at)];
+            auto &slot =
+                tags_[static_cast<size_t>(i)]->name_ < tags_[static_cast<size_t>(at)]->name_
+                    ? left[static_cast<size_t>(at)]
+                    : right[static_cast<size_t>(at)];
             if (slot == 0) {
                 slot = i + 1;
                 parent[static_cast<size_t>(i)] = at + 1;
@@ -186,7 +193,8 @@ void MdxFile::writeTagTable()
     headerDirty_ = true;
 }
 
-std::unique_ptr<MdxFile> MdxFile::open(std::unique_ptr<MdxStorage> storage, const QList<FieldDef> &fields)
+std::unique_ptr<MdxFile> MdxFile::open(std::unique_ptr<MdxStorage> storage,
+                                       const QList<FieldDef> &fields)
 {
     std::unique_ptr<MdxFile> f(new MdxFile(std::move(storage), fields));
     f->readLayout();
@@ -199,25 +207,32 @@ void MdxFile::readLayout()
     // layout known before it.
     QByteArray fresh(kHeaderSize, '\0');
     if (storage_->size() < kHeaderSize)
-        throw EngineError(ErrorCode::IndexHeaderCorrupt, QStringLiteral("El índice está dañado: la cabecera está incompleta."));
+        throw EngineError(ErrorCode::IndexHeaderCorrupt,
+                          QStringLiteral("El índice está dañado: la cabecera está incompleta."));
     storage_->read(0, fresh.data(), kHeaderSize);
     const auto *h = reinterpret_cast<const unsigned char *>(fresh.constData());
     const QString table = asciiz(h + 4, 16);
     const auto bad = [&](const QString &what) {
-        return EngineError(ErrorCode::IndexHeaderCorrupt,
-                           QStringLiteral("La cabecera del índice de %1 está dañada: %2.").arg(table, what));
+        return EngineError(
+            ErrorCode::IndexHeaderCorrupt,
+            QStringLiteral("La cabecera del índice de %1 está dañada: %2.").arg(table, what));
     };
     const auto outOfDate = [&](const QString &what) {
-        return EngineError(ErrorCode::IndexOutOfDate, QStringLiteral("El índice de %1 no corresponde a la tabla: %2").arg(table, what));
+        return EngineError(
+            ErrorCode::IndexOutOfDate,
+            QStringLiteral("El índice de %1 no corresponde a la tabla: %2").arg(table, what));
     };
     if (h[0] < 2 || h[0] > 4 || rd16(h + 20) != kBlockPages || rd16(h + 22) != kBlockSize)
-        throw bad(QStringLiteral("la cabecera no es la de un índice de dBASE IV con bloques de %1 bytes").arg(kBlockSize));
+        throw bad(
+            QStringLiteral("la cabecera no es la de un índice de dBASE IV con bloques de %1 bytes")
+                .arg(kBlockSize));
     const int n = rd16(h + 28);
     if (n > kMaxTags)
         throw bad(QStringLiteral("la cabecera dice tener %1 etiquetas").arg(n));
     const quint32 pageCount = rd32(h + 32);
     if (pageCount < 4 || qint64(pageCount) * kPageSize > storage_->size())
-        throw bad(QStringLiteral("la cabecera cuenta %1 páginas y el fichero tiene menos").arg(pageCount));
+        throw bad(QStringLiteral("la cabecera cuenta %1 páginas y el fichero tiene menos")
+                      .arg(pageCount));
     const auto valid = [&](quint32 page) {
         return page >= 4 && page % kBlockPages == 0 && quint64(page) + kBlockPages <= pageCount;
     };
@@ -247,9 +262,11 @@ void MdxFile::readLayout()
         const int keyLength = rd16(p + 12);
         const int itemLength = rd16(p + 18);
         const int maxKeys = rd16(p + 14);
-        if (static_cast<char>(p[9]) != static_cast<char>(tag->keyType()) || keyLength != tag->keyLength_)
+        if (static_cast<char>(p[9]) != static_cast<char>(tag->keyType()) ||
+            keyLength != tag->keyLength_)
             throw outOfDate(QStringLiteral("la clave de %1 ha cambiado.").arg(name));
-        if (itemLength < keyLength + 4 || itemLength % 4 != 0 || maxKeys < 1 || 12 + maxKeys * itemLength > kBlockSize)
+        if (itemLength < keyLength + 4 || itemLength % 4 != 0 || maxKeys < 1 ||
+            12 + maxKeys * itemLength > kBlockSize)
             throw bad(QStringLiteral("la cabecera de la etiqueta %1 no es coherente").arg(name));
         tag->itemLength_ = itemLength;
         tag->maxKeys_ = maxKeys;
@@ -263,7 +280,9 @@ void MdxFile::readLayout()
     for (const auto &t : found) {
         for (const auto &other : found) {
             if (t->root_ == other->headerPage_)
-                throw bad(QStringLiteral("la raíz de la etiqueta %1 es la cabecera de la etiqueta %2").arg(t->name_, other->name_));
+                throw bad(
+                    QStringLiteral("la raíz de la etiqueta %1 es la cabecera de la etiqueta %2")
+                        .arg(t->name_, other->name_));
         }
     }
 
@@ -275,8 +294,9 @@ void MdxFile::readLayout()
     std::vector<std::unique_ptr<MdxTag>> next;
     for (auto &tag : found) {
         const auto same = std::find_if(tags_.begin(), tags_.end(), [&](const auto &t) {
-            return t && t->name_ == tag->name_ && t->expr_.text() == tag->expr_.text() && t->unique_ == tag->unique_ &&
-                   t->descending_ == tag->descending_ && t->keyLength_ == tag->keyLength_;
+            return t && t->name_ == tag->name_ && t->expr_.text() == tag->expr_.text() &&
+                   t->unique_ == tag->unique_ && t->descending_ == tag->descending_ &&
+                   t->keyLength_ == tag->keyLength_;
         });
         if (same == tags_.end()) {
             next.push_back(std::move(tag));
@@ -411,8 +431,8 @@ void MdxFile::updateRecord(quint32 recno, const char *oldRecord, const char *new
     }
 }
 
-void MdxFile::collect(MdxTag &tag, const RecordScan &scan, std::vector<std::pair<QByteArray, quint32>> &out,
-                      bool firstOfEachKey)
+void MdxFile::collect(MdxTag &tag, const RecordScan &scan,
+                      std::vector<std::pair<QByteArray, quint32>> &out, bool firstOfEachKey)
 {
     out.clear();
     scan([&](quint32 recno, const char *record) {
@@ -420,12 +440,15 @@ void MdxFile::collect(MdxTag &tag, const RecordScan &scan, std::vector<std::pair
         tag.expr_.evaluate(record, reinterpret_cast<unsigned char *>(key.data()));
         out.emplace_back(std::move(key), recno);
     });
-    const auto bytes = [](const QByteArray &k) { return reinterpret_cast<const unsigned char *>(k.constData()); };
+    const auto bytes = [](const QByteArray &k) {
+        return reinterpret_cast<const unsigned char *>(k.constData());
+    };
     std::sort(out.begin(), out.end(), [&](const auto &a, const auto &b) {
         return tag.compareEntry(bytes(a.first), a.second, bytes(b.first), b.second) < 0;
     });
     if (firstOfEachKey) {
-        auto end = std::unique(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.first == b.first; });
+        auto end = std::unique(out.begin(), out.end(),
+                               [](const auto &a, const auto &b) { return a.first == b.first; });
         out.erase(end, out.end());
     }
 }
@@ -434,9 +457,12 @@ void MdxFile::addTag(const IndexDef &def, const RecordScan &scan)
 {
     ensureCurrent();
     if (tagCount() >= kMaxTags)
-        throw EngineError(ErrorCode::InvalidParameter, QStringLiteral("Un índice admite como mucho %1 etiquetas.").arg(kMaxTags));
+        throw EngineError(
+            ErrorCode::InvalidParameter,
+            QStringLiteral("Un índice admite como mucho %1 etiquetas.").arg(kMaxTags));
     if (findTag(def.name))
-        throw EngineError(ErrorCode::InvalidParameter, QStringLiteral("La etiqueta %1 ya existe.").arg(def.name));
+        throw EngineError(ErrorCode::InvalidParameter,
+                          QStringLiteral("La etiqueta %1 ya existe.").arg(def.name));
     std::unique_ptr<MdxTag> probe = makeTag(def, 0); // validates before anything is allocated
     const quint32 headerPage = allocBlock(nullptr);
     probe->headerPage_ = headerPage;
@@ -452,10 +478,12 @@ void MdxFile::addTag(const IndexDef &def, const RecordScan &scan)
 void MdxFile::dropTag(const QString &name)
 {
     ensureCurrent();
-    auto it = std::find_if(tags_.begin(), tags_.end(),
-                           [&](const auto &t) { return t->name_.compare(name.trimmed(), Qt::CaseInsensitive) == 0; });
+    auto it = std::find_if(tags_.begin(), tags_.end(), [&](const auto &t) {
+        return t->name_.compare(name.trimmed(), Qt::CaseInsensitive) == 0;
+    });
     if (it == tags_.end())
-        throw EngineError(ErrorCode::InvalidParameter, QStringLiteral("No existe la etiqueta %1.").arg(name));
+        throw EngineError(ErrorCode::InvalidParameter,
+                          QStringLiteral("No existe la etiqueta %1.").arg(name));
     try {
         (*it)->freeTree();
     } catch (const EngineError &) {
@@ -508,7 +536,8 @@ QStringList MdxFile::check(const RecordScan &scan)
         collect(*t, scan, expected, false);
         if (!t->unique_) {
             if (walked != expected)
-                problems << QStringLiteral("%1: las entradas no coinciden con los registros (%2 entradas, %3 registros)")
+                problems << QStringLiteral("%1: las entradas no coinciden con los registros (%2 "
+                                           "entradas, %3 registros)")
                                 .arg(t->name_)
                                 .arg(walked.size())
                                 .arg(expected.size());
@@ -527,10 +556,14 @@ QStringList MdxFile::check(const RecordScan &scan)
             walkedKeys.push_back(w.first);
             auto found = keyOf.find(w.second);
             if (found == keyOf.end() || found->second != w.first)
-                problems << QStringLiteral("%1: la entrada del registro %2 no corresponde a ese registro").arg(t->name_).arg(w.second);
+                problems << QStringLiteral(
+                                "%1: la entrada del registro %2 no corresponde a ese registro")
+                                .arg(t->name_)
+                                .arg(w.second);
         }
         if (walkedKeys != distinct)
-            problems << QStringLiteral("%1: las claves únicas no coinciden con los registros").arg(t->name_);
+            problems << QStringLiteral("%1: las claves únicas no coinciden con los registros")
+                            .arg(t->name_);
     }
     return problems;
 }
@@ -589,9 +622,6 @@ void MdxFile::ensureCurrent()
         refresh();
 }
 
-void MdxFile::staleDamaged() const
-{
-    throw EngineError(ErrorCode::IndexCorrupt, staleError_);
-}
+void MdxFile::staleDamaged() const { throw EngineError(ErrorCode::IndexCorrupt, staleError_); }
 
 } // namespace db

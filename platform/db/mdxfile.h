@@ -37,11 +37,13 @@ public:
 
     // Creates an index holding the given (empty) tags for a table with these fields; replaces what
     // the storage held. Throws EngineError for a bad expression, a duplicate name or too many tags.
-    static std::unique_ptr<MdxFile> create(std::unique_ptr<MdxStorage> storage, const QString &tableName,
-                                           const QList<FieldDef> &fields, const QList<IndexDef> &tags);
+    static std::unique_ptr<MdxFile> create(std::unique_ptr<MdxStorage> storage,
+                                           const QString &tableName, const QList<FieldDef> &fields,
+                                           const QList<IndexDef> &tags);
     // Opens an existing index. Throws EngineError (IndexCorrupt, IndexHeaderCorrupt) when the header or a tag header is not
     // sound, (IndexOutOfDate) when a tag's expression no longer fits the fields.
-    static std::unique_ptr<MdxFile> open(std::unique_ptr<MdxStorage> storage, const QList<FieldDef> &fields);
+    static std::unique_ptr<MdxFile> open(std::unique_ptr<MdxStorage> storage,
+                                         const QList<FieldDef> &fields);
     ~MdxFile();
 
     // The table name stored from byte 4 (up to 16 characters).
@@ -107,20 +109,20 @@ private:
     bool validBlockPage(quint32 page) const;
     [[noreturn]] void damaged(const QString &what) const;
     void promote(MdxTag &tag, const unsigned char *key, quint32 lostBy);
-    void collect(MdxTag &tag, const RecordScan &scan, std::vector<std::pair<QByteArray, quint32>> &out,
-                 bool firstOfEachKey);
+    void collect(MdxTag &tag, const RecordScan &scan,
+                 std::vector<std::pair<QByteArray, quint32>> &out, bool firstOfEachKey);
 
     std::unique_ptr<MdxStorage> storage_;
     std::unique_ptr<MdxBlockCache> cache_;
     QList<FieldDef> fields_;
-    QByteArray header_;     // the first 2048 bytes
+    QByteArray header_; // the first 2048 bytes
     bool headerDirty_ = false;
     quint32 pageCount_ = 0;
     quint32 freeHead_ = 0;
     std::vector<std::unique_ptr<MdxTag>> tags_;
     std::vector<std::unique_ptr<MdxTag>> retired_; // dropped tags, kept for references to them
     RecordScan scan_;
-    bool stale_ = false;   // the layout could not be read again after another process changed it
+    bool stale_ = false; // the layout could not be read again after another process changed it
     QString staleError_;
 };
 

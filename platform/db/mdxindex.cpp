@@ -47,7 +47,8 @@ QString productionIndexPath(const QString &tablePath, bool existing)
     const QString base = baseName(tablePath);
     if (existing) {
         const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
-        for (const QString &wanted : {base + QStringLiteral(".mdx"), base + QStringLiteral(".MDX")}) {
+        for (const QString &wanted :
+             {base + QStringLiteral(".mdx"), base + QStringLiteral(".MDX")}) {
             if (entries.contains(wanted))
                 return dir.filePath(wanted);
         }
@@ -69,7 +70,7 @@ QList<FieldDef> fieldDefsOf(const DbfHeader &header)
 }
 
 ProductionIndex::ProductionIndex(std::shared_ptr<TableFile> file, std::unique_ptr<MdxFile> mdx)
-    : file_(std::move(file)), mdx_(std::move(mdx))
+        : file_(std::move(file)), mdx_(std::move(mdx))
 {
     mdx_->setRecordScan(scan());
     file_->addObserver(this);
@@ -128,7 +129,8 @@ MdxFile::RecordScan ProductionIndex::scan()
     };
 }
 
-void ProductionIndex::beforeWrite(TableFile &, quint32 recNo, QByteArrayView oldRecord, QByteArrayView)
+void ProductionIndex::beforeWrite(TableFile &, quint32 recNo, QByteArrayView oldRecord,
+                                  QByteArrayView)
 {
     mdx_->ensureCurrent();
     reconcile();
@@ -148,7 +150,8 @@ bool ProductionIndex::reconcile()
     return true;
 }
 
-void ProductionIndex::afterWrite(TableFile &, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord)
+void ProductionIndex::afterWrite(TableFile &, quint32 recNo, QByteArrayView oldRecord,
+                                 QByteArrayView newRecord)
 {
     pending_.reset();
     apply(recNo, oldRecord, newRecord);
@@ -156,22 +159,18 @@ void ProductionIndex::afterWrite(TableFile &, quint32 recNo, QByteArrayView oldR
         mdx_->flush();
     } catch (const EngineError &e) {
         // The changed blocks stay in the cache and go out with the next successful flush.
-        throw EngineError(e.code(), QStringLiteral("El registro %1 se ha guardado, pero no se ha podido escribir el "
-                                                   "índice de \"%2\": %3")
-                                        .arg(recNo)
-                                        .arg(file_->path(), e.message()));
+        throw EngineError(
+            e.code(),
+            QStringLiteral("El registro %1 se ha guardado, pero no se ha podido escribir el "
+                           "índice de \"%2\": %3")
+                .arg(recNo)
+                .arg(file_->path(), e.message()));
     }
 }
 
-void ProductionIndex::tableChanged(TableFile &)
-{
-    mdx_->invalidateCache();
-}
+void ProductionIndex::tableChanged(TableFile &) { mdx_->invalidateCache(); }
 
-void ProductionIndex::syncToDisk(TableFile &)
-{
-    mdx_->sync();
-}
+void ProductionIndex::syncToDisk(TableFile &) { mdx_->sync(); }
 
 void ProductionIndex::apply(quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord)
 {
@@ -196,8 +195,8 @@ void ProductionIndex::create(const QString &tablePath, const QList<IndexDef> &ta
     const QString path = productionIndexPath(tablePath, false);
     if (!old.isEmpty() && old != path)
         QFile::remove(old);
-    std::unique_ptr<MdxFile> mdx =
-        MdxFile::create(openMdxFileStorage(path, true), baseName(tablePath).toUpper(), fields, tags);
+    std::unique_ptr<MdxFile> mdx = MdxFile::create(openMdxFileStorage(path, true),
+                                                   baseName(tablePath).toUpper(), fields, tags);
     ProductionIndex filler(file, std::move(mdx));
     filler.mdx().rebuildAll(filler.scan());
     file->setProductionIndex(!tags.isEmpty());
@@ -215,12 +214,14 @@ void ProductionIndex::rebuild(const QString &tablePath)
         if (path.isEmpty())
             throw EngineError(ErrorCode::IndexOutOfDate,
                               QStringLiteral("Falta el índice de la tabla \"%1\".").arg(tablePath));
-        tags = MdxFile::open(openMdxFileStorage(path, false), fieldDefsOf(file->header()))->tagDefs();
+        tags =
+            MdxFile::open(openMdxFileStorage(path, false), fieldDefsOf(file->header()))->tagDefs();
     }
     create(tablePath, tags);
 }
 
-void ProductionIndex::rebuildBeside(TableFile &file, const QList<IndexDef> &tags, const QString &storedName)
+void ProductionIndex::rebuildBeside(TableFile &file, const QList<IndexDef> &tags,
+                                    const QString &storedName)
 {
     TableFile::WriteLock lock(file);
     const QString existing = productionIndexPath(file.path(), true);
@@ -229,8 +230,8 @@ void ProductionIndex::rebuildBeside(TableFile &file, const QList<IndexDef> &tags
     const QByteArray besideName = QFile::encodeName(beside);
     ::unlink(besideName.constData()); // what a builder killed earlier left
     try {
-        std::unique_ptr<MdxFile> mdx =
-            MdxFile::create(openMdxFileStorage(beside, true), storedName, fieldDefsOf(file.header()), tags);
+        std::unique_ptr<MdxFile> mdx = MdxFile::create(openMdxFileStorage(beside, true), storedName,
+                                                       fieldDefsOf(file.header()), tags);
         TableFile *table = &file;
         mdx->rebuildAll([table](const MdxFile::RecordVisitor &visit) {
             for (quint32 r = 1; r <= table->recordCount(); ++r) {
@@ -244,8 +245,10 @@ void ProductionIndex::rebuildBeside(TableFile &file, const QList<IndexDef> &tags
         // the write lock, so after this holder is done (or dead) it finds the new file.
         file.markChanged();
         if (std::rename(besideName.constData(), QFile::encodeName(target).constData()) != 0)
-            throw EngineError(ErrorCode::FileNoAccess,
-                              QStringLiteral("No se puede poner el índice nuevo de \"%1\" en su sitio.").arg(file.path()));
+            throw EngineError(
+                ErrorCode::FileNoAccess,
+                QStringLiteral("No se puede poner el índice nuevo de \"%1\" en su sitio.")
+                    .arg(file.path()));
     } catch (...) {
         ::unlink(besideName.constData());
         throw;
@@ -262,9 +265,13 @@ void ProductionIndex::rebuildBeside(TableFile &file, const QList<IndexDef> &tags
 
 // --- TagOrder -----------------------------------------------------------------------------------
 
-TagOrder::TagOrder(std::shared_ptr<ProductionIndex> index, MdxTag &tag) : index_(std::move(index)), tag_(tag) {}
+TagOrder::TagOrder(std::shared_ptr<ProductionIndex> index, MdxTag &tag)
+        : index_(std::move(index)), tag_(tag)
+{
+}
 
-template <class Step> auto TagOrder::guarded(Step step) -> decltype(step())
+template <class Step>
+auto TagOrder::guarded(Step step) -> decltype(step())
 {
     try {
         return step();
@@ -283,7 +290,8 @@ template <class Step> auto TagOrder::guarded(Step step) -> decltype(step())
         // not moved (and the index was read again since the last change), what was read is what
         // the files hold, and the damage stays. (Walking again would only go round it: a search
         // through disordered blocks can land past it.)
-        if (!caughtUp && !index_->mdx().isStale() && file.changeCounter() == counter && file.recordCount() == count)
+        if (!caughtUp && !index_->mdx().isStale() && file.changeCounter() == counter &&
+            file.recordCount() == count)
             throw;
     }
     TableFile &file = index_->tableFile();
@@ -293,7 +301,8 @@ template <class Step> auto TagOrder::guarded(Step step) -> decltype(step())
     return step();
 }
 
-void TagOrder::setRange(std::optional<QByteArray> start, bool startExcluded, std::optional<QByteArray> end, bool endExcluded)
+void TagOrder::setRange(std::optional<QByteArray> start, bool startExcluded,
+                        std::optional<QByteArray> end, bool endExcluded)
 {
     start_ = std::move(start);
     end_ = std::move(end);
@@ -337,9 +346,11 @@ quint32 TagOrder::count(const std::function<bool(const QByteArray &key)> &accept
         quint32 n = 0;
         MdxTag::Position p;
         const bool fromLow = low_ && (!start_ || tag_.compare(bytes(*low_), bytes(*start_)) > 0);
-        const bool on = fromLow  ? tag_.seek(p, bytes(*low_), 0)
-                        : start_ ? tag_.seek(p, bytes(*start_), startExcluded_ ? std::numeric_limits<quint32>::max() : 0)
-                                 : tag_.first(p);
+        const bool on = fromLow ? tag_.seek(p, bytes(*low_), 0)
+                        : start_
+                            ? tag_.seek(p, bytes(*start_),
+                                        startExcluded_ ? std::numeric_limits<quint32>::max() : 0)
+                            : tag_.first(p);
         if (!on) {
             checkNotEmpty();
             return quint32(0);
@@ -382,7 +393,8 @@ quint32 TagOrder::here()
 void TagOrder::checkNotEmpty()
 {
     if (tag_.isEmpty() && index_->tableFile().liveRecordCount() > 0)
-        tag_.reportDamage(QStringLiteral("la etiqueta %1 está vacía y la tabla tiene registros").arg(tag_.name()));
+        tag_.reportDamage(QStringLiteral("la etiqueta %1 está vacía y la tabla tiene registros")
+                              .arg(tag_.name()));
 }
 
 // The entry under the position belongs to a record of the table that has its key. Moving on from a
@@ -400,15 +412,17 @@ void TagOrder::checkEntry()
     unsigned char key[128];
     tag_.expression().evaluate(file.record(recNo), key);
     if (std::memcmp(key, pos_.key().constData(), size_t(tag_.keyLength())) != 0)
-        tag_.reportDamage(QStringLiteral("la clave del registro %1 en la etiqueta %2 no es la del registro")
-                              .arg(recNo)
-                              .arg(tag_.name()));
+        tag_.reportDamage(
+            QStringLiteral("la clave del registro %1 en la etiqueta %2 no es la del registro")
+                .arg(recNo)
+                .arg(tag_.name()));
 }
 
 quint32 TagOrder::seek(const QByteArray &key)
 {
     return guarded([&] {
-        if ((start_ && tag_.compare(bytes(key), bytes(*start_)) < 0) || (low_ && tag_.compare(bytes(key), bytes(*low_)) < 0))
+        if ((start_ && tag_.compare(bytes(key), bytes(*start_)) < 0) ||
+            (low_ && tag_.compare(bytes(key), bytes(*low_)) < 0))
             return first();
         tag_.seek(pos_, bytes(key), 0);
         return here();
@@ -423,7 +437,8 @@ quint32 TagOrder::first()
         if (fromLow)
             tag_.seek(pos_, bytes(*low_), 0);
         else if (start_)
-            tag_.seek(pos_, bytes(*start_), startExcluded_ ? std::numeric_limits<quint32>::max() : 0);
+            tag_.seek(pos_, bytes(*start_),
+                      startExcluded_ ? std::numeric_limits<quint32>::max() : 0);
         else
             tag_.first(pos_);
         return here();

@@ -45,8 +45,10 @@ public:
     MdxFile::RecordScan scan();
 
     // Refuses the write (nothing is written) when the index cannot be read as it is now.
-    void beforeWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord) override;
-    void afterWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord) override;
+    void beforeWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord,
+                     QByteArrayView newRecord) override;
+    void afterWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord,
+                    QByteArrayView newRecord) override;
     // Another process changed the table (and so its index): cached blocks are read again.
     void tableChanged(TableFile &file) override;
     // Brings the index in line with a write of this process that failed half-way (the record may
@@ -70,7 +72,8 @@ public:
     // process that has the index open reads the new one before its next read or write (this
     // process's own is switched at once). Throws WriteError/FileNoAccess (the old index stays),
     // InvalidParameter/IndexOutOfDate for a tag that does not fit the table, RecordLocked.
-    static void rebuildBeside(TableFile &file, const QList<IndexDef> &tags, const QString &storedName);
+    static void rebuildBeside(TableFile &file, const QList<IndexDef> &tags,
+                              const QString &storedName);
 
 private:
     ProductionIndex(std::shared_ptr<TableFile> file, std::unique_ptr<MdxFile> mdx);
@@ -95,7 +98,8 @@ public:
     MdxTag &tag() const { return tag_; }
     // Limits the order to keys from start to end (stored key form, full length); nullopt leaves
     // that end open.
-    void setRange(std::optional<QByteArray> start, bool startExcluded, std::optional<QByteArray> end, bool endExcluded);
+    void setRange(std::optional<QByteArray> start, bool startExcluded,
+                  std::optional<QByteArray> end, bool endExcluded);
     bool hasRange() const { return start_ || end_ || low_ || high_; }
     // Further bounds (both included) that a filter implies: every key it can accept lies between
     // them. nullopt clears them.
@@ -122,8 +126,12 @@ private:
     // match its record (which blocks and records read while another process was rewriting them
     // look like), runs it once more with the table and its blocks read again while no other
     // process writes, so only damage that stays is reported.
-    template <class Step> auto guarded(Step step) -> decltype(step());
-    const unsigned char *bytes(const QByteArray &k) const { return reinterpret_cast<const unsigned char *>(k.constData()); }
+    template <class Step>
+    auto guarded(Step step) -> decltype(step());
+    const unsigned char *bytes(const QByteArray &k) const
+    {
+        return reinterpret_cast<const unsigned char *>(k.constData());
+    }
 
     std::shared_ptr<ProductionIndex> index_;
     MdxTag &tag_;

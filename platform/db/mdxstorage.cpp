@@ -28,10 +28,11 @@ public:
     void read(qint64 offset, char *data, qint64 len) override
     {
         if (file_.read(offset, data, len) != len)
-            throw EngineError(ErrorCode::IndexCorrupt,
-                              QStringLiteral("El índice %1 está dañado: falta el bloque de la posición %2.")
-                                  .arg(file_.path())
-                                  .arg(offset));
+            throw EngineError(
+                ErrorCode::IndexCorrupt,
+                QStringLiteral("El índice %1 está dañado: falta el bloque de la posición %2.")
+                    .arg(file_.path())
+                    .arg(offset));
     }
 
     void write(qint64 offset, const char *data, qint64 len) override
@@ -87,23 +88,23 @@ std::unique_ptr<MdxStorage> openMdxFileStorage(const QString &path, bool create)
 void MemoryMdxStorage::read(qint64 offset, char *data, qint64 len)
 {
     if (offset < 0 || offset + len > bytes.size())
-        throw EngineError(ErrorCode::IndexCorrupt,
-                         QStringLiteral("El índice está dañado: falta el bloque de la posición %1.").arg(offset));
+        throw EngineError(
+            ErrorCode::IndexCorrupt,
+            QStringLiteral("El índice está dañado: falta el bloque de la posición %1.")
+                .arg(offset));
     std::memcpy(data, bytes.constData() + offset, static_cast<size_t>(len));
 }
 
 void MemoryMdxStorage::write(qint64 offset, const char *data, qint64 len)
 {
     if (failWrite && failWrite(offset, len))
-        throw EngineError(ErrorCode::WriteError, QStringLiteral("No se ha podido escribir el índice: disco lleno."));
+        throw EngineError(ErrorCode::WriteError,
+                          QStringLiteral("No se ha podido escribir el índice: disco lleno."));
     if (offset + len > bytes.size())
         bytes.resize(offset + len, '\0');
     std::memcpy(bytes.data() + offset, data, static_cast<size_t>(len));
 }
 
-void MemoryMdxStorage::resize(qint64 size)
-{
-    bytes.resize(size, '\0');
-}
+void MemoryMdxStorage::resize(qint64 size) { bytes.resize(size, '\0'); }
 
 } // namespace db

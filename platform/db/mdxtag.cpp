@@ -39,7 +39,8 @@ int MdxTag::compare(const unsigned char *a, const unsigned char *b) const
     return descending_ ? -c : c;
 }
 
-int MdxTag::compareEntry(const unsigned char *k1, quint32 r1, const unsigned char *k2, quint32 r2) const
+int MdxTag::compareEntry(const unsigned char *k1, quint32 r1, const unsigned char *k2,
+                         quint32 r2) const
 {
     const int c = compare(k1, k2);
     if (c != 0)
@@ -47,15 +48,13 @@ int MdxTag::compareEntry(const unsigned char *k1, quint32 r1, const unsigned cha
     return r1 < r2 ? -1 : (r1 > r2 ? 1 : 0);
 }
 
-void MdxTag::changed()
-{
-    ++version_;
-}
+void MdxTag::changed() { ++version_; }
 
 MdxBlockPtr MdxTag::block(quint32 page)
 {
     if (dropped_)
-        throw EngineError(ErrorCode::NoSuchIndex, QStringLiteral("El índice %1 ya no existe.").arg(name_));
+        throw EngineError(ErrorCode::NoSuchIndex,
+                          QStringLiteral("El índice %1 ya no existe.").arg(name_));
     if (file_.stale_)
         file_.staleDamaged(); // never a block through a layout that may be gone
     MdxBlockPtr b = file_.cache_->get(page);
@@ -63,7 +62,10 @@ MdxBlockPtr MdxTag::block(quint32 page)
     // may lead a tag into another tag's blocks).
     const quint32 n = rd32(b->bytes());
     if (n > static_cast<quint32>(maxKeys_))
-        file_.damaged(QStringLiteral("el bloque %1 de la etiqueta %2 dice tener %3 claves").arg(page).arg(name_).arg(n));
+        file_.damaged(QStringLiteral("el bloque %1 de la etiqueta %2 dice tener %3 claves")
+                          .arg(page)
+                          .arg(name_)
+                          .arg(n));
     if (b->checkedFor != this)
         checkBlock(*b);
     return b;
@@ -77,9 +79,15 @@ void MdxTag::checkBlock(MdxBlock &b)
     Node node{b.bytes(), itemLength_};
     for (int i = 0; i < static_cast<int>(n); ++i) {
         if (node.ptr(i) == 0)
-            file_.damaged(QStringLiteral("el bloque %1 de la etiqueta %2 tiene una entrada sin registro").arg(b.page).arg(name_));
+            file_.damaged(
+                QStringLiteral("el bloque %1 de la etiqueta %2 tiene una entrada sin registro")
+                    .arg(b.page)
+                    .arg(name_));
         if (!plausibleKey(node.key(i)))
-            file_.damaged(QStringLiteral("el bloque %1 de la etiqueta %2 tiene una clave que no es de su tipo").arg(b.page).arg(name_));
+            file_.damaged(QStringLiteral(
+                              "el bloque %1 de la etiqueta %2 tiene una clave que no es de su tipo")
+                              .arg(b.page)
+                              .arg(name_));
     }
     b.checkedFor = this;
 }
@@ -107,10 +115,7 @@ bool MdxTag::plausibleKey(const unsigned char *key) const
     return true;
 }
 
-void MdxTag::reportDamage(const QString &what) const
-{
-    file_.damaged(what);
-}
+void MdxTag::reportDamage(const QString &what) const { file_.damaged(what); }
 
 bool MdxTag::isEmpty()
 {
@@ -123,10 +128,11 @@ quint32 MdxTag::child(const MdxBlockPtr &b, int index, quint32 from)
 {
     const quint32 page = Node{b->bytes(), itemLength_}.ptr(index);
     if (!file_.validBlockPage(page) || page == from)
-        file_.damaged(QStringLiteral("el bloque %1 de la etiqueta %2 apunta a un bloque inexistente (%3)")
-                          .arg(from)
-                          .arg(name_)
-                          .arg(page));
+        file_.damaged(
+            QStringLiteral("el bloque %1 de la etiqueta %2 apunta a un bloque inexistente (%3)")
+                .arg(from)
+                .arg(name_)
+                .arg(page));
     return page;
 }
 
@@ -237,7 +243,9 @@ bool MdxTag::settleForward(Path &path)
         if (path.back().index < Node{leaf->bytes(), itemLength_}.count())
             return true;
         // Only the root of an empty tag is an empty leaf.
-        file_.damaged(QStringLiteral("la etiqueta %1 tiene una hoja vacía en el bloque %2").arg(name_).arg(path.back().page));
+        file_.damaged(QStringLiteral("la etiqueta %1 tiene una hoja vacía en el bloque %2")
+                          .arg(name_)
+                          .arg(path.back().page));
     }
     file_.damaged(QStringLiteral("la etiqueta %1 no termina").arg(name_));
 }
@@ -256,7 +264,9 @@ bool MdxTag::settleBackward(Path &path)
         Node n{b->bytes(), itemLength_};
         if (n.leaf()) {
             if (n.count() == 0 && path.size() > 1)
-                file_.damaged(QStringLiteral("la etiqueta %1 tiene una hoja vacía en el bloque %2").arg(name_).arg(path.back().page));
+                file_.damaged(QStringLiteral("la etiqueta %1 tiene una hoja vacía en el bloque %2")
+                                  .arg(name_)
+                                  .arg(path.back().page));
             if (path.back().index >= n.count())
                 path.back().index = n.count() - 1;
             if (path.back().index >= 0)
@@ -320,7 +330,8 @@ bool MdxTag::next(Position &pos)
     if (pos.version_ != version_) {
         if (pos.recno_ == kAfterAll)
             return load(pos, false);
-        descend(pos.path_, reinterpret_cast<const unsigned char *>(from.constData()), fromRecno + 1);
+        descend(pos.path_, reinterpret_cast<const unsigned char *>(from.constData()),
+                fromRecno + 1);
     } else {
         ++pos.path_.back().index;
     }
@@ -360,7 +371,8 @@ void MdxTag::scan(Position &pos, const std::function<bool(const unsigned char *,
     if (!pos.onEntry_)
         return;
     if (pos.version_ != version_)
-        descend(pos.path_, reinterpret_cast<const unsigned char *>(pos.key_.constData()), pos.recno_);
+        descend(pos.path_, reinterpret_cast<const unsigned char *>(pos.key_.constData()),
+                pos.recno_);
     bool on = settleForward(pos.path_);
     // Every entry must come past the one before (the last of the leaf before, for a leaf's first),
     // or the scan could pass the same blocks again and again and counts would be wrong.
@@ -371,12 +383,15 @@ void MdxTag::scan(Position &pos, const std::function<bool(const unsigned char *,
         Node n{b->bytes(), itemLength_};
         const int from = pos.path_.back().index;
         for (int i = from; i < n.count(); ++i) {
-            const unsigned char *before = i > from ? n.key(i - 1) : reinterpret_cast<const unsigned char *>(lastKey.constData());
+            const unsigned char *before =
+                i > from ? n.key(i - 1)
+                         : reinterpret_cast<const unsigned char *>(lastKey.constData());
             const quint32 beforeRecno = i > from ? n.ptr(i - 1) : lastRecno;
             if (beforeRecno != 0 && compareEntry(n.key(i), n.ptr(i), before, beforeRecno) <= 0)
-                file_.damaged(QStringLiteral("la etiqueta %1 no sigue el orden de sus claves (bloque %2)")
-                                  .arg(name_)
-                                  .arg(pos.path_.back().page));
+                file_.damaged(
+                    QStringLiteral("la etiqueta %1 no sigue el orden de sus claves (bloque %2)")
+                        .arg(name_)
+                        .arg(pos.path_.back().page));
             if (!visit(n.key(i), n.ptr(i)))
                 return;
         }
@@ -390,7 +405,8 @@ void MdxTag::scan(Position &pos, const std::function<bool(const unsigned char *,
 bool MdxTag::contains(const unsigned char *key)
 {
     Position pos;
-    return seek(pos, key, 0) && compare(reinterpret_cast<const unsigned char *>(pos.key_.constData()), key) == 0;
+    return seek(pos, key, 0) &&
+           compare(reinterpret_cast<const unsigned char *>(pos.key_.constData()), key) == 0;
 }
 
 bool MdxTag::insert(const unsigned char *key, quint32 recno)
@@ -427,7 +443,8 @@ bool MdxTag::insert(const unsigned char *key, quint32 recno)
     std::memcpy(t, n.entry(0), static_cast<size_t>(i * itemLength_));
     wr32(t + i * itemLength_, recno);
     std::memcpy(t + i * itemLength_ + 4, key, static_cast<size_t>(keyLength_));
-    std::memcpy(t + (i + 1) * itemLength_, n.entry(i), static_cast<size_t>((count - i) * itemLength_));
+    std::memcpy(t + (i + 1) * itemLength_, n.entry(i),
+                static_cast<size_t>((count - i) * itemLength_));
 
     bool rightmost = i == count;
     for (size_t l = 0; rightmost && l + 1 < path.size(); ++l) {
@@ -440,7 +457,8 @@ bool MdxTag::insert(const unsigned char *key, quint32 recno)
     const quint32 rightPage = file_.allocBlock(this);
     MdxBlockPtr right = file_.cache_->get(rightPage);
     Node r{right->bytes(), itemLength_};
-    std::memcpy(r.entry(0), t + split * itemLength_, static_cast<size_t>((total - split) * itemLength_));
+    std::memcpy(r.entry(0), t + split * itemLength_,
+                static_cast<size_t>((total - split) * itemLength_));
     r.setCount(total - split);
     file_.cache_->markDirty(right);
 
@@ -449,7 +467,8 @@ bool MdxTag::insert(const unsigned char *key, quint32 recno)
     n.setCount(split);
     file_.cache_->markDirty(leaf);
 
-    const QByteArray sep(reinterpret_cast<const char *>(t + (split - 1) * itemLength_ + 4), keyLength_);
+    const QByteArray sep(reinterpret_cast<const char *>(t + (split - 1) * itemLength_ + 4),
+                         keyLength_);
     path.pop_back();
     insertInto(path, path.size(), path.empty() ? leaf->page : leaf->page,
                reinterpret_cast<const unsigned char *>(sep.constData()), rightPage);
@@ -459,7 +478,8 @@ bool MdxTag::insert(const unsigned char *key, quint32 recno)
 
 // The child at path[level - 1] (or the root, when level is 0) was split into leftPage and
 // rightPage; sepKey is the last key of leftPage's subtree.
-void MdxTag::insertInto(Path &path, size_t level, quint32 leftPage, const unsigned char *sepKey, quint32 rightPage)
+void MdxTag::insertInto(Path &path, size_t level, quint32 leftPage, const unsigned char *sepKey,
+                        quint32 rightPage)
 {
     if (level == 0) {
         const quint32 page = file_.allocBlock(this);
@@ -479,7 +499,8 @@ void MdxTag::insertInto(Path &path, size_t level, quint32 leftPage, const unsign
     const int c = path[at].index;
     const int count = n.count();
     if (count < maxKeys_) {
-        std::memmove(n.entry(c + 1), n.entry(c), static_cast<size_t>((count - c) * itemLength_ + 4));
+        std::memmove(n.entry(c + 1), n.entry(c),
+                     static_cast<size_t>((count - c) * itemLength_ + 4));
         std::memset(n.entry(c), 0, static_cast<size_t>(itemLength_));
         wr32(n.entry(c), leftPage);
         std::memcpy(n.entry(c) + 4, sepKey, static_cast<size_t>(keyLength_));
@@ -496,7 +517,8 @@ void MdxTag::insertInto(Path &path, size_t level, quint32 leftPage, const unsign
     std::memcpy(t, n.entry(0), static_cast<size_t>(c * itemLength_));
     wr32(t + c * itemLength_, leftPage);
     std::memcpy(t + c * itemLength_ + 4, sepKey, static_cast<size_t>(keyLength_));
-    std::memcpy(t + (c + 1) * itemLength_, n.entry(c), static_cast<size_t>((count - c) * itemLength_ + 4));
+    std::memcpy(t + (c + 1) * itemLength_, n.entry(c),
+                static_cast<size_t>((count - c) * itemLength_ + 4));
     wr32(t + (c + 1) * itemLength_, rightPage);
 
     bool rightmost = c == count;
@@ -510,7 +532,8 @@ void MdxTag::insertInto(Path &path, size_t level, quint32 leftPage, const unsign
     const quint32 newPage = file_.allocBlock(this);
     MdxBlockPtr right = file_.cache_->get(newPage);
     Node r{right->bytes(), itemLength_};
-    std::memcpy(r.entry(0), t + (m + 1) * itemLength_, static_cast<size_t>((total - m - 1) * itemLength_ + 4));
+    std::memcpy(r.entry(0), t + (m + 1) * itemLength_,
+                static_cast<size_t>((total - m - 1) * itemLength_ + 4));
     r.setCount(total - m - 1);
     file_.cache_->markDirty(right);
 
@@ -544,7 +567,8 @@ bool MdxTag::remove(const unsigned char *key, quint32 recno)
             removeChild(path, path.size() - 1);
         } else if (i == count - 1) {
             const QByteArray newMax(reinterpret_cast<const char *>(n.key(count - 2)), keyLength_);
-            updateSeparator(path, path.size() - 1, reinterpret_cast<const unsigned char *>(newMax.constData()));
+            updateSeparator(path, path.size() - 1,
+                            reinterpret_cast<const unsigned char *>(newMax.constData()));
         }
     }
     changed();
@@ -570,7 +594,8 @@ void MdxTag::removeChild(Path &path, size_t level)
         return;
     }
     if (c < count) {
-        std::memmove(n.entry(c), n.entry(c + 1), static_cast<size_t>((count - c - 1) * itemLength_ + 4));
+        std::memmove(n.entry(c), n.entry(c + 1),
+                     static_cast<size_t>((count - c - 1) * itemLength_ + 4));
         std::memset(n.entry(count - 1) + 4, 0, static_cast<size_t>(itemLength_));
         n.setCount(count - 1);
         file_.cache_->markDirty(b);
@@ -620,7 +645,8 @@ quint64 MdxTag::count()
         const auto [page, depth] = stack.back();
         stack.pop_back();
         if (depth > kMaxDepth || !seen.insert(page).second)
-            file_.damaged(QStringLiteral("la etiqueta %1 tiene un ciclo entre sus bloques").arg(name_));
+            file_.damaged(
+                QStringLiteral("la etiqueta %1 tiene un ciclo entre sus bloques").arg(name_));
         MdxBlockPtr b = block(page);
         Node n{b->bytes(), itemLength_};
         if (n.leaf()) {
@@ -645,7 +671,10 @@ QStringList MdxTag::checkStructure(std::vector<std::pair<QByteArray, quint32>> *
     // Returns the last key of the subtree (empty when it has none).
     std::function<QByteArray(quint32, int)> walk = [&](quint32 page, int depth) -> QByteArray {
         if (depth > static_cast<int>(kMaxDepth) || !seen.insert(page).second) {
-            problems << QStringLiteral("%1: el bloque %2 se alcanza dos veces o hay demasiados niveles").arg(name_).arg(page);
+            problems << QStringLiteral(
+                            "%1: el bloque %2 se alcanza dos veces o hay demasiados niveles")
+                            .arg(name_)
+                            .arg(page);
             return {};
         }
         MdxBlockPtr b = block(page);
@@ -654,7 +683,9 @@ QStringList MdxTag::checkStructure(std::vector<std::pair<QByteArray, quint32>> *
             if (leafDepth < 0)
                 leafDepth = depth;
             else if (leafDepth != depth)
-                problems << QStringLiteral("%1: hojas a distinta profundidad (bloque %2)").arg(name_).arg(page);
+                problems << QStringLiteral("%1: hojas a distinta profundidad (bloque %2)")
+                                .arg(name_)
+                                .arg(page);
             if (n.count() == 0 && depth > 0)
                 problems << QStringLiteral("%1: hoja vacía en el bloque %2").arg(name_).arg(page);
             for (int i = 0; i < n.count(); ++i) {
@@ -662,9 +693,12 @@ QStringList MdxTag::checkStructure(std::vector<std::pair<QByteArray, quint32>> *
                 const quint32 recno = n.ptr(i);
                 if (!out.empty()) {
                     const auto &prev = out.back();
-                    if (compareEntry(reinterpret_cast<const unsigned char *>(prev.first.constData()), prev.second,
-                                     n.key(i), recno) >= 0)
-                        problems << QStringLiteral("%1: claves fuera de orden en el bloque %2").arg(name_).arg(page);
+                    if (compareEntry(
+                            reinterpret_cast<const unsigned char *>(prev.first.constData()),
+                            prev.second, n.key(i), recno) >= 0)
+                        problems << QStringLiteral("%1: claves fuera de orden en el bloque %2")
+                                        .arg(name_)
+                                        .arg(page);
                 }
                 out.emplace_back(std::move(key), recno);
             }
@@ -675,8 +709,11 @@ QStringList MdxTag::checkStructure(std::vector<std::pair<QByteArray, quint32>> *
             last = walk(child(b, i, page), depth + 1);
             if (!problems.isEmpty() && problems.size() > 50)
                 return last;
-            if (i < n.count() && last != QByteArray(reinterpret_cast<const char *>(n.key(i)), keyLength_))
-                problems << QStringLiteral("%1: separador desajustado en el bloque %2").arg(name_).arg(page);
+            if (i < n.count() &&
+                last != QByteArray(reinterpret_cast<const char *>(n.key(i)), keyLength_))
+                problems << QStringLiteral("%1: separador desajustado en el bloque %2")
+                                .arg(name_)
+                                .arg(page);
         }
         return last;
     };
@@ -727,7 +764,8 @@ void MdxTag::build(const std::vector<std::pair<QByteArray, quint32>> &sorted)
         int k = 0;
         for (; k < maxKeys_ && at < sorted.size(); ++k, ++at) {
             wr32(n.entry(k), sorted[at].second);
-            std::memcpy(n.entry(k) + 4, sorted[at].first.constData(), static_cast<size_t>(keyLength_));
+            std::memcpy(n.entry(k) + 4, sorted[at].first.constData(),
+                        static_cast<size_t>(keyLength_));
         }
         n.setCount(k);
         file_.cache_->markDirty(b);
@@ -749,7 +787,8 @@ void MdxTag::build(const std::vector<std::pair<QByteArray, quint32>> &sorted)
                 const Built &kid = level[next + c];
                 wr32(n.entry(static_cast<int>(c)), kid.page);
                 if (c + 1 < take)
-                    std::memcpy(n.entry(static_cast<int>(c)) + 4, kid.lastKey.constData(), static_cast<size_t>(keyLength_));
+                    std::memcpy(n.entry(static_cast<int>(c)) + 4, kid.lastKey.constData(),
+                                static_cast<size_t>(keyLength_));
             }
             n.setCount(static_cast<int>(take) - 1);
             file_.cache_->markDirty(b);

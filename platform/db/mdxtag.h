@@ -32,7 +32,7 @@ public:
     class Position {
     public:
         bool onEntry() const { return onEntry_; }
-        const QByteArray &key() const { return key_; }  // valid when onEntry()
+        const QByteArray &key() const { return key_; } // valid when onEntry()
         quint32 recordNumber() const { return recno_; } // valid when onEntry()
 
     private:
@@ -77,7 +77,8 @@ public:
 
     // Calls visit(key, recno) for the entry at pos and those after it, leaf by leaf, until visit
     // returns false or the tag ends. Requires pos.onEntry(); pos is left unspecified.
-    void scan(Position &pos, const std::function<bool(const unsigned char *key, quint32 recno)> &visit);
+    void scan(Position &pos,
+              const std::function<bool(const unsigned char *key, quint32 recno)> &visit);
 
     // Number of entries (walks the leaves).
     quint64 count();
@@ -101,14 +102,16 @@ private:
     void checkBlock(MdxBlock &b);
     bool plausibleKey(const unsigned char *key) const;
     quint32 child(const MdxBlockPtr &b, int index, quint32 from);
-    int compareEntry(const unsigned char *k1, quint32 r1, const unsigned char *k2, quint32 r2) const;
+    int compareEntry(const unsigned char *k1, quint32 r1, const unsigned char *k2,
+                     quint32 r2) const;
     quint32 lastRecnoOf(quint32 page);
     void descend(Path &path, const unsigned char *key, quint32 recno);
     bool settleForward(Path &path);
     bool settleBackward(Path &path);
     bool load(Position &pos, bool found);
     void resync(Position &pos);
-    void insertInto(Path &path, size_t level, quint32 leftPage, const unsigned char *sepKey, quint32 rightPage);
+    void insertInto(Path &path, size_t level, quint32 leftPage, const unsigned char *sepKey,
+                    quint32 rightPage);
     void removeChild(Path &path, size_t level);
     void updateSeparator(Path &path, size_t level, const unsigned char *newMax);
     void setRoot(quint32 page);

@@ -4,15 +4,9 @@
 
 namespace db {
 
-quint32 NaturalOrder::first()
-{
-    return file_.recordCount() > 0 ? 1 : 0;
-}
+quint32 NaturalOrder::first() { return file_.recordCount() > 0 ? 1 : 0; }
 
-quint32 NaturalOrder::last()
-{
-    return file_.recordCount();
-}
+quint32 NaturalOrder::last() { return file_.recordCount(); }
 
 quint32 NaturalOrder::next(quint32 recNo, QByteArrayView)
 {

@@ -10,17 +10,22 @@ namespace {
 
 text::CodePage pageOf(const DbfHeader &h)
 {
-    return dbf::isCp850Driver(h.languageDriver) ? text::CodePage::Cp850 : text::CodePage::Windows1252;
+    return dbf::isCp850Driver(h.languageDriver) ? text::CodePage::Cp850
+                                                : text::CodePage::Windows1252;
 }
 
 bool isNumber(FieldType t) { return t == FieldType::Numeric || t == FieldType::Float; }
 
-QString trimmedLatin(QByteArrayView raw) { return QString::fromLatin1(raw.data(), raw.size()).trimmed(); }
+QString trimmedLatin(QByteArrayView raw)
+{
+    return QString::fromLatin1(raw.data(), raw.size()).trimmed();
+}
 
 } // namespace
 
-RecordConverter::RecordConverter(const DbfHeader &source, const DbfHeader &destination, QList<int> sourceOf)
-    : source_(source), destination_(destination), sourceOf_(std::move(sourceOf))
+RecordConverter::RecordConverter(const DbfHeader &source, const DbfHeader &destination,
+                                 QList<int> sourceOf)
+        : source_(source), destination_(destination), sourceOf_(std::move(sourceOf))
 {
 }
 
@@ -40,7 +45,8 @@ void RecordConverter::convert(const char *source, char *destination) const
         const QByteArrayView raw(source + f.offset, f.width);
         if (dbf::isBlank(raw))
             continue;
-        const bool sameShape = f.type == to.type && f.width == to.width && f.decimals == to.decimals;
+        const bool sameShape =
+            f.type == to.type && f.width == to.width && f.decimals == to.decimals;
         if (sameShape && (f.type != FieldType::Character || fromPage == toPage)) {
             std::memcpy(out, raw.data(), size_t(to.width));
             continue;
@@ -81,7 +87,8 @@ void RecordConverter::convert(const char *source, char *destination) const
                 ok = dbf::parseStoredDate(raw, &d);
             } else if (f.type == FieldType::Character) {
                 const QString t = dbf::decodeText(raw, fromPage).trimmed();
-                ok = dbf::parseStoredDate(QByteArrayView(t.toLatin1()), &d) || dbf::parseDateText(t, &d);
+                ok = dbf::parseStoredDate(QByteArrayView(t.toLatin1()), &d) ||
+                     dbf::parseDateText(t, &d);
             }
             if (ok && d.isValid())
                 dbf::encodeDate(d, out);

@@ -31,12 +31,14 @@ void restructureTable(const QString &folder, const QString &name, const QList<Fi
         int found = -1;
         if (!c.from.isEmpty()) {
             for (int i = 0; i < old.fields.size(); ++i) {
-                if (QString::fromLatin1(old.fields[i].name).compare(c.from, Qt::CaseInsensitive) == 0)
+                if (QString::fromLatin1(old.fields[i].name).compare(c.from, Qt::CaseInsensitive) ==
+                    0)
                     found = i;
             }
             if (found < 0)
-                throw EngineError(ErrorCode::FieldNotFound,
-                                  QStringLiteral("La tabla \"%1\" no tiene el campo %2.").arg(path, c.from));
+                throw EngineError(
+                    ErrorCode::FieldNotFound,
+                    QStringLiteral("La tabla \"%1\" no tiene el campo %2.").arg(path, c.from));
         }
         FieldDef d = c.def;
         d.name = d.name.trimmed().toUpper();
@@ -46,7 +48,8 @@ void restructureTable(const QString &folder, const QString &name, const QList<Fi
     DbfHeader header = dbf::headerFromFields(defs, old.languageDriver);
     for (FieldDescriptor &d : header.fields) {
         for (const IndexDef &tag : tags) {
-            if (tag.expression.trimmed().compare(QString::fromLatin1(d.name), Qt::CaseInsensitive) == 0)
+            if (tag.expression.trimmed().compare(QString::fromLatin1(d.name),
+                                                 Qt::CaseInsensitive) == 0)
                 d.indexFlag = 1;
         }
     }
@@ -59,7 +62,8 @@ void restructureTable(const QString &folder, const QString &name, const QList<Fi
         const QString mdxPath = productionIndexPath(path, true);
         try {
             if (!mdxPath.isEmpty())
-                storedName = MdxFile::open(openMdxFileStorage(mdxPath, false), fieldDefsOf(old))->tableName();
+                storedName = MdxFile::open(openMdxFileStorage(mdxPath, false), fieldDefsOf(old))
+                                 ->tableName();
         } catch (const EngineError &) {
             // A damaged old index is simply replaced.
         }

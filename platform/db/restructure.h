@@ -15,8 +15,8 @@
 namespace db {
 
 struct FieldChange {
-    QString from;  // the field's name in the table; empty for a new field
-    FieldDef def;  // the field as it will be
+    QString from; // the field's name in the table; empty for a new field
+    FieldDef def; // the field as it will be
 };
 
 // Throws TableNotFound, FileInUse, FieldNotFound for an unknown `from`, InvalidParameter for a bad

@@ -22,13 +22,15 @@ namespace db {
 namespace {
 
 // Appends to key a form of the field's bytes that compares with memcmp in the sort's order.
-void appendKey(QByteArray &key, const FieldDescriptor &f, const SortField &how, QByteArrayView raw, bool cp850)
+void appendKey(QByteArray &key, const FieldDescriptor &f, const SortField &how, QByteArrayView raw,
+               bool cp850)
 {
     switch (f.type) {
     case FieldType::Character: {
         QByteArray bytes = raw.toByteArray();
         if (cp850)
-            bytes = text::fromUnicode(text::toUnicode(bytes, text::CodePage::Cp850), text::CodePage::Windows1252)
+            bytes = text::fromUnicode(text::toUnicode(bytes, text::CodePage::Cp850),
+                                      text::CodePage::Windows1252)
                         .leftJustified(raw.size(), ' ', true);
         for (char c : bytes) {
             const std::uint16_t w = primaryWeight(static_cast<unsigned char>(c));
@@ -72,16 +74,20 @@ void appendKey(QByteArray &key, const FieldDescriptor &f, const SortField &how, 
 quint32 sortTable(Table &source, const QList<SortField> &fields, const QString &destPath)
 {
     if (!source.isOpen())
-        throw EngineError(ErrorCode::TableClosed, QStringLiteral("La tabla a ordenar no está abierta."));
+        throw EngineError(ErrorCode::TableClosed,
+                          QStringLiteral("La tabla a ordenar no está abierta."));
     TableFile &file = source.tableFile();
     const DbfHeader &h = file.header();
     for (const SortField &s : fields) {
         if (s.field < 0 || s.field >= h.fields.size())
             throw EngineError(ErrorCode::FieldNotFound,
-                              QStringLiteral("La tabla \"%1\" no tiene el campo número %2.").arg(source.tableName()).arg(s.field + 1));
+                              QStringLiteral("La tabla \"%1\" no tiene el campo número %2.")
+                                  .arg(source.tableName())
+                                  .arg(s.field + 1));
     }
     if (QFileInfo::exists(destPath))
-        throw EngineError(ErrorCode::TableExists, QStringLiteral("La tabla \"%1\" ya existe.").arg(destPath));
+        throw EngineError(ErrorCode::TableExists,
+                          QStringLiteral("La tabla \"%1\" ya existe.").arg(destPath));
     const bool cp850 = dbf::isCp850Driver(h.languageDriver);
 
     // Keys of the visible records, in the cursor's order.
@@ -110,7 +116,8 @@ quint32 sortTable(Table &source, const QList<SortField> &fields, const QString &
 
     std::vector<quint32> order(recNos.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&keys](quint32 a, quint32 b) { return keys[a] < keys[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](quint32 a, quint32 b) { return keys[a] < keys[b]; });
 
     DbfHeader header = emptyCopyOf(h);
     header.productionIndex = false;
@@ -128,8 +135,10 @@ quint32 sortTable(Table &source, const QList<SortField> &fields, const QString &
             writer.append(rec);
         }
         writer.finish();
-        if (::link(QFile::encodeName(temp).constData(), QFile::encodeName(destPath).constData()) != 0)
-            throw EngineError(QFileInfo::exists(destPath) ? ErrorCode::TableExists : ErrorCode::FileNoAccess,
+        if (::link(QFile::encodeName(temp).constData(), QFile::encodeName(destPath).constData()) !=
+            0)
+            throw EngineError(QFileInfo::exists(destPath) ? ErrorCode::TableExists
+                                                          : ErrorCode::FileNoAccess,
                               QStringLiteral("No se puede crear la tabla \"%1\".").arg(destPath));
     } catch (...) {
         QFile::remove(temp);

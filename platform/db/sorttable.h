@@ -15,7 +15,7 @@ namespace db {
 class Table;
 
 struct SortField {
-    int field = 0;               // position in the table, from 0
+    int field = 0; // position in the table, from 0
     bool caseInsensitive = true; // texts compared without regard to case
 };
 

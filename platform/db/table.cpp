@@ -68,8 +68,9 @@ void Table::setTableName(const QString &name)
 void Table::setCodePage(text::CodePage page)
 {
     if (isOpen())
-        throw EngineError(ErrorCode::TableOpen,
-                          QStringLiteral("No se puede cambiar la página de códigos de una tabla abierta."));
+        throw EngineError(
+            ErrorCode::TableOpen,
+            QStringLiteral("No se puede cambiar la página de códigos de una tabla abierta."));
     forcedPage_ = page;
 }
 
@@ -84,16 +85,18 @@ void Table::setReadOnly(bool readOnly)
 void Table::setExclusive(bool exclusive)
 {
     if (isOpen())
-        throw EngineError(ErrorCode::TableOpen,
-                          QStringLiteral("No se puede cambiar el uso exclusivo de una tabla abierta."));
+        throw EngineError(
+            ErrorCode::TableOpen,
+            QStringLiteral("No se puede cambiar el uso exclusivo de una tabla abierta."));
     exclusive_ = exclusive;
 }
 
 void Table::addCalculatedField(const QString &name, FieldType type, int size, int decimals)
 {
     if (isOpen())
-        throw EngineError(ErrorCode::TableOpen,
-                          QStringLiteral("Los campos calculados se declaran con la tabla cerrada."));
+        throw EngineError(
+            ErrorCode::TableOpen,
+            QStringLiteral("Los campos calculados se declaran con la tabla cerrada."));
     if (name.isEmpty() || type == FieldType::Memo)
         throw EngineError(ErrorCode::InvalidParameter,
                           QStringLiteral("Campo calculado \"%1\" no válido.").arg(name));
@@ -108,10 +111,11 @@ void Table::open()
     completePendingSwaps(databaseName_);
     const QString path = findTableFile(databaseName_, tableName_);
     if (path.isEmpty())
-        throw EngineError(ErrorCode::TableNotFound,
-                          QStringLiteral("No existe la tabla \"%1\" en \"%2\".").arg(tableName_, databaseName_));
-    std::shared_ptr<TableFile> file =
-        TableFile::open(path, exclusive_ ? TableFile::OpenMode::Exclusive : TableFile::OpenMode::Shared);
+        throw EngineError(
+            ErrorCode::TableNotFound,
+            QStringLiteral("No existe la tabla \"%1\" en \"%2\".").arg(tableName_, databaseName_));
+    std::shared_ptr<TableFile> file = TableFile::open(
+        path, exclusive_ ? TableFile::OpenMode::Exclusive : TableFile::OpenMode::Shared);
     const DbfHeader &h = file->header();
 
     std::vector<std::unique_ptr<Field>> fields;
@@ -119,14 +123,16 @@ void Table::open()
     for (const FieldDescriptor &d : h.fields) {
         const QString name = QString::fromLatin1(d.name).toUpper();
         index.insert(name, int(fields.size()));
-        fields.push_back(std::unique_ptr<Field>(
-            new Field(this, int(fields.size()), name, d.type, d.width, d.decimals, d.offset, false)));
+        fields.push_back(std::unique_ptr<Field>(new Field(this, int(fields.size()), name, d.type,
+                                                          d.width, d.decimals, d.offset, false)));
     }
     for (const CalcDef &c : calcDefs_) {
         const QString name = c.name.toUpper();
         if (index.contains(name))
-            throw EngineError(ErrorCode::InvalidParameter,
-                              QStringLiteral("El campo calculado %1 repite un campo de la tabla \"%2\".").arg(name, path));
+            throw EngineError(
+                ErrorCode::InvalidParameter,
+                QStringLiteral("El campo calculado %1 repite un campo de la tabla \"%2\".")
+                    .arg(name, path));
         index.insert(name, int(fields.size()));
         fields.push_back(std::unique_ptr<Field>(
             new Field(this, int(fields.size()), name, c.type, c.size, c.decimals, 0, true)));
@@ -141,7 +147,8 @@ void Table::open()
     fieldIndex_ = std::move(index);
     calcValues_.assign(calcDefs_.size(), QVariant());
     page_ = forcedPage_ ? *forcedPage_
-                        : (dbf::isCp850Driver(h.languageDriver) ? text::CodePage::Cp850 : text::CodePage::Windows1252);
+                        : (dbf::isCp850Driver(h.languageDriver) ? text::CodePage::Cp850
+                                                                : text::CodePage::Windows1252);
     order_ = std::make_unique<NaturalOrder>(*file_);
     filter_ = nullptr;
     tagOrder_ = nullptr;
@@ -185,10 +192,7 @@ void Table::close()
     notifyRecordChanged();
 }
 
-QString Table::filePath() const
-{
-    return file_ ? file_->path() : QString();
-}
+QString Table::filePath() const { return file_ ? file_->path() : QString(); }
 
 TableFile &Table::tableFile() const
 {
@@ -207,14 +211,12 @@ void Table::checkWritable() const
 {
     checkOpen();
     if (readOnly_ || !file_->isWritable())
-        throw EngineError(ErrorCode::TableReadOnly,
-                          QStringLiteral("La tabla \"%1\" está abierta solo para lectura.").arg(tableName_));
+        throw EngineError(
+            ErrorCode::TableReadOnly,
+            QStringLiteral("La tabla \"%1\" está abierta solo para lectura.").arg(tableName_));
 }
 
-QByteArray Table::blankRecord() const
-{
-    return QByteArray(file_->recordLength(), ' ');
-}
+QByteArray Table::blankRecord() const { return QByteArray(file_->recordLength(), ' '); }
 
 // --- Moving -------------------------------------------------------------------------------------
 
@@ -236,9 +238,10 @@ void Table::checkWalkLength(quint32 steps) const
 {
     if (steps <= file_->recordCount() + 1)
         return;
-    throw EngineError(ErrorCode::IndexCorrupt,
-                      QStringLiteral("El índice %1 de la tabla \"%2\" está dañado: su recorrido no termina.")
-                          .arg(indexName_, tableName_));
+    throw EngineError(
+        ErrorCode::IndexCorrupt,
+        QStringLiteral("El índice %1 de la tabla \"%2\" está dañado: su recorrido no termina.")
+            .arg(indexName_, tableName_));
 }
 
 quint32 Table::forwardFrom(quint32 r)
@@ -430,16 +433,15 @@ void Table::setRecNo(quint32 recNo)
     if (recNo < 1 || recNo > file_->recordCount() || !visible(recNo) ||
         !order_->contains(recNo, QByteArrayView(file_->record(recNo), file_->recordLength())))
         throw EngineError(ErrorCode::RecordNotFound,
-                          QStringLiteral("El registro %1 no está en la tabla \"%2\".").arg(recNo).arg(tableName_));
+                          QStringLiteral("El registro %1 no está en la tabla \"%2\".")
+                              .arg(recNo)
+                              .arg(tableName_));
     load(recNo);
     bof_ = eof_ = false;
     scrolled(before);
 }
 
-void Table::gotoBookmark(const Bookmark &bookmark)
-{
-    setRecNo(bookmark.recNo);
-}
+void Table::gotoBookmark(const Bookmark &bookmark) { setRecNo(bookmark.recNo); }
 
 quint32 Table::recordCount()
 {
@@ -515,7 +517,9 @@ Field &Table::field(int index) const
 {
     if (index < 0 || index >= int(fields_.size()))
         throw EngineError(ErrorCode::FieldNotFound,
-                          QStringLiteral("La tabla \"%1\" no tiene el campo número %2.").arg(tableName_).arg(index + 1));
+                          QStringLiteral("La tabla \"%1\" no tiene el campo número %2.")
+                              .arg(tableName_)
+                              .arg(index + 1));
     return *fields_[size_t(index)];
 }
 
@@ -529,8 +533,9 @@ Field &Table::fieldByName(const QString &name) const
 {
     if (Field *f = findField(name))
         return *f;
-    throw EngineError(ErrorCode::FieldNotFound,
-                      QStringLiteral("Campo \"%1\" no encontrado en la tabla \"%2\".").arg(name, tableName_));
+    throw EngineError(
+        ErrorCode::FieldNotFound,
+        QStringLiteral("Campo \"%1\" no encontrado en la tabla \"%2\".").arg(name, tableName_));
 }
 
 QByteArrayView Table::fieldBytes(int offset, int width) const
@@ -542,7 +547,8 @@ char *Table::fieldBytesForWrite(int offset)
 {
     if (state_ != State::Edit && state_ != State::Insert)
         throw EngineError(ErrorCode::NotInEditMode,
-                          QStringLiteral("La tabla \"%1\" no está en modo de edición o inserción.").arg(tableName_));
+                          QStringLiteral("La tabla \"%1\" no está en modo de edición o inserción.")
+                              .arg(tableName_));
     modified_ = true;
     return buffer_.data() + offset;
 }
@@ -576,10 +582,11 @@ void Table::edit()
     try {
         const char *rec = file_->record(cur_);
         if (rec[0] == dbf::kDeletedFlag)
-            throw EngineError(ErrorCode::RecordDeleted,
-                              QStringLiteral("Otro usuario ha borrado el registro %1 de la tabla \"%2\".")
-                                  .arg(cur_)
-                                  .arg(tableName_));
+            throw EngineError(
+                ErrorCode::RecordDeleted,
+                QStringLiteral("Otro usuario ha borrado el registro %1 de la tabla \"%2\".")
+                    .arg(cur_)
+                    .arg(tableName_));
         load(cur_);
     } catch (...) {
         unlockCurrent();
@@ -628,10 +635,7 @@ void Table::append()
     scrolled(before);
 }
 
-void Table::insert()
-{
-    append();
-}
+void Table::insert() { append(); }
 
 void Table::post()
 {
@@ -725,7 +729,8 @@ void Table::deleteRecord()
     }
     if (cur_ == 0)
         throw EngineError(ErrorCode::NoCurrentRecord,
-                          QStringLiteral("No hay ningún registro que borrar en la tabla \"%1\".").arg(tableName_));
+                          QStringLiteral("No hay ningún registro que borrar en la tabla \"%1\".")
+                              .arg(tableName_));
     if (state_ != State::Edit)
         lockCurrent();
     try {
@@ -771,10 +776,7 @@ void Table::deleteRecord()
 
 // --- Notifications ------------------------------------------------------------------------------
 
-quint32 Table::currentIdentity() const
-{
-    return state_ == State::Insert ? kNewRecord : cur_;
-}
+quint32 Table::currentIdentity() const { return state_ == State::Insert ? kNewRecord : cur_; }
 
 void Table::scrolled(quint32 before)
 {

@@ -297,7 +297,8 @@ private:
     void applyIndex();
     void applyFilters();
     TagOrder &activeTag(const char *operation);
-    QByteArray keyFromValues(const TagOrder &order, const QVariantList &values, bool lastOfGroup) const;
+    QByteArray keyFromValues(const TagOrder &order, const QVariantList &values,
+                             bool lastOfGroup) const;
     void goToFound(quint32 recNo);
     char *fieldBytesForWrite(int offset);
 
@@ -318,10 +319,10 @@ private:
     text::CodePage page_ = text::CodePage::Windows1252;
     std::shared_ptr<TableFile> file_;
     std::unique_ptr<RecordOrder> order_;
-    std::function<bool(QByteArrayView)> filter_;       // what visible() applies: both below
+    std::function<bool(QByteArrayView)> filter_; // what visible() applies: both below
     std::function<bool(QByteArrayView)> recordFilter_; // set by setRecordFilter
     std::shared_ptr<ProductionIndex> index_;
-    TagOrder *tagOrder_ = nullptr;                     // order_ when a tag is active
+    TagOrder *tagOrder_ = nullptr; // order_ when a tag is active
     QString indexName_;
     QString filterText_;
     bool filtered_ = false;

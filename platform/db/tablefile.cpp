@@ -21,13 +21,10 @@ QHash<QString, std::weak_ptr<TableFile>> &registry()
     return files;
 }
 
-QString canonical(const QString &path)
-{
-    return QFileInfo(path).canonicalFilePath();
-}
+QString canonical(const QString &path) { return QFileInfo(path).canonicalFilePath(); }
 
 constexpr int kOffsetCounter = 16; // bytes 16-19: change counter (dBASE IV multi-user reserve)
-constexpr int kStateBytes = 19;    // bytes 1-19: date, count, lengths, flags, counter
+constexpr int kStateBytes = 19; // bytes 1-19: date, count, lengths, flags, counter
 
 quint32 le32(const char *p)
 {
@@ -64,7 +61,8 @@ std::shared_ptr<TableFile> TableFile::open(const QString &path, OpenMode mode)
         if (mode == OpenMode::Exclusive && !existing->exclusive_) {
             // This process's cursors share the open file; only other processes are kept out.
             if (!existing->file_.isWritable() ||
-                !locking::tryLock(existing->file_.handle(), locking::kOpenByte, 1, locking::Kind::Exclusive, key))
+                !locking::tryLock(existing->file_.handle(), locking::kOpenByte, 1,
+                                  locking::Kind::Exclusive, key))
                 throwInUse(key);
             existing->exclusive_ = true;
         }
@@ -81,8 +79,10 @@ std::shared_ptr<TableFile> TableFile::open(const QString &path, OpenMode mode)
     }
     const bool exclusive = mode == OpenMode::Exclusive;
     if (exclusive && !file.isWritable())
-        throw EngineError(ErrorCode::FileNoAccess,
-                          QStringLiteral("La tabla \"%1\" es de solo lectura: no se puede abrir en exclusiva.").arg(key));
+        throw EngineError(
+            ErrorCode::FileNoAccess,
+            QStringLiteral("La tabla \"%1\" es de solo lectura: no se puede abrir en exclusiva.")
+                .arg(key));
     if (!locking::tryLock(file.handle(), locking::kOpenByte, 1,
                           exclusive ? locking::Kind::Exclusive : locking::Kind::Shared, key))
         throwInUse(key);
@@ -104,7 +104,8 @@ std::shared_ptr<TableFile> TableFile::open(const QString &path, OpenMode mode)
                 // Rolling back a dead writer's group after a power cut: its count may announce a
                 // record the disk lost; the rollback then gives that slot back.
                 const int recordLength = quint8(head[10]) | quint8(head[11]) << 8;
-                const qint64 fit = recordLength > 0 ? qMax<qint64>(0, (size - headerLength) / recordLength) : 0;
+                const qint64 fit =
+                    recordLength > 0 ? qMax<qint64>(0, (size - headerLength) / recordLength) : 0;
                 if (recordLength > 0 && le32(head.constData() + 4) > fit)
                     putLe32(head.data() + 4, quint32(fit));
             }
@@ -114,11 +115,13 @@ std::shared_ptr<TableFile> TableFile::open(const QString &path, OpenMode mode)
             if (e.code() != ErrorCode::TableCorrupt || attempt == 2)
                 throw;
             if (attempt == 1 && file.isWritable() && !journal::isUndoing())
-                recoverFolder(QFileInfo(key).absolutePath()); // a dead writer's group may explain it
+                recoverFolder(
+                    QFileInfo(key).absolutePath()); // a dead writer's group may explain it
         }
     }
 
-    std::shared_ptr<TableFile> shared(new TableFile(std::move(file), key, std::move(header), head.left(dbf::kPrefixSize)));
+    std::shared_ptr<TableFile> shared(
+        new TableFile(std::move(file), key, std::move(header), head.left(dbf::kPrefixSize)));
     shared->exclusive_ = exclusive;
     registry().insert(key, shared);
     if (shared->isWritable())
@@ -133,7 +136,8 @@ bool TableFile::isOpenInProcess(const QString &path)
 }
 
 TableFile::TableFile(File file, QString canonicalPath, DbfHeader header, QByteArray prefix)
-    : file_(std::move(file)), path_(std::move(canonicalPath)), header_(std::move(header)), prefix_(std::move(prefix))
+        : file_(std::move(file)), path_(std::move(canonicalPath)), header_(std::move(header)),
+          prefix_(std::move(prefix))
 {
     prefix_.resize(dbf::kPrefixSize, '\0');
     folder_ = QFileInfo(path_).absolutePath();
@@ -184,7 +188,8 @@ int TableFile::loadBlock(quint32 blockNo)
         blockSlots_.remove(b.number - 1);
     b.number = 0;
     const quint32 first = blockNo * quint32(recordsPerBlock_) + 1;
-    const int count = int(qMin<quint32>(quint32(recordsPerBlock_), header_.recordCount - first + 1));
+    const int count =
+        int(qMin<quint32>(quint32(recordsPerBlock_), header_.recordCount - first + 1));
     const qint64 bytes = qint64(count) * header_.recordLength;
     if (b.data.size() < qint64(recordsPerBlock_) * header_.recordLength)
         b.data.resize(qint64(recordsPerBlock_) * header_.recordLength);
@@ -200,12 +205,14 @@ int TableFile::loadBlock(quint32 blockNo)
 const char *TableFile::record(quint32 recNo)
 {
     if (recNo < 1 || recNo > header_.recordCount)
-        throw EngineError(ErrorCode::RecordNotFound,
-                          QStringLiteral("El registro %1 no existe en la tabla \"%2\".").arg(recNo).arg(path_));
+        throw EngineError(
+            ErrorCode::RecordNotFound,
+            QStringLiteral("El registro %1 no existe en la tabla \"%2\".").arg(recNo).arg(path_));
     const quint32 blockNo = (recNo - 1) / quint32(recordsPerBlock_);
     const int index = int((recNo - 1) % quint32(recordsPerBlock_));
     int slot = lastSlot_;
-    if (slot < 0 || blocks_[size_t(slot)].number != blockNo + 1 || index >= blocks_[size_t(slot)].count) {
+    if (slot < 0 || blocks_[size_t(slot)].number != blockNo + 1 ||
+        index >= blocks_[size_t(slot)].count) {
         slot = blockSlots_.value(blockNo, -1);
         if (slot < 0 || index >= blocks_[size_t(slot)].count) {
             if (slot >= 0) { // the block was read before the table grew: read it again
@@ -218,14 +225,19 @@ const char *TableFile::record(quint32 recNo)
                 // since the count was read: read it again before calling the table damaged.
                 revalidate();
                 if (recNo > header_.recordCount)
-                    throw EngineError(ErrorCode::RecordNotFound,
-                                      QStringLiteral("El registro %1 ya no existe en la tabla \"%2\".").arg(recNo).arg(path_));
+                    throw EngineError(
+                        ErrorCode::RecordNotFound,
+                        QStringLiteral("El registro %1 ya no existe en la tabla \"%2\".")
+                            .arg(recNo)
+                            .arg(path_));
                 slot = loadBlock(blockNo);
             }
             if (slot < 0)
-                throw EngineError(ErrorCode::TableCorrupt,
-                                  QStringLiteral("La tabla \"%1\" está dañada: el fichero es más corto que sus registros.")
-                                      .arg(path_));
+                throw EngineError(
+                    ErrorCode::TableCorrupt,
+                    QStringLiteral(
+                        "La tabla \"%1\" está dañada: el fichero es más corto que sus registros.")
+                        .arg(path_));
         }
         lastSlot_ = slot;
     }
@@ -260,9 +272,11 @@ void TableFile::storeCachedRecord(quint32 recNo, QByteArrayView data)
         return;
     Block &b = blocks_[size_t(slot)];
     if (index < b.count) {
-        std::memcpy(b.data.data() + qint64(index) * header_.recordLength, data.data(), size_t(header_.recordLength));
+        std::memcpy(b.data.data() + qint64(index) * header_.recordLength, data.data(),
+                    size_t(header_.recordLength));
     } else if (index == b.count) {
-        std::memcpy(b.data.data() + qint64(index) * header_.recordLength, data.data(), size_t(header_.recordLength));
+        std::memcpy(b.data.data() + qint64(index) * header_.recordLength, data.data(),
+                    size_t(header_.recordLength));
         ++b.count;
     }
 }
@@ -295,7 +309,8 @@ constexpr qint64 kWalkRecheckNs = 2'000'000;
 
 qint64 steadyNow()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 } // namespace
@@ -315,18 +330,21 @@ void TableFile::revalidate()
         char state[16];
         for (int look = 0;; ++look) {
             if (file_.read(4, state, sizeof state) != qint64(sizeof state))
-                throw EngineError(ErrorCode::TableCorrupt,
-                                  QStringLiteral("La tabla \"%1\" está dañada: falta su cabecera.").arg(path_));
+                throw EngineError(
+                    ErrorCode::TableCorrupt,
+                    QStringLiteral("La tabla \"%1\" está dañada: falta su cabecera.").arg(path_));
             count = le32(state);
             counter = le32(state + (kOffsetCounter - 4));
             if (journal::isUndoing() && header_.recordOffset(count + 1) > file_.size())
-                count = quint32(qMax<qint64>(0, (file_.size() - header_.headerLength) / header_.recordLength));
+                count = quint32(
+                    qMax<qint64>(0, (file_.size() - header_.headerLength) / header_.recordLength));
             // A count past the records that a second look confirms is damage, not a writer at work.
             if (count == header_.recordCount || header_.recordOffset(count + 1) <= file_.size())
                 break;
             if (look == 1)
                 throw EngineError(ErrorCode::TableCorrupt,
-                                  QStringLiteral("La tabla \"%1\" está dañada: su cabecera anuncia más registros de los que tiene.")
+                                  QStringLiteral("La tabla \"%1\" está dañada: su cabecera anuncia "
+                                                 "más registros de los que tiene.")
                                       .arg(path_));
         }
         prefix_.replace(4, sizeof state, state, sizeof state);
@@ -341,7 +359,8 @@ void TableFile::revalidate()
             o->tableChanged(*this);
     };
     readState();
-    if ((count != header_.recordCount || counter != counter_) && writeDepth_ == 0 && readDepth_ == 0 && !exclusive_) {
+    if ((count != header_.recordCount || counter != counter_) && writeDepth_ == 0 &&
+        readDepth_ == 0 && !exclusive_) {
         // Another process changed the table: what the observers read again (the index header and
         // blocks) is read once its writer is done, never half-way through its change.
         ReadLock lock(*this);
@@ -360,10 +379,11 @@ void TableFile::revalidate()
 TableFile::ReadLock::ReadLock(TableFile &file) : file_(file)
 {
     if (file_.writeDepth_ == 0 && file_.readDepth_ == 0 && !file_.exclusive_) {
-        if (!locking::lockWithin(file_.file_.handle(), locking::kWriteByte, 1, locking::Kind::Shared,
-                                 locking::writeWaitMs(), file_.path_))
+        if (!locking::lockWithin(file_.file_.handle(), locking::kWriteByte, 1,
+                                 locking::Kind::Shared, locking::writeWaitMs(), file_.path_))
             throw EngineError(ErrorCode::RecordLocked,
-                              QStringLiteral("La tabla \"%1\" está bloqueada por otro usuario.").arg(file_.path_));
+                              QStringLiteral("La tabla \"%1\" está bloqueada por otro usuario.")
+                                  .arg(file_.path_));
         taken_ = true;
     }
     ++file_.readDepth_;
@@ -380,10 +400,7 @@ namespace {
 int g_writeLocksHeld = 0;
 } // namespace
 
-int TableFile::writeLocksHeld()
-{
-    return g_writeLocksHeld;
-}
+int TableFile::writeLocksHeld() { return g_writeLocksHeld; }
 
 TableFile::WriteLock::WriteLock(TableFile &file) : file_(file)
 {
@@ -395,10 +412,7 @@ TableFile::WriteLock::WriteLock(TableFile &file, int waitMs) : file_(file)
     file_.beginWrite(waitMs);
 }
 
-TableFile::WriteLock::~WriteLock()
-{
-    file_.endWrite();
-}
+TableFile::WriteLock::~WriteLock() { file_.endWrite(); }
 
 void TableFile::beginWrite(int waitMs)
 {
@@ -406,9 +420,11 @@ void TableFile::beginWrite(int waitMs)
         ++writeDepth_;
         return;
     }
-    if (!locking::lockWithin(file_.handle(), locking::kWriteByte, 1, locking::Kind::Exclusive, waitMs, path_))
-        throw EngineError(ErrorCode::RecordLocked,
-                          QStringLiteral("La tabla \"%1\" está bloqueada por otro usuario.").arg(path_));
+    if (!locking::lockWithin(file_.handle(), locking::kWriteByte, 1, locking::Kind::Exclusive,
+                             waitMs, path_))
+        throw EngineError(
+            ErrorCode::RecordLocked,
+            QStringLiteral("La tabla \"%1\" está bloqueada por otro usuario.").arg(path_));
     ++writeDepth_;
     ++g_writeLocksHeld;
     try {
@@ -440,8 +456,9 @@ void TableFile::endWrite()
 void TableFile::writeRecord(quint32 recNo, QByteArrayView data)
 {
     if (data.size() != header_.recordLength)
-        throw EngineError(ErrorCode::InvalidParameter,
-                          QStringLiteral("Longitud de registro incorrecta para \"%1\".").arg(path_));
+        throw EngineError(
+            ErrorCode::InvalidParameter,
+            QStringLiteral("Longitud de registro incorrecta para \"%1\".").arg(path_));
     WriteLock lock(*this);
     const QByteArray old(record(recNo), header_.recordLength);
     for (RecordObserver *o : observers_)
@@ -468,8 +485,9 @@ void TableFile::writeRecord(quint32 recNo, QByteArrayView data)
 quint32 TableFile::appendRecord(QByteArrayView data)
 {
     if (data.size() != header_.recordLength)
-        throw EngineError(ErrorCode::InvalidParameter,
-                          QStringLiteral("Longitud de registro incorrecta para \"%1\".").arg(path_));
+        throw EngineError(
+            ErrorCode::InvalidParameter,
+            QStringLiteral("Longitud de registro incorrecta para \"%1\".").arg(path_));
     WriteLock lock(*this); // the count is current from here on, and no other process appends
     if (othersMayHaveGroups() && !journal::isUndoing()) {
         // A dead group's append may sit in the next slot: roll it back before filling the slot.
@@ -477,7 +495,8 @@ quint32 TableFile::appendRecord(QByteArrayView data)
         recoverFolder(folder_, &busy);
         if (busy)
             throw EngineError(ErrorCode::RecordLocked,
-                              QStringLiteral("La tabla \"%1\" está bloqueada mientras se deshacen los cambios de otro usuario.")
+                              QStringLiteral("La tabla \"%1\" está bloqueada mientras se deshacen "
+                                             "los cambios de otro usuario.")
                                   .arg(path_));
         revalidate();
     }
@@ -550,15 +569,18 @@ void TableFile::lockRecord(quint32 recNo, const void *owner)
         return;
     }
     const auto locked = [&] {
-        return EngineError(ErrorCode::RecordLocked,
-                           QStringLiteral("El registro está bloqueado por otro usuario (tabla \"%1\", registro %2).")
-                               .arg(path_)
-                               .arg(recNo));
+        return EngineError(
+            ErrorCode::RecordLocked,
+            QStringLiteral(
+                "El registro está bloqueado por otro usuario (tabla \"%1\", registro %2).")
+                .arg(path_)
+                .arg(recNo));
     };
     if (holder)
         throw locked();
     const auto kind = file_.isWritable() ? locking::Kind::Exclusive : locking::Kind::Shared;
-    if (!groupHeld_.contains(recNo) && !locking::tryLock(file_.handle(), locking::kRecordBase + recNo, 1, kind, path_))
+    if (!groupHeld_.contains(recNo) &&
+        !locking::tryLock(file_.handle(), locking::kRecordBase + recNo, 1, kind, path_))
         throw locked();
     locks_.insert(recNo, owner);
     bool busy = false;
@@ -607,10 +629,7 @@ void TableFile::addObserver(RecordObserver *observer)
         observers_.append(observer);
 }
 
-void TableFile::removeObserver(RecordObserver *observer)
-{
-    observers_.removeAll(observer);
-}
+void TableFile::removeObserver(RecordObserver *observer) { observers_.removeAll(observer); }
 
 } // namespace db
 
@@ -630,9 +649,11 @@ void TableFile::joinGroup()
 {
     if (inGroup_)
         return;
-    if (!locking::lockWithin(file_.handle(), locking::kGroupByte, 1, locking::Kind::Shared, locking::writeWaitMs(), path_))
-        throw EngineError(ErrorCode::RecordLocked,
-                          QStringLiteral("La tabla \"%1\" está bloqueada por otro usuario.").arg(path_));
+    if (!locking::lockWithin(file_.handle(), locking::kGroupByte, 1, locking::Kind::Shared,
+                             locking::writeWaitMs(), path_))
+        throw EngineError(
+            ErrorCode::RecordLocked,
+            QStringLiteral("La tabla \"%1\" está bloqueada por otro usuario.").arg(path_));
     inGroup_ = true;
     try {
         // Under the write lock the flag is current: a group that finds it clear is the only one
@@ -666,7 +687,8 @@ void TableFile::leaveGroup(bool journalLeft)
         try {
             WriteLock lock(*this);
             if (prefix_[14] == kFlagOneGroup &&
-                locking::tryLock(file_.handle(), locking::kGroupByte, 1, locking::Kind::Exclusive, path_)) {
+                locking::tryLock(file_.handle(), locking::kGroupByte, 1, locking::Kind::Exclusive,
+                                 path_)) {
                 prefix_[14] = 0;
                 writeHeaderState(header_.recordCount);
             }
@@ -688,12 +710,14 @@ void TableFile::holdForGroup(quint32 recNo)
 {
     if (groupHeld_.contains(recNo))
         return;
-    if (!locks_.contains(recNo) &&
-        !locking::tryLock(file_.handle(), locking::kRecordBase + recNo, 1, locking::Kind::Exclusive, path_))
-        throw EngineError(ErrorCode::RecordLocked,
-                          QStringLiteral("El registro está bloqueado por otro usuario (tabla \"%1\", registro %2).")
-                              .arg(path_)
-                              .arg(recNo));
+    if (!locks_.contains(recNo) && !locking::tryLock(file_.handle(), locking::kRecordBase + recNo,
+                                                     1, locking::Kind::Exclusive, path_))
+        throw EngineError(
+            ErrorCode::RecordLocked,
+            QStringLiteral(
+                "El registro está bloqueado por otro usuario (tabla \"%1\", registro %2).")
+                .arg(path_)
+                .arg(recNo));
     groupHeld_.insert(recNo);
 }
 
@@ -735,7 +759,8 @@ void TableFile::clearStaleGroupFlag()
     if (busy)
         return; // another process is rolling a dead group back: the flag is still needed
     WriteLock lock(*this);
-    if (!groupFlag() || !locking::tryLock(file_.handle(), locking::kGroupByte, 1, locking::Kind::Exclusive, path_))
+    if (!groupFlag() ||
+        !locking::tryLock(file_.handle(), locking::kGroupByte, 1, locking::Kind::Exclusive, path_))
         return;
     prefix_[14] = 0;
     try {

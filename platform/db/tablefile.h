@@ -39,9 +39,11 @@ class RecordObserver {
 public:
     virtual ~RecordObserver() = default;
     // Before the write; throwing refuses it. oldRecord is empty for an append.
-    virtual void beforeWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord);
+    virtual void beforeWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord,
+                             QByteArrayView newRecord);
     // After the bytes are in the file.
-    virtual void afterWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord);
+    virtual void afterWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord,
+                            QByteArrayView newRecord);
     // Another process (or a rolled-back group of writes) changed the table or its index: anything
     // cached from them must be read again.
     virtual void tableChanged(TableFile &file);
@@ -203,7 +205,7 @@ private:
 
     struct Block {
         quint32 number = 0; // block number + 1; 0 for a free slot
-        int count = 0;      // records held
+        int count = 0; // records held
         bool referenced = false;
         QByteArray data;
     };
@@ -218,8 +220,8 @@ private:
     QList<RecordObserver *> observers_;
     QHash<quint32, const void *> locks_;
     qint64 deletedCount_ = -1; // -1: not counted yet
-    QByteArray prefix_;        // the first 32 header bytes as last read or written
-    quint32 counter_ = 0;      // change counter, header bytes 16-19
+    QByteArray prefix_; // the first 32 header bytes as last read or written
+    quint32 counter_ = 0; // change counter, header bytes 16-19
     bool exclusive_ = false;
     int writeDepth_ = 0;
     int readDepth_ = 0;

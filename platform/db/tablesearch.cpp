@@ -67,8 +67,9 @@ void Table::setIndexFieldNames(const QString &fields)
             }
         }
     }
-    throw EngineError(ErrorCode::NoSuchIndex,
-                      QStringLiteral("La tabla \"%1\" no tiene un índice por %2.").arg(tableName_, fields));
+    throw EngineError(
+        ErrorCode::NoSuchIndex,
+        QStringLiteral("La tabla \"%1\" no tiene un índice por %2.").arg(tableName_, fields));
 }
 
 QStringList Table::indexNames() const
@@ -91,8 +92,9 @@ void Table::applyIndex()
     }
     MdxTag *tag = index_ ? index_->mdx().findTag(indexName_) : nullptr;
     if (!tag)
-        throw EngineError(ErrorCode::NoSuchIndex,
-                          QStringLiteral("La tabla \"%1\" no tiene el índice %2.").arg(tableName_, indexName_));
+        throw EngineError(
+            ErrorCode::NoSuchIndex,
+            QStringLiteral("La tabla \"%1\" no tiene el índice %2.").arg(tableName_, indexName_));
     auto order = std::make_unique<TagOrder>(index_, *tag);
     tagOrder_ = order.get();
     order_ = std::move(order);
@@ -112,7 +114,8 @@ TagOrder &Table::activeTag(const char *operation)
 // The key of a record whose key fields hold the values. With fewer values than key fields, the
 // bytes past them sort first (lastOfGroup: last) among the keys that begin with the values, in the
 // tag's order: the lowest byte, or for a descending tag the highest.
-QByteArray Table::keyFromValues(const TagOrder &order, const QVariantList &values, bool lastOfGroup) const
+QByteArray Table::keyFromValues(const TagOrder &order, const QVariantList &values,
+                                bool lastOfGroup) const
 {
     QByteArray rec(file_->recordLength(), ' ');
     const QStringList names = order.tag().expression().fieldNames();
@@ -152,7 +155,8 @@ QByteArray Table::keyFromValues(const TagOrder &order, const QVariantList &value
             }
             if (!ok)
                 throw EngineError(ErrorCode::ValueOutOfRange,
-                                  QStringLiteral("\"%1\" no es un valor válido para %2.").arg(v.toString(), names[i]));
+                                  QStringLiteral("\"%1\" no es un valor válido para %2.")
+                                      .arg(v.toString(), names[i]));
             break;
         }
     }
@@ -197,7 +201,8 @@ bool Table::findKey(const QVariantList &values)
         }
         // Keys equal but for case and accents lie together; past them there is no match.
         if (tag.keyType() != KeyType::Character || significant == tag.keyLength() ||
-            comparePrimary(reinterpret_cast<const unsigned char *>(found.constData()), want, significant) != 0)
+            comparePrimary(reinterpret_cast<const unsigned char *>(found.constData()), want,
+                           significant) != 0)
             return false;
         const QByteArray copy = rec.toByteArray();
         r = forwardFrom(order.next(r, copy));
@@ -218,7 +223,8 @@ void Table::findNearest(const QVariantList &values)
     eof_ = true;
 }
 
-void Table::setRange(const QVariantList &start, const QVariantList &end, bool startExcluded, bool endExcluded)
+void Table::setRange(const QVariantList &start, const QVariantList &end, bool startExcluded,
+                     bool endExcluded)
 {
     TagOrder &order = activeTag("SetRange");
     std::optional<QByteArray> lo;
@@ -282,7 +288,8 @@ void Table::applyFilters()
         }
         if (!field)
             throw EngineError(ErrorCode::InvalidParameter,
-                              QStringLiteral("Filtro no válido en la tabla \"%1\": %2").arg(tableName_, filterText_));
+                              QStringLiteral("Filtro no válido en la tabla \"%1\": %2")
+                                  .arg(tableName_, filterText_));
         ParsedFilter f;
         f.offset = field->offset;
         f.width = field->width;
@@ -298,7 +305,8 @@ void Table::applyFilters()
         // text followed by the lowest bytes and the text followed by the highest: the walk
         // starts and ends there instead of passing every other record.
         if (tagOrder_ && !tagOrder_->tag().descending() && f.text.size() <= f.width &&
-            tagOrder_->tag().expression().leadingRawWidth(QString::fromLatin1(field->name)) == f.width) {
+            tagOrder_->tag().expression().leadingRawWidth(QString::fromLatin1(field->name)) ==
+                f.width) {
             const int rest = tagOrder_->tag().keyLength() - int(f.text.size());
             low = f.text + QByteArray(rest, '\0');
             high = f.text + QByteArray(rest, '\xFF');
@@ -357,8 +365,9 @@ void Table::deleteIndex(const QString &tag)
 {
     checkBrowseMode();
     if (!index_ || !index_->mdx().findTag(tag))
-        throw EngineError(ErrorCode::NoSuchIndex,
-                          QStringLiteral("La tabla \"%1\" no tiene el índice %2.").arg(tableName_, tag));
+        throw EngineError(
+            ErrorCode::NoSuchIndex,
+            QStringLiteral("La tabla \"%1\" no tiene el índice %2.").arg(tableName_, tag));
     if (tagOrder_ && tagOrder_->tag().name().compare(tag.trimmed(), Qt::CaseInsensitive) == 0) {
         indexName_.clear();
         applyIndex();

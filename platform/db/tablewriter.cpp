@@ -36,7 +36,8 @@ void TableWriter::append(QByteArrayView record)
                               .arg(record.size())
                               .arg(header_.recordLength));
     if (count_ == 0xFFFFFFFFu)
-        throw EngineError(ErrorCode::ValueOutOfRange, QStringLiteral("La tabla no admite más registros."));
+        throw EngineError(ErrorCode::ValueOutOfRange,
+                          QStringLiteral("La tabla no admite más registros."));
     pending_.append(record.data(), record.size());
     ++count_;
     if (pending_.size() >= kChunkBytes)

@@ -49,10 +49,7 @@ void reportControlError(std::exception_ptr failure)
 
 DataSource::DataSource(QObject *parent) : QObject(parent) {}
 
-DataSource::DataSource(Table *table, QObject *parent) : QObject(parent)
-{
-    setTable(table);
-}
+DataSource::DataSource(Table *table, QObject *parent) : QObject(parent) { setTable(table); }
 
 DataSource::~DataSource()
 {
@@ -122,10 +119,7 @@ void DataSource::fieldChanged(Field &field)
     emit fieldChanged(field.name());
 }
 
-void DataSource::recordChanged(Table &)
-{
-    refreshAll();
-}
+void DataSource::recordChanged(Table &) { refreshAll(); }
 
 void DataSource::refreshAll()
 {
@@ -215,10 +209,7 @@ bool FieldLink::commit()
     return true;
 }
 
-void FieldLink::reset()
-{
-    refresh();
-}
+void FieldLink::reset() { refresh(); }
 
 void FieldLink::refresh()
 {
@@ -257,10 +248,7 @@ void FieldLink::commitOnExit()
     }
 }
 
-FieldLink *FieldLink::of(QWidget *control)
-{
-    return dynamic_cast<FieldLink *>(control);
-}
+FieldLink *FieldLink::of(QWidget *control) { return dynamic_cast<FieldLink *>(control); }
 
 bool commitFocusedControl(QWidget *window)
 {

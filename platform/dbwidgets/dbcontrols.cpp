@@ -41,10 +41,7 @@ bool DBEdit::differs(Field &field) const
     return t != fieldText(field, true) && t != fieldText(field, false);
 }
 
-void DBEdit::writeField(Field &field)
-{
-    field.setText(text());
-}
+void DBEdit::writeField(Field &field) { field.setText(text()); }
 
 bool DBEdit::changesText(QKeyEvent *event)
 {
@@ -98,7 +95,7 @@ void DBEdit::focusOutEvent(QFocusEvent *event)
 DBCheckBox::DBCheckBox(QWidget *parent) : QCheckBox(parent), FieldLink(this) {}
 
 DBCheckBox::DBCheckBox(const QString &text, QWidget *parent)
-    : QCheckBox(text, parent), FieldLink(this)
+        : QCheckBox(text, parent), FieldLink(this)
 {
 }
 
@@ -121,15 +118,9 @@ bool DBCheckBox::fieldChecked(Field &field) const
     return field.asString().trimmed().compare(checked_, Qt::CaseInsensitive) == 0;
 }
 
-void DBCheckBox::showField(Field *field)
-{
-    setChecked(field && fieldChecked(*field));
-}
+void DBCheckBox::showField(Field *field) { setChecked(field && fieldChecked(*field)); }
 
-bool DBCheckBox::differs(Field &field) const
-{
-    return isChecked() != fieldChecked(field);
-}
+bool DBCheckBox::differs(Field &field) const { return isChecked() != fieldChecked(field); }
 
 void DBCheckBox::writeField(Field &field)
 {
@@ -164,10 +155,7 @@ DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent), FieldLink(this)
     setReadOnly(true);
 }
 
-QString DBMemo::storedText() const
-{
-    return toPlainText().replace(u'\n', QStringLiteral("\r\n"));
-}
+QString DBMemo::storedText() const { return toPlainText().replace(u'\n', QStringLiteral("\r\n")); }
 
 void DBMemo::showField(Field *field)
 {
@@ -178,23 +166,17 @@ void DBMemo::showField(Field *field)
     setReadOnly(!canModify());
 }
 
-bool DBMemo::differs(Field &field) const
-{
-    return storedText() != field.asString();
-}
+bool DBMemo::differs(Field &field) const { return storedText() != field.asString(); }
 
-void DBMemo::writeField(Field &field)
-{
-    field.setText(storedText());
-}
+void DBMemo::writeField(Field &field) { field.setText(storedText()); }
 
 void DBMemo::keyPressEvent(QKeyEvent *event)
 {
     const bool changes = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-        event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
-        event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
-        (!event->text().isEmpty() && event->text().at(0).isPrint() &&
-         !(event->modifiers() & Qt::ControlModifier));
+                         event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
+                         event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
+                         (!event->text().isEmpty() && event->text().at(0).isPrint() &&
+                          !(event->modifiers() & Qt::ControlModifier));
     if (!isReadOnly() && changes && !ensureEditable()) {
         event->accept();
         return;

@@ -170,8 +170,9 @@ RegValue::Type readData(QStringView data, const QString &hex, QString &text)
 
 bool isSameOrBelow(const QString &folded, const QString &foldedKey)
 {
-    return folded == foldedKey
-           || (folded.size() > foldedKey.size() && folded.startsWith(foldedKey) && folded[foldedKey.size()] == u'\\');
+    return folded == foldedKey ||
+           (folded.size() > foldedKey.size() && folded.startsWith(foldedKey) &&
+            folded[foldedKey.size()] == u'\\');
 }
 
 } // namespace
@@ -218,8 +219,9 @@ void RegDocument::classify()
                 hex = data.mid(data.indexOf(u':') + 1).toString();
                 // A long entry goes on over lines that end in "\".
                 size_t j = i;
-                while (QStringView(lines_[j].text).trimmed().endsWith(u'\\') && j + 1 < lines_.size()
-                       && isHexContinuation(QStringView(lines_[j + 1].text).trimmed())) {
+                while (QStringView(lines_[j].text).trimmed().endsWith(u'\\') &&
+                       j + 1 < lines_.size() &&
+                       isHexContinuation(QStringView(lines_[j + 1].text).trimmed())) {
                     ++j;
                     lines_[j].kind = Line::More;
                     hex += lines_[j].text;

@@ -35,8 +35,8 @@ namespace reg {
 
 struct RegValue {
     enum class Type { Text, Integer, Unreadable };
-    QString name;   // empty: the key's default value
-    QString text;   // Text: the text; Integer: its decimal text; Unreadable: empty
+    QString name; // empty: the key's default value
+    QString text; // Text: the text; Integer: its decimal text; Unreadable: empty
     Type type = Type::Text;
 };
 
@@ -79,11 +79,11 @@ private:
     struct Line {
         enum Kind { Other, Key, Value, More } kind = Other; // More: continuation of the entry above
         QString text;
-        QByteArray kept;  // bytes written back while the line is unchanged (see textlines.h)
+        QByteArray kept; // bytes written back while the line is unchanged (see textlines.h)
         bool crlf = false;
-        QString key;      // Key: its key as written
-        QString folded;   // Key: foldKey of its key
-        RegValue value;   // Value
+        QString key; // Key: its key as written
+        QString folded; // Key: foldKey of its key
+        RegValue value; // Value
     };
 
     void classify();
@@ -98,9 +98,9 @@ private:
 
 // A store file read: its document, or why it could not be read.
 struct RegFileRead {
-    RegDocument document;  // empty when the file is missing or could not be read
-    bool ok = true;        // false when the file exists but could not be read
-    QString error;         // then: "No se puede leer el fichero <path>: <reason>"
+    RegDocument document; // empty when the file is missing or could not be read
+    bool ok = true; // false when the file exists but could not be read
+    QString error; // then: "No se puede leer el fichero <path>: <reason>"
 };
 RegFileRead readRegFile(const QString &path);
 

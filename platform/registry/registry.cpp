@@ -76,7 +76,9 @@ bool changeUserFile(QString &error, Change change)
     const QString file = Registry::userFile();
     const QString folder = QFileInfo(file).absolutePath();
     if (!QDir().mkpath(folder)) {
-        error = QStringLiteral("No se puede escribir el fichero %1: no se puede crear la carpeta %2").arg(file, folder);
+        error =
+            QStringLiteral("No se puede escribir el fichero %1: no se puede crear la carpeta %2")
+                .arg(file, folder);
         return false;
     }
     text::FileReplaceLock lock(file);
@@ -91,8 +93,10 @@ bool changeUserFile(QString &error, Change change)
     }
     RegDocument doc = RegDocument::fromBytes(read.bytes);
     if (doc.lostText()) {
-        error = QStringLiteral("No se puede escribir el fichero %1: parte de su texto no se ha podido leer "
-                               "(UTF-16 dañado) y se perdería").arg(file);
+        error = QStringLiteral(
+                    "No se puede escribir el fichero %1: parte de su texto no se ha podido leer "
+                    "(UTF-16 dañado) y se perdería")
+                    .arg(file);
         return false;
     }
     if (!change(doc))
@@ -108,9 +112,12 @@ bool changeUserFile(QString &error, Change change)
 QString rootKeyName(RootKey root)
 {
     switch (root) {
-    case RootKey::LocalMachine: return QStringLiteral("HKEY_LOCAL_MACHINE");
-    case RootKey::CurrentUser: return QStringLiteral("HKEY_CURRENT_USER");
-    case RootKey::Users: return QStringLiteral("HKEY_USERS");
+    case RootKey::LocalMachine:
+        return QStringLiteral("HKEY_LOCAL_MACHINE");
+    case RootKey::CurrentUser:
+        return QStringLiteral("HKEY_CURRENT_USER");
+    case RootKey::Users:
+        return QStringLiteral("HKEY_USERS");
     }
     return {};
 }
@@ -188,7 +195,7 @@ bool Registry::deleteKey(const QString &path)
     const QList<RegDocument> layers = loadLayers();
     for (int i = 0; i + 1 < layers.size(); ++i)
         if (hasKeyOrBelow(layers[i], folded))
-            return false;   // part of it is machine-wide
+            return false; // part of it is machine-wide
     if (!hasKeyOrBelow(layers.last(), folded))
         return false;
     const bool done = changeUserFile(error_, [&](RegDocument &doc) {
@@ -229,10 +236,7 @@ QStringList Registry::keyNames() const
     return names;
 }
 
-bool Registry::hasSubKeys() const
-{
-    return !keyNames().isEmpty();
-}
+bool Registry::hasSubKeys() const { return !keyNames().isEmpty(); }
 
 namespace {
 
@@ -342,7 +346,8 @@ QString Registry::userFile()
     const QString folder = qEnvironmentVariable("QUANTORIA_REGISTRO");
     if (!folder.isEmpty())
         return QDir(folder).filePath(QStringLiteral("registro.reg"));
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(kFileName);
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(kFileName);
 }
 
 QStringList Registry::machineFiles()

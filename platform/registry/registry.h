@@ -49,7 +49,10 @@ public:
     // Forgets the open key; the root is current again.
     void closeKey();
     // The open key's path without the root, beginning with "\" ("" at the root).
-    QString currentPath() const { return current_.isEmpty() ? QString() : QLatin1Char('\\') + current_; }
+    QString currentPath() const
+    {
+        return current_.isEmpty() ? QString() : QLatin1Char('\\') + current_;
+    }
     bool isKeyOpen() const { return open_; }
 
     // True when the key exists (in any file).
@@ -91,7 +94,7 @@ private:
     bool writeValue(const QString &name, const QString &text, bool isInteger);
 
     RootKey root_;
-    QString current_;   // path below the root, without leading "\"
+    QString current_; // path below the root, without leading "\"
     bool open_ = false;
     bool readOnly_ = false;
     QString error_;

@@ -31,8 +31,7 @@ void failIniWritesAfter(qint64 bytes) { failFileWritesAfter(bytes); }
 
 IniFile::IniFile() = default;
 
-IniFile::IniFile(const QString &fileName)
-    : fileName_(fileName)
+IniFile::IniFile(const QString &fileName) : fileName_(fileName)
 {
     const FileRead read = readWholeFile(fileName);
     switch (read.state) {
@@ -64,10 +63,7 @@ IniFile IniFile::fromText(const QString &text)
     return ini;
 }
 
-void IniFile::parse(const QString &text)
-{
-    setLines(splitLines(text));
-}
+void IniFile::parse(const QString &text) { setLines(splitLines(text)); }
 
 void IniFile::load(const QByteArray &bytes)
 {
@@ -189,7 +185,8 @@ bool IniFile::readBool(const QString &section, const QString &key, bool def) con
     return unquoted(rawValue(i)) == QStringLiteral("Sí");
 }
 
-QStringList IniFile::readList(const QString &section, const QString &key, const QStringList &def) const
+QStringList IniFile::readList(const QString &section, const QString &key,
+                              const QStringList &def) const
 {
     const int i = findKey(section, key);
     if (i < 0)
@@ -202,7 +199,10 @@ QStringList IniFile::readList(const QString &section, const QString &key, const 
 
 bool IniFile::sectionExists(const QString &section) const { return findSection(section) >= 0; }
 
-bool IniFile::valueExists(const QString &section, const QString &key) const { return findKey(section, key) >= 0; }
+bool IniFile::valueExists(const QString &section, const QString &key) const
+{
+    return findKey(section, key) >= 0;
+}
 
 QStringList IniFile::readSection(const QString &section) const
 {
@@ -262,7 +262,9 @@ QStringList IniFile::readSections() const
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     QString v = value;
-    v.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    v.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+        .replace(u'\r', u' ')
+        .replace(u'\n', u' ');
     const bool quoted = v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"');
     if (!quoted && !v.isEmpty() && (v.front().isSpace() || v.back().isSpace()))
         v = u'"' + v + u'"';
@@ -292,7 +294,8 @@ bool IniFile::setValue(const QString &section, const QString &key, const QString
         head.kind = Line::Section;
         head.name = section.trimmed();
         if (!lines_.empty() && !lines_.back().text.trimmed().isEmpty())
-            lines_.push_back(makeLine(QString())); // a blank line between sections, for the reader's eye
+            lines_.push_back(
+                makeLine(QString())); // a blank line between sections, for the reader's eye
         lines_.push_back(head);
         lines_.push_back(line);
     } else {
@@ -370,8 +373,9 @@ void IniFile::record(Change change)
         return; // nothing read from a file: nothing to merge with
     // A later change of a key (or of its whole section) makes an earlier one of it pointless.
     std::erase_if(changes_, [&](const Change &c) {
-        return sameName(c.section, change.section)
-               && (change.kind == Change::Erase || (c.kind != Change::Erase && sameName(c.key, change.key)));
+        return sameName(c.section, change.section) &&
+               (change.kind == Change::Erase ||
+                (c.kind != Change::Erase && sameName(c.key, change.key)));
     });
     changes_.push_back(std::move(change));
 }
@@ -379,9 +383,15 @@ void IniFile::record(Change change)
 void IniFile::apply(const Change &change)
 {
     switch (change.kind) {
-    case Change::Set: setValue(change.section, change.key, change.value); break;
-    case Change::Delete: removeKey(change.section, change.key); break;
-    case Change::Erase: removeSection(change.section); break;
+    case Change::Set:
+        setValue(change.section, change.key, change.value);
+        break;
+    case Change::Delete:
+        removeKey(change.section, change.key);
+        break;
+    case Change::Erase:
+        removeSection(change.section);
+        break;
     }
 }
 
@@ -446,7 +456,8 @@ bool IniFile::updateFile()
         }
     }
     if (lostText_)
-        return fail(QStringLiteral("parte de su texto no se ha podido leer (UTF-16 dañado) y se perdería"));
+        return fail(
+            QStringLiteral("parte de su texto no se ha podido leer (UTF-16 dañado) y se perdería"));
     const QByteArray bytes = toBytes();
     if (origin_ != Origin::Read || bytes != originBytes_) {
         QString reason;

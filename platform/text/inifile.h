@@ -50,7 +50,8 @@ public:
 
     // The value, trimmed and without one pair of enclosing double quotes; `def` when the key is
     // missing.
-    QString readString(const QString &section, const QString &key, const QString &def = QString()) const;
+    QString readString(const QString &section, const QString &key,
+                       const QString &def = QString()) const;
     // A decimal integer (also "$1F" and "0x1F" hexadecimal); `def` when missing or not a number.
     int readInteger(const QString &section, const QString &key, int def) const;
     // A number with "," decimal ("." accepted when there is no ","); `def` when missing or not one.
@@ -59,7 +60,8 @@ public:
     bool readBool(const QString &section, const QString &key, bool def) const;
     // The items of a comma text in parentheses "(a,b,c)" (parentheses optional); `def` when
     // missing. "()" is an empty list.
-    QStringList readList(const QString &section, const QString &key, const QStringList &def = {}) const;
+    QStringList readList(const QString &section, const QString &key,
+                         const QStringList &def = {}) const;
 
     bool sectionExists(const QString &section) const;
     bool valueExists(const QString &section, const QString &key) const;
@@ -114,8 +116,8 @@ public:
 private:
     struct Line {
         enum Kind { Other, Section, Key } kind = Other;
-        QString text;    // the line as read or written
-        QString name;    // section or key name, trimmed
+        QString text; // the line as read or written
+        QString name; // section or key name, trimmed
         QByteArray kept; // bytes written back while the line is unchanged (see textlines.h)
         bool crlf = false;
     };
@@ -124,7 +126,7 @@ private:
     struct Change {
         enum Kind { Set, Delete, Erase } kind;
         QString section;
-        QString key;   // Set, Delete
+        QString key; // Set, Delete
         QString value; // Set: the value as written after the "="
     };
     // What the file held when this object last read or wrote it.
@@ -134,8 +136,8 @@ private:
     void load(const QByteArray &bytes);
     void setLines(TextLines &&decoded);
     Line makeLine(QString text) const;
-    int findSection(const QString &section) const;        // index of the header line, or -1
-    int sectionEnd(int header) const;                      // index after the section's last line
+    int findSection(const QString &section) const; // index of the header line, or -1
+    int sectionEnd(int header) const; // index after the section's last line
     int findKey(const QString &section, const QString &key) const; // index of the key line, or -1
     QString rawValue(int line) const;
     bool setValue(const QString &section, const QString &key, const QString &value);

@@ -12,7 +12,7 @@ namespace {
 struct Decimal {
     bool negative = false;
     std::string digits; // no leading or trailing zeros; empty for zero
-    int point = 0;      // how many digits stand before the decimal point (may be <= 0 or > size)
+    int point = 0; // how many digits stand before the decimal point (may be <= 0 or > size)
 
     bool isZero() const { return digits.empty(); }
 };
@@ -24,14 +24,16 @@ Decimal toDecimal(double value)
     if (value == 0)
         return d;
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
     const std::string_view text(buf, res.ptr - buf);
     const auto e = text.find('e');
     for (char c : text.substr(0, e))
         if (c >= '0' && c <= '9')
             d.digits.push_back(c);
     int exponent = 0;
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
+                    exponent);
     d.point = exponent + 1;
     while (!d.digits.empty() && d.digits.back() == '0')
         d.digits.pop_back();
@@ -176,10 +178,10 @@ QString exponentText(double value, int precision)
 // ---- FormatFloat masks ----
 
 struct SectionShape {
-    int intPlaces = 0;  // digit places before the decimal point
-    int minInt = 0;     // digits always shown before the point
-    int decPlaces = 0;  // digit places after the point
-    int minDec = 0;     // decimals always shown
+    int intPlaces = 0; // digit places before the decimal point
+    int minInt = 0; // digits always shown before the point
+    int decPlaces = 0; // digit places after the point
+    int minDec = 0; // decimals always shown
     bool thousands = false;
 };
 
@@ -239,7 +241,8 @@ QString renderSection(QStringView section, const SectionShape &shape, const Deci
     if (int(whole.size()) < shape.minInt)
         whole.insert(0, shape.minInt - whole.size(), '0');
     const int length = int(whole.size());
-    const int shownDecimals = std::max(shape.minDec, std::min(shape.decPlaces, significantDecimals(d)));
+    const int shownDecimals =
+        std::max(shape.minDec, std::min(shape.decPlaces, significantDecimals(d)));
 
     QString out = minus ? QStringLiteral("-") : QString();
     auto emitDigit = [&](int k) {
@@ -482,7 +485,8 @@ QString format(QStringView fmt, const QVariantList &args)
             break;
         case 'x': {
             const qint64 v = arg.toLongLong();
-            const quint64 bits = (v < 0 && v >= INT32_MIN) ? quint64(quint32(qint32(v))) : quint64(v);
+            const quint64 bits =
+                (v < 0 && v >= INT32_MIN) ? quint64(quint32(qint32(v))) : quint64(v);
             piece = QString::number(bits, 16).toUpper();
             if (precision > piece.size())
                 piece = piece.rightJustified(precision, u'0');
@@ -503,7 +507,8 @@ QString format(QStringView fmt, const QVariantList &args)
             piece = formatFixed(arg.toDouble(), precision < 0 ? 2 : precision, true);
             break;
         case 'm':
-            piece = formatFixed(arg.toDouble(), precision < 0 ? 2 : precision, true) + QStringLiteral(" €");
+            piece = formatFixed(arg.toDouble(), precision < 0 ? 2 : precision, true) +
+                    QStringLiteral(" €");
             break;
         case 'e':
             piece = exponentText(arg.toDouble(), precision < 0 ? 15 : precision);

@@ -96,19 +96,30 @@ QString systemReason(int err)
 {
     switch (err) {
     case ENOSPC:
-    case EDQUOT: return QStringLiteral("no queda espacio en el disco");
+    case EDQUOT:
+        return QStringLiteral("no queda espacio en el disco");
     case EACCES:
-    case EPERM: return QStringLiteral("no hay permiso para hacerlo");
-    case EROFS: return QStringLiteral("el disco es de solo lectura");
-    case ENOENT: return QStringLiteral("la carpeta no existe");
-    case ENOTDIR: return QStringLiteral("una parte de la ruta no es una carpeta");
-    case EISDIR: return QStringLiteral("en su lugar hay una carpeta");
-    case EFBIG: return QStringLiteral("el fichero supera el tamaño máximo permitido");
-    case EIO: return QStringLiteral("error de lectura o escritura en el disco");
-    case ENAMETOOLONG: return QStringLiteral("el nombre es demasiado largo");
+    case EPERM:
+        return QStringLiteral("no hay permiso para hacerlo");
+    case EROFS:
+        return QStringLiteral("el disco es de solo lectura");
+    case ENOENT:
+        return QStringLiteral("la carpeta no existe");
+    case ENOTDIR:
+        return QStringLiteral("una parte de la ruta no es una carpeta");
+    case EISDIR:
+        return QStringLiteral("en su lugar hay una carpeta");
+    case EFBIG:
+        return QStringLiteral("el fichero supera el tamaño máximo permitido");
+    case EIO:
+        return QStringLiteral("error de lectura o escritura en el disco");
+    case ENAMETOOLONG:
+        return QStringLiteral("el nombre es demasiado largo");
     case EMFILE:
-    case ENFILE: return QStringLiteral("hay demasiados ficheros abiertos");
-    default: return QString::fromLocal8Bit(std::strerror(err));
+    case ENFILE:
+        return QStringLiteral("hay demasiados ficheros abiertos");
+    default:
+        return QString::fromLocal8Bit(std::strerror(err));
     }
 }
 
@@ -161,12 +172,13 @@ FileRead readWholeFile(const QString &path)
 }
 
 FileReplaceLock::FileReplaceLock(const QString &path, int timeoutMs)
-    : path_(path), target_(followLinks(path)), lockPath_(target_ + QStringLiteral(".lock"))
+        : path_(path), target_(followLinks(path)), lockPath_(target_ + QStringLiteral(".lock"))
 {
     const QDeadlineTimer deadline(timeoutMs);
     const QByteArray lockName = native(lockPath_);
     for (;;) {
-        const int fd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const int fd =
+            ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0) {
             error_ = writeError(path_, systemReason(errno));
             return;
@@ -179,16 +191,18 @@ FileReplaceLock::FileReplaceLock(const QString &path, int timeoutMs)
         }
         if (err != 0) {
             ::close(fd);
-            error_ = writeError(path_, err == EWOULDBLOCK
-                                           ? QStringLiteral("otro proceso lo está guardando y no termina")
-                                           : QStringLiteral("no se puede bloquear (%1)").arg(systemReason(err)));
+            error_ = writeError(
+                path_, err == EWOULDBLOCK
+                           ? QStringLiteral("otro proceso lo está guardando y no termina")
+                           : QStringLiteral("no se puede bloquear (%1)").arg(systemReason(err)));
             return;
         }
         // The previous holder removes the lock file as it lets go: a lock taken on a removed
         // file holds nothing, so the file now at the name is locked instead.
-        struct stat held {}, named {};
-        if (::fstat(fd, &held) == 0 && ::stat(lockName.constData(), &named) == 0 && held.st_dev == named.st_dev
-            && held.st_ino == named.st_ino) {
+        struct stat held {
+        }, named{};
+        if (::fstat(fd, &held) == 0 && ::stat(lockName.constData(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
             fd_ = fd;
             return;
         }
@@ -226,7 +240,8 @@ bool FileReplaceLock::replace(const QByteArray &bytes, QString *error)
         return false;
     };
     ::unlink(temp.constData());
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return fail(errno, -1);
     struct stat old {};

@@ -15,8 +15,8 @@ namespace text {
 
 struct FileRead {
     enum State { Missing, Read, Failed } state = Missing;
-    QByteArray bytes;  // Read: the whole file
-    QString error;     // Failed: "No se puede leer el fichero <path>: <reason>"
+    QByteArray bytes; // Read: the whole file
+    QString error; // Failed: "No se puede leer el fichero <path>: <reason>"
 };
 
 // Reads a whole regular file. Missing when there is no such file (ENOENT); Failed for anything
@@ -45,8 +45,8 @@ public:
     bool replace(const QByteArray &bytes, QString *error);
 
 private:
-    QString path_;    // as given
-    QString target_;  // the file written: path_ with its symbolic links followed
+    QString path_; // as given
+    QString target_; // the file written: path_ with its symbolic links followed
     QString lockPath_;
     int fd_ = -1;
     QString error_;

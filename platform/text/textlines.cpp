@@ -29,8 +29,8 @@ int sequenceAt(const uchar *p, qsizetype left)
         if (!isContinuation(p[i]))
             return 0;
     // Overlong forms, surrogates and code points past U+10FFFF.
-    if ((p[0] == 0xE0 && p[1] < 0xA0) || (p[0] == 0xED && p[1] >= 0xA0) || (p[0] == 0xF0 && p[1] < 0x90)
-        || (p[0] == 0xF4 && p[1] >= 0x90))
+    if ((p[0] == 0xE0 && p[1] < 0xA0) || (p[0] == 0xED && p[1] >= 0xA0) ||
+        (p[0] == 0xF0 && p[1] < 0x90) || (p[0] == 0xF4 && p[1] >= 0x90))
         return 0;
     return n;
 }
@@ -58,8 +58,8 @@ bool isPlainWindows1252(QByteArrayView line)
     const qsizetype size = line.size();
     for (qsizetype i = 0; i < size; ++i) {
         const uchar b = p[i];
-        if ((b < 0x20 && b != '\t') || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90
-            || b == 0x9D)
+        if ((b < 0x20 && b != '\t') || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F ||
+            b == 0x90 || b == 0x9D)
             return false;
         if (b >= 0x80 && sequenceAt(p + i, size - i) > 0)
             return false;
@@ -90,7 +90,8 @@ QString decodeUtf16(QByteArrayView bytes, bool bigEndian, bool *broken)
     char16_t *dst = reinterpret_cast<char16_t *>(out.data());
     const auto *p = reinterpret_cast<const uchar *>(bytes.data());
     for (qsizetype i = 0; i < units; ++i)
-        dst[i] = bigEndian ? char16_t(p[2 * i] << 8 | p[2 * i + 1]) : char16_t(p[2 * i + 1] << 8 | p[2 * i]);
+        dst[i] = bigEndian ? char16_t(p[2 * i] << 8 | p[2 * i + 1])
+                           : char16_t(p[2 * i + 1] << 8 | p[2 * i]);
     *broken = bytes.size() % 2 != 0;
     for (qsizetype i = 0; i < units && !*broken; ++i) {
         if (QChar::isHighSurrogate(dst[i]) && i + 1 < units && QChar::isLowSurrogate(dst[i + 1]))

@@ -22,16 +22,17 @@
 namespace text {
 
 struct TextLine {
-    QString text;       // the line without its line break
-    QByteArray kept;    // the bytes to write back while the line is unchanged; null: its text in UTF-8
-    bool crlf = false;  // the line ended in "\r\n"
+    QString text; // the line without its line break
+    QByteArray kept; // the bytes to write back while the line is unchanged; null: its text in UTF-8
+    bool crlf = false; // the line ended in "\r\n"
 };
 
 struct TextLines {
     std::vector<TextLine> lines;
-    bool bom = false;      // the file began with a UTF-8 byte-order mark
-    bool crlf = false;     // some line ended in "\r\n": new lines are written so too
-    bool lostText = false; // a UTF-16 file with a broken sequence: part of its text could not be read
+    bool bom = false; // the file began with a UTF-8 byte-order mark
+    bool crlf = false; // some line ended in "\r\n": new lines are written so too
+    bool lostText =
+        false; // a UTF-16 file with a broken sequence: part of its text could not be read
 };
 
 // Splits and decodes the bytes of a file. A UTF-8 byte-order mark is dropped; the final line

@@ -39,19 +39,30 @@ inline QStringList ErroresDeEstructura(const db::TableLayout &t, int anchoMaximo
         registro += f.width;
         bool bien = true;
         switch (f.type) {
-        case FieldType::Character: bien = f.width >= 1 && f.width <= 254 && f.decimals == 0; break;
+        case FieldType::Character:
+            bien = f.width >= 1 && f.width <= 254 && f.decimals == 0;
+            break;
         case FieldType::Numeric:
         case FieldType::Float:
             // Room for the sign, the digits and the point: decimals <= width - 2.
-            bien = f.width >= 1 && f.width <= 20 && f.decimals >= 0
-                   && (f.decimals == 0 || f.decimals <= f.width - 2);
+            bien = f.width >= 1 && f.width <= 20 && f.decimals >= 0 &&
+                   (f.decimals == 0 || f.decimals <= f.width - 2);
             break;
-        case FieldType::Date: bien = f.width == 8 && f.decimals == 0; break;
-        case FieldType::Logical: bien = f.width == 1 && f.decimals == 0; break;
-        case FieldType::Memo: bien = f.width == 10 && f.decimals == 0; break;
+        case FieldType::Date:
+            bien = f.width == 8 && f.decimals == 0;
+            break;
+        case FieldType::Logical:
+            bien = f.width == 1 && f.decimals == 0;
+            break;
+        case FieldType::Memo:
+            bien = f.width == 10 && f.decimals == 0;
+            break;
         }
         if (!bien)
-            errores << QStringLiteral("ancho no válido: %1 (%2,%3)").arg(donde).arg(f.width).arg(f.decimals);
+            errores << QStringLiteral("ancho no válido: %1 (%2,%3)")
+                           .arg(donde)
+                           .arg(f.width)
+                           .arg(f.decimals);
     }
     if (registro > 4000)
         errores << QStringLiteral("%1: registro de %2 bytes").arg(t.name).arg(registro);
@@ -60,7 +71,8 @@ inline QStringList ErroresDeEstructura(const db::TableLayout &t, int anchoMaximo
         errores << QStringLiteral("%1: %2 etiquetas").arg(t.name).arg(t.indexes.size());
     QSet<QString> etiquetas;
     static const QRegularExpression termino(
-        QStringLiteral("^(?:(UPPER|DTOS)\\(([A-Z0-9_]+)\\)|STR\\(([A-Z0-9_]+)(?:,(\\d+)(?:,(\\d+))?)?\\)|([A-Z0-9_]+))$"));
+        QStringLiteral("^(?:(UPPER|DTOS)\\(([A-Z0-9_]+)\\)|STR\\(([A-Z0-9_]+)(?:,(\\d+)(?:,(\\d+))?"
+                       ")?\\)|([A-Z0-9_]+))$"));
     for (const db::IndexDef &ix : t.indexes) {
         const QString donde = t.name + QLatin1Char(':') + ix.name;
         if (!nombreValido.match(ix.name).hasMatch())
@@ -69,12 +81,14 @@ inline QStringList ErroresDeEstructura(const db::TableLayout &t, int anchoMaximo
             errores << QStringLiteral("etiqueta repetida: %1").arg(donde);
         etiquetas.insert(ix.name);
 
-        const QStringList terminos = QString(ix.expression).remove(QLatin1Char(' ')).split(QLatin1Char('+'));
+        const QStringList terminos =
+            QString(ix.expression).remove(QLatin1Char(' ')).split(QLatin1Char('+'));
         int ancho = 0;
         for (const QString &texto : terminos) {
             const QRegularExpressionMatch m = termino.match(texto);
             if (!m.hasMatch()) {
-                errores << QStringLiteral("expresión no admitida en %1: '%2'").arg(donde, ix.expression);
+                errores << QStringLiteral("expresión no admitida en %1: '%2'")
+                               .arg(donde, ix.expression);
                 continue;
             }
             const QString funcion = m.captured(1);
@@ -104,7 +118,8 @@ inline QStringList ErroresDeEstructura(const db::TableLayout &t, int anchoMaximo
                 ancho += f.width;
             } else if (numerico || f.type == FieldType::Date) {
                 caracter = false;
-                ancho += f.type == FieldType::Date ? 8 : 12; // dBASE IV numeric keys are 12-byte BCD
+                ancho +=
+                    f.type == FieldType::Date ? 8 : 12; // dBASE IV numeric keys are 12-byte BCD
             } else {
                 errores << QStringLiteral("campo sin clave posible en %1: '%2'").arg(donde, nombre);
             }

@@ -10,7 +10,10 @@ namespace {
 
 class EstadoPorPrueba : public ::testing::EmptyTestEventListener {
 public:
-    void OnTestStart(const ::testing::TestInfo &) override { guarda_ = std::make_unique<GuardaEstadoPruebas>(); }
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        guarda_ = std::make_unique<GuardaEstadoPruebas>();
+    }
     void OnTestEnd(const ::testing::TestInfo &) override { guarda_.reset(); }
 
 private:

@@ -21,18 +21,16 @@
 class GuardaEstadoPruebas {
 public:
     GuardaEstadoPruebas()
-        : manejador_(Tomar(FijarManejadorMensajes, ManejadorMensajes())),
-          directorio_(Tomar(FijarDirectorioPrograma, QString())),
-          servidor_(Tomar(FijarEsServidor, std::function<bool()>())),
-          impresoras_(Tomar(FijarFuenteImpresoras, std::function<TImpresorasSistema()>())),
-          espera_(Tomar(FijarFabricaEspera, TFabricaEspera())),
-          reabrir_(Tomar(FijarReabrirVistas, TReabrirVistas())),
-          bdVacia_(Tomar(FijarConfirmarBDVacia, TConfirmarBDVacia())),
-          enlaces_(EnlacesEmpresaIni()),
-          tituloIVA_(AlCambiarTituloLiquidarIVA),
-          dm1_(DM1),
-          reloj_(MomentoFijado()),
-          fallosControles_(Tomar(db::setControlErrorReporter, db::ControlErrorReporter()))
+            : manejador_(Tomar(FijarManejadorMensajes, ManejadorMensajes())),
+              directorio_(Tomar(FijarDirectorioPrograma, QString())),
+              servidor_(Tomar(FijarEsServidor, std::function<bool()>())),
+              impresoras_(Tomar(FijarFuenteImpresoras, std::function<TImpresorasSistema()>())),
+              espera_(Tomar(FijarFabricaEspera, TFabricaEspera())),
+              reabrir_(Tomar(FijarReabrirVistas, TReabrirVistas())),
+              bdVacia_(Tomar(FijarConfirmarBDVacia, TConfirmarBDVacia())),
+              enlaces_(EnlacesEmpresaIni()), tituloIVA_(AlCambiarTituloLiquidarIVA), dm1_(DM1),
+              reloj_(MomentoFijado()),
+              fallosControles_(Tomar(db::setControlErrorReporter, db::ControlErrorReporter()))
     {
     }
     ~GuardaEstadoPruebas()

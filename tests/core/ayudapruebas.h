@@ -37,10 +37,10 @@ inline QStringList LineasFichero(const QString &ruta)
 class CapturaMensajes {
 public:
     CapturaMensajes()
-        : manejador_([this](const PeticionMensaje &p) {
-              Textos.append(p.texto);
-              return TModalResult(mrOk);
-          })
+            : manejador_([this](const PeticionMensaje &p) {
+                  Textos.append(p.texto);
+                  return TModalResult(mrOk);
+              })
     {
     }
     QStringList Textos;

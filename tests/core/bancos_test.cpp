@@ -49,7 +49,7 @@ TEST(IdentificadoresBancarios, AgreeWithAnIndependentImplementation)
 {
     std::mt19937 azar(20261213);
     QStringList cuentas; // 20 digits
-    QStringList ibanes;  // 24 characters, unspaced
+    QStringList ibanes; // 24 characters, unspaced
     for (int i = 0; i < 400; ++i) {
         QString ccc = Digitos(azar, 20);
         if (i % 2 == 0) {
@@ -78,7 +78,8 @@ for linea in sys.stdin.read().split():
     for (int i = 0; i < cuentas.size(); ++i)
         entrada.append(cuentas[i] + u';' + ibanes[i]);
     const QStringList salida = Oraculo(guion, entrada);
-    ASSERT_EQ(salida.size(), cuentas.size()) << "python3-stdnum must be installed for /usr/bin/python3";
+    ASSERT_EQ(salida.size(), cuentas.size())
+        << "python3-stdnum must be installed for /usr/bin/python3";
 
     CapturaMensajes respuestas(mrNo);
     int validas = 0, corregibles = 0;
@@ -153,13 +154,21 @@ TEST(IBANCorrecto, AgreesWithPythonStdnumOnGeneratedAccounts)
         QString bban;
         QString pais = QStringLiteral("ES");
         switch (i % 10) {
-        case 7: pais = QStringLiteral("DE"); bban = Digitos(azar, 18); break;
-        case 8: pais = QStringLiteral("PT"); bban = Digitos(azar, 21); break;
+        case 7:
+            pais = QStringLiteral("DE");
+            bban = Digitos(azar, 18);
+            break;
+        case 8:
+            pais = QStringLiteral("PT");
+            bban = Digitos(azar, 21);
+            break;
         case 9:
             pais = i % 20 == 9 ? QStringLiteral("GB") : QStringLiteral("NL");
             bban = mayusculas(4) + Digitos(azar, pais == u"GB" ? 14 : 10);
             break;
-        default: bban = ccc; break;
+        default:
+            bban = ccc;
+            break;
         }
         QString iban = pais + Digitos(azar, 2) + bban;
         if (i % 3 != 2) {
@@ -167,7 +176,9 @@ TEST(IBANCorrecto, AgreesWithPythonStdnumOnGeneratedAccounts)
             QString numero;
             for (QChar c : bban + pais + QStringLiteral("00"))
                 numero += c.isDigit() ? QString(c) : QString::number(c.unicode() - u'A' + 10);
-            iban.replace(2, 2, QStringLiteral("%1").arg(98 - ModuloNumerico(numero, 97), 2, 10, QChar(u'0')));
+            iban.replace(
+                2, 2,
+                QStringLiteral("%1").arg(98 - ModuloNumerico(numero, 97), 2, 10, QChar(u'0')));
         }
         if (i % 6 == 5)
             iban = danar(iban, 2);
@@ -190,14 +201,16 @@ for linea in sys.stdin.read().splitlines():
         print(iban.is_valid(texto, check_country=False))
 )");
     const QStringList salida = Oraculo(guion, entrada);
-    ASSERT_EQ(salida.size(), entrada.size()) << "python3-stdnum must be installed for /usr/bin/python3";
+    ASSERT_EQ(salida.size(), entrada.size())
+        << "python3-stdnum must be installed for /usr/bin/python3";
     int validas[2] = {0, 0}, erroneas[2] = {0, 0};
     for (qsizetype i = 0; i < entrada.size(); ++i) {
         const QString texto = entrada[i].section(u';', 1);
         const bool esCCC = entrada[i].startsWith(u"ccc");
         const bool valida = salida[i] == u"True";
         (valida ? validas : erroneas)[esCCC]++;
-        EXPECT_EQ(esCCC ? CCCCorrecto(texto) : IBANCorrecto(texto), valida) << entrada[i].toStdString();
+        EXPECT_EQ(esCCC ? CCCCorrecto(texto) : IBANCorrecto(texto), valida)
+            << entrada[i].toStdString();
     }
     // The mix really holds both kinds of each.
     for (int k = 0; k < 2; ++k) {
@@ -244,11 +257,13 @@ TEST(BICCorrecto, AgreesWithPythonStdnumOnGeneratedBICs)
             const int tirada = int(azar() % 100);
             const int digitos = k < 6 ? 2 : 45;
             bic.append(tirada < digitos ? QChar(u'0' + tirada % 10)
-                       : tirada < 99 ? QChar(u'A' + tirada % 26) : QChar(u'x'));
+                       : tirada < 99    ? QChar(u'A' + tirada % 26)
+                                        : QChar(u'x'));
         }
         entrada.append(bic);
     }
-    for (const char *conocido : {"BBVAESMMXXX", "CAIXESBB", "CCRIES2A", "BSCHESMM123", "BBVAESM", "BBVA3SMMXXX"})
+    for (const char *conocido :
+         {"BBVAESMMXXX", "CAIXESBB", "CCRIES2A", "BSCHESMM123", "BBVAESM", "BBVA3SMMXXX"})
         entrada.append(QString::fromLatin1(conocido));
     // stdnum reads lower case as upper; a stored BIC is written in capitals only.
     const QStringList salida = Oraculo(QStringLiteral(R"(
@@ -256,8 +271,10 @@ import sys
 from stdnum import bic
 for texto in sys.stdin.read().split():
     print(bic.is_valid(texto) and texto == texto.upper())
-)"), entrada);
-    ASSERT_EQ(salida.size(), entrada.size()) << "python3-stdnum must be installed for /usr/bin/python3";
+)"),
+                                       entrada);
+    ASSERT_EQ(salida.size(), entrada.size())
+        << "python3-stdnum must be installed for /usr/bin/python3";
     int validos = 0;
     for (qsizetype i = 0; i < entrada.size(); ++i) {
         validos += salida[i] == u"True";
@@ -273,20 +290,23 @@ TEST(ValidarIBAN, NormalisesRefusesAndAsks)
         const char *tecleado;
         TModalResult respuesta; // to the question about the check digits
         const char *resultado;
-        const char *mensaje;    // the box shown, "" for none
+        const char *mensaje; // the box shown, "" for none
     } casos[] = {
         {"ES9121000418450200051332", mrNo, "ES91 2100 0418 4502 0005 1332", ""},
         {"  es 9121 00041845 0200 051332", mrNo, "", "IBAN incorrecto"}, // lower-case country
         {"ES91 21 00 0418 4502 0005 13 32", mrNo, "ES91 2100 0418 4502 0005 1332", ""},
         {"ES9921000418450200051332", mrYes, "ES91 2100 0418 4502 0005 1332",
-         "Los dígitos de control del IBAN no son correctos.\r\r¿Desea que el programa los corrija por usted?"},
+         "Los dígitos de control del IBAN no son correctos.\r\r¿Desea que el programa los corrija "
+         "por usted?"},
         {"ES9921000418450200051332", mrNo, "",
-         "Los dígitos de control del IBAN no son correctos.\r\r¿Desea que el programa los corrija por usted?"},
+         "Los dígitos de control del IBAN no son correctos.\r\r¿Desea que el programa los corrija "
+         "por usted?"},
         {"ES9021000418450200051332", mrYes, "", "IBAN incorrecto"}, // wrong and not 99: no question
         // IBAN digits right for this text, but its second CCC control digit is wrong.
         {"ES2921000418460200051332", mrYes, "", "IBAN incorrecto"},
         {"ES912100041845020005133", mrYes, "", "El IBAN debe especificarse con sus 24 caracteres."},
-        {"ES91210004184502000513321234567", mrYes, "", "El IBAN debe especificarse con sus 24 caracteres."},
+        {"ES91210004184502000513321234567", mrYes, "",
+         "El IBAN debe especificarse con sus 24 caracteres."},
         {"ES91 2100 0418 45AB 0005 1332", mrYes, "", "IBAN incorrecto"},
         {"   ", mrYes, "", ""},
     };
@@ -302,7 +322,8 @@ TEST(ValidarIBAN, NormalisesRefusesAndAsks)
 
 TEST(ValidarBIC, CompletesEightAndRefusesOtherLengths)
 {
-    const QString error = QStringLiteral("El BIC se solicita con 11 caracteres, o en su defecto, con 8.");
+    const QString error =
+        QStringLiteral("El BIC se solicita con 11 caracteres, o en su defecto, con 8.");
     const struct {
         const char *tecleado, *resultado;
         bool refusado;
@@ -317,7 +338,8 @@ TEST(ValidarBIC, CompletesEightAndRefusesOtherLengths)
     };
     for (const auto &c : casos) {
         CapturaMensajes respuestas;
-        EXPECT_EQ(ValidarBIC(QString::fromUtf8(c.tecleado)), QString::fromUtf8(c.resultado)) << c.tecleado;
+        EXPECT_EQ(ValidarBIC(QString::fromUtf8(c.tecleado)), QString::fromUtf8(c.resultado))
+            << c.tecleado;
         EXPECT_EQ(respuestas.textos, c.refusado ? QStringList{error} : QStringList{}) << c.tecleado;
     }
 }
@@ -334,12 +356,15 @@ TEST(ValidarIBAN, WritesTheResultIntoTheField)
     tabla.append();
     QString resultado;
     CapturaMensajes respuestas;
-    ValidarIBAN(&tabla.fieldByName(QStringLiteral("CCC")), QStringLiteral("ES9121000418450200051332"), resultado);
+    ValidarIBAN(&tabla.fieldByName(QStringLiteral("CCC")),
+                QStringLiteral("ES9121000418450200051332"), resultado);
     ValidarBIC(&tabla.fieldByName(QStringLiteral("BIC")), QStringLiteral("CAIXESBB"), resultado);
-    EXPECT_EQ(tabla.fieldByName(QStringLiteral("CCC")).asString(), QStringLiteral("ES91 2100 0418 4502 0005 1332"));
+    EXPECT_EQ(tabla.fieldByName(QStringLiteral("CCC")).asString(),
+              QStringLiteral("ES91 2100 0418 4502 0005 1332"));
     EXPECT_EQ(tabla.fieldByName(QStringLiteral("BIC")).asString(), QStringLiteral("CAIXESBBXXX"));
     // A refused text empties the field, so a wrong account is never kept.
-    ValidarIBAN(&tabla.fieldByName(QStringLiteral("CCC")), QStringLiteral("ES9021000418450200051332"), resultado);
+    ValidarIBAN(&tabla.fieldByName(QStringLiteral("CCC")),
+                QStringLiteral("ES9021000418450200051332"), resultado);
     EXPECT_TRUE(tabla.fieldByName(QStringLiteral("CCC")).asString().isEmpty());
     EXPECT_EQ(respuestas.textos, QStringList{QStringLiteral("IBAN incorrecto")});
 }
@@ -354,7 +379,8 @@ TEST_F(DirectorioNRBE, FillsTheBICAndShowsTheBankOnlyWhenTheyMatch)
 {
     const QString caixa = QStringLiteral("ES91 2100 0418 4502 0005 1332");
     EXPECT_EQ(BICDeIBAN(caixa), QStringLiteral("CAIXESBBXXX"));
-    EXPECT_EQ(BICDeIBAN(QStringLiteral("ES80 0049 1500 0512 3456 7892")), QStringLiteral("BSCHESMMXXX"));
+    EXPECT_EQ(BICDeIBAN(QStringLiteral("ES80 0049 1500 0512 3456 7892")),
+              QStringLiteral("BSCHESMMXXX"));
     EXPECT_EQ(BICDeIBAN(QStringLiteral("ES12 9999 0000 0000 0000 0000")), QString()); // not listed
     EXPECT_EQ(BICDeIBAN(QString()), QString());
 
@@ -382,16 +408,20 @@ TEST(BICDeIBAN, AMissingDirectoryLeavesTheBICEmpty)
     const QString anterior = DirRed;
     DirRed = raiz.path() + u'/';
     EXPECT_EQ(BICDeIBAN(QStringLiteral("ES91 2100 0418 4502 0005 1332")), QString());
-    EXPECT_EQ(NombreBancoDeIBAN(QStringLiteral("ES91 2100 0418 4502 0005 1332"), QStringLiteral("CAIXESBBXXX")),
+    EXPECT_EQ(NombreBancoDeIBAN(QStringLiteral("ES91 2100 0418 4502 0005 1332"),
+                                QStringLiteral("CAIXESBBXXX")),
               QString());
     DirRed = anterior;
 }
 
 TEST(TextosBanco, AccountFormsAndFileTexts)
 {
-    EXPECT_EQ(CCCDeIBAN(QStringLiteral("ES91 2100 0418 4502 0005 1332")), QStringLiteral("2100 0418 45 0200051332"));
+    EXPECT_EQ(CCCDeIBAN(QStringLiteral("ES91 2100 0418 4502 0005 1332")),
+              QStringLiteral("2100 0418 45 0200051332"));
     EXPECT_EQ(CCCDeIBAN(QStringLiteral("ES9121000418450200051332")), QString());
     EXPECT_EQ(TextoSEPA(QStringLiteral("Montaña & Cía.")), QStringLiteral("Montana  Cia."));
-    EXPECT_EQ(TextoSEPA(QStringLiteral("Güell «Ç» ¿1/2? nº 3")), QStringLiteral("Guell C 1/2? n 3"));
-    EXPECT_EQ(MayusculasOEM(QStringLiteral("ñandú, çà ¡sí! ª º ¿€?")), QStringLiteral("ÑANDU, ÇA ¡SI! ª º ¿€?"));
+    EXPECT_EQ(TextoSEPA(QStringLiteral("Güell «Ç» ¿1/2? nº 3")),
+              QStringLiteral("Guell C 1/2? n 3"));
+    EXPECT_EQ(MayusculasOEM(QStringLiteral("ñandú, çà ¡sí! ª º ¿€?")),
+              QStringLiteral("ÑANDU, ÇA ¡SI! ª º ¿€?"));
 }

@@ -18,7 +18,11 @@ namespace {
 
 TEST(RedondearEntero, RedondearEnteroRoundsTheSixDecimalTextAwayFromZero)
 {
-    struct Case { double valor; qint64 esperado; const char *porque; };
+    struct Case {
+        double valor;
+        qint64 esperado;
+        const char *porque;
+    };
     const Case cases[] = {
         {2.4999996, 3, "the sixth decimal already makes a half"},
         {2.4999994, 2, "below the half at six decimals"},
@@ -43,7 +47,11 @@ TEST(RedondearEntero, RedondearEnteroRoundsTheSixDecimalTextAwayFromZero)
 
 TEST(RedondearImporte, RoundsToTheDecimalsOfEachCurrency)
 {
-    struct Case { TMoneda moneda; double valor; double esperado; };
+    struct Case {
+        TMoneda moneda;
+        double valor;
+        double esperado;
+    };
     const Case cases[] = {
         {moEuros, 1.005, 1.01},
         {moEuros, 2.675, 2.68},
@@ -51,7 +59,7 @@ TEST(RedondearImporte, RoundsToTheDecimalsOfEachCurrency)
         {moEuros, -2.675, -2.68},
         {moEuros, 1.004, 1.00},
         {moEuros, 0.125, 0.13},
-        {moEuros, 123456789.125, 123456789.13},   // the integer part is kept apart
+        {moEuros, 123456789.125, 123456789.13}, // the integer part is kept apart
         {moEuros, 30000000000.005, 30000000000.01},
         {moPesetas, 1663.5, 1664},
         {moPesetas, -1663.5, -1664},
@@ -174,7 +182,8 @@ TEST(RedondearImporte, AgreesWithTheTwoDecimalDisplayAndWithRedondearEntero)
         {moEuros, 67108864.085, "67.108.864,09", "a half cent at 2^26 euros"},
         {moEuros, 100224518.615, "100.224.518,62", "a half cent above 10^8 euros"},
         {moEuros, 9876543210.125, "9.876.543.210,13", "a half cent above 2^33 euros"},
-        {moEuros, 999999999999.995, "1.000.000.000.000,00", "a half cent that carries into the units"},
+        {moEuros, 999999999999.995, "1.000.000.000.000,00",
+         "a half cent that carries into the units"},
         {moEuros, -100224518.615, "-100.224.518,62", "negative halves go away from zero"},
         {moEuros, 5.694999995, "5,70", "the sixth decimal of the cents already makes a half"},
         {moEuros, 5.694999994, "5,69", "below the half at the sixth decimal of the cents"},
@@ -185,7 +194,8 @@ TEST(RedondearImporte, AgreesWithTheTwoDecimalDisplayAndWithRedondearEntero)
         {moEuros, 0.005, "0,01", "the smallest half cent"},
         {moEuros, -0.004, "0,00", "nothing left shows no sign"},
         {moEuros, 10 * 166.386, "1.663,86", "a product with a representation error"},
-        {moPesetas, 2.4999995, "3", "the sixth decimal already makes a half, as in RedondearEntero"},
+        {moPesetas, 2.4999995, "3",
+         "the sixth decimal already makes a half, as in RedondearEntero"},
         {moPesetas, 2.4999994, "2", "below the half at six decimals"},
         {moPesetas, 1663.5, "1.664", "half a peseta"},
         {moPesetas, -1663.5, "-1.664", "negative half a peseta"},
@@ -207,8 +217,8 @@ TEST(RedondearImporte, AgreesWithTheTwoDecimalDisplayAndWithRedondearEntero)
             // The cents are RedondearEntero of the amount in cents (the decimal text shifted, not
             // a product that carries its own error).
             const Decimal d = DecimalDe(c.valor);
-            const std::string enCentimos = Texto(d.negativo ? -d.mantisa : d.mantisa) + "e"
-                                           + std::to_string(d.exponente + 2);
+            const std::string enCentimos =
+                Texto(d.negativo ? -d.mantisa : d.mantisa) + "e" + std::to_string(d.exponente + 2);
             double centimos = 0;
             std::from_chars(enCentimos.data(), enCentimos.data() + enCentimos.size(), centimos);
             EXPECT_EQ(redondeado, DobleDe(RedondearEntero(centimos), 2));
@@ -227,8 +237,8 @@ TEST(RedondearImporte, AgreesWithTheTwoDecimalDisplayAndWithRedondearEntero)
 TEST(RedondearImporte, AgreesWithExactDecimalArithmeticOnRandomAmounts)
 {
     std::mt19937_64 azar(17);
-    const char *colas[] = {"5", "49999995", "4999999", "4999995", "5000001", "9999995", "0049999995",
-                           "", "1", "995", "99999999"};
+    const char *colas[] = {"5",          "49999995", "4999999", "4999995", "5000001", "9999995",
+                           "0049999995", "",         "1",       "995",     "99999999"};
     int mitades = 0;
     for (int i = 0; i < 300000; ++i) {
         double valor;
@@ -236,9 +246,9 @@ TEST(RedondearImporte, AgreesWithExactDecimalArithmeticOnRandomAmounts)
             const double escala = std::pow(10.0, double(azar() % 14));
             valor = std::ldexp(double(azar() >> 11), -53) * escala;
         } else {
-            const std::string texto = std::to_string(azar() % quint64(Potencia(1 + int(azar() % 13))))
-                                      + '.' + std::to_string(azar() % 100 + 100).substr(1)
-                                      + colas[azar() % std::size(colas)];
+            const std::string texto =
+                std::to_string(azar() % quint64(Potencia(1 + int(azar() % 13)))) + '.' +
+                std::to_string(azar() % 100 + 100).substr(1) + colas[azar() % std::size(colas)];
             std::from_chars(texto.data(), texto.data() + texto.size(), valor);
             mitades += texto.back() == '5';
         }
@@ -248,7 +258,8 @@ TEST(RedondearImporte, AgreesWithExactDecimalArithmeticOnRandomAmounts)
             const int decimales = moneda == moEuros ? 2 : 0;
             const __int128 esperado = RedondeoExacto(valor, decimales);
             const double redondeado = RedondearImporte(moneda, valor);
-            ASSERT_EQ(redondeado, DobleDe(esperado, decimales)) << valor << " moneda " << int(moneda);
+            ASSERT_EQ(redondeado, DobleDe(esperado, decimales))
+                << valor << " moneda " << int(moneda);
             if (moneda == moPesetas) {
                 ASSERT_EQ(RedondearEntero(valor), qint64(esperado)) << valor;
             }
@@ -286,7 +297,8 @@ TEST(Basico, ExchangeRateAndConversionBetweenPesetasAndEuros)
     // Round trips through both currencies land on the same rounded amount.
     for (double euros : {0.01, 6.01, 19.99, 1234.56, 3000.0}) {
         const double pesetas = RedondearImporte(moPesetas, CambioMoneda(moEuros, euros));
-        EXPECT_DOUBLE_EQ(RedondearImporte(moEuros, CambioMoneda(moPesetas, pesetas)), euros) << euros;
+        EXPECT_DOUBLE_EQ(RedondearImporte(moEuros, CambioMoneda(moPesetas, pesetas)), euros)
+            << euros;
     }
     EXPECT_EQ(OtraMoneda(moNinguna), moNinguna);
     EXPECT_EQ(OtraMoneda(moPesetas), moEuros);
@@ -300,7 +312,13 @@ TEST(Basico, ExchangeRateAndConversionBetweenPesetasAndEuros)
 
 TEST(Basico, NumberAndAmountTextsOfEachCurrency)
 {
-    struct Case { TMoneda moneda; double valor; const char *numero; const char *importe; const char *sinMiles; };
+    struct Case {
+        TMoneda moneda;
+        double valor;
+        const char *numero;
+        const char *importe;
+        const char *sinMiles;
+    };
     const Case cases[] = {
         {moEuros, 1234.5, "1.234,50", "1.234,50 Euros", "1234,50"},
         {moEuros, 0.12345, "0,12345", "0,12345 Euros", "0,12345"},
@@ -320,7 +338,8 @@ TEST(Basico, NumberAndAmountTextsOfEachCurrency)
     for (const auto &c : cases) {
         EXPECT_EQ(FormatoNumero(c.moneda, c.valor), QString::fromUtf8(c.numero)) << c.valor;
         EXPECT_EQ(FormatoImporte(c.moneda, c.valor), QString::fromUtf8(c.importe)) << c.valor;
-        EXPECT_EQ(FormatoNumeroSinMiles(c.moneda, c.valor), QString::fromUtf8(c.sinMiles)) << c.valor;
+        EXPECT_EQ(FormatoNumeroSinMiles(c.moneda, c.valor), QString::fromUtf8(c.sinMiles))
+            << c.valor;
     }
     EXPECT_EQ(FormatoCantidad(1234.5678), u"1.234,568");
 }
@@ -337,7 +356,10 @@ TEST(Basico, CounterValuesShowTheOtherCurrency)
 
 TEST(Basico, TextoARealIsForgivingOfWhatIsTyped)
 {
-    struct Case { const char *texto; double valor; };
+    struct Case {
+        const char *texto;
+        double valor;
+    };
     const Case cases[] = {
         {"", 0},
         {"1.234,50 Euros", 1234.5},
@@ -347,7 +369,7 @@ TEST(Basico, TextoARealIsForgivingOfWhatIsTyped)
         {"0,5", 0.5},
         {",5", 0.5},
         {"abc", 0},
-        {"1,2,3", 0},   // still not a number once cleaned
+        {"1,2,3", 0}, // still not a number once cleaned
         {"5-", 0},
         {"-", 0},
     };

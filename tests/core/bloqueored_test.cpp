@@ -53,7 +53,8 @@ private:
 class EsperaInstalada {
 public:
     explicit EsperaInstalada(EsperaVista &vista)
-        : anterior_(FijarFabricaEspera([&vista] { return std::make_unique<EsperaDePrueba>(vista); }))
+            : anterior_(
+                  FijarFabricaEspera([&vista] { return std::make_unique<EsperaDePrueba>(vista); }))
     {
     }
     ~EsperaInstalada() { FijarFabricaEspera(std::move(anterior_)); }
@@ -105,7 +106,6 @@ protected:
 
     RaizDePrueba raiz_{QStringLiteral("00017")};
 };
-
 
 } // namespace
 
@@ -159,13 +159,14 @@ TEST_F(BloqueoRedTest, FirstLockCreatesRedAndOneRowPerTableWhateverTheCase)
     EXPECT_FALSE(HayBloqueoRed());
     EXPECT_FALSE(RedBloqueada(QStringLiteral("00017\\INGRESO1.DBF")));
 
-    BloquearEnRed(otra);    // the same table, named otherwise: the same row
+    BloquearEnRed(otra); // the same table, named otherwise: the same row
     BloquearEnRed(empresa); // another table: its row, and the first lock goes
     EXPECT_FALSE(RedBloqueada(QStringLiteral("00017\\INGRESO1.DBF")));
     EXPECT_TRUE(RedBloqueada(QStringLiteral("\\EMPRESA.DBF")));
     DesbloquearRed();
     DesbloquearRed(); // harmless without a lock
-    EXPECT_EQ(FilasRed(), (QStringList{QStringLiteral("00017\\INGRESO1.DBF"), QStringLiteral("\\EMPRESA.DBF")}));
+    EXPECT_EQ(FilasRed(), (QStringList{QStringLiteral("00017\\INGRESO1.DBF"),
+                                       QStringLiteral("\\EMPRESA.DBF")}));
 }
 
 TEST_F(BloqueoRedTest, WaitThatEndsFailsOrIsCancelled)
@@ -232,7 +233,9 @@ TEST_F(BloqueoRedTest, FailedPostReleasesTheLockAndKeepsTheRecord)
 {
     db::Table t;
     Abrir(t, QStringLiteral("CLIENTE"), QStringLiteral("CODIGO"));
-    t.setBeforePost([](db::Table &) { throw db::EngineError(ErrorCode::KeyViolation, QStringLiteral("repetido")); });
+    t.setBeforePost([](db::Table &) {
+        throw db::EngineError(ErrorCode::KeyViolation, QStringLiteral("repetido"));
+    });
     t.append();
     t.field(0).setAsString(QStringLiteral("000001"));
     EXPECT_THROW(GrabarConBloqueo(t), db::EngineError);
@@ -252,7 +255,8 @@ TEST_F(BloqueoRedTest, AnotherWorkstationsLockIsWaitedOutAndDiesWithItsProcess)
     ingresos.setTableName(QStringLiteral("INGRESO1"));
     EsperaVista vista;
     EsperaInstalada instalada(vista);
-    const QStringList retener{QStringLiteral("retener"), raiz_.raiz(), QStringLiteral("00017"), QStringLiteral("ingreso1.dbf")};
+    const QStringList retener{QStringLiteral("retener"), raiz_.raiz(), QStringLiteral("00017"),
+                              QStringLiteral("ingreso1.dbf")};
 
     // Released by the other workstation: this one proceeds.
     {
@@ -290,7 +294,8 @@ TEST_F(BloqueoRedTest, AnotherWorkstationsLockIsWaitedOutAndDiesWithItsProcess)
         t.append();
         t.field(0).setAsString(QStringLiteral("000001"));
         t.post();
-        Puesto otro({QStringLiteral("registro"), raiz_.empresa(), QStringLiteral("CLIENTE"), QStringLiteral("1")});
+        Puesto otro({QStringLiteral("registro"), raiz_.empresa(), QStringLiteral("CLIENTE"),
+                     QStringLiteral("1")});
         ASSERT_EQ(otro.Linea(), QStringLiteral("held"));
         vista.pausas = 0;
         vista.alPausar = [&](int pausa) {
@@ -313,8 +318,9 @@ TEST_F(BloqueoRedTest, WorkstationsStoringOneSeriesAtOnceGetUniqueNumbersWithout
     constexpr int kPuestos = 4, kDocumentos = 12;
     std::vector<std::unique_ptr<Puesto>> puestos;
     for (int p = 0; p < kPuestos; ++p)
-        puestos.push_back(std::make_unique<Puesto>(QStringList{QStringLiteral("grabar"), raiz_.raiz(), QStringLiteral("00017"),
-                                                               QString::number(kDocumentos), QStringLiteral("P%1-").arg(p)}));
+        puestos.push_back(std::make_unique<Puesto>(
+            QStringList{QStringLiteral("grabar"), raiz_.raiz(), QStringLiteral("00017"),
+                        QString::number(kDocumentos), QStringLiteral("P%1-").arg(p)}));
     QMap<QString, QString> numeroDe; // document tag -> number the workstation was told
     int renumerados = 0;
     for (auto &puesto : puestos) {
@@ -360,14 +366,15 @@ TEST_F(BloqueoRedTest, WorkstationsStoringOneSeriesAtOnceGetUniqueNumbersWithout
     ASSERT_EQ(numeros.size(), kPuestos * kDocumentos);
     const QString primero = numeros.first();
     for (int i = 1; i < numeros.size(); ++i)
-        EXPECT_EQ(numeros[i], IncrementarCodigo(numeros[i - 1])) << "after " << numeros[i - 1].toStdString();
+        EXPECT_EQ(numeros[i], IncrementarCodigo(numeros[i - 1]))
+            << "after " << numeros[i - 1].toStdString();
     EXPECT_TRUE(primero.startsWith(QStringLiteral("A  "))) << primero.toStdString();
     EXPECT_TRUE(primero.endsWith(QStringLiteral("00001"))) << primero.toStdString();
     // The workstations created RED and the lock row at once: one of each, nothing left behind.
     EXPECT_EQ(FilasRed(), QStringList{QStringLiteral("00017\\INGRESO1.DBF")});
-    EXPECT_EQ(QDir(DirRed).entryList({QStringLiteral(".red-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(DirRed).entryList({QStringLiteral(".red-*")}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
 }
-
 
 TEST_F(BloqueoRedTest, CancelledWaitRollsTheCallersGroupBack)
 {

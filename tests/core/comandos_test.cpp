@@ -8,7 +8,8 @@
 
 namespace {
 
-const QString kAyuda = QStringLiteral("\rPuede emplear la ayuda para averiguar cómo escribir el comando.");
+const QString kAyuda =
+    QStringLiteral("\rPuede emplear la ayuda para averiguar cómo escribir el comando.");
 
 QByteArray bytesDe(std::initializer_list<int> valores)
 {
@@ -20,7 +21,10 @@ QByteArray bytesDe(std::initializer_list<int> valores)
 
 TEST(Comandos, CodificarComandoWritesBytesAsTheirText)
 {
-    struct Case { QByteArray bytes; const char *texto; };
+    struct Case {
+        QByteArray bytes;
+        const char *texto;
+    };
     const Case cases[] = {
         {bytesDe({27, 112, 0}), "27+'p'+0"},
         {QByteArray("ABC"), "'ABC'"},
@@ -37,7 +41,10 @@ TEST(Comandos, CodificarComandoWritesBytesAsTheirText)
 
 TEST(Comandos, DecodificarComandoReadsEveryValidForm)
 {
-    struct Case { const char *texto; QByteArray bytes; };
+    struct Case {
+        const char *texto;
+        QByteArray bytes;
+    };
     const Case cases[] = {
         {"", QByteArray()},
         {"27+'p'+0+25+250", bytesDe({27, 112, 0, 25, 250})},
@@ -46,7 +53,7 @@ TEST(Comandos, DecodificarComandoReadsEveryValidForm)
         {"'a b+c'", QByteArray("a b+c")},
         {"255", bytesDe({255})},
         {"0007", bytesDe({7})},
-        {"'ñ'", bytesDe({0xF1})},                    // Windows-1252
+        {"'ñ'", bytesDe({0xF1})}, // Windows-1252
         {"27+'p'+0+'<'+240", bytesDe({27, 112, 0, 60, 240})},
     };
     CapturaMensajes mensajes;
@@ -60,22 +67,18 @@ TEST(Comandos, DecodificarComandoReadsEveryValidForm)
 
 TEST(Comandos, DecodificarComandoRefusesAMalformedTextWithItsMessage)
 {
-    struct Case { const char *texto; const char *mensaje; };
+    struct Case {
+        const char *texto;
+        const char *mensaje;
+    };
     const Case cases[] = {
-        {"27+", "Comando sin terminar."},
-        {"27+a", "Comando sin terminar."},
-        {"'abc", "Faltan comillas."},
-        {"27+'", "Faltan comillas."},
-        {"27 + 1", "Comando no válido."},
-        {" 27", "Comando no válido."},
-        {"+27", "Comando no válido."},
-        {"27++1", "Comando no válido."},
-        {"'a'b", "Comando no válido."},
-        {"'a'7", "Comando no válido."},
-        {"27'a'", "Comando no válido."},
-        {"'it''s'", "Comando no válido."},
-        {"256", "Número superior a 255."},
-        {"1+99999999999999999999", "Número superior a 255."},
+        {"27+", "Comando sin terminar."},    {"27+a", "Comando sin terminar."},
+        {"'abc", "Faltan comillas."},        {"27+'", "Faltan comillas."},
+        {"27 + 1", "Comando no válido."},    {" 27", "Comando no válido."},
+        {"+27", "Comando no válido."},       {"27++1", "Comando no válido."},
+        {"'a'b", "Comando no válido."},      {"'a'7", "Comando no válido."},
+        {"27'a'", "Comando no válido."},     {"'it''s'", "Comando no válido."},
+        {"256", "Número superior a 255."},   {"1+99999999999999999999", "Número superior a 255."},
         {"300+1", "Número superior a 255."},
     };
     for (const auto &c : cases) {

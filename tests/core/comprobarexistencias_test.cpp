@@ -149,22 +149,22 @@ TEST(ComprobarExistencias, AsksForEachLineAboveTheStockOfItsUnit)
          {{"CAMISA", "3", "M", "00000FF"}},
          {},
          {"Del artículo CAMISA salen 3 unidad(es) en la talla M y en el color Rojo y sólo dispone "
-          "de 2"
-          + kFin}},
+          "de 2" +
+          kFin}},
         {"a colour read from the list's name and code",
          Modo::TallasColores,
          {{"CAMISA", "2,5", "M", "00000ffRojo"}},
          {},
          {"Del artículo CAMISA salen 2,5 unidad(es) en la talla M y en el color Rojo y sólo "
-          "dispone de 2"
-          + kFin}},
+          "dispone de 2" +
+          kFin}},
         {"the generic size and colour",
          Modo::TallasColores,
          {{"CAMISA", "4", "####", "#######"}},
          {},
          {"Del artículo CAMISA salen 4 unidad(es) en la talla (Genérica) y en el color (Genérico) "
-          "y sólo dispone de 1"
-          + kFin}},
+          "y sólo dispone de 1" +
+          kFin}},
         {"no size and colour: the plain row, without parts",
          Modo::TallasColores,
          {{"CAMISA", "4", "", ""}},

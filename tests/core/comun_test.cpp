@@ -19,7 +19,10 @@
 #include <ostream>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QDate &d, std::ostream *os) { *os << d.toString(u"dd/MM/yyyy").toStdString(); }
+inline void PrintTo(const QDate &d, std::ostream *os)
+{
+    *os << d.toString(u"dd/MM/yyyy").toStdString();
+}
 
 namespace {
 
@@ -67,7 +70,8 @@ private:
 class EsperaInstalada {
 public:
     explicit EsperaInstalada(std::function<bool(int)> alPausar)
-        : anterior_(FijarFabricaEspera([alPausar] { return std::make_unique<EsperaDePrueba>(alPausar); }))
+            : anterior_(FijarFabricaEspera(
+                  [alPausar] { return std::make_unique<EsperaDePrueba>(alPausar); }))
     {
     }
     ~EsperaInstalada() { FijarFabricaEspera(std::move(anterior_)); }
@@ -84,11 +88,13 @@ TEST(TotalCabecera, AddsTaxesRoundedPerGroupInTheTargetCurrency)
 {
     const TCabeceraImportes factura{{100, 0, 0}, {21, 0, 0}, {5.2, 0, 0}, 15, true, false};
     const TCabeceraImportes enPesetas{{16639, 0, 0}, {21, 0, 0}, {0, 0, 0}, 0, false, false};
-    const TCabeceraImportes tresGrupos{{10.10, 20.20, 30.30}, {21, 10, 4}, {5.2, 1.4, 0.5}, 0, true, false};
+    const TCabeceraImportes tresGrupos{
+        {10.10, 20.20, 30.30}, {21, 10, 4}, {5.2, 1.4, 0.5}, 0, true, false};
     const TCabeceraImportes abono{{-100, 0, 0}, {21, 0, 0}, {0, 0, 0}, -15, true, false};
     const TCabeceraImportes tique{{100, 0, 0}, {21, 0, 0}, {5.2, 0, 0}, 15, true, true};
     const TCabeceraImportes baseCero{{0, 50, 0}, {21, 10, 0}, {5.2, 0, 0}, 0, true, false};
-    const TCabeceraImportes mediosCentimos{{0.50, 1234.15, 0}, {21, 10, 0}, {0, 0, 0}, 0, true, false};
+    const TCabeceraImportes mediosCentimos{
+        {0.50, 1234.15, 0}, {21, 10, 0}, {0, 0, 0}, 0, true, false};
     struct Caso {
         const char *porque;
         TCabeceraImportes cabecera;
@@ -121,8 +127,10 @@ TEST(TotalDocumento, ReadsTheCurrentHeaderOfInvoicesAndTickets)
     RaizDePrueba raiz;
     db::Table ingresos, tiques;
     AbrirTabla(ingresos, QStringLiteral("INGRESO1"));
-    PonerCabecera(ingresos, QStringLiteral("   2600001"), {{100, 0, 0}, {21, 0, 0}, {5.2, 0, 0}, 15, true, false});
-    PonerCabecera(ingresos, QStringLiteral("   2600002"), {{16639, 0, 0}, {21, 0, 0}, {0, 0, 0}, 0, false, false});
+    PonerCabecera(ingresos, QStringLiteral("   2600001"),
+                  {{100, 0, 0}, {21, 0, 0}, {5.2, 0, 0}, 15, true, false});
+    PonerCabecera(ingresos, QStringLiteral("   2600002"),
+                  {{16639, 0, 0}, {21, 0, 0}, {0, 0, 0}, 0, false, false});
     ingresos.first();
     EXPECT_EQ(TotalDocumento(ingresos, mtAPagar, moEuros), 111.2);
     EXPECT_EQ(TotalDocumento(ingresos, mtAPagar, moPesetas), 18502);
@@ -136,7 +144,8 @@ TEST(TotalDocumento, ReadsTheCurrentHeaderOfInvoicesAndTickets)
     tiques.setDatabaseName(DirDatos);
     tiques.setTableName(QStringLiteral("mostrad1.dbf"));
     tiques.open();
-    PonerCabecera(tiques, QStringLiteral("   2600001"), {{100, 10, 0}, {21, 4, 0}, {5.2, 0.5, 0}, 15, true, false});
+    PonerCabecera(tiques, QStringLiteral("   2600001"),
+                  {{100, 10, 0}, {21, 4, 0}, {5.2, 0.5, 0}, 15, true, false});
     EXPECT_TRUE(LeerCabeceraImportes(tiques).Mostrador);
     EXPECT_EQ(TotalDocumento(tiques, mtAPagar, moEuros), 131.4);
 }
@@ -151,21 +160,23 @@ TEST(ConvertirPrecio, PutsTheArticlePriceIntoTheTermsOfTheLine)
         const char *esperado;
     } casos[] = {
         {true, false, false, true, 21, 12.10, "10,00"},
-        {false, false, false, true, 21, 1.2345, "1,2345"},  // nothing to change: the text as written
-        {false, false, false, false, 21, 10, "1664,00"},    // 1663,86 to whole pesetas
+        {false, false, false, true, 21, 1.2345, "1,2345"}, // nothing to change: the text as written
+        {false, false, false, false, 21, 10, "1664,00"}, // 1663,86 to whole pesetas
         {false, true, false, true, 21, 10, "12,10"},
-        {false, true, true, true, 21, 10, "10,00"},         // an exempt document has no VAT
+        {false, true, true, true, 21, 10, "10,00"}, // an exempt document has no VAT
         {true, true, true, true, 21, 12.10, "10,00"},
-        {true, false, false, true, 0, 12.10, "12,10"},      // rate 0 changes nothing
-        {false, true, false, true, 21, 0.50, "0,61"},       // 0,605 exactly: half away from zero
-        {false, true, false, true, 21, 1.005, "1,216"},     // keeps the three decimals written
-        {true, false, false, false, 21, 12.10, "1664,00"},  // 10 € without VAT, to pesetas
+        {true, false, false, true, 0, 12.10, "12,10"}, // rate 0 changes nothing
+        {false, true, false, true, 21, 0.50, "0,61"}, // 0,605 exactly: half away from zero
+        {false, true, false, true, 21, 1.005, "1,216"}, // keeps the three decimals written
+        {true, false, false, false, 21, 12.10, "1664,00"}, // 10 € without VAT, to pesetas
         {false, false, false, true, 10, 1234567.5, "1234567,50"},
-        {false, true, false, false, 10, 2.505, "458,50"},   // 2,7555 € → 458,4766 pts, one decimal kept
+        {false, true, false, false, 10, 2.505,
+         "458,50"}, // 2,7555 € → 458,4766 pts, one decimal kept
         {true, false, false, true, 10, -11, "-10,00"},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(ConvertirPrecio(c.articuloConIVA, c.documentoConIVA, c.exento, c.euros, c.tipo, c.precio),
+        EXPECT_EQ(ConvertirPrecio(c.articuloConIVA, c.documentoConIVA, c.exento, c.euros, c.tipo,
+                                  c.precio),
                   QString::fromUtf8(c.esperado))
             << c.precio << " " << c.tipo;
 }
@@ -177,8 +188,12 @@ TEST(ExtraerNumero, MovesTheFirstRunOfDigits)
     struct Caso {
         const char *texto, *numero, *resto;
     } casos[] = {
-        {"abc12de34", "12", "de34"}, {"30/60/90 días", "30", "/60/90 días"}, {"007", "007", ""},
-        {"sin cifras", "", ""},       {"", "", ""},                           {"5", "5", ""},
+        {"abc12de34", "12", "de34"},
+        {"30/60/90 días", "30", "/60/90 días"},
+        {"007", "007", ""},
+        {"sin cifras", "", ""},
+        {"", "", ""},
+        {"5", "5", ""},
     };
     for (const Caso &c : casos) {
         QString texto = QString::fromUtf8(c.texto), numero = QStringLiteral("x");
@@ -219,7 +234,9 @@ TEST(CalcularVencimiento, MovesByTheTermThenToThePaymentDay)
         {"10/01/2025", 0, "99999999999,15", "15/01/2025", "a huge number is skipped"},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(CalcularVencimiento(D(c.fecha), c.plazo, QString::fromUtf8(c.dias)), D(c.esperado)) << c.porque;
+        EXPECT_EQ(CalcularVencimiento(D(c.fecha), c.plazo, QString::fromUtf8(c.dias)),
+                  D(c.esperado))
+            << c.porque;
 }
 
 // ---- TotalizarArticulos ----
@@ -256,7 +273,7 @@ TEST_F(TotalizarArticulosTest, SumsTheSameArticleOnceAndSkipsRowsWithoutCode)
     TotalizarArticulos(filas);
     // 2 + 0,1 + 0,2 is 2,3 exactly, not 2.3000000000000003.
     EXPECT_EQ(Totales(), (QList<std::pair<QString, double>>{{QStringLiteral("TORNILLO"), 2.3},
-                                                              {QStringLiteral("TUERCA"), 1.5}}));
+                                                            {QStringLiteral("TUERCA"), 1.5}}));
 }
 
 TEST_F(TotalizarArticulosTest, KeysBySizeAndColour)
@@ -304,7 +321,8 @@ protected:
         AbrirTabla(albaranes_, QStringLiteral("ALBARAN1"));
         for (const char *numero : {"   2600001", "   2600002"}) {
             albaranes_.append();
-            albaranes_.fieldByName(QStringLiteral("NUMERO")).setAsString(QString::fromLatin1(numero));
+            albaranes_.fieldByName(QStringLiteral("NUMERO"))
+                .setAsString(QString::fromLatin1(numero));
             albaranes_.fieldByName(QStringLiteral("FACTURADO")).setAsBoolean(false);
             albaranes_.fieldByName(QStringLiteral("EURO")).setAsBoolean(true);
             albaranes_.post();

@@ -152,8 +152,8 @@ int documentos(const QString &modo, const QString &orden, unsigned semilla, int 
                     const LineaMenu &m = menu[elegidas[k]];
                     lineas.append();
                     lineas.fieldByName(QStringLiteral("RFALIN"))
-                        .setAsString(QString(compra ? u'G' : u'F') + numero
-                                     + QStringLiteral("%1").arg(k + 1, 4, 10, QLatin1Char('0')));
+                        .setAsString(QString(compra ? u'G' : u'F') + numero +
+                                     QStringLiteral("%1").arg(k + 1, 4, 10, QLatin1Char('0')));
                     lineas.fieldByName(QStringLiteral("CODIGO"))
                         .setAsString(QString::fromLatin1(m.codigo));
                     lineas.fieldByName(QStringLiteral("CANTIDAD")).setAsFloat(cantidades[k]);
@@ -165,8 +165,8 @@ int documentos(const QString &modo, const QString &orden, unsigned semilla, int 
                         lineas.fieldByName(QStringLiteral("CADUCIDAD")).setAsDate(m.caducidad);
                     } else {
                         lineas.fieldByName(QStringLiteral("CTC"))
-                            .setAsString(AjustarAncho(QString::fromLatin1(m.codigo), 14)
-                                         + QString::fromLatin1(m.clave));
+                            .setAsString(AjustarAncho(QString::fromLatin1(m.codigo), 14) +
+                                         QString::fromLatin1(m.clave));
                     }
                     lineas.post();
                     guardadas.append({QString::fromLatin1(m.codigo), lineas.bookmark()});
@@ -229,7 +229,8 @@ int run(int argc, char **argv)
             const QString tag = QString::fromLocal8Bit(argv[5]) + QString::number(i);
             t.fieldByName(QStringLiteral("NOMBREF")).setAsString(tag);
             GrabarConBloqueo(t);
-            say(QStringLiteral("doc %1 %2 %3").arg(tag, t.fieldByName(QStringLiteral("NUMERO")).asString())
+            say(QStringLiteral("doc %1 %2 %3")
+                    .arg(tag, t.fieldByName(QStringLiteral("NUMERO")).asString())
                     .arg(t.Renumerado() ? 1 : 0));
         }
     } else if (cmd == "retener" && argc == 5) {
@@ -259,7 +260,8 @@ int run(int argc, char **argv)
         const QString tag = QString::fromLocal8Bit(argv[4]);
         int i = 0;
         EnlacesEmpresaIni().GuardarFormatosCB = [&](text::IniFile &ini) {
-            ini.writeString(QStringLiteral("Puesto ") + tag, tag + u' ' + QString::number(i), QStringLiteral("ñ"));
+            ini.writeString(QStringLiteral("Puesto ") + tag, tag + u' ' + QString::number(i),
+                            QStringLiteral("ñ"));
         };
         for (i = 1; i <= std::atoi(argv[3]); ++i) {
             LeerEmpresaIni();
@@ -268,7 +270,9 @@ int run(int argc, char **argv)
         }
     } else if (cmd == "iniprograma" && argc == 5) {
         FijarDirectorioPrograma(QString::fromLocal8Bit(argv[2]));
-        FijarFuenteImpresoras([] { return TImpresorasSistema{{QStringLiteral("Oficina")}, QStringLiteral("Oficina")}; });
+        FijarFuenteImpresoras([] {
+            return TImpresorasSistema{{QStringLiteral("Oficina")}, QStringLiteral("Oficina")};
+        });
         CargarIniPrograma();
         const QString tag = QString::fromLocal8Bit(argv[4]);
         for (int i = 1; i <= std::atoi(argv[3]); ++i) {
@@ -276,7 +280,8 @@ int run(int argc, char **argv)
             if (!GuardarIniPrograma())
                 return 2;
             text::IniFile ini(FicheroIni);
-            ini.writeString(QStringLiteral("Puesto ") + tag, tag + u' ' + QString::number(i), QStringLiteral("ñ"));
+            ini.writeString(QStringLiteral("Puesto ") + tag, tag + u' ' + QString::number(i),
+                            QStringLiteral("ñ"));
             if (!ini.updateFile()) {
                 say(QStringLiteral("error 0 ") + ini.errorString());
                 return 2;

@@ -81,7 +81,8 @@ QList<Calculo> LeerCalculos(TDM1 &dm)
         filas.append({dm.TablaCon.fieldByName(QStringLiteral("RFALIN")).asString().trimmed(),
                       QString::number(importe.asFloat(), 'f', 2),
                       dm.TablaCon.fieldByName(QStringLiteral("TALLA")).asString(),
-                      dm.TablaCon.fieldByName(QStringLiteral("COLOR")).asString(), importe.isNull()});
+                      dm.TablaCon.fieldByName(QStringLiteral("COLOR")).asString(),
+                      importe.isNull()});
     }
     dm.TablaCon.close();
     return filas;
@@ -103,12 +104,18 @@ TEST(DM1, FreshDataRootCompanyTablesAndFirstDocumentOfASeries)
     TDM1 dm;
     EXPECT_TRUE(dm.PrepararTablasActividad(false));
     EXPECT_EQ(alerta.nombres,
-              (QStringList{"FACTURAS DE INGRESOS", "ALBARANES", "PRESUPUESTOS", "VENTAS EN MOSTRADOR", "FACTURAS DE GASTOS",
-                           "PEDIDOS", "LAS LÍNEAS DE CONTENIDO DE TODOS LOS DOCUMENTOS",
+              (QStringList{"FACTURAS DE INGRESOS", "ALBARANES", "PRESUPUESTOS",
+                           "VENTAS EN MOSTRADOR", "FACTURAS DE GASTOS", "PEDIDOS",
+                           "LAS LÍNEAS DE CONTENIDO DE TODOS LOS DOCUMENTOS",
                            "LOS PLAZOS DE TODOS LOS DOCUMENTOS", "BIENES DE INVERSIÓN"}));
-    for (const char *t : {"INGRESO1", "ALBARAN1", "PRESUPU1", "MOSTRAD1", "GASTOS1", "PEDIDOS1", "CONTENI1", "PLAZOS1", "BIENES1"}) {
-        EXPECT_TRUE(QFile::exists(raiz.empresa() + u'/' + QString::fromLatin1(t) + QStringLiteral(".DBF"))) << t;
-        EXPECT_TRUE(QFile::exists(raiz.empresa() + u'/' + QString::fromLatin1(t) + QStringLiteral(".MDX"))) << t;
+    for (const char *t : {"INGRESO1", "ALBARAN1", "PRESUPU1", "MOSTRAD1", "GASTOS1", "PEDIDOS1",
+                          "CONTENI1", "PLAZOS1", "BIENES1"}) {
+        EXPECT_TRUE(
+            QFile::exists(raiz.empresa() + u'/' + QString::fromLatin1(t) + QStringLiteral(".DBF")))
+            << t;
+        EXPECT_TRUE(
+            QFile::exists(raiz.empresa() + u'/' + QString::fromLatin1(t) + QStringLiteral(".MDX")))
+            << t;
     }
     // Opening again: everything is there, nobody is asked.
     EXPECT_FALSE(dm.PrepararTablasActividad(false));
@@ -145,12 +152,12 @@ TEST(DM1, LineAmountsInTheLinesCurrency)
 {
     RaizDePrueba raiz;
     CrearLineas({}, {
-        {"F   2600001001", 3, 10.005, 10, true, false},  // 27,0135 euros
-        {"F   2600001002", 3, 10.005, 10, false, false}, // the same in pesetas
-        {"F   2600001003", 2, 1.005, 0, true, false},    // 2,01: half away from zero
-        {"F   2600001004", 5, 7, 0, true, true},         // a comment line has no amount
-        {"F   2600001005", -1, 1.005, 0, true, false},
-    });
+                        {"F   2600001001", 3, 10.005, 10, true, false}, // 27,0135 euros
+                        {"F   2600001002", 3, 10.005, 10, false, false}, // the same in pesetas
+                        {"F   2600001003", 2, 1.005, 0, true, false}, // 2,01: half away from zero
+                        {"F   2600001004", 5, 7, 0, true, true}, // a comment line has no amount
+                        {"F   2600001005", -1, 1.005, 0, true, false},
+                    });
     TDM1 dm;
     const QList<Calculo> filas = LeerCalculos(dm);
     ASSERT_EQ(filas.size(), 5);
@@ -166,18 +173,22 @@ TEST(DM1, LineAmountsInTheLinesCurrency)
 TEST(DM1, SizeAndColourOfTheLine)
 {
     RaizDePrueba raiz;
-    CrearLineas({CampoC("CTC", 25)}, {
-        {"F   2600001001", 1, 1, 0, true, false, "A1            ####0FF0000"},
-        {"F   2600001002", 1, 1, 0, true, false, "A1            XL  #######"},
-        {"F   2600001003", 1, 1, 0, true, true, "A1            XL  0FF0000"},
-        {"F   2600001004", 1, 1, 0, true, false, "A1"}, // a short key is fitted first
-    });
+    CrearLineas({CampoC("CTC", 25)},
+                {
+                    {"F   2600001001", 1, 1, 0, true, false, "A1            ####0FF0000"},
+                    {"F   2600001002", 1, 1, 0, true, false, "A1            XL  #######"},
+                    {"F   2600001003", 1, 1, 0, true, true, "A1            XL  0FF0000"},
+                    {"F   2600001004", 1, 1, 0, true, false, "A1"}, // a short key is fitted first
+                });
     TDM1 dm;
     dm.Enlace.AjustarCTC = [](const QString &clave) { return AjustarAncho(clave, 25); };
     dm.Enlace.NombreColor = [](const QString &codigo) {
         return codigo == u"0FF0000" ? QStringLiteral("Rojo") : QString();
     };
-    const struct { bool tallas, colores; const char *esperado; } casos[] = {
+    const struct {
+        bool tallas, colores;
+        const char *esperado;
+    } casos[] = {
         {true, false, "|;XL|;|;|"},
         {false, true, "|Rojo;|;|;|"},
         {true, true, "|Rojo;XL|;|;|"},
@@ -196,10 +207,11 @@ TEST(DM1, SizeAndColourOfTheLine)
 TEST(DM1, BatchAndExpiryOfTheLineAndLinesTablesWithoutThem)
 {
     RaizDePrueba raiz;
-    CrearLineas({CampoC("LOTE", 10), CampoD("CADUCIDAD")}, {
-        {"F   2600001001", 1, 1, 0, true, false, "", "L-0042", QDate(2027, 6, 30)},
-        {"F   2600001002", 1, 1, 0, true, false, "", "", QDate()},
-    });
+    CrearLineas({CampoC("LOTE", 10), CampoD("CADUCIDAD")},
+                {
+                    {"F   2600001001", 1, 1, 0, true, false, "", "L-0042", QDate(2027, 6, 30)},
+                    {"F   2600001002", 1, 1, 0, true, false, "", "", QDate()},
+                });
     TDM1 dm;
     UsarTrazabilidad = true;
     QList<Calculo> filas = LeerCalculos(dm);
@@ -227,16 +239,20 @@ TEST(DM1, LaterActivitiesLinesGetTheKeyFieldsOfTheFeatureInUse)
     TDM1 dm;
     QStringList llamadas;
     dm.Enlace.AgregarCamposLote = [&](db::Table &t) {
-        llamadas.append(QStringLiteral("lote ") + QDir::cleanPath(t.databaseName()) + u' ' + t.tableName());
+        llamadas.append(QStringLiteral("lote ") + QDir::cleanPath(t.databaseName()) + u' ' +
+                        t.tableName());
     };
-    dm.Enlace.AgregarCampoCTC = [&](db::Table &t) { llamadas.append(QStringLiteral("ctc ") + t.tableName()); };
+    dm.Enlace.AgregarCampoCTC = [&](db::Table &t) {
+        llamadas.append(QStringLiteral("ctc ") + t.tableName());
+    };
 
     UsarTrazabilidad = true;
     dm.PrepararTablasActividad(true); // activity 1: its lines were prepared with the switch
     EXPECT_TRUE(llamadas.isEmpty());
     RaizDePrueba::FijarActividad(1);
     dm.PrepararTablasActividad(true);
-    EXPECT_EQ(llamadas, QStringList{QStringLiteral("lote ") + raiz.empresa() + QStringLiteral(" CONTENI2.DBF")});
+    EXPECT_EQ(llamadas, QStringList{QStringLiteral("lote ") + raiz.empresa() +
+                                    QStringLiteral(" CONTENI2.DBF")});
     dm.PrepararTablasActividad(true); // already there: nothing added again
     EXPECT_EQ(llamadas.size(), 1);
 
@@ -259,7 +275,8 @@ TEST(TPrestamoTabla, GivesTheWorkTableBackClosedAndAsItWasWhateverTheBorrowerDid
 {
     RaizDePrueba raiz;
     TDM1 dm;
-    CrearLineas({}, {{"FA000000010001", 1, 10, 0, true, false}, {"FA000000020001", 2, 20, 0, true, false}});
+    CrearLineas(
+        {}, {{"FA000000010001", 1, 10, 0, true, false}, {"FA000000020001", 2, 20, 0, true, false}});
     try {
         TPrestamoTabla tabla(dm.Tabla3);
         tabla->setDatabaseName(DirDatos);

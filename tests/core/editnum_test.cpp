@@ -233,7 +233,7 @@ TEST_F(TEditNumTest, SwitchingTheCurrencyBackAndForthKeepsTheExactValue)
     otro.setValor(1000);
 
     importe.setMoneda(moEuros); // focused: three decimals at most, selected
-    otro.setMoneda(moEuros);    // not focused: the amount with its name
+    otro.setMoneda(moEuros); // not focused: the amount with its name
     EXPECT_EQ(importe.text(), u"6,01"_qs);
     EXPECT_EQ(importe.selectedText(), u"6,01"_qs);
     EXPECT_EQ(otro.text(), u"6,01012 Euros"_qs);

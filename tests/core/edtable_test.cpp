@@ -61,8 +61,9 @@ TEST_F(EdTableTest, InsertedCodeTakenMeanwhileGetsTheNextFreeOne)
     GrabarConBloqueo(clientes);
     EXPECT_TRUE(clientes.Renumerado());
     EXPECT_EQ(clientes.field(0).asString(), QStringLiteral("000151"));
-    EXPECT_EQ(mensajes.textos, QStringList{QStringLiteral(
-        "Por coincidencia con otro usuario de la red, el registro ha sido insertado finalmente con el número 000151.")});
+    EXPECT_EQ(mensajes.textos,
+              QStringList{QStringLiteral("Por coincidencia con otro usuario de la red, el registro "
+                                         "ha sido insertado finalmente con el número 000151.")});
     EXPECT_EQ(mensajes.peticiones[0].tipo, mtWarning);
 
     // A free code is stored as typed, without a message; an edit never changes the key.
@@ -85,13 +86,15 @@ TEST_F(EdTableTest, InvoiceKeepsItsSeriesAndTheMessageShowsTheNumberAlone)
 {
     TEdTable ingresos;
     Abrir(ingresos, QStringLiteral("INGRESO1"), QStringLiteral("NUMERO"));
-    Agregar(QStringLiteral("INGRESO1"), {QStringLiteral("A  2600007"), QStringLiteral("B  2600020")});
+    Agregar(QStringLiteral("INGRESO1"),
+            {QStringLiteral("A  2600007"), QStringLiteral("B  2600020")});
     FiltrarSerie(ingresos, QStringLiteral("A"));
     const QString propuesto = SiguienteCodigo(ingresos, true);
     ASSERT_EQ(propuesto, QStringLiteral("A  2600008"));
     ingresos.append();
     ingresos.field(0).setAsString(propuesto);
-    Agregar(QStringLiteral("INGRESO1"), {QStringLiteral("A  2600008"), QStringLiteral("A  2600009")});
+    Agregar(QStringLiteral("INGRESO1"),
+            {QStringLiteral("A  2600008"), QStringLiteral("A  2600009")});
 
     CapturaMensajes mensajes;
     GrabarConBloqueo(ingresos);

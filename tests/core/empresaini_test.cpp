@@ -42,10 +42,7 @@ protected:
 };
 
 // A text of n characters with no blank, comma or quote, so that its comma text is itself.
-QString Relleno(int n, char c = 'x')
-{
-    return QString(n, QLatin1Char(c));
-}
+QString Relleno(int n, char c = 'x') { return QString(n, QLatin1Char(c)); }
 
 } // namespace
 
@@ -76,10 +73,11 @@ TEST_F(EmpresaIni, MissingFileGivesEveryDefaultWithoutMessage)
         EXPECT_EQ(f, "");
     EXPECT_TRUE(ListaFamilias.isEmpty());
     EXPECT_TRUE(ListaRutas.isEmpty());
-    EXPECT_EQ(ListaFormasPago, QStringList({"Contado", "30 días", "60 días", "90 días", "30/60 días",
-                                            "30/60/90 días", "4 meses", "5 meses", "6 meses"}));
-    EXPECT_EQ(ListaConceptos, QStringList({"Comisiones", "Cheque", "Ingreso efectivo", "Recibo", "Remesa cheques",
-                                           "Tarjeta", "Transferencia"}));
+    EXPECT_EQ(ListaFormasPago,
+              QStringList({"Contado", "30 días", "60 días", "90 días", "30/60 días",
+                           "30/60/90 días", "4 meses", "5 meses", "6 meses"}));
+    EXPECT_EQ(ListaConceptos, QStringList({"Comisiones", "Cheque", "Ingreso efectivo", "Recibo",
+                                           "Remesa cheques", "Tarjeta", "Transferencia"}));
     ASSERT_EQ(ListaTallas.size(), 61);
     EXPECT_EQ(ListaTallas[0], "00");
     EXPECT_EQ(ListaTallas[46], "46");
@@ -97,34 +95,33 @@ TEST_F(EmpresaIni, MissingFileGivesEveryDefaultWithoutMessage)
 
 TEST_F(EmpresaIni, RoundTripKeepsOtherSectionsCommentsAndAccents)
 {
-    const QString original =
-        "; Opciones de la empresa\n"
-        "[Funcionamiento]\n"
-        "Sin cabeceras=Sí\n"
-        "Días aviso alb=0\n"
-        "Serie rectificativa=ABCD\n"
-        "Texto copia=COPIA PARA EL CLIENTE\n"
-        "TID en recibos=_x\n"
-        "Sufijo en recibos=00123\n"
-        "Clave ajena=se conserva\n"
-        "\n"
-        "[Zareroz]\n"
-        "Compensar 2024=123,45\n"
-        "\n"
-        "[CB de tallas y colores]\n"
-        "Formatos=(1,2)\n"
-        "\n"
-        "[Formatos de plazos]\n"
-        "Ingresos=Plazo %1 de la factura %2, con ñ y más texto\n"
-        "\n"
-        "[Listas]\n"
-        "Familias=(Ferretería,\"Menaje y hogar\",\"Con \"\"comillas\"\"\")\n"
-        "Rutas=()\n"
-        "\n"
-        "[Tallas y colores]\n"
-        "Usar tallas=si\n"
-        "Usar colores=Sí\n"
-        "Colores=(0FF0000Azul,\"0000000Negro azabache\")\n";
+    const QString original = "; Opciones de la empresa\n"
+                             "[Funcionamiento]\n"
+                             "Sin cabeceras=Sí\n"
+                             "Días aviso alb=0\n"
+                             "Serie rectificativa=ABCD\n"
+                             "Texto copia=COPIA PARA EL CLIENTE\n"
+                             "TID en recibos=_x\n"
+                             "Sufijo en recibos=00123\n"
+                             "Clave ajena=se conserva\n"
+                             "\n"
+                             "[Zareroz]\n"
+                             "Compensar 2024=123,45\n"
+                             "\n"
+                             "[CB de tallas y colores]\n"
+                             "Formatos=(1,2)\n"
+                             "\n"
+                             "[Formatos de plazos]\n"
+                             "Ingresos=Plazo %1 de la factura %2, con ñ y más texto\n"
+                             "\n"
+                             "[Listas]\n"
+                             "Familias=(Ferretería,\"Menaje y hogar\",\"Con \"\"comillas\"\"\")\n"
+                             "Rutas=()\n"
+                             "\n"
+                             "[Tallas y colores]\n"
+                             "Usar tallas=si\n"
+                             "Usar colores=Sí\n"
+                             "Colores=(0FF0000Azul,\"0000000Negro azabache\")\n";
     EscribirFichero(Ruta(), original.toUtf8());
     LeerEmpresaIni();
     EXPECT_TRUE(SinCabeceras);
@@ -144,20 +141,42 @@ TEST_F(EmpresaIni, RoundTripKeepsOtherSectionsCommentsAndAccents)
     EXPECT_FALSE(EmpresaIniLeido);
     const QStringList lineas = LineasFichero(Ruta());
     for (const QString &esperada :
-         {QString("; Opciones de la empresa"), QString("Sin cabeceras=Sí"), QString("Días aviso alb=0"),
-          QString("Serie rectificativa=ABC"), QString("TID en recibos=_"), QString("Clave ajena=se conserva"),
-          QString("[Zareroz]"), QString("Compensar 2024=123,45"), QString("[CB de tallas y colores]"),
-          QString("Formatos=(1,2)"), QString("Resumir artículos=No"), QString("Descuento en líneas=Sí"),
-          QString("Aviso existencias=No"), QString("Formatos por actividad=No"), QString("Borrar plazos=Sí"),
-          QString("Modificar compra=No"), QString("Ajustar tiques=Sí"), QString("Permitir concatenar=Sí"),
-          QString("Texto duplicado=DUPLICADO"), QString("Impedir tiques 3000=Sí"), QString("Sufijo en recibos=001"),
-          QString("[Formatos de cabeceras]"), QString("Albaranes="), QString("Pedidos="),
-          QString("Familias=(Ferretería,\"Menaje y hogar\",\"Con \"\"comillas\"\"\")"), QString("Rutas=()"),
-          QString("Formas de pago=(Contado,\"30 días\",\"60 días\",\"90 días\",\"30/60 días\",\"30/60/90 días\","
+         {QString("; Opciones de la empresa"),
+          QString("Sin cabeceras=Sí"),
+          QString("Días aviso alb=0"),
+          QString("Serie rectificativa=ABC"),
+          QString("TID en recibos=_"),
+          QString("Clave ajena=se conserva"),
+          QString("[Zareroz]"),
+          QString("Compensar 2024=123,45"),
+          QString("[CB de tallas y colores]"),
+          QString("Formatos=(1,2)"),
+          QString("Resumir artículos=No"),
+          QString("Descuento en líneas=Sí"),
+          QString("Aviso existencias=No"),
+          QString("Formatos por actividad=No"),
+          QString("Borrar plazos=Sí"),
+          QString("Modificar compra=No"),
+          QString("Ajustar tiques=Sí"),
+          QString("Permitir concatenar=Sí"),
+          QString("Texto duplicado=DUPLICADO"),
+          QString("Impedir tiques 3000=Sí"),
+          QString("Sufijo en recibos=001"),
+          QString("[Formatos de cabeceras]"),
+          QString("Albaranes="),
+          QString("Pedidos="),
+          QString("Familias=(Ferretería,\"Menaje y hogar\",\"Con \"\"comillas\"\"\")"),
+          QString("Rutas=()"),
+          QString("Formas de pago=(Contado,\"30 días\",\"60 días\",\"90 días\",\"30/60 "
+                  "días\",\"30/60/90 días\","
                   "\"4 meses\",\"5 meses\",\"6 meses\")"),
-          QString("Usar tallas=No"), QString("Usar colores=Sí"), QString("[Trazabilidad]"), QString("Habilitar=No")})
+          QString("Usar tallas=No"),
+          QString("Usar colores=Sí"),
+          QString("[Trazabilidad]"),
+          QString("Habilitar=No")})
         EXPECT_TRUE(lineas.contains(esperada)) << esperada.toStdString();
-    EXPECT_LT(lineas.indexOf("[Funcionamiento]"), lineas.indexOf("[Zareroz]")) << "sections keep their order";
+    EXPECT_LT(lineas.indexOf("[Funcionamiento]"), lineas.indexOf("[Zareroz]"))
+        << "sections keep their order";
 
     // What was written reads back to the same options.
     const QStringList familias = ListaFamilias;
@@ -172,11 +191,13 @@ TEST_F(EmpresaIni, DefaultsAreWrittenAsTheirStoredTexts)
     LeerEmpresaIni();
     ASSERT_TRUE(GuardarEmpresaIni());
     const QStringList lineas = LineasFichero(Ruta());
-    EXPECT_TRUE(lineas.contains("Tallas=(00,01,02,03,04,05,06,07,08,09,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,"
-                                "26,27,28,29,30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,48,50,52,54,56,58,60,"
-                                "62,64,S,M,L,XL,XXL)"));
-    EXPECT_TRUE(lineas.contains("Conceptos=(Comisiones,Cheque,\"Ingreso efectivo\",Recibo,\"Remesa cheques\",Tarjeta,"
-                                "Transferencia)"));
+    EXPECT_TRUE(lineas.contains(
+        "Tallas=(00,01,02,03,04,05,06,07,08,09,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,"
+        "26,27,28,29,30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,48,50,52,54,56,58,60,"
+        "62,64,S,M,L,XL,XXL)"));
+    EXPECT_TRUE(lineas.contains(
+        "Conceptos=(Comisiones,Cheque,\"Ingreso efectivo\",Recibo,\"Remesa cheques\",Tarjeta,"
+        "Transferencia)"));
     EXPECT_TRUE(lineas.contains("Familias=()"));
     EXPECT_TRUE(lineas.contains("Serie rectificativa=\"R  \"")) << "blanks kept by quotes";
     LeerEmpresaIni();
@@ -185,22 +206,28 @@ TEST_F(EmpresaIni, DefaultsAreWrittenAsTheirStoredTexts)
 
 TEST_F(EmpresaIni, FilesOfEarlierGenerationsInWindows1252)
 {
-    EscribirFichero(Ruta(), "[Funcionamiento]\r\nDescuento en l\xEDneas=No\r\nAviso existencias=S\xED\r\n"
-                            "[Listas]\r\nFamilias=(Ferreter\xED" "a,Menaje)\r\n");
+    EscribirFichero(Ruta(),
+                    "[Funcionamiento]\r\nDescuento en l\xEDneas=No\r\nAviso existencias=S\xED\r\n"
+                    "[Listas]\r\nFamilias=(Ferreter\xED"
+                    "a,Menaje)\r\n");
     LeerEmpresaIni();
     EXPECT_FALSE(DescuentoEnLineas);
     EXPECT_TRUE(AvisoExistencias);
     EXPECT_EQ(ListaFamilias, QStringList({"Ferretería", "Menaje"}));
     ASSERT_TRUE(GuardarEmpresaIni());
     const QByteArray escrito = LeerFichero(Ruta());
-    EXPECT_TRUE(escrito.contains("Familias=(Ferreter\xC3\xAD" "a,Menaje)")) << "written back in UTF-8";
+    EXPECT_TRUE(escrito.contains("Familias=(Ferreter\xC3\xAD"
+                                 "a,Menaje)"))
+        << "written back in UTF-8";
     EXPECT_TRUE(escrito.contains("Descuento en l\xC3\xADneas=No"));
     EXPECT_FALSE(escrito.contains("l\xEDneas")) << "one key, not a second spelling of it";
 }
 
 TEST_F(EmpresaIni, MalformedValuesReadAsTheDefaults)
 {
-    EscribirFichero(Ruta(), "[Funcionamiento]\nDías aviso alb=siete\nTID en recibos=\nDescuento en líneas=SI\n");
+    EscribirFichero(
+        Ruta(),
+        "[Funcionamiento]\nDías aviso alb=siete\nTID en recibos=\nDescuento en líneas=SI\n");
     LeerEmpresaIni();
     EXPECT_EQ(DiasAvisoAlbaranes, 7);
     EXPECT_EQ(TIDRecibos, QChar('0'));
@@ -252,7 +279,7 @@ TEST_F(EmpresaIni, FileIsFoundWhateverTheCaseOfItsName)
 
 TEST_F(EmpresaIni, AFileThatCannotBeReadIsNotReplaced)
 {
-    QDir().mkpath(Ruta());   // a folder where the file should be: it exists and cannot be read
+    QDir().mkpath(Ruta()); // a folder where the file should be: it exists and cannot be read
     LeerEmpresaIni();
     EXPECT_TRUE(EmpresaIniLeido);
     EXPECT_FALSE(GuardarEmpresaIni());
@@ -285,7 +312,8 @@ TEST_F(EmpresaIni, SizesOrColoursWithBatchesEndTheProgram)
         LeerEmpresaIni();
         ADD_FAILURE() << "the opening went on";
     } catch (const EFinPrograma &e) {
-        EXPECT_EQ(e.mensaje(), "La trazabilidad es incompatible con las tallas y los colores.\r\rQuantoria se cerrará.");
+        EXPECT_EQ(e.mensaje(), "La trazabilidad es incompatible con las tallas y los "
+                               "colores.\r\rQuantoria se cerrará.");
     }
     EXPECT_FALSE(menus);
     EXPECT_FALSE(EmpresaIniLeido) << "so nothing is written back";
@@ -315,7 +343,7 @@ TEST_F(EmpresaIni, LongListsAreCutIntoPartsOf1024)
 {
     struct Caso {
         int largo;
-        QStringList claves;   // keys written, in order
+        QStringList claves; // keys written, in order
     };
     const Caso casos[] = {
         {0, {"L"}},
@@ -338,7 +366,8 @@ TEST_F(EmpresaIni, LongListsAreCutIntoPartsOf1024)
         LeerListaLarga(leido, "S", "L", texto, "(omision)");
         EXPECT_EQ(texto, "(" + Relleno(c.largo) + ")") << c.largo;
     }
-    EXPECT_TRUE(LineasFichero(Ruta()).contains("L (3)=(x)")) << "the last part holds what is left, in parentheses";
+    EXPECT_TRUE(LineasFichero(Ruta()).contains("L (3)=(x)"))
+        << "the last part holds what is left, in parentheses";
 
     text::IniFile vacio(Ruta() + ".otro");
     QString texto;
@@ -371,7 +400,8 @@ TEST_F(EmpresaIni, ListsSurviveLongerThanAPart)
         ListaFamilias << QStringLiteral("Familia número %1").arg(i);
     ASSERT_TRUE(GuardarEmpresaIni());
     for (const QString &linea : LineasFichero(Ruta()))
-        EXPECT_LE(linea.section('=', 1).size(), 1026) << "no stored value is longer than 1026 characters";
+        EXPECT_LE(linea.section('=', 1).size(), 1026)
+            << "no stored value is longer than 1026 characters";
     const QStringList escritas = ListaFamilias;
     ListaFamilias.clear();
     LeerEmpresaIni();
@@ -385,11 +415,7 @@ TEST(EmpresaIniListas, CommaTextInParenthesesLoadsAList)
         QStringList lista;
     };
     const Caso casos[] = {
-        {"()", {}},
-        {"", {}},
-        {"(", {"("}},
-        {"(a,\"b c\",d)", {"a", "b c", "d"}},
-        {"(\"\")", {""}},
+        {"()", {}}, {"", {}}, {"(", {"("}}, {"(a,\"b c\",d)", {"a", "b c", "d"}}, {"(\"\")", {""}},
     };
     for (const Caso &c : casos) {
         QStringList lista = {"previa"};
@@ -423,7 +449,8 @@ TEST(EmpresaIniCompartida, TwoServersSavingItAtOnceLoseNoKeyOfEachOther)
     QTemporaryDir tmp;
     const QString carpeta = tmp.path() + "/00001";
     const QString fichero = carpeta + "/Empresa.ini";
-    EscribirFichero(fichero, "[Zareroz]\nCompensar 2024=123,45\n\n[Funcionamiento]\nClave ajena=se conserva\n");
+    EscribirFichero(
+        fichero, "[Zareroz]\nCompensar 2024=123,45\n\n[Funcionamiento]\nClave ajena=se conserva\n");
     const int veces = 300;
     QProcess a, b;
     a.start(COREWORKER_PATH, {"empresaini", carpeta, QString::number(veces), "A"});
@@ -436,7 +463,8 @@ TEST(EmpresaIniCompartida, TwoServersSavingItAtOnceLoseNoKeyOfEachOther)
     for (const QString &puesto : {QString("A"), QString("B")}) {
         int perdidas = 0;
         for (int i = 1; i <= veces; ++i)
-            perdidas += ini.readString("Puesto " + puesto, puesto + " " + QString::number(i)) != "ñ";
+            perdidas +=
+                ini.readString("Puesto " + puesto, puesto + " " + QString::number(i)) != "ñ";
         EXPECT_EQ(perdidas, 0) << puesto.toStdString();
     }
     EXPECT_EQ(ini.readString("Zareroz", "Compensar 2024"), "123,45");

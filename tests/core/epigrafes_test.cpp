@@ -14,12 +14,15 @@ using namespace pruebas;
 
 namespace {
 
-const QString kSinSueldos = "Ha sido imposible localizar un epígrafe de gasto relacionado con nóminas, sueldos o "
-                            "salarios.\r\rLa liquidación puede no ser exacta.";
-const QString kSinAlquileres = "Ha sido imposible localizar un epígrafe de gasto relacionado con alquileres o "
-                               "arrendamientos.\r\rLa liquidación puede no ser exacta.";
-const QString kSinSeguridad = "Ha sido imposible localizar un epígrafe de gasto relacionado con seguridad "
-                              "social.\r\rLa liquidación puede no ser exacta.";
+const QString kSinSueldos =
+    "Ha sido imposible localizar un epígrafe de gasto relacionado con nóminas, sueldos o "
+    "salarios.\r\rLa liquidación puede no ser exacta.";
+const QString kSinAlquileres =
+    "Ha sido imposible localizar un epígrafe de gasto relacionado con alquileres o "
+    "arrendamientos.\r\rLa liquidación puede no ser exacta.";
+const QString kSinSeguridad =
+    "Ha sido imposible localizar un epígrafe de gasto relacionado con seguridad "
+    "social.\r\rLa liquidación puede no ser exacta.";
 
 } // namespace
 
@@ -64,12 +67,31 @@ TEST(Epigrafes, HeadingsAreFoundByTheirFirstWordsInFourLanguages)
     };
     const Caso casos[] = {
         {"defaults", EpigrafesPorOmision, 0, 4, 1, {}},
-        {"small ó is folded as written", {"Nóminas y salarios", "Arrendamientos", "Seguridad social"}, 0, 1, 2, {}},
-        {"capital Ó matches no keyword", {"NÓMINAS", "Alquiler", "SEGURIDAD"}, 3, 1, 2, {kSinSueldos}},
+        {"small ó is folded as written",
+         {"Nóminas y salarios", "Arrendamientos", "Seguridad social"},
+         0,
+         1,
+         2,
+         {}},
+        {"capital Ó matches no keyword",
+         {"NÓMINAS", "Alquiler", "SEGURIDAD"},
+         3,
+         1,
+         2,
+         {kSinSueldos}},
         {"Catalan", {"Lloguers", "Sous i salaris", "Seguretat Social"}, 1, 0, 2, {}},
-        {"Basque", {"Alokairuak", "Errentamenduak", "Gizarte Segurantza"}, 0, 1, 3, {kSinSeguridad}},
+        {"Basque",
+         {"Alokairuak", "Errentamenduak", "Gizarte Segurantza"},
+         0,
+         1,
+         3,
+         {kSinSeguridad}},
         {"Galician", {"Salarios", "Aluguer", "Seguridade"}, 0, 3, 2, {kSinAlquileres}},
-        {"the keyword must begin the name", {"Pago sueldos", "Otros alquileres", "Otros"}, 3, 3, 3,
+        {"the keyword must begin the name",
+         {"Pago sueldos", "Otros alquileres", "Otros"},
+         3,
+         3,
+         3,
          {kSinSueldos, kSinAlquileres, kSinSeguridad}},
     };
     for (const Caso &c : casos) {
@@ -98,9 +120,11 @@ TEST(Epigrafes, MissingModuleMessage)
 {
     CapturaMensajes mensajes;
     AvisoModuloNoInstalado();
-    EXPECT_EQ(mensajes.Textos, QStringList({"La opción seleccionada no está instalada.\r\rSi desea ejecutarla deberá "
-                                            "repetir la instalación seleccionando el módulo oportuno dentro del "
-                                            "epígrafe 'Impresión de modelos de Hacienda'."}));
+    EXPECT_EQ(
+        mensajes.Textos,
+        QStringList({"La opción seleccionada no está instalada.\r\rSi desea ejecutarla deberá "
+                     "repetir la instalación seleccionando el módulo oportuno dentro del "
+                     "epígrafe 'Impresión de modelos de Hacienda'."}));
 }
 
 namespace {
@@ -135,7 +159,8 @@ protected:
 
 TEST_F(Formatos, ChoiceIsRememberedPerCompany)
 {
-    EXPECT_EQ(Leer("factura", false), DirDatos + "factura.fmt") << "the company's own copy by default";
+    EXPECT_EQ(Leer("factura", false), DirDatos + "factura.fmt")
+        << "the company's own copy by default";
     QString ruta = "/formatos/mía.fmt";
     GuardarFormato("factura", ruta, false);
     EXPECT_EQ(ruta, "") << "emptied so that the next use reads it again";
@@ -156,19 +181,22 @@ TEST_F(Formatos, PerActivityChoiceFallsBackToActivityOne)
 {
     FormatosPorActividad = true;
     QString ruta = "/f/plano.fmt";
-    GuardarFormato("factura", ruta, true);     // activity 1
+    GuardarFormato("factura", ruta, true); // activity 1
     EXPECT_TRUE(LineasFichero(DirLocal + "formatos.ini").contains("[00007 - 1]"));
 
     DigitoActividad = '3';
-    EXPECT_EQ(Leer("factura", true), "/f/plano.fmt") << "activity 3 without its own choice takes activity 1's";
-    EXPECT_EQ(Leer("albaran", true), DirDatos + "albaran.fmt") << "and without either the company's copy";
+    EXPECT_EQ(Leer("factura", true), "/f/plano.fmt")
+        << "activity 3 without its own choice takes activity 1's";
+    EXPECT_EQ(Leer("albaran", true), DirDatos + "albaran.fmt")
+        << "and without either the company's copy";
     ruta = "/f/tres.fmt";
     GuardarFormato("factura", ruta, true);
     EXPECT_EQ(Leer("factura", true), "/f/tres.fmt");
-    EXPECT_EQ(Leer("factura", false), DirDatos + "factura.fmt") << "the plain section is another choice";
+    EXPECT_EQ(Leer("factura", false), DirDatos + "factura.fmt")
+        << "the plain section is another choice";
 
     ruta = "/f/sin-actividad.fmt";
-    GuardarFormato("ticket", ruta, false);    // the caller does not allow per-activity
+    GuardarFormato("ticket", ruta, false); // the caller does not allow per-activity
     EXPECT_TRUE(LineasFichero(DirLocal + "formatos.ini").contains("[00007]"));
     FormatosPorActividad = false;
     EXPECT_EQ(Leer("factura", true), DirDatos + "factura.fmt");

@@ -25,19 +25,24 @@ TEST(MostrarFallo, ShowsEveryKindOfFailureThroughOneErrorBox)
         const char *why;
     };
     const Case cases[] = {
-        {Fallo(db::EngineError(db::ErrorCode::RecordLocked, u"El registro está bloqueado por otro usuario."_qs)),
+        {Fallo(db::EngineError(db::ErrorCode::RecordLocked,
+                               u"El registro está bloqueado por otro usuario."_qs)),
          u"El registro está bloqueado por otro usuario.\r\r(Código de error: 10241)"_qs,
          "an engine error gives its text and its code"},
         {Fallo(EInOutError(u"No se puede leer el fichero a.txt: permiso denegado"_qs)),
-         u"No se puede leer el fichero a.txt: permiso denegado"_qs, "a suite error without a code gives its text alone"},
+         u"No se puede leer el fichero a.txt: permiso denegado"_qs,
+         "a suite error without a code gives its text alone"},
         {Fallo(EQuantoria(u"No se pudo crear el directorio de destino."_qs, 1)),
-         u"No se pudo crear el directorio de destino.\r\r(Código de error: 1)"_qs, "a suite error with a code adds it"},
+         u"No se pudo crear el directorio de destino.\r\r(Código de error: 1)"_qs,
+         "a suite error with a code adds it"},
         {Fallo(ESerieAgotada(u"Se ha agotado la numeración."_qs)), QString(),
          "an exhausted series has shown its message where it happened"},
         {Fallo(EQuantoria(QString())), QString(), "an empty message means the user chose to stop"},
         {Fallo(std::runtime_error("bad_alloc in the printer")),
-         u"Se ha producido un error inesperado:\r\r«bad_alloc in the printer»"_qs, "an unexpected exception"},
-        {Fallo(42), u"Se ha producido un error inesperado."_qs, "something that is not an exception at all"},
+         u"Se ha producido un error inesperado:\r\r«bad_alloc in the printer»"_qs,
+         "an unexpected exception"},
+        {Fallo(42), u"Se ha producido un error inesperado."_qs,
+         "something that is not an exception at all"},
     };
     for (const Case &c : cases) {
         CapturaMensajes mensajes;

@@ -66,9 +66,6 @@ TEST(EstadoEntrePruebas, AFirstCaseChangesSeveralSettingsAndLeavesThem)
     SUCCEED();
 }
 
-TEST(EstadoEntrePruebas, TheNextCaseSeesTheInitialState)
-{
-    EsperarValoresIniciales();
-}
+TEST(EstadoEntrePruebas, TheNextCaseSeesTheInitialState) { EsperarValoresIniciales(); }
 
 } // namespace

@@ -13,7 +13,12 @@ const QDateTime kAhora(QDate(2024, 3, 15), QTime(10, 30));
 TEST(Fechas, NormalizarFechaCompletesAndChecksTypedDates)
 {
     RelojFijo reloj(kAhora);
-    struct Case { const char *texto; int anoPorOmision; const char *resultado; const char *porque; };
+    struct Case {
+        const char *texto;
+        int anoPorOmision;
+        const char *resultado;
+        const char *porque;
+    };
     const Case cases[] = {
         {"", 0, "", "empty"},
         {"abc", 0, "", "no digits"},
@@ -42,7 +47,8 @@ TEST(Fechas, NormalizarFechaCompletesAndChecksTypedDates)
     };
     for (const auto &c : cases) {
         CapturaMensajes mensajes;
-        EXPECT_EQ(NormalizarFecha(QString::fromUtf8(c.texto), false, c.anoPorOmision), QString::fromUtf8(c.resultado))
+        EXPECT_EQ(NormalizarFecha(QString::fromUtf8(c.texto), false, c.anoPorOmision),
+                  QString::fromUtf8(c.resultado))
             << c.porque;
         EXPECT_TRUE(mensajes.textos.isEmpty()) << c.porque;
     }
@@ -102,9 +108,11 @@ TEST(Fechas, DateTextsAndPeriodsFollowTheClock)
 
 TEST(Fechas, MonthLengthsAndIntervalsFollowTheCalendar)
 {
-    struct Case { int ano, mes, dias; };
-    const Case cases[] = {{2023, 2, 28}, {2024, 2, 29}, {1900, 2, 28}, {2000, 2, 29}, {2024, 1, 31},
-                          {2024, 4, 30}, {2024, 12, 31}, {2024, 13, 0}};
+    struct Case {
+        int ano, mes, dias;
+    };
+    const Case cases[] = {{2023, 2, 28}, {2024, 2, 29}, {1900, 2, 28},  {2000, 2, 29},
+                          {2024, 1, 31}, {2024, 4, 30}, {2024, 12, 31}, {2024, 13, 0}};
     for (const auto &c : cases)
         EXPECT_EQ(DiasDelMes(c.ano, c.mes), c.dias) << c.ano << "/" << c.mes;
     EXPECT_EQ(DiasDelAno(2024), 366);

@@ -62,9 +62,11 @@ TEST(Ficheros, PlainFileServices)
     Escribir(d + QStringLiteral("b.bin"), "anterior, mas largo que nada");
     CopiarFichero(d + QStringLiteral("a.bin"), d + QStringLiteral("b.bin"));
     EXPECT_EQ(Leer(d + QStringLiteral("b.bin")), Leer(d + QStringLiteral("a.bin")));
-    EXPECT_THROW(CopiarFichero(d + QStringLiteral("falta.bin"), d + QStringLiteral("c.bin")), EInOutError);
+    EXPECT_THROW(CopiarFichero(d + QStringLiteral("falta.bin"), d + QStringLiteral("c.bin")),
+                 EInOutError);
     EXPECT_FALSE(QFile::exists(d + QStringLiteral("c.bin")));
-    EXPECT_THROW(CopiarFichero(d + QStringLiteral("a.bin"), d + QStringLiteral("no/existe/c.bin")), EInOutError);
+    EXPECT_THROW(CopiarFichero(d + QStringLiteral("a.bin"), d + QStringLiteral("no/existe/c.bin")),
+                 EInOutError);
 
     EXPECT_EQ(IncluirBarra(QStringLiteral("/datos")), QStringLiteral("/datos/"));
     EXPECT_EQ(IncluirBarra(QStringLiteral("/datos/")), QStringLiteral("/datos/"));
@@ -77,15 +79,20 @@ TEST(Ficheros, PlainFileServices)
     EXPECT_EQ(FicheroTemporalLibre(d, QStringLiteral("MDX")), QStringLiteral("00000000"));
 
     Escribir(d + QStringLiteral("Conteni._Bf"), "x");
-    EXPECT_EQ(BuscarFichero(dir.path(), QStringLiteral("CONTENI._bf")), d + QStringLiteral("Conteni._Bf"));
+    EXPECT_EQ(BuscarFichero(dir.path(), QStringLiteral("CONTENI._bf")),
+              d + QStringLiteral("Conteni._Bf"));
     EXPECT_EQ(BuscarFichero(dir.path(), QStringLiteral("PLAZOS._bf")), QString());
 }
 
 TEST(Ficheros, PerActivityNames)
 {
-    const struct { const char *nombre; bool deActividad; } casos[] = {
-        {"_CAJA1.DBF", false}, {"CONTENI3.DBF", true}, {"ARTICULO.DBF", false}, {"PLAZOS1.DBF", true},
-        {"INGRESO4.DBF", false}, {"CONTENI2", true}, {"BIENES0.DBF", false}, {".DBF", false}, {"", false},
+    const struct {
+        const char *nombre;
+        bool deActividad;
+    } casos[] = {
+        {"_CAJA1.DBF", false},  {"CONTENI3.DBF", true},  {"ARTICULO.DBF", false},
+        {"PLAZOS1.DBF", true},  {"INGRESO4.DBF", false}, {"CONTENI2", true},
+        {"BIENES0.DBF", false}, {".DBF", false},         {"", false},
     };
     for (const auto &c : casos)
         EXPECT_EQ(EsTablaDeActividad(QString::fromUtf8(c.nombre)), c.deActividad) << c.nombre;
@@ -115,7 +122,8 @@ TEST(CrearTablaSiFalta, CreatesAPerActivityTableWithItsOwnIndexAfterTheAlert)
     const QString nombre = QStringLiteral("LAS LÍNEAS DE CONTENIDO DE TODOS LOS DOCUMENTOS");
     EXPECT_TRUE(CrearTablaSiFalta(QStringLiteral("CONTENI2"), false, nombre));
     EXPECT_EQ(alerta.nombres, QStringList{nombre});
-    EXPECT_EQ(NombreEnIndice(raiz.empresa() + QStringLiteral("/CONTENI2.MDX")), QByteArray("CONTENI2"));
+    EXPECT_EQ(NombreEnIndice(raiz.empresa() + QStringLiteral("/CONTENI2.MDX")),
+              QByteArray("CONTENI2"));
 
     // The copy is a working table with its index: rows are found by key.
     db::Table t;
@@ -153,10 +161,12 @@ TEST(CrearTablaSiFalta, CompaniesTableSilentCreationAndTemplatesInAnyCase)
     ASSERT_TRUE(QFile::rename(dx, raiz.raiz() + QStringLiteral("/Plazos._DX")));
     EXPECT_TRUE(CrearTablaSiFalta(QStringLiteral("PLAZOS3"), true, QStringLiteral("LOS PLAZOS")));
     EXPECT_TRUE(alerta.nombres.isEmpty());
-    EXPECT_EQ(NombreEnIndice(raiz.empresa() + QStringLiteral("/PLAZOS3.MDX")), QByteArray("PLAZOS3"));
+    EXPECT_EQ(NombreEnIndice(raiz.empresa() + QStringLiteral("/PLAZOS3.MDX")),
+              QByteArray("PLAZOS3"));
 
     // A table of another name made from a named template (a bank account from BANCOS).
-    EXPECT_TRUE(CrearTablaSiFalta(QStringLiteral("_CAJA1"), true, QString(), QStringLiteral("BANCOS")));
+    EXPECT_TRUE(
+        CrearTablaSiFalta(QStringLiteral("_CAJA1"), true, QString(), QStringLiteral("BANCOS")));
     EXPECT_EQ(NombreEnIndice(raiz.empresa() + QStringLiteral("/_CAJA1.MDX")), QByteArray("_CAJA1"));
     db::Table caja;
     caja.setDatabaseName(raiz.empresa());
@@ -170,7 +180,8 @@ TEST(CrearTablaSiFalta, StoppingAtTheAlertOrAMissingTemplateEndsTheProgramWithou
     {
         AlertaCapturada alerta(true);
         try {
-            CrearTablaSiFalta(QStringLiteral("INGRESO1"), false, QStringLiteral("FACTURAS DE INGRESOS"));
+            CrearTablaSiFalta(QStringLiteral("INGRESO1"), false,
+                              QStringLiteral("FACTURAS DE INGRESOS"));
             ADD_FAILURE() << "the program should end";
         } catch (const EFinPrograma &e) {
             EXPECT_TRUE(e.mensaje().isEmpty());
@@ -183,10 +194,12 @@ TEST(CrearTablaSiFalta, StoppingAtTheAlertOrAMissingTemplateEndsTheProgramWithou
         CrearTablaSiFalta(QStringLiteral("ALBARAN1"), true, QStringLiteral("ALBARANES"));
         ADD_FAILURE() << "the program should end";
     } catch (const EFinPrograma &e) {
-        EXPECT_EQ(e.mensaje(), QStringLiteral("Ha sido imposible localizar una instalación válida en el servidor (")
-                                 + DirRed.toUpper()
-                                 + QStringLiteral(").\r\rVerifique que las conexiones de la red son correctas y que "
-                                                  "la instalación en el servidor está bien."));
+        EXPECT_EQ(
+            e.mensaje(),
+            QStringLiteral("Ha sido imposible localizar una instalación válida en el servidor (") +
+                DirRed.toUpper() +
+                QStringLiteral(").\r\rVerifique que las conexiones de la red son correctas y que "
+                               "la instalación en el servidor está bien."));
     }
     EXPECT_TRUE(QDir(raiz.empresa()).entryList(QDir::Files).isEmpty());
 }
@@ -204,7 +217,8 @@ TEST(CrearTablaSiFalta, AMissingIndexOfATableWithRowsIsRebuiltFromThem)
         for (const char *codigo : {"000003", "000001", "000002"}) {
             t.append();
             t.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::fromLatin1(codigo));
-            t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Cliente ") + QString::fromLatin1(codigo));
+            t.fieldByName(QStringLiteral("NOMBRE"))
+                .setAsString(QStringLiteral("Cliente ") + QString::fromLatin1(codigo));
             t.post();
         }
     }
@@ -235,7 +249,8 @@ TEST(CorregirNombreMDX, WritesTheTableNameWhereTheIndexKeepsIt)
     QFile::rename(ruta, raiz.empresa() + QStringLiteral("/BIENES3.MDX"));
     CorregirNombreMDX(raiz.empresa(), QStringLiteral("bienes3"));
     const QByteArray despues = Leer(raiz.empresa() + QStringLiteral("/BIENES3.MDX"));
-    EXPECT_EQ(NombreEnIndice(raiz.empresa() + QStringLiteral("/BIENES3.MDX")), QByteArray("BIENES3"));
+    EXPECT_EQ(NombreEnIndice(raiz.empresa() + QStringLiteral("/BIENES3.MDX")),
+              QByteArray("BIENES3"));
     // Nothing else in the file changes.
     EXPECT_EQ(despues.left(4), antes.left(4));
     EXPECT_EQ(despues.mid(20), antes.mid(20));

@@ -46,14 +46,16 @@ protected:
 
 TEST_F(IniPrograma, WithoutDataRootTheProgramCannotRun)
 {
-    const QString sinRaiz = "No se ha especificado el directorio de la red.\r\rImposible ejecutar Quantoria.";
+    const QString sinRaiz =
+        "No se ha especificado el directorio de la red.\r\rImposible ejecutar Quantoria.";
     struct Caso {
         const char *porque;
-        QString contenido;   // null: no file at all
+        QString contenido; // null: no file at all
         QString mensaje;
     };
-    const QString inaccesible = "La carpeta de red %1 se encuentra inaccesible.\r\rVerifique que el servidor está "
-                                "encendido y que la conexión a la carpeta %1 está bien establecida.";
+    const QString inaccesible =
+        "La carpeta de red %1 se encuentra inaccesible.\r\rVerifique que el servidor está "
+        "encendido y que la conexión a la carpeta %1 está bien establecida.";
     const Caso casos[] = {
         {"no file", QString(), sinRaiz},
         {"no key", "[General]\nImpresora=Oficina\n", sinRaiz},
@@ -61,7 +63,8 @@ TEST_F(IniPrograma, WithoutDataRootTheProgramCannotRun)
         {"missing folder", "[General]\nDirectorio de red=" + datos + "/no-existe\n",
          inaccesible.arg(datos + "/no-existe/")},
         {"relative path", "[General]\nDirectorio de red=datos\n", inaccesible.arg("datos/")},
-        {"a file, not a folder", "[General]\nDirectorio de red=" + Ini() + "\n", inaccesible.arg(Ini() + "/")},
+        {"a file, not a folder", "[General]\nDirectorio de red=" + Ini() + "\n",
+         inaccesible.arg(Ini() + "/")},
     };
     for (const Caso &c : casos) {
         QFile::remove(Ini());
@@ -104,25 +107,24 @@ TEST_F(IniPrograma, MissingKeysGiveTheDefaults)
 
 TEST_F(IniPrograma, EveryKeyIsWrittenUnderItsNameAndOtherKeysSurvive)
 {
-    const QString original =
-        "; Configuración de este puesto\n"
-        "[General]\n" +
-        LineaRaiz() +
-        "Sugerencias largo=No\n"
-        "Sugerencias moneda=si\n"
-        "Impresora=almacén\n"
-        "Impresora Color=2\n"
-        "Impresora Calidad=abc\n"
-        "Margen extra inferior=-3\n"
-        "Color de fondo=16777215\n"
-        "Imagen de fondo=/home/ana/fondo ñ.png\n"
-        "\n"
-        "[Ficheros]\n"
-        "Clientes=siempre visible\n"
-        "\n"
-        "[Internet]\n"
-        "Enviar al salir=No\n"
-        "Publicar opción por omisión=3\n";
+    const QString original = "; Configuración de este puesto\n"
+                             "[General]\n" +
+                             LineaRaiz() +
+                             "Sugerencias largo=No\n"
+                             "Sugerencias moneda=si\n"
+                             "Impresora=almacén\n"
+                             "Impresora Color=2\n"
+                             "Impresora Calidad=abc\n"
+                             "Margen extra inferior=-3\n"
+                             "Color de fondo=16777215\n"
+                             "Imagen de fondo=/home/ana/fondo ñ.png\n"
+                             "\n"
+                             "[Ficheros]\n"
+                             "Clientes=siempre visible\n"
+                             "\n"
+                             "[Internet]\n"
+                             "Enviar al salir=No\n"
+                             "Publicar opción por omisión=3\n";
     EscribirIni(original);
     CargarIniPrograma();
     EXPECT_FALSE(SugerenciasLargo);
@@ -139,12 +141,26 @@ TEST_F(IniPrograma, EveryKeyIsWrittenUnderItsNameAndOtherKeysSurvive)
     PreguntarCancelar = true;
     ASSERT_TRUE(GuardarIniPrograma());
     const QStringList lineas = LineasFichero(Ini());
-    for (const QString &esperada : QStringList{"; Configuración de este puesto", "Directorio de red=" + datos, "Sugerencias largo=No",
-          "Sugerencias moneda=No", "Sugerencias fichero=Sí", "Impresora=Almacén", "Impresora Color=2",
-          "Impresora Calidad=2", "Impresora Bandeja=1", "Margen extra inferior=-3", "Preguntar cancelar=Sí",
-          "Color de fondo=16777215", "Imagen de fondo=/home/ana/fondo ñ.png", "[Ficheros]", "Clientes=siempre visible",
-          "Publicar opción por omisión=3", "Enviar al salir=No", "Usar propio=Sí", "Resaltar líneas=Sí",
-          "[Cajón portamonedas]"})
+    for (const QString &esperada : QStringList{"; Configuración de este puesto",
+                                               "Directorio de red=" + datos,
+                                               "Sugerencias largo=No",
+                                               "Sugerencias moneda=No",
+                                               "Sugerencias fichero=Sí",
+                                               "Impresora=Almacén",
+                                               "Impresora Color=2",
+                                               "Impresora Calidad=2",
+                                               "Impresora Bandeja=1",
+                                               "Margen extra inferior=-3",
+                                               "Preguntar cancelar=Sí",
+                                               "Color de fondo=16777215",
+                                               "Imagen de fondo=/home/ana/fondo ñ.png",
+                                               "[Ficheros]",
+                                               "Clientes=siempre visible",
+                                               "Publicar opción por omisión=3",
+                                               "Enviar al salir=No",
+                                               "Usar propio=Sí",
+                                               "Resaltar líneas=Sí",
+                                               "[Cajón portamonedas]"})
         EXPECT_TRUE(lineas.contains(esperada)) << esperada.toStdString();
     EXPECT_LT(lineas.indexOf("Directorio de red=" + datos), lineas.indexOf("Sugerencias largo=No"))
         << "keys keep their places";
@@ -174,11 +190,14 @@ TEST_F(IniPrograma, WithoutPrintersTheStoredChoiceIsKept)
     impresoras = {};
     CargarIniPrograma();
     ASSERT_EQ(mensajes.Textos.size(), 1);
-    EXPECT_EQ(mensajes.Textos[0], "Su equipo no tiene configurada ninguna impresora.\r\rQuantoria podría no funcionar bien.");
+    EXPECT_EQ(
+        mensajes.Textos[0],
+        "Su equipo no tiene configurada ninguna impresora.\r\rQuantoria podría no funcionar bien.");
     EXPECT_EQ(NombreImpresora, "Oficina");
     ASSERT_TRUE(GuardarIniPrograma());
     const QStringList lineas = LineasFichero(Ini());
-    for (const char *esperada : {"Impresora=Oficina", "Impresora Color=2", "Impresora Calidad=3", "Impresora Bandeja=4"})
+    for (const char *esperada :
+         {"Impresora=Oficina", "Impresora Color=2", "Impresora Calidad=3", "Impresora Bandeja=4"})
         EXPECT_TRUE(lineas.contains(QString::fromUtf8(esperada))) << esperada;
 }
 
@@ -207,7 +226,7 @@ TEST_F(IniPrograma, UnwritableFileIsReportedAndLeftAlone)
     EscribirIni("[General]\n" + LineaRaiz());
     const QByteArray antes = LeerFichero(Ini());
     CargarIniPrograma();
-    text::testing::failIniWritesAfter(20);   // the disk fills up in the middle of the file
+    text::testing::failIniWritesAfter(20); // the disk fills up in the middle of the file
     const bool guardado = GuardarIniPrograma();
     text::testing::failIniWritesAfter(-1);
     EXPECT_FALSE(guardado);
@@ -218,7 +237,7 @@ TEST_F(IniPrograma, UnwritableFileIsReportedAndLeftAlone)
 
 TEST_F(IniPrograma, AnUnreadableFileStopsTheStartAndIsNotReplaced)
 {
-    QDir().mkpath(Ini());   // a folder in the file's place exists and cannot be read
+    QDir().mkpath(Ini()); // a folder in the file's place exists and cannot be read
     try {
         CargarIniPrograma();
         ADD_FAILURE() << "the load went on";
@@ -231,7 +250,8 @@ TEST_F(IniPrograma, AnUnreadableFileStopsTheStartAndIsNotReplaced)
 
 TEST_F(IniPrograma, TwoProgramsSavingItAtOnceLoseNoKeyOfEachOther)
 {
-    EscribirIni("; de este puesto\n[General]\n" + LineaRaiz() + "[Ficheros]\nClientes=siempre visible\n");
+    EscribirIni("; de este puesto\n[General]\n" + LineaRaiz() +
+                "[Ficheros]\nClientes=siempre visible\n");
     const int veces = 300;
     QProcess a, b;
     a.start(COREWORKER_PATH, {"iniprograma", programa, QString::number(veces), "A"});
@@ -244,7 +264,8 @@ TEST_F(IniPrograma, TwoProgramsSavingItAtOnceLoseNoKeyOfEachOther)
     for (const QString &puesto : {QString("A"), QString("B")}) {
         int perdidas = 0;
         for (int i = 1; i <= veces; ++i)
-            perdidas += ini.readString("Puesto " + puesto, puesto + " " + QString::number(i)) != "ñ";
+            perdidas +=
+                ini.readString("Puesto " + puesto, puesto + " " + QString::number(i)) != "ñ";
         EXPECT_EQ(perdidas, 0) << puesto.toStdString();
     }
     EXPECT_EQ(ini.readString("General", "Directorio de red"), datos);

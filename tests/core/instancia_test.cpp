@@ -21,7 +21,9 @@ void AsegurarAplicacion()
 // A title no other test run shares, so parallel runs do not meet.
 QString TituloUnico(const char *caso)
 {
-    return QStringLiteral("Zidividir 5 prueba %1 %2").arg(QCoreApplication::applicationPid()).arg(caso);
+    return QStringLiteral("Zidividir 5 prueba %1 %2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(caso);
 }
 
 } // namespace
@@ -40,7 +42,7 @@ TEST(InstanciaUnica, SecondCopyFindsTheFirstAndAsksItToComeForward)
         pedida = true;
         bucle.quit();
     });
-    QTimer::singleShot(5000, &bucle, &QEventLoop::quit);   // a guard only; the signal ends the loop
+    QTimer::singleShot(5000, &bucle, &QEventLoop::quit); // a guard only; the signal ends the loop
 
     TInstanciaUnica segunda;
     EXPECT_TRUE(segunda.ActivarInstanciaPrevia(titulo, true));
@@ -59,9 +61,11 @@ TEST(InstanciaUnica, OtherTitlesAndAFinishedCopyDoNotCount)
         TInstanciaUnica otra;
         EXPECT_FALSE(otra.ActivarInstanciaPrevia(titulo + " distinto", false));
         TInstanciaUnica segunda;
-        EXPECT_TRUE(segunda.ActivarInstanciaPrevia(titulo, false)) << "found even without activation";
+        EXPECT_TRUE(segunda.ActivarInstanciaPrevia(titulo, false))
+            << "found even without activation";
     }
     TInstanciaUnica tras;
-    EXPECT_FALSE(tras.ActivarInstanciaPrevia(titulo, true)) << "the first copy ended, so this one runs";
+    EXPECT_FALSE(tras.ActivarInstanciaPrevia(titulo, true))
+        << "the first copy ended, so this one runs";
     EXPECT_NE(TInstanciaUnica::NombreInstancia("a"), TInstanciaUnica::NombreInstancia("b"));
 }

@@ -170,7 +170,7 @@ TEST(TextoSinMarcas, RemovesTagsAndGivesEntitiesBreaksAndTabsAPlainForm)
         {u"&ARR;&aba;&DCH;&IZQ;&AST;&PTO; &frac12;", u"xxxxxx &frac12;"},
         {u"Haga <A>clic</A> aquí", u"Haga clic aquí"},
         {u"<C red>rojo</C> y <C #FF0000>azul</C>", u"rojo y azul"},
-        {u"<C nada>x</C>", u"<C nada>x"},       // not a colour: kept, and the search stops
+        {u"<C nada>x</C>", u"<C nada>x"}, // not a colour: kept, and the search stops
         {u"a > b <C red>c", u"a > b <C red>c"}, // the first ">" of the text comes before it
         {u"<Z> & <", u"<Z> & <"},
         {u"", u""},
@@ -339,7 +339,7 @@ TEST(DisponerTextoHTML, SymbolsAreBoldArrowsOrPlainStarAndBullet)
     ASSERT_EQ(d.piezas.size(), 4);
     EXPECT_EQ(d.piezas[1].texto, QString(QChar(0x2B06)));
     EXPECT_TRUE(d.piezas[1].estilo.simbolo && d.piezas[1].estilo.negrita);
-    EXPECT_EQ(d.piezas[1].x, 9);      // one pixel back
+    EXPECT_EQ(d.piezas[1].x, 9); // one pixel back
     EXPECT_EQ(d.piezas[1].ancho, 12); // one pixel narrower
     EXPECT_FALSE(d.piezas[2].estilo.negrita);
     EXPECT_EQ(d.piezas[3].texto, u"½"_qs);

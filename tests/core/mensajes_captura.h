@@ -8,11 +8,11 @@
 class CapturaMensajes {
 public:
     explicit CapturaMensajes(TModalResult respuesta = mrOk)
-        : guarda_([this, respuesta](const PeticionMensaje &p) {
-              peticiones.append(p);
-              textos.append(p.texto);
-              return respuesta;
-          })
+            : guarda_([this, respuesta](const PeticionMensaje &p) {
+                  peticiones.append(p);
+                  textos.append(p.texto);
+                  return respuesta;
+              })
     {
     }
 

@@ -18,8 +18,12 @@ namespace {
 
 TEST(Mensajes, OneButtonBoxesCarryAceptarAndTheirKind)
 {
-    struct Case { void (*mostrar)(const QString &); TMsgDlgType tipo; };
-    const Case cases[] = {{MostrarError, mtError}, {MostrarAviso, mtWarning}, {MostrarInformacion, mtInformation}};
+    struct Case {
+        void (*mostrar)(const QString &);
+        TMsgDlgType tipo;
+    };
+    const Case cases[] = {
+        {MostrarError, mtError}, {MostrarAviso, mtWarning}, {MostrarInformacion, mtInformation}};
     for (const auto &c : cases) {
         CapturaMensajes mensajes;
         c.mostrar(u"Texto"_qs);
@@ -39,8 +43,9 @@ TEST(Mensajes, FormatVariantsFillInTheTextBeforeShowingIt)
     MostrarAvisoFmt(u"%d encontrado(s)"_qs, {3});
     MostrarInformacionFmt(u"Total: %.2n Euros"_qs, {1234.5});
     EXPECT_TRUE(ConfirmarFmt(u"¿Borrar la factura %s de %s?"_qs, {u"0000123"_qs, u"Pérez"_qs}));
-    EXPECT_EQ(mensajes.textos, (QStringList{u"No se encuentra /datos/CLIENTE.DBF"_qs, u"3 encontrado(s)"_qs,
-                                            u"Total: 1.234,50 Euros"_qs, u"¿Borrar la factura 0000123 de Pérez?"_qs}));
+    EXPECT_EQ(mensajes.textos, (QStringList{u"No se encuentra /datos/CLIENTE.DBF"_qs,
+                                            u"3 encontrado(s)"_qs, u"Total: 1.234,50 Euros"_qs,
+                                            u"¿Borrar la factura 0000123 de Pérez?"_qs}));
 }
 
 TEST(Mensajes, ConfirmarAsksYesOrNoAndEscapeIsNo)
@@ -62,15 +67,20 @@ TEST(Mensajes, ConfirmarAsksYesOrNoAndEscapeIsNo)
 
 TEST(Mensajes, ButtonsStandInTheCallersOrderOrInTheStandardOne)
 {
-    struct Case { QList<TMsgDlgBtn> pedidos; TMsgDlgBtn porOmision; QList<TMsgDlgBtn> mostrados; TModalResult escape; };
+    struct Case {
+        QList<TMsgDlgBtn> pedidos;
+        TMsgDlgBtn porOmision;
+        QList<TMsgDlgBtn> mostrados;
+        TModalResult escape;
+    };
     const QList<TMsgDlgBtn> diecisiete(17, mbOK);
     const Case cases[] = {
-        {{mbNo, mbYes}, mbNo, {mbNo, mbYes}, mrNo},                         // the caller's order
+        {{mbNo, mbYes}, mbNo, {mbNo, mbYes}, mrNo}, // the caller's order
         {{mbCancel, mbRetry, mbAbort}, mbRetry, {mbCancel, mbRetry, mbAbort}, mrCancel},
         {{mbAll, mbYes, mbNoToAll, mbNo}, mbYes, {mbAll, mbYes, mbNoToAll, mbNo}, mrNo},
-        {{mbIgnore}, mbIgnore, {mbIgnore}, mrCancel},                        // one button
-        {{mbNo, mbYes, mbNo}, mbYes, {mbYes, mbNo}, mrNo},                  // repeated: the platform's order
-        {diecisiete, mbOK, {mbOK}, mrOk},                                    // more than 16
+        {{mbIgnore}, mbIgnore, {mbIgnore}, mrCancel}, // one button
+        {{mbNo, mbYes, mbNo}, mbYes, {mbYes, mbNo}, mrNo}, // repeated: the platform's order
+        {diecisiete, mbOK, {mbOK}, mrOk}, // more than 16
     };
     for (const auto &c : cases) {
         const PeticionMensaje p = PeticionBotones(u"t"_qs, mtCustom, c.pedidos, c.porOmision);
@@ -78,7 +88,8 @@ TEST(Mensajes, ButtonsStandInTheCallersOrderOrInTheStandardOne)
         EXPECT_EQ(p.porOmision, c.porOmision);
         EXPECT_EQ(p.resultadoEscape, c.escape);
         CapturaMensajes mensajes(ResultadoBoton(c.porOmision));
-        EXPECT_EQ(MensajeBotones(u"t"_qs, mtCustom, c.pedidos, c.porOmision), ResultadoBoton(c.porOmision));
+        EXPECT_EQ(MensajeBotones(u"t"_qs, mtCustom, c.pedidos, c.porOmision),
+                  ResultadoBoton(c.porOmision));
         EXPECT_EQ(mensajes.peticiones[0].botones, c.mostrados);
     }
 }
@@ -91,8 +102,9 @@ TEST(Mensajes, TheBoxLaysItsButtonsOutLeftToRight)
     auto caja = CrearDialogoMensaje(p);
     caja->show();
     QList<QAbstractButton *> botones = caja->buttons();
-    std::sort(botones.begin(), botones.end(),
-              [](QAbstractButton *a, QAbstractButton *b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
+    std::sort(botones.begin(), botones.end(), [](QAbstractButton *a, QAbstractButton *b) {
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
     QStringList textos;
     for (QAbstractButton *b : botones)
         textos << b->text();

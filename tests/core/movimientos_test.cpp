@@ -530,8 +530,8 @@ private:
 class EsperaInstalada {
 public:
     explicit EsperaInstalada(std::function<bool(int)> alPausar)
-        : anterior_(
-            FijarFabricaEspera([alPausar] { return std::make_unique<EsperaDePrueba>(alPausar); }))
+            : anterior_(FijarFabricaEspera(
+                  [alPausar] { return std::make_unique<EsperaDePrueba>(alPausar); }))
     {
     }
     ~EsperaInstalada() { FijarFabricaEspera(std::move(anterior_)); }

@@ -155,8 +155,8 @@ void Jornada(bool lotes, unsigned semilla)
     const size_t victima = rng() % puestos.size();
     for (int hechos = 0, objetivo = 1 + int(rng() % (kDocumentos - 2)); hechos < objetivo;) {
         const QString linea = puestos[victima]->Linea();
-        ASSERT_TRUE(linea.startsWith(QStringLiteral("doc "))
-                    || linea.startsWith(QStringLiteral("reintento ")))
+        ASSERT_TRUE(linea.startsWith(QStringLiteral("doc ")) ||
+                    linea.startsWith(QStringLiteral("reintento ")))
             << linea.toStdString();
         hechos += linea.startsWith(QStringLiteral("doc ")) ? 1 : 0;
     }
@@ -169,8 +169,8 @@ void Jornada(bool lotes, unsigned semilla)
         EXPECT_EQ(salida.filter(QStringLiteral("doc ")).size(), kDocumentos)
             << salida.join(u'\n').toStdString();
         for (const QString &l : salida)
-            EXPECT_TRUE(l.startsWith(QStringLiteral("doc "))
-                        || l.startsWith(QStringLiteral("reintento ")))
+            EXPECT_TRUE(l.startsWith(QStringLiteral("doc ")) ||
+                        l.startsWith(QStringLiteral("reintento ")))
                 << l.toStdString();
     }
     Comprobar(lotes);

@@ -28,12 +28,19 @@ TEST(DirectorioBancario, ShippedDataIsCompleteAndFitsItsTable)
 TEST(DirectorioBancario, KnownInstitutionsAreThere)
 {
     // A few that every Spanish user meets; their codes and BICs are public and stable.
-    const struct { const char *nrbe, *bic; } casos[] = {
-        {"0049", "BSCHESMMXXX"}, {"0182", "BBVAESMMXXX"}, {"2100", "CAIXESBBXXX"}, {"3058", "CCRIES2AXXX"},
+    const struct {
+        const char *nrbe, *bic;
+    } casos[] = {
+        {"0049", "BSCHESMMXXX"},
+        {"0182", "BBVAESMMXXX"},
+        {"2100", "CAIXESBBXXX"},
+        {"3058", "CCRIES2AXXX"},
     };
     for (const auto &c : casos) {
         const auto &d = DirectorioBancario();
-        const auto it = std::find_if(d.begin(), d.end(), [&](const EntidadBancaria &e) { return e.nrbe == QLatin1String(c.nrbe); });
+        const auto it = std::find_if(d.begin(), d.end(), [&](const EntidadBancaria &e) {
+            return e.nrbe == QLatin1String(c.nrbe);
+        });
         ASSERT_NE(it, d.end()) << c.nrbe;
         EXPECT_EQ(it->bic, QLatin1String(c.bic));
     }
@@ -42,7 +49,10 @@ TEST(DirectorioBancario, KnownInstitutionsAreThere)
 TEST(LeerDirectorioBancario, RefusesFaultyRowsNamingTheLine)
 {
     const QByteArray cabecera = "# comentario\nNRBE;BIC11;NOMBRE\n";
-    const struct { QByteArray filas; const char *porque; } malos[] = {
+    const struct {
+        QByteArray filas;
+        const char *porque;
+    } malos[] = {
         {"049;BSCHESMMXXX;Banco\n", "code of three digits"},
         {"004A;BSCHESMMXXX;Banco\n", "code with a letter"},
         {"0049;BSCHESMM;Banco\n", "BIC of eight"},
@@ -58,7 +68,8 @@ TEST(LeerDirectorioBancario, RefusesFaultyRowsNamingTheLine)
     }
     EXPECT_FALSE(LeerDirectorioBancario("0049;BSCHESMMXXX;Banco\n"));
 
-    const auto bueno = LeerDirectorioBancario(cabecera + "3058;CCRIES2AXXX;Caja\n0049;BSCHESMMXXX;Banco, S.A.\n");
+    const auto bueno =
+        LeerDirectorioBancario(cabecera + "3058;CCRIES2AXXX;Caja\n0049;BSCHESMMXXX;Banco, S.A.\n");
     ASSERT_TRUE(bueno);
     ASSERT_EQ(bueno->size(), 2);
     EXPECT_EQ(bueno->at(0).nrbe, u"0049"_qs); // sorted by code

@@ -47,8 +47,8 @@ TEST(SiguienteCodigo, DocumentNumbersOfASeries)
     FiltrarSerie(t, QStringLiteral("A"));
     EXPECT_EQ(SiguienteCodigo(t, true), QStringLiteral("A  2600001")); // empty series: the year
     // Other series and the general one do not count; the index, not the file order, gives the last.
-    ingresos.Agregar({QStringLiteral("B  2600007"), QStringLiteral("A  2600003"), QStringLiteral("A  2600002"),
-                      QStringLiteral("   2600009")});
+    ingresos.Agregar({QStringLiteral("B  2600007"), QStringLiteral("A  2600003"),
+                      QStringLiteral("A  2600002"), QStringLiteral("   2600009")});
     FiltrarSerie(t, QStringLiteral("A"));
     EXPECT_EQ(SiguienteCodigo(t, true), QStringLiteral("A  2600004"));
     FiltrarSerie(t, QStringLiteral("   "));

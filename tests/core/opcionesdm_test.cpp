@@ -64,9 +64,12 @@ TEST_F(OpcionesPuesto, AFreshIniGivesTheDefaults)
     EXPECT_FALSE(o.PagoPendientePorOmision[tdGastos]);
     EXPECT_FALSE(o.PagoPendientePorOmision[tdPedidos]);
     EXPECT_EQ(o.VelocidadLector, 0);
-    EXPECT_TRUE(o.ResaltarLineas && o.DetenerseEnCampoLibre && o.AvisarFormatos && o.AvisarConfiguracion);
-    EXPECT_TRUE(o.TiquesSeguidos && o.AvisarTallasYColores && o.DesglosarTallas && o.DesglosarColores);
-    EXPECT_FALSE(o.IvaIncluidoArticulos || o.IvaIncluidoFAP || o.IvaIncluidoMostrador || o.IvaIncluidoGD);
+    EXPECT_TRUE(o.ResaltarLineas && o.DetenerseEnCampoLibre && o.AvisarFormatos &&
+                o.AvisarConfiguracion);
+    EXPECT_TRUE(o.TiquesSeguidos && o.AvisarTallasYColores && o.DesglosarTallas &&
+                o.DesglosarColores);
+    EXPECT_FALSE(o.IvaIncluidoArticulos || o.IvaIncluidoFAP || o.IvaIncluidoMostrador ||
+                 o.IvaIncluidoGD);
     EXPECT_EQ(o.IdiomaLetras, 0);
     EXPECT_FALSE(o.Visor.Usar);
     for (bool usar : o.UsarCajon)
@@ -75,20 +78,39 @@ TEST_F(OpcionesPuesto, AFreshIniGivesTheDefaults)
     EXPECT_TRUE(mensajes.Textos.isEmpty());
 
     const QStringList lineas = Escribir(o);
-    for (const QString &esperada : {
-             QString("IVA y RE=(IVA,RE,\"0\",\"0\",\"4\",\"0,5\",\"10\",\"1,4\",\"21\",\"5,2\")"),
-             QString("Ingresos pagados por omisión=Sí"), QString("Albaranes pagados por omisión=Sí"),
-             QString("Presupuestos pagados por omisión=No"), QString("Gastos pagados por omisión=Sí"),
-             QString("Pedidos pagados por omisión=Sí"), QString("Resaltar líneas=Sí"),
-             QString("Detenerse en campo libre=Sí"), QString("Velocidad del lector de CB=Normal"),
-             QString("Avisar formatos=Sí"), QString("Avisar configuración=Sí"), QString("Idioma en letras=0"),
-             QString("Facilitar tiques seguidos=Sí"), QString("Último vendedor="), QString("Iva incluido en A=No"),
-             QString("Iva incluido en FAP=No"), QString("Iva incluido en M=No"), QString("Iva incluido en GD=No"),
-             QString("[Tallas y colores]"), QString("Avisar=Sí"), QString("Desglosar tallas=Sí"),
-             QString("Desglosar colores=Sí"), QString("[Visor de cliente]"), QString("Usar visor=No"),
-             QString("Puerto="), QString("Formato="), QString("[Cajón portamonedas]"),
-             QString("Usar en ingresos=No"), QString("Usar en albaranes=No"), QString("Usar en presupuestos=No"),
-             QString("Usar en ventas en mostrador=No"), QString("Comando=\"27+'p'+0+'<'+240\"")})
+    for (const QString &esperada :
+         {QString("IVA y RE=(IVA,RE,\"0\",\"0\",\"4\",\"0,5\",\"10\",\"1,4\",\"21\",\"5,2\")"),
+          QString("Ingresos pagados por omisión=Sí"),
+          QString("Albaranes pagados por omisión=Sí"),
+          QString("Presupuestos pagados por omisión=No"),
+          QString("Gastos pagados por omisión=Sí"),
+          QString("Pedidos pagados por omisión=Sí"),
+          QString("Resaltar líneas=Sí"),
+          QString("Detenerse en campo libre=Sí"),
+          QString("Velocidad del lector de CB=Normal"),
+          QString("Avisar formatos=Sí"),
+          QString("Avisar configuración=Sí"),
+          QString("Idioma en letras=0"),
+          QString("Facilitar tiques seguidos=Sí"),
+          QString("Último vendedor="),
+          QString("Iva incluido en A=No"),
+          QString("Iva incluido en FAP=No"),
+          QString("Iva incluido en M=No"),
+          QString("Iva incluido en GD=No"),
+          QString("[Tallas y colores]"),
+          QString("Avisar=Sí"),
+          QString("Desglosar tallas=Sí"),
+          QString("Desglosar colores=Sí"),
+          QString("[Visor de cliente]"),
+          QString("Usar visor=No"),
+          QString("Puerto="),
+          QString("Formato="),
+          QString("[Cajón portamonedas]"),
+          QString("Usar en ingresos=No"),
+          QString("Usar en albaranes=No"),
+          QString("Usar en presupuestos=No"),
+          QString("Usar en ventas en mostrador=No"),
+          QString("Comando=\"27+'p'+0+'<'+240\"")})
         EXPECT_TRUE(lineas.contains(esperada)) << esperada.toStdString();
 }
 
@@ -127,7 +149,8 @@ TEST_F(OpcionesPuesto, ValuesRoundTrip)
 
     QFile::remove(Ruta());
     const QStringList lineas = Escribir(o);
-    EXPECT_TRUE(lineas.contains("IVA y RE=(IGIC,AIEM,\"0\",\"0\",\"3\",\"0\",\"7\",\"0\",\"9,5\",\"0,125\")"));
+    EXPECT_TRUE(lineas.contains(
+        "IVA y RE=(IGIC,AIEM,\"0\",\"0\",\"3\",\"0\",\"7\",\"0\",\"9,5\",\"0,125\")"));
     EXPECT_TRUE(lineas.contains("Velocidad del lector de CB=Lento"));
     EXPECT_TRUE(lineas.contains("Comando=\"27+'p'+0+25+250\""));
     text::IniFile ini(Ruta());
@@ -157,7 +180,8 @@ TEST_F(OpcionesPuesto, LooseValues)
         TOpcionesDM o = Leer("[General]\n" + QString::fromUtf8(c.linea) + "\n");
         EXPECT_EQ(o.PagoPendientePorOmision[tdIngresos], c.pendienteIngresos) << c.linea;
         EXPECT_EQ(o.VelocidadLector, c.velocidad) << c.linea;
-        EXPECT_TRUE(Escribir(o).contains("Velocidad del lector de CB=" + QString::fromUtf8(c.velocidadEscrita)))
+        EXPECT_TRUE(Escribir(o).contains("Velocidad del lector de CB=" +
+                                         QString::fromUtf8(c.velocidadEscrita)))
             << c.linea;
     }
 }
@@ -176,9 +200,11 @@ TEST_F(OpcionesPuesto, MalformedDrawerCommandIsReportedAndKeptAsTyped)
 {
     TOpcionesDM o = Leer("[Cajón portamonedas]\nComando=27+\n");
     ASSERT_EQ(mensajes.Textos.size(), 1);
-    EXPECT_TRUE(mensajes.Textos[0].startsWith("Comando sin terminar.")) << mensajes.Textos[0].toStdString();
+    EXPECT_TRUE(mensajes.Textos[0].startsWith("Comando sin terminar."))
+        << mensajes.Textos[0].toStdString();
     EXPECT_TRUE(o.ComandoCajon.isEmpty());
-    EXPECT_TRUE(Escribir(o).contains("Comando=\"27+\"")) << "the typo reaches the file again, not an empty command";
+    EXPECT_TRUE(Escribir(o).contains("Comando=\"27+\""))
+        << "the typo reaches the file again, not an empty command";
 
     o.ComandoCajon = QByteArray("\x07", 1);
     o.ComandoCajonIlegible.clear();

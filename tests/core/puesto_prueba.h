@@ -57,4 +57,3 @@ public:
 private:
     QProcess proceso_;
 };
-

@@ -38,10 +38,12 @@ db::TableLayout Disposicion(const QString &nombre)
 QMap<QString, QByteArray> Contenido(const QString &carpeta)
 {
     QMap<QString, QByteArray> out;
-    QDirIterator it(carpeta, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(carpeta, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString p = it.next();
-        out.insert(QDir(carpeta).relativeFilePath(p), QFileInfo(p).isDir() ? QByteArray() : pruebas::LeerFichero(p));
+        out.insert(QDir(carpeta).relativeFilePath(p),
+                   QFileInfo(p).isDir() ? QByteArray() : pruebas::LeerFichero(p));
     }
     return out;
 }
@@ -61,8 +63,10 @@ protected:
     void Plantilla(const QString &base)
     {
         db::createTable(DirRed, Disposicion(base));
-        QFile::rename(QDir(DirRed).filePath(base + QStringLiteral(".DBF")), QDir(DirRed).filePath(base.toLower() + QStringLiteral("._bf")));
-        QFile::rename(QDir(DirRed).filePath(base + QStringLiteral(".MDX")), QDir(DirRed).filePath(base + QStringLiteral("._DX")));
+        QFile::rename(QDir(DirRed).filePath(base + QStringLiteral(".DBF")),
+                      QDir(DirRed).filePath(base.toLower() + QStringLiteral("._bf")));
+        QFile::rename(QDir(DirRed).filePath(base + QStringLiteral(".MDX")),
+                      QDir(DirRed).filePath(base + QStringLiteral("._DX")));
     }
 
     // Six records: two with every field empty, one deleted; the index then spoilt.
@@ -129,10 +133,13 @@ TEST_F(ReparacionTest, RebuildsFromTheTemplateDroppingEmptyRecords)
     }
     pruebas::CapturaMensajes mensajes;
     EXPECT_TRUE(RegenerarMDX(&t, QString(), QString()));
-    EXPECT_EQ(mensajes.Textos,
-              (QStringList{QStringLiteral("El fichero de datos \"CLIENTE.DBF\" tiene el fichero índice MDX corrupto.\r\r"
-                                          "Regenerando fichero índice MDX.\r(Esta operación puede tardar varios minutos.)"),
-                           QStringLiteral("Fichero índice MDX de CLIENTE.DBF regenerado con éxito.")}));
+    EXPECT_EQ(
+        mensajes.Textos,
+        (QStringList{
+            QStringLiteral(
+                "El fichero de datos \"CLIENTE.DBF\" tiene el fichero índice MDX corrupto.\r\r"
+                "Regenerando fichero índice MDX.\r(Esta operación puede tardar varios minutos.)"),
+            QStringLiteral("Fichero índice MDX de CLIENTE.DBF regenerado con éxito.")}));
     EXPECT_EQ(Codigos(QStringLiteral("CLIENTE")), (QStringList{"B", "A", "C"}));
     EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"CLIENTE.DBF", "CLIENTE.MDX"}));
@@ -146,9 +153,13 @@ TEST_F(ReparacionTest, PerActivityTableKeepsItsNameInTheIndex)
     pruebas::EscribirFichero(QDir(carpeta).filePath(QStringLiteral("_Borrame001/resto")), "x");
     pruebas::CapturaMensajes mensajes;
     EXPECT_TRUE(RegenerarMDX(nullptr, QStringLiteral("conteni2.dbf"), carpeta));
-    EXPECT_EQ(QDir(carpeta).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"_Borrame001"});
-    EXPECT_EQ(pruebas::LeerFichero(QDir(carpeta).filePath(QStringLiteral("_Borrame001/resto"))), QByteArray("x"));
-    EXPECT_EQ(pruebas::LeerFichero(QDir(carpeta).filePath(QStringLiteral("CONTENI2.MDX"))).mid(4, 9), QByteArray("CONTENI2\0", 9));
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{"_Borrame001"});
+    EXPECT_EQ(pruebas::LeerFichero(QDir(carpeta).filePath(QStringLiteral("_Borrame001/resto"))),
+              QByteArray("x"));
+    EXPECT_EQ(
+        pruebas::LeerFichero(QDir(carpeta).filePath(QStringLiteral("CONTENI2.MDX"))).mid(4, 9),
+        QByteArray("CONTENI2\0", 9));
     EXPECT_EQ(Codigos(QStringLiteral("CONTENI2")), (QStringList{"B", "A", "C"}));
 }
 
@@ -161,8 +172,9 @@ TEST_F(ReparacionTest, FailuresReportOnceAndLeaveTheTableAsItWas)
         pruebas::CapturaMensajes mensajes;
         EXPECT_FALSE(RegenerarMDX(nullptr, QStringLiteral("CLIENTE"), carpeta));
         ASSERT_EQ(mensajes.Textos.size(), 2);
-        EXPECT_EQ(mensajes.Textos[1], QStringLiteral("Imposible regenerar fichero índice MDX de \"CLIENTE.DBF\".\r\r"
-                                                     "Error al copiar fichero (CopyFile)."));
+        EXPECT_EQ(mensajes.Textos[1],
+                  QStringLiteral("Imposible regenerar fichero índice MDX de \"CLIENTE.DBF\".\r\r"
+                                 "Error al copiar fichero (CopyFile)."));
         EXPECT_EQ(Contenido(carpeta), antes);
     }
     Plantilla(QStringLiteral("CLIENTE"));
@@ -204,7 +216,8 @@ TEST_F(ReparacionTest, FailuresReportOnceAndLeaveTheTableAsItWas)
             pruebas::CapturaMensajes mensajes;
             EXPECT_FALSE(RegenerarMDX(nullptr, QStringLiteral("CLIENTE"), carpeta));
             ASSERT_EQ(mensajes.Textos.size(), 2);
-            EXPECT_TRUE(mensajes.Textos[1].startsWith(QStringLiteral("Imposible regenerar fichero índice MDX de \"CLIENTE.DBF\".\r\rError 2803: ")))
+            EXPECT_TRUE(mensajes.Textos[1].startsWith(QStringLiteral(
+                "Imposible regenerar fichero índice MDX de \"CLIENTE.DBF\".\r\rError 2803: ")))
                 << mensajes.Textos[1].toStdString();
             EXPECT_EQ(Contenido(carpeta), antes);
             for (int fd : {aviso[0], aviso[1], fin[0], fin[1]})
@@ -222,7 +235,8 @@ TEST_F(ReparacionTest, FailuresReportOnceAndLeaveTheTableAsItWas)
         db::WriteFault fallo(bien);
         hecho = RegenerarMDX(nullptr, QStringLiteral("CLIENTE"), carpeta);
         if (!hecho) {
-            EXPECT_TRUE(mensajes.Textos.last().contains(QStringLiteral("Error 2402: "))) << mensajes.Textos.last().toStdString();
+            EXPECT_TRUE(mensajes.Textos.last().contains(QStringLiteral("Error 2402: ")))
+                << mensajes.Textos.last().toStdString();
             EXPECT_EQ(Contenido(carpeta), antes);
         }
     }
@@ -276,13 +290,16 @@ TEST(OrdenarTabla, SortsIntoTheNextFreeWorkFileOfDirLocal)
     QStringList orden;
     for (s.first(); !s.eof(); s.next())
         orden << s.fieldByName(QStringLiteral("CODIGO")).asString();
-    EXPECT_EQ(orden, (QStringList{"a", "A", "b", "B"})); // case ignored: ties keep the table's order
+    EXPECT_EQ(orden,
+              (QStringList{"a", "A", "b", "B"})); // case ignored: ties keep the table's order
     ASSERT_TRUE(OrdenarTabla(t, {2}, nombre));
     EXPECT_EQ(QFileInfo(nombre).fileName(), QStringLiteral("00000001.dbf"));
 
     pruebas::CapturaMensajes mensajes;
     EXPECT_FALSE(OrdenarTabla(t, {9}, nombre));
-    EXPECT_EQ(mensajes.Textos, QStringList{QStringLiteral("Ha sido imposible ordenar el archivo por los campos solicitados.")});
+    EXPECT_EQ(mensajes.Textos,
+              QStringList{QStringLiteral(
+                  "Ha sido imposible ordenar el archivo por los campos solicitados.")});
     DirLocal.clear();
 }
 

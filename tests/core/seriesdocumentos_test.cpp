@@ -39,9 +39,8 @@ TEST_F(SeriesDocumentos, EnviarSerieStoresThreeCharactersAndTellsEveryWindowBefo
 
     oido.clear();
     BorrarSeries();
-    EXPECT_EQ(oido,
-              (QStringList{u"0:[   ]:[   ]"_qs, u"1:[   ]:[   ]"_qs, u"2:[   ]:[   ]"_qs,
-                           u"3:[   ]:[   ]"_qs, u"4:[   ]:[   ]"_qs, u"5:[   ]:[   ]"_qs}));
+    EXPECT_EQ(oido, (QStringList{u"0:[   ]:[   ]"_qs, u"1:[   ]:[   ]"_qs, u"2:[   ]:[   ]"_qs,
+                                 u"3:[   ]:[   ]"_qs, u"4:[   ]:[   ]"_qs, u"5:[   ]:[   ]"_qs}));
     EXPECT_EQ(FicheroDocumento(tsPresupuestos),
               QStringLiteral("PRESUPU") + DigitoActividad + u".DBF"_qs);
 }

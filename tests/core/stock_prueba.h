@@ -119,9 +119,9 @@ inline QStringList FilasTrz(const QString &codigo)
     if (!t.findKey({codigo}))
         return filas;
     for (; !t.eof() && t.fieldByName(QStringLiteral("CODIGO")).asString() == codigo; t.next())
-        filas.append(t.fieldByName(QStringLiteral("LOTE")).asString() + u' '
-                     + t.fieldByName(QStringLiteral("CADUCIDAD")).asString() + u'='
-                     + t.fieldByName(QStringLiteral("STOCK")).asString());
+        filas.append(t.fieldByName(QStringLiteral("LOTE")).asString() + u' ' +
+                     t.fieldByName(QStringLiteral("CADUCIDAD")).asString() + u'=' +
+                     t.fieldByName(QStringLiteral("STOCK")).asString());
     return filas;
 }
 
@@ -165,11 +165,11 @@ class CapturaPreguntas {
 public:
     explicit CapturaPreguntas(bool si) : CapturaPreguntas([si] { return si; }) {}
     explicit CapturaPreguntas(std::function<bool()> si)
-        : guarda_([this, si](const PeticionMensaje &p) {
-              peticiones.append(p);
-              textos.append(p.texto);
-              return p.tipo == mtConfirmation ? (si() ? mrYes : mrNo) : mrOk;
-          })
+            : guarda_([this, si](const PeticionMensaje &p) {
+                  peticiones.append(p);
+                  textos.append(p.texto);
+                  return p.tipo == mtConfirmation ? (si() ? mrYes : mrNo) : mrOk;
+              })
     {
     }
     QList<PeticionMensaje> peticiones;

@@ -45,7 +45,8 @@ TEST(Textos, QuitarRemovesCharactersBlanksAndDots)
 
 TEST(Textos, AcceleratorsAreSetOnTheFirstMatchingLetterAndRemoved)
 {
-    EXPECT_EQ(PonerAcelerador(u"Liquidar IGIC (Mod. 303)..."_qs, u'I'), u"Liquidar &IGIC (Mod. 303)...");
+    EXPECT_EQ(PonerAcelerador(u"Liquidar IGIC (Mod. 303)..."_qs, u'I'),
+              u"Liquidar &IGIC (Mod. 303)...");
     EXPECT_EQ(PonerAcelerador(u"Liquidar IVA"_qs, u'X'), u"Liquidar IVA");
     EXPECT_EQ(QuitarAcelerador(u"&Sí a &todo"_qs), u"Sí a &todo");
     EXPECT_EQ(QuitarAcelerador(u"Aceptar"_qs), u"Aceptar");
@@ -55,7 +56,11 @@ TEST(Textos, AcceleratorsAreSetOnTheFirstMatchingLetterAndRemoved)
 
 TEST(Textos, AnAsteriskInATypedCodeFillsItWithZeros)
 {
-    struct Case { const char *entrada; const char *asteriscos; const char *punteado; };
+    struct Case {
+        const char *entrada;
+        const char *asteriscos;
+        const char *punteado;
+    };
     const Case cases[] = {
         {"43*1", "4300000001", "43*.1"},
         {"12", "12", "12"},
@@ -67,28 +72,34 @@ TEST(Textos, AnAsteriskInATypedCodeFillsItWithZeros)
         {"12345", "12345", "123.4.5"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(ExpandirAsteriscos(QString::fromUtf8(c.entrada)), QString::fromUtf8(c.asteriscos)) << c.entrada;
-        EXPECT_EQ(PuntearCodigo(QString::fromUtf8(c.entrada)), QString::fromUtf8(c.punteado)) << c.entrada;
+        EXPECT_EQ(ExpandirAsteriscos(QString::fromUtf8(c.entrada)), QString::fromUtf8(c.asteriscos))
+            << c.entrada;
+        EXPECT_EQ(PuntearCodigo(QString::fromUtf8(c.entrada)), QString::fromUtf8(c.punteado))
+            << c.entrada;
     }
     EXPECT_EQ(NormalizarBusqueda(u"ÁRBOL Pingüino Ñandú ÀÈÇ"_qs), u"arbol pinguino ñandu àèç");
 }
 
 TEST(Textos, CoincideComodinMatchesWildcards)
 {
-    struct Case { const char *texto; const char *patron; bool coincide; };
+    struct Case {
+        const char *texto;
+        const char *patron;
+        bool coincide;
+    };
     const Case cases[] = {
         {"", "*", true},
         {"", "", true},
         {"", "**", false},
         {"", "?", false},
         {"abc", "a?c", true},
-        {"abc", "A*", false},        // case counts
-        {"abc", "a*", true},         // a trailing star takes the rest
+        {"abc", "A*", false}, // case counts
+        {"abc", "a*", true}, // a trailing star takes the rest
         {"abc", "abc*", true},
         {"abc", "*c", true},
         {"abc", "*b*", true},
         {"abc", "*", true},
-        {"abc", "ab", false},        // whole text
+        {"abc", "ab", false}, // whole text
         {"abc", "abcd", false},
         {"abc", "a*d", false},
         {"aXbXc", "a*b*c", true},
@@ -98,27 +109,32 @@ TEST(Textos, CoincideComodinMatchesWildcards)
         {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*a*c", false}, // no blow-up
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CoincideComodin(QString::fromUtf8(c.texto), QString::fromUtf8(c.patron)), c.coincide)
+        EXPECT_EQ(CoincideComodin(QString::fromUtf8(c.texto), QString::fromUtf8(c.patron)),
+                  c.coincide)
             << c.texto << " ~ " << c.patron;
 }
 
 TEST(Textos, CompletarNIFAppendsTheDNILetterToDigitsOnly)
 {
-    struct Case { const char *entrada; const char *salida; };
+    struct Case {
+        const char *entrada;
+        const char *salida;
+    };
     const Case cases[] = {
         {"12345678", "12345678-Z"},
         {"12.345.678", "12.345.678-Z"},
         {"00000000", "00000000-T"},
         {"1", "1-R"},
-        {"X1234567", "X1234567"},      // a foreign number begins with a letter
-        {"12345678Z", "12345678Z"},    // already has its letter
-        {"1234567890", "1234567890"},  // ten digits
+        {"X1234567", "X1234567"}, // a foreign number begins with a letter
+        {"12345678Z", "12345678Z"}, // already has its letter
+        {"1234567890", "1234567890"}, // ten digits
         {"", ""},
-        {"abc", "abc"},                 // no digits
-        {"123456789", "123456789-B"},  // nine digits still get a letter
+        {"abc", "abc"}, // no digits
+        {"123456789", "123456789-B"}, // nine digits still get a letter
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CompletarNIF(QString::fromUtf8(c.entrada)), QString::fromUtf8(c.salida)) << c.entrada;
+        EXPECT_EQ(CompletarNIF(QString::fromUtf8(c.entrada)), QString::fromUtf8(c.salida))
+            << c.entrada;
 }
 
 TEST(Textos, ExtraerElementoReadsCommaTextItems)
@@ -130,8 +146,8 @@ TEST(Textos, ExtraerElementoReadsCommaTextItems)
         ExtraerElemento(lista, item);
         items << item;
     }
-    EXPECT_EQ(items, (QStringList{u"IVA"_qs, u"RE"_qs, u"0"_qs, u"0"_qs, u"4"_qs, u"0,5"_qs, u"di\"ce"_qs,
-                                  u"fin"_qs, u""_qs}));
+    EXPECT_EQ(items, (QStringList{u"IVA"_qs, u"RE"_qs, u"0"_qs, u"0"_qs, u"4"_qs, u"0,5"_qs,
+                                  u"di\"ce"_qs, u"fin"_qs, u""_qs}));
     EXPECT_EQ(lista, u"");
 
     QString blancos = u"  \t "_qs;
@@ -165,10 +181,12 @@ TEST(Textos, ExtraerCampoSplitsOnTheSeparatorUpToTheWidth)
 
 TEST(Textos, TemplatesExpandOnceAndFileNamesAreMadeSafe)
 {
-    EXPECT_EQ(ExpandirPlantilla(u"Factura %1 de %2"_qs, u"0000123"_qs, u"Pérez"_qs), u"Factura 0000123 de Pérez");
+    EXPECT_EQ(ExpandirPlantilla(u"Factura %1 de %2"_qs, u"0000123"_qs, u"Pérez"_qs),
+              u"Factura 0000123 de Pérez");
     EXPECT_EQ(ExpandirPlantilla(u"100%"_qs, u"a"_qs, u"b"_qs), u"100%");
     EXPECT_EQ(ExpandirPlantilla(u"%3 %s %%1"_qs, u"a"_qs, u"b"_qs), u"%3 %s %a");
-    EXPECT_EQ(ExpandirPlantilla(u"%2%1"_qs, u"%2"_qs, u"x"_qs), u"x%2"); // arguments are not expanded again
+    EXPECT_EQ(ExpandirPlantilla(u"%2%1"_qs, u"%2"_qs, u"x"_qs),
+              u"x%2"); // arguments are not expanded again
     EXPECT_EQ(TituloANombreFichero(u"a\"b/c:d<e>f\\g|h*i?"_qs), u"a-b-c-d-e-f-g-h*i?");
     EXPECT_EQ(SanearNombreFichero(u"a\"b/c:d<e>f\\g|h*i?"_qs), u"a-b-c-d-e-f-g-h-i-");
 }

@@ -74,14 +74,16 @@ TEST(VentanaEspera, ShowsTheTableAndEndsWhenTheRecordIsFree)
             visible = VentanaEsperaActiva() && VentanaEsperaActiva()->isVisible();
             vistos = Textos(VentanaEsperaActiva());
             // Input for another window while the wait polls goes nowhere.
-            QCoreApplication::postEvent(&otraVentana, Tecla(QEvent::KeyPress, Qt::Key_A, QStringLiteral("a")));
+            QCoreApplication::postEvent(&otraVentana,
+                                        Tecla(QEvent::KeyPress, Qt::Key_A, QStringLiteral("a")));
         }
         if (intentos < 5)
             throw kBloqueado;
     });
     EXPECT_EQ(intentos, 5);
     EXPECT_TRUE(visible);
-    EXPECT_EQ(vistos, (QStringList{TextoRegistroBloqueado(QStringLiteral("CLIENTE.DBF")), QStringLiteral("Esperando desbloqueo...")}));
+    EXPECT_EQ(vistos, (QStringList{TextoRegistroBloqueado(QStringLiteral("CLIENTE.DBF")),
+                                   QStringLiteral("Esperando desbloqueo...")}));
     EXPECT_EQ(VentanaEsperaActiva(), nullptr);
     EXPECT_TRUE(otraVentana.text().isEmpty());
     EXPECT_FALSE(temporizador); // no timer of the program fired during the wait
@@ -103,10 +105,13 @@ TEST(VentanaEspera, EscapeOrCancelarEndsTheWaitWithTheEngineError)
                         QPushButton *boton = ventana->findChild<QPushButton *>();
                         ASSERT_NE(boton, nullptr);
                         EXPECT_EQ(boton->text(), QStringLiteral("Cancelar"));
-                        QCoreApplication::postEvent(boton, Tecla(QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" ")));
-                        QCoreApplication::postEvent(boton, Tecla(QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" ")));
+                        QCoreApplication::postEvent(
+                            boton, Tecla(QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" ")));
+                        QCoreApplication::postEvent(
+                            boton, Tecla(QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" ")));
                     } else {
-                        QCoreApplication::postEvent(ventana, Tecla(QEvent::KeyPress, Qt::Key_Escape));
+                        QCoreApplication::postEvent(ventana,
+                                                    Tecla(QEvent::KeyPress, Qt::Key_Escape));
                     }
                 }
                 throw kBloqueado;

@@ -54,7 +54,8 @@ TEST(EstructurasDocumentos, HeadersAreNumberedFromTheirFirstField)
         EXPECT_TRUE(TieneEtiqueta(*t, "NUMERO")) << t->name.toStdString();
         EXPECT_TRUE(TieneEtiqueta(*t, "FECHA")) << t->name.toStdString();
         // Every kind with a party is found by its fiscal name.
-        EXPECT_EQ(TieneEtiqueta(*t, "NOMBREF"), Campo(*t, u"NOMBREF"_qs).has_value()) << t->name.toStdString();
+        EXPECT_EQ(TieneEtiqueta(*t, "NOMBREF"), Campo(*t, u"NOMBREF"_qs).has_value())
+            << t->name.toStdString();
     }
 }
 
@@ -62,7 +63,7 @@ TEST(EstructurasDocumentos, LineAndInstalmentKeysHoldTheDocumentNumber)
 {
     const int numero = Ancho(EstructuraINGRESO(), "NUMERO");
     EXPECT_EQ(Ancho(EstructuraCONTENI(), "RFALIN"), 1 + numero + 4); // letter, NUMERO, line 0001
-    EXPECT_EQ(Ancho(EstructuraPLAZOS(), "REFERENCIA"), 1 + numero);  // letter, NUMERO
+    EXPECT_EQ(Ancho(EstructuraPLAZOS(), "REFERENCIA"), 1 + numero); // letter, NUMERO
     EXPECT_TRUE(TieneEtiqueta(EstructuraCONTENI(), "RFALIN"));
     EXPECT_TRUE(TieneEtiqueta(EstructuraCONTENI(), "CODIGO"));
     EXPECT_TRUE(TieneEtiqueta(EstructuraPLAZOS(), "REFERENCIA"));
@@ -72,7 +73,8 @@ TEST(EstructurasDocumentos, LineAndInstalmentKeysHoldTheDocumentNumber)
 // A header takes its party's data, the agent's name and an article's description; each must fit.
 TEST(EstructurasDocumentos, PartyDataCopiedIntoHeadersFits)
 {
-    const char *deParte[] = {"NOMBREF", "DIRECCIONF", "CIUDADF", "CIF", "FORMAPAGO", "DIASPAGO", "DOMICILIA", "CCC", "BIC"};
+    const char *deParte[] = {"NOMBREF",  "DIRECCIONF", "CIUDADF", "CIF", "FORMAPAGO",
+                             "DIASPAGO", "DOMICILIA",  "CCC",     "BIC"};
     for (const db::TableLayout *t : Cabeceras()) {
         const bool compra = t->name == u"GASTOS"_qs || t->name == u"PEDIDOS"_qs;
         const db::TableLayout &parte = compra ? EstructuraPROVEEDO() : EstructuraCLIENTE();
@@ -83,7 +85,8 @@ TEST(EstructurasDocumentos, PartyDataCopiedIntoHeadersFits)
             }
         }
         if (Campo(*t, u"AGENTE"_qs)) {
-            EXPECT_GE(Ancho(*t, "AGENTE"), Ancho(EstructuraAGENTE(), "NOMBRE")) << t->name.toStdString();
+            EXPECT_GE(Ancho(*t, "AGENTE"), Ancho(EstructuraAGENTE(), "NOMBRE"))
+                << t->name.toStdString();
         }
     }
     EXPECT_GE(Ancho(EstructuraCONTENI(), "CONCEPTO"), Ancho(EstructuraARTICULO(), "DESCRIPCIO"));
@@ -109,7 +112,8 @@ TEST(EstructurasDocumentos, FieldsAddedToOlderFilesSitWhereTheUpgradePutsThem)
     todas << &EstructuraCLIENTE() << &EstructuraEMPRESA();
     for (const db::TableLayout *t : todas) {
         if (posicion(*t, "FECHAOPERA") >= 0) {
-            EXPECT_EQ(posicion(*t, "FECHAOPERA"), posicion(*t, "PENDIENTE") + 1) << t->name.toStdString();
+            EXPECT_EQ(posicion(*t, "FECHAOPERA"), posicion(*t, "PENDIENTE") + 1)
+                << t->name.toStdString();
         }
         if (posicion(*t, "BIC") >= 0) {
             EXPECT_EQ(posicion(*t, "BIC"), posicion(*t, "CCC") + 1) << t->name.toStdString();

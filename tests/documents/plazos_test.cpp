@@ -19,7 +19,8 @@ namespace {
 
 TFilaPlazo F(const char *marca, const char *fecha, const char *concepto, const char *importe)
 {
-    return {QString::fromUtf8(marca), QString::fromUtf8(fecha), QString::fromUtf8(concepto), QString::fromUtf8(importe)};
+    return {QString::fromUtf8(marca), QString::fromUtf8(fecha), QString::fromUtf8(concepto),
+            QString::fromUtf8(importe)};
 }
 
 QStringList Marcas(const TFilasPlazos &filas)
@@ -52,7 +53,10 @@ public:
         filas.insert(letra + numeroNuevo, f);
         euros = enEuros;
     }
-    void BorrarPlazosDocumento(QChar letra, const QString &numero) override { filas.remove(letra + numero); }
+    void BorrarPlazosDocumento(QChar letra, const QString &numero) override
+    {
+        filas.remove(letra + numero);
+    }
 
     QMap<QString, TFilasPlazos> filas;
     bool euros = false;
@@ -82,9 +86,9 @@ protected:
     TPlazosDocumento plazos_{0, &almacen_};
 };
 
-const QString kPregunta = QStringLiteral(
-    "Ahora el total adeudado es cero.\r\rEl documento quedará marcado como pagado y los asientos que reflejan los "
-    "pagos se borrarán.");
+const QString kPregunta = QStringLiteral("Ahora el total adeudado es cero.\r\rEl documento quedará "
+                                         "marcado como pagado y los asientos que reflejan los "
+                                         "pagos se borrarán.");
 
 } // namespace
 
@@ -130,7 +134,9 @@ TEST_F(TPlazosDocumentoTest, TheDocumentsOwnRowCannotBeToggled)
     const TFilasPlazos antes = plazos_.Filas();
     CapturaMensajes mensajes;
     plazos_.ConmutaPago(0);
-    EXPECT_EQ(mensajes.textos, QStringList{QStringLiteral("La línea referente al importe del documento no admite cambios.")});
+    EXPECT_EQ(mensajes.textos,
+              QStringList{QStringLiteral(
+                  "La línea referente al importe del documento no admite cambios.")});
     EXPECT_EQ(plazos_.Filas(), antes);
     plazos_.ConmutaPago(99); // beyond the rows: nothing
     EXPECT_EQ(plazos_.Filas(), antes);
@@ -209,9 +215,10 @@ TEST_F(TPlazosDocumentoTest, MarkingPaidTurnsPendingRowsCreatedPaidOrRebuildsThe
     EXPECT_EQ(Marcas(plazos_.Filas()), (QStringList{"1", "", "", ""}));
     plazos_.Filas()[2].Importe = QStringLiteral("50");
     plazos_.CambiarPagado(true);
-    EXPECT_EQ(mensajes.textos, QStringList{QStringLiteral(
-                                   "La suma de los plazos no coincide con el total.\rSerán recalculados "
-                                   "prescindiendo de los actuales.")});
+    EXPECT_EQ(mensajes.textos,
+              QStringList{QStringLiteral(
+                  "La suma de los plazos no coincide con el total.\rSerán recalculados "
+                  "prescindiendo de los actuales.")});
     EXPECT_EQ(Marcas(plazos_.Filas()), (QStringList{"1", "A", "A", "A"}));
     EXPECT_EQ(Importes(plazos_.Filas()), (QStringList{"-100,00", "33,33", "33,34", "33,33"}));
     EXPECT_EQ(plazos_.Adeudado(), 0);
@@ -291,7 +298,8 @@ TEST_F(TPlazosDocumentoTest, DateCellsAreNormalisedWhenLeft)
     CapturaMensajes mensajes;
     plazos_.Filas()[3].Fecha = QStringLiteral("1/1");
     plazos_.SalirDeFecha(3);
-    EXPECT_EQ(plazos_.Filas()[0].Fecha, QStringLiteral("01/01/2025")); // normalised and sorted first
+    EXPECT_EQ(plazos_.Filas()[0].Fecha,
+              QStringLiteral("01/01/2025")); // normalised and sorted first
     plazos_.Filas()[3].Fecha = QString();
     plazos_.SalirDeFecha(3);
     EXPECT_TRUE(mensajes.textos.isEmpty());
@@ -320,8 +328,12 @@ TEST_F(TPlazosDocumentoTest, InsertedRowsAreEmptyAndDatedToday)
 TEST_F(TPlazosDocumentoTest, TitleClicksOpenThePickersExceptOnTheDocumentsRow)
 {
     QStringList abiertos;
-    plazos_.Selectores.CalendarioEnCelda = [&](qsizetype f, int c) { abiertos << QStringLiteral("calendario %1 %2").arg(f).arg(c); };
-    plazos_.Selectores.CalculadoraEnCelda = [&](qsizetype f, int c) { abiertos << QStringLiteral("calculadora %1 %2").arg(f).arg(c); };
+    plazos_.Selectores.CalendarioEnCelda = [&](qsizetype f, int c) {
+        abiertos << QStringLiteral("calendario %1 %2").arg(f).arg(c);
+    };
+    plazos_.Selectores.CalculadoraEnCelda = [&](qsizetype f, int c) {
+        abiertos << QStringLiteral("calculadora %1 %2").arg(f).arg(c);
+    };
     plazos_.NuevoTotal(100);
     CapturaMensajes mensajes;
     plazos_.PulsarTitulo(1);
@@ -332,7 +344,8 @@ TEST_F(TPlazosDocumentoTest, TitleClicksOpenThePickersExceptOnTheDocumentsRow)
     plazos_.PulsarTitulo(1);
     plazos_.PulsarTitulo(3);
     plazos_.PulsarTitulo(2);
-    EXPECT_EQ(abiertos, (QStringList{QStringLiteral("calendario 2 1"), QStringLiteral("calculadora 2 3")}));
+    EXPECT_EQ(abiertos,
+              (QStringList{QStringLiteral("calendario 2 1"), QStringLiteral("calculadora 2 3")}));
 }
 
 TEST_F(TPlazosDocumentoTest, PurchaseDocumentsUseTheirOwnWordsAndTexts)

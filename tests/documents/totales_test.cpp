@@ -36,7 +36,8 @@ struct Grupo {
     friend bool operator==(const Grupo &, const Grupo &) = default;
     friend std::ostream &operator<<(std::ostream &os, const Grupo &g)
     {
-        return os << "{" << g.base << ", " << g.tipo << ", " << g.cuota << ", " << g.tipoRE << ", " << g.cuotaRE << "}";
+        return os << "{" << g.base << ", " << g.tipo << ", " << g.cuota << ", " << g.tipoRE << ", "
+                  << g.cuotaRE << "}";
     }
 };
 
@@ -63,7 +64,8 @@ TEST_F(TotalesTest, WorkedExampleOfAnInvoiceWithLineAndHeaderDiscounts)
 {
     TOpcionesTotales o;
     o.Descuento = 5;
-    const TTotalesDocumento t = CalcularTotales({L("3", "10,00", "10", "21"), L("1", "5,55", "0", "10")}, o);
+    const TTotalesDocumento t =
+        CalcularTotales({L("3", "10,00", "10", "21"), L("1", "5,55", "0", "10")}, o);
     EXPECT_EQ(Grupos(t), (QList<Grupo>{{25.65, 21, 5.39, 0, 0}, {5.27, 10, 0.53, 0, 0}}));
     EXPECT_EQ(t.Total, 36.84);
     EXPECT_EQ(t.Bruto, 35.55);
@@ -90,53 +92,129 @@ TEST_F(TotalesTest, CasesToTheCent)
         {"rate 0 is a group of its own and VAT-inclusive prices leave it whole",
          {L("1", "10", "0", "0"), L("1", "12,10", "0", "21")},
          opc([](TOpcionesTotales &o) { o.IVAIncluido = true; }),
-         {{10, 0, 0, 0, 0}, {10, 21, 2.10, 0, 0}}, 0, 22.10, 0},
+         {{10, 0, 0, 0, 0}, {10, 21, 2.10, 0, 0}},
+         0,
+         22.10,
+         0},
         {"a 100 % line discount keeps its group with base 0",
-         {L("1", "50", "100", "21")}, TOpcionesTotales(), {{0, 21, 0, 0, 0}}, 0, 0, 50},
+         {L("1", "50", "100", "21")},
+         TOpcionesTotales(),
+         {{0, 21, 0, 0, 0}},
+         0,
+         0,
+         50},
         {"pesetas round every figure to whole units",
-         {L("3", "333", "10", "21")}, opc([](TOpcionesTotales &o) { o.Moneda = moPesetas; }),
-         {{899, 21, 189, 0, 0}}, 0, 1088, 100},
+         {L("3", "333", "10", "21")},
+         opc([](TOpcionesTotales &o) { o.Moneda = moPesetas; }),
+         {{899, 21, 189, 0, 0}},
+         0,
+         1088,
+         100},
         {"the same lines in euros keep cents",
-         {L("3", "333", "10", "21")}, TOpcionesTotales(), {{899.1, 21, 188.81, 0, 0}}, 0, 1087.91, 99.9},
+         {L("3", "333", "10", "21")},
+         TOpcionesTotales(),
+         {{899.1, 21, 188.81, 0, 0}},
+         0,
+         1087.91,
+         99.9},
         {"VAT-inclusive 12,10 at 21 %",
-         {L("1", "12,10", "0", "21")}, opc([](TOpcionesTotales &o) { o.IVAIncluido = true; }),
-         {{10, 21, 2.10, 0, 0}}, 0, 12.10, 0},
+         {L("1", "12,10", "0", "21")},
+         opc([](TOpcionesTotales &o) { o.IVAIncluido = true; }),
+         {{10, 21, 2.10, 0, 0}},
+         0,
+         12.10,
+         0},
         {"and with surcharge 5,2 % on top of the price",
          {L("1", "12,10", "0", "21")},
          opc([](TOpcionesTotales &o) { o.IVAIncluido = o.Recargo = true; }),
-         {{10, 21, 2.10, 5.2, 0.52}}, 0, 12.62, 0},
+         {{10, 21, 2.10, 5.2, 0.52}},
+         0,
+         12.62,
+         0},
         {"VAT-inclusive 121 at 21 % with a 10 % header discount: R(108,90 / 1,21)",
          {L("1", "121", "0", "21")},
-         opc([](TOpcionesTotales &o) { o.IVAIncluido = true; o.Descuento = 10; }),
-         {{90, 21, 18.90, 0, 0}}, 0, 108.90, 12.10},
+         opc([](TOpcionesTotales &o) {
+             o.IVAIncluido = true;
+             o.Descuento = 10;
+         }),
+         {{90, 21, 18.90, 0, 0}},
+         0,
+         108.90,
+         12.10},
         {"withholding on the base",
          {L("1", "100", "0", "21")},
-         opc([](TOpcionesTotales &o) { o.Retiene = true; o.Retencion = 15; }),
-         {{100, 21, 21, 0, 0}}, 15, 106, 0},
+         opc([](TOpcionesTotales &o) {
+             o.Retiene = true;
+             o.Retencion = 15;
+         }),
+         {{100, 21, 21, 0, 0}},
+         15,
+         106,
+         0},
         {"withholding on the total (TIPORET)",
          {L("1", "100", "0", "21")},
-         opc([](TOpcionesTotales &o) { o.Retiene = true; o.Retencion = 15; o.RetencionSobreTotal = true; }),
-         {{100, 21, 21, 0, 0}}, 18.15, 102.85, 0},
+         opc([](TOpcionesTotales &o) {
+             o.Retiene = true;
+             o.Retencion = 15;
+             o.RetencionSobreTotal = true;
+         }),
+         {{100, 21, 21, 0, 0}},
+         18.15,
+         102.85,
+         0},
         {"withholding on bases 1000 and VAT 210",
          {L("10", "100", "0", "21")},
-         opc([](TOpcionesTotales &o) { o.Retiene = true; o.Retencion = 15; o.RetencionSobreTotal = true; }),
-         {{1000, 21, 210, 0, 0}}, 181.50, 1028.50, 0},
+         opc([](TOpcionesTotales &o) {
+             o.Retiene = true;
+             o.Retencion = 15;
+             o.RetencionSobreTotal = true;
+         }),
+         {{1000, 21, 210, 0, 0}},
+         181.50,
+         1028.50,
+         0},
         {"a VAT rate without an entry in TiposIVA has no surcharge",
          {L("1", "100", "0", "21"), L("1", "100", "0", "7")},
          opc([](TOpcionesTotales &o) { o.Recargo = true; }),
-         {{100, 21, 21, 5.2, 5.2}, {100, 7, 7, 0, 0}}, 0, 233.2, 0},
+         {{100, 21, 21, 5.2, 5.2}, {100, 7, 7, 0, 0}},
+         0,
+         233.2,
+         0},
         {"the product 441,70 × 0,95 is 419,615 exactly, so its half cent goes up",
-         {L("1", "441,70", "5", "0")}, TOpcionesTotales(), {{419.62, 0, 0, 0, 0}}, 0, 419.62, 22.08},
+         {L("1", "441,70", "5", "0")},
+         TOpcionesTotales(),
+         {{419.62, 0, 0, 0, 0}},
+         0,
+         419.62,
+         22.08},
         {"a credit note's negative quantities",
-         {L("-3", "10", "0", "21")}, TOpcionesTotales(), {{-30, 21, -6.30, 0, 0}}, 0, -36.30, 0},
+         {L("-3", "10", "0", "21")},
+         TOpcionesTotales(),
+         {{-30, 21, -6.30, 0, 0}},
+         0,
+         -36.30,
+         0},
         {"comment lines and incomplete lines count for nothing",
-         {L("", "", "", ""), L("2", "5", "", "21"), L(" ", "5", "0", "21")}, TOpcionesTotales(), {}, 0, 0, 0},
+         {L("", "", "", ""), L("2", "5", "", "21"), L(" ", "5", "0", "21")},
+         TOpcionesTotales(),
+         {},
+         0,
+         0,
+         0},
         {"quantities with decimals and prices with five",
-         {L("2,5", "1,23456", "0", "10"), L("0,333", "3", "12,5", "10")}, TOpcionesTotales(),
-         {{3.96, 10, 0.40, 0, 0}}, 0, 4.36, 0.13},
+         {L("2,5", "1,23456", "0", "10"), L("0,333", "3", "12,5", "10")},
+         TOpcionesTotales(),
+         {{3.96, 10, 0.40, 0, 0}},
+         0,
+         4.36,
+         0.13},
         {"typed texts are read leniently",
-         {L("1.000", "1.234,50 Euros", "0 %", "21 %")}, TOpcionesTotales(), {{1234500, 21, 259245, 0, 0}}, 0,
-         1493745, 0},
+         {L("1.000", "1.234,50 Euros", "0 %", "21 %")},
+         TOpcionesTotales(),
+         {{1234500, 21, 259245, 0, 0}},
+         0,
+         1493745,
+         0},
     };
     for (const Caso &c : casos) {
         const TTotalesDocumento t = CalcularTotales(c.lineas, c.opciones);
@@ -218,12 +296,14 @@ TEST_F(TotalesTest, AFourthVATRateIsShownAtEveryComputationAndStopsTheDocumentFr
 
     CapturaMensajes mensajes;
     TCalculoTotales calculo;
-    const QList<TLineaTotales> lineas = {L("1", "100", "0", "21"), L("1", "100", "0", "10"), L("1", "100", "0", "4"),
-                                         L("1", "100", "0", "0"), L("1", "100", "0", "21")};
+    const QList<TLineaTotales> lineas = {L("1", "100", "0", "21"), L("1", "100", "0", "10"),
+                                         L("1", "100", "0", "4"), L("1", "100", "0", "0"),
+                                         L("1", "100", "0", "21")};
     calculo.Calcula(lineas);
     calculo.Calcula(lineas);
-    EXPECT_EQ(mensajes.textos, (QStringList{QStringLiteral("Tres IVAS son el máximo por factura."),
-                                            QStringLiteral("Tres IVAS son el máximo por factura.")}));
+    EXPECT_EQ(mensajes.textos,
+              (QStringList{QStringLiteral("Tres IVAS son el máximo por factura."),
+                           QStringLiteral("Tres IVAS son el máximo por factura.")}));
     const TTotalesDocumento &t = calculo.Totales();
     EXPECT_EQ(t.LineasFueraDeTotales, QList<int>{3});
     EXPECT_EQ(t.SumaBases, 400);
@@ -234,7 +314,8 @@ TEST_F(TotalesTest, AFourthVATRateIsShownAtEveryComputationAndStopsTheDocumentFr
         calculo.GuardarDatosContables(cabecera, 0);
         FAIL() << "stored with a line out of the totals";
     } catch (const EQuantoria &e) {
-        EXPECT_TRUE(e.mensaje().startsWith(QStringLiteral("Tres IVAS son el máximo por factura.\r\r")));
+        EXPECT_TRUE(
+            e.mensaje().startsWith(QStringLiteral("Tres IVAS son el máximo por factura.\r\r")));
         EXPECT_EQ(e.mensaje(), t.TextoNoAlmacenable());
     }
     EXPECT_TRUE(cabecera.fieldByName(QStringLiteral("BASE1")).isNull());
@@ -272,10 +353,12 @@ TEST_F(TotalesTest, AnOldRateKeepsTheSurchargeStoredInTheDocument)
     TOpcionesTotales o;
     o.Recargo = true;
     const QList<TLineaTotales> lineas = {L("1", "100", "0", "16"), L("1", "100", "0", "21")};
-    EXPECT_EQ(Grupos(CalcularTotales(lineas, o)), (QList<Grupo>{{100, 16, 16, 0, 0}, {100, 21, 21, 5.2, 5.2}}));
+    EXPECT_EQ(Grupos(CalcularTotales(lineas, o)),
+              (QList<Grupo>{{100, 16, 16, 0, 0}, {100, 21, 21, 5.2, 5.2}}));
 
     o.RecargosDocumento = {{16, 4}, {21, 4}}; // as stored when 16 % was still a rate
-    EXPECT_EQ(Grupos(CalcularTotales(lineas, o)), (QList<Grupo>{{100, 16, 16, 4, 4}, {100, 21, 21, 5.2, 5.2}}));
+    EXPECT_EQ(Grupos(CalcularTotales(lineas, o)),
+              (QList<Grupo>{{100, 16, 16, 4, 4}, {100, 21, 21, 5.2, 5.2}}));
     EXPECT_EQ(RecargoDeIVA(16, o.RecargosDocumento), QStringLiteral("4"));
     EXPECT_EQ(RecargoDeIVA(16), QStringLiteral("0"));
     EXPECT_EQ(RecargoDeIVA(10), QStringLiteral("1,4"));
@@ -304,11 +387,12 @@ TEST_F(TotalesTest, AWithholdingPercentFromAnAmountOnZeroBasesIsZero)
     struct Caso {
         double retenido, bases, esperado;
     } casos[] = {
-        {10, 0, 0}, {10, 300, 3}, {11, 300, 4}, {15, 100, 15}, {0, 100, 0}, {0, 0, 0},
-        {-15, -100, 15}, {1.5, 100, 2}, {10, -0.0, 0},
+        {10, 0, 0}, {10, 300, 3},    {11, 300, 4},  {15, 100, 15}, {0, 100, 0},
+        {0, 0, 0},  {-15, -100, 15}, {1.5, 100, 2}, {10, -0.0, 0},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(RetencionDeRetenido(c.retenido, c.bases), c.esperado) << c.retenido << " / " << c.bases;
+        EXPECT_EQ(RetencionDeRetenido(c.retenido, c.bases), c.esperado)
+            << c.retenido << " / " << c.bases;
 
     RaizDePrueba raiz;
     CrearTablaSiFalta(QStringLiteral("GASTOS1"), true, QString());
@@ -348,7 +432,8 @@ TEST_F(TotalesTest, StoredFiguresGiveReadersTheSameTotal)
     calculo.Opciones.Recargo = calculo.Opciones.Retiene = true;
     calculo.Opciones.Retencion = 7;
     calculo.Opciones.Descuento = 3;
-    const QList<TLineaTotales> lineas = {L("3", "19,99", "5", "21"), L("1", "7,35", "0", "10"), L("2", "1,05", "0", "4")};
+    const QList<TLineaTotales> lineas = {L("3", "19,99", "5", "21"), L("1", "7,35", "0", "10"),
+                                         L("2", "1,05", "0", "4")};
     calculo.Calcula(lineas);
     ingresos.append();
     ingresos.fieldByName(QStringLiteral("NUMERO")).setAsString(QStringLiteral("   2600001"));
@@ -358,7 +443,8 @@ TEST_F(TotalesTest, StoredFiguresGiveReadersTheSameTotal)
     EXPECT_EQ(ingresos.fieldByName(QStringLiteral("RE1")).asFloat(), 5.2);
     EXPECT_EQ(ingresos.fieldByName(QStringLiteral("IVA3")).asFloat(), 4);
     EXPECT_EQ(ingresos.fieldByName(QStringLiteral("RETENCION")).asFloat(), 7);
-    EXPECT_EQ(ingresos.fieldByName(QStringLiteral("RETENIDO")).asFloat(), calculo.Totales().Retenido);
+    EXPECT_EQ(ingresos.fieldByName(QStringLiteral("RETENIDO")).asFloat(),
+              calculo.Totales().Retenido);
     EXPECT_EQ(ingresos.fieldByName(QStringLiteral("PENDIENTE")).asFloat(), 41.5);
     EXPECT_TRUE(ingresos.fieldByName(QStringLiteral("EURO")).asBoolean());
     EXPECT_EQ(TotalDocumento(ingresos, mtAPagar, moEuros), calculo.Totales().Total);
@@ -436,12 +522,12 @@ QString Texto(qint64 m, int d, QRandomGenerator &azar)
 }
 
 struct LineaOraculo {
-    qint64 precio;   // × 10^-dp
+    qint64 precio; // × 10^-dp
     int dp;
     qint64 cantidad; // × 10^-dq
     int dq;
-    int descuento;   // hundredths of a percent
-    int iva;         // hundredths of a percent
+    int descuento; // hundredths of a percent
+    int iva; // hundredths of a percent
     bool comentario;
 };
 
@@ -466,10 +552,14 @@ struct ResultadoOraculo {
 int RecargoOraculo(int iva)
 {
     switch (iva) {
-    case 400: return 50;
-    case 1000: return 140;
-    case 2100: return 520;
-    default: return 0;
+    case 400:
+        return 50;
+    case 1000:
+        return 140;
+    case 2100:
+        return 520;
+    default:
+        return 0;
     }
 }
 
@@ -515,7 +605,8 @@ ResultadoOraculo Oraculo(const DocumentoOraculo &d)
     }
     r.descuento = d.incluido ? r.bruto - r.bases - r.ivas : r.bruto - r.bases;
     if (d.retiene && !d.tique)
-        r.retenido = R(i128(d.retencion) * (d.sobreTotal ? r.bases + r.ivas + r.recargos : r.bases), 10000);
+        r.retenido =
+            R(i128(d.retencion) * (d.sobreTotal ? r.bases + r.ivas + r.recargos : r.bases), 10000);
     r.total = r.bases + r.ivas + r.recargos - r.retenido;
     return r;
 }
@@ -524,7 +615,9 @@ ResultadoOraculo Oraculo(const DocumentoOraculo &d)
 i128 TotalEnOtraMoneda(const DocumentoOraculo &d, const ResultadoOraculo &r)
 {
     // euros (cents) → pesetas: × 166386 / 100000; pesetas → euro cents: × 100000 / 166386.
-    auto convertir = [&](i128 v) { return d.euros ? R(v * 166386, 100000) : R(v * 100000, 166386); };
+    auto convertir = [&](i128 v) {
+        return d.euros ? R(v * 166386, 100000) : R(v * 100000, 166386);
+    };
     i128 total = 0;
     for (const GrupoOraculo &g : r.grupos) {
         const i128 base = convertir(g.base);
@@ -585,12 +678,20 @@ std::string Describir(const DocumentoOraculo &d)
                     .arg(d.descuento);
     for (const LineaOraculo &l : d.lineas)
         s += QStringLiteral(" [%1e-%2 x %3e-%4 -%5 @%6%7]")
-                 .arg(l.precio).arg(l.dp).arg(l.cantidad).arg(l.dq).arg(l.descuento).arg(l.iva)
+                 .arg(l.precio)
+                 .arg(l.dp)
+                 .arg(l.cantidad)
+                 .arg(l.dq)
+                 .arg(l.descuento)
+                 .arg(l.iva)
                  .arg(QLatin1String(l.comentario ? " comentario" : ""));
     return s.toStdString();
 }
 
-double Importe(i128 unidades, bool euros) { return euros ? double(qint64(unidades)) / 100 : double(qint64(unidades)); }
+double Importe(i128 unidades, bool euros)
+{
+    return euros ? double(qint64(unidades)) / 100 : double(qint64(unidades));
+}
 
 } // namespace
 
@@ -606,8 +707,8 @@ TEST_F(TotalesTest, RandomDocumentsAgreeWithAPlainComputationInIntegerCents)
                 lineas.append({QString(), QString(), QString(), QString()});
                 continue;
             }
-            lineas.append({Texto(l.cantidad, l.dq, azar), Texto(l.precio, l.dp, azar), Texto(l.descuento, 2, azar),
-                           Texto(l.iva, 2, azar)});
+            lineas.append({Texto(l.cantidad, l.dq, azar), Texto(l.precio, l.dp, azar),
+                           Texto(l.descuento, 2, azar), Texto(l.iva, 2, azar)});
         }
         TOpcionesTotales o;
         o.Moneda = d.euros ? moEuros : moPesetas;
@@ -626,10 +727,14 @@ TEST_F(TotalesTest, RandomDocumentsAgreeWithAPlainComputationInIntegerCents)
         ASSERT_EQ(t.Grupos.size(), r.grupos.size()) << que;
         for (int g = 0; g < r.grupos.size(); ++g) {
             EXPECT_EQ(t.Grupos[g].TipoIVA, double(r.grupos[g].iva) / 100) << que;
-            EXPECT_EQ(t.Grupos[g].Base, Importe(r.grupos[g].base, d.euros)) << que << " group " << g;
-            EXPECT_EQ(t.Grupos[g].CuotaIVA, Importe(r.grupos[g].cuota, d.euros)) << que << " group " << g;
-            EXPECT_EQ(t.Grupos[g].TipoRE, double(r.grupos[g].tipoRE) / 100) << que << " group " << g;
-            EXPECT_EQ(t.Grupos[g].CuotaRE, Importe(r.grupos[g].cuotaRE, d.euros)) << que << " group " << g;
+            EXPECT_EQ(t.Grupos[g].Base, Importe(r.grupos[g].base, d.euros))
+                << que << " group " << g;
+            EXPECT_EQ(t.Grupos[g].CuotaIVA, Importe(r.grupos[g].cuota, d.euros))
+                << que << " group " << g;
+            EXPECT_EQ(t.Grupos[g].TipoRE, double(r.grupos[g].tipoRE) / 100)
+                << que << " group " << g;
+            EXPECT_EQ(t.Grupos[g].CuotaRE, Importe(r.grupos[g].cuotaRE, d.euros))
+                << que << " group " << g;
         }
         EXPECT_EQ(t.Bruto, Importe(r.bruto, d.euros)) << que;
         EXPECT_EQ(t.ImporteDescuento, Importe(r.descuento, d.euros)) << que;
@@ -672,5 +777,6 @@ TEST_F(TotalesTest, FiguresBeyondReckoningFailWithAMessage)
     o.IVAIncluido = true;
     EXPECT_THROW(CalcularTotales({L("1", "10", "0", "-100")}, o), EQuantoria);
     // The largest figures the fields hold still compute.
-    EXPECT_NO_THROW(CalcularTotales({L("999999999999,999", "99999999999999,99999", "12,34", "21")}, o));
+    EXPECT_NO_THROW(
+        CalcularTotales({L("999999999999,999", "99999999999999,99999", "12,34", "21")}, o));
 }

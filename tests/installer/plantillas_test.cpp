@@ -10,7 +10,8 @@ TEST(PlantillasRaiz, AreSoundAndDistinct)
     QSet<QString> nombres;
     for (const Plantilla &p : PlantillasRaiz()) {
         // A per-activity template's name takes one more character, the activity digit.
-        const QStringList errores = comprobar::ErroresDeEstructura(p.estructura, p.deActividad ? 7 : 8);
+        const QStringList errores =
+            comprobar::ErroresDeEstructura(p.estructura, p.deActividad ? 7 : 8);
         EXPECT_TRUE(errores.isEmpty()) << errores.join(u'\n').toStdString();
         EXPECT_FALSE(nombres.contains(p.estructura.name)) << p.estructura.name.toStdString();
         nombres.insert(p.estructura.name);
@@ -22,7 +23,7 @@ TEST(PlantillasRaiz, AreSoundAndDistinct)
 TEST(PlantillasRaiz, TablesMadeOtherwiseHaveNoTemplate)
 {
     for (const Plantilla &p : PlantillasRaiz()) {
-        EXPECT_NE(p.estructura.name, u"RED"_qs);  // created by definition on first lock
+        EXPECT_NE(p.estructura.name, u"RED"_qs); // created by definition on first lock
         EXPECT_NE(p.estructura.name, u"NRBE"_qs); // shipped with its rows
     }
 }

@@ -41,7 +41,8 @@ protected:
     }
 
     // The tags stored in an index file, read back with the fields of its table.
-    static std::unique_ptr<db::MdxFile> AbrirIndice(const QString &ruta, const QList<db::FieldDef> &campos)
+    static std::unique_ptr<db::MdxFile> AbrirIndice(const QString &ruta,
+                                                    const QList<db::FieldDef> &campos)
     {
         return db::MdxFile::open(db::openMdxFileStorage(ruta, false), campos);
     }
@@ -53,9 +54,11 @@ protected:
         const QString empresa = QDir(tmp.path()).filePath(u"00001"_qs);
         QDir().mkpath(empresa);
         const QString nombre = p.estructura.name + (p.deActividad ? u"1"_qs : QString());
-        QFile::copy(Ruta(p.estructura.name + u"._BF"_qs), QDir(empresa).filePath(nombre + u".DBF"_qs));
+        QFile::copy(Ruta(p.estructura.name + u"._BF"_qs),
+                    QDir(empresa).filePath(nombre + u".DBF"_qs));
         if (QFile::exists(Ruta(p.estructura.name + u"._DX"_qs)))
-            QFile::copy(Ruta(p.estructura.name + u"._DX"_qs), QDir(empresa).filePath(nombre + u".MDX"_qs));
+            QFile::copy(Ruta(p.estructura.name + u"._DX"_qs),
+                        QDir(empresa).filePath(nombre + u".MDX"_qs));
         return empresa;
     }
 
@@ -81,7 +84,8 @@ void CompararEtiquetas(const QList<db::IndexDef> &leidas, const db::TableLayout 
     ASSERT_EQ(leidas.size(), e.indexes.size()) << e.name.toStdString();
     for (int i = 0; i < leidas.size(); ++i) {
         EXPECT_EQ(leidas[i].name, e.indexes[i].name) << e.name.toStdString();
-        EXPECT_EQ(leidas[i].expression.toUpper(), e.indexes[i].expression.toUpper()) << e.name.toStdString();
+        EXPECT_EQ(leidas[i].expression.toUpper(), e.indexes[i].expression.toUpper())
+            << e.name.toStdString();
         EXPECT_EQ(leidas[i].unique, e.indexes[i].unique) << e.name.toStdString();
         EXPECT_EQ(leidas[i].descending, e.indexes[i].descending) << e.name.toStdString();
     }
@@ -127,7 +131,8 @@ TEST_F(RaizDatos, EveryTemplateIsAnEmptyTableWithTheDeclaredFieldsAndTags)
     }
 
     // Nothing else in the data root: no working files left behind.
-    const QStringList hay = QDir(raiz).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList hay =
+        QDir(raiz).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_EQ(QSet<QString>(hay.begin(), hay.end()), esperados);
 }
 
@@ -159,15 +164,15 @@ TEST_F(RaizDatos, BankDirectoryShipsFullAndIndexedByCode)
 TEST_F(RaizDatos, OutsideReaderReadsTheDirectoryAndATemplate)
 {
     InstalarRaizDatos(raiz);
-    const QString programa = QStringLiteral(
-        "import sys\n"
-        "from dbfread import DBF\n"
-        "t = DBF(sys.argv[1], encoding='cp1252')\n"
-        "filas = list(t)\n"
-        "print(len(filas))\n"
-        "print([f['NOMBRE'] for f in filas if f['NRBE'] == '0049'][0])\n"
-        "p = DBF(sys.argv[2], encoding='cp1252')\n"
-        "print(','.join(p.field_names), len(list(p)))\n");
+    const QString programa =
+        QStringLiteral("import sys\n"
+                       "from dbfread import DBF\n"
+                       "t = DBF(sys.argv[1], encoding='cp1252')\n"
+                       "filas = list(t)\n"
+                       "print(len(filas))\n"
+                       "print([f['NOMBRE'] for f in filas if f['NRBE'] == '0049'][0])\n"
+                       "p = DBF(sys.argv[2], encoding='cp1252')\n"
+                       "print(','.join(p.field_names), len(list(p)))\n");
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"), programa, Ruta(u"NRBE.DBF"_qs), Ruta(u"AGENTE._BF"_qs)});
@@ -177,7 +182,9 @@ TEST_F(RaizDatos, OutsideReaderReadsTheDirectoryAndATemplate)
     ASSERT_GE(lineas.size(), 3);
     EXPECT_EQ(lineas[0].toInt(), DirectorioBancario().size());
     EXPECT_EQ(lineas[1], u"Banco Santander, S.A."_qs);
-    EXPECT_EQ(lineas[2], u"CODIGO,NOMBRE,COMISION,CLAVE,MOSTRADOR,INGRESO,ALBARAN,PRESUPUEST,ARTICULO,CLIENTE,PROVEEDOR 0"_qs);
+    EXPECT_EQ(
+        lineas[2],
+        u"CODIGO,NOMBRE,COMISION,CLAVE,MOSTRADOR,INGRESO,ALBARAN,PRESUPUEST,ARTICULO,CLIENTE,PROVEEDOR 0"_qs);
 }
 
 TEST_F(RaizDatos, ReinstallingRenewsTemplatesAndLeavesDataAlone)
@@ -197,8 +204,9 @@ TEST_F(RaizDatos, ReinstallingRenewsTemplatesAndLeavesDataAlone)
     EXPECT_FALSE(QFile::exists(Ruta(u"conteni._bf"_qs)));
     EXPECT_FALSE(QFile::exists(Ruta(u"nrbe.dbf"_qs)));
 
-    const auto conteni = std::find_if(PlantillasRaiz().begin(), PlantillasRaiz().end(),
-                                      [](const Plantilla &p) { return p.estructura.name == u"CONTENI"_qs; });
+    const auto conteni =
+        std::find_if(PlantillasRaiz().begin(), PlantillasRaiz().end(),
+                     [](const Plantilla &p) { return p.estructura.name == u"CONTENI"_qs; });
     ASSERT_NE(conteni, PlantillasRaiz().end());
     db::Table t;
     t.setDatabaseName(CopiarComoTabla(*conteni));
@@ -234,6 +242,7 @@ TEST_F(RaizDatos, FailuresCarryTheInstallerMessageAndLeaveNoWorkingFiles)
         EXPECT_EQ(e.numero(), 3);
         EXPECT_EQ(e.mensaje(), u"Error al copiar el fichero NRBE.MDX."_qs);
     }
-    const QStringList restos = QDir(otra).entryList({u".preparacion*"_qs}, QDir::AllEntries | QDir::Hidden);
+    const QStringList restos =
+        QDir(otra).entryList({u".preparacion*"_qs}, QDir::AllEntries | QDir::Hidden);
     EXPECT_TRUE(restos.isEmpty()) << restos.join(u' ').toStdString();
 }

@@ -490,8 +490,8 @@ TEST_F(DesgloseTest, ABreakDownCopiedFromOneArticleIsPastedIntoANewOne)
                                     : (QStringList{"TYC1=L   00000FF;2;1", "TYC2=M   00000FF;3;0",
                                                    "TYC3=M   0FF0000;4;2"}));
         e.desglose.Pegando = true;
-        e.desglose.TextoPegado = QStringLiteral("EURO=True\r\nCODIGO=ORIGEN\r\nSTOCK=9\r\n")
-                                 + lineas.join(QStringLiteral("\r\n"));
+        e.desglose.TextoPegado = QStringLiteral("EURO=True\r\nCODIGO=ORIGEN\r\nSTOCK=9\r\n") +
+                                 lineas.join(QStringLiteral("\r\n"));
         e.Insertar(QStringLiteral("COPIA"));
         e.desglose.Pegando = false;
         EXPECT_TRUE(e.desglose.Marcado());

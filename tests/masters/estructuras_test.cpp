@@ -8,8 +8,9 @@ using comprobar::Ancho;
 
 namespace {
 
-const db::TableLayout *const Maestros[] = {&EstructuraARTICULO(), &EstructuraCLIENTE(), &EstructuraPROVEEDO(),
-                                           &EstructuraAGENTE(), &EstructuraTALLASYC(), &EstructuraTRAZABIL()};
+const db::TableLayout *const Maestros[] = {&EstructuraARTICULO(), &EstructuraCLIENTE(),
+                                           &EstructuraPROVEEDO(), &EstructuraAGENTE(),
+                                           &EstructuraTALLASYC(), &EstructuraTRAZABIL()};
 
 } // namespace
 
@@ -23,8 +24,13 @@ TEST(EstructurasMaestros, AreSound)
 TEST(EstructurasMaestros, NewCodesComeFromTheFirstFieldWithItsTag)
 {
     // The next free code is taken from the first field through the tag of the same name.
-    const struct { const db::TableLayout *t; int ancho; } casos[] = {
-        {&EstructuraARTICULO(), 14}, {&EstructuraCLIENTE(), 6}, {&EstructuraPROVEEDO(), 6}, {&EstructuraAGENTE(), 3}};
+    const struct {
+        const db::TableLayout *t;
+        int ancho;
+    } casos[] = {{&EstructuraARTICULO(), 14},
+                 {&EstructuraCLIENTE(), 6},
+                 {&EstructuraPROVEEDO(), 6},
+                 {&EstructuraAGENTE(), 3}};
     for (const auto &c : casos) {
         ASSERT_FALSE(c.t->fields.isEmpty());
         EXPECT_EQ(c.t->fields.first().name, u"CODIGO"_qs) << c.t->name.toStdString();
@@ -39,7 +45,12 @@ TEST(EstructurasMaestros, NewCodesComeFromTheFirstFieldWithItsTag)
 // Values copied from one table into another must fit where they land.
 TEST(EstructurasMaestros, ValuesCopiedBetweenTablesFit)
 {
-    const struct { const db::TableLayout *destino; const char *campo; const db::TableLayout *origen; const char *de; } casos[] = {
+    const struct {
+        const db::TableLayout *destino;
+        const char *campo;
+        const db::TableLayout *origen;
+        const char *de;
+    } casos[] = {
         {&EstructuraARTICULO(), "PROVEEDOR", &EstructuraPROVEEDO(), "NOMBRE"},
         {&EstructuraCLIENTE(), "AGENTE", &EstructuraAGENTE(), "CODIGO"},
         {&EstructuraTRAZABIL(), "CODIGO", &EstructuraARTICULO(), "CODIGO"},

@@ -48,8 +48,8 @@ QString LeerConZbar(const QImage &imagen)
         return {};
     }
     // Exit code 4 means the image holds no symbol.
-    if (proceso.exitStatus() != QProcess::NormalExit
-        || (proceso.exitCode() != 0 && proceso.exitCode() != 4)) {
+    if (proceso.exitStatus() != QProcess::NormalExit ||
+        (proceso.exitCode() != 0 && proceso.exitCode() != 4)) {
         ADD_FAILURE() << "zbarimg failed: " << proceso.readAllStandardError().toStdString();
         return {};
     }
@@ -78,16 +78,15 @@ TEST(DigitoControlEAN, IsTheWeightedSumOfTheTwelveDigits)
         const char *digitos;
         char control;
     } casos[] = {
-        {"123456789012", '8'},
-        {"400638133393", '1'},
-        {"590123412345", '7'},
-        {"000000000000", '0'},  // sum 0: the outer "mod 10" gives 0, not 10
-        {"100000000003", '0'},  // 3 x 3 + 1 = 10: again 0
-        {"000000000001", '7'},  // the twelfth position weighs 3
+        {"123456789012", '8'}, {"400638133393", '1'},
+        {"590123412345", '7'}, {"000000000000", '0'}, // sum 0: the outer "mod 10" gives 0, not 10
+        {"100000000003", '0'}, // 3 x 3 + 1 = 10: again 0
+        {"000000000001", '7'}, // the twelfth position weighs 3
         {"978020137962", '4'},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(DigitoControlEAN(QString::fromLatin1(c.digitos)), QLatin1Char(c.control)) << c.digitos;
+        EXPECT_EQ(DigitoControlEAN(QString::fromLatin1(c.digitos)), QLatin1Char(c.control))
+            << c.digitos;
 }
 
 TEST(PatronCodigoBarras, ChoosesTheSymbologyAndRefusesTextsItCannotEncode)
@@ -102,14 +101,14 @@ TEST(PatronCodigoBarras, ChoosesTheSymbologyAndRefusesTextsItCannotEncode)
         const char *texto;
         TTipoCodigoBarras tipo;
         TTipoCodigoBarras efectivo;
-        const char *igualQue;  // text drawn the same way under that symbology; null: nothing drawn
+        const char *igualQue; // text drawn the same way under that symbology; null: nothing drawn
     } casos[] = {
-        {"123456789012", cbEAN13, cbEAN13, "1234567890128"},    // check digit added
-        {"12345", cbEAN13, cbEAN13, "0000000123457"},           // padded, then check digit
-        {"12345", cbAutomatico, cbEAN13, "0000000123457"},      // four or more digits: EAN-13
+        {"123456789012", cbEAN13, cbEAN13, "1234567890128"}, // check digit added
+        {"12345", cbEAN13, cbEAN13, "0000000123457"}, // padded, then check digit
+        {"12345", cbAutomatico, cbEAN13, "0000000123457"}, // four or more digits: EAN-13
         {"1234", cbAutomatico, cbEAN13, "0000000012348"},
-        {"123", cbAutomatico, cbCode39, "123"},                 // fewer than four: Code 39
-        {"12345678901234", cbAutomatico, cbCode39, "12345678901234"},  // too long for EAN-13
+        {"123", cbAutomatico, cbCode39, "123"}, // fewer than four: Code 39
+        {"12345678901234", cbAutomatico, cbCode39, "12345678901234"}, // too long for EAN-13
         {"ABC-1", cbAutomatico, cbCode39, "ABC-1"},
         {"ABC-1", cbEAN13, cbEAN13, nullptr},
         {"abc", cbEAN13, cbEAN13, nullptr},
@@ -119,7 +118,7 @@ TEST(PatronCodigoBarras, ChoosesTheSymbologyAndRefusesTextsItCannotEncode)
         {"", cbCode39, cbCode39, nullptr},
         {"12345678901234", cbEAN13, cbEAN13, nullptr},
         {"ÑANDÚ", cbCode39, cbCode39, nullptr},
-        {"12,5", cbAutomatico, cbEAN13, nullptr},               // ',' is not in Code 39
+        {"12,5", cbAutomatico, cbEAN13, nullptr}, // ',' is not in Code 39
     };
     for (const Caso &c : casos) {
         const QString texto = QString::fromUtf8(c.texto);
@@ -144,13 +143,13 @@ TEST_F(CodigoBarras, AnOutsideReaderDecodesWhatIsDrawn)
     struct Caso {
         const char *texto;
         TTipoCodigoBarras tipo;
-        const char *leido;  // what the scanner reports; empty: it must read nothing
+        const char *leido; // what the scanner reports; empty: it must read nothing
     } casos[] = {
         {"123456789012", cbEAN13, "EAN-13:1234567890128"},
         {"1234567890128", cbEAN13, "EAN-13:1234567890128"},
         {"4006381333931", cbAutomatico, "EAN-13:4006381333931"},
         {"590123412345", cbAutomatico, "EAN-13:5901234123457"},
-        {"100000000003", cbEAN13, "EAN-13:1000000000030"},      // check digit 0
+        {"100000000003", cbEAN13, "EAN-13:1000000000030"}, // check digit 0
         {"978020137962", cbEAN13, "EAN-13:9780201379624"},
         // every first digit, each with its own parity pattern of the left half
         {"012345678901", cbEAN13, "EAN-13:0123456789012"},
@@ -166,7 +165,7 @@ TEST_F(CodigoBarras, AnOutsideReaderDecodesWhatIsDrawn)
         {"12345", cbEAN13, "EAN-13:0000000123457"},
         {"12345", cbAutomatico, "EAN-13:0000000123457"},
         {"7", cbEAN13, "EAN-13:0000000000079"},
-        {"4006381333932", cbEAN13, ""},                          // wrong check digit, drawn as given
+        {"4006381333932", cbEAN13, ""}, // wrong check digit, drawn as given
         {"123", cbAutomatico, "CODE-39:123"},
         {"12345", cbCode39, "CODE-39:12345"},
         {"ABC-1", cbAutomatico, "CODE-39:ABC-1"},
@@ -190,9 +189,13 @@ TEST_F(CodigoBarras, ATextThatCannotBeEncodedDrawsNothing)
         const char *texto;
         TTipoCodigoBarras tipo;
     } casos[] = {
-        {"abc", cbEAN13}, {"abc", cbCode39}, {"abc", cbAutomatico},
-        {"ABC-1", cbEAN13}, {"", cbAutomatico}, {"12345678901234", cbEAN13},
-        {"12345", TTipoCodigoBarras(7)},  // a kind the formats do not have
+        {"abc", cbEAN13},
+        {"abc", cbCode39},
+        {"abc", cbAutomatico},
+        {"ABC-1", cbEAN13},
+        {"", cbAutomatico},
+        {"12345678901234", cbEAN13},
+        {"12345", TTipoCodigoBarras(7)}, // a kind the formats do not have
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.texto);
@@ -215,10 +218,11 @@ TEST_F(CodigoBarras, ModulesAreWholePixelsFromTheLeftEdge)
         SCOPED_TRACE(x);
         QRgb esperado = gris.rgb();
         if (x >= 5 && x < 5 + 190)
-            esperado = patron.at((x - 5) / 2) == QLatin1Char('1') ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
-        EXPECT_EQ(imagen.pixel(x, 9), gris.rgb());    // above the top edge
-        EXPECT_EQ(imagen.pixel(x, 10), esperado);     // top edge included
-        EXPECT_EQ(imagen.pixel(x, 29), esperado);     // bottom edge included
+            esperado =
+                patron.at((x - 5) / 2) == QLatin1Char('1') ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+        EXPECT_EQ(imagen.pixel(x, 9), gris.rgb()); // above the top edge
+        EXPECT_EQ(imagen.pixel(x, 10), esperado); // top edge included
+        EXPECT_EQ(imagen.pixel(x, 29), esperado); // bottom edge included
         EXPECT_EQ(imagen.pixel(x, 30), gris.rgb());
         if (HasFailure())
             break;

@@ -6,6 +6,7 @@
 TEST(EstructurasSalida, CorrespondenceIsSoundAndHasNoIndex)
 {
     const db::TableLayout &t = EstructuraCORRESPO();
-    EXPECT_TRUE(comprobar::ErroresDeEstructura(t).isEmpty()) << comprobar::ErroresDeEstructura(t).join(u'\n').toStdString();
+    EXPECT_TRUE(comprobar::ErroresDeEstructura(t).isEmpty())
+        << comprobar::ErroresDeEstructura(t).join(u'\n').toStdString();
     EXPECT_TRUE(t.indexes.isEmpty());
 }

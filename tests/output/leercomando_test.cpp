@@ -22,13 +22,13 @@ TEST(LeerComando, BytesComeBackFromTheirText)
 {
     struct Caso {
         QByteArray bytes;
-        const char *texto;  // what the writer gives for them
+        const char *texto; // what the writer gives for them
     } casos[] = {
         {Bytes({27, 112, 0, 25, 250}), "27+'p'+0+25+250"},
         {Bytes({27, 112, 0, '<', 240}), "27+'p'+0+'<'+240"},
         {Bytes({27, 64}), "27+'@'"},
         {QByteArray("ABC"), "'ABC'"},
-        {Bytes({'A', 39, 'B'}), "'A'+39+'B'"},  // a quote only as its number
+        {Bytes({'A', 39, 'B'}), "'A'+39+'B'"}, // a quote only as its number
         {Bytes({0}), "0"},
         {Bytes({255, 127, 31, 32, 126}), "255+127+31+' ~'"},
         {Bytes({13, 10, 9, 12, 7, 8}), "13+10+9+12+7+8"},
@@ -52,13 +52,10 @@ TEST(LeerComando, ReadsValidTextsTheWriterNeverGives)
         const char *texto;
         QByteArray bytes;
     } casos[] = {
-        {"''", QByteArray()},             // an empty quoted text
-        {"''+7", Bytes({7})},
-        {"'a'+'b'", QByteArray("ab")},
-        {"007", Bytes({7})},
-        {"'+'", QByteArray("+")},
-        {"' 27 '", QByteArray(" 27 ")},  // blanks are allowed inside quotes
-        {"'ñ'", Bytes({0xF1})},          // quoted characters are Windows-1252 bytes
+        {"''", QByteArray()}, // an empty quoted text
+        {"''+7", Bytes({7})},     {"'a'+'b'", QByteArray("ab")},  {"007", Bytes({7})},
+        {"'+'", QByteArray("+")}, {"' 27 '", QByteArray(" 27 ")}, // blanks are allowed inside quotes
+        {"'ñ'", Bytes({0xF1})}, // quoted characters are Windows-1252 bytes
     };
     CapturaMensajes buzon;
     for (const Caso &c : casos) {
@@ -96,14 +93,14 @@ TEST(LeerComando, AMalformedTextGivesNoBytesAndSaysSo)
         {"27 64", "Comando no válido"},
         {"+27", "Comando no válido"},
         {"27++64", "Comando no válido"},
-        {"'it''s'", "Comando no válido"},   // a doubled quote is no escape
-        {"27'p'", "Comando no válido"},     // items must be joined by "+"
+        {"'it''s'", "Comando no válido"}, // a doubled quote is no escape
+        {"27'p'", "Comando no válido"}, // items must be joined by "+"
         {"'p'27", "Comando no válido"},
         {"x", "Comando no válido"},
         {" 27", "Comando no válido"},
         {"256", "Número superior a 255"},
         {"27+1000", "Número superior a 255"},
-        {"99999999999999999999", "Número superior a 255"},  // too long for any integer
+        {"99999999999999999999", "Número superior a 255"}, // too long for any integer
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.texto);
@@ -115,7 +112,8 @@ TEST(LeerComando, AMalformedTextGivesNoBytesAndSaysSo)
         ASSERT_EQ(buzon.peticiones.size(), 1);
         EXPECT_EQ(buzon.peticiones[0].tipo, mtError);
         EXPECT_EQ(buzon.peticiones[0].botones, QList<TMsgDlgBtn>{mbOK});
-        EXPECT_EQ(buzon.peticiones[0].texto, QString::fromUtf8(c.error) + QStringLiteral(":\r      ") + texto
-                                               + QStringLiteral("\r\rSe desharán los cambios."));
+        EXPECT_EQ(buzon.peticiones[0].texto, QString::fromUtf8(c.error) +
+                                                 QStringLiteral(":\r      ") + texto +
+                                                 QStringLiteral("\r\rSe desharán los cambios."));
     }
 }

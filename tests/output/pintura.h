@@ -12,7 +12,7 @@ inline void AsegurarAplicacionGrafica()
     static int argc = 1;
     static char nombre[] = "test_output";
     static char *argv[] = {nombre, nullptr};
-    new QGuiApplication(argc, argv);  // lives until the process ends
+    new QGuiApplication(argc, argv); // lives until the process ends
 }
 
 inline QImage ImagenEnBlanco(int ancho, int alto, QColor fondo = Qt::white)

@@ -22,7 +22,7 @@ constexpr double kPi = std::numbers::pi;
 struct Tinta {
     int pixeles = 0;
     QRect caja;
-    double ejeGrados = 0;  // direction of the ink's long axis, counter-clockwise, 0..180
+    double ejeGrados = 0; // direction of the ink's long axis, counter-clockwise, 0..180
     double sMin = 0, sMax = 0, sMedia = 0;
     double rMin = 0, rMax = 0, rMedia = 0;
 };
@@ -107,7 +107,8 @@ protected:
 TEST_F(TextoGirado, AFontOfAFormatIsDrawnWithItsMetricTwin)
 {
     EXPECT_EQ(FamiliaDeFuente(QStringLiteral("Arial")), QStringLiteral("Liberation Sans"));
-    EXPECT_EQ(FamiliaDeFuente(QStringLiteral("times new roman")), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(FamiliaDeFuente(QStringLiteral("times new roman")),
+              QStringLiteral("Liberation Serif"));
     EXPECT_EQ(FamiliaDeFuente(QStringLiteral("Courier New")), QStringLiteral("Liberation Mono"));
     EXPECT_EQ(FamiliaDeFuente(QStringLiteral("Wingdings")), QStringLiteral("Wingdings"));
     EXPECT_EQ(QFontInfo(Fuente()).family(), QStringLiteral("Liberation Sans"));
@@ -160,11 +161,13 @@ TEST_F(TextoGirado, IsCentredAndTurnedCounterclockwise)
         EXPECT_NEAR(QRectF(t.caja).center().y(), centro.y(), 2.0);
 
         // Trailing blanks take room without ink: the H's move toward the start of the run.
-        const Tinta conBlancos = MedirTinta(Dibujar(rectangulo, angulo, hs + blancos), angulo, centro);
+        const Tinta conBlancos =
+            MedirTinta(Dibujar(rectangulo, angulo, hs + blancos), angulo, centro);
         EXPECT_NEAR((conBlancos.sMin + conBlancos.sMax) / 2, -largoBlancos / 2, 2.0);
 
         // The bars of the T's are toward the top of the glyphs.
-        const Tinta ts = MedirTinta(Dibujar(rectangulo, angulo, QStringLiteral("TTTTTT")), angulo, centro);
+        const Tinta ts =
+            MedirTinta(Dibujar(rectangulo, angulo, QStringLiteral("TTTTTT")), angulo, centro);
         EXPECT_GT(ts.rMedia - (ts.rMin + ts.rMax) / 2, 0.05 * alto);
     }
 }
@@ -176,8 +179,8 @@ TEST_F(TextoGirado, IsClippedToItsRectangleWithoutBackground)
     const QImage imagen = Dibujar(pequeno, 0, QStringLiteral("MMMMMMMMMMMMMMMMMMMM"));
     const Tinta t = MedirTinta(imagen, 0, {});
     ASSERT_GT(t.pixeles, 0);
-    EXPECT_TRUE(pequeno.contains(t.caja)) << t.caja.x() << "," << t.caja.y() << " "
-                                          << t.caja.width() << "x" << t.caja.height();
+    EXPECT_TRUE(pequeno.contains(t.caja))
+        << t.caja.x() << "," << t.caja.y() << " " << t.caja.width() << "x" << t.caja.height();
     EXPECT_EQ(t.caja.left(), pequeno.left());
     EXPECT_EQ(t.caja.right(), pequeno.right());
 
@@ -190,7 +193,7 @@ TEST_F(TextoGirado, IsClippedToItsRectangleWithoutBackground)
         pintor.setBackground(Qt::green);
         pintor.setBackgroundMode(Qt::OpaqueMode);
         ::TextoGirado(pintor, QRect(0, 0, 400, 400), 45, QStringLiteral("Hola"));
-        EXPECT_EQ(pintor.backgroundMode(), Qt::OpaqueMode);  // the painter's state comes back
+        EXPECT_EQ(pintor.backgroundMode(), Qt::OpaqueMode); // the painter's state comes back
         EXPECT_FALSE(pintor.hasClipping());
     }
     bool rojo = false;

@@ -21,7 +21,10 @@ namespace {
 // Customers and invoices kept in memory, looked up as the tables would be.
 class OrigenFalso : public OrigenRemesa {
 public:
-    void cliente(const QString &nombre, const ClienteRemesa &datos) { clientes_.append({nombre, datos}); }
+    void cliente(const QString &nombre, const ClienteRemesa &datos)
+    {
+        clientes_.append({nombre, datos});
+    }
     void factura(const FacturaRemesa &datos) { facturas_.append(datos); }
 
     QList<ClienteRemesa> clientesPorNombreFiscal(const QString &nombreFiscal) override
@@ -83,7 +86,8 @@ DatosRemesa Datos(int formato, const QString &fichero)
 }
 
 ReciboRemesa Recibo(const QDate &vto, const QString &nombre, const QString &concepto,
-                    const QString &importe, const QString &enlace = QString(), const QString &cif = QString())
+                    const QString &importe, const QString &enlace = QString(),
+                    const QString &cif = QString())
 {
     return {vto, nombre, concepto, importe, enlace, cif};
 }
@@ -93,13 +97,15 @@ QList<ReciboRemesa> Recibos()
 {
     return {
         Recibo(QDate(2026, 3, 15), kBegona, QStringLiteral("Plazo nº 1 factura A/0000123"),
-               QStringLiteral("1.234,56 Euros"), QStringLiteral("A  0000123") + QStringLiteral("17")),
+               QStringLiteral("1.234,56 Euros"),
+               QStringLiteral("A  0000123") + QStringLiteral("17")),
         Recibo(QDate(2026, 3, 31), kGuell, QStringLiteral("Mantenimiento de marzo: ¿revisión?"),
                QStringLiteral("89,90 Euros")),
         Recibo(QDate(2026, 4, 5), kPerez, QStringLiteral("Portes"), QStringLiteral("0,05 Euros"),
                QString(), QStringLiteral("22222222J")),
         Recibo(QDate(2026, 3, 1), kPerez, QStringLiteral("Importe factura 0000045"),
-               QStringLiteral("12.000,00 Euros"), QStringLiteral("   0000045") + QStringLiteral("3")),
+               QStringLiteral("12.000,00 Euros"),
+               QStringLiteral("   0000045") + QStringLiteral("3")),
     };
 }
 
@@ -107,7 +113,8 @@ QList<ReciboRemesa> Recibos()
 ReciboRemesa ReciboSinCuenta()
 {
     return Recibo(QDate(2026, 4, 27), kNandu, QStringLiteral("Plazo nº 2 factura B/0000007"),
-                  QStringLiteral("300,00 Euros"), QStringLiteral("B  0000007") + QStringLiteral("21"));
+                  QStringLiteral("300,00 Euros"),
+                  QStringLiteral("B  0000007") + QStringLiteral("21"));
 }
 
 QByteArray Leer(const QString &ruta)
@@ -159,7 +166,10 @@ QString DigitosControlIndependientes(const QString &nif)
 
 class Remesa : public ::testing::Test {
 protected:
-    QString ruta(const QString &nombre = QStringLiteral("Recibos.txt")) const { return dir_.filePath(nombre); }
+    QString ruta(const QString &nombre = QStringLiteral("Recibos.txt")) const
+    {
+        return dir_.filePath(nombre);
+    }
     // Files of the folder other than the one asked for: a temporary left behind would show here.
     QStringList otrosFicheros(const QString &nombre = QStringLiteral("Recibos.txt")) const
     {
@@ -179,10 +189,7 @@ struct CasoGolden {
     int longitud;
 };
 
-void PrintTo(const CasoGolden &caso, std::ostream *os)
-{
-    *os << caso.nombre;
-}
+void PrintTo(const CasoGolden &caso, std::ostream *os) { *os << caso.nombre; }
 
 class RemesaGolden : public Remesa, public ::testing::WithParamInterface<CasoGolden> {};
 
@@ -196,13 +203,14 @@ TEST_P(RemesaGolden, WritesTheFileByteForByteAsPublished)
     QString error;
     const bool ok = caso.formato == RemesaSEPA1914
                         ? EscribirFicheroSEPA(Datos(caso.formato, ruta()), recibos, origen, error)
-                        : EscribirFicheroAEB(caso.formato == RemesaAEB58, Datos(caso.formato, ruta()),
-                                             recibos, origen, error);
+                        : EscribirFicheroAEB(caso.formato == RemesaAEB58,
+                                             Datos(caso.formato, ruta()), recibos, origen, error);
     ASSERT_TRUE(ok) << error.toStdString();
     const QByteArray escrito = Leer(ruta());
     Registros(escrito, caso.longitud);
 
-    const QString golden = QStringLiteral(QUANTORIA_SOURCE_DIR "/tests/treasury/golden/") + caso.nombre;
+    const QString golden =
+        QStringLiteral(QUANTORIA_SOURCE_DIR "/tests/treasury/golden/") + caso.nombre;
     const QByteArray esperado = Leer(golden);
     if (escrito != esperado) {
         // Left beside the build for a look at what changed.
@@ -215,23 +223,27 @@ TEST_P(RemesaGolden, WritesTheFileByteForByteAsPublished)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formatos, RemesaGolden,
-                         ::testing::Values(CasoGolden{"remesa_sepa1914.txt", RemesaSEPA1914, false, 600},
+                         ::testing::Values(CasoGolden{"remesa_sepa1914.txt", RemesaSEPA1914, false,
+                                                      600},
                                            CasoGolden{"remesa_aeb19.txt", RemesaAEB19, false, 162},
                                            CasoGolden{"remesa_aeb58.txt", RemesaAEB58, true, 162}),
                          [](const auto &info) {
-                             return std::string(info.param.formato == 0 ? "SEPA" : info.param.formato == 1 ? "AEB19" : "AEB58");
+                             return std::string(info.param.formato == 0   ? "SEPA"
+                                                : info.param.formato == 1 ? "AEB19"
+                                                                          : "AEB58");
                          });
 
 TEST_F(Remesa, IdentificadorAcreedorCarriesISO7064CheckDigits)
 {
-    for (const QString &nif : {QStringLiteral("B86000001"), QStringLiteral("12345678Z"),
-                              QStringLiteral("X1234567L"), QStringLiteral("A58818501"),
-                              QStringLiteral("00000000T")}) {
+    for (const QString &nif :
+         {QStringLiteral("B86000001"), QStringLiteral("12345678Z"), QStringLiteral("X1234567L"),
+          QStringLiteral("A58818501"), QStringLiteral("00000000T")}) {
         SCOPED_TRACE(nif.toStdString());
         EXPECT_EQ(IdentificadorAcreedor(nif), DigitosControlIndependientes(nif));
     }
     // Separators typed with the NIF take no part.
-    EXPECT_EQ(IdentificadorAcreedor(QStringLiteral("B-86000001")), IdentificadorAcreedor(QStringLiteral("B86000001")));
+    EXPECT_EQ(IdentificadorAcreedor(QStringLiteral("B-86000001")),
+              IdentificadorAcreedor(QStringLiteral("B86000001")));
 
     // In the file: "ES", the digits, the business code and the NIF; another suffix keeps the digits.
     OrigenFalso origen = Origen();
@@ -241,7 +253,8 @@ TEST_F(Remesa, IdentificadorAcreedorCarriesISO7064CheckDigits)
         datos.sufijo = sufijo;
         ASSERT_TRUE(EscribirFicheroSEPA(datos, Recibos(), origen, error)) << error.toStdString();
         const QList<QByteArray> r = Registros(Leer(ruta()), 600);
-        const QByteArray esperado = ("ES" + DigitosControlIndependientes(datos.nif) + sufijo + datos.nif).toLatin1();
+        const QByteArray esperado =
+            ("ES" + DigitosControlIndependientes(datos.nif) + sufijo + datos.nif).toLatin1();
         EXPECT_EQ(Campo(r[0], 11, 45).trimmed(), esperado);
         EXPECT_EQ(Campo(r[1], 11, 45).trimmed(), esperado);
         EXPECT_EQ(Campo(r[6], 3, 37).trimmed(), esperado);
@@ -253,14 +266,16 @@ TEST_F(Remesa, IdentificadorAcreedorIsAcceptedByPythonStdnum)
 {
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
         GTEST_SKIP() << "no system Python";
-    const QString id = QStringLiteral("ES") + IdentificadorAcreedor(QStringLiteral("B86000001"))
-                       + QStringLiteral("000B86000001");
+    const QString id = QStringLiteral("ES") + IdentificadorAcreedor(QStringLiteral("B86000001")) +
+                       QStringLiteral("000B86000001");
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys\ntry:\n from stdnum.eu import at_02\nexcept ImportError:\n sys.exit(3)\n"
-                                 "sys.exit(0 if at_02.is_valid(sys.argv[1]) else 1)"),
-                  id});
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "import sys\ntry:\n from stdnum.eu import at_02\nexcept ImportError:\n sys.exit(3)\n"
+             "sys.exit(0 if at_02.is_valid(sys.argv[1]) else 1)"),
+         id});
     ASSERT_TRUE(python.waitForFinished(30000));
     if (python.exitCode() == 3)
         GTEST_SKIP() << "python3-stdnum not installed";
@@ -269,7 +284,8 @@ TEST_F(Remesa, IdentificadorAcreedorIsAcceptedByPythonStdnum)
 
 TEST_F(Remesa, MessageIdentifierAndCreationDateComeFromTheClock)
 {
-    EXPECT_EQ(IdentificadorMensaje(QStringLiteral("B86000001")), QStringLiteral("PRE2026030209301512300B86000001"));
+    EXPECT_EQ(IdentificadorMensaje(QStringLiteral("B86000001")),
+              QStringLiteral("PRE2026030209301512300B86000001"));
     OrigenFalso origen = Origen();
     QString error;
     ASSERT_TRUE(EscribirFicheroSEPA(Datos(RemesaSEPA1914, ruta()), Recibos(), origen, error));
@@ -302,7 +318,8 @@ TEST_F(Remesa, OneCustomerTwiceWithDifferentMandates)
     OrigenFalso origen = Origen();
     const ReciboRemesa recibo = Recibos()[1];
     QString error;
-    ASSERT_TRUE(EscribirFicheroSEPA(Datos(RemesaSEPA1914, ruta()), {recibo, recibo}, origen, error));
+    ASSERT_TRUE(
+        EscribirFicheroSEPA(Datos(RemesaSEPA1914, ruta()), {recibo, recibo}, origen, error));
     const QList<QByteArray> r = Registros(Leer(ruta()), 600);
     ASSERT_EQ(r.size(), 7);
     EXPECT_NE(Campo(r[2], 46, 80), Campo(r[3], 46, 80));
@@ -334,7 +351,8 @@ TEST_F(Remesa, Cuaderno58CountsTheAddressRecords)
     QByteArrayList tipos;
     for (const QByteArray &registro : r)
         tipos.append(registro.left(4));
-    EXPECT_EQ(tipos, QByteArrayList({"5170", "5370", "5670", "5670", "5676", "5670", "5870", "5970"}));
+    EXPECT_EQ(tipos,
+              QByteArrayList({"5170", "5370", "5670", "5670", "5676", "5670", "5870", "5970"}));
     EXPECT_EQ(Campo(r[3], 69, 88), QByteArray(20, '0'));
     EXPECT_EQ(Campo(r[6], 105, 114), "0000000003");
     EXPECT_EQ(Campo(r[6], 115, 124), "0000000006");
@@ -354,22 +372,36 @@ TEST_F(Remesa, RefusalsLeaveNoHalfWrittenFile)
 {
     const QList<CasoRechazo> casos = {
         {"unknown fiscal name", RemesaAEB19,
-         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) { r[1].nombre = QStringLiteral("Nadie"); },
+         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) {
+             r[1].nombre = QStringLiteral("Nadie");
+         },
          QStringLiteral("El nombre \"Nadie\" no aparece como nombre fiscal en ningún cliente.")},
         {"invoice not in the table", RemesaSEPA1914,
-         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) { r[3].enlacePlazo = QStringLiteral("A  00009993"); },
+         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) {
+             r[3].enlacePlazo = QStringLiteral("A  00009993");
+         },
          QStringLiteral("La factura A/0000999 no está en el fichero.")},
         {"negative receipt", RemesaSEPA1914,
-         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) { r[2].importe = QStringLiteral("-15,00 Euros"); },
-         QStringLiteral("El recibo de \"Juan Pérez López\" con el concepto \"Portes\" tiene un importe de -15,00 Euros.")},
+         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) {
+             r[2].importe = QStringLiteral("-15,00 Euros");
+         },
+         QStringLiteral("El recibo de \"Juan Pérez López\" con el concepto \"Portes\" tiene un "
+                        "importe de -15,00 Euros.")},
         {"zero receipt", RemesaAEB19,
-         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) { r[2].importe = QStringLiteral("0,00 Euros"); },
+         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) {
+             r[2].importe = QStringLiteral("0,00 Euros");
+         },
          QStringLiteral("tiene un importe de 0,00 Euros")},
         {"amount over 11 digits in SEPA", RemesaSEPA1914,
-         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) { r[1].importe = QStringLiteral("1.000.000.000,00 Euros"); },
-         QStringLiteral("no cabe en el formato del fichero, que admite como máximo 999.999.999,99 Euros por recibo")},
+         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) {
+             r[1].importe = QStringLiteral("1.000.000.000,00 Euros");
+         },
+         QStringLiteral("no cabe en el formato del fichero, que admite como máximo 999.999.999,99 "
+                        "Euros por recibo")},
         {"amount over 10 digits in AEB", RemesaAEB58,
-         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) { r[1].importe = QStringLiteral("100.000.000,00 Euros"); },
+         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) {
+             r[1].importe = QStringLiteral("100.000.000,00 Euros");
+         },
          QStringLiteral("admite como máximo 99.999.999,99 Euros por recibo")},
         {"AEB total over 10 digits", RemesaAEB19,
          [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) {
@@ -381,13 +413,20 @@ TEST_F(Remesa, RefusalsLeaveNoHalfWrittenFile)
          [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) { r[2].cif.clear(); },
          QStringLiteral("Hay 2 clientes con el nombre fiscal \"Juan Pérez López\"")},
         {"typed namesake with a tax id neither has", RemesaAEB19,
-         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) { r[2].cif = QStringLiteral("33333333P"); },
+         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) {
+             r[2].cif = QStringLiteral("33333333P");
+         },
          QStringLiteral("pero ninguno con el NIF \"33333333P\"")},
         {"namesakes sharing the tax id", RemesaSEPA1914,
-         [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) { o.clientes_[2].second.cif = QStringLiteral("22222222J"); },
-         QStringLiteral("Hay 2 clientes con el nombre fiscal \"Juan Pérez López\" y el NIF \"22222222J\"")},
+         [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) {
+             o.clientes_[2].second.cif = QStringLiteral("22222222J");
+         },
+         QStringLiteral(
+             "Hay 2 clientes con el nombre fiscal \"Juan Pérez López\" y el NIF \"22222222J\"")},
         {"typed receipt, customer without account (SEPA)", RemesaSEPA1914,
-         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) { r.append(Recibo(QDate(2026, 5, 1), kNandu, "x", "1,00")); },
+         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) {
+             r.append(Recibo(QDate(2026, 5, 1), kNandu, "x", "1,00"));
+         },
          QStringLiteral("El cliente \"Talleres Ñandú, S.L.\" carece de IBAN/BIC.")},
         {"linked receipt, invoice without BIC (SEPA)", RemesaSEPA1914,
          [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) { o.facturas_[0].bic.clear(); },
@@ -396,14 +435,17 @@ TEST_F(Remesa, RefusalsLeaveNoHalfWrittenFile)
          [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) { r.append(ReciboSinCuenta()); },
          QStringLiteral("La factura B/0000007 carece de IBAN/BIC.")},
         {"typed receipt without account in Cuaderno 58", RemesaAEB58,
-         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) { r.append(Recibo(QDate(2026, 5, 1), kNandu, "x", "1,00")); },
+         [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) {
+             r.append(Recibo(QDate(2026, 5, 1), kNandu, "x", "1,00"));
+         },
          QStringLiteral("El cliente \"Talleres Ñandú, S.L.\" carece de IBAN/BIC.")},
         {"address with a four-digit postcode", RemesaAEB58,
          [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &o) {
              o.facturas_[2].ciudadF = QStringLiteral("0500 Ávila");
              r.append(ReciboSinCuenta());
          },
-         QStringLiteral("La factura nº B/0000007 carece de un domicilio de pago válido. Debe tener IBAN/BIC o, "
+         QStringLiteral("La factura nº B/0000007 carece de un domicilio de pago válido. Debe tener "
+                        "IBAN/BIC o, "
                         "en su defecto, dirección, código postal y población.")},
         {"address in province 60", RemesaAEB58,
          [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &o) {
@@ -412,9 +454,12 @@ TEST_F(Remesa, RefusalsLeaveNoHalfWrittenFile)
          },
          QStringLiteral("La factura nº B/0000007 carece de un domicilio de pago válido.")},
         {"company without town", RemesaAEB58,
-         [](DatosRemesa &d, QList<ReciboRemesa> &, OrigenFalso &) { d.cpPoblacion = QStringLiteral("28013  "); },
-         QStringLiteral("Debe especificar la localidad del ordenante en la ficha de la empresa, dentro del "
-                        "campo 'CP y Población'.")},
+         [](DatosRemesa &d, QList<ReciboRemesa> &, OrigenFalso &) {
+             d.cpPoblacion = QStringLiteral("28013  ");
+         },
+         QStringLiteral(
+             "Debe especificar la localidad del ordenante en la ficha de la empresa, dentro del "
+             "campo 'CP y Población'.")},
         {"foreign account in an AEB file", RemesaAEB19,
          [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) {
              o.clientes_[1].second.ccc = QStringLiteral("PT50 0002 0123 1234 5678 9015 4");
@@ -433,9 +478,10 @@ TEST_F(Remesa, RefusalsLeaveNoHalfWrittenFile)
         OrigenFalso origen = Origen();
         caso.preparar(datos, recibos, origen);
         QString error;
-        const bool ok = caso.formato == RemesaSEPA1914
-                            ? EscribirFicheroSEPA(datos, recibos, origen, error)
-                            : EscribirFicheroAEB(caso.formato == RemesaAEB58, datos, recibos, origen, error);
+        const bool ok =
+            caso.formato == RemesaSEPA1914
+                ? EscribirFicheroSEPA(datos, recibos, origen, error)
+                : EscribirFicheroAEB(caso.formato == RemesaAEB58, datos, recibos, origen, error);
         EXPECT_FALSE(ok);
         EXPECT_TRUE(error.contains(caso.mensaje)) << error.toStdString();
         EXPECT_EQ(Leer(ruta()), "fichero anterior\r\n");
@@ -465,13 +511,19 @@ TEST_F(Remesa, RefusesWrongAccountsEmptyListsAndRepeatedInstalmentsLeavingNoFile
          },
          QStringLiteral("La factura 0000045 tiene un IBAN erróneo.")},
         {"BIC of nine characters (SEPA)", RemesaSEPA1914,
-         [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) { o.clientes_[1].second.bic = QStringLiteral("BBVAESMMX"); },
+         [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) {
+             o.clientes_[1].second.bic = QStringLiteral("BBVAESMMX");
+         },
          guell + QStringLiteral(" tiene un BIC erróneo.")},
         {"BIC with a digit in its country (SEPA)", RemesaSEPA1914,
-         [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) { o.facturas_[0].bic = QStringLiteral("BSCH3SMMXXX"); },
+         [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) {
+             o.facturas_[0].bic = QStringLiteral("BSCH3SMMXXX");
+         },
          QStringLiteral("La factura A/0000123 tiene un BIC erróneo.")},
         {"BIC in lower case (SEPA)", RemesaSEPA1914,
-         [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) { o.clientes_[1].second.bic = QStringLiteral("bbvaesmmxxx"); },
+         [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) {
+             o.clientes_[1].second.bic = QStringLiteral("bbvaesmmxxx");
+         },
          guell + QStringLiteral(" tiene un BIC erróneo.")},
         {"typed receipt, CCC control digit wrong (AEB 19)", RemesaAEB19,
          [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) {
@@ -492,10 +544,13 @@ TEST_F(Remesa, RefusesWrongAccountsEmptyListsAndRepeatedInstalmentsLeavingNoFile
          [](DatosRemesa &, QList<ReciboRemesa> &, OrigenFalso &o) {
              o.clientes_[1].second.ccc = QStringLiteral("DE89 3704 0044 0532 0130 00");
          },
-         QStringLiteral("El IBAN \"DE89 3704 0044 0532 0130 00\" del cliente \"Construcciones Güell y Cía., "
-                        "S.A.\" no es una cuenta española válida.")},
+         QStringLiteral(
+             "El IBAN \"DE89 3704 0044 0532 0130 00\" del cliente \"Construcciones Güell y Cía., "
+             "S.A.\" no es una cuenta española válida.")},
         {"collection account with wrong check digits", RemesaAEB19,
-         [](DatosRemesa &d, QList<ReciboRemesa> &, OrigenFalso &) { d.iban = QStringLiteral("ES92 2100 0418 4502 0005 1332"); },
+         [](DatosRemesa &d, QList<ReciboRemesa> &, OrigenFalso &) {
+             d.iban = QStringLiteral("ES92 2100 0418 4502 0005 1332");
+         },
          QStringLiteral("El IBAN de la cuenta de cobro es erróneo.")},
         {"no receipts (SEPA)", RemesaSEPA1914,
          [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) { r.clear(); },
@@ -505,11 +560,13 @@ TEST_F(Remesa, RefusesWrongAccountsEmptyListsAndRepeatedInstalmentsLeavingNoFile
          QStringLiteral("No hay recibos seleccionados: el fichero no tendría ningún cobro.")},
         {"the same instalment twice (SEPA)", RemesaSEPA1914,
          [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) { r.append(r[0]); },
-         QStringLiteral("El plazo \"Plazo nº 1 factura A/0000123\" de la factura A/0000123 está seleccionado "
-                        "dos veces.\rElimine uno de ellos para no cobrarlo dos veces.")},
+         QStringLiteral(
+             "El plazo \"Plazo nº 1 factura A/0000123\" de la factura A/0000123 está seleccionado "
+             "dos veces.\rElimine uno de ellos para no cobrarlo dos veces.")},
         {"the same instalment twice, apart (AEB 19)", RemesaAEB19,
          [](DatosRemesa &, QList<ReciboRemesa> &r, OrigenFalso &) { r.insert(1, r[3]); },
-         QStringLiteral("El plazo \"Importe factura 0000045\" de la factura 0000045 está seleccionado dos veces.")},
+         QStringLiteral("El plazo \"Importe factura 0000045\" de la factura 0000045 está "
+                        "seleccionado dos veces.")},
     };
     for (const CasoRechazo &caso : casos) {
         SCOPED_TRACE(caso.porque);
@@ -518,9 +575,10 @@ TEST_F(Remesa, RefusesWrongAccountsEmptyListsAndRepeatedInstalmentsLeavingNoFile
         OrigenFalso origen = Origen();
         caso.preparar(datos, recibos, origen);
         QString error;
-        const bool ok = caso.formato == RemesaSEPA1914
-                            ? EscribirFicheroSEPA(datos, recibos, origen, error)
-                            : EscribirFicheroAEB(caso.formato == RemesaAEB58, datos, recibos, origen, error);
+        const bool ok =
+            caso.formato == RemesaSEPA1914
+                ? EscribirFicheroSEPA(datos, recibos, origen, error)
+                : EscribirFicheroAEB(caso.formato == RemesaAEB58, datos, recibos, origen, error);
         EXPECT_FALSE(ok);
         EXPECT_TRUE(error.startsWith(caso.mensaje)) << error.toStdString();
         EXPECT_FALSE(QFileInfo::exists(ruta()));
@@ -539,7 +597,8 @@ TEST_F(Remesa, TypedReceiptsAlikeAndEightCharacterBICsAreWritten)
     const QList<QByteArray> r = Registros(Leer(ruta()), 600);
     ASSERT_EQ(r.size(), 7);
     EXPECT_EQ(Campo(r[2], 108, 118), "BBVAESMM   ");
-    ASSERT_TRUE(EscribirFicheroAEB(false, Datos(RemesaAEB19, ruta()), {recibo, recibo}, origen, error))
+    ASSERT_TRUE(
+        EscribirFicheroAEB(false, Datos(RemesaAEB19, ruta()), {recibo, recibo}, origen, error))
         << error.toStdString();
     EXPECT_EQ(Registros(Leer(ruta()), 162).size(), 6);
 }
@@ -574,17 +633,20 @@ TEST_F(Remesa, DebtorAccountsAreTakenExactlyWhenPythonStdnumTakesThem)
         cuentas.append(iban);
     }
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QStringLiteral("import sys\nfrom stdnum.es import iban\n"
-                                                       "for linea in sys.stdin.read().splitlines():\n"
-                                                       "    print(iban.is_valid(linea))\n")});
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"), QStringLiteral("import sys\nfrom stdnum.es import iban\n"
+                                              "for linea in sys.stdin.read().splitlines():\n"
+                                              "    print(iban.is_valid(linea))\n")});
     ASSERT_TRUE(python.waitForStarted());
     python.write(cuentas.join(u'\n').toUtf8() + '\n');
     python.closeWriteChannel();
     ASSERT_TRUE(python.waitForFinished(60000));
-    const QStringList juicios = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(juicios.size(), cuentas.size()) << "python3-stdnum must be installed for /usr/bin/python3: "
-                                              << python.readAllStandardError().toStdString();
+    const QStringList juicios =
+        QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(juicios.size(), cuentas.size())
+        << "python3-stdnum must be installed for /usr/bin/python3: "
+        << python.readAllStandardError().toStdString();
     int aceptadas = 0;
     for (qsizetype i = 0; i < cuentas.size(); ++i) {
         SCOPED_TRACE(cuentas[i].toStdString());
@@ -602,7 +664,10 @@ TEST_F(Remesa, DebtorAccountsAreTakenExactlyWhenPythonStdnumTakesThem)
             EXPECT_EQ(ok, valida) << formato << ' ' << error.toStdString();
             EXPECT_EQ(QFileInfo::exists(ruta()), valida) << formato;
             if (!valida) {
-                EXPECT_EQ(error, QStringLiteral("El cliente \"Construcciones Güell y Cía., S.A.\" tiene un IBAN erróneo."));
+                EXPECT_EQ(
+                    error,
+                    QStringLiteral(
+                        "El cliente \"Construcciones Güell y Cía., S.A.\" tiene un IBAN erróneo."));
             }
         }
     }
@@ -625,23 +690,30 @@ TEST_F(Remesa, AMissingFolderGivesAMessage)
 {
     OrigenFalso origen = Origen();
     QString error;
-    EXPECT_FALSE(EscribirFicheroAEB(false, Datos(RemesaAEB19, dir_.filePath("no/existe/Recibos.txt")),
+    EXPECT_FALSE(EscribirFicheroAEB(false,
+                                    Datos(RemesaAEB19, dir_.filePath("no/existe/Recibos.txt")),
                                     Recibos(), origen, error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("No se ha podido crear el fichero"))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("No se ha podido crear el fichero")))
+        << error.toStdString();
 }
 
 TEST(DomicilioLibrado, JoinsPostcodeAndTown)
 {
-    struct Caso { const char *ciudad; bool ok; const char *cp; const char *poblacion; };
+    struct Caso {
+        const char *ciudad;
+        bool ok;
+        const char *cp;
+        const char *poblacion;
+    };
     const Caso casos[] = {
         {"28013 Madrid", true, "28013", "Madrid"},
         {"05002   Ávila ", true, "05002", "Ávila"},
         {"52001Melilla", true, "52001", "Melilla"},
-        {"2801 Madrid", false, "", ""},     // four digits
-        {"280130 Madrid", false, "", ""},   // six digits
-        {"53001 Nada", false, "", ""},      // no province 53
-        {"00001 Nada", false, "", ""},      // nor 00
-        {"28013", false, "", ""},           // no town
+        {"2801 Madrid", false, "", ""}, // four digits
+        {"280130 Madrid", false, "", ""}, // six digits
+        {"53001 Nada", false, "", ""}, // no province 53
+        {"00001 Nada", false, "", ""}, // nor 00
+        {"28013", false, "", ""}, // no town
         {"Madrid 28013", false, "", ""},
     };
     for (const Caso &c : casos) {
@@ -659,16 +731,30 @@ TEST(TextoBanco, ConvertsTextsToWhatBankFilesHold)
 {
     using namespace textobanco;
     EXPECT_EQ(CodificarAEB(MayusculasOEM(QStringLiteral("ñandú, çà ¡sí! ª º ¿€?"))),
-              QByteArray("\xA5" "ANDU, \x80" "A \xAD" "SI! \xA6 \xA7 \xA8" "??"));
+              QByteArray("\xA5"
+                         "ANDU, \x80"
+                         "A \xAD"
+                         "SI! \xA6 \xA7 \xA8"
+                         "??"));
 }
 
 TEST(TextoBanco, AmountsAreWholeCents)
 {
-    struct Caso { const char *texto; bool ok; qint64 centimos; };
+    struct Caso {
+        const char *texto;
+        bool ok;
+        qint64 centimos;
+    };
     const Caso casos[] = {
-        {"1.234,56 Euros", true, 123456}, {"0,05 Euros", true, 5}, {"7", true, 700},
-        {"12,5", true, 1250}, {"1,005", true, 101}, {"-3,00 Euros", true, -300},
-        {"999.999.999,99", true, 99999999999}, {"Euros", false, 0}, {"1,2,3", false, 0},
+        {"1.234,56 Euros", true, 123456},
+        {"0,05 Euros", true, 5},
+        {"7", true, 700},
+        {"12,5", true, 1250},
+        {"1,005", true, 101},
+        {"-3,00 Euros", true, -300},
+        {"999.999.999,99", true, 99999999999},
+        {"Euros", false, 0},
+        {"1,2,3", false, 0},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.texto);

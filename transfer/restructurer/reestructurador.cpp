@@ -39,7 +39,8 @@ std::optional<Pendiente> &pendiente()
 
 [[noreturn]] void descriptorNoValido(const QString &que)
 {
-    throw db::EngineError(db::ErrorCode::InvalidParameter, QStringLiteral("Descriptor de campo no válido: %1.").arg(que));
+    throw db::EngineError(db::ErrorCode::InvalidParameter,
+                          QStringLiteral("Descriptor de campo no válido: %1.").arg(que));
 }
 
 Pendiente &actual()
@@ -53,12 +54,18 @@ Pendiente &actual()
 quint16 codigoDeTipo(db::FieldType t)
 {
     switch (t) {
-    case db::FieldType::Character: return fldDBCHAR;
-    case db::FieldType::Numeric: return fldDBNUM;
-    case db::FieldType::Logical: return fldDBBOOL;
-    case db::FieldType::Date: return fldDBDATE;
-    case db::FieldType::Float: return fldDBFLOAT;
-    case db::FieldType::Memo: break;
+    case db::FieldType::Character:
+        return fldDBCHAR;
+    case db::FieldType::Numeric:
+        return fldDBNUM;
+    case db::FieldType::Logical:
+        return fldDBBOOL;
+    case db::FieldType::Date:
+        return fldDBDATE;
+    case db::FieldType::Float:
+        return fldDBFLOAT;
+    case db::FieldType::Memo:
+        break;
     }
     return 0;
 }
@@ -66,12 +73,18 @@ quint16 codigoDeTipo(db::FieldType t)
 db::FieldType tipoDeCodigo(quint16 codigo, const QString &campo)
 {
     switch (codigo) {
-    case fldDBCHAR: return db::FieldType::Character;
-    case fldDBNUM: return db::FieldType::Numeric;
-    case fldDBBOOL: return db::FieldType::Logical;
-    case fldDBDATE: return db::FieldType::Date;
-    case fldDBFLOAT: return db::FieldType::Float;
-    default: descriptorNoValido(QStringLiteral("tipo %1 del campo %2").arg(codigo).arg(campo));
+    case fldDBCHAR:
+        return db::FieldType::Character;
+    case fldDBNUM:
+        return db::FieldType::Numeric;
+    case fldDBBOOL:
+        return db::FieldType::Logical;
+    case fldDBDATE:
+        return db::FieldType::Date;
+    case fldDBFLOAT:
+        return db::FieldType::Float;
+    default:
+        descriptorNoValido(QStringLiteral("tipo %1 del campo %2").arg(codigo).arg(campo));
     }
 }
 
@@ -111,7 +124,8 @@ void LeerEstructura(db::Table &tabla, quint16 extraFields, quint16 extraIndexes)
     pendiente() = std::move(p);
 }
 
-void ModificarCampo(const db::Field &campo, const QString &nombre, quint16 tipo, quint16 ancho, quint8 decimales)
+void ModificarCampo(const db::Field &campo, const QString &nombre, quint16 tipo, quint16 ancho,
+                    quint8 decimales)
 {
     Pendiente &p = actual();
     Descriptor &d = p.campos[posicionDe(p, campo)];
@@ -136,7 +150,8 @@ void BorrarCampo(const db::Field &campo)
     p.total -= 1;
 }
 
-void InsertarCampo(quint16 posicion, const QString &nombre, quint16 tipo, quint16 ancho, quint8 decimales)
+void InsertarCampo(quint16 posicion, const QString &nombre, quint16 tipo, quint16 ancho,
+                   quint8 decimales)
 {
     Pendiente &p = actual();
     const int i = int(posicion) - 1;
@@ -157,15 +172,17 @@ void InsertarCampo(quint16 posicion, const QString &nombre, quint16 tipo, quint1
     p.usados += 1;
 }
 
-void AgregarIndice(const QString &indexFile, const QString &tagName, quint16 fieldNumber, quint16 keyType)
+void AgregarIndice(const QString &indexFile, const QString &tagName, quint16 fieldNumber,
+                   quint16 keyType)
 {
     Q_UNUSED(indexFile);
     Q_UNUSED(fieldNumber);
     Q_UNUSED(keyType);
     Pendiente &p = actual();
     if (p.indicesUsados >= p.indicesTotal)
-        throw db::EngineError(db::ErrorCode::InvalidParameter,
-                              QStringLiteral("Descriptor de índice no válido: sin sitio para %1.").arg(tagName));
+        throw db::EngineError(
+            db::ErrorCode::InvalidParameter,
+            QStringLiteral("Descriptor de índice no válido: sin sitio para %1.").arg(tagName));
     db::IndexDef def;
     def.name = tagName.trimmed().toUpper();
     def.expression = def.name;
@@ -186,7 +203,9 @@ void Reestructurar(db::Table &tabla)
         const Descriptor &d = p->campos.value(i);
         if (!d.lleno)
             descriptorNoValido(QStringLiteral("el campo %1 no está definido").arg(i + 1));
-        campos.append(db::FieldChange{d.origen, db::FieldDef{d.nombre, tipoDeCodigo(d.tipo, d.nombre), d.ancho, d.decimales}});
+        campos.append(
+            db::FieldChange{d.origen, db::FieldDef{d.nombre, tipoDeCodigo(d.tipo, d.nombre),
+                                                   d.ancho, d.decimales}});
     }
     if (p->indicesUsados != p->indicesTotal)
         throw db::EngineError(db::ErrorCode::InvalidParameter,

@@ -65,7 +65,11 @@ TEST_F(CorruptTest, DamagedHeadersAreReportedClearly)
     const int headerLength = quint8(good[8]) | quint8(good[9]) << 8;
     const int fields = (headerLength - 33) / 32;
 
-    struct Case { QByteArray bytes; int code; const char *why; };
+    struct Case {
+        QByteArray bytes;
+        int code;
+        const char *why;
+    };
     const Case cases[] = {
         {QByteArray(), db::ErrorCode::TableCorrupt, "empty file"},
         {good.left(20), db::ErrorCode::TableCorrupt, "shorter than the prefix"},
@@ -73,23 +77,29 @@ TEST_F(CorruptTest, DamagedHeadersAreReportedClearly)
         {good.left(good.size() - 40), db::ErrorCode::TableCorrupt, "truncated inside the records"},
         {with(good, 0, {0x30}), db::ErrorCode::TableCorrupt, "FoxPro version byte"},
         {with(good, 0, {'P'}), db::ErrorCode::TableCorrupt, "not a table at all"},
-        {with(good, 4, {0xFF, 0xFF, 0xFF, 0x7F}), db::ErrorCode::TableCorrupt, "record count larger than the file"},
+        {with(good, 4, {0xFF, 0xFF, 0xFF, 0x7F}), db::ErrorCode::TableCorrupt,
+         "record count larger than the file"},
         {with(good, 4, {6}), db::ErrorCode::TableCorrupt, "one record more than the file holds"},
         {with(good, 8, {0xFF, 0xFF}), db::ErrorCode::TableCorrupt, "header longer than the file"},
         {with(good, 8, {20, 0}), db::ErrorCode::TableCorrupt, "header shorter than one descriptor"},
-        {with(good, 8, {quint8(headerLength - 40), 0}), db::ErrorCode::TableCorrupt, "descriptor past the header"},
+        {with(good, 8, {quint8(headerLength - 40), 0}), db::ErrorCode::TableCorrupt,
+         "descriptor past the header"},
         {with(good, headerLength - 1, {0}), db::ErrorCode::TableCorrupt, "no field terminator"},
-        {with(good, 10, {5, 0}), db::ErrorCode::TableCorrupt, "record length shorter than the fields"},
+        {with(good, 10, {5, 0}), db::ErrorCode::TableCorrupt,
+         "record length shorter than the fields"},
         {with(good, 10, {0, 0}), db::ErrorCode::TableCorrupt, "record length zero"},
         {with(good, 32 + 16, {0}), db::ErrorCode::TableCorrupt, "text field of width 0"},
         {with(good, 32 + 5 * 32 + 16, {7}), db::ErrorCode::TableCorrupt, "date of width 7"},
-        {with(good, 32 + 2 * 32 + 17, {12}), db::ErrorCode::TableCorrupt, "decimals over the width"},
+        {with(good, 32 + 2 * 32 + 17, {12}), db::ErrorCode::TableCorrupt,
+         "decimals over the width"},
         {with(good, 32, {0}), db::ErrorCode::TableCorrupt, "field without name"},
         {with(good, 32, {'C', 'O', '-', 'D'}), db::ErrorCode::TableCorrupt, "name with a dash"},
-        {with(good, 32 + 32, {'C', 'O', 'D', 'I', 'G', 'O', 0}), db::ErrorCode::TableCorrupt, "repeated field"},
+        {with(good, 32 + 32, {'C', 'O', 'D', 'I', 'G', 'O', 0}), db::ErrorCode::TableCorrupt,
+         "repeated field"},
         {with(good, 32 + 11, {'M'}), db::ErrorCode::UnsupportedField, "memo field"},
         {with(good, 32 + 11, {'B'}), db::ErrorCode::UnsupportedField, "binary field"},
-        {with(good, 32 + (fields - 1) * 32 + 11, {'X'}), db::ErrorCode::UnsupportedField, "unknown type"},
+        {with(good, 32 + (fields - 1) * 32 + 11, {'X'}), db::ErrorCode::UnsupportedField,
+         "unknown type"},
     };
     for (const Case &c : cases) {
         try {
@@ -108,7 +118,11 @@ TEST_F(CorruptTest, DamagedValuesAreReportedWhenRead)
     const int headerLength = quint8(good[8]) | quint8(good[9]) << 8;
     const int recordLength = quint8(good[10]) | quint8(good[11]) << 8;
     const int saldo = 1 + 6 + 40, alta = saldo + 12 + 5 + 10, euro = alta + 8;
-    struct Case { int offset; QByteArray bytes; const char *field; };
+    struct Case {
+        int offset;
+        QByteArray bytes;
+        const char *field;
+    };
     const Case cases[] = {
         {saldo, "   12a4.00  ", "SALDO"},
         {saldo, "     -.-    ", "SALDO"},
@@ -124,9 +138,11 @@ TEST_F(CorruptTest, DamagedValuesAreReportedWhenRead)
         t.setDatabaseName(folder());
         t.setTableName(QStringLiteral("DANADO"));
         t.open();
-        EXPECT_NO_THROW((void)t.fieldByName(QString::fromLatin1(c.field)).asString()) << c.field; // record 1
+        EXPECT_NO_THROW((void)t.fieldByName(QString::fromLatin1(c.field)).asString())
+            << c.field; // record 1
         t.next();
-        EXPECT_ENGINE_ERROR((void)t.fieldByName(QString::fromLatin1(c.field)).asString(), db::ErrorCode::TableCorrupt);
+        EXPECT_ENGINE_ERROR((void)t.fieldByName(QString::fromLatin1(c.field)).asString(),
+                            db::ErrorCode::TableCorrupt);
 
         // What the cursor read was a record half-way through another process's write: once the
         // file holds the whole record, the value is read again from it instead of reported.
@@ -137,9 +153,9 @@ TEST_F(CorruptTest, DamagedValuesAreReportedWhenRead)
         file.write(good.mid(at, c.bytes.size()));
         file.close();
         EXPECT_EQ(t.fieldByName(QString::fromLatin1(c.field)).asString(),
-                  c.field == QByteArrayView("SALDO") ? QStringLiteral("-9,5")
+                  c.field == QByteArrayView("SALDO")  ? QStringLiteral("-9,5")
                   : c.field == QByteArrayView("ALTA") ? QStringLiteral("02/02/2001")
-                                                       : QStringLiteral("True"))
+                                                      : QStringLiteral("True"))
             << c.field;
     }
 }

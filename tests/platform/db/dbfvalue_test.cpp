@@ -34,13 +34,19 @@ TEST(DbfValue, StoredNumbersReadAsTheExactDouble)
 
 TEST(DbfValue, StoredNumberTexts)
 {
-    struct Case { const char *stored; const char *text; bool ok; };
+    struct Case {
+        const char *stored;
+        const char *text;
+        bool ok;
+    };
     const Case cases[] = {
-        {"       12.10", "12,1", true},   {"  -0.50", "-0,5", true},     {"   100", "100", true},
-        {"  0.00", "0", true},           {"  -0.00", "0", true},        {"   .5", "0,5", true},
-        {"  007", "7", true},            {"12345678901234567890", "12345678901234567890", true},
-        {"1.5E+03", "1500", true},       {"      ", "", true},          {"  12a", "", false},
-        {" - ", "", false},              {" 1.2.3", "", false},         {"**********", "", false},
+        {"       12.10", "12,1", true}, {"  -0.50", "-0,5", true},
+        {"   100", "100", true},        {"  0.00", "0", true},
+        {"  -0.00", "0", true},         {"   .5", "0,5", true},
+        {"  007", "7", true},           {"12345678901234567890", "12345678901234567890", true},
+        {"1.5E+03", "1500", true},      {"      ", "", true},
+        {"  12a", "", false},           {" - ", "", false},
+        {" 1.2.3", "", false},          {"**********", "", false},
     };
     for (const Case &c : cases) {
         QString out;
@@ -53,11 +59,16 @@ TEST(DbfValue, StoredNumberTexts)
 
 TEST(DbfValue, NumbersAreRoundedAsWrittenAndMustFit)
 {
-    struct Case { double value; int width; int decimals; const char *stored; };
+    struct Case {
+        double value;
+        int width;
+        int decimals;
+        const char *stored;
+    };
     const Case cases[] = {
-        {7.005, 8, 2, "    7.01"}, {-7.005, 8, 2, "   -7.01"}, {2.675, 6, 2, "  2.68"}, {0.125, 6, 2, "  0.13"},
-        {-0.004, 6, 2, "  0.00"},   {999.995, 7, 2, "1000.00"}, {12, 5, 0, "   12"},  {-1234.5, 8, 1, " -1234.5"},
-        {99999, 5, 0, "99999"},
+        {7.005, 8, 2, "    7.01"}, {-7.005, 8, 2, "   -7.01"},  {2.675, 6, 2, "  2.68"},
+        {0.125, 6, 2, "  0.13"},   {-0.004, 6, 2, "  0.00"},    {999.995, 7, 2, "1000.00"},
+        {12, 5, 0, "   12"},       {-1234.5, 8, 1, " -1234.5"}, {99999, 5, 0, "99999"},
     };
     for (const Case &c : cases) {
         char out[32] = {};
@@ -82,11 +93,20 @@ TEST(DbfValue, DatesAndLogicals)
     EXPECT_FALSE(parseStoredDate("20230229", &d));
     EXPECT_FALSE(parseStoredDate("2024 229", &d));
 
-    struct Text { const char *text; QDate date; };
+    struct Text {
+        const char *text;
+        QDate date;
+    };
     const Text texts[] = {
-        {"01/01/1000", QDate(1000, 1, 1)}, {"1/2/2024", QDate(2024, 2, 1)}, {"29-02-24", QDate(2024, 2, 29)},
-        {"31.12.2025", QDate(2025, 12, 31)}, {"31/04/2024", QDate()},        {"1/2", QDate()},
-        {"1/2/345", QDate()},               {"001/2/2024", QDate()},          {"//2024", QDate()},
+        {"01/01/1000", QDate(1000, 1, 1)},
+        {"1/2/2024", QDate(2024, 2, 1)},
+        {"29-02-24", QDate(2024, 2, 29)},
+        {"31.12.2025", QDate(2025, 12, 31)},
+        {"31/04/2024", QDate()},
+        {"1/2", QDate()},
+        {"1/2/345", QDate()},
+        {"001/2/2024", QDate()},
+        {"//2024", QDate()},
     };
     for (const Text &t : texts) {
         QDate parsed;

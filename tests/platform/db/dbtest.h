@@ -15,19 +15,34 @@
 
 namespace dbtest {
 
-inline db::FieldDef C(const char *name, int width) { return {QString::fromLatin1(name), db::FieldType::Character, width, 0}; }
-inline db::FieldDef N(const char *name, int width, int dec) { return {QString::fromLatin1(name), db::FieldType::Numeric, width, dec}; }
-inline db::FieldDef F(const char *name, int width, int dec) { return {QString::fromLatin1(name), db::FieldType::Float, width, dec}; }
-inline db::FieldDef D(const char *name) { return {QString::fromLatin1(name), db::FieldType::Date, 8, 0}; }
-inline db::FieldDef L(const char *name) { return {QString::fromLatin1(name), db::FieldType::Logical, 1, 0}; }
+inline db::FieldDef C(const char *name, int width)
+{
+    return {QString::fromLatin1(name), db::FieldType::Character, width, 0};
+}
+inline db::FieldDef N(const char *name, int width, int dec)
+{
+    return {QString::fromLatin1(name), db::FieldType::Numeric, width, dec};
+}
+inline db::FieldDef F(const char *name, int width, int dec)
+{
+    return {QString::fromLatin1(name), db::FieldType::Float, width, dec};
+}
+inline db::FieldDef D(const char *name)
+{
+    return {QString::fromLatin1(name), db::FieldType::Date, 8, 0};
+}
+inline db::FieldDef L(const char *name)
+{
+    return {QString::fromLatin1(name), db::FieldType::Logical, 1, 0};
+}
 
 // A customer-like table: CODIGO C6, NOMBRE C40, SALDO N12,2, UNIDADES N5,0, TIPO F10,3, ALTA D, EURO L.
 inline db::TableLayout clientLayout(const char *name = "CLIENTE")
 {
     db::TableLayout l;
     l.name = QString::fromLatin1(name);
-    l.fields = {C("CODIGO", 6), C("NOMBRE", 40), N("SALDO", 12, 2), N("UNIDADES", 5, 0), F("TIPO", 10, 3),
-                D("ALTA"), L("EURO")};
+    l.fields = {C("CODIGO", 6),   C("NOMBRE", 40), N("SALDO", 12, 2), N("UNIDADES", 5, 0),
+                F("TIPO", 10, 3), D("ALTA"),       L("EURO")};
     return l;
 }
 
@@ -55,15 +70,15 @@ inline void writeAll(const QString &path, const QByteArray &bytes)
 }
 
 // Expects statement to throw db::EngineError with the given code.
-#define EXPECT_ENGINE_ERROR(statement, expectedCode)                                                      \
-    do {                                                                                                   \
-        try {                                                                                              \
-            statement;                                                                                     \
-            ADD_FAILURE() << "no EngineError from " #statement;                                           \
-        } catch (const db::EngineError &e) {                                                               \
-            EXPECT_EQ(e.code(), expectedCode) << e.message().toStdString();                                \
-            EXPECT_FALSE(e.message().isEmpty());                                                           \
-        }                                                                                                  \
+#define EXPECT_ENGINE_ERROR(statement, expectedCode)                                               \
+    do {                                                                                           \
+        try {                                                                                      \
+            statement;                                                                             \
+            ADD_FAILURE() << "no EngineError from " #statement;                                    \
+        } catch (const db::EngineError &e) {                                                       \
+            EXPECT_EQ(e.code(), expectedCode) << e.message().toStdString();                        \
+            EXPECT_FALSE(e.message().isEmpty());                                                   \
+        }                                                                                          \
     } while (0)
 
 class DbTest : public ::testing::Test {

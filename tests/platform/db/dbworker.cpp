@@ -126,8 +126,8 @@ void runGroups(const char *folder, const QString &tag, int n)
 // The number is taken first or last (then the header is edited to carry it), so the appends of
 // several writers interleave; some groups are rolled back on purpose. Returns the number, 0 when
 // the group was rolled back.
-qint64 stressDocument(const char *folder, db::Table &serie, db::Table &cab, db::Table &lin, db::Table &pla,
-                      const QString &code, QRandomGenerator &random)
+qint64 stressDocument(const char *folder, db::Table &serie, db::Table &cab, db::Table &lin,
+                      db::Table &pla, const QString &code, QRandomGenerator &random)
 {
     db::WriteGroup group(QString::fromLocal8Bit(folder));
     const auto take = [&] {
@@ -203,7 +203,8 @@ int runStress(const char *folder, const QString &tag, quint64 seed, const char *
                 }
                 const qint64 number = stressDocument(folder, serie, cab, lin, pla, code, random);
                 if (number > 0) {
-                    std::fprintf(log, "%s %lld\n", code.toLatin1().constData(), static_cast<long long>(number));
+                    std::fprintf(log, "%s %lld\n", code.toLatin1().constData(),
+                                 static_cast<long long>(number));
                     std::fflush(log);
                 }
                 break;
@@ -227,15 +228,18 @@ int run(int argc, char **argv)
         std::unique_ptr<db::WriteFault> fault;
         if (killAt > 0)
             fault = std::make_unique<db::WriteFault>(killAt, db::WriteFault::Kind::Crash);
-        return runStress(argv[2], QString::fromLocal8Bit(argv[3]), quint64(std::atoll(argv[4])), argv[6]);
+        return runStress(argv[2], QString::fromLocal8Bit(argv[3]), quint64(std::atoll(argv[4])),
+                         argv[6]);
     }
     if (cmd == "groupwrite" && argc == 6) {
         db::WriteGroup group(QString::fromLocal8Bit(argv[2]));
         openTable(t, argv[2], argv[3]);
         for (int i = 1; i <= std::atoi(argv[5]); ++i) {
             t.append();
-            t.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::fromLocal8Bit(argv[4]) + QString::number(i));
-            t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("escrito %1").arg(i));
+            t.fieldByName(QStringLiteral("CODIGO"))
+                .setAsString(QString::fromLocal8Bit(argv[4]) + QString::number(i));
+            t.fieldByName(QStringLiteral("NOMBRE"))
+                .setAsString(QStringLiteral("escrito %1").arg(i));
             t.post();
         }
         t.setRecNo(1);
@@ -250,7 +254,8 @@ int run(int argc, char **argv)
     if (cmd == "regenerate") {
         std::unique_ptr<db::WriteFault> fault;
         if (argc == 5)
-            fault = std::make_unique<db::WriteFault>(std::atoi(argv[4]), db::WriteFault::Kind::Crash);
+            fault =
+                std::make_unique<db::WriteFault>(std::atoi(argv[4]), db::WriteFault::Kind::Crash);
         openTable(t, argv[2], argv[3]);
         t.regenerateIndexes();
         say("ok");
@@ -260,7 +265,8 @@ int run(int argc, char **argv)
         try {
             openTable(t, argv[2], argv[3]);
             const QStringList problems = t.checkIndexes();
-            say(problems.isEmpty() ? "ok" : problems.join(QLatin1Char(';')).toLocal8Bit().constData());
+            say(problems.isEmpty() ? "ok"
+                                   : problems.join(QLatin1Char(';')).toLocal8Bit().constData());
         } catch (const db::EngineError &e) {
             std::printf("%d\n", e.code());
         }
@@ -298,7 +304,8 @@ int run(int argc, char **argv)
         say("open");
         waitForLine();
         t.append();
-        t.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::fromLocal8Bit(argv[4]) + QStringLiteral("1"));
+        t.fieldByName(QStringLiteral("CODIGO"))
+            .setAsString(QString::fromLocal8Bit(argv[4]) + QStringLiteral("1"));
         t.post();
         return 0;
     }
@@ -307,7 +314,8 @@ int run(int argc, char **argv)
         const int n = std::atoi(argv[4]);
         for (int i = 1; i <= n; ++i) {
             t.append();
-            t.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::fromLocal8Bit(argv[5]) + QString::number(i));
+            t.fieldByName(QStringLiteral("CODIGO"))
+                .setAsString(QString::fromLocal8Bit(argv[5]) + QString::number(i));
             t.post();
         }
     } else if (cmd == "increment" && argc == 5) {

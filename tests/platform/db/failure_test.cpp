@@ -48,7 +48,11 @@ TEST_F(FailureTest, FailedAppendAddsNothing)
     openNew(t, clientLayout());
     addClient(t, QStringLiteral("1"), QStringLiteral("primero"));
     // The record's write fails outright, is torn, or succeeds while the count's write fails.
-    struct Case { int okBefore; WriteFault::Kind kind; const char *why; };
+    struct Case {
+        int okBefore;
+        WriteFault::Kind kind;
+        const char *why;
+    };
     const Case cases[] = {
         {0, WriteFault::Kind::Fail, "record write fails"},
         {0, WriteFault::Kind::Torn, "record write torn"},

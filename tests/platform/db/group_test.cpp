@@ -22,8 +22,8 @@ using db::WriteGroup;
 
 namespace {
 
-const QStringList kTables = {QStringLiteral("CABECERA"), QStringLiteral("LINEAS"), QStringLiteral("PLAZOS"),
-                             QStringLiteral("STOCK")};
+const QStringList kTables = {QStringLiteral("CABECERA"), QStringLiteral("LINEAS"),
+                             QStringLiteral("PLAZOS"), QStringLiteral("STOCK")};
 
 class GroupTest : public DbTest {
 protected:
@@ -32,8 +32,9 @@ protected:
         for (const QString &name : kTables) {
             db::TableLayout layout = clientLayout(name.toLatin1().constData());
             if (name != QStringLiteral("STOCK"))
-                layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false},
-                                  {QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"), false, false}};
+                layout.indexes = {
+                    {QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false},
+                    {QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"), false, false}};
             db::createTable(folder(), layout);
         }
         Table stock;
@@ -65,7 +66,8 @@ protected:
         for (int i = 1; i <= 5; ++i)
             addClient(lin, code, QStringLiteral("linea %1").arg(i));
         stock.edit();
-        stock.fieldByName(QStringLiteral("SALDO")).setAsFloat(stock.fieldByName(QStringLiteral("SALDO")).asFloat() + 1);
+        stock.fieldByName(QStringLiteral("SALDO"))
+            .setAsFloat(stock.fieldByName(QStringLiteral("SALDO")).asFloat() + 1);
         stock.post();
         for (int i = 1; i <= 2; ++i)
             addClient(pla, code, QStringLiteral("plazo %1").arg(i));
@@ -110,7 +112,8 @@ protected:
             const db::DbfHeader &h = t.tableFile().header();
             EXPECT_EQ(bytes.size(), h.recordOffset(h.recordCount + 1) + 1) << name.toStdString();
             EXPECT_EQ(bytes.back(), 0x1A) << name.toStdString();
-            EXPECT_EQ(t.checkIndexes().join(QLatin1Char('\n')).toStdString(), "") << name.toStdString();
+            EXPECT_EQ(t.checkIndexes().join(QLatin1Char('\n')).toStdString(), "")
+                << name.toStdString();
         }
         return cab.keys();
     }
@@ -176,7 +179,9 @@ TEST_F(GroupTest, WhatAnotherProcessMeetsWhileAGroupIsOpen)
 
 TEST_F(GroupTest, PostsShareOneJournalFileThatGoesWithTheLastTable)
 {
-    const auto journals = [&] { return QDir(folder()).entryList({QStringLiteral("QJ*")}, QDir::Files); };
+    const auto journals = [&] {
+        return QDir(folder()).entryList({QStringLiteral("QJ*")}, QDir::Files);
+    };
     {
         Table cab;
         open(cab, QStringLiteral("CABECERA")); // keeps the folder in use between documents
@@ -190,7 +195,8 @@ TEST_F(GroupTest, PostsShareOneJournalFileThatGoesWithTheLastTable)
         EXPECT_EQ(journals().size(), 1);
         // Every table a post or group flagged is clear again.
         for (const QString &name : kTables)
-            EXPECT_EQ(readAll(path(name + QStringLiteral(".DBF"))).at(14), '\0') << name.toStdString();
+            EXPECT_EQ(readAll(path(name + QStringLiteral(".DBF"))).at(14), '\0')
+                << name.toStdString();
     }
     EXPECT_EQ(journals(), QStringList());
     // What those groups left in the journal is never taken for a dead group's by the next opener.
@@ -243,16 +249,18 @@ TEST_F(GroupTest, AWriterKilledWhileMakingItsJournalLeavesNothingForTheNextOpene
 {
     QStringList tables;
     for (const QString &name : kTables)
-        tables << name + QStringLiteral(".DBF") << (name == QStringLiteral("STOCK") ? QString() : name + QStringLiteral(".MDX"));
+        tables << name + QStringLiteral(".DBF")
+               << (name == QStringLiteral("STOCK") ? QString() : name + QStringLiteral(".MDX"));
     tables.removeAll(QString());
     tables.sort();
     for (int killAt = 1; killAt <= 6; ++killAt) {
-        Worker victim({QStringLiteral("groups"), folder(), QStringLiteral("K%1-").arg(killAt), QStringLiteral("1"),
-                       QString::number(killAt)});
+        Worker victim({QStringLiteral("groups"), folder(), QStringLiteral("K%1-").arg(killAt),
+                       QStringLiteral("1"), QString::number(killAt)});
         victim.finish(true);
         Worker opener({QStringLiteral("open"), folder(), QStringLiteral("CABECERA")});
         EXPECT_EQ(opener.finish(), QStringLiteral("ok"));
-        QStringList files = QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList files =
+            QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         files.sort();
         EXPECT_EQ(files, tables) << "killed at " << killAt;
     }
@@ -267,9 +275,10 @@ TEST_F(GroupTest, WritersKilledInsideGroupsLeaveEveryGroupWholeOrAbsent)
     for (int round = 0; round < 8; ++round) {
         const int killAt = 1 + int(random.bounded(180));
         const QString tag = QStringLiteral("K%1-").arg(round);
-        Worker survivor({QStringLiteral("groups"), folder(), QStringLiteral("S%1-").arg(round), QStringLiteral("3"),
-                         QStringLiteral("0")});
-        Worker victim({QStringLiteral("groups"), folder(), tag, QStringLiteral("3"), QString::number(killAt)});
+        Worker survivor({QStringLiteral("groups"), folder(), QStringLiteral("S%1-").arg(round),
+                         QStringLiteral("3"), QStringLiteral("0")});
+        Worker victim({QStringLiteral("groups"), folder(), tag, QStringLiteral("3"),
+                       QString::number(killAt)});
         int victimDone = 0;
         for (const QString &out : {victim.finish(true), survivor.finish()})
             for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -279,7 +288,8 @@ TEST_F(GroupTest, WritersKilledInsideGroupsLeaveEveryGroupWholeOrAbsent)
             }
         const QStringList found = expectWholeDocuments();
         for (const QString &code : committed)
-            EXPECT_TRUE(found.contains(code)) << "committed group lost: " << code.toStdString() << " round " << round;
+            EXPECT_TRUE(found.contains(code))
+                << "committed group lost: " << code.toStdString() << " round " << round;
         // The group the victim died in may be whole (it died after the commit point, before it
         // could say so) or absent, never anything else.
         const QString inFlight = tag + QString::number(victimDone + 1);
@@ -302,17 +312,19 @@ TEST_F(GroupTest, PowerCutsInsideGroupsLeaveEveryGroupWholeOrAbsent)
     for (int round = 0; round < 10; ++round) {
         const int cutAt = 1 + int(random.bounded(200));
         const QString tag = QStringLiteral("P%1-").arg(round);
-        Worker victim({QStringLiteral("powercut"), folder(), tag, QStringLiteral("3"), QString::number(cutAt),
-                       QString::number(random.generate())});
+        Worker victim({QStringLiteral("powercut"), folder(), tag, QStringLiteral("3"),
+                       QString::number(cutAt), QString::number(random.generate())});
         int done = 0;
-        for (const QString &line : victim.finish(true).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        for (const QString &line :
+             victim.finish(true).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             ASSERT_TRUE(line.startsWith(QStringLiteral("committed "))) << line.toStdString();
             committed << line.mid(10);
             ++done;
         }
         const QStringList found = expectWholeDocuments();
         for (const QString &code : committed)
-            EXPECT_TRUE(found.contains(code)) << "committed group lost: " << code.toStdString() << " round " << round;
+            EXPECT_TRUE(found.contains(code))
+                << "committed group lost: " << code.toStdString() << " round " << round;
         const QString inFlight = tag + QString::number(done + 1);
         for (const QString &code : found)
             if (!committed.contains(code)) {

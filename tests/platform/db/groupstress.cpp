@@ -33,7 +33,8 @@ using db::Table;
 
 namespace {
 
-const QStringList kDocumentTables = {QStringLiteral("CABECERA"), QStringLiteral("LINEAS"), QStringLiteral("PLAZOS")};
+const QStringList kDocumentTables = {QStringLiteral("CABECERA"), QStringLiteral("LINEAS"),
+                                     QStringLiteral("PLAZOS")};
 
 class WriteGroupStress : public DbTest {
 protected:
@@ -45,9 +46,10 @@ protected:
             db::TableLayout layout;
             layout.name = name;
             layout.fields = {C("CODIGO", 12), C("NOMBRE", 20), N("NUMERO", 10, 0)};
-            layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false},
-                              {QStringLiteral("NUMERO"), QStringLiteral("NUMERO"), false, false},
-                              {QStringLiteral("NOMBRE"), QStringLiteral("UPPER(NOMBRE)+CODIGO"), false, true}};
+            layout.indexes = {
+                {QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false},
+                {QStringLiteral("NUMERO"), QStringLiteral("NUMERO"), false, false},
+                {QStringLiteral("NOMBRE"), QStringLiteral("UPPER(NOMBRE)+CODIGO"), false, true}};
             db::createTable(folder(), layout);
         }
         db::TableLayout serie;
@@ -95,8 +97,9 @@ TEST_F(WriteGroupStress, WritersKilledAtRandomLeaveEveryCommittedDocumentWholeAn
         const int killAt = random.bounded(3) == 0 ? 1 + int(random.bounded(2500)) : 0;
         w.process = std::make_unique<QProcess>();
         w.process->setProgram(QStringLiteral(DBWORKER_PATH));
-        w.process->setArguments({QStringLiteral("stress"), folder(), w.tag, QString::number(random.generate64()),
-                                 QString::number(killAt), QDir(logs.path()).filePath(w.tag + QStringLiteral(".log"))});
+        w.process->setArguments({QStringLiteral("stress"), folder(), w.tag,
+                                 QString::number(random.generate64()), QString::number(killAt),
+                                 QDir(logs.path()).filePath(w.tag + QStringLiteral(".log"))});
         w.process->start();
         EXPECT_TRUE(w.process->waitForStarted());
         return w;
@@ -106,7 +109,8 @@ TEST_F(WriteGroupStress, WritersKilledAtRandomLeaveEveryCommittedDocumentWholeAn
         if (w.process->exitStatus() == QProcess::CrashExit)
             ++killedBySeam;
         else
-            failures << w.tag + QStringLiteral(": ") + QString::fromLocal8Bit(w.process->readAll()).trimmed();
+            failures << w.tag + QStringLiteral(": ") +
+                            QString::fromLocal8Bit(w.process->readAll()).trimmed();
     };
 
     std::vector<Writer> writers;
@@ -171,7 +175,9 @@ TEST_F(WriteGroupStress, WritersKilledAtRandomLeaveEveryCommittedDocumentWholeAn
             open(t, name);
             for (t.first(); !t.eof(); t.next()) {
                 Document &d = documents[t.fieldByName(QStringLiteral("CODIGO")).asString()];
-                (name == kDocumentTables[0] ? d.headers : name == kDocumentTables[1] ? d.lines : d.instalments)++;
+                (name == kDocumentTables[0]   ? d.headers
+                 : name == kDocumentTables[1] ? d.lines
+                                              : d.instalments)++;
                 d.numbers.insert(t.fieldByName(QStringLiteral("NUMERO")).asInteger());
             }
             EXPECT_EQ(t.checkIndexes(), QStringList()) << name.toStdString();
@@ -180,7 +186,8 @@ TEST_F(WriteGroupStress, WritersKilledAtRandomLeaveEveryCommittedDocumentWholeAn
                 quint32 n = 0;
                 for (t.first(); !t.eof(); t.next())
                     ++n;
-                EXPECT_EQ(n, t.tableFile().liveRecordCount()) << name.toStdString() << " " << tag.toStdString();
+                EXPECT_EQ(n, t.tableFile().liveRecordCount())
+                    << name.toStdString() << " " << tag.toStdString();
             }
         }
     }
@@ -188,14 +195,16 @@ TEST_F(WriteGroupStress, WritersKilledAtRandomLeaveEveryCommittedDocumentWholeAn
     for (auto it = documents.cbegin(); it != documents.cend(); ++it) {
         const Document &d = it.value();
         EXPECT_TRUE(d.headers == 1 && d.lines == 5 && d.instalments == 2 && d.numbers.size() == 1)
-            << "partial document " << it.key().toStdString() << ": " << d.headers << " " << d.lines << " "
-            << d.instalments << " with " << d.numbers.size() << " numbers";
+            << "partial document " << it.key().toStdString() << ": " << d.headers << " " << d.lines
+            << " " << d.instalments << " with " << d.numbers.size() << " numbers";
         if (!d.numbers.isEmpty())
             numbers << *d.numbers.begin();
     }
     for (auto it = committed.cbegin(); it != committed.cend(); ++it) {
-        EXPECT_TRUE(documents.contains(it.key())) << "committed document lost: " << it.key().toStdString();
-        EXPECT_EQ(documents.value(it.key()).numbers, QSet<qint64>{it.value()}) << it.key().toStdString();
+        EXPECT_TRUE(documents.contains(it.key()))
+            << "committed document lost: " << it.key().toStdString();
+        EXPECT_EQ(documents.value(it.key()).numbers, QSet<qint64>{it.value()})
+            << it.key().toStdString();
     }
     // Every number of the series once: none stored twice, none lost by a rollback.
     std::sort(numbers.begin(), numbers.end());
@@ -205,17 +214,20 @@ TEST_F(WriteGroupStress, WritersKilledAtRandomLeaveEveryCommittedDocumentWholeAn
     EXPECT_EQ(numbers, expected);
 
     // Nothing else in the folder: no journal, no work folder or index being built, no flag.
-    QStringList files = QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList files =
+        QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     files.sort();
     EXPECT_EQ(files, (QStringList{QStringLiteral("CABECERA.DBF"), QStringLiteral("CABECERA.MDX"),
-                                  QStringLiteral("LINEAS.DBF"), QStringLiteral("LINEAS.MDX"), QStringLiteral("PLAZOS.DBF"),
-                                  QStringLiteral("PLAZOS.MDX"), QStringLiteral("SERIE.DBF")}));
+                                  QStringLiteral("LINEAS.DBF"), QStringLiteral("LINEAS.MDX"),
+                                  QStringLiteral("PLAZOS.DBF"), QStringLiteral("PLAZOS.MDX"),
+                                  QStringLiteral("SERIE.DBF")}));
     for (const QString &name : kDocumentTables + QStringList{QStringLiteral("SERIE")})
         EXPECT_EQ(readAll(path(name + QStringLiteral(".DBF"))).at(14), '\0') << name.toStdString();
 
     std::cout << "stress: " << killedFromOutside << " writers killed with kill -9, " << killedBySeam
-              << " killed by the crash seam, " << committed.size() << " documents committed and logged, "
-              << documents.size() << " documents stored, series at " << series << std::endl;
+              << " killed by the crash seam, " << committed.size()
+              << " documents committed and logged, " << documents.size()
+              << " documents stored, series at " << series << std::endl;
     EXPECT_GT(committed.size(), 20); // it did work (a loaded machine commits far fewer)
 }
 

@@ -71,8 +71,14 @@ struct MdxBytes {
     int keyLength(const char *tag) const { return quint8(b[tagHeader(tag) + 12]); }
     qint64 root(const char *tag) const { return qint64(u32(tagHeader(tag))) * 512; }
     int count(qint64 block) const { return int(u32(block)); }
-    qint64 entry(const char *tag, qint64 block, int i) const { return block + 8 + qint64(i) * item(tag); }
-    bool leaf(const char *tag, qint64 block) const { return u32(entry(tag, block, count(block))) == 0; }
+    qint64 entry(const char *tag, qint64 block, int i) const
+    {
+        return block + 8 + qint64(i) * item(tag);
+    }
+    bool leaf(const char *tag, qint64 block) const
+    {
+        return u32(entry(tag, block, count(block))) == 0;
+    }
     // The leftmost leaf below the root.
     qint64 firstLeaf(const char *tag) const
     {
@@ -258,24 +264,35 @@ TEST_F(IndexDamageTest, EveryWalkEndsWithTheIndexDamageCodeAndTheRepairGivesBack
     MdxBytes m{good.mdx};
     const int numeroAt = 1, fechaAt = 1 + 10 + 6, importeAt = fechaAt + 8;
     // The record behind the third entry of the first leaf of a tag.
-    auto recordOf = [&](const char *tag, int i) { return m.u32(m.entry(tag, m.firstLeaf(tag), i)); };
+    auto recordOf = [&](const char *tag, int i) {
+        return m.u32(m.entry(tag, m.firstLeaf(tag), i));
+    };
 
     struct Case {
         const char *why;
         const char *tag;
         std::function<void(QByteArray &dbf, QByteArray &mdx)> damage;
-        bool damaged = true;       // false: the walks go on without an error
+        bool damaged = true; // false: the walks go on without an error
         bool everyOpReports = false; // searches and counts report it too
     };
     const std::vector<Case> cases = {
-        {"one key byte of a leaf changed: the entry keeps its place, its record has another key", "NUMERO",
-         [&](QByteArray &, QByteArray &x) { x[m.entry("NUMERO", m.firstLeaf("NUMERO"), 2) + 4 + 9] = '4'; }},
+        {"one key byte of a leaf changed: the entry keeps its place, its record has another key",
+         "NUMERO",
+         [&](QByteArray &, QByteArray &x) {
+             x[m.entry("NUMERO", m.firstLeaf("NUMERO"), 2) + 4 + 9] = '4';
+         }},
         {"one key byte of a leaf lowered, out of order", "NUMERO",
-         [&](QByteArray &, QByteArray &x) { x[m.entry("NUMERO", m.firstLeaf("NUMERO"), 5) + 4 + 1] = ' '; }},
+         [&](QByteArray &, QByteArray &x) {
+             x[m.entry("NUMERO", m.firstLeaf("NUMERO"), 5) + 4 + 1] = ' ';
+         }},
         {"one key byte of a leaf of a descending tag", "INVERSO",
-         [&](QByteArray &, QByteArray &x) { x[m.entry("INVERSO", m.firstLeaf("INVERSO"), 3) + 4 + 9] = '1'; }},
+         [&](QByteArray &, QByteArray &x) {
+             x[m.entry("INVERSO", m.firstLeaf("INVERSO"), 3) + 4 + 9] = '1';
+         }},
         {"one byte of a numeric key", "IMPORTE",
-         [&](QByteArray &, QByteArray &x) { x[m.entry("IMPORTE", m.firstLeaf("IMPORTE"), 2) + 4 + 2] ^= 0x01; }},
+         [&](QByteArray &, QByteArray &x) {
+             x[m.entry("IMPORTE", m.firstLeaf("IMPORTE"), 2) + 4 + 2] ^= 0x01;
+         }},
         {"an interior block's last pointer zeroed", "NUMERO",
          [&](QByteArray &, QByteArray &x) {
              MdxBytes d{x};
@@ -291,8 +308,10 @@ TEST_F(IndexDamageTest, EveryWalkEndsWithTheIndexDamageCodeAndTheRepairGivesBack
          [&](QByteArray &dbf, QByteArray &) {
              dbf.replace(good.recordAt(recordOf("INVERSO", 3)) + numeroAt, 10, "A000000000");
          }},
-        {"a record deleted by another program, its entry left in the tag as dBASE leaves it", "NUMERO",
-         [&](QByteArray &dbf, QByteArray &) { dbf[good.recordAt(recordOf("NUMERO", 3))] = '*'; }, false},
+        {"a record deleted by another program, its entry left in the tag as dBASE leaves it",
+         "NUMERO",
+         [&](QByteArray &dbf, QByteArray &) { dbf[good.recordAt(recordOf("NUMERO", 3))] = '*'; },
+         false},
         {"a record deleted and its key changed by another program", "NUMERO",
          [&](QByteArray &dbf, QByteArray &) {
              const qint64 at = good.recordAt(recordOf("NUMERO", 3));
@@ -311,11 +330,17 @@ TEST_F(IndexDamageTest, EveryWalkEndsWithTheIndexDamageCodeAndTheRepairGivesBack
              }
          }},
         {"a damaged number in the table", "IMPORTE",
-         [&](QByteArray &dbf, QByteArray &) { dbf.replace(good.recordAt(recordOf("IMPORTE", 2)) + importeAt, 10, "    99.000"); }},
+         [&](QByteArray &dbf, QByteArray &) {
+             dbf.replace(good.recordAt(recordOf("IMPORTE", 2)) + importeAt, 10, "    99.000");
+         }},
         {"a damaged date in the table", "FECCTA",
-         [&](QByteArray &dbf, QByteArray &) { dbf.replace(good.recordAt(recordOf("FECCTA", 2)) + fechaAt, 8, "19990101"); }},
+         [&](QByteArray &dbf, QByteArray &) {
+             dbf.replace(good.recordAt(recordOf("FECCTA", 2)) + fechaAt, 8, "19990101");
+         }},
         {"a damaged date under a date tag", "FECHA",
-         [&](QByteArray &dbf, QByteArray &) { dbf.replace(good.recordAt(recordOf("FECHA", 2)) + fechaAt, 8, "2099x101"); }},
+         [&](QByteArray &dbf, QByteArray &) {
+             dbf.replace(good.recordAt(recordOf("FECHA", 2)) + fechaAt, 8, "2099x101");
+         }},
         {"the table's header length one byte longer", "NUMERO",
          [&](QByteArray &dbf, QByteArray &) {
              dbf[8] = char(good.headerLength + 1);
@@ -334,9 +359,14 @@ TEST_F(IndexDamageTest, EveryWalkEndsWithTheIndexDamageCodeAndTheRepairGivesBack
              x = d.b;
          }},
         {"a zeroed root block: the tag looks empty", "NUMERO",
-         [&](QByteArray &, QByteArray &x) { x.replace(m.root("NUMERO"), 1024, QByteArray(1024, '\0')); }, true, true},
+         [&](QByteArray &, QByteArray &x) {
+             x.replace(m.root("NUMERO"), 1024, QByteArray(1024, '\0'));
+         },
+         true, true},
         {"a zeroed leaf", "FECHA",
-         [&](QByteArray &, QByteArray &x) { x.replace(m.firstLeaf("FECHA"), 1024, QByteArray(1024, '\0')); }},
+         [&](QByteArray &, QByteArray &x) {
+             x.replace(m.firstLeaf("FECHA"), 1024, QByteArray(1024, '\0'));
+         }},
         {"a root pointing to the tag's own header", "NUMERO",
          [&](QByteArray &, QByteArray &x) {
              MdxBytes d{x};
@@ -344,7 +374,9 @@ TEST_F(IndexDamageTest, EveryWalkEndsWithTheIndexDamageCodeAndTheRepairGivesBack
              x = d.b;
          }},
         {"a leaf's entry count one lower", "NUMERO",
-         [&](QByteArray &, QByteArray &x) { x[m.firstLeaf("NUMERO")] = char(x[m.firstLeaf("NUMERO")] - 1); }},
+         [&](QByteArray &, QByteArray &x) {
+             x[m.firstLeaf("NUMERO")] = char(x[m.firstLeaf("NUMERO")] - 1);
+         }},
     };
 
     for (const Case &c : cases) {
@@ -359,7 +391,8 @@ TEST_F(IndexDamageTest, EveryWalkEndsWithTheIndexDamageCodeAndTheRepairGivesBack
         {
             const QByteArray rec = good.dbf.mid(good.recordAt(target), good.recordLength);
             const QString tag = QString::fromLatin1(c.tag);
-            const QDate date = QDate::fromString(QString::fromLatin1(rec.mid(fechaAt, 8)), QStringLiteral("yyyyMMdd"));
+            const QDate date = QDate::fromString(QString::fromLatin1(rec.mid(fechaAt, 8)),
+                                                 QStringLiteral("yyyyMMdd"));
             if (tag == u"NUMERO" || tag == u"INVERSO")
                 probe = {QString::fromLatin1(rec.mid(numeroAt, 10))};
             else if (tag == u"FECCTA")
@@ -369,20 +402,25 @@ TEST_F(IndexDamageTest, EveryWalkEndsWithTheIndexDamageCodeAndTheRepairGivesBack
             else
                 probe = {QString::fromLatin1(rec.mid(importeAt, 10)).trimmed().toDouble()};
         }
-        const Outcomes got = runBounded([&] { return exercise(QString::fromLatin1(c.tag), probe); });
+        const Outcomes got =
+            runBounded([&] { return exercise(QString::fromLatin1(c.tag), probe); });
         ASSERT_FALSE(got.count("hang")) << "the child was killed: it never ended";
         std::string all;
         for (const auto &[op, what] : got) {
             all += op + "=" + what + " ";
-            EXPECT_TRUE(what == "ok" || (what[0] == 'E' && db::isIndexError(std::stoi(what.substr(1))))) << op << ": " << what;
+            EXPECT_TRUE(what == "ok" ||
+                        (what[0] == 'E' && db::isIndexError(std::stoi(what.substr(1)))))
+                << op << ": " << what;
         }
         // The damage is found by the walks that pass it.
         const auto reported = [&](const char *op) { return got.count(op) && got.at(op)[0] == 'E'; };
         if (!c.damaged) {
-            EXPECT_EQ(all, "backward=ok count=ok findKey=ok findNearest=ok forward=ok open=ok range=ok ");
+            EXPECT_EQ(
+                all, "backward=ok count=ok findKey=ok findNearest=ok forward=ok open=ok range=ok ");
         } else if (c.everyOpReports) {
             // The count of a whole tag is the table's own count, which stays right.
-            EXPECT_EQ(all, "backward=E8965 count=ok findKey=E8965 findNearest=E8965 forward=E8965 open=E8965 range=E8965 ");
+            EXPECT_EQ(all, "backward=E8965 count=ok findKey=E8965 findNearest=E8965 forward=E8965 "
+                           "open=E8965 range=E8965 ");
         } else {
             EXPECT_TRUE(reported("open") || (reported("forward") && reported("backward"))) << all;
         }
@@ -408,8 +446,10 @@ TEST_F(IndexDamageTest, RandomDamageNeverHangsAndIsReportedAsIndexDamage)
     const Fixture good = sound();
     QRandomGenerator rng(20261216);
     const std::pair<const char *, QVariantList> tags[] = {
-        {"NUMERO", {QStringLiteral("N000000500")}}, {"INVERSO", {QStringLiteral("N000000500")}},
-        {"FECCTA", {QDate(2024, 3, 10)}},           {"IMPORTE", {0.5}},
+        {"NUMERO", {QStringLiteral("N000000500")}},
+        {"INVERSO", {QStringLiteral("N000000500")}},
+        {"FECCTA", {QDate(2024, 3, 10)}},
+        {"IMPORTE", {0.5}},
         {"FECHA", {QDate(2024, 3, 10)}},
     };
     std::vector<std::pair<QByteArray, QByteArray>> damaged;
@@ -419,36 +459,42 @@ TEST_F(IndexDamageTest, RandomDamageNeverHangsAndIsReportedAsIndexDamage)
         const int edits = 1 + rng.bounded(4);
         for (int e = 0; e < edits; ++e) {
             if (rng.bounded(5) == 0)
-                dbf[good.headerLength + rng.bounded(int(dbf.size()) - good.headerLength - 1)] = char(rng.bounded(256));
+                dbf[good.headerLength + rng.bounded(int(dbf.size()) - good.headerLength - 1)] =
+                    char(rng.bounded(256));
             else
                 mdx[2048 + rng.bounded(int(mdx.size()) - 2048)] = char(rng.bounded(256));
         }
         damaged.emplace_back(dbf, mdx);
     }
-    const Outcomes got = runBounded([&] {
-        Outcomes all;
-        int walkedOk = 0, walkReported = 0;
-        for (size_t i = 0; i < damaged.size(); ++i) {
-            install(damaged[i].first, damaged[i].second);
-            for (const auto &[tag, probe] : tags) {
-                const Outcomes outcomes = exercise(QString::fromLatin1(tag), probe);
-                if (outcomes.count("forward")) {
-                    walkedOk += outcomes.at("forward") == "ok";
-                    walkReported += outcomes.at("forward") != "ok";
-                }
-                for (const auto &[op, what] : outcomes) {
-                    // A damaged table (its own bytes changed) may also say so.
-                    const bool fine = what == "ok" || (what[0] == 'E' && (db::isIndexError(std::stoi(what.substr(1))) ||
-                                                                          std::stoi(what.substr(1)) == db::ErrorCode::TableCorrupt));
-                    if (!fine)
-                        all[std::to_string(i) + " " + tag + " " + op] = what;
+    const Outcomes got = runBounded(
+        [&] {
+            Outcomes all;
+            int walkedOk = 0, walkReported = 0;
+            for (size_t i = 0; i < damaged.size(); ++i) {
+                install(damaged[i].first, damaged[i].second);
+                for (const auto &[tag, probe] : tags) {
+                    const Outcomes outcomes = exercise(QString::fromLatin1(tag), probe);
+                    if (outcomes.count("forward")) {
+                        walkedOk += outcomes.at("forward") == "ok";
+                        walkReported += outcomes.at("forward") != "ok";
+                    }
+                    for (const auto &[op, what] : outcomes) {
+                        // A damaged table (its own bytes changed) may also say so.
+                        const bool fine =
+                            what == "ok" ||
+                            (what[0] == 'E' &&
+                             (db::isIndexError(std::stoi(what.substr(1))) ||
+                              std::stoi(what.substr(1)) == db::ErrorCode::TableCorrupt));
+                        if (!fine)
+                            all[std::to_string(i) + " " + tag + " " + op] = what;
+                    }
                 }
             }
-        }
-        all["walked"] = std::to_string(walkedOk);
-        all["reported"] = std::to_string(walkReported);
-        return all;
-    }, 240);
+            all["walked"] = std::to_string(walkedOk);
+            all["reported"] = std::to_string(walkReported);
+            return all;
+        },
+        240);
     for (const auto &[what, how] : got)
         if (what != "walked" && what != "reported")
             ADD_FAILURE() << what << ": " << how;

@@ -17,7 +17,8 @@ QJsonDocument runScript(const QString &interpreter, const char *script, const QS
 {
     QProcess p;
     p.start(interpreter,
-            {QStringLiteral(QUANTORIA_SOURCE_DIR "/tests/platform/db/") + QLatin1String(script), argument});
+            {QStringLiteral(QUANTORIA_SOURCE_DIR "/tests/platform/db/") + QLatin1String(script),
+             argument});
     EXPECT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     QJsonParseError error{};
@@ -51,17 +52,21 @@ const char *const kFields[] = {"CODIGO", "NOMBRE", "SALDO", "UNIDADES", "TIPO", 
 // year 1000, both logicals.
 QJsonArray rows()
 {
-    auto row = [](QJsonValue codigo, QJsonValue nombre, QJsonValue saldo, QJsonValue unidades, QJsonValue tipo,
-                  QJsonValue alta, QJsonValue euro) {
-        return QJsonObject{{"CODIGO", codigo}, {"NOMBRE", nombre}, {"SALDO", saldo}, {"UNIDADES", unidades},
-                           {"TIPO", tipo}, {"ALTA", alta}, {"EURO", euro}};
+    auto row = [](QJsonValue codigo, QJsonValue nombre, QJsonValue saldo, QJsonValue unidades,
+                  QJsonValue tipo, QJsonValue alta, QJsonValue euro) {
+        return QJsonObject{{"CODIGO", codigo},     {"NOMBRE", nombre}, {"SALDO", saldo},
+                           {"UNIDADES", unidades}, {"TIPO", tipo},     {"ALTA", alta},
+                           {"EURO", euro}};
     };
     const QJsonValue null(QJsonValue::Null);
     return {
-        row("000001", QStringLiteral("Muñoz Peñalver, Íñigo"), 1234.5, 7.0, 0.125, "2024-02-29", true),
-        row("000002", QStringLiteral("¿Qué? ¡Vaya! 100 € — Über"), -0.5, -9999.0, -3.75, "1000-01-01", false),
+        row("000001", QStringLiteral("Muñoz Peñalver, Íñigo"), 1234.5, 7.0, 0.125, "2024-02-29",
+            true),
+        row("000002", QStringLiteral("¿Qué? ¡Vaya! 100 € — Über"), -0.5, -9999.0, -3.75,
+            "1000-01-01", false),
         row("000003", "", null, null, null, null, null),
-        row(QStringLiteral("ÑANDÚ"), QStringLiteral("ç à è ò ª º"), 0.0, 0.0, 0.0, "1999-12-31", true),
+        row(QStringLiteral("ÑANDÚ"), QStringLiteral("ç à è ò ª º"), 0.0, 0.0, 0.0, "1999-12-31",
+            true),
     };
 }
 
@@ -120,20 +125,23 @@ TEST_F(InteropTest, OurTablesReadTheSameInPythonReaders)
         t.deleteRecord();
     }
     const QJsonDocument doc = runPython("read_with_python.py", path(QStringLiteral("CLIENTE.DBF")));
-    const QJsonDocument perl =
-        runScript(QStringLiteral("/usr/bin/perl"), "read_with_perl.pl", path(QStringLiteral("CLIENTE.DBF")));
-    EXPECT_EQ(normalized(perl.array()), normalized(rows())) << "Perl XBase\n" << perl.toJson().toStdString();
+    const QJsonDocument perl = runScript(QStringLiteral("/usr/bin/perl"), "read_with_perl.pl",
+                                         path(QStringLiteral("CLIENTE.DBF")));
+    EXPECT_EQ(normalized(perl.array()), normalized(rows())) << "Perl XBase\n"
+                                                            << perl.toJson().toStdString();
     for (const char *reader : {"dbfread", "dbf"}) {
         const QJsonObject result = doc.object().value(QLatin1String(reader)).toObject();
         EXPECT_EQ(result.value("encoding").toString(), QStringLiteral("cp1252")) << reader;
-        EXPECT_EQ(result.value("records").toArray(), rows()) << reader << "\n"
+        EXPECT_EQ(result.value("records").toArray(), rows())
+            << reader << "\n"
             << QJsonDocument(result.value("records").toArray()).toJson().toStdString();
     }
 }
 
 TEST_F(InteropTest, TablesWrittenByPythonReadTheSameInOurs)
 {
-    const QJsonDocument written = runPython("write_with_python.py", path(QStringLiteral("ajeno.dbf")));
+    const QJsonDocument written =
+        runPython("write_with_python.py", path(QStringLiteral("ajeno.dbf")));
     ASSERT_EQ(written.array(), rows());
     Table t;
     t.setDatabaseName(folder());
@@ -160,7 +168,9 @@ TEST_F(InteropTest, TablesWrittenByPythonReadTheSameInOurs)
     first["NOMBRE"] = QStringLiteral("Peña");
     expected[0] = first;
     for (const char *reader : {"dbfread", "dbf"})
-        EXPECT_EQ(back.object().value(QLatin1String(reader)).toObject().value("records").toArray(), expected) << reader;
+        EXPECT_EQ(back.object().value(QLatin1String(reader)).toObject().value("records").toArray(),
+                  expected)
+            << reader;
 }
 
 } // namespace
@@ -169,7 +179,8 @@ namespace {
 
 TEST_F(InteropTest, Cp850TablesDeclareTheirCodePageToOutsideReaders)
 {
-    db::createTable(folder(), {QStringLiteral("ANTIGUO"), {C("NOMBRE", 20)}, {}}, {false, text::CodePage::Cp850});
+    db::createTable(folder(), {QStringLiteral("ANTIGUO"), {C("NOMBRE", 20)}, {}},
+                    {false, text::CodePage::Cp850});
     {
         Table t;
         t.setDatabaseName(folder());

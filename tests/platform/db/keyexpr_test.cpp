@@ -18,7 +18,8 @@ const QList<FieldDef> kFields = {
 };
 
 // A record as stored: deletion flag, then the fields.
-QByteArray record(const char *codigo, const char *nombre, const char *familia, const char *fecha, const char *importe)
+QByteArray record(const char *codigo, const char *nombre, const char *familia, const char *fecha,
+                  const char *importe)
 {
     auto pad = [](QByteArray s, int w) { return s.leftJustified(w, ' ', true); };
     QByteArray r(" ");
@@ -49,7 +50,8 @@ TEST(KeyExpression, EvaluatesTheFormsTagsUse)
         {"FAMILIA+DTOS(FECHA)", KeyType::Character, "FRUT20260315"},
         {"STR(IMPORTE,10,1)", KeyType::Character, "    1234.5"},
         {"STR(IMPORTE)", KeyType::Character, "      1235"},
-        {"UPPER(FAMILIA+NOMBRE)", KeyType::Character, "FRUT" + text::fromUnicode(QStringLiteral("PEÑÓN AZUL"))},
+        {"UPPER(FAMILIA+NOMBRE)", KeyType::Character,
+         "FRUT" + text::fromUnicode(QStringLiteral("PEÑÓN AZUL"))},
     };
     for (const Case &c : cases) {
         const KeyExpression e = KeyExpression::parse(QString::fromLatin1(c.expression), kFields);
@@ -80,18 +82,12 @@ TEST(KeyExpression, StrRoundsTheShownDigitsHalfAwayFromZero)
         QByteArray key;
     };
     const Case cases[] = {
-        {"     0.150", "STR(VALOR,6,1)", "   0.2"},
-        {"    -0.150", "STR(VALOR,6,1)", "  -0.2"},
-        {"     2.675", "STR(VALOR,6,2)", "  2.68"},
-        {"    -2.675", "STR(VALOR,6,2)", " -2.68"},
-        {"     1.005", "STR(VALOR,6,2)", "  1.01"},
-        {"     0.140", "STR(VALOR,6,1)", "   0.1"},
-        {"    -0.040", "STR(VALOR,6,1)", "   0.0"},
-        {"    -0.400", "STR(VALOR,6)", "     0"},
-        {"     2.500", "STR(VALOR,6)", "     3"},
-        {"    -2.500", "STR(VALOR)", "        -3"},
-        {"  9999.950", "STR(VALOR,6,1)", "******"},
-        {"          ", "STR(VALOR,6,2)", "  0.00"},
+        {"     0.150", "STR(VALOR,6,1)", "   0.2"}, {"    -0.150", "STR(VALOR,6,1)", "  -0.2"},
+        {"     2.675", "STR(VALOR,6,2)", "  2.68"}, {"    -2.675", "STR(VALOR,6,2)", " -2.68"},
+        {"     1.005", "STR(VALOR,6,2)", "  1.01"}, {"     0.140", "STR(VALOR,6,1)", "   0.1"},
+        {"    -0.040", "STR(VALOR,6,1)", "   0.0"}, {"    -0.400", "STR(VALOR,6)", "     0"},
+        {"     2.500", "STR(VALOR,6)", "     3"},   {"    -2.500", "STR(VALOR)", "        -3"},
+        {"  9999.950", "STR(VALOR,6,1)", "******"}, {"          ", "STR(VALOR,6,2)", "  0.00"},
     };
     for (const Case &c : cases) {
         const KeyExpression e = KeyExpression::parse(QString::fromLatin1(c.expression), fields);
@@ -102,26 +98,29 @@ TEST(KeyExpression, StrRoundsTheShownDigitsHalfAwayFromZero)
 TEST(KeyExpression, BlankDatesAndNumbers)
 {
     const QByteArray rec = record("1", "x", "F", "        ", "         ");
-    EXPECT_EQ(KeyExpression::parse(QStringLiteral("DTOS(FECHA)"), kFields).evaluate(rec), QByteArray(8, ' '));
-    EXPECT_EQ(KeyExpression::parse(QStringLiteral("FECHA"), kFields).evaluate(rec), dateKey(QDate()));
-    EXPECT_EQ(KeyExpression::parse(QStringLiteral("IMPORTE"), kFields).evaluate(rec), numericKey(0));
+    EXPECT_EQ(KeyExpression::parse(QStringLiteral("DTOS(FECHA)"), kFields).evaluate(rec),
+              QByteArray(8, ' '));
+    EXPECT_EQ(KeyExpression::parse(QStringLiteral("FECHA"), kFields).evaluate(rec),
+              dateKey(QDate()));
+    EXPECT_EQ(KeyExpression::parse(QStringLiteral("IMPORTE"), kFields).evaluate(rec),
+              numericKey(0));
 }
 
 TEST(KeyExpression, RejectsWhatItCannotIndex)
 {
     const char *bad[] = {
-        "",                  // empty
-        "NOEXISTE",          // unknown field
-        "PAGADO",            // logical field
-        "CODIGO+IMPORTE",    // numeric joined to text
-        "FECHA+CODIGO",      // date joined to text
-        "UPPER(IMPORTE)",    // UPPER of a number
-        "DTOS(CODIGO)",      // DTOS of text
-        "STR(CODIGO)",       // STR of text
-        "LOWER(CODIGO)",     // unknown function
-        "UPPER(CODIGO",      // missing parenthesis
-        "CODIGO NOMBRE",     // trailing text
-        "STR(IMPORTE,30)",   // width out of range
+        "", // empty
+        "NOEXISTE", // unknown field
+        "PAGADO", // logical field
+        "CODIGO+IMPORTE", // numeric joined to text
+        "FECHA+CODIGO", // date joined to text
+        "UPPER(IMPORTE)", // UPPER of a number
+        "DTOS(CODIGO)", // DTOS of text
+        "STR(CODIGO)", // STR of text
+        "LOWER(CODIGO)", // unknown function
+        "UPPER(CODIGO", // missing parenthesis
+        "CODIGO NOMBRE", // trailing text
+        "STR(IMPORTE,30)", // width out of range
     };
     for (const char *e : bad) {
         try {

@@ -16,7 +16,8 @@ int cmpText(const QString &a, const QString &b)
     const QByteArray y = text::fromUnicode(b);
     EXPECT_EQ(x.size(), y.size());
     return compareCharKeys(reinterpret_cast<const unsigned char *>(x.constData()),
-                           reinterpret_cast<const unsigned char *>(y.constData()), static_cast<int>(x.size()));
+                           reinterpret_cast<const unsigned char *>(y.constData()),
+                           static_cast<int>(x.size()));
 }
 
 } // namespace
@@ -39,7 +40,10 @@ TEST(KeyOrder, CharacterKeysFollowSpanishDictionaryOrder)
         {"     ", "00001", "blank before digits"},
         {"99999", "AAAAA", "digits before letters"},
         {"A 001", "A0001", "blank before digits inside a code"},
-        {"ZZZZZ", "\xC3\xBF" "AAAA", "byte 0xFF after everything"},
+        {"ZZZZZ",
+         "\xC3\xBF"
+         "AAAA",
+         "byte 0xFF after everything"},
         {"zzzzz", "\xC3\xBF\xC3\xBF\xC3\xBF\xC3\xBF\xC3\xBF", "the top sentinel"},
         {"COCHE", "ÇOCHE", "Ç sorts with C, after it on the bytes"},
     };
@@ -65,7 +69,8 @@ TEST(KeyOrder, WeightsFoldLettersOnly)
     EXPECT_EQ(primaryWeight(0xF1), primaryWeight(0xD1)); // ñ Ñ
     EXPECT_LT(primaryWeight('N'), primaryWeight(0xD1));
     EXPECT_LT(primaryWeight(0xD1), primaryWeight('O'));
-    EXPECT_LT(primaryWeight('Z'), primaryWeight('['));  // punctuation after the letters keeps byte order
+    EXPECT_LT(primaryWeight('Z'),
+              primaryWeight('[')); // punctuation after the letters keeps byte order
     EXPECT_LT(primaryWeight('-'), primaryWeight('0'));
     for (int b = 0; b < 255; ++b)
         EXPECT_LT(primaryWeight(static_cast<unsigned char>(b)), primaryWeight(0xFF)) << b;
@@ -73,7 +78,8 @@ TEST(KeyOrder, WeightsFoldLettersOnly)
 
 TEST(KeyOrder, NumericKeysCompareAsNumbers)
 {
-    const char *ascending[] = {"-1000", "-10.5", "-10", "-2", "-0.01", "0", "0.001", "0.5", "2", "10", "10.25", "100", "12345678.9"};
+    const char *ascending[] = {"-1000", "-10.5", "-10", "-2",    "-0.01", "0",         "0.001",
+                               "0.5",   "2",     "10",  "10.25", "100",   "12345678.9"};
     const int n = static_cast<int>(std::size(ascending));
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
@@ -96,7 +102,8 @@ TEST(KeyOrder, NumericKeysCompareAsNumbers)
     unsigned char y[12];
     encodeNumericKey("  12.50", x);
     encodeNumericKey("012.5", y);
-    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(x), 12), QByteArray(reinterpret_cast<char *>(y), 12));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(x), 12),
+              QByteArray(reinterpret_cast<char *>(y), 12));
 }
 
 TEST(KeyOrder, DateKeysCompareAsDatesWithBlankFirst)

@@ -34,10 +34,12 @@ db::TableLayout taggedLayout(const char *name = "CLIENTE")
 QMap<QString, QByteArray> snapshot(const QString &folder)
 {
     QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString p = it.next();
-        files.insert(QDir(folder).relativeFilePath(p), QFileInfo(p).isDir() ? QByteArray("<dir>") : readAll(p));
+        files.insert(QDir(folder).relativeFilePath(p),
+                     QFileInfo(p).isDir() ? QByteArray("<dir>") : readAll(p));
     }
     return files;
 }
@@ -52,7 +54,8 @@ QList<Row> rows(db::Table &t)
 {
     QList<Row> out;
     for (t.first(); !t.eof(); t.next())
-        out.append({t.fieldByName(QStringLiteral("CODIGO")).asString(), t.fieldByName(QStringLiteral("NOMBRE")).asString(),
+        out.append({t.fieldByName(QStringLiteral("CODIGO")).asString(),
+                    t.fieldByName(QStringLiteral("NOMBRE")).asString(),
                     t.fieldByName(QStringLiteral("SALDO")).asString()});
     return out;
 }
@@ -66,9 +69,12 @@ protected:
         openNew(t, taggedLayout(name));
         for (int i = 0; i < 30; ++i) {
             t.append();
-            t.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("C%1").arg(29 - i, 3, 10, QLatin1Char('0')));
+            t.fieldByName(QStringLiteral("CODIGO"))
+                .setAsString(QStringLiteral("C%1").arg(29 - i, 3, 10, QLatin1Char('0')));
             if (i % 7 != 0)
-                t.fieldByName(QStringLiteral("NOMBRE")).setAsString(i % 2 ? QStringLiteral("nombre %1").arg(i) : QStringLiteral("Ñandú %1").arg(i));
+                t.fieldByName(QStringLiteral("NOMBRE"))
+                    .setAsString(i % 2 ? QStringLiteral("nombre %1").arg(i)
+                                       : QStringLiteral("Ñandú %1").arg(i));
             if (i % 5 != 0)
                 t.fieldByName(QStringLiteral("SALDO")).setAsFloat(i * 10.25 - 100);
             t.post();
@@ -140,7 +146,8 @@ TEST_F(MaintenanceTest, DamagedOrMissingIndexIsDetectedAndRebuilt)
         std::function<void(const QString &mdx)> damage;
     };
     const QList<Case> cases = {
-        {"header garbage", [](const QString &mdx) {
+        {"header garbage",
+         [](const QString &mdx) {
              QByteArray b = readAll(mdx);
              b.replace(0, 64, QByteArray(64, '\x7f'));
              writeAll(mdx, b);
@@ -205,13 +212,16 @@ TEST_F(MaintenanceTest, AppendMatchesFieldsByNameAndConverts)
     s.deleteRecord();
     s.close();
 
-    EXPECT_EQ(db::appendRecords(folder(), QStringLiteral("ORIGEN"), folder(), QStringLiteral("CLIENTE")), 2u);
+    EXPECT_EQ(
+        db::appendRecords(folder(), QStringLiteral("ORIGEN"), folder(), QStringLiteral("CLIENTE")),
+        2u);
     const QList<Row> after = contents();
     ASSERT_EQ(after.size(), 22);
     EXPECT_EQ(after[20], (Row{"A1", "añadido", "-42"}));
     EXPECT_EQ(after[21], (Row{"A2", "", ""}));
-    EXPECT_ENGINE_ERROR(db::appendRecords(folder(), QStringLiteral("CLIENTE"), folder(), QStringLiteral("cliente")),
-                        db::ErrorCode::InvalidParameter);
+    EXPECT_ENGINE_ERROR(
+        db::appendRecords(folder(), QStringLiteral("CLIENTE"), folder(), QStringLiteral("cliente")),
+        db::ErrorCode::InvalidParameter);
 }
 
 TEST_F(MaintenanceTest, AppendRefusesANumberThatDoesNotFitAndChangesNothing)
@@ -227,8 +237,9 @@ TEST_F(MaintenanceTest, AppendRefusesANumberThatDoesNotFitAndChangesNothing)
     s.post();
     s.close();
     const auto before = snapshot(folder());
-    EXPECT_ENGINE_ERROR(db::appendRecords(folder(), QStringLiteral("ORIGEN"), folder(), QStringLiteral("CLIENTE")),
-                        db::ErrorCode::ValueOutOfRange);
+    EXPECT_ENGINE_ERROR(
+        db::appendRecords(folder(), QStringLiteral("ORIGEN"), folder(), QStringLiteral("CLIENTE")),
+        db::ErrorCode::ValueOutOfRange);
     EXPECT_EQ(snapshot(folder()), before);
 }
 
@@ -238,13 +249,16 @@ TEST_F(MaintenanceTest, RenameCarriesTheIndexAndTheNameInside)
     const QList<Row> before = contents();
     db::renameTable(folder(), QStringLiteral("cliente"), QStringLiteral("Conteni2"));
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{"CONTENI2.DBF", "CONTENI2.MDX"}));
-    EXPECT_EQ(readAll(path("CONTENI2.MDX")).mid(4, 16), QByteArray("CONTENI2").leftJustified(16, '\0'));
+    EXPECT_EQ(readAll(path("CONTENI2.MDX")).mid(4, 16),
+              QByteArray("CONTENI2").leftJustified(16, '\0'));
     EXPECT_EQ(contents("CONTENI2"), before);
 
     fill("OTRA");
-    EXPECT_ENGINE_ERROR(db::renameTable(folder(), QStringLiteral("CONTENI2"), QStringLiteral("otra")),
-                        db::ErrorCode::TableExists);
-    EXPECT_ENGINE_ERROR(db::renameTable(folder(), QStringLiteral("NADA"), QStringLiteral("X")), db::ErrorCode::TableNotFound);
+    EXPECT_ENGINE_ERROR(
+        db::renameTable(folder(), QStringLiteral("CONTENI2"), QStringLiteral("otra")),
+        db::ErrorCode::TableExists);
+    EXPECT_ENGINE_ERROR(db::renameTable(folder(), QStringLiteral("NADA"), QStringLiteral("X")),
+                        db::ErrorCode::TableNotFound);
 }
 
 TEST_F(MaintenanceTest, DropRemovesTableAndIndex)
@@ -270,10 +284,14 @@ TEST_F(MaintenanceTest, EveryOperationRefusesATableInUseAndChangesNothing)
     EXPECT_ENGINE_ERROR(db::regenerateIndexes(folder(), QStringLiteral("CLIENTE")), FileInUse);
     EXPECT_ENGINE_ERROR(db::rebuildIndex(folder(), QStringLiteral("CLIENTE"), {}), FileInUse);
     EXPECT_ENGINE_ERROR(db::emptyTable(folder(), QStringLiteral("CLIENTE")), FileInUse);
-    EXPECT_ENGINE_ERROR(db::appendRecords(folder(), QStringLiteral("OTRA"), folder(), QStringLiteral("CLIENTE")), FileInUse);
-    EXPECT_ENGINE_ERROR(db::renameTable(folder(), QStringLiteral("CLIENTE"), QStringLiteral("X")), FileInUse);
+    EXPECT_ENGINE_ERROR(
+        db::appendRecords(folder(), QStringLiteral("OTRA"), folder(), QStringLiteral("CLIENTE")),
+        FileInUse);
+    EXPECT_ENGINE_ERROR(db::renameTable(folder(), QStringLiteral("CLIENTE"), QStringLiteral("X")),
+                        FileInUse);
     EXPECT_ENGINE_ERROR(db::dropTable(folder(), QStringLiteral("CLIENTE")), FileInUse);
-    EXPECT_ENGINE_ERROR(db::restructureTable(folder(), QStringLiteral("CLIENTE"), {}, {}), FileInUse);
+    EXPECT_ENGINE_ERROR(db::restructureTable(folder(), QStringLiteral("CLIENTE"), {}, {}),
+                        FileInUse);
     EXPECT_EQ(snapshot(folder()), before);
 }
 
@@ -330,10 +348,14 @@ TEST_F(MaintenanceTest, AnotherWorkstationWithTheTableOpenStopsEveryOperation)
     const auto before = snapshot(folder());
     EXPECT_ENGINE_ERROR(db::packTable(folder(), QStringLiteral("CLIENTE")), FileInUse);
     EXPECT_ENGINE_ERROR(db::rebuildIndex(folder(), QStringLiteral("CLIENTE"), {}), FileInUse);
-    EXPECT_ENGINE_ERROR(db::appendRecords(folder(), QStringLiteral("OTRA"), folder(), QStringLiteral("CLIENTE")), FileInUse);
-    EXPECT_ENGINE_ERROR(db::renameTable(folder(), QStringLiteral("CLIENTE"), QStringLiteral("X")), FileInUse);
+    EXPECT_ENGINE_ERROR(
+        db::appendRecords(folder(), QStringLiteral("OTRA"), folder(), QStringLiteral("CLIENTE")),
+        FileInUse);
+    EXPECT_ENGINE_ERROR(db::renameTable(folder(), QStringLiteral("CLIENTE"), QStringLiteral("X")),
+                        FileInUse);
     EXPECT_ENGINE_ERROR(db::dropTable(folder(), QStringLiteral("CLIENTE")), FileInUse);
-    EXPECT_ENGINE_ERROR(db::restructureTable(folder(), QStringLiteral("CLIENTE"), {}, {}), FileInUse);
+    EXPECT_ENGINE_ERROR(db::restructureTable(folder(), QStringLiteral("CLIENTE"), {}, {}),
+                        FileInUse);
     EXPECT_EQ(snapshot(folder()), before);
     // The other table is free.
     db::packTable(folder(), QStringLiteral("OTRA"));
@@ -394,16 +416,26 @@ QList<Operation> operations()
 {
     return {
         {"pack", [](const QString &f) { db::packTable(f, QStringLiteral("CLIENTE")); }},
-        {"regenerate", [](const QString &f) { db::regenerateIndexes(f, QStringLiteral("CLIENTE")); }},
+        {"regenerate",
+         [](const QString &f) { db::regenerateIndexes(f, QStringLiteral("CLIENTE")); }},
         {"empty", [](const QString &f) { db::emptyTable(f, QStringLiteral("CLIENTE")); }},
-        {"append", [](const QString &f) { db::appendRecords(f, QStringLiteral("OTRA"), f, QStringLiteral("CLIENTE")); }},
-        {"rename", [](const QString &f) { db::renameTable(f, QStringLiteral("CLIENTE"), QStringLiteral("NUEVO")); }},
+        {"append",
+         [](const QString &f) {
+             db::appendRecords(f, QStringLiteral("OTRA"), f, QStringLiteral("CLIENTE"));
+         }},
+        {"rename",
+         [](const QString &f) {
+             db::renameTable(f, QStringLiteral("CLIENTE"), QStringLiteral("NUEVO"));
+         }},
         {"drop", [](const QString &f) { db::dropTable(f, QStringLiteral("CLIENTE")); }},
-        {"restructure", [](const QString &f) {
-             db::restructureTable(f, QStringLiteral("CLIENTE"),
-                                  {{QStringLiteral("NOMBRE"), C("NOMBRE", 50)}, {QString(), C("NUEVO", 4)},
-                                   {QStringLiteral("CODIGO"), C("CODIGO", 6)}},
-                                  {{QStringLiteral("COD"), QStringLiteral("CODIGO"), false, false}});
+        {"restructure",
+         [](const QString &f) {
+             db::restructureTable(
+                 f, QStringLiteral("CLIENTE"),
+                 {{QStringLiteral("NOMBRE"), C("NOMBRE", 50)},
+                  {QString(), C("NUEVO", 4)},
+                  {QStringLiteral("CODIGO"), C("CODIGO", 6)}},
+                 {{QStringLiteral("COD"), QStringLiteral("CODIGO"), false, false}});
          }},
     };
 }
@@ -460,7 +492,8 @@ TEST_F(MaintenanceTest, AProcessKilledAtAnyStepLeavesOneCompleteTable)
         for (auto f = pristine.begin(); f != pristine.end(); ++f)
             writeAll(path(f.key()), f.value());
     };
-    const QList<const char *> steps = {"built", "plan-written", "renamed-1", "renamed-2", "renamed-3", "applied"};
+    const QList<const char *> steps = {"built",     "plan-written", "renamed-1",
+                                       "renamed-2", "renamed-3",    "applied"};
     for (const Operation &op : operations()) {
         restore();
         op.run(folder());

@@ -33,7 +33,9 @@ const QList<IndexDef> kTags = {
     {QStringLiteral("INVERSO"), QStringLiteral("NOMBRE"), false, true},
     {QStringLiteral("FAMILIA"), QStringLiteral("FAMILIA"), true, false},
     // Long keys: nine to a block, so the tree grows four levels deep and interior blocks split.
-    {QStringLiteral("LARGA"), QStringLiteral("NOMBRE+NOMBRE+NOMBRE+NOMBRE+NOMBRE+NOMBRE+NOMBRE+CODIGO+FAMILIA"), false, false},
+    {QStringLiteral("LARGA"),
+     QStringLiteral("NOMBRE+NOMBRE+NOMBRE+NOMBRE+NOMBRE+NOMBRE+NOMBRE+CODIGO+FAMILIA"), false,
+     false},
 };
 
 QByteArray pad(const QByteArray &s, int w, bool right = false)
@@ -44,20 +46,30 @@ QByteArray pad(const QByteArray &s, int w, bool right = false)
 // Random records with many repeated keys, accents and blanks, so ties and the Spanish order matter.
 QByteArray randomRecord(QRandomGenerator &rng)
 {
-    static const char *names[] = {"GARCIA", "garcia", "Peña", "PENA", "Pérez", "ÑANDU", "nube", "Oca", "", "ZAPATA", "Álvarez", "alvarez"};
+    static const char *names[] = {"GARCIA", "garcia", "Peña", "PENA",   "Pérez",   "ÑANDU",
+                                  "nube",   "Oca",    "",     "ZAPATA", "Álvarez", "alvarez"};
     static const char *families[] = {"FRU", "VER", "   ", "CAR", "fru"};
     QByteArray r(" ");
     r += pad(QByteArray::number(rng.bounded(500)).rightJustified(6, '0'), 6);
-    r += pad(QString::fromUtf8(names[rng.bounded(12)]).toLatin1() + (rng.bounded(3) == 0 ? QByteArray::number(rng.bounded(9)) : QByteArray()), 12);
+    r += pad(QString::fromUtf8(names[rng.bounded(12)]).toLatin1() +
+                 (rng.bounded(3) == 0 ? QByteArray::number(rng.bounded(9)) : QByteArray()),
+             12);
     r += pad(families[rng.bounded(5)], 3);
-    r += rng.bounded(10) == 0 ? QByteArray(8, ' ') : QDate(2020, 1, 1).addDays(rng.bounded(60)).toString(QStringLiteral("yyyyMMdd")).toLatin1();
-    r += rng.bounded(10) == 0 ? QByteArray(9, ' ') : pad(QByteArray::number((rng.bounded(20000) - 10000) / 100.0, 'f', 2), 9, true);
+    r += rng.bounded(10) == 0 ? QByteArray(8, ' ')
+                              : QDate(2020, 1, 1)
+                                    .addDays(rng.bounded(60))
+                                    .toString(QStringLiteral("yyyyMMdd"))
+                                    .toLatin1();
+    r += rng.bounded(10) == 0
+             ? QByteArray(9, ' ')
+             : pad(QByteArray::number((rng.bounded(20000) - 10000) / 100.0, 'f', 2), 9, true);
     return r;
 }
 
 struct Model {
     std::map<quint32, QByteArray> records; // live records
-    std::map<QString, std::map<QByteArray, quint32>> holders; // unique tags: key -> record holding it
+    std::map<QString, std::map<QByteArray, quint32>>
+        holders; // unique tags: key -> record holding it
 
     MdxFile::RecordScan scan() const
     {
@@ -87,7 +99,9 @@ std::vector<std::pair<QByteArray, quint32>> expected(MdxTag &tag, const Model &m
         for (const auto &[recno, rec] : m.records)
             out.emplace_back(tag.expression().evaluate(rec), recno);
     }
-    const auto b = [](const QByteArray &k) { return reinterpret_cast<const unsigned char *>(k.constData()); };
+    const auto b = [](const QByteArray &k) {
+        return reinterpret_cast<const unsigned char *>(k.constData());
+    };
     std::sort(out.begin(), out.end(), [&](const auto &x, const auto &y) {
         const int c = tag.compare(b(x.first), b(y.first));
         return c != 0 ? c < 0 : x.second < y.second;
@@ -102,7 +116,8 @@ std::vector<std::pair<QByteArray, quint32>> expected(MdxTag &tag, const Model &m
 TEST(MdxFile, StaysInStepWithAModelThroughRandomChanges)
 {
     auto storage = std::make_unique<MemoryMdxStorage>();
-    std::unique_ptr<MdxFile> mdx = MdxFile::create(std::move(storage), QStringLiteral("ARTICULO"), kFields, kTags);
+    std::unique_ptr<MdxFile> mdx =
+        MdxFile::create(std::move(storage), QStringLiteral("ARTICULO"), kFields, kTags);
     mdx->setCacheCapacity(16); // small, so eviction and write-back take part
     Model m;
     mdx->setRecordScan(m.scan());
@@ -175,10 +190,13 @@ TEST(MdxFile, StaysInStepWithAModelThroughRandomChanges)
             ASSERT_EQ(tag.count(), want.size());
             // Seeks land where the model says: the first entry not below the key.
             for (int probe = 0; probe < 20 && !want.empty(); ++probe) {
-                const auto &target = want[static_cast<size_t>(rng.bounded(static_cast<int>(want.size())))];
+                const auto &target =
+                    want[static_cast<size_t>(rng.bounded(static_cast<int>(want.size())))];
                 const auto *k = reinterpret_cast<const unsigned char *>(target.first.constData());
                 ASSERT_TRUE(tag.seek(pos, k));
-                const auto firstOfKey = std::find_if(want.begin(), want.end(), [&](const auto &e) { return e.first == target.first; });
+                const auto firstOfKey = std::find_if(want.begin(), want.end(), [&](const auto &e) {
+                    return e.first == target.first;
+                });
                 EXPECT_EQ(pos.recordNumber(), firstOfKey->second);
                 EXPECT_TRUE(tag.contains(k));
             }
@@ -189,10 +207,13 @@ TEST(MdxFile, StaysInStepWithAModelThroughRandomChanges)
 
 TEST(MdxFile, PositionsSurviveChangesToTheTag)
 {
-    auto mdx = MdxFile::create(std::make_unique<MemoryMdxStorage>(), QStringLiteral("T"), kFields, {kTags[0]});
+    auto mdx = MdxFile::create(std::make_unique<MemoryMdxStorage>(), QStringLiteral("T"), kFields,
+                               {kTags[0]});
     MdxTag &tag = mdx->tag(0);
     auto key = [](int n) { return QByteArray::number(n).rightJustified(6, '0'); };
-    auto k = [](const QByteArray &b) { return reinterpret_cast<const unsigned char *>(b.constData()); };
+    auto k = [](const QByteArray &b) {
+        return reinterpret_cast<const unsigned char *>(b.constData());
+    };
     for (int i = 1; i <= 1000; ++i)
         tag.insert(k(key(i)), static_cast<quint32>(i));
     MdxTag::Position pos;
@@ -225,7 +246,8 @@ TEST(MdxFile, ReopensFromDiskAndAddsAndDropsTags)
     for (quint32 r = 1; r <= 3000; ++r)
         m.records[r] = randomRecord(rng);
     {
-        auto mdx = MdxFile::create(openMdxFileStorage(path, true), QStringLiteral("ARTICULO"), kFields, {kTags[0], kTags[2]});
+        auto mdx = MdxFile::create(openMdxFileStorage(path, true), QStringLiteral("ARTICULO"),
+                                   kFields, {kTags[0], kTags[2]});
         for (const auto &[recno, rec] : m.records)
             mdx->insertRecord(recno, rec.constData());
         mdx->flush();
@@ -252,7 +274,10 @@ TEST(MdxFile, ReopensFromDiskAndAddsAndDropsTags)
     EXPECT_EQ(mdx->check(m.scan()), QStringList());
     EXPECT_THROW(mdx->addTag(kTags[1], m.scan()), EngineError); // exists
     EXPECT_THROW(mdx->dropTag(QStringLiteral("NADA")), EngineError);
-    EXPECT_THROW(mdx->addTag(IndexDef{QStringLiteral("MALA"), QStringLiteral("NOEXISTE"), false, false}, m.scan()), EngineError);
+    EXPECT_THROW(
+        mdx->addTag(IndexDef{QStringLiteral("MALA"), QStringLiteral("NOEXISTE"), false, false},
+                    m.scan()),
+        EngineError);
     // A rebuild gives the same entries in fewer blocks.
     mdx->rebuildAll(m.scan());
     EXPECT_EQ(mdx->check(m.scan()), QStringList());
@@ -264,11 +289,17 @@ TEST(MdxFile, HoldsUpToFortySevenTags)
     QList<IndexDef> tags;
     for (int i = 0; i < MdxFile::kMaxTags; ++i)
         tags.append(IndexDef{QStringLiteral("T%1").arg(i), QStringLiteral("CODIGO"), false, false});
-    auto mdx = MdxFile::create(std::make_unique<MemoryMdxStorage>(), QStringLiteral("T"), kFields, tags);
+    auto mdx =
+        MdxFile::create(std::make_unique<MemoryMdxStorage>(), QStringLiteral("T"), kFields, tags);
     EXPECT_EQ(mdx->tagCount(), 47);
-    EXPECT_THROW(mdx->addTag(IndexDef{QStringLiteral("UNA"), QStringLiteral("CODIGO"), false, false}, [](const auto &) {}), EngineError);
+    EXPECT_THROW(
+        mdx->addTag(IndexDef{QStringLiteral("UNA"), QStringLiteral("CODIGO"), false, false},
+                    [](const auto &) {}),
+        EngineError);
     tags.append(IndexDef{QStringLiteral("T47"), QStringLiteral("CODIGO"), false, false});
-    EXPECT_THROW(MdxFile::create(std::make_unique<MemoryMdxStorage>(), QStringLiteral("T"), kFields, tags), EngineError);
+    EXPECT_THROW(
+        MdxFile::create(std::make_unique<MemoryMdxStorage>(), QStringLiteral("T"), kFields, tags),
+        EngineError);
 }
 
 // A damaged file is reported with an engine error; nothing loops or crashes.
@@ -286,7 +317,8 @@ TEST(MdxFile, DamageIsReportedNotFollowed)
         return std::make_pair(std::move(mdx), raw);
     };
     auto rootOf = [](const QByteArray &bytes) {
-        const quint32 header = static_cast<unsigned char>(bytes[544]) | (static_cast<unsigned char>(bytes[545]) << 8);
+        const quint32 header =
+            static_cast<unsigned char>(bytes[544]) | (static_cast<unsigned char>(bytes[545]) << 8);
         const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData()) + header * 512;
         return quint32(p[0] | (p[1] << 8) | (p[2] << 16));
     };
@@ -296,12 +328,15 @@ TEST(MdxFile, DamageIsReportedNotFollowed)
     };
     const Damage damages[] = {
         {"key count too large", [](QByteArray &b, quint32 root) { b[root * 512] = char(0xFF); }},
-        {"child beyond the file", [](QByteArray &b, quint32 root) { b[root * 512 + 8 + 3] = char(0x7F); }},
-        {"child pointing to itself", [](QByteArray &b, quint32 root) {
+        {"child beyond the file",
+         [](QByteArray &b, quint32 root) { b[root * 512 + 8 + 3] = char(0x7F); }},
+        {"child pointing to itself",
+         [](QByteArray &b, quint32 root) {
              b[root * 512 + 8] = char(root & 0xFF);
              b[root * 512 + 9] = char(root >> 8);
          }},
-        {"child pointing to the header", [](QByteArray &b, quint32 root) {
+        {"child pointing to the header",
+         [](QByteArray &b, quint32 root) {
              b[root * 512 + 8] = 0;
              b[root * 512 + 9] = 0;
              b[root * 512 + 8] = 2;
@@ -334,7 +369,8 @@ TEST(MdxFile, DamageIsReportedNotFollowed)
         auto [mdx, raw] = build();
         QByteArray bytes = raw->bytes;
         const quint32 root = rootOf(bytes);
-        const quint32 firstLeaf = static_cast<unsigned char>(bytes[root * 512 + 8]) | (static_cast<unsigned char>(bytes[root * 512 + 9]) << 8);
+        const quint32 firstLeaf = static_cast<unsigned char>(bytes[root * 512 + 8]) |
+                                  (static_cast<unsigned char>(bytes[root * 512 + 9]) << 8);
         bytes[firstLeaf * 512 + 12] = 'Z'; // first key of the first leaf now sorts last
         bytes[firstLeaf * 512] = char(bytes[firstLeaf * 512] - 1);
         auto copy = std::make_unique<MemoryMdxStorage>();
@@ -386,11 +422,18 @@ TEST(MdxFile, WalksMoveStrictlyOnOrReportDamage)
         return raw->bytes;
     };
     const auto u32 = [](const QByteArray &b, qint64 at) {
-        return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16;
+        return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 |
+               quint32(quint8(b[at + 2])) << 16;
     };
-    const auto root = [&](const QByteArray &b) { return qint64(u32(b, qint64(u32(b, 544)) * 512)) * 512; };
-    const auto item = [&](const QByteArray &b) { return int(quint8(b[qint64(u32(b, 544)) * 512 + 18])); };
-    const auto child = [&](const QByteArray &b, int i) { return qint64(u32(b, root(b) + 8 + i * item(b))) * 512; };
+    const auto root = [&](const QByteArray &b) {
+        return qint64(u32(b, qint64(u32(b, 544)) * 512)) * 512;
+    };
+    const auto item = [&](const QByteArray &b) {
+        return int(quint8(b[qint64(u32(b, 544)) * 512 + 18]));
+    };
+    const auto child = [&](const QByteArray &b, int i) {
+        return qint64(u32(b, root(b) + 8 + i * item(b))) * 512;
+    };
     struct Case {
         const char *what;
         const IndexDef &tag;
@@ -404,7 +447,8 @@ TEST(MdxFile, WalksMoveStrictlyOnOrReportDamage)
              for (int i = 1; i <= int(u32(b, root(b))); ++i)
                  b.replace(root(b) + 8 + i * item(b), 4, b.mid(root(b) + 8, 4));
          }},
-        {"an empty leaf below the root", importe, [&](QByteArray &b) { b.replace(child(b, 1), 8, QByteArray(8, '\0')); }},
+        {"an empty leaf below the root", importe,
+         [&](QByteArray &b) { b.replace(child(b, 1), 8, QByteArray(8, '\0')); }},
         {"two entries of a leaf swapped", importe,
          [&](QByteArray &b) {
              const qint64 leaf = child(b, 1) + 8;
@@ -412,9 +456,12 @@ TEST(MdxFile, WalksMoveStrictlyOnOrReportDamage)
              b.replace(leaf + 5 * item(b), item(b), b.mid(leaf + 6 * item(b), item(b)));
              b.replace(leaf + 6 * item(b), item(b), first);
          }},
-        {"a numeric key that is not BCD", importe, [&](QByteArray &b) { b[child(b, 1) + 8 + 4 + 2] = char(0xAB); }},
-        {"a date key that is not a day", fecha, [&](QByteArray &b) { b[child(b, 1) + 8 + 4 + 7] = char(0x7F); }},
-        {"a leaf entry without a record", importe, [&](QByteArray &b) { b.replace(child(b, 1) + 8, 4, QByteArray(4, '\0')); }},
+        {"a numeric key that is not BCD", importe,
+         [&](QByteArray &b) { b[child(b, 1) + 8 + 4 + 2] = char(0xAB); }},
+        {"a date key that is not a day", fecha,
+         [&](QByteArray &b) { b[child(b, 1) + 8 + 4 + 7] = char(0x7F); }},
+        {"a leaf entry without a record", importe,
+         [&](QByteArray &b) { b.replace(child(b, 1) + 8, 4, QByteArray(4, '\0')); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -440,15 +487,19 @@ TEST(MdxFile, WalksMoveStrictlyOnOrReportDamage)
             MdxTag::Position pos;
             size_t steps = 0;
             if (tag.first(pos))
-                tag.scan(pos, [&](const unsigned char *, quint32) { return ++steps <= m.records.size(); });
+                tag.scan(pos, [&](const unsigned char *, quint32) {
+                    return ++steps <= m.records.size();
+                });
         };
-        const std::pair<const char *, std::function<void()>> walks[] = {{"forward", forward}, {"backward", backward}, {"scan", scan}};
+        const std::pair<const char *, std::function<void()>> walks[] = {
+            {"forward", forward}, {"backward", backward}, {"scan", scan}};
         for (const auto &[name, walk] : walks) {
             try {
                 walk();
                 ADD_FAILURE() << "the walk went through: " << name;
             } catch (const EngineError &e) {
-                EXPECT_EQ(e.code(), ErrorCode::IndexCorrupt) << name << ": " << e.message().toStdString();
+                EXPECT_EQ(e.code(), ErrorCode::IndexCorrupt)
+                    << name << ": " << e.message().toStdString();
             }
         }
         EXPECT_FALSE(mdx->check(m.scan()).isEmpty());
@@ -465,13 +516,17 @@ TEST(MdxFile, ABlockOfAnotherTagIsCheckedAgainstTheTagReadingIt)
         m.records[r] = randomRecord(rng);
     auto storage = std::make_unique<MemoryMdxStorage>();
     auto *raw = storage.get();
-    auto built = MdxFile::create(std::move(storage), QStringLiteral("T"), kFields, {kTags[0], kTags[7]});
+    auto built =
+        MdxFile::create(std::move(storage), QStringLiteral("T"), kFields, {kTags[0], kTags[7]});
     built->rebuildAll(m.scan());
     QByteArray bytes = raw->bytes;
     const auto u32 = [&](qint64 at) {
-        return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 | quint32(quint8(bytes[at + 2])) << 16;
+        return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 |
+               quint32(quint8(bytes[at + 2])) << 16;
     };
-    const auto rootOf = [&](int tag) { return qint64(u32(qint64(u32(544 + tag * 32)) * 512)) * 512; };
+    const auto rootOf = [&](int tag) {
+        return qint64(u32(qint64(u32(544 + tag * 32)) * 512)) * 512;
+    };
     // The long-key tag's first child becomes the short-key tag's first leaf (many more entries
     // than a block of long keys holds).
     bytes.replace(rootOf(1) + 8, 4, bytes.mid(rootOf(0) + 8, 4));
@@ -488,7 +543,8 @@ TEST(MdxFile, ABlockOfAnotherTagIsCheckedAgainstTheTagReadingIt)
     } catch (const EngineError &e) {
         EXPECT_EQ(e.code(), ErrorCode::IndexCorrupt) << e.message().toStdString();
         // Found by the entry count, before any entry is read past the block's end.
-        EXPECT_TRUE(e.message().contains(QStringLiteral("dice tener"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("dice tener")))
+            << e.message().toStdString();
     }
 }
 
@@ -519,7 +575,8 @@ TEST(MdxFile, PerlXBaseReadsTagsAndKeys)
     for (quint32 r = 1; r <= 4000; ++r)
         m.records[r] = randomRecord(rng);
     {
-        auto mdx = MdxFile::create(openMdxFileStorage(path, true), QStringLiteral("ARTICULO"), kFields, kTags);
+        auto mdx = MdxFile::create(openMdxFileStorage(path, true), QStringLiteral("ARTICULO"),
+                                   kFields, kTags);
         for (const auto &[recno, rec] : m.records)
             mdx->insertRecord(recno, rec.constData());
         mdx->flush();

@@ -69,9 +69,8 @@ TEST_F(FieldTest, OnChangeRunsOnceAfterEveryWriteWhateverTheSetter)
     t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Pérez"));
     t.fieldByName(QStringLiteral("ALTA")).setAsDate(QDate(2024, 2, 29));
     t.fieldByName(QStringLiteral("EURO")).setAsBoolean(true);
-    EXPECT_EQ(seen,
-              (QStringList{u"12,5"_qs, u"3,25"_qs, u"7"_qs, u"1,5"_qs, u"2,75"_qs, QString(),
-                           u"8"_qs, u"Pérez"_qs, u"29/02/2024"_qs, u"True"_qs}));
+    EXPECT_EQ(seen, (QStringList{u"12,5"_qs, u"3,25"_qs, u"7"_qs, u"1,5"_qs, u"2,75"_qs, QString(),
+                                 u"8"_qs, u"Pérez"_qs, u"29/02/2024"_qs, u"True"_qs}));
 
     // A write that fails changes nothing and calls nobody.
     seen.clear();
@@ -274,10 +273,9 @@ TEST_F(TableListenerTest, ListenersHearWritesMovesStatesAndTheEnd)
         t.cancel();
         t.moveBy(-2);
         t.close();
-        EXPECT_EQ(oyente.log,
-                  (QStringList{u"record 2"_qs, u"record 3"_qs, u"record 3"_qs, u"field NOMBRE"_qs,
-                               u"record 3"_qs, u"record 0"_qs, u"record 3"_qs, u"record 1"_qs,
-                               u"closed"_qs}));
+        EXPECT_EQ(oyente.log, (QStringList{u"record 2"_qs, u"record 3"_qs, u"record 3"_qs,
+                                           u"field NOMBRE"_qs, u"record 3"_qs, u"record 0"_qs,
+                                           u"record 3"_qs, u"record 1"_qs, u"closed"_qs}));
         EXPECT_FALSE(oyente.destroyed);
     }
     EXPECT_TRUE(oyente.destroyed);

@@ -66,7 +66,8 @@ protected:
     }
     // What a cursor that had the index open before another process rebuilt it must still do
     // right on its second tag: walk, seek and post; and a fresh process finds the index sound.
-    void expectSoundOnTheSecondTag(Table &reader, const QStringList &before, const QString &sub = QString())
+    void expectSoundOnTheSecondTag(Table &reader, const QStringList &before,
+                                   const QString &sub = QString())
     {
         ASSERT_EQ(reader.indexName(), QStringLiteral("NOMBRE"));
         EXPECT_EQ(walk(reader), before);
@@ -84,12 +85,14 @@ protected:
         reader.first();
         EXPECT_EQ(reader.fieldByName(QStringLiteral("CODIGO")).asString(), wanted);
         EXPECT_EQ(reader.checkIndexes(), QStringList());
-        Worker check({QStringLiteral("check"), sub.isEmpty() ? folder() : sub, QStringLiteral("CLIENTE")});
+        Worker check(
+            {QStringLiteral("check"), sub.isEmpty() ? folder() : sub, QStringLiteral("CLIENTE")});
         EXPECT_EQ(check.finish(), QStringLiteral("ok"));
     }
 };
 
-TEST_F(RecoveryTest, ACursorOpenWhileAnotherProcessRollsBackADeadWriterReadsAndWritesItsSecondTagRight)
+TEST_F(RecoveryTest,
+       ACursorOpenWhileAnotherProcessRollsBackADeadWriterReadsAndWritesItsSecondTagRight)
 {
     makeTable(1000);
     Table reader;
@@ -98,8 +101,8 @@ TEST_F(RecoveryTest, ACursorOpenWhileAnotherProcessRollsBackADeadWriterReadsAndW
     const QStringList before = walk(reader);
     ASSERT_EQ(before.size(), 1000);
     {
-        Worker writer({QStringLiteral("groupwrite"), folder(), QStringLiteral("CLIENTE"), QStringLiteral("W"),
-                       QStringLiteral("60")});
+        Worker writer({QStringLiteral("groupwrite"), folder(), QStringLiteral("CLIENTE"),
+                       QStringLiteral("W"), QStringLiteral("60")});
         ASSERT_EQ(writer.line(), QStringLiteral("written"));
         writer.kill();
     }
@@ -109,7 +112,8 @@ TEST_F(RecoveryTest, ACursorOpenWhileAnotherProcessRollsBackADeadWriterReadsAndW
     expectSoundOnTheSecondTag(reader, before);
 }
 
-TEST_F(RecoveryTest, ACursorOpenWhileAnotherProcessRegeneratesTheIndexReadsAndWritesItsSecondTagRight)
+TEST_F(RecoveryTest,
+       ACursorOpenWhileAnotherProcessRegeneratesTheIndexReadsAndWritesItsSecondTagRight)
 {
     makeTable(1000);
     Table reader;
@@ -129,17 +133,19 @@ TEST_F(RecoveryTest, AnAppendRefusedWithRecordLockedIsNotUndoneOverAnotherProces
     makeTable(1);
     Table t;
     open(t);
-    const int other = ::open(QFile::encodeName(path(QStringLiteral("CLIENTE.DBF"))).constData(), O_RDWR);
+    const int other =
+        ::open(QFile::encodeName(path(QStringLiteral("CLIENTE.DBF"))).constData(), O_RDWR);
     ASSERT_GE(other, 0);
     {
         WriteGroup group(folder());
-        ASSERT_TRUE(db::locking::tryLock(other, db::locking::kRecordBase + 2, 1, db::locking::Kind::Exclusive, folder()));
+        ASSERT_TRUE(db::locking::tryLock(other, db::locking::kRecordBase + 2, 1,
+                                         db::locking::Kind::Exclusive, folder()));
         t.append();
         t.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("MIO"));
         EXPECT_ENGINE_ERROR(t.post(), ErrorCode::RecordLocked);
         db::locking::unlock(other, db::locking::kRecordBase + 2, 1);
-        Worker appender({QStringLiteral("append"), folder(), QStringLiteral("CLIENTE"), QStringLiteral("1"),
-                         QStringLiteral("OTRO")});
+        Worker appender({QStringLiteral("append"), folder(), QStringLiteral("CLIENTE"),
+                         QStringLiteral("1"), QStringLiteral("OTRO")});
         EXPECT_EQ(appender.finish(), QString());
         group.rollback();
     }
@@ -170,7 +176,8 @@ TEST_F(RecoveryTest, ARollbackFailingAtAnyFileOperationNeverTakesAnotherProcesse
         open(t, sub);
         // Another workstation that has the table open already (an opener would roll back what it
         // finds before anything else).
-        Worker appender({QStringLiteral("appendlater"), sub, QStringLiteral("CLIENTE"), QStringLiteral("OTRO")});
+        Worker appender({QStringLiteral("appendlater"), sub, QStringLiteral("CLIENTE"),
+                         QStringLiteral("OTRO")});
         ASSERT_EQ(appender.line(), QStringLiteral("open"));
         {
             WriteGroup group(sub);
@@ -187,7 +194,8 @@ TEST_F(RecoveryTest, ARollbackFailingAtAnyFileOperationNeverTakesAnotherProcesse
         EXPECT_EQ(opener.finish(), QStringLiteral("ok")) << "failing at " << okBefore;
         Table fresh;
         open(fresh, sub);
-        EXPECT_EQ(walk(fresh), (QStringList{QStringLiteral("C0001"), QStringLiteral("OTRO1")})) << "failing at " << okBefore;
+        EXPECT_EQ(walk(fresh), (QStringList{QStringLiteral("C0001"), QStringLiteral("OTRO1")}))
+            << "failing at " << okBefore;
         EXPECT_EQ(fresh.checkIndexes(), QStringList()) << "failing at " << okBefore;
         if (HasFailure())
             return;
@@ -221,8 +229,10 @@ TEST_F(RecoveryTest, ARecoveryOrRegenerationKilledAtAnyFileOperationLeavesEveryP
         bool finished = false;
         int runs = 0;
         for (int killAt = 0; killAt < 1000 && !finished; ++killAt, ++runs) {
-            const QString sub = path(QStringLiteral("%1-%2").arg(QLatin1String(c.command)).arg(killAt));
-            const std::string where = std::string(c.command) + " killed at " + std::to_string(killAt);
+            const QString sub =
+                path(QStringLiteral("%1-%2").arg(QLatin1String(c.command)).arg(killAt));
+            const std::string where =
+                std::string(c.command) + " killed at " + std::to_string(killAt);
             ASSERT_TRUE(QDir().mkpath(sub));
             writeAll(QDir(sub).filePath(QStringLiteral("CLIENTE.DBF")), dbf);
             writeAll(QDir(sub).filePath(QStringLiteral("CLIENTE.MDX")), mdx);
@@ -232,20 +242,24 @@ TEST_F(RecoveryTest, ARecoveryOrRegenerationKilledAtAnyFileOperationLeavesEveryP
                 reader.setIndexName(QStringLiteral("NOMBRE"));
                 ASSERT_EQ(walk(reader), before);
                 if (c.afterDeadWriter) {
-                    Worker writer({QStringLiteral("groupwrite"), sub, QStringLiteral("CLIENTE"), QStringLiteral("W"),
-                                   QStringLiteral("10")});
+                    Worker writer({QStringLiteral("groupwrite"), sub, QStringLiteral("CLIENTE"),
+                                   QStringLiteral("W"), QStringLiteral("10")});
                     ASSERT_EQ(writer.line(), QStringLiteral("written"));
                     writer.kill();
                 }
-                Worker worker({QLatin1String(c.command), sub, QStringLiteral("CLIENTE"), QString::number(killAt)});
+                Worker worker({QLatin1String(c.command), sub, QStringLiteral("CLIENTE"),
+                               QString::number(killAt)});
                 finished = worker.finish(true) == QStringLiteral("ok");
                 EXPECT_EQ(walk(reader), before) << where;
                 reader.setRecNo(1);
                 reader.edit();
-                reader.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("zzz último"));
+                reader.fieldByName(QStringLiteral("NOMBRE"))
+                    .setAsString(QStringLiteral("zzz último"));
                 reader.post();
                 reader.last();
-                EXPECT_EQ(reader.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("C0001")) << where;
+                EXPECT_EQ(reader.fieldByName(QStringLiteral("CODIGO")).asString(),
+                          QStringLiteral("C0001"))
+                    << where;
                 EXPECT_EQ(reader.checkIndexes(), QStringList()) << where;
             } catch (const db::EngineError &e) {
                 ADD_FAILURE() << where << ": " << e.message().toStdString();
@@ -270,8 +284,8 @@ TEST_F(RecoveryTest, AnAppendWhoseIndexUpkeepFailsLeavesTheTableAsItWasAndNoJour
     {
         QByteArray mdx = readAll(mdxPath);
         const auto rd32 = [&](qint64 at) {
-            return quint32(quint8(mdx[at])) | quint32(quint8(mdx[at + 1])) << 8 | quint32(quint8(mdx[at + 2])) << 16 |
-                   quint32(quint8(mdx[at + 3])) << 24;
+            return quint32(quint8(mdx[at])) | quint32(quint8(mdx[at + 1])) << 8 |
+                   quint32(quint8(mdx[at + 2])) << 16 | quint32(quint8(mdx[at + 3])) << 24;
         };
         const quint32 tagHeader = rd32(544);
         const quint32 root = rd32(qint64(tagHeader) * 512);

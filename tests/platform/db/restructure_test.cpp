@@ -20,7 +20,8 @@ protected:
         for (int i = 0; i < 12; ++i) {
             t.append();
             t.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("K%1").arg(i));
-            t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Nombre largo número %1").arg(i));
+            t.fieldByName(QStringLiteral("NOMBRE"))
+                .setAsString(QStringLiteral("Nombre largo número %1").arg(i));
             if (i % 3)
                 t.fieldByName(QStringLiteral("SALDO")).setAsFloat(i * 1.5);
             t.fieldByName(QStringLiteral("ALTA")).setAsDate(QDate(2020, 1, 1 + i));
@@ -45,10 +46,10 @@ TEST_F(RestructureTest, AddDropChangeFieldsAndTags)
     db::restructureTable(folder(), QStringLiteral("cliente"),
                          {
                              {QString(), C("NUEVO", 5)},
-                             {QStringLiteral("CODIGO"), C("CODIGO", 10)},     // wider
-                             {QStringLiteral("NOMBRE"), C("NOMBRECORT", 8)},  // renamed and cut
-                             {QStringLiteral("SALDO"), N("SALDO", 14, 4)},    // more decimals
-                             {QStringLiteral("ALTA"), C("ALTATEXTO", 8)},     // date to text
+                             {QStringLiteral("CODIGO"), C("CODIGO", 10)}, // wider
+                             {QStringLiteral("NOMBRE"), C("NOMBRECORT", 8)}, // renamed and cut
+                             {QStringLiteral("SALDO"), N("SALDO", 14, 4)}, // more decimals
+                             {QStringLiteral("ALTA"), C("ALTATEXTO", 8)}, // date to text
                              {QStringLiteral("EURO"), L("EURO")},
                              // UNIDADES and TIPO dropped
                          },
@@ -86,22 +87,25 @@ TEST_F(RestructureTest, BadRequestsChangeNothing)
 {
     const QByteArray dbf = readAll(path("CLIENTE.DBF"));
     const QByteArray mdx = readAll(path("CLIENTE.MDX"));
-    EXPECT_ENGINE_ERROR(db::restructureTable(folder(), QStringLiteral("CLIENTE"), {{QStringLiteral("NADA"), C("NADA", 3)}}, {}),
+    EXPECT_ENGINE_ERROR(db::restructureTable(folder(), QStringLiteral("CLIENTE"),
+                                             {{QStringLiteral("NADA"), C("NADA", 3)}}, {}),
                         db::ErrorCode::FieldNotFound);
     EXPECT_ENGINE_ERROR(db::restructureTable(folder(), QStringLiteral("CLIENTE"),
                                              {{QStringLiteral("SALDO"), N("SALDO", 1, 0)}}, {}),
                         db::ErrorCode::ValueOutOfRange);
-    EXPECT_ENGINE_ERROR(db::restructureTable(folder(), QStringLiteral("CLIENTE"),
-                                             {{QStringLiteral("CODIGO"), C("CODIGO", 6)}},
-                                             {{QStringLiteral("X"), QStringLiteral("NOMBRE"), false, false}}),
-                        db::ErrorCode::InvalidParameter);
+    EXPECT_ENGINE_ERROR(
+        db::restructureTable(folder(), QStringLiteral("CLIENTE"),
+                             {{QStringLiteral("CODIGO"), C("CODIGO", 6)}},
+                             {{QStringLiteral("X"), QStringLiteral("NOMBRE"), false, false}}),
+        db::ErrorCode::InvalidParameter);
     EXPECT_EQ(readAll(path("CLIENTE.DBF")), dbf);
     EXPECT_EQ(readAll(path("CLIENTE.MDX")), mdx);
 }
 
 TEST_F(RestructureTest, DroppingEveryTagLeavesNoIndex)
 {
-    db::restructureTable(folder(), QStringLiteral("CLIENTE"), {{QStringLiteral("CODIGO"), C("CODIGO", 6)}}, {});
+    db::restructureTable(folder(), QStringLiteral("CLIENTE"),
+                         {{QStringLiteral("CODIGO"), C("CODIGO", 6)}}, {});
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{"CLIENTE.DBF"});
     db::Table t;
     openAgain(t);

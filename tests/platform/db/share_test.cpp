@@ -143,7 +143,8 @@ TEST_F(ShareTest, CursorSeesAnotherProcessesPostsWithoutReopening)
     // An edit starts from the other process's value, and our append goes after its records.
     t.first();
     t.edit();
-    t.fieldByName(QStringLiteral("SALDO")).setAsFloat(t.fieldByName(QStringLiteral("SALDO")).asFloat() + 1);
+    t.fieldByName(QStringLiteral("SALDO"))
+        .setAsFloat(t.fieldByName(QStringLiteral("SALDO")).asFloat() + 1);
     t.post();
     addClient(t, QStringLiteral("6"));
     EXPECT_EQ(t.recNo(), 6u);
@@ -162,9 +163,11 @@ TEST_F(ShareTest, SeveralProcessesAppendAndEditTheSameTable)
     {
         std::vector<std::unique_ptr<Worker>> workers;
         for (const char *tag : {"A", "B", "C"})
-            workers.push_back(std::make_unique<Worker>(args("append", {QString::number(kEach), QString::fromLatin1(tag)})));
+            workers.push_back(std::make_unique<Worker>(
+                args("append", {QString::number(kEach), QString::fromLatin1(tag)})));
         for (int i = 0; i < 3; ++i)
-            workers.push_back(std::make_unique<Worker>(args("increment", {QString::number(kEach)})));
+            workers.push_back(
+                std::make_unique<Worker>(args("increment", {QString::number(kEach)})));
         for (auto &w : workers) {
             EXPECT_EQ(w->finish().toStdString(), "");
             EXPECT_EQ(w->exitCode(), 0);
@@ -198,9 +201,11 @@ TEST_F(ShareTest, SeveralProcessesKeepTheIndexInStep)
     {
         std::vector<std::unique_ptr<Worker>> workers;
         for (const char *tag : {"A", "B", "C"})
-            workers.push_back(std::make_unique<Worker>(args("append", {QString::number(kEach), QString::fromLatin1(tag)})));
+            workers.push_back(std::make_unique<Worker>(
+                args("append", {QString::number(kEach), QString::fromLatin1(tag)})));
         for (int i = 0; i < 2; ++i)
-            workers.push_back(std::make_unique<Worker>(args("increment", {QString::number(kEach)})));
+            workers.push_back(
+                std::make_unique<Worker>(args("increment", {QString::number(kEach)})));
         for (auto &w : workers) {
             EXPECT_EQ(w->finish(), QString());
             EXPECT_EQ(w->exitCode(), 0);
@@ -232,12 +237,14 @@ TEST_F(ShareTest, WalksWhileOtherProcessesChangeKeysReportNoDamage)
     t.close();
     std::vector<std::unique_ptr<Worker>> workers;
     workers.push_back(std::make_unique<Worker>(args("increment", {QStringLiteral("200")})));
-    workers.push_back(std::make_unique<Worker>(args("append", {QStringLiteral("150"), QStringLiteral("A")})));
+    workers.push_back(
+        std::make_unique<Worker>(args("append", {QStringLiteral("150"), QStringLiteral("A")})));
     openClient(t);
     int rounds = 0;
     QString error;
     const auto anyRunning = [&] {
-        return std::any_of(workers.begin(), workers.end(), [](const auto &w) { return w->running(); });
+        return std::any_of(workers.begin(), workers.end(),
+                           [](const auto &w) { return w->running(); });
     };
     while (error.isEmpty() && (rounds < 5 || anyRunning())) {
         for (const char *tag : {"SALDO", "CODIGO"}) {
@@ -289,12 +296,14 @@ TEST_F(ShareTest, IndexIsNotReadWhileAnotherProcessIsWritingIt)
         f.write(whole);
     };
     // The other "process": its own open file description, so its locks conflict with ours.
-    const int other = ::open(QFile::encodeName(path(QStringLiteral("CLIENTE.DBF"))).constData(), O_RDWR);
+    const int other =
+        ::open(QFile::encodeName(path(QStringLiteral("CLIENTE.DBF"))).constData(), O_RDWR);
     ASSERT_GE(other, 0);
     const int savedWait = db::locking::writeWaitMs();
     db::locking::setWriteWaitMs(50);
     const auto holdWriteLock = [&] {
-        ASSERT_TRUE(db::locking::tryLock(other, db::locking::kWriteByte, 1, db::locking::Kind::Exclusive, folder()));
+        ASSERT_TRUE(db::locking::tryLock(other, db::locking::kWriteByte, 1,
+                                         db::locking::Kind::Exclusive, folder()));
     };
     const auto releaseWriteLock = [&] { db::locking::unlock(other, db::locking::kWriteByte, 1); };
 

@@ -17,8 +17,8 @@ protected:
         openNew(t, l);
         // CODIGO, NOMBRE, SALDO (blank when empty)
         const QList<std::tuple<const char *, const char *, const char *>> data = {
-            {"01", "beta", "5"},   {"02", "Alfa", "3"},  {"03", "ALFA", ""},   {"04", "ñu", "-2"},
-            {"05", "nube", "10"},  {"06", "alfa", "3"},  {"07", "", "1"},      {"08", "Beta", "-7,5"},
+            {"01", "beta", "5"},  {"02", "Alfa", "3"}, {"03", "ALFA", ""}, {"04", "ñu", "-2"},
+            {"05", "nube", "10"}, {"06", "alfa", "3"}, {"07", "", "1"},    {"08", "Beta", "-7,5"},
         };
         for (const auto &[codigo, nombre, saldo] : data) {
             t.append();
@@ -95,17 +95,22 @@ TEST_F(SortTableTest, SortsOnlyWhatTheCursorSeesAndLeavesItInPlace)
 TEST_F(SortTableTest, RefusesBadRequestsWithoutLeavingAFile)
 {
     writeAll(path("EXISTE.DBF"), "x");
-    EXPECT_ENGINE_ERROR(db::sortTable(t, {{1, true}}, path("EXISTE.DBF")), db::ErrorCode::TableExists);
+    EXPECT_ENGINE_ERROR(db::sortTable(t, {{1, true}}, path("EXISTE.DBF")),
+                        db::ErrorCode::TableExists);
     EXPECT_EQ(readAll(path("EXISTE.DBF")), QByteArray("x"));
-    EXPECT_ENGINE_ERROR(db::sortTable(t, {{99, true}}, path("X.DBF")), db::ErrorCode::FieldNotFound);
+    EXPECT_ENGINE_ERROR(db::sortTable(t, {{99, true}}, path("X.DBF")),
+                        db::ErrorCode::FieldNotFound);
     {
         db::WriteFault fault(0);
-        EXPECT_ENGINE_ERROR(db::sortTable(t, {{1, true}}, path("X.DBF")), db::ErrorCode::WriteError);
+        EXPECT_ENGINE_ERROR(db::sortTable(t, {{1, true}}, path("X.DBF")),
+                            db::ErrorCode::WriteError);
     }
     EXPECT_FALSE(QFileInfo::exists(path("X.DBF")));
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".sort")), QStringList());
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".sort")),
+              QStringList());
     db::Table closed;
-    EXPECT_ENGINE_ERROR(db::sortTable(closed, {{1, true}}, path("Y.DBF")), db::ErrorCode::TableClosed);
+    EXPECT_ENGINE_ERROR(db::sortTable(closed, {{1, true}}, path("Y.DBF")),
+                        db::ErrorCode::TableClosed);
 }
 
 } // namespace

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 using namespace dbtest;
-using db::ErrorCode::RecordLocked;
 using db::Table;
+using db::ErrorCode::RecordLocked;
 
 namespace {
 
@@ -32,9 +32,11 @@ TEST_F(TableTest, CreatedTableIsUpperCaseAndOpensByAnyNameAndCase)
     }
     EXPECT_TRUE(db::tableExists(folder(), QStringLiteral("Cliente")));
     EXPECT_EQ(db::findTableFile(QString(), path(QStringLiteral("cliente.dbf"))), created);
-    EXPECT_ENGINE_ERROR(db::findTableFile(folder(), QStringLiteral("sub/cliente")), db::ErrorCode::InvalidFileName);
+    EXPECT_ENGINE_ERROR(db::findTableFile(folder(), QStringLiteral("sub/cliente")),
+                        db::ErrorCode::InvalidFileName);
     EXPECT_FALSE(db::tableExists(folder(), QStringLiteral("PROVEEDO")));
-    EXPECT_ENGINE_ERROR(db::createTable(folder(), clientLayout("Cliente")), db::ErrorCode::TableExists);
+    EXPECT_ENGINE_ERROR(db::createTable(folder(), clientLayout("Cliente")),
+                        db::ErrorCode::TableExists);
 
     Table missing;
     missing.setDatabaseName(folder());
@@ -46,7 +48,8 @@ TEST_F(TableTest, CreatedTableIsUpperCaseAndOpensByAnyNameAndCase)
 TEST_F(TableTest, CreatorsAtOnceMakeOneTableAlwaysFoundWithItsIndex)
 {
     db::TableLayout layout = clientLayout("RED");
-    layout.indexes = {db::IndexDef{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
+    layout.indexes = {
+        db::IndexDef{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
     const auto openWithIndex = [&] {
         Table t;
         t.setDatabaseName(folder());
@@ -102,7 +105,8 @@ TEST_F(TableTest, CreatorsAtOnceMakeOneTableAlwaysFoundWithItsIndex)
             ASSERT_EQ(waitpid(children[i], &status, 0), children[i]);
             ASSERT_TRUE(WIFEXITED(status));
             const int code = WEXITSTATUS(status);
-            EXPECT_TRUE(code == 0 || (code == 1 && i < kCreators)) << "round " << round << " child " << i << " code " << code;
+            EXPECT_TRUE(code == 0 || (code == 1 && i < kCreators))
+                << "round " << round << " child " << i << " code " << code;
             if (i < kCreators && code == 0)
                 ++created;
         }
@@ -126,7 +130,10 @@ TEST_F(TableTest, NonDbfExtensionIsOpenedAsGiven)
 
 TEST_F(TableTest, BadLayoutsAreRefused)
 {
-    struct Case { db::TableLayout layout; const char *why; };
+    struct Case {
+        db::TableLayout layout;
+        const char *why;
+    };
     const Case cases[] = {
         {{QStringLiteral("T"), {}, {}}, "no fields"},
         {{QStringLiteral("T"), {C("NOMBRELARGO1", 5)}, {}}, "name over 10 characters"},
@@ -142,7 +149,8 @@ TEST_F(TableTest, BadLayoutsAreRefused)
             db::createTable(folder(), c.layout);
             ADD_FAILURE() << c.why;
         } catch (const db::EngineError &e) {
-            EXPECT_TRUE(e.code() == db::ErrorCode::InvalidParameter || e.code() == db::ErrorCode::UnsupportedField)
+            EXPECT_TRUE(e.code() == db::ErrorCode::InvalidParameter ||
+                        e.code() == db::ErrorCode::UnsupportedField)
                 << c.why;
         }
         EXPECT_FALSE(db::tableExists(folder(), QStringLiteral("T"))) << c.why;
@@ -158,7 +166,8 @@ TEST_F(TableTest, ValuesSurviveCloseAndReopen)
         openNew(t, clientLayout());
         t.append();
         t.fieldByName(QStringLiteral("codigo")).setAsString(QStringLiteral("000001"));
-        t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Muñoz Peñalver, Íñigo"));
+        t.fieldByName(QStringLiteral("NOMBRE"))
+            .setAsString(QStringLiteral("Muñoz Peñalver, Íñigo"));
         t.fieldByName(QStringLiteral("SALDO")).setAsFloat(-1234.5);
         t.fieldByName(QStringLiteral("UNIDADES")).setAsInteger(42);
         t.fieldByName(QStringLiteral("TIPO")).setAsFloat(0.125);
@@ -234,7 +243,11 @@ TEST_F(TableTest, TextAccessOfEveryType)
 {
     Table t;
     openNew(t, clientLayout());
-    struct Case { const char *field; QString input; QString shown; };
+    struct Case {
+        const char *field;
+        QString input;
+        QString shown;
+    };
     const Case cases[] = {
         {"SALDO", QStringLiteral("12,1"), QStringLiteral("12,1")},
         {"SALDO", QStringLiteral("12.10"), QStringLiteral("12,1")},
@@ -254,7 +267,8 @@ TEST_F(TableTest, TextAccessOfEveryType)
         {"EURO", QStringLiteral("false"), QStringLiteral("False")},
         {"EURO", QStringLiteral("T"), QStringLiteral("True")},
         {"EURO", QStringLiteral("N"), QStringLiteral("False")},
-        {"NOMBRE", QStringLiteral("  con blancos delante"), QStringLiteral("  con blancos delante")},
+        {"NOMBRE", QStringLiteral("  con blancos delante"),
+         QStringLiteral("  con blancos delante")},
         {"CODIGO", QStringLiteral("ABCDEFGHIJ"), QStringLiteral("ABCDEF")}, // cut at the width
     };
     for (const Case &c : cases) {
@@ -266,7 +280,10 @@ TEST_F(TableTest, TextAccessOfEveryType)
             << c.field << " <- " << c.input.toStdString();
     }
 
-    struct Bad { const char *field; QString input; };
+    struct Bad {
+        const char *field;
+        QString input;
+    };
     const Bad bad[] = {
         {"SALDO", QStringLiteral("abc")},
         {"SALDO", QStringLiteral("12,3,4")},
@@ -283,7 +300,8 @@ TEST_F(TableTest, TextAccessOfEveryType)
     for (const Bad &b : bad)
         EXPECT_ENGINE_ERROR(t.fieldByName(QString::fromLatin1(b.field)).setAsString(b.input),
                             db::ErrorCode::ValueOutOfRange);
-    EXPECT_ENGINE_ERROR(t.fieldByName(QStringLiteral("SALDO")).setAsFloat(1e12), db::ErrorCode::ValueOutOfRange);
+    EXPECT_ENGINE_ERROR(t.fieldByName(QStringLiteral("SALDO")).setAsFloat(1e12),
+                        db::ErrorCode::ValueOutOfRange);
     EXPECT_ENGINE_ERROR(t.fieldByName(QStringLiteral("SALDO")).setAsFloat(std::nan("")),
                         db::ErrorCode::ValueOutOfRange);
     // A refused value leaves the field as it was (null here), never a silent 0.
@@ -400,7 +418,8 @@ TEST_F(TableTest, EditPostCancelAndStates)
     t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("guardado al moverse"));
     t.next();
     t.first();
-    EXPECT_EQ(t.fieldByName(QStringLiteral("NOMBRE")).asString(), QStringLiteral("guardado al moverse"));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NOMBRE")).asString(),
+              QStringLiteral("guardado al moverse"));
     t.append();
     t.first();
     EXPECT_EQ(t.recordCount(), 2u);
@@ -420,7 +439,8 @@ TEST_F(TableTest, EditPostCancelAndStates)
     t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("perdido"));
     t.close();
     t.open();
-    EXPECT_EQ(t.fieldByName(QStringLiteral("NOMBRE")).asString(), QStringLiteral("guardado al moverse"));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NOMBRE")).asString(),
+              QStringLiteral("guardado al moverse"));
 }
 
 TEST_F(TableTest, HooksAndCalculatedFields)
@@ -431,14 +451,17 @@ TEST_F(TableTest, HooksAndCalculatedFields)
     int calcs = 0;
     t.setOnCalcFields([&](Table &tt) {
         ++calcs;
-        tt.fieldByName(QStringLiteral("DOBLE")).setAsFloat(tt.fieldByName(QStringLiteral("SALDO")).asFloat() * 2);
-        tt.fieldByName(QStringLiteral("ETIQUETA")).setAsString(tt.fieldByName(QStringLiteral("CODIGO")).asString() + "-x");
+        tt.fieldByName(QStringLiteral("DOBLE"))
+            .setAsFloat(tt.fieldByName(QStringLiteral("SALDO")).asFloat() * 2);
+        tt.fieldByName(QStringLiteral("ETIQUETA"))
+            .setAsString(tt.fieldByName(QStringLiteral("CODIGO")).asString() + "-x");
     });
     QStringList log;
     t.setBeforePost([&](Table &tt) {
         log << QStringLiteral("antes");
         if (tt.fieldByName(QStringLiteral("CODIGO")).isNull())
-            throw db::EngineError(db::ErrorCode::InvalidParameter, QStringLiteral("Falta el código."));
+            throw db::EngineError(db::ErrorCode::InvalidParameter,
+                                  QStringLiteral("Falta el código."));
     });
     t.setAfterPost([&](Table &) { log << QStringLiteral("después"); });
     openNew(t, clientLayout());
@@ -513,12 +536,14 @@ TEST_F(TableTest, DeleteTableRemovesFileAndIndexButNotWhileOpen)
     Table t;
     openNew(t, clientLayout());
     writeAll(path(QStringLiteral("cliente.mdx")), "x");
-    EXPECT_ENGINE_ERROR(db::deleteTable(folder(), QStringLiteral("cliente")), db::ErrorCode::FileInUse);
+    EXPECT_ENGINE_ERROR(db::deleteTable(folder(), QStringLiteral("cliente")),
+                        db::ErrorCode::FileInUse);
     t.close();
     db::deleteTable(folder(), QStringLiteral("cliente.dbf"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("CLIENTE.DBF"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("cliente.mdx"))));
-    EXPECT_ENGINE_ERROR(db::deleteTable(folder(), QStringLiteral("cliente")), db::ErrorCode::TableNotFound);
+    EXPECT_ENGINE_ERROR(db::deleteTable(folder(), QStringLiteral("cliente")),
+                        db::ErrorCode::TableNotFound);
 }
 
 TEST_F(TableTest, Cp850TablesReadAndWriteTheirOwnCodePage)
@@ -537,7 +562,8 @@ TEST_F(TableTest, Cp850TablesReadAndWriteTheirOwnCodePage)
     }
     const QByteArray bytes = readAll(path(QStringLiteral("ANTIGUO.DBF")));
     EXPECT_EQ(quint8(bytes[29]), db::dbf::kLanguageCp850);
-    EXPECT_TRUE(bytes.contains(QByteArray("\xA5" "and\xA3")));
+    EXPECT_TRUE(bytes.contains(QByteArray("\xA5"
+                                          "and\xA3")));
 
     // A table whose language byte says nothing useful is read as CP850 when the caller says so.
     QByteArray plain = bytes;
@@ -587,12 +613,14 @@ class Recorder : public db::RecordObserver {
 public:
     QStringList calls;
     bool refuse = false;
-    void beforeWrite(db::TableFile &, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord) override
+    void beforeWrite(db::TableFile &, quint32 recNo, QByteArrayView oldRecord,
+                     QByteArrayView newRecord) override
     {
         calls << QStringLiteral("antes %1 [%2] [%3]")
                      .arg(recNo)
-                     .arg(QString::fromLatin1(oldRecord.first(qMin<qsizetype>(oldRecord.size(), 7))),
-                          QString::fromLatin1(newRecord.first(7)));
+                     .arg(
+                         QString::fromLatin1(oldRecord.first(qMin<qsizetype>(oldRecord.size(), 7))),
+                         QString::fromLatin1(newRecord.first(7)));
         if (refuse)
             throw db::EngineError(db::ErrorCode::KeyViolation, QStringLiteral("Clave repetida."));
     }
@@ -613,8 +641,9 @@ TEST_F(TableTest, ObserversSeeEveryWriteAndCanRefuseIt)
     t.field(0).setAsString(QStringLiteral("B"));
     t.post();
     t.deleteRecord();
-    EXPECT_EQ(rec.calls, (QStringList{"antes 1 [] [ A     ]", "después 1", "antes 1 [ A     ] [ B     ]",
-                                      "después 1", "antes 1 [ B     ] [*B     ]", "después 1"}));
+    EXPECT_EQ(rec.calls,
+              (QStringList{"antes 1 [] [ A     ]", "después 1", "antes 1 [ A     ] [ B     ]",
+                           "después 1", "antes 1 [ B     ] [*B     ]", "después 1"}));
     rec.refuse = true;
     t.append();
     t.field(0).setAsString(QStringLiteral("C"));
@@ -637,7 +666,10 @@ public:
     quint32 first() override { return file_.recordCount(); }
     quint32 last() override { return file_.recordCount() > 0 ? 1 : 0; }
     quint32 next(quint32 r, QByteArrayView) override { return r > 1 ? r - 1 : 0; }
-    quint32 prior(quint32 r, QByteArrayView) override { return r < file_.recordCount() ? r + 1 : 0; }
+    quint32 prior(quint32 r, QByteArrayView) override
+    {
+        return r < file_.recordCount() ? r + 1 : 0;
+    }
     bool contains(quint32 r, QByteArrayView) override { return r >= 2; } // a range without record 1
     bool isWholeTable() const override { return false; }
 
@@ -665,7 +697,8 @@ TEST_F(TableTest, OrdersAndFiltersDecideWhatTheCursorWalks)
     EXPECT_ENGINE_ERROR(t.setRecNo(1), db::ErrorCode::RecordNotFound);
 
     const int offset = 1 + t.field(0).size(); // NOMBRE follows CODIGO
-    t.setRecordFilter([&](QByteArrayView rec) { return rec.sliced(offset, 5) == QByteArrayView("impar"); });
+    t.setRecordFilter(
+        [&](QByteArrayView rec) { return rec.sliced(offset, 5) == QByteArrayView("impar"); });
     EXPECT_EQ(walk(), QStringLiteral("5,1"));
     EXPECT_EQ(t.recordCount(), 2u);
     t.setOrder(nullptr);

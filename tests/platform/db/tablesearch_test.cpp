@@ -36,7 +36,8 @@ db::TableLayout invoiceLayout()
 
 class TableSearchTest : public DbTest {
 protected:
-    void add(Table &t, const QString &numero, const QString &nombre, const QString &familia, QDate fecha, double total)
+    void add(Table &t, const QString &numero, const QString &nombre, const QString &familia,
+             QDate fecha, double total)
     {
         t.append();
         t.fieldByName(QStringLiteral("NUMERO")).setAsString(numero);
@@ -58,12 +59,18 @@ protected:
     void fill(Table &t)
     {
         openNew(t, invoiceLayout());
-        add(t, QStringLiteral("A  0000002"), QStringLiteral("Peña"), QStringLiteral("FRU"), QDate(2026, 1, 10), 10);
-        add(t, QStringLiteral("   0000001"), QStringLiteral("ÁLVAREZ"), QStringLiteral("VER"), QDate(2026, 1, 5), -3.5);
-        add(t, QStringLiteral("A  0000001"), QStringLiteral("pena"), QStringLiteral("FRU"), QDate(2026, 2, 1), 100);
-        add(t, QStringLiteral("B  0000001"), QStringLiteral("Ñandú"), QStringLiteral("CAR"), QDate(2026, 1, 5), 7.25);
-        add(t, QStringLiteral("   0000002"), QStringLiteral("Nube"), QStringLiteral("VER"), QDate(), 0);
-        add(t, QStringLiteral("A  0000003"), QStringLiteral("Oca"), QStringLiteral("FRU"), QDate(2026, 3, 1), 55);
+        add(t, QStringLiteral("A  0000002"), QStringLiteral("Peña"), QStringLiteral("FRU"),
+            QDate(2026, 1, 10), 10);
+        add(t, QStringLiteral("   0000001"), QStringLiteral("ÁLVAREZ"), QStringLiteral("VER"),
+            QDate(2026, 1, 5), -3.5);
+        add(t, QStringLiteral("A  0000001"), QStringLiteral("pena"), QStringLiteral("FRU"),
+            QDate(2026, 2, 1), 100);
+        add(t, QStringLiteral("B  0000001"), QStringLiteral("Ñandú"), QStringLiteral("CAR"),
+            QDate(2026, 1, 5), 7.25);
+        add(t, QStringLiteral("   0000002"), QStringLiteral("Nube"), QStringLiteral("VER"), QDate(),
+            0);
+        add(t, QStringLiteral("A  0000003"), QStringLiteral("Oca"), QStringLiteral("FRU"),
+            QDate(2026, 3, 1), 55);
     }
 };
 
@@ -75,24 +82,29 @@ TEST_F(TableSearchTest, TagsOrderTheView)
     fill(t);
     EXPECT_EQ(t.indexNames(), (QStringList{"NUMERO", "NOMBREF", "FAMNUM", "FECHA", "TOTAL"}));
     t.setIndexName(QStringLiteral("numero"));
-    EXPECT_EQ(walk(t), (QStringList{"   0000001", "   0000002", "A  0000001", "A  0000002", "A  0000003", "B  0000001"}));
+    EXPECT_EQ(walk(t), (QStringList{"   0000001", "   0000002", "A  0000001", "A  0000002",
+                                    "A  0000003", "B  0000001"}));
     t.setIndexName(QStringLiteral("NOMBREF"));
     EXPECT_EQ(walk(t, "NOMBREF"), (QStringList{"ÁLVAREZ", "Nube", "Ñandú", "Oca", "pena", "Peña"}));
     t.setIndexName(QStringLiteral("FECHA")); // blank date first, equal dates by record number
-    EXPECT_EQ(walk(t), (QStringList{"   0000002", "   0000001", "B  0000001", "A  0000002", "A  0000001", "A  0000003"}));
+    EXPECT_EQ(walk(t), (QStringList{"   0000002", "   0000001", "B  0000001", "A  0000002",
+                                    "A  0000001", "A  0000003"}));
     t.setIndexName(QStringLiteral("TOTAL"));
-    EXPECT_EQ(walk(t), (QStringList{"   0000001", "   0000002", "B  0000001", "A  0000002", "A  0000003", "A  0000001"}));
+    EXPECT_EQ(walk(t), (QStringList{"   0000001", "   0000002", "B  0000001", "A  0000002",
+                                    "A  0000003", "A  0000001"}));
     t.setIndexFieldNames(QStringLiteral("FAMILIA;NUMERO"));
     EXPECT_EQ(t.indexName(), QStringLiteral("FAMNUM"));
     EXPECT_EQ(t.indexFieldNames(), QStringLiteral("FAMILIA;NUMERO"));
-    EXPECT_EQ(walk(t), (QStringList{"B  0000001", "A  0000001", "A  0000002", "A  0000003", "   0000001", "   0000002"}));
+    EXPECT_EQ(walk(t), (QStringList{"B  0000001", "A  0000001", "A  0000002", "A  0000003",
+                                    "   0000001", "   0000002"}));
     // Backwards.
     QStringList back;
     for (t.last(); !t.bof(); t.prior())
         back.prepend(t.fieldByName(QStringLiteral("NUMERO")).asString());
     EXPECT_EQ(back, walk(t));
     EXPECT_ENGINE_ERROR(t.setIndexName(QStringLiteral("NADA")), db::ErrorCode::NoSuchIndex);
-    EXPECT_ENGINE_ERROR(t.setIndexFieldNames(QStringLiteral("FAMILIA")), db::ErrorCode::NoSuchIndex);
+    EXPECT_ENGINE_ERROR(t.setIndexFieldNames(QStringLiteral("FAMILIA")),
+                        db::ErrorCode::NoSuchIndex);
     t.setIndexName(QString());
     EXPECT_EQ(walk(t).first(), QStringLiteral("A  0000002")); // record order again
 }
@@ -159,7 +171,8 @@ TEST_F(TableSearchTest, PartialKeysOnAscendingAndDescendingConcatenatedTags)
     };
     Table t;
     openNew(t, l);
-    const QDate feb28(2024, 2, 28), feb29(2024, 2, 29), mar1(2024, 3, 1), mar2(2024, 3, 2), mar3(2024, 3, 3), mar4(2024, 3, 4);
+    const QDate feb28(2024, 2, 28), feb29(2024, 2, 29), mar1(2024, 3, 1), mar2(2024, 3, 2),
+        mar3(2024, 3, 3), mar4(2024, 3, 4);
     const std::pair<QDate, const char *> rows[] = {
         {mar1, "430001"}, {mar2, "430001"}, {mar1, "400002"}, {feb28, "430001"},
         {mar1, "572000"}, {mar3, "400002"}, {mar1, ""},
@@ -174,7 +187,7 @@ TEST_F(TableSearchTest, PartialKeysOnAscendingAndDescendingConcatenatedTags)
     struct Case {
         const char *tag;
         QVariantList values;
-        quint32 findKey;     // 0: not found
+        quint32 findKey; // 0: not found
         quint32 findNearest; // 0: the end of the view
     };
     const Case cases[] = {
@@ -201,7 +214,8 @@ TEST_F(TableSearchTest, PartialKeysOnAscendingAndDescendingConcatenatedTags)
         {"CTAFECD", {QStringLiteral("5")}, 0, 2},
     };
     for (const Case &c : cases) {
-        const std::string why = std::string(c.tag) + " " + QVariant(c.values).toStringList().join(u',').toStdString();
+        const std::string why =
+            std::string(c.tag) + " " + QVariant(c.values).toStringList().join(u',').toStdString();
         t.setIndexName(QString::fromLatin1(c.tag));
         t.last();
         const quint32 before = t.recNo();
@@ -229,7 +243,12 @@ TEST_F(TableSearchTest, PartialKeysOnAscendingAndDescendingConcatenatedTags)
         {"FECCTAD", {mar1}, {}, true, false, {4}},
         {"FECCTA", {}, {mar1}, false, true, {4}},
         {"FECCTAD", {}, {mar1}, false, true, {6, 2}},
-        {"CTAFECD", {QStringLiteral("430001")}, {QStringLiteral("400002")}, false, false, {2, 1, 4, 6, 3}},
+        {"CTAFECD",
+         {QStringLiteral("430001")},
+         {QStringLiteral("400002")},
+         false,
+         false,
+         {2, 1, 4, 6, 3}},
     };
     for (const Range &r : ranges) {
         t.setIndexName(QString::fromLatin1(r.tag));
@@ -258,8 +277,8 @@ TEST_F(TableSearchTest, StrKeysOrderAndRangeAsTheirShownValues)
                  {QStringLiteral("DOS"), QStringLiteral("STR(VALOR,8,2)"), false, false}};
     Table t;
     openNew(t, l);
-    const double values[] = {0.150, -0.150, 2.675, 0.140, 0.160, -0.140, 2.670, 2.680, -0.040,
-                             0.040, 0.000, -2.675, 1.005, 1.010, 0.050, -0.050};
+    const double values[] = {0.150,  -0.150, 2.675, 0.140,  0.160, -0.140, 2.670, 2.680,
+                             -0.040, 0.040,  0.000, -2.675, 1.005, 1.010,  0.050, -0.050};
     for (double v : values) {
         t.append();
         t.field(0).setAsFloat(v);
@@ -276,7 +295,8 @@ TEST_F(TableSearchTest, StrKeysOrderAndRangeAsTheirShownValues)
         std::set<QString> seen;
         for (size_t i = 0; i < walked.size(); ++i) {
             if (i == 0 || walked[i] != walked[i - 1]) {
-                EXPECT_TRUE(seen.insert(walked[i]).second) << tag << ": " << walked[i].toStdString() << " apart";
+                EXPECT_TRUE(seen.insert(walked[i]).second)
+                    << tag << ": " << walked[i].toStdString() << " apart";
             }
             if (i > 0 && !walked[i].startsWith(u'-') && !walked[i - 1].startsWith(u'-')) {
                 EXPECT_LE(text::strToFloat(walked[i - 1]), text::strToFloat(walked[i])) << tag;
@@ -288,7 +308,8 @@ TEST_F(TableSearchTest, StrKeysOrderAndRangeAsTheirShownValues)
             for (size_t r = 0; r < std::size(values); ++r)
                 if (shown(values[r]) == shown(v))
                     want.insert(quint32(r + 1));
-            const std::string why = std::string(tag) + " " + shown(v).toStdString() + " from " + std::to_string(v);
+            const std::string why =
+                std::string(tag) + " " + shown(v).toStdString() + " from " + std::to_string(v);
             ASSERT_TRUE(t.findKey({v})) << why;
             EXPECT_EQ(t.recNo(), *want.begin()) << why;
             t.setRange({v}, {v});
@@ -340,8 +361,10 @@ TEST_F(TableSearchTest, PrefixFilterIsKeptAsTextAndCombines)
     Table t;
     fill(t);
     // Lower case sorts among the upper-case numbers; the filter compares bytes.
-    add(t, QStringLiteral("a  0000002"), QStringLiteral("x"), QStringLiteral("FRU"), QDate(2026, 1, 10), 1);
-    add(t, QStringLiteral("A  0000001"), QStringLiteral("x"), QStringLiteral("FRU"), QDate(2026, 1, 10), 1);
+    add(t, QStringLiteral("a  0000002"), QStringLiteral("x"), QStringLiteral("FRU"),
+        QDate(2026, 1, 10), 1);
+    add(t, QStringLiteral("A  0000001"), QStringLiteral("x"), QStringLiteral("FRU"),
+        QDate(2026, 1, 10), 1);
     t.setIndexName(QStringLiteral("NUMERO"));
     t.setFilter(QStringLiteral("NUMERO = 'A  *'"));
     EXPECT_EQ(walk(t).size(), 8); // not filtered yet
@@ -385,7 +408,8 @@ TEST_F(TableSearchTest, UniqueTagIndexesTheFirstRecordOfEachKey)
     Table t;
     openNew(t, l);
     add(t, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("FRU"), QDate(), 1);
-    add(t, QStringLiteral("2"), QStringLiteral("y"), QStringLiteral("FRU"), QDate(), 2); // stored, no entry
+    add(t, QStringLiteral("2"), QStringLiteral("y"), QStringLiteral("FRU"), QDate(),
+        2); // stored, no entry
     add(t, QStringLiteral("3"), QStringLiteral("z"), QStringLiteral("VER"), QDate(), 3);
     EXPECT_EQ(t.recordCount(), 3u);
     t.setIndexName(QStringLiteral("FAMILIA"));
@@ -405,7 +429,8 @@ TEST_F(TableSearchTest, TagsAreAddedAndDroppedOnATableWithRows)
     db::TableLayout l = clientLayout();
     openNew(t, l); // no index at all
     for (int i = 0; i < 300; ++i)
-        addClient(t, QString::number((i * 7919) % 1000).rightJustified(6, '0'), QStringLiteral("n%1").arg(i));
+        addClient(t, QString::number((i * 7919) % 1000).rightJustified(6, '0'),
+                  QStringLiteral("n%1").arg(i));
     EXPECT_TRUE(t.indexNames().isEmpty());
     t.addIndex({QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false});
     t.addIndex({QStringLiteral("NOMBRE"), QStringLiteral("UPPER(NOMBRE)"), false, true});
@@ -487,9 +512,12 @@ TEST_F(TableSearchTest, CursorWritesKeepEveryTagInStep)
             Table &c = rng.bounded(2) ? t : other;
             c.setIndexName(QString());
             const int what = rng.bounded(10);
-            const QString numero = QStringLiteral("%1%2").arg(QChar(u'A' + rng.bounded(3))).arg(rng.bounded(200), 9, 10, QChar(u'0'));
+            const QString numero = QStringLiteral("%1%2")
+                                       .arg(QChar(u'A' + rng.bounded(3)))
+                                       .arg(rng.bounded(200), 9, 10, QChar(u'0'));
             if (what < 5 || model.size() < 3) {
-                add(c, numero, QString::fromUtf8(names[rng.bounded(8)]), QStringLiteral("F%1").arg(rng.bounded(4)),
+                add(c, numero, QString::fromUtf8(names[rng.bounded(8)]),
+                    QStringLiteral("F%1").arg(rng.bounded(4)),
                     QDate(2026, 1, 1).addDays(rng.bounded(30)), rng.bounded(1000) / 10.0);
                 model[c.recNo()] = numero;
             } else {
@@ -500,7 +528,8 @@ TEST_F(TableSearchTest, CursorWritesKeepEveryTagInStep)
                     c.edit();
                     c.fieldByName(QStringLiteral("NUMERO")).setAsString(numero);
                     if (rng.bounded(2))
-                        c.fieldByName(QStringLiteral("FECHA")).setAsDate(QDate(2026, 2, 1).addDays(rng.bounded(5)));
+                        c.fieldByName(QStringLiteral("FECHA"))
+                            .setAsDate(QDate(2026, 2, 1).addDays(rng.bounded(5)));
                     c.post();
                     it->second = numero;
                 } else {
@@ -524,7 +553,8 @@ TEST_F(TableSearchTest, CursorWritesKeepEveryTagInStep)
         for (int probe = 0; probe < 10; ++probe) {
             const auto &target = want[size_t(rng.bounded(int(want.size())))];
             ASSERT_TRUE(t.findKey({target.first}));
-            const auto firstOfKey = std::find_if(want.begin(), want.end(), [&](const auto &e) { return e.first == target.first; });
+            const auto firstOfKey = std::find_if(
+                want.begin(), want.end(), [&](const auto &e) { return e.first == target.first; });
             EXPECT_EQ(t.recNo(), firstOfKey->second);
         }
     }
@@ -539,10 +569,12 @@ TEST_F(TableSearchTest, FailedIndexWriteIsReportedAndMendedByTheNextPost)
     // Every write of the post in turn fails (the record, the table header, each index block).
     for (int okBefore = 0; okBefore < 8; ++okBefore) {
         const QString numero = QStringLiteral("C  %1").arg(okBefore, 7, 10, QChar(u'0'));
-        ASSERT_TRUE(t.findKey({QStringLiteral("B  0000001")}) || t.findKey({QStringLiteral("C  %1").arg(okBefore - 1, 7, 10, QChar(u'0'))}));
+        ASSERT_TRUE(t.findKey({QStringLiteral("B  0000001")}) ||
+                    t.findKey({QStringLiteral("C  %1").arg(okBefore - 1, 7, 10, QChar(u'0'))}));
         t.edit();
         t.fieldByName(QStringLiteral("NUMERO")).setAsString(numero);
-        t.fieldByName(QStringLiteral("NOMBREF")).setAsString(QStringLiteral("Zoe %1").arg(okBefore));
+        t.fieldByName(QStringLiteral("NOMBREF"))
+            .setAsString(QStringLiteral("Zoe %1").arg(okBefore));
         {
             db::WriteFault fault(okBefore, db::WriteFault::Kind::Fail, true);
             try {
@@ -562,7 +594,8 @@ TEST_F(TableSearchTest, FailedIndexWriteIsReportedAndMendedByTheNextPost)
         {
             db::WriteFault fault(okBefore, db::WriteFault::Kind::Fail, true);
             try {
-                add(t, QStringLiteral("D  %1").arg(okBefore, 7, 10, QChar(u'0')), QStringLiteral("x"), QStringLiteral("FRU"), QDate(), 1);
+                add(t, QStringLiteral("D  %1").arg(okBefore, 7, 10, QChar(u'0')),
+                    QStringLiteral("x"), QStringLiteral("FRU"), QDate(), 1);
             } catch (const db::EngineError &) {
             }
         }
@@ -589,16 +622,19 @@ TEST_F(TableSearchTest, PerlXBaseListsTheTagsOfATable)
     p.start(dump, {path(QStringLiteral("INGRESO1.MDX")), QStringLiteral("NUMERO")});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(QString::fromLatin1(p.readAllStandardOutput()),
-              QStringLiteral("   0000001 2\n   0000002 5\nA  0000001 3\nA  0000002 1\nA  0000003 6\nB  0000001 4\n"));
+              QStringLiteral("   0000001 2\n   0000002 5\nA  0000001 3\nA  0000002 1\nA  0000003 "
+                             "6\nB  0000001 4\n"));
     // Its table reader walks a tag in order from a key it finds (dates come out in date order).
     const QString perl = QStandardPaths::findExecutable(QStringLiteral("perl"));
     const QString script = QStringLiteral(
-        "use XBase; my ($dbf, $mdx, $tag, $key) = @ARGV; my $t = XBase->new($dbf) or die XBase->errstr;"
+        "use XBase; my ($dbf, $mdx, $tag, $key) = @ARGV; my $t = XBase->new($dbf) or die "
+        "XBase->errstr;"
         "my $c = $t->prepare_select_with_index([$mdx, $tag], 'NUMERO') or die $t->errstr;"
         "$c->find_eq($key) if length $key; while (my @r = $c->fetch) { print \"@r\\n\" }");
     auto select = [&](const QString &tag, const QString &key) {
         QProcess q;
-        q.start(perl, {QStringLiteral("-e"), script, path(QStringLiteral("INGRESO1.DBF")), path(QStringLiteral("INGRESO1.MDX")), tag, key});
+        q.start(perl, {QStringLiteral("-e"), script, path(QStringLiteral("INGRESO1.DBF")),
+                       path(QStringLiteral("INGRESO1.MDX")), tag, key});
         EXPECT_TRUE(q.waitForFinished(60000));
         EXPECT_EQ(q.exitCode(), 0) << q.readAllStandardError().toStdString();
         return QString::fromLatin1(q.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
@@ -606,5 +642,6 @@ TEST_F(TableSearchTest, PerlXBaseListsTheTagsOfATable)
     EXPECT_EQ(select(QStringLiteral("NUMERO"), QStringLiteral("A  0000002")),
               (QStringList{"A  0000002", "A  0000003", "B  0000001"}));
     EXPECT_EQ(select(QStringLiteral("FECHA"), QString()),
-              (QStringList{"   0000002", "   0000001", "B  0000001", "A  0000002", "A  0000001", "A  0000003"}));
+              (QStringList{"   0000002", "   0000001", "B  0000001", "A  0000002", "A  0000001",
+                           "A  0000003"}));
 }

@@ -31,7 +31,8 @@ public:
     {
         while (!process_.canReadLine())
             if (!process_.waitForReadyRead(20000))
-                return QStringLiteral("<no answer: %1>").arg(QString::fromLocal8Bit(process_.readAllStandardError()));
+                return QStringLiteral("<no answer: %1>")
+                    .arg(QString::fromLocal8Bit(process_.readAllStandardError()));
         return QString::fromLocal8Bit(process_.readLine()).trimmed();
     }
     // Lets a waiting worker go on, and waits for it to end; returns everything else it printed.

@@ -81,7 +81,8 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheUsersFile)
     EXPECT_EQ(again.readString("Falta"), "");
     EXPECT_FALSE(again.valueExists("Falta"));
     EXPECT_TRUE(again.valueExists("versión"));
-    EXPECT_EQ(again.valueNames(), QStringList({"Directorio", "Versión", "Raro", "HideFileExt", "Negativo", ""}));
+    EXPECT_EQ(again.valueNames(),
+              QStringList({"Directorio", "Versión", "Raro", "HideFileExt", "Negativo", ""}));
     EXPECT_FALSE(again.writeString("Directorio", "x")) << "a read-only handle must refuse writes";
     EXPECT_EQ(again.readString("Directorio"), "/opt/verozera/QN5");
 
@@ -90,7 +91,8 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheUsersFile)
     EXPECT_FALSE(cu.keyExists("\\SOFTWARE\\Verozera"));
 
     const QString text = QString::fromUtf8(readAll(user));
-    EXPECT_TRUE(text.contains("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Verozera\\Zidividir 5]")) << text.toStdString();
+    EXPECT_TRUE(text.contains("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Verozera\\Zidividir 5]"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("\"Versión\"=\"S\"")) << "written in UTF-8";
     EXPECT_TRUE(text.contains("\"HideFileExt\"=dword:00000000"));
 }
@@ -126,14 +128,13 @@ TEST_F(RegistryTest, KeysNestCreateAndDelete)
 
 TEST_F(RegistryTest, MachineWideFileIsReadFirstAndNeverWritten)
 {
-    const QByteArray machineText =
-        "; machine-wide\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Verozera]\n"
-        "\"Path\"=\"/opt/verozera\"\n"
-        "\"Flags\"=\"Q\"\n"
-        "line that is not understood\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Verozera\\Extras]\n"
-        "\"Directorio\"=\"/opt/verozera/Extras\"\n";
+    const QByteArray machineText = "; machine-wide\n"
+                                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Verozera]\n"
+                                   "\"Path\"=\"/opt/verozera\"\n"
+                                   "\"Flags\"=\"Q\"\n"
+                                   "line that is not understood\n"
+                                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Verozera\\Extras]\n"
+                                   "\"Directorio\"=\"/opt/verozera/Extras\"\n";
     writeAll(machine, machineText);
 
     Registry r(RootKey::LocalMachine);
@@ -152,7 +153,8 @@ TEST_F(RegistryTest, MachineWideFileIsReadFirstAndNeverWritten)
 
 TEST_F(RegistryTest, OldFilesInWindows1252AreRead)
 {
-    writeAll(user, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Verozera\\Zidividir 5]\r\n\"Versi\xF3n\"=\"P\"\r\n");
+    writeAll(user,
+             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Verozera\\Zidividir 5]\r\n\"Versi\xF3n\"=\"P\"\r\n");
     Registry r(RootKey::LocalMachine);
     ASSERT_TRUE(r.openKeyReadOnly("\\SOFTWARE\\Verozera\\Zidividir 5"));
     EXPECT_EQ(r.readString("Versión"), "P");
@@ -171,12 +173,16 @@ TEST(RegistryStore, EnvironmentVariableNamesTheFolder)
 TEST(RegFile, WrittenValuesParseBackTheSame)
 {
     reg::RegDocument doc;
-    doc.setValue("HKEY_USERS\\.DEFAULT\\Software", {"HideFileExt", "7", reg::RegValue::Type::Integer});
-    doc.setValue("HKEY_USERS\\.DEFAULT\\Software", {"", "x \"y\" \\ z\r\n", reg::RegValue::Type::Text});
-    doc.setValue("HKEY_USERS\\.DEFAULT\\Software", {"Negativo", "-2", reg::RegValue::Type::Integer});
+    doc.setValue("HKEY_USERS\\.DEFAULT\\Software",
+                 {"HideFileExt", "7", reg::RegValue::Type::Integer});
+    doc.setValue("HKEY_USERS\\.DEFAULT\\Software",
+                 {"", "x \"y\" \\ z\r\n", reg::RegValue::Type::Text});
+    doc.setValue("HKEY_USERS\\.DEFAULT\\Software",
+                 {"Negativo", "-2", reg::RegValue::Type::Integer});
     doc.addKey("HKEY_CURRENT_USER\\Vacía");
     const reg::RegDocument back = reg::RegDocument::fromBytes(doc.toBytes());
-    EXPECT_EQ(back.keys(), QStringList({"HKEY_USERS\\.DEFAULT\\Software", "HKEY_CURRENT_USER\\Vacía"}));
+    EXPECT_EQ(back.keys(),
+              QStringList({"HKEY_USERS\\.DEFAULT\\Software", "HKEY_CURRENT_USER\\Vacía"}));
     const auto values = back.values(reg::foldKey("hkey_users\\.default\\SOFTWARE\\"));
     ASSERT_EQ(values.size(), 3);
     EXPECT_EQ(values[0].name, "HideFileExt");
@@ -185,20 +191,20 @@ TEST(RegFile, WrittenValuesParseBackTheSame)
     EXPECT_EQ(values[1].name, "");
     EXPECT_EQ(values[1].text, "x \"y\" \\ z\r\n");
     EXPECT_EQ(values[2].text, "-2");
-    EXPECT_EQ(QString::fromUtf8(doc.toBytes()),
-              "[HKEY_USERS\\.DEFAULT\\Software]\n"
-              "\"HideFileExt\"=dword:00000007\n"
-              "@=\"x \\\"y\\\" \\\\ z\\r\\n\"\n"
-              "\"Negativo\"=dword:fffffffe\n"
-              "\n"
-              "[HKEY_CURRENT_USER\\Vacía]\n");
+    EXPECT_EQ(QString::fromUtf8(doc.toBytes()), "[HKEY_USERS\\.DEFAULT\\Software]\n"
+                                                "\"HideFileExt\"=dword:00000007\n"
+                                                "@=\"x \\\"y\\\" \\\\ z\\r\\n\"\n"
+                                                "\"Negativo\"=dword:fffffffe\n"
+                                                "\n"
+                                                "[HKEY_CURRENT_USER\\Vacía]\n");
 }
 
 // ---- Damaged and foreign stores ----
 
 namespace {
 
-::testing::AssertionResult keepsLinesInOrder(const QStringList &wanted, const QStringList &lines, int allowedMissing)
+::testing::AssertionResult keepsLinesInOrder(const QStringList &wanted, const QStringList &lines,
+                                             int allowedMissing)
 {
     qsizetype at = 0;
     QStringList missing;
@@ -229,7 +235,8 @@ QMap<QString, QString> everyValue(const QByteArray &bytes)
     const reg::RegDocument doc = reg::RegDocument::fromBytes(bytes);
     for (const QString &key : doc.keys())
         for (const reg::RegValue &v : doc.values(reg::foldKey(key)))
-            values.insert(reg::foldKey(key) + "|" + v.name.toCaseFolded(), QString::number(int(v.type)) + ":" + v.text);
+            values.insert(reg::foldKey(key) + "|" + v.name.toCaseFolded(),
+                          QString::number(int(v.type)) + ":" + v.text);
     return values;
 }
 
@@ -274,71 +281,121 @@ TEST_F(RegistryTest, DamagedAndForeignStoresKeepEveryOtherValueAndLineThroughAWr
     struct Case {
         const char *why;
         QByteArray bytes;
-        QStringList reads;     // "Key|name=text" under HKEY_CURRENT_USER\Software; "#name": an integer
-                               // (empty: none), "!name": no such value
-        QString write;         // "Key|name" set to "nuevo"
+        QStringList reads; // "Key|name=text" under HKEY_CURRENT_USER\Software; "#name": an integer
+            // (empty: none), "!name": no such value
+        QString write; // "Key|name" set to "nuevo"
         QByteArray stays = {}; // bytes found as they were after the write
-        int changedLines = 0;  // lines of the file the write replaces
+        int changedLines = 0; // lines of the file the write replaces
         bool written = true;
     };
     const Case cases[] = {
         {"an export with its header and comments",
-         "Windows Registry Editor Version 5.00\r\n\r\n; exportado a mano\r\n[HKEY_CURRENT_USER\\Software\\Verozera]\r\n"
+         "Windows Registry Editor Version 5.00\r\n\r\n; exportado a "
+         "mano\r\n[HKEY_CURRENT_USER\\Software\\Verozera]\r\n"
          "\"Ruta\"=\"/opt/verozera\"\r\n; entre valores\r\n\"Modo\"=\"S\"\r\n",
-         {"Verozera|Ruta=/opt/verozera"}, "Verozera|Modo",
-         "Windows Registry Editor Version 5.00\r\n\r\n; exportado a mano\r\n", 1},
+         {"Verozera|Ruta=/opt/verozera"},
+         "Verozera|Modo",
+         "Windows Registry Editor Version 5.00\r\n\r\n; exportado a mano\r\n",
+         1},
         {"binary and expandable values, one of them over two lines",
-         "[HKEY_CURRENT_USER\\Software\\K]\n\"Binario\"=hex:01,02,03\n\"Largo\"=hex(2):2f,00,6f,00,\\\n"
+         "[HKEY_CURRENT_USER\\Software\\K]\n\"Binario\"=hex:01,02,03\n\"Largo\"=hex(2):2f,00,6f,00,"
+         "\\\n"
          "  70,00,74,00,00,00\n\"Texto\"=\"a\"\n",
-         {"K|Largo=/opt", "K|Binario=", "K|#Binario="}, "K|Texto",
-         "\"Binario\"=hex:01,02,03\n\"Largo\"=hex(2):2f,00,6f,00,\\\n  70,00,74,00,00,00\n", 1},
+         {"K|Largo=/opt", "K|Binario=", "K|#Binario="},
+         "K|Texto",
+         "\"Binario\"=hex:01,02,03\n\"Largo\"=hex(2):2f,00,6f,00,\\\n  70,00,74,00,00,00\n",
+         1},
         {"an expandable value written over replaces its continuation lines too",
-         "[HKEY_CURRENT_USER\\Software\\K]\n\"Largo\"=hex(2):2f,00,\\\n  6f,00,00,00\n\"Texto\"=\"a\"\n",
-         {"K|Texto=a"}, "K|Largo", "\"Texto\"=\"a\"\n", 2},
+         "[HKEY_CURRENT_USER\\Software\\K]\n\"Largo\"=hex(2):2f,00,\\\n  "
+         "6f,00,00,00\n\"Texto\"=\"a\"\n",
+         {"K|Texto=a"},
+         "K|Largo",
+         "\"Texto\"=\"a\"\n",
+         2},
         {"values before the first key belong to none",
-         "\"Suelto\"=\"x\"\n[HKEY_CURRENT_USER\\Software\\K]\n\"A\"=\"1\"\n", {"K|A=1", "K|!Suelto"}, "K|A",
-         "\"Suelto\"=\"x\"\n", 1},
-        {"a text that never ends", "[HKEY_CURRENT_USER\\Software\\K]\n\"Roto\"=\"abc\\\"\n\"Bien\"=\"ok\"\n",
-         {"K|Bien=ok", "K|Roto="}, "K|Bien", "\"Roto\"=\"abc\\\"\n", 1},
+         "\"Suelto\"=\"x\"\n[HKEY_CURRENT_USER\\Software\\K]\n\"A\"=\"1\"\n",
+         {"K|A=1", "K|!Suelto"},
+         "K|A",
+         "\"Suelto\"=\"x\"\n",
+         1},
+        {"a text that never ends",
+         "[HKEY_CURRENT_USER\\Software\\K]\n\"Roto\"=\"abc\\\"\n\"Bien\"=\"ok\"\n",
+         {"K|Bien=ok", "K|Roto="},
+         "K|Bien",
+         "\"Roto\"=\"abc\\\"\n",
+         1},
         {"integers that are none",
-         "[HKEY_CURRENT_USER\\Software\\K]\n\"Malo\"=dword:xyz\n\"Largo\"=dword:123456789\n\"Bueno\"=dword:0000000a\n",
-         {"K|#Bueno=10", "K|#Malo=", "K|#Largo="}, "K|Bueno", "\"Malo\"=dword:xyz\n\"Largo\"=dword:123456789\n", 1},
+         "[HKEY_CURRENT_USER\\Software\\K]\n\"Malo\"=dword:xyz\n\"Largo\"=dword:"
+         "123456789\n\"Bueno\"=dword:0000000a\n",
+         {"K|#Bueno=10", "K|#Malo=", "K|#Largo="},
+         "K|Bueno",
+         "\"Malo\"=dword:xyz\n\"Largo\"=dword:123456789\n",
+         1},
         {"a key header followed by a comment",
-         "[HKEY_CURRENT_USER\\Software\\A]\n\"x\"=\"1\"\n[HKEY_CURRENT_USER\\Software\\B] ; nota\n\"y\"=\"2\"\n",
-         {"B|y=2", "A|!y"}, "A|x", "[HKEY_CURRENT_USER\\Software\\B] ; nota\n\"y\"=\"2\"\n", 1},
+         "[HKEY_CURRENT_USER\\Software\\A]\n\"x\"=\"1\"\n[HKEY_CURRENT_USER\\Software\\B] ; "
+         "nota\n\"y\"=\"2\"\n",
+         {"B|y=2", "A|!y"},
+         "A|x",
+         "[HKEY_CURRENT_USER\\Software\\B] ; nota\n\"y\"=\"2\"\n",
+         1},
         {"a new value goes under its key's header even with a comment after it",
-         "[HKEY_CURRENT_USER\\Software\\A]\n\"x\"=\"1\"\n[HKEY_CURRENT_USER\\Software\\B] ; nota\n\"y\"=\"2\"\n",
-         {"A|x=1", "B|y=2"}, "B|z"},
+         "[HKEY_CURRENT_USER\\Software\\A]\n\"x\"=\"1\"\n[HKEY_CURRENT_USER\\Software\\B] ; "
+         "nota\n\"y\"=\"2\"\n",
+         {"A|x=1", "B|y=2"},
+         "B|z"},
         {"repeated keys and values: the first is read and written",
-         "[HKEY_CURRENT_USER\\Software\\K]\n\"v\"=\"primero\"\n\"V\"=\"segundo\"\n[HKEY_CURRENT_USER\\Software\\k]\n"
+         "[HKEY_CURRENT_USER\\Software\\K]\n\"v\"=\"primero\"\n\"V\"=\"segundo\"\n[HKEY_CURRENT_"
+         "USER\\Software\\k]\n"
          "\"v\"=\"tercero\"\n\"w\"=\"w\"\n",
-         {"K|v=primero", "K|w=w"}, "K|v", "\"V\"=\"segundo\"\n[HKEY_CURRENT_USER\\Software\\k]\n\"v\"=\"tercero\"\n", 1},
+         {"K|v=primero", "K|w=w"},
+         "K|v",
+         "\"V\"=\"segundo\"\n[HKEY_CURRENT_USER\\Software\\k]\n\"v\"=\"tercero\"\n",
+         1},
         {"an export in UTF-16, as the registry editor saves it",
-         utf16le("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Verozera]\r\n"
+         utf16le("Windows Registry Editor Version "
+                 "5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Verozera]\r\n"
                  "\"País\"=\"España\"\r\n\"Modo\"=\"S\"\r\n"),
-         {"Verozera|País=España"}, "Verozera|Modo", {}, 1},
+         {"Verozera|País=España"},
+         "Verozera|Modo",
+         {},
+         1},
         {"one Windows-1252 line in a UTF-8 store",
-         "[HKEY_CURRENT_USER\\Software\\K]\n\"Pa\xC3\xADs\"=\"Espa\xC3\xB1" "a\"\n\"Ciudad\"=\"Logro\xF1o\"\n\"Modo\"=\"S\"\n",
-         {"K|País=España", "K|Ciudad=Logroño"}, "K|Modo", {}, 1},
+         "[HKEY_CURRENT_USER\\Software\\K]\n\"Pa\xC3\xADs\"=\"Espa\xC3\xB1"
+         "a\"\n\"Ciudad\"=\"Logro\xF1o\"\n\"Modo\"=\"S\"\n",
+         {"K|País=España", "K|Ciudad=Logroño"},
+         "K|Modo",
+         {},
+         1},
         {"deletion marks of an export",
-         "[-HKEY_CURRENT_USER\\Software\\Viejo]\n[HKEY_CURRENT_USER\\Software\\K]\n\"Borrado\"=-\n\"Modo\"=\"S\"\n",
-         {"K|Borrado="}, "K|Modo", "[-HKEY_CURRENT_USER\\Software\\Viejo]\n[HKEY_CURRENT_USER\\Software\\K]\n\"Borrado\"=-\n",
+         "[-HKEY_CURRENT_USER\\Software\\Viejo]\n[HKEY_CURRENT_USER\\Software\\K]\n\"Borrado\"=-"
+         "\n\"Modo\"=\"S\"\n",
+         {"K|Borrado="},
+         "K|Modo",
+         "[-HKEY_CURRENT_USER\\Software\\Viejo]\n[HKEY_CURRENT_USER\\Software\\K]\n\"Borrado\"=-\n",
          1},
         {"UTF-16 with a broken character is not written",
-         utf16le("[HKEY_CURRENT_USER\\Software\\K]\r\n\"Modo\"=\"S\"\r\n") + QByteArray("\x00\xD8", 2), {"K|Modo=S"},
-         "K|Modo", {}, 0, false},
+         utf16le("[HKEY_CURRENT_USER\\Software\\K]\r\n\"Modo\"=\"S\"\r\n") +
+             QByteArray("\x00\xD8", 2),
+         {"K|Modo=S"},
+         "K|Modo",
+         {},
+         0,
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         writeAll(user, c.bytes);
-        const QString writtenKey = c.write.section('|', 0, 0), writtenName = c.write.section('|', 1);
+        const QString writtenKey = c.write.section('|', 0, 0),
+                      writtenName = c.write.section('|', 1);
         auto expectReads = [&](bool skipWritten) {
             for (const QString &r : c.reads) {
                 const QString key = r.section('|', 0, 0);
                 QString name = r.section('|', 1).section('=', 0, 0);
                 const QString value = r.section('=', 1);
-                const QString plainName = name.startsWith('!') || name.startsWith('#') ? name.mid(1) : name;
-                if (skipWritten && key == writtenKey && plainName.compare(writtenName, Qt::CaseInsensitive) == 0)
+                const QString plainName =
+                    name.startsWith('!') || name.startsWith('#') ? name.mid(1) : name;
+                if (skipWritten && key == writtenKey &&
+                    plainName.compare(writtenName, Qt::CaseInsensitive) == 0)
                     continue;
                 Registry reader(RootKey::CurrentUser);
                 ASSERT_TRUE(reader.openKeyReadOnly("\\Software\\" + key)) << r.toStdString();
@@ -367,7 +424,8 @@ TEST_F(RegistryTest, DamagedAndForeignStoresKeepEveryOtherValueAndLineThroughAWr
         EXPECT_EQ(r.readString(writtenName), "nuevo");
         expectReads(true);
         const QByteArray after = readAll(user);
-        values.insert(reg::foldKey("HKEY_CURRENT_USER\\Software\\" + writtenKey) + "|" + writtenName.toCaseFolded(),
+        values.insert(reg::foldKey("HKEY_CURRENT_USER\\Software\\" + writtenKey) + "|" +
+                          writtenName.toCaseFolded(),
                       QString::number(int(reg::RegValue::Type::Text)) + ":nuevo");
         EXPECT_EQ(everyValue(after), values);
         EXPECT_TRUE(keepsLinesInOrder(textOfLines(c.bytes), textOfLines(after), c.changedLines));
@@ -379,7 +437,8 @@ TEST_F(RegistryTest, DamagedAndForeignStoresKeepEveryOtherValueAndLineThroughAWr
 
 TEST_F(RegistryTest, AStoreThatCannotBeReadIsNeverReplaced)
 {
-    const QByteArray stored = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Verozera]\n\"Path\"=\"/opt/verozera\"\n\"Flags\"=\"Q\"\n";
+    const QByteArray stored =
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Verozera]\n\"Path\"=\"/opt/verozera\"\n\"Flags\"=\"Q\"\n";
     writeAll(user, stored);
     writeAll(machine, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Verozera]\n\"Modo\"=\"S\"\n");
     ASSERT_TRUE(QFile::setPermissions(user, QFileDevice::WriteOwner));
@@ -388,7 +447,8 @@ TEST_F(RegistryTest, AStoreThatCannotBeReadIsNeverReplaced)
         Registry r(RootKey::LocalMachine);
         ASSERT_TRUE(r.openKey("\\SOFTWARE\\Verozera", false)) << "the machine-wide file has it";
         EXPECT_FALSE(r.writeString("Modo", "M"));
-        EXPECT_EQ(r.errorString(), "No se puede leer el fichero " + user + ": no hay permiso para hacerlo");
+        EXPECT_EQ(r.errorString(),
+                  "No se puede leer el fichero " + user + ": no hay permiso para hacerlo");
         EXPECT_FALSE(r.openKey("\\SOFTWARE\\Otra", true));
         EXPECT_TRUE(r.errorString().contains(user));
         EXPECT_FALSE(r.deleteKey("\\SOFTWARE\\Verozera"));
@@ -416,9 +476,11 @@ TEST_F(RegistryTest, AFullDiskIsReportedWithItsCauseAndChangesNothing)
     const bool written = r.writeString("Modo", "M");
     text::testing::failIniWritesAfter(-1);
     EXPECT_FALSE(written);
-    EXPECT_EQ(r.errorString(), "No se puede escribir el fichero " + user + ": no queda espacio en el disco");
+    EXPECT_EQ(r.errorString(),
+              "No se puede escribir el fichero " + user + ": no queda espacio en el disco");
     EXPECT_EQ(readAll(user), before);
-    EXPECT_EQ(QDir(QFileInfo(user).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{"registro.reg"});
+    EXPECT_EQ(QDir(QFileInfo(user).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"registro.reg"});
 }
 
 TEST_F(RegistryTest, KeyNamesKeepTheirBlanks)
@@ -427,7 +489,8 @@ TEST_F(RegistryTest, KeyNamesKeepTheirBlanks)
     ASSERT_TRUE(r.openKey("\\Software\\Con blanco ", true));
     ASSERT_TRUE(r.writeString("a", "1"));
     ASSERT_TRUE(r.writeString("b", "2"));
-    EXPECT_EQ(readAll(user), "[HKEY_CURRENT_USER\\Software\\Con blanco ]\n\"a\"=\"1\"\n\"b\"=\"2\"\n")
+    EXPECT_EQ(readAll(user),
+              "[HKEY_CURRENT_USER\\Software\\Con blanco ]\n\"a\"=\"1\"\n\"b\"=\"2\"\n")
         << "one key, written once";
     Registry again(RootKey::CurrentUser);
     ASSERT_TRUE(again.openKeyReadOnly("\\Software\\Con blanco "));
@@ -441,7 +504,8 @@ TEST(RegistrySharing, TwoProcessesWritingOneStoreAThousandTimesEachLoseNoValue)
 {
     QTemporaryDir dir;
     const QString store = dir.filePath("registro.reg");
-    const QByteArray untouched = "Windows Registry Editor Version 5.00\n\n; de nadie\n[HKEY_CURRENT_USER\\Software\\Intocable]\n"
+    const QByteArray untouched = "Windows Registry Editor Version 5.00\n\n; de "
+                                 "nadie\n[HKEY_CURRENT_USER\\Software\\Intocable]\n"
                                  "\"Acentos\"=\"áéíóú ñ €\"\n\"Datos\"=hex:00,01\n";
     writeAll(store, untouched);
     const int writes = 1000;
@@ -458,7 +522,8 @@ TEST(RegistrySharing, TwoProcessesWritingOneStoreAThousandTimesEachLoseNoValue)
         ASSERT_TRUE(r.openKeyReadOnly("\\Software\\Prueba\\" + tag));
         int lost = 0;
         for (int i = 1; i <= writes; ++i)
-            lost += r.readString(QStringLiteral("v%1").arg(i)) != QStringLiteral("%1 %2 ñ").arg(tag).arg(i);
+            lost += r.readString(QStringLiteral("v%1").arg(i)) !=
+                    QStringLiteral("%1 %2 ñ").arg(tag).arg(i);
         EXPECT_EQ(lost, 0) << tag.toStdString();
     }
     Registry common(RootKey::CurrentUser);

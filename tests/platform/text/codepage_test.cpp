@@ -18,7 +18,11 @@ TEST(CodePage, EveryByteRoundTripsInBothPages)
 
 TEST(CodePage, SpanishLettersAndSymbols)
 {
-    struct Case { QString text; QByteArray w1252; QByteArray cp850; };
+    struct Case {
+        QString text;
+        QByteArray w1252;
+        QByteArray cp850;
+    };
     const Case cases[] = {
         {u"Ñ"_qs, "\xD1", "\xA5"},
         {u"ñ"_qs, "\xF1", "\xA4"},
@@ -28,7 +32,8 @@ TEST(CodePage, SpanishLettersAndSymbols)
         {u"€"_qs, "\x80", "?"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(text::fromUnicode(c.text, CodePage::Windows1252), c.w1252) << c.text.toStdString();
+        EXPECT_EQ(text::fromUnicode(c.text, CodePage::Windows1252), c.w1252)
+            << c.text.toStdString();
         EXPECT_EQ(text::fromUnicode(c.text, CodePage::Cp850), c.cp850) << c.text.toStdString();
     }
 }

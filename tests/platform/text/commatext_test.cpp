@@ -8,7 +8,10 @@ namespace {
 
 TEST(CommaText, WritesAndReadsBack)
 {
-    struct Case { QStringList items; const char *text; };
+    struct Case {
+        QStringList items;
+        const char *text;
+    };
     const Case cases[] = {
         {{}, ""},
         {{u""_qs}, "\"\""},
@@ -28,13 +31,16 @@ TEST(CommaText, WritesAndReadsBack)
 
 TEST(CommaText, ReadsTheWayListsWereWrittenByHand)
 {
-    struct Case { const char *text; QStringList items; };
+    struct Case {
+        const char *text;
+        QStringList items;
+    };
     const Case cases[] = {
         {"  ", {}},
-        {"a b", {u"a"_qs, u"b"_qs}},             // a blank outside quotes splits
+        {"a b", {u"a"_qs, u"b"_qs}}, // a blank outside quotes splits
         {" a , b ", {u"a"_qs, u"b"_qs}},
-        {"a,", {u"a"_qs, u""_qs}},              // a final comma adds an empty item
-        {"\"abierto", {u"abierto"_qs}},          // no closing quote
+        {"a,", {u"a"_qs, u""_qs}}, // a final comma adds an empty item
+        {"\"abierto", {u"abierto"_qs}}, // no closing quote
         {"\"ab\"cd", {u"ab"_qs, u"cd"_qs}},
         {"a,,b", {u"a"_qs, u""_qs, u"b"_qs}},
     };

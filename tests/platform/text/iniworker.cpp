@@ -24,7 +24,8 @@ int main(int argc, char **argv)
     for (int i = 1; i <= n; ++i) {
         text::IniFile fresh(file);
         text::IniFile &ini = i % 2 ? held : fresh;
-        ini.writeString(section, QStringLiteral("k%1").arg(i), QStringLiteral("%1 %2 ñ").arg(tag).arg(i));
+        ini.writeString(section, QStringLiteral("k%1").arg(i),
+                        QStringLiteral("%1 %2 ñ").arg(tag).arg(i));
         if (i % 7 == 0) {
             ini.writeString(section, QStringLiteral("t%1").arg(i), QStringLiteral("temporal"));
             ini.deleteKey(section, QStringLiteral("t%1").arg(i - 7));

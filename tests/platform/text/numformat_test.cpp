@@ -11,18 +11,23 @@ namespace {
 
 TEST(NumFormat, FixedRoundsTheDecimalTextHalfAwayFromZero)
 {
-    struct Case { double value; int decimals; bool thousands; const char *expected; };
+    struct Case {
+        double value;
+        int decimals;
+        bool thousands;
+        const char *expected;
+    };
     const Case cases[] = {
-        {2.675, 2, false, "2,68"},         // stored as 2.67499999...
-        {1.005, 2, false, "1,01"},         // stored as 1.00499999...
+        {2.675, 2, false, "2,68"}, // stored as 2.67499999...
+        {1.005, 2, false, "1,01"}, // stored as 1.00499999...
         {-1.005, 2, false, "-1,01"},
-        {0.125, 2, false, "0,13"},         // half-even would give 0,12
+        {0.125, 2, false, "0,13"}, // half-even would give 0,12
         {2.5, 0, false, "3"},
         {-2.5, 0, false, "-3"},
         {0.5, 0, false, "1"},
         {0.05, 0, false, "0"},
-        {-0.001, 2, false, "0,00"},        // no "-0,00"
-        {9.995, 2, false, "10,00"},        // the carry runs into the integer part
+        {-0.001, 2, false, "0,00"}, // no "-0,00"
+        {9.995, 2, false, "10,00"}, // the carry runs into the integer part
         {999.9995, 3, true, "1.000,000"},
         {1234567.891, 2, true, "1.234.567,89"},
         {-1234.5, 2, true, "-1.234,50"},
@@ -35,7 +40,8 @@ TEST(NumFormat, FixedRoundsTheDecimalTextHalfAwayFromZero)
         {2.4999994, 6, false, "2,499999"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(text::formatFixed(c.value, c.decimals, c.thousands), QString::fromUtf8(c.expected))
+        EXPECT_EQ(text::formatFixed(c.value, c.decimals, c.thousands),
+                  QString::fromUtf8(c.expected))
             << c.value << " with " << c.decimals;
 }
 
@@ -48,7 +54,11 @@ TEST(NumFormat, NonFiniteValues)
 
 TEST(NumFormat, FormatFloatMasks)
 {
-    struct Case { const char *mask; double value; const char *expected; };
+    struct Case {
+        const char *mask;
+        double value;
+        const char *expected;
+    };
     const Case cases[] = {
         {"0.00", 2.675, "2,68"},
         {"0.000000", 1.5, "1,500000"},
@@ -60,7 +70,7 @@ TEST(NumFormat, FormatFloatMasks)
         {"#,##0.00###", 7, "7,00"},
         {"#,##0.###", 1500, "1.500"},
         {"#,##0.###", 2.5, "2,5"},
-        {"#,##0.", 1663.86, "1.664"},           // a point without places shows no separator
+        {"#,##0.", 1663.86, "1.664"}, // a point without places shows no separator
         {"#,##0.#####", 166.386, "166,386"},
         {"#,##0.#####", 0, "0"},
         {"0.##", 3.1, "3,1"},
@@ -68,12 +78,12 @@ TEST(NumFormat, FormatFloatMasks)
         {"#", 0, ""},
         {"#.##", 0.5, ",5"},
         {"00000", 42, "00042"},
-        {"0", 123456, "123456"},                 // more digits than places
-        {"#,##0.00###' Kg'", 3, "3,00 Kg"},     // quoted text
-        {"#,##0.00### %", 21, "21,00 %"},        // plain text
-        {"0.###;;''", 0, ""},                   // empty zero text
-        {"0.###;;''", -2.5, "-2,5"},            // empty negative section: first one with "-"
-        {"0.###;;''", 0.0001, ""},              // rounds to zero under the first section
+        {"0", 123456, "123456"}, // more digits than places
+        {"#,##0.00###' Kg'", 3, "3,00 Kg"}, // quoted text
+        {"#,##0.00### %", 21, "21,00 %"}, // plain text
+        {"0.###;;''", 0, ""}, // empty zero text
+        {"0.###;;''", -2.5, "-2,5"}, // empty negative section: first one with "-"
+        {"0.###;;''", 0.0001, ""}, // rounds to zero under the first section
         {"0.00;(0.00)", -3.456, "(3,46)"},
         {"0.00;(0.00)", 3.456, "3,46"},
         {"0.00;(0.00);cero", 0, "cero"},
@@ -81,13 +91,17 @@ TEST(NumFormat, FormatFloatMasks)
         {"", 0.5, "0,5"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(text::formatFloat(QString::fromUtf8(c.mask), c.value), QString::fromUtf8(c.expected))
+        EXPECT_EQ(text::formatFloat(QString::fromUtf8(c.mask), c.value),
+                  QString::fromUtf8(c.expected))
             << c.mask << " with " << c.value;
 }
 
 TEST(NumFormat, FloatToStrAndBack)
 {
-    struct Case { double value; const char *text; };
+    struct Case {
+        double value;
+        const char *text;
+    };
     const Case cases[] = {
         {0, "0"},
         {0.1, "0,1"},
@@ -111,19 +125,18 @@ TEST(NumFormat, FloatToStrAndBack)
 
 TEST(NumFormat, StrToFloatRefusesWhatIsNotANumber)
 {
-    struct Case { const char *text; bool ok; double value; };
+    struct Case {
+        const char *text;
+        bool ok;
+        double value;
+    };
     const Case cases[] = {
-        {" 12,5 ", true, 12.5},
-        {"+3", true, 3},
-        {"2.5", true, 2.5},     // a point is taken when there is no comma
-        {"1e3", true, 1000},
-        {"", false, 0},
-        {"abc", false, 0},
-        {"1.234,5", false, 0},  // thousands are not a number here
-        {"1,2,3", false, 0},
-        {"5-", false, 0},
-        {"inf", false, 0},
-        {"nan", false, 0},
+        {" 12,5 ", true, 12.5}, {"+3", true, 3},
+        {"2.5", true, 2.5}, // a point is taken when there is no comma
+        {"1e3", true, 1000},    {"", false, 0},
+        {"abc", false, 0},      {"1.234,5", false, 0}, // thousands are not a number here
+        {"1,2,3", false, 0},    {"5-", false, 0},
+        {"inf", false, 0},      {"nan", false, 0},
         {"1e", false, 0},
     };
     for (const auto &c : cases) {
@@ -135,7 +148,11 @@ TEST(NumFormat, StrToFloatRefusesWhatIsNotANumber)
 
 TEST(NumFormat, FormatSpecifiers)
 {
-    struct Case { const char *fmt; QVariantList args; const char *expected; };
+    struct Case {
+        const char *fmt;
+        QVariantList args;
+        const char *expected;
+    };
     const Case cases[] = {
         {"%s - %s", {QStringLiteral("a"), QStringLiteral("b")}, "a - b"},
         {"%d encontrado(s)", {7}, "7 encontrado(s)"},
@@ -158,11 +175,14 @@ TEST(NumFormat, FormatSpecifiers)
         {"%.3e", {-0.00012345}, "-1,23E-004"},
         {"%g", {0.5}, "0,5"},
         {"%m", {3.5}, "3,50 €"},
-        {"falta %s y %d", {QStringLiteral("uno")}, "falta uno y %d"}, // a missing argument stays visible
+        {"falta %s y %d",
+         {QStringLiteral("uno")},
+         "falta uno y %d"}, // a missing argument stays visible
         {"%z", {1}, "%z"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(text::format(QString::fromUtf8(c.fmt), c.args), QString::fromUtf8(c.expected)) << c.fmt;
+        EXPECT_EQ(text::format(QString::fromUtf8(c.fmt), c.args), QString::fromUtf8(c.expected))
+            << c.fmt;
 }
 
 } // namespace

@@ -24,7 +24,8 @@ protected:
                     {QStringLiteral("F03"), db::FieldType::Date, 8, 0},
                     {QStringLiteral("F04"), db::FieldType::Logical, 1, 0}};
         for (int i = 5; i <= 12; ++i)
-            l.fields.append({QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0')), db::FieldType::Character, 15, 0});
+            l.fields.append({QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0')),
+                             db::FieldType::Character, 15, 0});
         l.indexes = {{QStringLiteral("F01"), QStringLiteral("F01"), false, false}};
         db::createTable(dir.path(), l);
         tabla.setDatabaseName(dir.path());
@@ -87,14 +88,15 @@ TEST_F(ReestructuradorTest, ModifyDropAndAppendAtTheEnd)
 {
     LeerEstructura(tabla, 1, 0);
     ModificarCampo(tabla.fieldByName(QStringLiteral("F05")), QString(), 0, 20, 0); // wider
-    ModificarCampo(tabla.fieldByName(QStringLiteral("F02")), QString(), 0, 0, 3);  // only decimals
+    ModificarCampo(tabla.fieldByName(QStringLiteral("F02")), QString(), 0, 0, 3); // only decimals
     ModificarCampo(tabla.fieldByName(QStringLiteral("F06")), QStringLiteral("NUEVONOM"), 0, 0, 0);
     BorrarCampo(tabla.fieldByName(QStringLiteral("F12"))); // the last one: nothing moves
     BorrarCampo(tabla.fieldByName(QStringLiteral("F07")));
     InsertarCampo(11, QStringLiteral("FIN"), fldDBNUM, 6, 0); // right after the last used field
     Reestructurar(tabla);
     tabla.open();
-    EXPECT_EQ(nombres(), (QStringList{"F01", "F02", "F03", "F04", "F05", "NUEVONOM", "F08", "F09", "F10", "F11", "FIN"}));
+    EXPECT_EQ(nombres(), (QStringList{"F01", "F02", "F03", "F04", "F05", "NUEVONOM", "F08", "F09",
+                                      "F10", "F11", "FIN"}));
     EXPECT_EQ(tabla.fieldByName(QStringLiteral("F05")).size(), 20);
     EXPECT_EQ(tabla.fieldByName(QStringLiteral("F02")).size(), 8);
     EXPECT_EQ(tabla.fieldByName(QStringLiteral("F02")).decimals(), 3);
@@ -107,7 +109,8 @@ TEST_F(ReestructuradorTest, ModifyDropAndAppendAtTheEnd)
 TEST_F(ReestructuradorTest, AddedTagIsBuiltAndMaintained)
 {
     LeerEstructura(tabla, 0, 1);
-    AgregarIndice(QDir(dir.path()).filePath(QStringLiteral("LINEAS.MDX")), QStringLiteral("F05"), 5, fldDBCHAR);
+    AgregarIndice(QDir(dir.path()).filePath(QStringLiteral("LINEAS.MDX")), QStringLiteral("F05"), 5,
+                  fldDBCHAR);
     Reestructurar(tabla);
     tabla.open();
     EXPECT_EQ(tabla.indexNames(), (QStringList{"F01", "F05"}));
