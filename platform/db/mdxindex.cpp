@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -502,6 +503,116 @@ bool TagOrder::contains(quint32 recNo, QByteArrayView record)
             return p.recordNumber() == recNo && p.key() == key;
         checkNotEmpty();
         return false;
+    });
+}
+
+// --- Positions in the order ---------------------------------------------------------------------
+
+bool TagOrder::seekFirst(MdxTag::Position &p)
+{
+    // As first(): from the higher of the range's start and the filter's low bound.
+    const bool fromLow = low_ && (!start_ || tag_.compare(bytes(*low_), bytes(*start_)) > 0);
+    if (fromLow)
+        tag_.seek(p, bytes(*low_), 0);
+    else if (start_)
+        tag_.seek(p, bytes(*start_), startExcluded_ ? std::numeric_limits<quint32>::max() : 0);
+    else
+        tag_.first(p);
+    return p.onEntry() && inRange(p.key());
+}
+
+bool TagOrder::pastEnd(const unsigned char *key) const
+{
+    if (high_ && tag_.compare(key, bytes(*high_)) > 0)
+        return true;
+    if (end_) {
+        const int c = tag_.compare(key, bytes(*end_));
+        if (c > 0 || (c == 0 && endExcluded_))
+            return true;
+    }
+    return false;
+}
+
+std::pair<quint64, quint64> TagOrder::ordinalBounds()
+{
+    MdxTag::Position p;
+    if (!seekFirst(p))
+        return {0, 0};
+    const quint64 from = tag_.countBefore(bytes(p.key()), p.recordNumber());
+    // Keys only grow from the first entry on: the order ends before the first key past the lower
+    // of the range's end and the filter's high bound.
+    const bool fromHigh = high_ && (!end_ || tag_.compare(bytes(*high_), bytes(*end_)) < 0);
+    const std::optional<QByteArray> &bound = fromHigh ? high_ : end_;
+    quint64 to = 0;
+    if (bound) {
+        const bool excluded = !fromHigh && endExcluded_;
+        to = tag_.countBefore(bytes(*bound), excluded ? 0 : std::numeric_limits<quint32>::max());
+    } else {
+        to = tag_.entryCount();
+    }
+    return {from, std::max(from, to)};
+}
+
+quint32 TagOrder::ordinal(quint32 recNo, QByteArrayView record,
+                          const std::function<bool(const QByteArray &key)> &accepts)
+{
+    return guarded([&] {
+        const QByteArray key = keyOf(record);
+        if (!accepts) {
+            const auto [from, to] = ordinalBounds();
+            const quint64 at = std::clamp(tag_.countBefore(bytes(key), recNo), from, to);
+            return quint32(at - from);
+        }
+        MdxTag::Position p;
+        if (!seekFirst(p))
+            return quint32(0);
+        quint32 n = 0;
+        QByteArray k(tag_.keyLength(), '\0');
+        tag_.scan(p, [&](const unsigned char *found, quint32 r) {
+            if (pastEnd(found))
+                return false;
+            const int c = tag_.compare(found, bytes(key));
+            if (c > 0 || (c == 0 && r >= recNo))
+                return false;
+            std::memcpy(k.data(), found, size_t(k.size()));
+            if (accepts(k))
+                ++n;
+            return true;
+        });
+        return n;
+    });
+}
+
+quint32 TagOrder::atOrdinal(quint32 n, const std::function<bool(const QByteArray &key)> &accepts)
+{
+    return guarded([&] {
+        if (!accepts) {
+            const auto [from, to] = ordinalBounds();
+            if (quint64(n) >= to - from)
+                return quint32(0);
+            tag_.seekOrdinal(pos_, from + n);
+            return here();
+        }
+        MdxTag::Position p;
+        if (!seekFirst(p))
+            return quint32(0);
+        quint32 seen = 0;
+        quint32 found = 0;
+        QByteArray k(tag_.keyLength(), '\0');
+        tag_.scan(p, [&](const unsigned char *key, quint32 r) {
+            if (pastEnd(key))
+                return false;
+            std::memcpy(k.data(), key, size_t(k.size()));
+            if (!accepts(k))
+                return true;
+            if (seen++ < n)
+                return true;
+            found = r;
+            return false;
+        });
+        if (found)
+            tag_.seek(pos_, bytes(k), found);
+        return found;
     });
 }
 

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace db {
 
@@ -110,6 +111,14 @@ public:
     QByteArray keyOf(QByteArrayView record) const;
     // Entries of the order (whose keys pass accepts, when given), counted on the tag alone.
     quint32 count(const std::function<bool(const QByteArray &key)> &accepts);
+    // Positions in the order: how many entries of the order (whose keys pass accepts, when given)
+    // come before the entry of recNo, whose bytes are record (an entry no longer there counts
+    // from where it would stand). Without accepts the tag's block counts answer, reading no
+    // record and no key; with it, the keys before the entry are walked.
+    quint32 ordinal(quint32 recNo, QByteArrayView record, const std::function<bool(const QByteArray &key)> &accepts);
+    // The record with n entries of the order (passing accepts) before it; 0 when the order holds
+    // n or fewer. The order then stands there, so next() from that record costs no search.
+    quint32 atOrdinal(quint32 n, const std::function<bool(const QByteArray &key)> &accepts);
 
     quint32 first() override;
     quint32 last() override;
@@ -120,6 +129,12 @@ public:
 
 private:
     quint32 here();
+    // Puts p on the order's first entry (range and bounds applied); false when there is none.
+    bool seekFirst(MdxTag::Position &p);
+    // True when a key lies past the order's upper range end or bound.
+    bool pastEnd(const unsigned char *key) const;
+    // The tag ordinals of the order's first entry and of the place after its last (equal: empty).
+    std::pair<quint64, quint64> ordinalBounds();
     void checkEntry();
     void checkNotEmpty();
     // Runs a walk of the tag; when it meets a damaged block or header or an entry that does not

@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -86,6 +87,17 @@ public:
     bool isEmpty();
     // Throws IndexCorrupt for this tag's index, naming what was found.
     [[noreturn]] void reportDamage(const QString &what) const;
+
+    // Ordinal positions (mdxrank.cpp), from the entry counts of the blocks. The count under each
+    // block is kept while the tag does not change, so once counted, a position costs one walk from
+    // the root; the first call after a change reads every block left of the position (or every
+    // block, for the total).
+    // How many entries come before (key, recno); recno 0: before every entry of that key.
+    quint64 countBefore(const unsigned char *key, quint32 recno = 0);
+    // To the entry with n entries before it; off the end (false) when the tag holds n or fewer.
+    bool seekOrdinal(Position &pos, quint64 n);
+    // Entries under the root: count(), from the kept block counts.
+    quint64 entryCount();
     // Checks the tree: block layout, equal leaf depth, entries in strictly increasing order,
     // separators equal to the last key of their child, no block reached twice. Returns the
     // problems found (empty: sound) and the entries in order through *entries when given.
@@ -118,6 +130,8 @@ private:
     void build(const std::vector<std::pair<QByteArray, quint32>> &sorted);
     void freeTree();
     void changed();
+    // Entries under the block at page (depth levels below the root), from the kept counts.
+    quint64 subtreeCount(quint32 page, size_t depth);
 
     MdxFile &file_;
     quint32 headerPage_;
@@ -132,6 +146,8 @@ private:
     quint32 sizePages_ = 0;
     quint64 version_ = 1;
     bool dropped_ = false;
+    std::unordered_map<quint32, quint64> subtreeCounts_; // by page, valid for countsVersion_
+    quint64 countsVersion_ = 0;
 };
 
 } // namespace db

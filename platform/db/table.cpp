@@ -7,6 +7,7 @@
 #include "platform/db/journal.h"
 #include "platform/db/mdxindex.h"
 #include "platform/db/order.h"
+#include "platform/db/recordranks.h"
 #include "platform/db/tablefile.h"
 
 #include <algorithm>
@@ -179,6 +180,7 @@ void Table::close()
     order_.reset();
     tagOrder_ = nullptr;
     index_.reset();
+    ranks_.reset();
     filter_ = nullptr;
     recordFilter_ = nullptr;
     fields_.clear();

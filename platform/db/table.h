@@ -37,6 +37,7 @@
 
 namespace db {
 
+class LiveRecordRanks;
 class ProductionIndex;
 class RecordOrder;
 class TableFile;
@@ -126,6 +127,19 @@ public:
     void gotoBookmark(const Bookmark &bookmark);
     // Records in the view (deleted ones not counted).
     quint32 recordCount();
+    // The position of the current record in the view's order, from 1 (recordCount() for the
+    // last); 0 with no current record or in Insert. A current record that left the view (deleted
+    // or changed by another process) gives the position it would hold. Costs (tableposition.cpp):
+    // on a tag, with or without a range, from the block counts of the tag (no record read; the
+    // first call after a change of the index reads the tag's blocks once); with a filter decided
+    // on the tag's keys, a walk of the keys before it; in record-number order, from the live
+    // records counted per run of record numbers (read once, then kept in step by the writes);
+    // with any other filter or order, a walk of the records before it.
+    quint32 seqNo();
+    // Goes to the record at that position of the view (from 1), at the cost seqNo() says; false,
+    // without moving, when the view holds fewer records (or for 0). After-scroll and the
+    // listeners hear the move as any other.
+    bool setSeqNo(quint32 position);
     // Reads the current record again from the file (changes other cursors posted).
     void refresh();
     // True when another cursor, process or group of writes holds the lock of the current record
@@ -283,6 +297,10 @@ private:
     void checkWalkLength(quint32 steps) const;
     quint32 forwardFrom(quint32 recNo);
     quint32 backwardFrom(quint32 recNo);
+    // The position of recNo among the visible records of the view, walking the order from its
+    // first record (tableposition.cpp).
+    quint32 walkedSeqNo(quint32 recNo);
+    LiveRecordRanks &liveRanks();
     void load(quint32 recNo);
     void loadNone();
     void calculate();
@@ -322,6 +340,7 @@ private:
     std::function<bool(QByteArrayView)> filter_; // what visible() applies: both below
     std::function<bool(QByteArrayView)> recordFilter_; // set by setRecordFilter
     std::shared_ptr<ProductionIndex> index_;
+    std::unique_ptr<LiveRecordRanks> ranks_; // made by the first seqNo in record order
     TagOrder *tagOrder_ = nullptr; // order_ when a tag is active
     QString indexName_;
     QString filterText_;

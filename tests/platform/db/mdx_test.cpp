@@ -200,6 +200,25 @@ TEST(MdxFile, StaysInStepWithAModelThroughRandomChanges)
                 EXPECT_EQ(pos.recordNumber(), firstOfKey->second);
                 EXPECT_TRUE(tag.contains(k));
             }
+            // Ordinal positions from the block counts, which the changes of the batch must
+            // not leave stale.
+            ASSERT_EQ(tag.entryCount(), want.size()) << tag.name().toStdString();
+            for (int probe = 0; probe < 20 && !want.empty(); ++probe) {
+                const size_t i = static_cast<size_t>(rng.bounded(static_cast<int>(want.size())));
+                const auto *k = reinterpret_cast<const unsigned char *>(want[i].first.constData());
+                ASSERT_EQ(tag.countBefore(k, want[i].second), i) << tag.name().toStdString();
+                const auto firstOfKey = std::find_if(want.begin(), want.end(), [&](const auto &e) { return e.first == want[i].first; });
+                EXPECT_EQ(tag.countBefore(k), static_cast<quint64>(firstOfKey - want.begin()));
+                ASSERT_TRUE(tag.seekOrdinal(pos, i));
+                EXPECT_EQ(pos.recordNumber(), want[i].second);
+                EXPECT_EQ(pos.key(), want[i].first);
+                // A position found by its ordinal walks on like any other.
+                if (i + 1 < want.size()) {
+                    ASSERT_TRUE(tag.next(pos));
+                    EXPECT_EQ(pos.recordNumber(), want[i + 1].second);
+                }
+            }
+            EXPECT_FALSE(tag.seekOrdinal(pos, want.size()));
         }
         ASSERT_EQ(mdx->check(m.scan()), QStringList()) << "batch " << batch;
     }
