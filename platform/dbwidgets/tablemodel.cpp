@@ -1,0 +1,432 @@
+#include "platform/dbwidgets/tablemodel.h"
+
+#include "platform/db/error.h"
+#include "platform/dbwidgets/datasource.h"
+
+#include <QBrush>
+
+namespace db {
+
+namespace {
+
+// The mark of the current row in the indicator column.
+const QString kIndicator = QStringLiteral("\u25B6");
+
+} // namespace
+
+TableModel::TableModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    timer_.setInterval(2000);
+    connect(&timer_, &QTimer::timeout, this, [this] { revalidate(); });
+}
+
+TableModel::~TableModel()
+{
+    if (table_)
+        table_->removeListener(this);
+    closeReader();
+}
+
+void TableModel::setTable(Table *table)
+{
+    if (table == table_)
+        return;
+    if (table_)
+        table_->removeListener(this);
+    table_ = table;
+    if (table_)
+        table_->addListener(this);
+    rebuild();
+}
+
+void TableModel::setFieldNames(const QStringList &names)
+{
+    columns_ = names;
+    rebuild();
+}
+
+void TableModel::setColumnTitle(int column, const QString &title)
+{
+    titles_.insert(column, title);
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void TableModel::setCellFormatter(CellFormatter formatter)
+{
+    formatter_ = std::move(formatter);
+    pages_.clear();
+    if (rows_ > 0 && !shown_.isEmpty())
+        emit dataChanged(index(0, 0), index(rows_ - 1, int(shown_.size()) - 1));
+}
+
+void TableModel::setRefreshInterval(int ms)
+{
+    timer_.setInterval(ms);
+    if (ms <= 0)
+        timer_.stop();
+    else if (reader_.isOpen())
+        timer_.start();
+}
+
+QString TableModel::fieldNameAt(int column) const
+{
+    return column >= 0 && column < shown_.size() ? shown_[column] : QString();
+}
+
+TableModel::ViewDef TableModel::viewOf(const Table &t) const
+{
+    ViewDef v;
+    v.open = t.isOpen();
+    if (!v.open)
+        return v;
+    v.folder = t.databaseName();
+    v.name = t.tableName();
+    v.tag = t.indexName();
+    v.filter = t.filter();
+    v.filtered = t.filtered();
+    return v;
+}
+
+bool TableModel::viewChanged() const
+{
+    return (table_ ? viewOf(*table_) : ViewDef()) != view_;
+}
+
+void TableModel::closeReader()
+{
+    timer_.stop();
+    if (observed_) {
+        observed_->removeObserver(this);
+        observed_ = nullptr;
+    }
+    reader_.close();
+}
+
+void TableModel::rebuild()
+{
+    beginResetModel();
+    closeReader();
+    pages_.clear();
+    rows_ = 0;
+    shown_.clear();
+    dirty_ = false;
+    view_ = table_ ? viewOf(*table_) : ViewDef();
+    if (view_.open) {
+        try {
+            reader_.setDatabaseName(view_.folder);
+            reader_.setTableName(view_.name);
+            reader_.setCodePage(table_->codePage());
+            reader_.setIndexName(view_.tag);
+            reader_.setFilter(view_.filter);
+            reader_.setFiltered(view_.filtered);
+            reader_.setReadOnly(true);
+            reader_.open();
+            observed_ = &reader_.tableFile();
+            observed_->addObserver(this);
+            if (columns_.isEmpty()) {
+                for (int i = 0; i < reader_.fieldCount(); ++i)
+                    shown_ << reader_.field(i).name();
+            } else {
+                shown_ = columns_;
+            }
+            rows_ = int(reader_.recordCount());
+            counter_ = observed_->changeCounter();
+            fileCount_ = observed_->recordCount();
+            if (timer_.interval() > 0)
+                timer_.start();
+        } catch (...) {
+            closeReader();
+            rows_ = 0;
+            failed(std::current_exception());
+        }
+    }
+    endResetModel();
+    current_ = -1;
+    updateCurrent();
+    emit refreshed();
+}
+
+void TableModel::refresh()
+{
+    dirty_ = false;
+    if (!reader_.isOpen())
+        return;
+    int rows = 0;
+    try {
+        rows = int(reader_.recordCount());
+        counter_ = observed_->changeCounter();
+        fileCount_ = observed_->recordCount();
+    } catch (...) {
+        failed(std::current_exception());
+        return;
+    }
+    pages_.clear();
+    if (rows > rows_) {
+        beginInsertRows(QModelIndex(), rows_, rows - 1);
+        rows_ = rows;
+        endInsertRows();
+    } else if (rows < rows_) {
+        beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+        rows_ = rows;
+        endRemoveRows();
+    }
+    if (rows_ > 0 && !shown_.isEmpty()) {
+        emit dataChanged(index(0, 0), index(rows_ - 1, int(shown_.size()) - 1));
+        emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+    }
+    updateCurrent();
+    emit refreshed();
+}
+
+void TableModel::revalidate()
+{
+    if (viewChanged()) {
+        rebuild();
+        return;
+    }
+    if (!reader_.isOpen())
+        return;
+    try {
+        observed_->revalidate();
+    } catch (const EngineError &e) {
+        if (e.code() != ErrorCode::RecordLocked) // a writer of another workstation: next time
+            failed(std::current_exception());
+        return;
+    }
+    if (dirty_ || counter_ != observed_->changeCounter() || fileCount_ != observed_->recordCount())
+        refresh();
+}
+
+void TableModel::scheduleRefresh()
+{
+    if (refreshQueued_)
+        return;
+    refreshQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refreshQueued_ = false;
+        if (dirty_)
+            refresh();
+    });
+}
+
+void TableModel::failed(std::exception_ptr failure) const
+{
+    if (reporting_)
+        return;
+    reporting_ = true;
+    // Never from inside a paint or a write: the reporter may show a message box.
+    QTimer::singleShot(0, const_cast<TableModel *>(this), [this, failure] {
+        reportControlError(failure);
+        reporting_ = false;
+    });
+}
+
+// --- The window's cursor ------------------------------------------------------------------------
+
+void TableModel::fieldChanged(Field &) {}
+
+void TableModel::recordChanged(Table &)
+{
+    if (viewChanged()) {
+        rebuild();
+        return;
+    }
+    if (dirty_)
+        refresh();
+    updateCurrent();
+}
+
+void TableModel::tableDestroyed(Table &)
+{
+    table_ = nullptr;
+    rebuild();
+}
+
+void TableModel::afterWrite(TableFile &, quint32, QByteArrayView, QByteArrayView)
+{
+    // Inside the write: only noted here, read when the write is over.
+    dirty_ = true;
+    scheduleRefresh();
+}
+
+void TableModel::updateCurrent()
+{
+    int row = -1;
+    if (table_ && table_->isOpen() && table_->state() != Table::State::Insert && table_->recNo() != 0 &&
+        reader_.isOpen()) {
+        try {
+            row = int(table_->seqNo()) - 1;
+        } catch (...) {
+            failed(std::current_exception());
+            row = -1;
+        }
+        if (row >= rows_)
+            row = rows_ - 1;
+    }
+    if (row == current_)
+        return;
+    const int old = current_;
+    current_ = row;
+    if (old >= 0 && old < rows_)
+        emit headerDataChanged(Qt::Vertical, old, old);
+    if (row >= 0)
+        emit headerDataChanged(Qt::Vertical, row, row);
+    emit currentRowChanged(row);
+}
+
+bool TableModel::setCurrentRow(int row)
+{
+    if (!table_ || !table_->isOpen() || row < 0 || row >= rows_)
+        return false;
+    const quint32 recNo = recNoAt(row);
+    if (recNo != 0) {
+        try {
+            table_->setRecNo(recNo);
+            return true;
+        } catch (const EngineError &e) {
+            if (e.code() != ErrorCode::RecordNotFound)
+                throw;
+        }
+    }
+    return table_->setSeqNo(quint32(row) + 1);
+}
+
+// --- Rows ---------------------------------------------------------------------------------------
+
+void TableModel::fillRow(Row &row) const
+{
+    row.recNo = reader_.recNo();
+    row.cells.assign(size_t(shown_.size()), CellText());
+    for (qsizetype c = 0; c < shown_.size(); ++c) {
+        Field *f = reader_.findField(shown_[c]);
+        if (!f)
+            continue;
+        CellText &cell = row.cells[size_t(c)];
+        try {
+            if (formatter_) {
+                formatter_(*f, cell);
+            } else {
+                cell.text = f->displayText();
+                cell.rightAligned = f->type() == FieldType::Numeric || f->type() == FieldType::Float;
+            }
+        } catch (...) {
+            cell = CellText();
+            failed(std::current_exception());
+        }
+    }
+}
+
+TableModel::Page &TableModel::loadPage(int number) const
+{
+    Page page;
+    page.number = number;
+    try {
+        if (reader_.setSeqNo(quint32(number) * kPageRows + 1)) {
+            for (int i = 0; i < kPageRows; ++i) {
+                Row row;
+                fillRow(row);
+                page.rows.push_back(std::move(row));
+                reader_.next();
+                if (reader_.eof())
+                    break;
+            }
+        }
+    } catch (...) {
+        failed(std::current_exception());
+    }
+    pages_.push_front(std::move(page));
+    if (pages_.size() > kPagesKept)
+        pages_.pop_back();
+    return pages_.front();
+}
+
+const TableModel::Row *TableModel::rowAt(int row) const
+{
+    if (row < 0 || row >= rows_ || !reader_.isOpen())
+        return nullptr;
+    const int number = row / kPageRows;
+    auto it = pages_.begin();
+    while (it != pages_.end() && it->number != number)
+        ++it;
+    Page *page = nullptr;
+    if (it == pages_.end()) {
+        page = &loadPage(number);
+    } else {
+        if (it != pages_.begin())
+            pages_.splice(pages_.begin(), pages_, it);
+        page = &pages_.front();
+    }
+    const size_t at = size_t(row % kPageRows);
+    return at < page->rows.size() ? &page->rows[at] : nullptr;
+}
+
+quint32 TableModel::recNoAt(int row)
+{
+    const Row *r = rowAt(row);
+    return r ? r->recNo : 0;
+}
+
+Table *TableModel::recordAt(int row)
+{
+    const quint32 recNo = recNoAt(row);
+    if (recNo == 0)
+        return nullptr;
+    try {
+        reader_.setRecNo(recNo);
+        return &reader_;
+    } catch (const EngineError &) {
+        return nullptr; // gone since its page was read
+    }
+}
+
+// --- QAbstractTableModel ------------------------------------------------------------------------
+
+int TableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : rows_;
+}
+
+int TableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(shown_.size());
+}
+
+QVariant TableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ForegroundRole &&
+        role != Qt::TextAlignmentRole)
+        return QVariant();
+    const Row *row = rowAt(index.row());
+    if (!row || index.column() < 0 || size_t(index.column()) >= row->cells.size())
+        return QVariant();
+    const CellText &cell = row->cells[size_t(index.column())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return cell.text;
+    case Qt::ForegroundRole:
+        return cell.color.isValid() ? QVariant(QBrush(cell.color)) : QVariant();
+    default:
+        return int((cell.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+}
+
+QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical)
+        return section == current_ ? kIndicator : QString();
+    if (section < 0 || section >= shown_.size())
+        return QVariant();
+    return titles_.value(section, shown_[section]);
+}
+
+Qt::ItemFlags TableModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+} // namespace db

@@ -1,0 +1,194 @@
+// The table model: rows in the cursor's order read page by page, the row of the cursor both ways,
+// and freshness after this process's writes and another workstation's.
+#include "platform/dbwidgets/tablemodel.h"
+
+#include "tests/comun/aplicacion_widgets.h"
+#include "tests/platform/db/dbtest.h"
+#include "tests/platform/db/worker.h"
+
+#include "platform/db/error.h"
+#include "platform/dbwidgets/datasource.h"
+
+#include <QSignalSpy>
+#include <QTableView>
+
+using namespace dbtest;
+using db::Table;
+using db::TableModel;
+
+namespace {
+
+class ModeloTabla : public DbTest {
+protected:
+    // CLIENTE with a tag on CODIGO and n records whose codes run backwards, so record order and
+    // tag order differ.
+    void fill(int n)
+    {
+        AplicacionDeWidgets();
+        db::TableLayout layout = clientLayout();
+        layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
+        openNew(t, layout);
+        for (int i = 0; i < n; ++i) {
+            t.append();
+            t.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::number(n - i).rightJustified(6, u'0'));
+            t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Cliente %1").arg(n - i));
+            t.fieldByName(QStringLiteral("SALDO")).setAsFloat(i * 1.5);
+            t.post();
+        }
+        t.setIndexName(QStringLiteral("CODIGO"));
+        t.first();
+    }
+
+    QString cell(const TableModel &m, int row, int col)
+    {
+        return m.data(m.index(row, col)).toString();
+    }
+
+    Table t;
+};
+
+} // namespace
+
+TEST_F(ModeloTabla, RowsFollowTheCursorsOrderReadAPageAtATime)
+{
+    fill(500);
+    TableModel m;
+    m.setTable(&t);
+    ASSERT_EQ(m.rowCount(), 500);
+    EXPECT_EQ(m.columnCount(), t.fieldCount());
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("NOMBRE"));
+    // Rows far apart, as a view that jumps would ask for them.
+    for (int row : {0, 63, 64, 250, 499, 130}) {
+        EXPECT_EQ(cell(m, row, 0), QString::number(row + 1).rightJustified(6, u'0')) << row;
+        EXPECT_EQ(m.recNoAt(row), quint32(500 - row)) << row;
+    }
+    EXPECT_FALSE(m.data(m.index(600, 0)).isValid());
+    // Numbers right, texts left.
+    EXPECT_EQ(m.data(m.index(0, 2), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+    EXPECT_EQ(m.data(m.index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
+    // Chosen fields and a formatter.
+    m.setFieldNames({QStringLiteral("NOMBRE"), QStringLiteral("CODIGO")});
+    m.setCellFormatter([](db::Field &f, TableModel::CellText &c) {
+        c.text = f.asString().toUpper();
+        c.color = Qt::red;
+    });
+    EXPECT_EQ(m.columnCount(), 2);
+    EXPECT_EQ(cell(m, 9, 0), QStringLiteral("CLIENTE 10"));
+    EXPECT_EQ(m.data(m.index(9, 0), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    // The reader stands on the row asked for.
+    db::Table *r = m.recordAt(42);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("000043"));
+}
+
+TEST_F(ModeloTabla, TheCurrentRowFollowsTheCursorBothWays)
+{
+    fill(300);
+    TableModel m;
+    QSignalSpy cambios(&m, &TableModel::currentRowChanged);
+    m.setTable(&t);
+    EXPECT_EQ(m.currentRow(), 0);
+    t.last();
+    EXPECT_EQ(m.currentRow(), 299);
+    ASSERT_TRUE(t.findKey({QStringLiteral("000150")}));
+    EXPECT_EQ(m.currentRow(), 149);
+    EXPECT_EQ(m.headerData(149, Qt::Vertical).toString().isEmpty(), false); // the indicator
+    EXPECT_TRUE(m.headerData(148, Qt::Vertical).toString().isEmpty());
+    EXPECT_FALSE(cambios.isEmpty());
+    ASSERT_TRUE(m.setCurrentRow(200));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("000201"));
+    EXPECT_EQ(m.currentRow(), 200);
+    EXPECT_FALSE(m.setCurrentRow(300));
+    // A new view: record order.
+    t.setIndexName(QString());
+    EXPECT_EQ(m.currentRow(), 0);
+    EXPECT_EQ(cell(m, 0, 0), QStringLiteral("000300"));
+    t.append();
+    EXPECT_EQ(m.currentRow(), -1); // a new record has no row yet
+    t.cancel();
+    t.close();
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_EQ(m.currentRow(), -1);
+}
+
+TEST_F(ModeloTabla, WritesOfThisProcessReachTheRowsFromTheEventLoopOrAtTheCursorsNextMove)
+{
+    fill(100);
+    TableModel m;
+    m.setTable(&t);
+    EXPECT_EQ(cell(m, 0, 1), QStringLiteral("Cliente 1"));
+    Table otro;
+    otro.setDatabaseName(folder());
+    otro.setTableName(QStringLiteral("CLIENTE"));
+    otro.open();
+    otro.setIndexName(QStringLiteral("CODIGO"));
+    ASSERT_TRUE(otro.findKey({QStringLiteral("000001")}));
+    otro.edit();
+    otro.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Cambiado"));
+    otro.post();
+    addClient(otro, QStringLiteral("000000"), QStringLiteral("Nuevo"));
+    QSignalSpy filas(&m, &TableModel::rowsInserted);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.rowCount(), 101);
+    EXPECT_EQ(filas.size(), 1);
+    EXPECT_EQ(cell(m, 0, 1), QStringLiteral("Nuevo"));
+    EXPECT_EQ(cell(m, 1, 1), QStringLiteral("Cambiado"));
+    // The window's own cursor deletes: heard at once, and its row is where it now stands.
+    ASSERT_TRUE(t.findKey({QStringLiteral("000050")}));
+    t.deleteRecord();
+    EXPECT_EQ(m.rowCount(), 100);
+    EXPECT_EQ(cell(m, m.currentRow(), 0), t.fieldByName(QStringLiteral("CODIGO")).asString());
+}
+
+TEST_F(ModeloTabla, AnotherWorkstationsAppendsAreSeenOnRevalidation)
+{
+    fill(50);
+    TableModel m;
+    m.setRefreshInterval(0);
+    m.setTable(&t);
+    {
+        Worker w({QStringLiteral("append"), folder(), QStringLiteral("CLIENTE"), QStringLiteral("5"),
+                  QStringLiteral("X")});
+        w.finish();
+    }
+    EXPECT_EQ(m.rowCount(), 50); // nothing is read until asked
+    m.revalidate();
+    EXPECT_EQ(m.rowCount(), 55);
+    EXPECT_EQ(cell(m, 50, 0), QStringLiteral("X1"));
+    EXPECT_EQ(cell(m, 54, 0), QStringLiteral("X5"));
+    // The timer does the same.
+    m.setRefreshInterval(20);
+    {
+        Worker w({QStringLiteral("append"), folder(), QStringLiteral("CLIENTE"), QStringLiteral("1"),
+                  QStringLiteral("Y")});
+        w.finish();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m.rowCount(), 56, 5000);
+}
+
+TEST_F(ModeloTabla, AViewJumpsToTheMiddleAndTheEndOfALargeTable)
+{
+    AplicacionDeWidgets();
+    db::TableLayout layout = clientLayout();
+    layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
+    openNew(t, layout);
+    for (int i = 0; i < 20000; ++i) {
+        t.append();
+        t.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::number(i).rightJustified(6, u'0'));
+        t.post();
+    }
+    t.setIndexName(QStringLiteral("CODIGO"));
+    TableModel m;
+    m.setTable(&t);
+    QTableView vista;
+    vista.setModel(&m);
+    vista.resize(400, 300);
+    ASSERT_TRUE(MostrarActiva(&vista));
+    vista.scrollTo(m.index(10000, 0), QAbstractItemView::PositionAtTop);
+    vista.grab();
+    EXPECT_EQ(vista.indexAt(QPoint(5, 5)).row(), 10000);
+    EXPECT_EQ(cell(m, 10000, 0), QStringLiteral("010000"));
+    vista.scrollToBottom();
+    vista.grab();
+    EXPECT_EQ(cell(m, 19999, 0), QStringLiteral("019999"));
+}
