@@ -1,6 +1,7 @@
 #include "core/tallasycolores.h"
 
 #include "core/estado.h"
+#include "core/reloj.h"
 #include "core/textos.h"
 
 namespace {
@@ -75,4 +76,110 @@ QString SiguienteCodigoAlfanumerico(const QString &codigo)
             resultado[i] = u'A';
     }
     return resultado;
+}
+
+TColor ValorColor(const QString &codigo)
+{
+    const QString normal = NormalizarColor(codigo);
+    if (normal == ColorGenerico)
+        return 0xFFFFFF;
+    bool ok = false;
+    const uint valor = normal.mid(1).toUInt(&ok, 16);
+    return ok ? TColor(valor) : 0;
+}
+
+void DecodificarColor(const QString &codigo, int &patron, TColor &primero, TColor &segundo)
+{
+    primero = segundo = 0;
+    if (codigo.left(7) == ColorGenerico) {
+        patron = 0;
+        primero = 0xFFFFFF;
+        return;
+    }
+    const QString c = codigo.left(7).leftJustified(7, u' ');
+    patron = c[0].unicode() - u'0';
+    if (patron == 0) {
+        primero = ValorColor(c);
+        return;
+    }
+    const auto nibbles = [&](int desde) {
+        return QStringLiteral("0") + c[desde] + u'0' + c[desde + 1] + u'0' + c[desde + 2] + u'0';
+    };
+    primero = ValorColor(nibbles(1));
+    segundo = ValorColor(nibbles(4));
+}
+
+TColor ColorComplementario(const QString &digitos)
+{
+    TColor valor = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QChar c = i < digitos.size() ? digitos[i].toUpper() : QChar(u'0');
+        const int d = DigitoHex(c) ? (c <= u'9' ? c.unicode() - u'0' : c.unicode() - u'A' + 10) : 0;
+        valor = (valor << 8) | ((15 - d) << 4);
+    }
+    return valor;
+}
+
+namespace {
+
+// One order of LeerLoteCaducidad with the date at the start (alFinal false) or at the end.
+bool LeerConOrden(const QString &texto, const QString &orden, bool alFinal, TRejillaLotes *rejilla,
+                  QString &lote, int maxLote, QDate &caducidad)
+{
+    const int largo = orden.contains(u'A') ? 8 : 6;
+    if (texto.size() < largo)
+        return false;
+    const QString fecha = alFinal ? texto.right(largo) : texto.left(largo);
+    QString resto = (alFinal ? texto.left(texto.size() - largo) : texto.mid(largo)).trimmed();
+    if (resto.isEmpty())
+        resto = fecha;
+    QString dia, mes, anio;
+    int desde = 0;
+    for (QChar letra : orden) {
+        switch (letra.unicode()) {
+        case u'A':
+            anio = fecha.mid(desde, 4);
+            desde += 4;
+            break;
+        case u'a':
+            anio = QString::number(Hoy().year()).left(2) + fecha.mid(desde, 2);
+            desde += 2;
+            break;
+        case u'd':
+            dia = fecha.mid(desde, 2);
+            desde += 2;
+            break;
+        default: // 'm'
+            mes = fecha.mid(desde, 2);
+            desde += 2;
+        }
+    }
+    if (rejilla)
+        return rejilla->ElegirEntradaLista(QStringLiteral("%1 (%2/%3/%4)").arg(resto, dia, mes, anio));
+    // A part that is not a number reads as 0, which no date has.
+    const QDate leida(anio.toInt(), mes.toInt(), dia.toInt());
+    if (!leida.isValid())
+        return false;
+    const qint64 dias = Hoy().daysTo(leida);
+    if (dias <= -30 || dias >= 3653)
+        return false;
+    lote = resto.left(10).toUpper().left(qMax(0, maxLote));
+    caducidad = leida;
+    return true;
+}
+
+} // namespace
+
+bool LeerLoteCaducidad(const QString &texto, TRejillaLotes *rejilla, QString &lote, int maxLote,
+                       QDate &caducidad)
+{
+    lote.clear();
+    caducidad = QDate();
+    static const QStringList ordenes = {QStringLiteral("Amd"), QStringLiteral("dmA"), QStringLiteral("amd"),
+                                        QStringLiteral("dma"), QStringLiteral("mdA"), QStringLiteral("mda")};
+    for (const QString &orden : ordenes)
+        for (bool alFinal : {false, true})
+            if (LeerConOrden(texto, orden, alFinal, rejilla, lote, maxLote, caducidad))
+                return true;
+    return false;
 }

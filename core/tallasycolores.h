@@ -9,7 +9,10 @@
 // holds the stock of an article from before its batches were kept. None of these routines fails.
 #pragma once
 
+#include <QDate>
 #include <QString>
+
+using TColor = qint32;
 
 // The generic size and the generic colour.
 inline const QString TallaGenerica = QStringLiteral("####");
@@ -49,3 +52,51 @@ QString NombreOCodigoColor(const QString &codigo);
 // becomes 'A' and the carry goes on; any other character is left and the carry goes on. The length
 // never changes ("A9" gives "B0", "AZ9" gives "BA0", "99" gives "00", "1-9" gives "2-0").
 QString SiguienteCodigoAlfanumerico(const QString &codigo);
+
+// ---- Colour values ----
+
+// The 24-bit value of a colour code (normalised first): its six digits read as one hexadecimal
+// number, first digit most significant, so a plain code is directly the colour number 0x00BBGGRR
+// and a patterned one packs both colours as written. "#######" gives white (0xFFFFFF); seven
+// blanks give 0.
+TColor ValorColor(const QString &codigo);
+
+// Splits a colour code for drawing: "#######" is pattern 0 on white; otherwise the pattern is the
+// first character's digit (a blank code gives a pattern outside 0-4), a plain code's first colour
+// is ValorColor, and a patterned code's first and second colours are its digits 1-3 and 4-6, each
+// digit the high four bits of blue, green and red ('1FFF00F' gives 0xF0F0F0 and 0x0000F0). The
+// colours not set by the pattern are 0.
+void DecodificarColor(const QString &codigo, int &patron, TColor &primero, TColor &segundo);
+
+// The complement of a patterned code's first colour, from its three digits: each digit d becomes
+// 15 - d, as the high four bits of blue, green and red ("F00" gives 0x00F0F0). A character that
+// is not a hexadecimal digit counts as 0.
+TColor ColorComplementario(const QString &digitos);
+
+// ---- Scanned batch codes ----
+
+// The grid a scanned batch code is read into (the combo grid, core/combogrid.h).
+class TRejillaLotes {
+public:
+    virtual ~TRejillaLotes() = default;
+    // When the drop-down list of the cell being edited holds exactly `entrada`: closes the cell
+    // editor, stores the entry in the current cell as if typed there, and returns true; false,
+    // changing nothing, otherwise.
+    virtual bool ElegirEntradaLista(const QString &entrada) = 0;
+};
+
+// Reads a scanned batch code that carries its expiry date. The date orders "Amd", "dmA", "amd",
+// "dma", "mdA", "mda" are tried in turn, each with the date first at the start of the text and
+// then at its end (A a four-digit year, a a two-digit year in the current century, m month, d
+// day); the date takes 8 characters with a four-digit year, else 6, and the batch is the rest,
+// trimmed, or the date part itself when nothing else is left. The first order that succeeds
+// gives true:
+// - without a grid, when the date exists and lies between 30 days before today (excluded) and
+//   3653 days after it (excluded); the batch is then the first 10 characters in upper case, cut
+//   to maxLote, and the expiry the date;
+// - with a grid, when its list holds "batch (dd/mm/yyyy)" built from the parts as read (no date
+//   check), which the grid then takes (TRejillaLotes::ElegirEntradaLista).
+// The batch is emptied and the expiry made null first; a text no order reads gives false.
+// '20261231L0452' gives the batch 'L0452' expiring on 31/12/2026 (when that date is in range).
+bool LeerLoteCaducidad(const QString &texto, TRejillaLotes *rejilla, QString &lote, int maxLote,
+                       QDate &caducidad);
