@@ -2,6 +2,7 @@
 
 #include "core/basico.h"
 #include "core/estado.h"
+#include "core/serviciosventanas.h"
 #include "platform/text/inifile.h"
 #include "platform/text/numformat.h"
 
@@ -104,6 +105,11 @@ QString DirectorioPrograma()
 QString FijarDirectorioPrograma(const QString &carpeta)
 {
     return std::exchange(DirectorioFijado(), carpeta);
+}
+
+TImpresorasSistema ImpresorasInstaladas()
+{
+    return ImpresorasDelSistema();
 }
 
 std::function<TImpresorasSistema()>
@@ -232,6 +238,9 @@ void InicializarBasico()
         FuenteInterfaz = QFontDatabase::hasFamily(QStringLiteral("Tahoma"))
                              ? QStringLiteral("Tahoma")
                              : QGuiApplication::font().family();
+    ProgramaNavegador = ProgramaAsociado(QStringLiteral(".html"));
+    if (ProgramaNavegador.isEmpty())
+        ProgramaNavegador = ProgramaAsociado(QStringLiteral(".htm"));
 }
 
 void FinalizarBasico()

@@ -61,14 +61,18 @@ struct TImpresorasSistema {
     QStringList Nombres;
     QString PorOmision; // empty when the system names none
 };
+// The installed printers: the system's, or those of the source a test fixed.
+TImpresorasSistema ImpresorasInstaladas();
 // Replaces the source of the printer list (an empty function restores the system's) and returns
 // the previous replacement. For tests.
 std::function<TImpresorasSistema()>
 FijarFuenteImpresoras(std::function<TImpresorasSistema()> fuente);
 
 // The start of the program's shared state, before the first window: the program's number and
-// date formats fixed, the program INI loaded, the company cleared and the interface font chosen
-// ("Tahoma" when installed, else the application's font). Throws EFinPrograma.
+// date formats fixed, the program INI loaded, the company cleared, the interface font chosen
+// ("Tahoma" when installed, else the application's font) and the web browser found (the
+// desktop's program for ".html", else ".htm": ProgramaNavegador, core/serviciosventanas.h).
+// Throws EFinPrograma.
 void InicializarBasico();
 // The end: the program INI written back when it was loaded.
 void FinalizarBasico();

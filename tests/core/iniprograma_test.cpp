@@ -1,5 +1,6 @@
 #include "core/estado.h"
 #include "core/iniprograma.h"
+#include "core/serviciosventanas.h"
 #include "platform/text/inifile.h"
 
 #include "ayudapruebas.h"
@@ -219,6 +220,24 @@ TEST_F(IniPrograma, StartAndEndOfTheSharedUnits)
     FinalizarBasico();
     EXPECT_TRUE(LineasFichero(Ini()).contains("Margen extra inferior=5"));
     FinalizarComun();
+}
+
+TEST_F(IniPrograma, TheStartFindsTheDesktopsWebBrowser)
+{
+    EscribirIni("[General]\n" + LineaRaiz());
+    QStringList preguntados;
+    FijarConsultaAsociacion([&](const QString &tipo) {
+        preguntados << tipo;
+        return tipo == QLatin1String("text/html") ? QStringLiteral("navegador.desktop") : QString();
+    });
+    ProgramaNavegador.clear();
+    InicializarBasico();
+    EXPECT_EQ(ProgramaNavegador, QStringLiteral("navegador.desktop"));
+    EXPECT_EQ(preguntados, QStringList{QStringLiteral("text/html")});
+    // No handler: no browser, and web addresses open nothing.
+    FijarConsultaAsociacion([](const QString &) { return QString(); });
+    InicializarBasico();
+    EXPECT_TRUE(ProgramaNavegador.isEmpty());
 }
 
 TEST_F(IniPrograma, UnwritableFileIsReportedAndLeftAlone)
