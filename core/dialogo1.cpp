@@ -22,9 +22,11 @@ TVDialogo1::TVDialogo1(QWidget *parent) : TVDialogo0(parent)
     BtnAyuda = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton),
                                QStringLiteral("A&yuda"), Panel1);
     BtnAyuda->setObjectName(QStringLiteral("BtnAyuda"));
+    BtnAyuda->setProperty("Kind", QStringLiteral("bkHelp"));
     BtnCancelar = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                                   QStringLiteral("Cancelar"), Panel1);
     BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
+    BtnCancelar->setProperty("Cancel", true); // the keyboard help reads it (core/ayudateclado.h)
     for (QPushButton *b : {BtnAceptar, BtnAyuda, BtnCancelar}) {
         b->setMinimumSize(81, 25);
         b->setAutoDefault(false);

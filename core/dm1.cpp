@@ -1,9 +1,13 @@
 #include "core/dm1.h"
 
+#include "core/ayudateclado.h"
+#include "core/barraestado.h"
 #include "core/basico.h"
 #include "core/estado.h"
 #include "core/ficheros.h"
+#include "core/serviciosventanas.h"
 
+#include <QApplication>
 #include <QDir>
 
 #include <stdexcept>
@@ -69,6 +73,30 @@ TDM1::TDM1()
     TablaCon.addCalculatedField(QStringLiteral("TALLA"), db::FieldType::Character, 20);
     TablaCon.addCalculatedField(QStringLiteral("COLOR"), db::FieldType::Character, 20);
     TablaCon.setOnCalcFields([this](db::Table &t) { TablaConCalcFields(t); });
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        foco_ = QObject::connect(app, &QApplication::focusChanged, app, [this] { MostrarAyudaTeclado(); });
+}
+
+TDM1::~TDM1()
+{
+    QObject::disconnect(foco_);
+}
+
+void TDM1::MostrarAyudaTeclado()
+{
+    QWidget *control = QApplication::focusWidget();
+    if (!control)
+        return;
+    QWidget *forma = FormaDe(control);
+    if (!forma || !forma->isVisible())
+        return;
+    // The form's own bar, not one of a form inside it.
+    for (TBarraDeEstado *barra : forma->findChildren<TBarraDeEstado *>(QStringLiteral("BarraDeEstado1"))) {
+        if (FormaDe(barra) == forma) {
+            barra->setTextoAyuda(TextoAyudaTeclado(control));
+            return;
+        }
+    }
 }
 
 bool TDM1::PrepararTablasActividad(bool SinAviso)

@@ -30,6 +30,7 @@
 #include "platform/db/table.h"
 
 #include <QDate>
+#include <QMetaObject>
 #include <QString>
 
 #include <functional>
@@ -71,7 +72,9 @@ TLineaStock LeerLineaStock(const db::Table &lineas);
 class TDM1 {
 public:
     // Names and indexes of the fixed tables, the calculated fields of TablaCon; nothing is opened.
+    // With a widget application, MostrarAyudaTeclado follows every move of the focus.
     TDM1();
+    ~TDM1();
     TDM1(const TDM1 &) = delete;
     TDM1 &operator=(const TDM1 &) = delete;
 
@@ -199,6 +202,11 @@ public:
     // Installed as TablaCon's calculation callback.
     void TablaConCalcFields(db::Table &tabla);
 
+    // The keyboard help of the focused control (TextoAyudaTeclado, core/ayudateclado.h) in the
+    // first panel of the status bar BarraDeEstado1 of its form, when that form is visible and has
+    // one; nothing changes without a focused control or such a bar.
+    void MostrarAyudaTeclado();
+
 private:
     void MoverStock(const TLineaStock &linea, int signo, bool modificarPrecios, bool ivaIncluido);
     void MoverTallaColor(const TLineaStock &linea, const TDecimal &cantidad);
@@ -206,6 +214,7 @@ private:
     void ActualizarPrecios(const TLineaStock &linea, bool ivaIncluido);
 
     bool articulosConTallasYLotes_ = false;
+    QMetaObject::Connection foco_;
 };
 
 // Opens the stock tables for a run of movements (AbrirArticulos) and closes them whatever way the
