@@ -43,6 +43,13 @@ inline bool MostrarActiva(QWidget *ventana)
     return QTest::qWaitForWindowActive(ventana);
 }
 
+// Runs the event loop until the condition holds or the time is up; true when it held.
+template <typename Condicion>
+bool EsperarHasta(Condicion condicion, int milisegundos = 5000)
+{
+    return QTest::qWaitFor(condicion, milisegundos);
+}
+
 // Moves the keyboard focus as a click or Tab would, and lets the focus events arrive.
 inline void Enfocar(QWidget *control)
 {

@@ -2,12 +2,14 @@
 // core/estado.h and the hooks that units and tests install (message boxes, clock, program folder,
 // server answer, printer source, record-lock wait window, view reopening, empty-database alert,
 // Empresa.ini links, the VAT-settlement caption, the data module, the bound controls' failure
-// reporter). A GuardaEstadoPruebas takes
+// reporter, the hint pauses, the browse-window opener, the document printers, the desktop's file
+// associations and the main window). A GuardaEstadoPruebas takes
 // them all when made and puts them all back when destroyed; every test of a program built on
 // core runs inside one (tests/comun/estado_por_prueba.cpp), so no test sees what another changed.
 #pragma once
 
 #include "core/bloqueored.h"
+#include "core/controleshint.h"
 #include "core/dm1.h"
 #include "core/empresaini.h"
 #include "core/estado.h"
@@ -16,7 +18,10 @@
 #include "core/mensajes.h"
 #include "core/opcionesdm.h"
 #include "core/reloj.h"
+#include "core/serviciosventanas.h"
 #include "platform/dbwidgets/datasource.h"
+
+#include <QPointer>
 
 class GuardaEstadoPruebas {
 public:
@@ -30,7 +35,12 @@ public:
               bdVacia_(Tomar(FijarConfirmarBDVacia, TConfirmarBDVacia())),
               enlaces_(EnlacesEmpresaIni()), tituloIVA_(AlCambiarTituloLiquidarIVA), dm1_(DM1),
               reloj_(MomentoFijado()),
-              fallosControles_(Tomar(db::setControlErrorReporter, db::ControlErrorReporter()))
+              fallosControles_(Tomar(db::setControlErrorReporter, db::ControlErrorReporter())),
+              pausas_(PausasSugerencia()),
+              abridor_(Tomar(FijarAbridorVentanas, TAbridorVentanas())),
+              impresores_(Tomar(FijarImpresoresDocumento, QList<TImpresorReiniciable *>())),
+              asociacion_(Tomar(FijarConsultaAsociacion, TConsultaAsociacion())),
+              principal_(VentanaPrincipal())
     {
     }
     ~GuardaEstadoPruebas()
@@ -50,6 +60,11 @@ public:
         else
             LiberarReloj();
         db::setControlErrorReporter(fallosControles_);
+        PausasSugerencia() = pausas_;
+        FijarAbridorVentanas(abridor_);
+        FijarImpresoresDocumento(impresores_);
+        FijarConsultaAsociacion(asociacion_);
+        FijarVentanaPrincipal(principal_);
     }
     GuardaEstadoPruebas(const GuardaEstadoPruebas &) = delete;
     GuardaEstadoPruebas &operator=(const GuardaEstadoPruebas &) = delete;
@@ -77,4 +92,9 @@ private:
     TDM1 *dm1_;
     std::optional<QDateTime> reloj_;
     db::ControlErrorReporter fallosControles_;
+    TPausasSugerencia pausas_;
+    TAbridorVentanas abridor_;
+    QList<TImpresorReiniciable *> impresores_;
+    TConsultaAsociacion asociacion_;
+    QPointer<QWidget> principal_;
 };

@@ -163,7 +163,7 @@ TEST_F(ModeloTabla, AnotherWorkstationsAppendsAreSeenOnRevalidation)
                   QStringLiteral("Y")});
         w.finish();
     }
-    QTRY_COMPARE_WITH_TIMEOUT(m.rowCount(), 56, 5000);
+    EXPECT_TRUE(EsperarHasta([&] { return m.rowCount() == 56; }));
 }
 
 TEST_F(ModeloTabla, AViewJumpsToTheMiddleAndTheEndOfALargeTable)

@@ -1,0 +1,344 @@
+#include "core/hintdbgrid.h"
+
+#include "core/basico.h"
+#include "core/controleshint.h"
+#include "core/estado.h"
+#include "platform/dbwidgets/datasource.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+
+const QString kFormatoRegistro = QStringLiteral("application/x-quantoria-registro");
+
+QHash<quint64, QPointer<THintDBGrid>> &Rejillas()
+{
+    static QHash<quint64, QPointer<THintDBGrid>> rejillas;
+    return rejillas;
+}
+
+QPixmap &CursorSoltar()
+{
+    static QPixmap cursor;
+    return cursor;
+}
+
+bool EsNumero(const db::Field &f)
+{
+    return f.type() == db::FieldType::Numeric || f.type() == db::FieldType::Float;
+}
+
+} // namespace
+
+THintDBGrid::THintDBGrid(QWidget *parent) : QTableView(parent), modelo_(new db::TableModel(this))
+{
+    static quint64 siguiente = 0;
+    identidad_ = ++siguiente;
+    Rejillas().insert(identidad_, this);
+
+    setModel(modelo_);
+    modelo_->setCellFormatter([this](db::Field &campo, db::TableModel::CellText &celda) { Formatear(campo, celda); });
+    connect(modelo_, &db::TableModel::currentRowChanged, this, &THintDBGrid::SeguirFila);
+    connect(modelo_, &db::TableModel::modelReset, this, [this] { SeguirFila(modelo_->currentRow()); });
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    setWordWrap(false);
+    // A row per record: fixed heights, so a table of any size lays out at once.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setFixedWidth(14);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setHighlightSections(false);
+}
+
+THintDBGrid::~THintDBGrid()
+{
+    Rejillas().remove(identidad_);
+    if (ControlSugerencia() == viewport())
+        OcultarSugerenciaCelda();
+}
+
+void THintDBGrid::setDataSource(db::DataSource *fuente)
+{
+    fuente_ = fuente;
+    modelo_->setTable(fuente ? fuente->table() : nullptr);
+}
+
+db::Table *THintDBGrid::Tabla() const
+{
+    return modelo_->table();
+}
+
+void THintDBGrid::setCampos(const QStringList &campos)
+{
+    modelo_->setFieldNames(campos);
+}
+
+void THintDBGrid::setTituloColumna(int columna, const QString &titulo)
+{
+    modelo_->setColumnTitle(columna, titulo);
+}
+
+void THintDBGrid::setTipoCampo(const QString &campo, int tipo)
+{
+    tipos_.insert(campo.toUpper(), tipo);
+    // The cells are drawn again with the new kind.
+    modelo_->setCellFormatter([this](db::Field &c, db::TableModel::CellText &celda) { Formatear(c, celda); });
+}
+
+int THintDBGrid::TipoCampo(const QString &campo) const
+{
+    return tipos_.value(campo.toUpper(), 0);
+}
+
+void THintDBGrid::setShowCellHint(bool on)
+{
+    showCellHint_ = on;
+    if (!on)
+        OlvidarSugerencia();
+}
+
+void THintDBGrid::Formatear(db::Field &campo, db::TableModel::CellText &celda) const
+{
+    const int tipo = TipoCampo(campo.name());
+    if (tipo == 0) {
+        celda.text = campo.displayText();
+        celda.rightAligned = EsNumero(campo);
+        return;
+    }
+    TColor color = 0;
+    TextoCampo(campo, tipo, celda.text, color, celda.rightAligned);
+    celda.color = color ? QColorDe(color, palette()) : QColor();
+}
+
+// --- Following the table -------------------------------------------------------------------------
+
+void THintDBGrid::SeguirFila(int fila)
+{
+    siguiendo_ = true;
+    if (fila >= 0 && fila < modelo_->rowCount()) {
+        const QModelIndex i = modelo_->index(fila, qMax(currentIndex().column(), 0));
+        selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(i);
+    } else {
+        selectionModel()->clear();
+    }
+    siguiendo_ = false;
+}
+
+void THintDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (siguiendo_ || !current.isValid() || current.row() == modelo_->currentRow())
+        return;
+    try {
+        modelo_->setCurrentRow(current.row());
+    } catch (...) {
+        db::reportControlError();
+        // Back to the table's own record once the failure is shown.
+        QTimer::singleShot(0, this, [this] { SeguirFila(modelo_->currentRow()); });
+    }
+}
+
+void THintDBGrid::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+    db::Table *tabla = Tabla();
+    if (!tabla || !tabla->isOpen())
+        return;
+    ruedaResto_ += event->angleDelta().y();
+    try {
+        for (; ruedaResto_ <= -120; ruedaResto_ += 120)
+            tabla->next();
+        for (; ruedaResto_ >= 120; ruedaResto_ -= 120)
+            tabla->prior();
+    } catch (...) {
+        ruedaResto_ = 0;
+        db::reportControlError();
+    }
+}
+
+void THintDBGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        modelo_->revalidate();
+}
+
+// --- Mouse: drags and hints ----------------------------------------------------------------------
+
+void THintDBGrid::mousePressEvent(QMouseEvent *event)
+{
+    // A double click reaches mouseDoubleClickEvent instead: its second press drags nothing.
+    if (event->button() == Qt::LeftButton) {
+        arrastrePendiente_ = true;
+        puntoPulsacion_ = event->position().toPoint();
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void THintDBGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    arrastrePendiente_ = false;
+    QTableView::mouseReleaseEvent(event);
+}
+
+void THintDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    arrastrePendiente_ = false;
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void THintDBGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint punto = event->position().toPoint();
+    if (!arrastrePendiente_)
+        QTableView::mouseMoveEvent(event);
+    if (modelo_->rowCount() == 0)
+        return;
+    if (!indexAt(punto).isValid()) {
+        OlvidarSugerencia();
+        arrastrePendiente_ = false;
+        return;
+    }
+    if (arrastrePendiente_) {
+        if ((punto - puntoPulsacion_).manhattanLength() >= QApplication::startDragDistance()) {
+            arrastrePendiente_ = false;
+            OlvidarSugerencia();
+            ArrastrarRegistro();
+        }
+        return;
+    }
+    if (showCellHint_)
+        SugerenciaDeCelda(punto);
+}
+
+bool THintDBGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave) {
+        // Gone from the grid: the hint is forgotten, and the rows are read again when it comes back.
+        OlvidarSugerencia();
+        releer_ = true;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+void THintDBGrid::leaveEvent(QEvent *event)
+{
+    QTableView::leaveEvent(event);
+    OlvidarSugerencia();
+    releer_ = true;
+}
+
+void THintDBGrid::OlvidarSugerencia()
+{
+    if (SugerenciaOcultable())
+        OcultarSugerenciaCelda();
+    filaSugerencia_ = columnaSugerencia_ = -1;
+}
+
+void THintDBGrid::SugerenciaDeCelda(const QPoint &punto)
+{
+    if (releer_) {
+        releer_ = false;
+        modelo_->revalidate();
+    }
+    const QModelIndex celda = indexAt(punto);
+    if (!celda.isValid()) {
+        OlvidarSugerencia();
+        return;
+    }
+    const QRect r = visualRect(celda);
+    const int fila = celda.row();
+    const int columna = celda.column();
+    const QString nombre = modelo_->fieldNameAt(columna);
+    db::Table *registro = modelo_->recordAt(fila);
+    db::Field *campo = registro ? registro->findField(nombre) : nullptr;
+    if (!campo) {
+        OlvidarSugerencia();
+        return;
+    }
+    const int tipo = TipoCampo(nombre);
+    const auto mostrar = [&](const QString &texto, bool derecha, TColor color) {
+        if (fila == filaSugerencia_ && columna == columnaSugerencia_ && TextoSugerencia() == texto &&
+            ControlSugerencia() == viewport())
+            return;
+        MostrarSugerenciaCelda(viewport(), r, derecha, texto, color);
+        filaSugerencia_ = fila;
+        columnaSugerencia_ = columna;
+    };
+    try {
+        QString texto;
+        bool derecha = false;
+        bool forzada = false;
+        if (SugerenciasLargo) {
+            TColor color = 0;
+            TextoCampo(*campo, tipo, texto, color, derecha);
+            if (tipo == 0)
+                derecha = EsNumero(*campo);
+            if (onCellHint_) {
+                const QString antes = texto;
+                onCellHint_(this, nombre, texto);
+                forzada = texto != antes;
+            }
+        }
+        if (!texto.isEmpty() && (fontMetrics().horizontalAdvance(texto) + 2 >= r.width() || forzada)) {
+            mostrar(texto, derecha, cellHintColor_);
+            return;
+        }
+        if (SugerenciasMoneda && (tipo == 2 || tipo == 20)) {
+            const double valor = campo->asFloat();
+            if (valor != 0) {
+                const db::Field *euro = registro->findField(QStringLiteral("EURO"));
+                const TMoneda moneda = tipo == 20 ? moEuros : MonedaDeEuro(euro && euro->asBoolean());
+                mostrar(FormatoImporteContravalor(moneda, valor), true, ColoresMonedaFondo[moneda]);
+                return;
+            }
+        }
+    } catch (...) {
+        // A value that cannot be read has no hint; the cell itself shows the failure.
+    }
+    OlvidarSugerencia();
+}
+
+// --- Dragging -------------------------------------------------------------------------------------
+
+QMimeData *THintDBGrid::DatosArrastre() const
+{
+    auto *datos = new QMimeData;
+    datos->setData(kFormatoRegistro, QByteArray::number(identidad_));
+    return datos;
+}
+
+THintDBGrid *THintDBGrid::OrigenArrastre(const QMimeData *datos)
+{
+    if (!datos || !datos->hasFormat(kFormatoRegistro))
+        return nullptr;
+    bool ok = false;
+    const quint64 id = datos->data(kFormatoRegistro).toULongLong(&ok);
+    return ok ? Rejillas().value(id).data() : nullptr;
+}
+
+void THintDBGrid::FijarCursorSoltar(const QPixmap &cursor)
+{
+    CursorSoltar() = cursor;
+}
+
+void THintDBGrid::ArrastrarRegistro()
+{
+    auto *arrastre = new QDrag(this);
+    arrastre->setMimeData(DatosArrastre());
+    if (!CursorSoltar().isNull())
+        arrastre->setDragCursor(CursorSoltar(), Qt::CopyAction);
+    arrastre->exec(Qt::CopyAction);
+}
