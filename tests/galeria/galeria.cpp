@@ -3,9 +3,12 @@
 #include "core/alertabdvacia.h"
 #include "core/barraestado.h"
 #include "core/bitbtnmenu.h"
+#include "core/combogrid.h"
+#include "core/controleshint.h"
 #include "core/dialogo1.h"
 #include "core/dialogo3.h"
 #include "core/editnum.h"
+#include "core/hintdbgrid.h"
 #include "core/labelhtml.h"
 #include "core/toolbuttonmenu.h"
 #include "core/vaviso.h"
@@ -169,7 +172,8 @@ TGaleria::TGaleria(QWidget *parent) : QWidget(parent)
     auto *ventanas = new QGridLayout;
     const QStringList titulos = {QStringLiteral("&Mensaje HTML..."), QStringLiteral("A&viso..."),
                                  QStringLiteral("&Alerta de base de datos vacía..."),
-                                 QStringLiteral("&Diálogo..."), QStringLiteral("&Liquidación...")};
+                                 QStringLiteral("&Diálogo..."), QStringLiteral("&Liquidación..."),
+                                 QStringLiteral("&Rejillas...")};
     const QStringList nombres = Dialogos();
     for (int i = 0; i < nombres.size(); ++i) {
         auto *b = new QPushButton(titulos[i]);
@@ -198,14 +202,15 @@ TGaleria::TGaleria(QWidget *parent) : QWidget(parent)
 
 TGaleria::~TGaleria()
 {
-    // The controls let go of the table before it goes.
+    // The controls let go of the tables before they go.
     delete fuente_;
+    delete fuenteArticulos_;
 }
 
 QStringList TGaleria::Dialogos()
 {
     return {QStringLiteral("mensaje"), QStringLiteral("aviso"), QStringLiteral("alerta"),
-            QStringLiteral("dialogo1"), QStringLiteral("dialogo3")};
+            QStringLiteral("dialogo1"), QStringLiteral("dialogo3"), QStringLiteral("rejillas")};
 }
 
 std::unique_ptr<QDialog> TGaleria::Dialogo(const QString &nombre)
@@ -228,6 +233,8 @@ std::unique_ptr<QDialog> TGaleria::Dialogo(const QString &nombre)
         alerta->Preparar(QStringLiteral("ALBARANES"));
         return alerta;
     }
+    if (nombre == QStringLiteral("rejillas"))
+        return Rejillas();
     if (nombre == QStringLiteral("dialogo1")) {
         auto d = std::make_unique<TVDialogo1>(this);
         d->setWindowTitle(QStringLiteral("Diálogo con Aceptar, Ayuda y Cancelar"));
@@ -258,5 +265,123 @@ std::unique_ptr<QDialog> TGaleria::Dialogo(const QString &nombre)
     resumen->addStretch(1);
     d->BarraDeEstado1->setEuros(true);
     d->BarraDeEstado1->setTextoAyuda(QStringLiteral("Pulse \\F5\\ para cambiar de moneda"));
+    return d;
+}
+
+std::unique_ptr<QDialog> TGaleria::Rejillas()
+{
+    if (!articulos_) {
+        db::TableLayout l;
+        l.name = QStringLiteral("ARTICULO");
+        l.fields = {{QStringLiteral("CODIGO"), db::FieldType::Character, 14, 0},
+                    {QStringLiteral("DESCRIP"), db::FieldType::Character, 40, 0},
+                    {QStringLiteral("PRECIO"), db::FieldType::Numeric, 12, 2},
+                    {QStringLiteral("STOCK"), db::FieldType::Numeric, 10, 3},
+                    {QStringLiteral("EURO"), db::FieldType::Logical, 1, 0}};
+        l.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
+        db::createTable(carpeta_.path(), l);
+        articulos_ = std::make_unique<db::Table>();
+        articulos_->setDatabaseName(carpeta_.path());
+        articulos_->setTableName(l.name);
+        articulos_->open();
+        const QStringList nombres = {QStringLiteral("Camiseta de algodón manga corta cuello redondo"),
+                                     QStringLiteral("Pantalón vaquero"), QStringLiteral("Calcetines"),
+                                     QStringLiteral("Chaqueta impermeable con capucha y forro polar")};
+        for (int i = 1; i <= 40; ++i) {
+            articulos_->append();
+            articulos_->fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("ART%1").arg(i, 3, 10, QLatin1Char('0')));
+            articulos_->fieldByName(QStringLiteral("DESCRIP")).setAsString(nombres[i % 4]);
+            articulos_->fieldByName(QStringLiteral("PRECIO")).setAsFloat(i * 3.75);
+            articulos_->fieldByName(QStringLiteral("STOCK")).setAsFloat(i * 1.5);
+            articulos_->fieldByName(QStringLiteral("EURO")).setAsBoolean(i % 3 != 0);
+            articulos_->post();
+        }
+        articulos_->setIndexName(QStringLiteral("CODIGO"));
+        articulos_->first();
+        fuenteArticulos_ = new db::DataSource(articulos_.get(), this);
+    }
+    auto d = std::make_unique<TVDialogo1>(this);
+    d->setWindowTitle(QStringLiteral("Rejillas, listas y arrastre"));
+    auto *caja = new QGridLayout(d->Cuerpo);
+
+    auto *datos = new THintDBGrid;
+    datos->setDataSource(fuenteArticulos_);
+    datos->setCampos({QStringLiteral("CODIGO"), QStringLiteral("DESCRIP"), QStringLiteral("PRECIO"),
+                      QStringLiteral("STOCK")});
+    datos->setTituloColumna(0, QStringLiteral("Código"));
+    datos->setTituloColumna(1, QStringLiteral("Descripción"));
+    datos->setTituloColumna(2, QStringLiteral("Precio"));
+    datos->setTituloColumna(3, QStringLiteral("Existencias"));
+    datos->setTipoCampo(QStringLiteral("PRECIO"), 2);
+    datos->setTipoCampo(QStringLiteral("STOCK"), 1);
+    datos->setColumnWidth(1, 150);
+    datos->setMinimumSize(420, 160);
+    auto *grupoDatos = Grupo(QStringLiteral("Rejilla de datos (sugerencias, rueda, arrastre)"), new QVBoxLayout);
+    grupoDatos->layout()->addWidget(datos);
+    caja->addWidget(grupoDatos, 0, 0);
+
+    auto *lineas = new THintStringGrid;
+    lineas->setColCount(6);
+    lineas->setRowCount(4);
+    const QStringList titulos = {"", "Código", "Cantidad", "Precio", "Dto.", "Talla"};
+    const QList<quint8> tipos = {0, 7, 1, 10, 3, 21};
+    for (int c = 0; c < 6; ++c) {
+        lineas->setCells(c, 0, titulos[c]);
+        lineas->setTipoColumna(c, tipos[c]);
+    }
+    const QStringList filas[] = {{"1", "1234567", "2", "12,5", "10", "####"},
+                                 {"2", "<Auto>", "1500", "3,75", "", "M"},
+                                 {"3", "98", "1,25", "1250", "5", "XL"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 6; ++c)
+            lineas->setCells(c, r + 1, filas[r][c]);
+    lineas->setColWidths(0, 24);
+    lineas->setEditable(true);
+    lineas->setMinimumSize(420, 110);
+    auto *grupoLineas = Grupo(QStringLiteral("Rejilla de texto con tipos de columna"), new QVBoxLayout);
+    grupoLineas->layout()->addWidget(lineas);
+    caja->addWidget(grupoLineas, 1, 0);
+
+    auto *combo = new TComboGrid;
+    combo->setColCount(4);
+    combo->setRowCount(3);
+    const QStringList titulosCombo = {"", "Color", "Lote", "Caducidad"};
+    const QList<quint8> tiposCombo = {0, 22, 25, 26};
+    for (int c = 0; c < 4; ++c) {
+        combo->setCells(c, 0, titulosCombo[c]);
+        combo->setTipoColumna(c, tiposCombo[c]);
+    }
+    combo->setCells(1, 1, QStringLiteral("Listas rojas1FFF00F"));
+    combo->setCells(1, 2, QStringLiteral("Estampado400F8FF"));
+    combo->setCells(2, 1, QStringLiteral("L0452 (31/12/2026)"));
+    combo->setColWidths(1, 150);
+    combo->setColWidths(2, 140);
+    combo->setEditable(true);
+    combo->setOnInitList([](int col, int, QStringList &lista) {
+        if (col == 1)
+            lista = {QStringLiteral("Blanco0FFFFFF"), QStringLiteral("Listas rojas1FFF00F"),
+                     QStringLiteral("Rayas2FFF00F"), QStringLiteral("Cuadros3FFF00F"),
+                     QStringLiteral("Estampado400F8FF"), QStringLiteral("(Genérico)#######")};
+        else if (col == 2)
+            lista = {QStringLiteral("L0001 (01/01/2027)"), QStringLiteral("L0452 (31/12/2026)")};
+    });
+    combo->setMinimumSize(420, 90);
+    auto *grupoCombo = Grupo(QStringLiteral("Rejilla con listas desplegables"), new QVBoxLayout);
+    grupoCombo->layout()->addWidget(combo);
+    caja->addWidget(grupoCombo, 2, 0);
+
+    auto *lista = new THintListBox;
+    lista->addItems({QStringLiteral("Corto"), QStringLiteral("Un elemento demasiado largo para la lista"),
+                     QStringLiteral("Otro")});
+    lista->setMaximumWidth(150);
+    auto *soltar = new TDragEdit;
+    soltar->setCampoDrop(QStringLiteral("CODIGO"));
+    soltar->setPlaceholderText(QStringLiteral("Arrastre aquí un artículo"));
+    auto *lado = new QVBoxLayout;
+    lado->addWidget(lista);
+    lado->addWidget(soltar);
+    caja->addWidget(Grupo(QStringLiteral("Lista y arrastre"), lado), 0, 1, 3, 1);
+    d->BarraDeEstado1->setConversor(true);
+    d->BarraDeEstado1->setEuros(true);
     return d;
 }

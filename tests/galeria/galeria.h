@@ -23,7 +23,7 @@ public:
     ~TGaleria() override;
 
     // The dialogs of the gallery, built and not shown: "mensaje", "aviso", "alerta", "dialogo1",
-    // "dialogo3".
+    // "dialogo3", "rejillas" (the data grid, string grid, combo grid, list box and drag edit).
     std::unique_ptr<QDialog> Dialogo(const QString &nombre);
     static QStringList Dialogos();
 
@@ -31,7 +31,11 @@ public:
 
 private:
     QTemporaryDir carpeta_;
+    std::unique_ptr<QDialog> Rejillas();
+
     std::unique_ptr<db::Table> tabla_;
     db::DataSource *fuente_ = nullptr;
+    std::unique_ptr<db::Table> articulos_; // the data grid's, made with its dialog
+    db::DataSource *fuenteArticulos_ = nullptr;
     TBarraDeEstado *barra_ = nullptr;
 };
