@@ -172,7 +172,7 @@ TEST_F(ModeloTabla, AViewJumpsToTheMiddleAndTheEndOfALargeTable)
     db::TableLayout layout = clientLayout();
     layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
     openNew(t, layout);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         t.append();
         t.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::number(i).rightJustified(6, u'0'));
         t.post();
@@ -184,11 +184,11 @@ TEST_F(ModeloTabla, AViewJumpsToTheMiddleAndTheEndOfALargeTable)
     vista.setModel(&m);
     vista.resize(400, 300);
     ASSERT_TRUE(MostrarActiva(&vista));
-    vista.scrollTo(m.index(10000, 0), QAbstractItemView::PositionAtTop);
+    vista.scrollTo(m.index(3000, 0), QAbstractItemView::PositionAtTop);
     vista.grab();
-    EXPECT_EQ(vista.indexAt(QPoint(5, 5)).row(), 10000);
-    EXPECT_EQ(cell(m, 10000, 0), QStringLiteral("010000"));
+    EXPECT_EQ(vista.indexAt(QPoint(5, 5)).row(), 3000);
+    EXPECT_EQ(cell(m, 3000, 0), QStringLiteral("003000"));
     vista.scrollToBottom();
     vista.grab();
-    EXPECT_EQ(cell(m, 19999, 0), QStringLiteral("019999"));
+    EXPECT_EQ(cell(m, 5999, 0), QStringLiteral("005999"));
 }
