@@ -174,7 +174,10 @@ int NumeroPorClase(QWidget *control, QString &palabra)
     }
     if (auto *lista = qobject_cast<QListView *>(control)) {
         const auto modo = lista->selectionMode();
-        return modo == QAbstractItemView::MultiSelection || modo == QAbstractItemView::ExtendedSelection ? 14 : 13;
+        return modo == QAbstractItemView::MultiSelection ||
+                       modo == QAbstractItemView::ExtendedSelection
+                   ? 14
+                   : 13;
     }
     if (auto *combo = qobject_cast<QComboBox *>(control))
         return combo->isEditable() ? 16 : 15;
@@ -207,7 +210,8 @@ QString TextoAyudaTeclado(QWidget *control)
     if (!control)
         return QString();
     control = ControlDe(control);
-    const int r = TagDe(control) % 1000; // negative for a negative tag, as the list has no such text
+    const int r =
+        TagDe(control) % 1000; // negative for a negative tag, as the list has no such text
     int n = r;
     QString sufijo;
     if (r >= 900) {

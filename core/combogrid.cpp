@@ -19,7 +19,8 @@ class TDelegadoColores : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void paint(QPainter *p, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
     {
         const QString texto = index.data(Qt::DisplayRole).toString();
         const bool elegida = option.state & QStyle::State_Selected;
@@ -27,7 +28,8 @@ public:
         p->setBrush(option.palette.brush(elegida ? QPalette::Highlight : QPalette::Base));
         p->setPen(option.palette.color(elegida ? QPalette::HighlightedText : QPalette::Text));
         p->setFont(option.font);
-        DibujarTextoColor(*p, option.rect, texto.right(7), texto.left(qMax<qsizetype>(0, texto.size() - 7)));
+        DibujarTextoColor(*p, option.rect, texto.right(7),
+                          texto.left(qMax<qsizetype>(0, texto.size() - 7)));
         p->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -114,7 +116,8 @@ void TInplaceCombo::hidePopup()
     // Closed by the mouse (an entry clicked, or a click elsewhere): the entry, if any, is taken
     // after this returns, so the editing ends from the event loop.
     if (estaba && !cerrandoConTecla_)
-        QMetaObject::invokeMethod(this, [this] { AlCerrarLista(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { AlCerrarLista(false); }, Qt::QueuedConnection);
 }
 
 void TInplaceCombo::AlCerrarLista(bool teclaEsperando)
@@ -229,14 +232,16 @@ void TInplaceCombo::paintEvent(QPaintEvent *)
         p.drawControl(QStyle::CE_ComboBoxLabel, opcion);
         return;
     }
-    const QRect campo = style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, this);
+    const QRect campo =
+        style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, this);
     const QRect r = campo.adjusted(1, 1, -1, -1);
     p.setBrush(palette().brush(QPalette::Base));
     p.setPen(palette().color(QPalette::Text));
     if (texto_.trimmed().isEmpty())
         p.fillRect(r, palette().brush(QPalette::Base));
     else
-        DibujarTextoColor(p, r, texto_.right(7), texto_.left(qMax<qsizetype>(0, texto_.size() - 7)));
+        DibujarTextoColor(p, r, texto_.right(7),
+                          texto_.left(qMax<qsizetype>(0, texto_.size() - 7)));
 }
 
 // ---- TComboGrid ----
@@ -316,7 +321,8 @@ bool TComboGrid::LeerCodigoLector()
     const QString codigo = buffer_;
     buffer_.clear();
     const double transcurrido = ultimo_ >= inicio_ ? double(ultimo_ - inicio_) : 0.0;
-    const bool deLector = transcurrido < codigo.size() * OpcionesDM.TiempoPorCaracterLector * kMsPorDia;
+    const bool deLector =
+        transcurrido < codigo.size() * OpcionesDM.TiempoPorCaracterLector * kMsPorDia;
     if (!deLector || !EditorLista())
         return true;
     QString lote;

@@ -85,7 +85,10 @@ public:
     QStringList ListaDe(int col, int row) const;
 
     // True for the kinds that edit with the drop-down list.
-    static bool EsTipoLista(int tipo) { return tipo == 21 || tipo == 22 || tipo == 25 || tipo == 26; }
+    static bool EsTipoLista(int tipo)
+    {
+        return tipo == 21 || tipo == 22 || tipo == 25 || tipo == 26;
+    }
 
     // ---- Reader input ----
     // A character typed into an open batch list at the moment of its key event (milliseconds).

@@ -54,7 +54,8 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), color_);
         p.setPen(palette().color(QPalette::ToolTipText));
-        p.drawText(rect().adjusted(kMargenX, kMargenY - 1, -1, -1), Qt::AlignLeft | Qt::TextWordWrap, texto_);
+        p.drawText(rect().adjusted(kMargenX, kMargenY - 1, -1, -1),
+                   Qt::AlignLeft | Qt::TextWordWrap, texto_);
         p.setPen(palette().color(QPalette::Shadow));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
@@ -79,14 +80,16 @@ public:
     }
     ~TSugerencia() override { delete ventana_; }
 
-    void Pedir(QWidget *control, const QRect &celda, bool derecha, const QString &texto, TColor color)
+    void Pedir(QWidget *control, const QRect &celda, bool derecha, const QString &texto,
+               TColor color)
     {
         int pausa = PausasSugerencia().Pausa;
         if (ventana_) {
             Cerrar();
             pausa = PausasSugerencia().PausaCorta;
         }
-        if (control == control_ && celda.topLeft() == celda_.topLeft() && texto == texto_ && color == color_)
+        if (control == control_ && celda.topLeft() == celda_.topLeft() && texto == texto_ &&
+            color == color_)
             return;
         control_ = control;
         celda_ = celda;
@@ -114,7 +117,8 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *evento) override
     {
-        if (EsMensajeOcultaHint(evento->type()) && (ventana_ || temporizador_.isActive()) && SugerenciaOcultable())
+        if (EsMensajeOcultaHint(evento->type()) && (ventana_ || temporizador_.isActive()) &&
+            SugerenciaOcultable())
             Ocultar(true);
         return false;
     }
@@ -140,7 +144,8 @@ private:
 
     void Mostrar()
     {
-        if (!control_ || texto_.isEmpty() || QGuiApplication::applicationState() != Qt::ApplicationActive) {
+        if (!control_ || texto_.isEmpty() ||
+            QGuiApplication::applicationState() != Qt::ApplicationActive) {
             Vigilar(false);
             return;
         }
@@ -148,7 +153,8 @@ private:
         ventana_ = new TVentanaSugerencia(control_, texto_, QColorDe(color_, control_->palette()));
         const QSize tamano = ventana_->Tamano();
         const QPoint izquierda = control_->mapToGlobal(QPoint(celda_.left() - 1, celda_.top() - 1));
-        const QPoint derecha = control_->mapToGlobal(QPoint(celda_.right() + 1 + 1, celda_.top() - 1));
+        const QPoint derecha =
+            control_->mapToGlobal(QPoint(celda_.right() + 1 + 1, celda_.top() - 1));
         const int x = derecha_ ? derecha.x() - tamano.width() : izquierda.x();
         ventana_->setGeometry(QRect(QPoint(x, izquierda.y()), tamano));
         ventana_->show();
@@ -183,7 +189,8 @@ TPausasSugerencia &PausasSugerencia()
     return pausas;
 }
 
-void MostrarSugerenciaCelda(QWidget *control, const QRect &celda, bool derecha, const QString &texto, TColor color)
+void MostrarSugerenciaCelda(QWidget *control, const QRect &celda, bool derecha,
+                            const QString &texto, TColor color)
 {
     Sugerencia().Pedir(control, celda, derecha, texto, color);
 }
@@ -240,8 +247,9 @@ void TextoCampo(const db::Field &campo, int tipo, QString &texto, TColor &color,
         break;
     case 5: {
         const qint64 i = campo.asInteger();
-        texto = i >= 0 && i < qint64(TiposIVA.size()) ? FormatoImporte(moNinguna, TiposIVA[size_t(i)].IVA) + u'%'
-                                                      : QString();
+        texto = i >= 0 && i < qint64(TiposIVA.size())
+                    ? FormatoImporte(moNinguna, TiposIVA[size_t(i)].IVA) + u'%'
+                    : QString();
         break;
     }
     case 6:
@@ -249,7 +257,8 @@ void TextoCampo(const db::Field &campo, int tipo, QString &texto, TColor &color,
         break;
     case 13: {
         const qint64 i = campo.asInteger();
-        texto = i >= 0 && i < ListaEpigrafes.size() ? ListaEpigrafes[qsizetype(i)] : campo.displayText();
+        texto = i >= 0 && i < ListaEpigrafes.size() ? ListaEpigrafes[qsizetype(i)]
+                                                    : campo.displayText();
         derecha = false;
         break;
     }

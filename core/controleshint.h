@@ -43,8 +43,8 @@ TPausasSugerencia &PausasSugerencia();
 // shows after the pause, its left edge one pixel left of the cell's (or its right edge one pixel
 // right of the cell's, when right-aligned) and its top one pixel above the cell's, at most 640
 // pixels wide, on the colour given.
-void MostrarSugerenciaCelda(QWidget *control, const QRect &celda, bool derecha, const QString &texto,
-                            TColor color);
+void MostrarSugerenciaCelda(QWidget *control, const QRect &celda, bool derecha,
+                            const QString &texto, TColor color);
 // Hides the hint and stops its pause; unless conservar, forgets its text, so that the same hint
 // may be asked for again.
 void OcultarSugerenciaCelda(bool conservar = false);

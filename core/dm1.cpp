@@ -74,7 +74,8 @@ TDM1::TDM1()
     TablaCon.addCalculatedField(QStringLiteral("COLOR"), db::FieldType::Character, 20);
     TablaCon.setOnCalcFields([this](db::Table &t) { TablaConCalcFields(t); });
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        foco_ = QObject::connect(app, &QApplication::focusChanged, app, [this] { MostrarAyudaTeclado(); });
+        foco_ = QObject::connect(app, &QApplication::focusChanged, app,
+                                 [this] { MostrarAyudaTeclado(); });
 }
 
 TDM1::~TDM1()
@@ -91,7 +92,8 @@ void TDM1::MostrarAyudaTeclado()
     if (!forma || !forma->isVisible())
         return;
     // The form's own bar, not one of a form inside it.
-    for (TBarraDeEstado *barra : forma->findChildren<TBarraDeEstado *>(QStringLiteral("BarraDeEstado1"))) {
+    for (TBarraDeEstado *barra :
+         forma->findChildren<TBarraDeEstado *>(QStringLiteral("BarraDeEstado1"))) {
         if (FormaDe(barra) == forma) {
             barra->setTextoAyuda(TextoAyudaTeclado(control));
             return;

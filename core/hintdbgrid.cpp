@@ -43,9 +43,11 @@ THintDBGrid::THintDBGrid(QWidget *parent) : QTableView(parent), modelo_(new db::
     Rejillas().insert(identidad_, this);
 
     setModel(modelo_);
-    modelo_->setCellFormatter([this](db::Field &campo, db::TableModel::CellText &celda) { Formatear(campo, celda); });
+    modelo_->setCellFormatter(
+        [this](db::Field &campo, db::TableModel::CellText &celda) { Formatear(campo, celda); });
     connect(modelo_, &db::TableModel::currentRowChanged, this, &THintDBGrid::SeguirFila);
-    connect(modelo_, &db::TableModel::modelReset, this, [this] { SeguirFila(modelo_->currentRow()); });
+    connect(modelo_, &db::TableModel::modelReset, this,
+            [this] { SeguirFila(modelo_->currentRow()); });
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -93,7 +95,8 @@ void THintDBGrid::setTipoCampo(const QString &campo, int tipo)
 {
     tipos_.insert(campo.toUpper(), tipo);
     // The cells are drawn again with the new kind.
-    modelo_->setCellFormatter([this](db::Field &c, db::TableModel::CellText &celda) { Formatear(c, celda); });
+    modelo_->setCellFormatter(
+        [this](db::Field &c, db::TableModel::CellText &celda) { Formatear(c, celda); });
 }
 
 int THintDBGrid::TipoCampo(const QString &campo) const
@@ -128,7 +131,8 @@ void THintDBGrid::SeguirFila(int fila)
     siguiendo_ = true;
     if (fila >= 0 && fila < modelo_->rowCount()) {
         const QModelIndex i = modelo_->index(fila, qMax(currentIndex().column(), 0));
-        selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
         scrollTo(i);
     } else {
         selectionModel()->clear();
@@ -226,7 +230,8 @@ void THintDBGrid::mouseMoveEvent(QMouseEvent *event)
 bool THintDBGrid::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::Leave) {
-        // Gone from the grid: the hint is forgotten, and the rows are read again when it comes back.
+        // Gone from the grid: the hint is forgotten, and the rows are read again when it comes
+        // back.
         OlvidarSugerencia();
         releer_ = true;
     }
@@ -270,8 +275,8 @@ void THintDBGrid::SugerenciaDeCelda(const QPoint &punto)
     }
     const int tipo = TipoCampo(nombre);
     const auto mostrar = [&](const QString &texto, bool derecha, TColor color) {
-        if (fila == filaSugerencia_ && columna == columnaSugerencia_ && TextoSugerencia() == texto &&
-            ControlSugerencia() == viewport())
+        if (fila == filaSugerencia_ && columna == columnaSugerencia_ &&
+            TextoSugerencia() == texto && ControlSugerencia() == viewport())
             return;
         MostrarSugerenciaCelda(viewport(), r, derecha, texto, color);
         filaSugerencia_ = fila;
@@ -292,7 +297,8 @@ void THintDBGrid::SugerenciaDeCelda(const QPoint &punto)
                 forzada = texto != antes;
             }
         }
-        if (!texto.isEmpty() && (fontMetrics().horizontalAdvance(texto) + 2 >= r.width() || forzada)) {
+        if (!texto.isEmpty() &&
+            (fontMetrics().horizontalAdvance(texto) + 2 >= r.width() || forzada)) {
             mostrar(texto, derecha, cellHintColor_);
             return;
         }
@@ -300,7 +306,8 @@ void THintDBGrid::SugerenciaDeCelda(const QPoint &punto)
             const double valor = campo->asFloat();
             if (valor != 0) {
                 const db::Field *euro = registro->findField(QStringLiteral("EURO"));
-                const TMoneda moneda = tipo == 20 ? moEuros : MonedaDeEuro(euro && euro->asBoolean());
+                const TMoneda moneda =
+                    tipo == 20 ? moEuros : MonedaDeEuro(euro && euro->asBoolean());
                 mostrar(FormatoImporteContravalor(moneda, valor), true, ColoresMonedaFondo[moneda]);
                 return;
             }
@@ -311,7 +318,7 @@ void THintDBGrid::SugerenciaDeCelda(const QPoint &punto)
     OlvidarSugerencia();
 }
 
-// --- Dragging -------------------------------------------------------------------------------------
+// --- Dragging ------------------------------------------------------------------------------------
 
 QMimeData *THintDBGrid::DatosArrastre() const
 {

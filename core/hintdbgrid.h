@@ -31,7 +31,6 @@
 
 class QMimeData;
 
-
 class THintDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -59,7 +58,8 @@ public:
     TColor CellHintColor() const { return cellHintColor_; }
     void setCellHintColor(TColor color) { cellHintColor_ = color; }
     // May change the hint text of a cell of the field.
-    using TCellHintEvent = std::function<void(THintDBGrid *rejilla, const QString &campo, QString &texto)>;
+    using TCellHintEvent =
+        std::function<void(THintDBGrid *rejilla, const QString &campo, QString &texto)>;
     void setOnCellHint(TCellHintEvent evento) { onCellHint_ = std::move(evento); }
 
     // What a drag of the grid's current record carries, and the grid a drag came from (nullptr
@@ -98,10 +98,10 @@ private:
     TCellHintEvent onCellHint_;
     int filaSugerencia_ = -1;
     int columnaSugerencia_ = -1;
-    bool releer_ = false;       // the pointer left: the rows are read again at the next hover
+    bool releer_ = false; // the pointer left: the rows are read again at the next hover
     bool arrastrePendiente_ = false;
     QPoint puntoPulsacion_;
-    bool siguiendo_ = false;    // the grid is following the table: no move back
-    int ruedaResto_ = 0;        // wheel turn short of a notch
+    bool siguiendo_ = false; // the grid is following the table: no move back
+    int ruedaResto_ = 0;     // wheel turn short of a notch
     quint64 identidad_;
 };

@@ -56,7 +56,8 @@ public:
     {
         if (!index.isValid() || role != Qt::EditRole)
             return false;
-        g_->SetEditText(index.column() + g_->FixedCols(), index.row() + g_->FixedRows(), value.toString());
+        g_->SetEditText(index.column() + g_->FixedCols(), index.row() + g_->FixedRows(),
+                        value.toString());
         return true;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -83,7 +84,8 @@ public:
     {
         if (row < g_->FixedRows() || col < g_->FixedCols()) {
             if (row < g_->FixedRows() && col >= g_->FixedCols())
-                emit headerDataChanged(Qt::Horizontal, col - g_->FixedCols(), col - g_->FixedCols());
+                emit headerDataChanged(Qt::Horizontal, col - g_->FixedCols(),
+                                       col - g_->FixedCols());
             else if (col < g_->FixedCols() && row >= g_->FixedRows())
                 emit headerDataChanged(Qt::Vertical, row - g_->FixedRows(), row - g_->FixedRows());
             return;
@@ -104,11 +106,14 @@ private:
 // The grid's editors: made, filled and read by the grid, and the keys the grid wants first.
 class TDelegadoCeldas : public QStyledItemDelegate {
 public:
-    explicit TDelegadoCeldas(THintStringGrid *rejilla) : QStyledItemDelegate(rejilla), g_(rejilla) {}
+    explicit TDelegadoCeldas(THintStringGrid *rejilla) : QStyledItemDelegate(rejilla), g_(rejilla)
+    {}
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
     {
-        QWidget *editor = g_->CrearEditor(parent, index.column() + g_->FixedCols(), index.row() + g_->FixedRows());
+        QWidget *editor = g_->CrearEditor(parent, index.column() + g_->FixedCols(),
+                                          index.row() + g_->FixedRows());
         if (!editor)
             editor = QStyledItemDelegate::createEditor(parent, option, index);
         g_->editor_ = editor;
@@ -118,7 +123,8 @@ public:
     {
         g_->PonerEnEditor(editor, index.data(Qt::EditRole).toString());
     }
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
     {
         const QString texto = g_->LeerDeEditor(editor);
         if (texto != index.data(Qt::EditRole).toString())
@@ -142,7 +148,8 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
         auto *editor = qobject_cast<QWidget *>(object);
-        if (editor && event->type() == QEvent::KeyPress && g_->TeclaEditor(editor, static_cast<QKeyEvent *>(event)))
+        if (editor && event->type() == QEvent::KeyPress &&
+            g_->TeclaEditor(editor, static_cast<QKeyEvent *>(event)))
             return true;
         return QStyledItemDelegate::eventFilter(object, event);
     }
@@ -151,7 +158,8 @@ private:
     THintStringGrid *g_;
 };
 
-THintStringGrid::THintStringGrid(QWidget *parent) : QTableView(parent), modelo_(new TModeloCeldas(this))
+THintStringGrid::THintStringGrid(QWidget *parent)
+    : QTableView(parent), modelo_(new TModeloCeldas(this))
 {
     celdas_ = QList<QStringList>(5, QStringList(colCount_));
     anchos_ = QList<int>(colCount_, kAnchoColumna);
@@ -352,8 +360,9 @@ void THintStringGrid::setSelection(const TGridRect &rectangulo)
     const int t = qBound(fixedRows_, rectangulo.Top, RowCount() - 1);
     const int b = qBound(fixedRows_, rectangulo.Bottom, RowCount() - 1);
     selectionModel()->setCurrentIndex(Indice(l, t), QItemSelectionModel::NoUpdate);
-    selectionModel()->select(QItemSelection(Indice(qMin(l, r), qMin(t, b)), Indice(qMax(l, r), qMax(t, b))),
-                             QItemSelectionModel::ClearAndSelect);
+    selectionModel()->select(
+        QItemSelection(Indice(qMin(l, r), qMin(t, b)), Indice(qMax(l, r), qMax(t, b))),
+        QItemSelectionModel::ClearAndSelect);
 }
 
 // ---- Editing ----
@@ -425,7 +434,8 @@ TBarraDeEstado *THintStringGrid::Barra() const
 {
     if (!barra_) {
         QWidget *forma = FormaDe(const_cast<THintStringGrid *>(this));
-        barra_ = forma ? forma->findChild<TBarraDeEstado *>(QStringLiteral("BarraDeEstado1")) : nullptr;
+        barra_ =
+            forma ? forma->findChild<TBarraDeEstado *>(QStringLiteral("BarraDeEstado1")) : nullptr;
         if (barra_)
             connect(barra_, &TBarraDeEstado::cambiaMoneda, this, [this] { modelo_->Todas(); });
     }
@@ -438,7 +448,8 @@ TMoneda THintStringGrid::MonedaActual() const
     return barra ? barra->MonedaActual() : moNinguna;
 }
 
-void THintStringGrid::TextoCelda(int col, int row, QString &texto, TColor &color, bool &derecha) const
+void THintStringGrid::TextoCelda(int col, int row, QString &texto, TColor &color,
+                                 bool &derecha) const
 {
     texto = Cells(col, row);
     color = 0;
@@ -585,7 +596,8 @@ void THintStringGrid::InsertarFila(int row)
 {
     if (row < 0 || row > RowCount())
         return;
-    Cambiar([&] { celdas_.insert(row, row < celdas_.size() ? celdas_[row] : QStringList(colCount_)); });
+    Cambiar(
+        [&] { celdas_.insert(row, row < celdas_.size() ? celdas_[row] : QStringList(colCount_)); });
 }
 
 void THintStringGrid::InsertarColumna(int col)

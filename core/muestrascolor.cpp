@@ -53,8 +53,10 @@ void DibujarAspa(QPainter &p, const QRect &r)
     if (rr - l < 2 || b - t < 2)
         return;
     for (int d = -1; d <= 1; ++d) {
-        p.drawLine(QPoint(l + std::max(d, 0), t + std::max(-d, 0)), QPoint(rr - 1 - std::max(-d, 0), b - 1 - std::max(d, 0)));
-        p.drawLine(QPoint(l + std::max(d, 0), b - 1 - std::max(-d, 0)), QPoint(rr - 1 - std::max(-d, 0), t + std::max(d, 0)));
+        p.drawLine(QPoint(l + std::max(d, 0), t + std::max(-d, 0)),
+                   QPoint(rr - 1 - std::max(-d, 0), b - 1 - std::max(d, 0)));
+        p.drawLine(QPoint(l + std::max(d, 0), b - 1 - std::max(-d, 0)),
+                   QPoint(rr - 1 - std::max(-d, 0), t + std::max(d, 0)));
     }
 }
 
@@ -161,5 +163,7 @@ void DibujarTextoColor(QPainter &p, const QRect &r, const QString &codigo, const
     p.drawText(QPoint(r.left() + h + 2, y + fm.ascent()), texto);
     p.restore();
     if (codigo.trimmed().size() > 0)
-        DibujarColor(p, RectanguloLTRB(r.left() + 1, r.top() + 1, r.left() + h - 1, r.top() + h - 1), codigo);
+        DibujarColor(p,
+                     RectanguloLTRB(r.left() + 1, r.top() + 1, r.left() + h - 1, r.top() + h - 1),
+                     codigo);
 }

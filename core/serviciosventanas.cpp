@@ -141,20 +141,22 @@ void EnfocarRadioGroup(QButtonGroup *grupo)
 
 // ---- Menus ----
 
-QAction *AnadirOpcionMenu(QMenu *padre, const QString &titulo, const QKeySequence &atajo, int contextoAyuda,
-                          int tag, std::function<void()> alPulsar)
+QAction *AnadirOpcionMenu(QMenu *padre, const QString &titulo, const QKeySequence &atajo,
+                          int contextoAyuda, int tag, std::function<void()> alPulsar)
 {
     auto *opcion = new QAction(titulo, padre);
     opcion->setShortcut(atajo);
     opcion->setProperty("HelpContext", contextoAyuda);
     opcion->setData(tag);
     if (alPulsar)
-        QObject::connect(opcion, &QAction::triggered, opcion, [alPulsar = std::move(alPulsar)] { alPulsar(); });
+        QObject::connect(opcion, &QAction::triggered, opcion,
+                         [alPulsar = std::move(alPulsar)] { alPulsar(); });
     padre->addAction(opcion);
     return opcion;
 }
 
-void LlenarMenuImpresoras(QMenu *menu, const QString &actual, std::function<void(QAction *)> alPulsar)
+void LlenarMenuImpresoras(QMenu *menu, const QString &actual,
+                          std::function<void(QAction *)> alPulsar)
 {
     menu->clear();
     menu->menuAction()->setEnabled(!actual.isEmpty());
@@ -169,7 +171,8 @@ void LlenarMenuImpresoras(QMenu *menu, const QString &actual, std::function<void
         opcion->setCheckable(true);
         opcion->setChecked(nombres[i] == actual);
         if (alPulsar)
-            QObject::connect(opcion, &QAction::triggered, opcion, [alPulsar, opcion] { alPulsar(opcion); });
+            QObject::connect(opcion, &QAction::triggered, opcion,
+                             [alPulsar, opcion] { alPulsar(opcion); });
         menu->addAction(opcion);
     }
 }
@@ -257,7 +260,8 @@ void AbrirVentanaPorNumero(int numero)
 {
     if (numero >= 1 && numero <= 12 && Abridor() && Abridor()(numero))
         return;
-    MostrarError(QStringLiteral("Ha sido imposible hacer siempre visible la ventana nº ") + QString::number(numero));
+    MostrarError(QStringLiteral("Ha sido imposible hacer siempre visible la ventana nº ") +
+                 QString::number(numero));
 }
 
 TAbridorVentanas FijarAbridorVentanas(TAbridorVentanas abridor)
@@ -287,7 +291,8 @@ void CerrarVentanasCuenta(const QString &nombre)
     for (const TVentanaCuenta &c : std::as_const(Cuentas())) {
         if (!c.ventana)
             continue;
-        if (nombre.isEmpty() || (c.fichero && c.fichero().compare(fichero, Qt::CaseInsensitive) == 0))
+        if (nombre.isEmpty() ||
+            (c.fichero && c.fichero().compare(fichero, Qt::CaseInsensitive) == 0))
             cerrar.append(c.ventana);
         else
             quedan.append(c);
@@ -330,7 +335,8 @@ QString ProgramaAsociado(const QString &extension)
         ext.remove(0, 1);
     if (ext.isEmpty())
         return QString();
-    const QMimeType tipo = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + ext, QMimeDatabase::MatchExtension);
+    const QMimeType tipo =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + ext, QMimeDatabase::MatchExtension);
     if (!tipo.isValid() || tipo.isDefault())
         return QString();
     return Consulta() ? Consulta()(tipo.name()) : ConsultarEscritorio(tipo.name());
@@ -362,9 +368,10 @@ void AbrirURL(const QString &direccion)
     if (ProgramaNavegador.isEmpty() || texto.isEmpty())
         return;
     const auto rehusar = [&] {
-        MostrarError(QStringLiteral("No se puede abrir la dirección \"%1\": solo se abren direcciones web "
-                                    "(http o https) y de correo (mailto).")
-                         .arg(texto));
+        MostrarError(
+            QStringLiteral("No se puede abrir la dirección \"%1\": solo se abren direcciones web "
+                           "(http o https) y de correo (mailto).")
+                .arg(texto));
     };
     for (QChar c : texto) {
         if (c.unicode() < 32 || c.unicode() == 127) {
@@ -386,7 +393,8 @@ void AbrirURL(const QString &direccion)
         return;
     }
     if (!url.isValid() || url.host().isEmpty()) {
-        MostrarError(QStringLiteral("La dirección \"%1\" no es una dirección web válida.").arg(texto));
+        MostrarError(
+            QStringLiteral("La dirección \"%1\" no es una dirección web válida.").arg(texto));
         return;
     }
     QDesktopServices::openUrl(url);

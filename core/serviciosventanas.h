@@ -57,14 +57,15 @@ void EnfocarRadioGroup(QButtonGroup *grupo);
 
 // A new item at the end of the menu, with its caption, shortcut, help context (property
 // "HelpContext"), tag (the action's data) and click handler; owned by the menu.
-QAction *AnadirOpcionMenu(QMenu *padre, const QString &titulo, const QKeySequence &atajo, int contextoAyuda,
-                          int tag, std::function<void()> alPulsar);
+QAction *AnadirOpcionMenu(QMenu *padre, const QString &titulo, const QKeySequence &atajo,
+                          int contextoAyuda, int tag, std::function<void()> alPulsar);
 
 // Fills the menu with the installed printers (the printer list of core/iniprograma.h, in its
 // order): its items are cleared, it is enabled only when a current name is given, and each
 // printer gets an item "n. name" (n from 1), checked when the name equals the current one
 // exactly, whose click calls the handler with the item.
-void LlenarMenuImpresoras(QMenu *menu, const QString &actual, std::function<void(QAction *)> alPulsar);
+void LlenarMenuImpresoras(QMenu *menu, const QString &actual,
+                          std::function<void(QAction *)> alPulsar);
 
 // True when none of the window's toolbars is visible (shown or to be shown with the window).
 bool BandasOcultas(const QMainWindow *ventana);

@@ -155,7 +155,8 @@ bool LeerConOrden(const QString &texto, const QString &orden, bool alFinal, TRej
         }
     }
     if (rejilla)
-        return rejilla->ElegirEntradaLista(QStringLiteral("%1 (%2/%3/%4)").arg(resto, dia, mes, anio));
+        return rejilla->ElegirEntradaLista(
+            QStringLiteral("%1 (%2/%3/%4)").arg(resto, dia, mes, anio));
     // A part that is not a number reads as 0, which no date has.
     const QDate leida(anio.toInt(), mes.toInt(), dia.toInt());
     if (!leida.isValid())
@@ -175,8 +176,9 @@ bool LeerLoteCaducidad(const QString &texto, TRejillaLotes *rejilla, QString &lo
 {
     lote.clear();
     caducidad = QDate();
-    static const QStringList ordenes = {QStringLiteral("Amd"), QStringLiteral("dmA"), QStringLiteral("amd"),
-                                        QStringLiteral("dma"), QStringLiteral("mdA"), QStringLiteral("mda")};
+    static const QStringList ordenes = {QStringLiteral("Amd"), QStringLiteral("dmA"),
+                                        QStringLiteral("amd"), QStringLiteral("dma"),
+                                        QStringLiteral("mdA"), QStringLiteral("mda")};
     for (const QString &orden : ordenes)
         for (bool alFinal : {false, true})
             if (LeerConOrden(texto, orden, alFinal, rejilla, lote, maxLote, caducidad))

@@ -54,8 +54,10 @@ struct Datos {
         for (int i = 0; i < kRecords; ++i) {
             const int n = int((qint64(i) * 7919) % kRecords) + 1;
             tabla.append();
-            tabla.fieldByName(QStringLiteral("NUMERO")).setAsString(QStringLiteral("A  %1").arg(n, 7, 10, QLatin1Char('0')));
-            tabla.fieldByName(QStringLiteral("FECHA")).setAsDate(QDate(2024, 1, 1).addDays(n % 700));
+            tabla.fieldByName(QStringLiteral("NUMERO"))
+                .setAsString(QStringLiteral("A  %1").arg(n, 7, 10, QLatin1Char('0')));
+            tabla.fieldByName(QStringLiteral("FECHA"))
+                .setAsDate(QDate(2024, 1, 1).addDays(n % 700));
             tabla.fieldByName(QStringLiteral("NOMBREF"))
                 .setAsString(QStringLiteral("Cliente número %1 de la comarca, S.L.").arg(n % 997));
             tabla.fieldByName(QStringLiteral("TOTAL")).setAsFloat(n * 1.37);
@@ -82,8 +84,9 @@ struct Datos {
         tabla.setRecNo(1);
         tabla.edit();
         db::Field &numero = tabla.fieldByName(QStringLiteral("NUMERO"));
-        numero.setAsString(numero.asString() == QLatin1String("B  0000001") ? QStringLiteral("A  0000001")
-                                                                             : QStringLiteral("B  0000001"));
+        numero.setAsString(numero.asString() == QLatin1String("B  0000001")
+                               ? QStringLiteral("A  0000001")
+                               : QStringLiteral("B  0000001"));
         tabla.post();
         Orden(etiqueta);
     }
@@ -139,10 +142,22 @@ void Recorrido(benchmark::State &state, bool porEtiqueta, bool trasCambio)
     }
 }
 
-void BM_Rejilla_Etiqueta(benchmark::State &state) { Recorrido(state, true, false); }
-void BM_Rejilla_EtiquetaTrasCambio(benchmark::State &state) { Recorrido(state, true, true); }
-void BM_Rejilla_OrdenFisico(benchmark::State &state) { Recorrido(state, false, false); }
-void BM_Rejilla_OrdenFisicoTrasCambio(benchmark::State &state) { Recorrido(state, false, true); }
+void BM_Rejilla_Etiqueta(benchmark::State &state)
+{
+    Recorrido(state, true, false);
+}
+void BM_Rejilla_EtiquetaTrasCambio(benchmark::State &state)
+{
+    Recorrido(state, true, true);
+}
+void BM_Rejilla_OrdenFisico(benchmark::State &state)
+{
+    Recorrido(state, false, false);
+}
+void BM_Rejilla_OrdenFisicoTrasCambio(benchmark::State &state)
+{
+    Recorrido(state, false, true);
+}
 
 // The steps one by one, on a grid already open; pages read anew each time (refresh).
 void BM_Paso_Abrir(benchmark::State &state)
@@ -182,7 +197,7 @@ void BM_Paso_DesplazarAlFinal(benchmark::State &state)
     }
 }
 
-// --- The position calls, beside the walk they replace ------------------------------------------------
+// --- The position calls, beside the walk they replace --------------------------------------------
 
 void Posicion(benchmark::State &state, bool porEtiqueta, bool andando)
 {
@@ -201,10 +216,22 @@ void Posicion(benchmark::State &state, bool porEtiqueta, bool andando)
     }
 }
 
-void BM_IrAPosicion_Etiqueta(benchmark::State &state) { Posicion(state, true, false); }
-void BM_IrAPosicion_Etiqueta_MoveBy(benchmark::State &state) { Posicion(state, true, true); }
-void BM_IrAPosicion_OrdenFisico(benchmark::State &state) { Posicion(state, false, false); }
-void BM_IrAPosicion_OrdenFisico_MoveBy(benchmark::State &state) { Posicion(state, false, true); }
+void BM_IrAPosicion_Etiqueta(benchmark::State &state)
+{
+    Posicion(state, true, false);
+}
+void BM_IrAPosicion_Etiqueta_MoveBy(benchmark::State &state)
+{
+    Posicion(state, true, true);
+}
+void BM_IrAPosicion_OrdenFisico(benchmark::State &state)
+{
+    Posicion(state, false, false);
+}
+void BM_IrAPosicion_OrdenFisico_MoveBy(benchmark::State &state)
+{
+    Posicion(state, false, true);
+}
 
 void BM_PosicionActual_Etiqueta(benchmark::State &state)
 {
@@ -235,8 +262,9 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs) {
-            const double factor = r.time_unit == benchmark::kMillisecond ? 1e6
-                                  : r.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0;
+            const double factor = r.time_unit == benchmark::kMillisecond   ? 1e6
+                                  : r.time_unit == benchmark::kMicrosecond ? 1e3
+                                                                           : 1.0;
             ns[r.run_name.function_name] = r.GetAdjustedRealTime() * factor;
         }
         ConsoleReporter::ReportRuns(runs);
@@ -258,7 +286,8 @@ int main(int argc, char **argv)
         const auto a = reporter.ns.find(lento);
         const auto b = reporter.ns.find(rapido);
         if (a != reporter.ns.end() && b != reporter.ns.end() && b->second > 0)
-            std::printf("%-36s %10.0f times faster than %s\n", rapido, a->second / b->second, lento);
+            std::printf("%-36s %10.0f times faster than %s\n", rapido, a->second / b->second,
+                        lento);
     };
     std::printf("\nGoing to a position in the middle of %d records:\n", kRecords);
     ratio("BM_IrAPosicion_Etiqueta_MoveBy", "BM_IrAPosicion_Etiqueta");

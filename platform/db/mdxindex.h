@@ -115,7 +115,8 @@ public:
     // come before the entry of recNo, whose bytes are record (an entry no longer there counts
     // from where it would stand). Without accepts the tag's block counts answer, reading no
     // record and no key; with it, the keys before the entry are walked.
-    quint32 ordinal(quint32 recNo, QByteArrayView record, const std::function<bool(const QByteArray &key)> &accepts);
+    quint32 ordinal(quint32 recNo, QByteArrayView record,
+                    const std::function<bool(const QByteArray &key)> &accepts);
     // The record with n entries of the order (passing accepts) before it; 0 when the order holds
     // n or fewer. The order then stands there, so next() from that record costs no search.
     quint32 atOrdinal(quint32 n, const std::function<bool(const QByteArray &key)> &accepts);

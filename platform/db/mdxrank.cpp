@@ -43,7 +43,8 @@ quint64 MdxTag::subtreeCount(quint32 page, size_t depth)
     const auto known = subtreeCounts_.find(page);
     if (known != subtreeCounts_.end()) {
         if (known->second == kCounting)
-            file_.damaged(QStringLiteral("la etiqueta %1 tiene un ciclo entre sus bloques").arg(name_));
+            file_.damaged(
+                QStringLiteral("la etiqueta %1 tiene un ciclo entre sus bloques").arg(name_));
         return known->second;
     }
     subtreeCounts_[page] = kCounting;

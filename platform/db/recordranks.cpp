@@ -79,7 +79,8 @@ quint32 LiveRecordRanks::nthLive(quint32 n)
     return 0;
 }
 
-void LiveRecordRanks::afterWrite(TableFile &, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord)
+void LiveRecordRanks::afterWrite(TableFile &, quint32 recNo, QByteArrayView oldRecord,
+                                 QByteArrayView newRecord)
 {
     if (recNo == 0)
         return;

@@ -27,15 +27,16 @@ public:
     // The number of the live record with n live records before it; 0 when there are n or fewer.
     quint32 nthLive(quint32 n);
 
-    void afterWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord) override;
+    void afterWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord,
+                    QByteArrayView newRecord) override;
     void tableChanged(TableFile &file) override;
 
     static constexpr quint32 kRun = 1024;
 
 private:
     struct Run {
-        qint32 live = -1;   // -1: not counted
-        quint32 upTo = 0;   // the last record number counted in the run
+        qint32 live = -1; // -1: not counted
+        quint32 upTo = 0; // the last record number counted in the run
     };
     // The live records of run r as the file holds them now (counted when needed).
     quint32 liveIn(quint32 r);

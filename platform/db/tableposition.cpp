@@ -46,8 +46,8 @@ quint32 Table::seqNo()
         file_->revalidate();
     // The record where the order finds it: as the cursor last read it while browsing (as next()
     // does), as stored while it is being changed.
-    const QByteArray record = state_ == State::Browse ? buffer_
-                                                      : QByteArray(file_->record(cur_), file_->recordLength());
+    const QByteArray record =
+        state_ == State::Browse ? buffer_ : QByteArray(file_->record(cur_), file_->recordLength());
     if (tagOrder_ && !recordFilter_ && (!filter_ || keyFilter_))
         return tagOrder_->ordinal(cur_, record, keyFilter_) + 1;
     if (!filter_ && dynamic_cast<NaturalOrder *>(order_.get()))

@@ -252,8 +252,8 @@ void TableModel::afterWrite(TableFile &, quint32, QByteArrayView, QByteArrayView
 void TableModel::updateCurrent()
 {
     int row = -1;
-    if (table_ && table_->isOpen() && table_->state() != Table::State::Insert && table_->recNo() != 0 &&
-        reader_.isOpen()) {
+    if (table_ && table_->isOpen() && table_->state() != Table::State::Insert &&
+        table_->recNo() != 0 && reader_.isOpen()) {
         try {
             row = int(table_->seqNo()) - 1;
         } catch (...) {
@@ -307,7 +307,8 @@ void TableModel::fillRow(Row &row) const
                 formatter_(*f, cell);
             } else {
                 cell.text = f->displayText();
-                cell.rightAligned = f->type() == FieldType::Numeric || f->type() == FieldType::Float;
+                cell.rightAligned =
+                    f->type() == FieldType::Numeric || f->type() == FieldType::Float;
             }
         } catch (...) {
             cell = CellText();

@@ -95,7 +95,8 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 signals:
@@ -119,7 +120,8 @@ private:
     void recordChanged(Table &table) override;
     void tableDestroyed(Table &table) override;
     // RecordObserver: every write of this process to the file.
-    void afterWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord) override;
+    void afterWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord,
+                    QByteArrayView newRecord) override;
 
     // Opens the reader on the window's cursor's view (closing the old one); resets the model.
     void rebuild();
@@ -135,8 +137,8 @@ private:
     Table *table_ = nullptr;
     mutable Table reader_;
     TableFile *observed_ = nullptr;
-    QStringList columns_;     // as asked for (empty: all)
-    QStringList shown_;       // the fields shown now
+    QStringList columns_; // as asked for (empty: all)
+    QStringList shown_;   // the fields shown now
     QHash<int, QString> titles_;
     CellFormatter formatter_;
 
@@ -152,9 +154,9 @@ private:
 
     int rows_ = 0;
     int current_ = -1;
-    quint32 counter_ = 0;     // the file's change counter when the rows were counted
-    quint32 fileCount_ = 0;   // and its record count
-    bool dirty_ = false;      // this process wrote since the rows were counted
+    quint32 counter_ = 0;   // the file's change counter when the rows were counted
+    quint32 fileCount_ = 0; // and its record count
+    bool dirty_ = false;    // this process wrote since the rows were counted
     bool refreshQueued_ = false;
     mutable bool reporting_ = false;
     mutable std::list<Page> pages_; // most recently used first

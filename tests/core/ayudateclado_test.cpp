@@ -81,7 +81,8 @@ TEST(TextoAyudaTeclado, TextZeroIsChosenByTheControlsKind)
         e->setEntero(entero);
         return e;
     };
-    const auto boton = [&](const char *titulo, const char *propiedad = nullptr, QVariant valor = {}) {
+    const auto boton = [&](const char *titulo, const char *propiedad = nullptr,
+                           QVariant valor = {}) {
         auto *b = new QPushButton(QString::fromUtf8(titulo), &ventana);
         if (propiedad)
             b->setProperty(propiedad, valor);

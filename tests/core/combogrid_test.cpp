@@ -19,7 +19,8 @@ namespace {
 const QString kL0001 = QStringLiteral("L0001 (01/01/2027)");
 const QString kL0452 = QStringLiteral("L0452 (31/12/2026)");
 
-void Tecla(QWidget *w, int tecla, const QString &texto, quint64 instante, Qt::KeyboardModifiers mod = Qt::NoModifier)
+void Tecla(QWidget *w, int tecla, const QString &texto, quint64 instante,
+           Qt::KeyboardModifiers mod = Qt::NoModifier)
 {
     QKeyEvent e(QEvent::KeyPress, tecla, mod, texto);
     e.setTimestamp(instante);
@@ -32,7 +33,8 @@ quint64 Rafaga(QWidget *w, const QString &texto, quint64 desde, quint64 paso)
 {
     quint64 t = desde;
     for (QChar c : texto) {
-        const int tecla = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - u'A') : Qt::Key_0 + (c.unicode() - u'0');
+        const int tecla = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - u'A')
+                                       : Qt::Key_0 + (c.unicode() - u'0');
         Tecla(w, tecla, QString(c), t);
         t += paso;
     }
@@ -63,7 +65,8 @@ protected:
         g->setOnInitList([this](int col, int row, QStringList &lista) {
             pedidas << QStringLiteral("%1,%2").arg(col).arg(row);
             if (col == 2)
-                lista = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L"), QStringLiteral("XL")};
+                lista = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L"),
+                         QStringLiteral("XL")};
             else if (col == 3)
                 lista = {QStringLiteral("Blanco0FFFFFF"), QStringLiteral("Listas rojas1FFF00F"),
                          QStringLiteral("(Genérico)#######")};
@@ -130,7 +133,8 @@ TEST_F(RejillaCombo, AColourCellOpensItsListAtOnceWithSwatchesAndTakesTheEntryCh
     // Escape leaves the cell as it was.
     e = Abrir(3, 1);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->currentText(), QStringLiteral("Listas rojas1FFF00F")); // the cell's entry is marked
+    EXPECT_EQ(e->currentText(),
+              QStringLiteral("Listas rojas1FFF00F")); // the cell's entry is marked
     Tecla(Lista(e), Qt::Key_Down, QString(), 5);
     Tecla(Lista(e), Qt::Key_Escape, QStringLiteral("\x1b"), 6);
     Terminar();

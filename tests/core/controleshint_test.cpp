@@ -24,15 +24,17 @@ const QString kLargo3 = QStringLiteral("Construcciones y Reformas Levante");
 
 void Mover(QWidget *w, const QPoint &p)
 {
-    QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
-                  Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
 void Raton(QWidget *w, QEvent::Type tipo, const QPoint &p)
 {
-    const Qt::MouseButtons botones = tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(tipo, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton, botones, Qt::NoModifier);
+    const Qt::MouseButtons botones =
+        tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(tipo, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton, botones,
+                  Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -91,7 +93,8 @@ protected:
             QString nombre;
             double saldo;
             bool euro;
-        } filas[] = {{"000001", kLargo1, 100, false}, {"000002", QStringLiteral("Ana"), 0, true},
+        } filas[] = {{"000001", kLargo1, 100, false},
+                     {"000002", QStringLiteral("Ana"), 0, true},
                      {"000003", kLargo3, 1234.5, true}};
         for (const auto &f : filas) {
             tabla.append();
@@ -105,7 +108,8 @@ protected:
         fuente.setTable(&tabla);
         rejilla = new RejillaArrastre;
         rejilla->setDataSource(&fuente);
-        rejilla->setCampos({QStringLiteral("CODIGO"), QStringLiteral("NOMBRE"), QStringLiteral("SALDO")});
+        rejilla->setCampos(
+            {QStringLiteral("CODIGO"), QStringLiteral("NOMBRE"), QStringLiteral("SALDO")});
         rejilla->setTipoCampo(QStringLiteral("saldo"), 2);
         auto *caja = new QVBoxLayout(&ventana);
         caja->addWidget(rejilla);
@@ -119,7 +123,10 @@ protected:
     }
     ~RejillaDatos() override { OcultarSugerenciaCelda(); }
 
-    QRect Celda(int fila, int columna) { return rejilla->visualRect(rejilla->model()->index(fila, columna)); }
+    QRect Celda(int fila, int columna)
+    {
+        return rejilla->visualRect(rejilla->model()->index(fila, columna));
+    }
     QWidget *Vista() { return rejilla->viewport(); }
 
     bool aplicacion_ = (AplicacionDeWidgets(), true); // before any widget member
@@ -263,7 +270,8 @@ TEST_F(RejillaDatos, APressAndAMoveDragTheRecordIntoADragEditButADoubleClickDoes
     // The drop: an edit whose field the table has takes the current record's value.
     std::unique_ptr<QMimeData> datos(rejilla->DatosArrastre());
     edit->setCampoDrop(QStringLiteral("NOMBRE"));
-    QDragEnterEvent entra(QPoint(5, 5), Qt::CopyAction, datos.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent entra(QPoint(5, 5), Qt::CopyAction, datos.get(), Qt::LeftButton,
+                          Qt::NoModifier);
     QApplication::sendEvent(edit, &entra);
     EXPECT_TRUE(entra.isAccepted());
     QDropEvent suelta(QPointF(5, 5), Qt::CopyAction, datos.get(), Qt::LeftButton, Qt::NoModifier);
@@ -368,7 +376,8 @@ TEST(THintListBox, AnItemThatDoesNotFitShowsItsWholeText)
     Mover(lista->viewport(), r.center());
     ASSERT_TRUE(EsperarHasta([] { return VentanaSugerencia() != nullptr; }));
     EXPECT_EQ(TextoVentana(), kLargo1);
-    EXPECT_EQ(VentanaSugerencia()->geometry().top(), lista->viewport()->mapToGlobal(r.topLeft()).y() - 3);
+    EXPECT_EQ(VentanaSugerencia()->geometry().top(),
+              lista->viewport()->mapToGlobal(r.topLeft()).y() - 3);
     lista->setShowItemHint(false);
     EXPECT_EQ(VentanaSugerencia(), nullptr);
     OcultarSugerenciaCelda();
@@ -381,7 +390,8 @@ TEST(MostrarSugerenciaCelda, AKeyProposalIsNotClosedByKeysAndIsNeverHiddenAsACel
     QWidget ventana;
     ventana.resize(200, 100);
     ASSERT_TRUE(MostrarActiva(&ventana));
-    MostrarSugerenciaCelda(&ventana, QRect(10, 10, 50, 20), false, QStringLiteral("Alt+Intro = 000123 Ana"), clInfoBk);
+    MostrarSugerenciaCelda(&ventana, QRect(10, 10, 50, 20), false,
+                           QStringLiteral("Alt+Intro = 000123 Ana"), clInfoBk);
     ASSERT_TRUE(EsperarHasta([] { return VentanaSugerencia() != nullptr; }));
     EXPECT_FALSE(SugerenciaOcultable());
     QTest::keyClick(&ventana, Qt::Key_A);

@@ -45,8 +45,8 @@ void Llenar(THintStringGrid &g, int filas)
 
 void Mover(QWidget *w, const QPoint &p)
 {
-    QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
-                  Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -70,7 +70,7 @@ TEST(THintStringGrid, RowOperationsMoveTheRowsBelowAndKeepOneDataRow)
     g.BorrarFila(2);
     EXPECT_EQ(Filas(g), (QStringList{"A1|A2", "C1|C2"}));
     EXPECT_EQ(g.Cells(0, 2), QStringLiteral("3")); // whole rows move
-    g.BorrarFila(0); // the title row is no data row
+    g.BorrarFila(0);                               // the title row is no data row
     g.BorrarFila(9);
     EXPECT_EQ(g.RowCount(), 3);
     // Inserting keeps the texts of the row until the caller writes it.
@@ -166,8 +166,8 @@ TEST(THintStringGrid, CellsShowByTheirColumnsKindAndFollowTheWindowsCurrency)
     g->setColCount(9);
     g->setRowCount(3);
     const QList<quint8> tipos = {0, 1, 2, 3, 7, 10, 21, 24, 0};
-    const QStringList guardados = {"x",      "1234,5", "1500", "7,5", "12345678", "1500", "####", "A  0000012",
-                                   "tal cual"};
+    const QStringList guardados = {"x",    "1234,5", "1500",       "7,5",     "12345678",
+                                   "1500", "####",   "A  0000012", "tal cual"};
     for (int c = 0; c < 9; ++c) {
         g->setTipoColumna(c, tipos[c]);
         g->setCells(c, 1, guardados[c]);
@@ -299,7 +299,8 @@ TEST(THintStringGrid, ACutTextShowsItsHintButNotWhileItsCellIsEdited)
     // The other currency of an amount, read from what the cell holds.
     SugerenciasLargo = false;
     Mover(g->viewport(), g->visualRect(g->model()->index(0, 2)).center());
-    ASSERT_TRUE(EsperarHasta([] { return VentanaSugerencia() != nullptr && TextoSugerencia() != QString(); }));
+    ASSERT_TRUE(EsperarHasta(
+        [] { return VentanaSugerencia() != nullptr && TextoSugerencia() != QString(); }));
     EXPECT_EQ(TextoSugerencia(), QStringLiteral("6,01 Euros"));
     SugerenciasLargo = true;
     // Editing the cut cell: no hint over it.

@@ -111,11 +111,12 @@ TEST(DibujarTextoColor, PutsTheSwatchLeftOfTheTextAndLeavesThePainterAsItWas)
     const QBrush relleno(QColor(255, 255, 255));
     p.setPen(lapiz);
     p.setBrush(relleno);
-    DibujarTextoColor(p, RectanguloLTRB(0, 0, 120, 16), QStringLiteral("00000FF"), QStringLiteral("Rojo"));
+    DibujarTextoColor(p, RectanguloLTRB(0, 0, 120, 16), QStringLiteral("00000FF"),
+                      QStringLiteral("Rojo"));
     EXPECT_EQ(p.pen(), lapiz);
     EXPECT_EQ(p.brush(), relleno);
     p.end();
-    EXPECT_EQ(imagen.pixel(1, 1), Rgb(0, 0, 0));      // the swatch's border in the square
+    EXPECT_EQ(imagen.pixel(1, 1), Rgb(0, 0, 0)); // the swatch's border in the square
     EXPECT_EQ(imagen.pixel(7, 7), Rgb(255, 0, 0));
     EXPECT_EQ(imagen.pixel(16, 0), Rgb(255, 255, 255)); // filled with the brush
     // Without a code the square stays empty and the text still starts 18 pixels in.
@@ -123,7 +124,8 @@ TEST(DibujarTextoColor, PutsTheSwatchLeftOfTheTextAndLeavesThePainterAsItWas)
     QPainter q(&sin);
     q.setPen(QColor(0, 0, 0));
     q.setBrush(QColor(255, 255, 255));
-    DibujarTextoColor(q, RectanguloLTRB(0, 0, 120, 16), QStringLiteral("       "), QStringLiteral("Sin color"));
+    DibujarTextoColor(q, RectanguloLTRB(0, 0, 120, 16), QStringLiteral("       "),
+                      QStringLiteral("Sin color"));
     q.end();
     for (int x = 0; x < 18; ++x)
         for (int y = 0; y < 16; ++y)

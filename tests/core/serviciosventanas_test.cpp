@@ -80,10 +80,10 @@ TEST(DibujarMarco3D, DrawsABlackOutlineAndRaisedInnerEdges)
     EXPECT_EQ(imagen.pixel(1, 1), qRgb(0, 0, 0));
     EXPECT_EQ(imagen.pixel(1, 6), qRgb(0, 0, 0));
     EXPECT_EQ(imagen.pixel(12, 12), qRgb(100, 100, 100)); // right and bottom are excluded
-    EXPECT_EQ(imagen.pixel(2, 6), qRgb(255, 255, 255));  // left edge
-    EXPECT_EQ(imagen.pixel(6, 2), qRgb(255, 255, 255));  // top edge
-    EXPECT_NE(imagen.pixel(6, 11), qRgb(255, 255, 255)); // bottom edge in shadow
-    EXPECT_EQ(imagen.pixel(6, 6), qRgb(100, 100, 100));  // inside untouched
+    EXPECT_EQ(imagen.pixel(2, 6), qRgb(255, 255, 255));   // left edge
+    EXPECT_EQ(imagen.pixel(6, 2), qRgb(255, 255, 255));   // top edge
+    EXPECT_NE(imagen.pixel(6, 11), qRgb(255, 255, 255));  // bottom edge in shadow
+    EXPECT_EQ(imagen.pixel(6, 6), qRgb(100, 100, 100));   // inside untouched
 }
 
 TEST(HabilitarControles, EnablesTheDirectChildrenAndTheContainer)
@@ -138,8 +138,9 @@ TEST(AnadirOpcionMenu, AddsAnItemWithItsPropertiesAndHandler)
     AplicacionDeWidgets();
     QMenu menu;
     int pulsado = 0;
-    QAction *opcion = AnadirOpcionMenu(&menu, QStringLiteral("&Clientes"), QKeySequence(QStringLiteral("Ctrl+L")), 120, 7,
-                                       [&] { ++pulsado; });
+    QAction *opcion =
+        AnadirOpcionMenu(&menu, QStringLiteral("&Clientes"), QKeySequence(QStringLiteral("Ctrl+L")),
+                         120, 7, [&] { ++pulsado; });
     ASSERT_EQ(menu.actions().size(), 1);
     EXPECT_EQ(opcion->text(), QStringLiteral("&Clientes"));
     EXPECT_EQ(opcion->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
@@ -152,7 +153,9 @@ TEST(AnadirOpcionMenu, AddsAnItemWithItsPropertiesAndHandler)
 TEST(LlenarMenuImpresoras, ListsThePrintersNumberedAndMarksTheCurrentOne)
 {
     AplicacionDeWidgets();
-    FijarFuenteImpresoras([] { return TImpresorasSistema{{QStringLiteral("Oficina"), QStringLiteral("Tinta & Co")}, {}}; });
+    FijarFuenteImpresoras([] {
+        return TImpresorasSistema{{QStringLiteral("Oficina"), QStringLiteral("Tinta & Co")}, {}};
+    });
     QMenu menu;
     menu.addAction(QStringLiteral("vieja"));
     QAction *pulsada = nullptr;
@@ -217,12 +220,14 @@ TEST(RecortarTexto, CutsFourCharactersAtATimeAndEndsWhenNothingIsLeftToCut)
 
 TEST(EsMensajeOcultaHint, KeysButtonsWheelActivationAndLeavingCloseAHint)
 {
-    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease, QEvent::ShortcutOverride, QEvent::MouseButtonPress,
-                           QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::Wheel,
-                           QEvent::NonClientAreaMouseMove, QEvent::WindowActivate, QEvent::WindowDeactivate,
-                           QEvent::Leave})
+    for (QEvent::Type t :
+         {QEvent::KeyPress, QEvent::KeyRelease, QEvent::ShortcutOverride, QEvent::MouseButtonPress,
+          QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::Wheel,
+          QEvent::NonClientAreaMouseMove, QEvent::WindowActivate, QEvent::WindowDeactivate,
+          QEvent::Leave})
         EXPECT_TRUE(EsMensajeOcultaHint(t)) << t;
-    for (QEvent::Type t : {QEvent::MouseMove, QEvent::Paint, QEvent::Timer, QEvent::Enter, QEvent::Resize})
+    for (QEvent::Type t :
+         {QEvent::MouseMove, QEvent::Paint, QEvent::Timer, QEvent::Enter, QEvent::Resize})
         EXPECT_FALSE(EsMensajeOcultaHint(t)) << t;
 }
 
@@ -231,8 +236,9 @@ TEST(NumeroVentana, ComparesTheCaptionPrefixExactly)
     const struct {
         const char *prefijo;
         int numero;
-    } casos[] = {{"Emp", 1}, {"Art", 2}, {"Cli", 3}, {"Pro", 4},  {"Age", 5},  {"Ing", 6}, {"Alb", 7},
-                 {"Pre", 8}, {"Ven", 9}, {"Gas", 10}, {"Ped", 11}, {"Bie", 12}, {"art", 13}, {"", 13}};
+    } casos[] = {{"Emp", 1},  {"Art", 2},  {"Cli", 3},  {"Pro", 4}, {"Age", 5},
+                 {"Ing", 6},  {"Alb", 7},  {"Pre", 8},  {"Ven", 9}, {"Gas", 10},
+                 {"Ped", 11}, {"Bie", 12}, {"art", 13}, {"", 13}};
     for (const auto &c : casos)
         EXPECT_EQ(NumeroVentana(QString::fromLatin1(c.prefijo)), c.numero) << c.prefijo;
 }
@@ -250,7 +256,9 @@ TEST(AbrirVentanaPorNumero, OpensThroughTheRegisteredOpenerOrSaysItCouldNot)
     EXPECT_TRUE(mensajes.textos.isEmpty());
     for (int n : {0, 13, 12}) {
         AbrirVentanaPorNumero(n);
-        EXPECT_EQ(mensajes.textos.last(), QStringLiteral("Ha sido imposible hacer siempre visible la ventana nº %1").arg(n));
+        EXPECT_EQ(
+            mensajes.textos.last(),
+            QStringLiteral("Ha sido imposible hacer siempre visible la ventana nº %1").arg(n));
     }
     EXPECT_EQ(abiertas, (QList<int>{3, 12})); // 0 and 13 never reach the opener
     // No browse-window unit yet: the window cannot be opened, and the user is told.
@@ -340,7 +348,8 @@ TEST(AbrirURL, OpensOnlyWebAndMailAddressesAsDataForTheDesktop)
         escritorio.abiertas.clear();
         mensajes.textos.clear();
         AbrirURL(QString::fromLatin1(c.direccion));
-        EXPECT_EQ(escritorio.abiertas, *c.abierta ? QStringList{QString::fromLatin1(c.abierta)} : QStringList())
+        EXPECT_EQ(escritorio.abiertas,
+                  *c.abierta ? QStringList{QString::fromLatin1(c.abierta)} : QStringList())
             << c.direccion;
         EXPECT_EQ(!mensajes.textos.isEmpty(), c.mensaje) << c.direccion;
     }

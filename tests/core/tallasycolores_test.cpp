@@ -101,10 +101,10 @@ TEST(SiguienteCodigoAlfanumerico, StepsTheLastCharacterAndCarriesLeftKeepingTheL
 TEST(ValorColor, ReadsTheSixDigitsAsOneColourNumber)
 {
     EXPECT_EQ(ValorColor(QStringLiteral("#######")), 0xFFFFFF);
-    EXPECT_EQ(ValorColor(QStringLiteral("00000FF")), 0x0000FF);      // red
-    EXPECT_EQ(ValorColor(QStringLiteral("0FF0000")), 0xFF0000);      // blue
-    EXPECT_EQ(ValorColor(QStringLiteral("1FFF00F")), 0xFFF00F);      // both colours packed
-    EXPECT_EQ(ValorColor(QStringLiteral("0abcxyz")), 0xABC000);      // normalised first
+    EXPECT_EQ(ValorColor(QStringLiteral("00000FF")), 0x0000FF); // red
+    EXPECT_EQ(ValorColor(QStringLiteral("0FF0000")), 0xFF0000); // blue
+    EXPECT_EQ(ValorColor(QStringLiteral("1FFF00F")), 0xFFF00F); // both colours packed
+    EXPECT_EQ(ValorColor(QStringLiteral("0abcxyz")), 0xABC000); // normalised first
 }
 
 TEST(DecodificarColor, SplitsPlainAndPatternedCodesForDrawing)
@@ -114,10 +114,8 @@ TEST(DecodificarColor, SplitsPlainAndPatternedCodesForDrawing)
         int patron;
         TColor primero, segundo;
     } casos[] = {
-        {"#######", 0, 0xFFFFFF, 0},
-        {"00000FF", 0, 0x0000FF, 0},
-        {"1FFF00F", 1, 0xF0F0F0, 0x0000F0},
-        {"400F8FF", 4, 0x0000F0, 0x80F0F0},
+        {"#######", 0, 0xFFFFFF, 0},        {"00000FF", 0, 0x0000FF, 0},
+        {"1FFF00F", 1, 0xF0F0F0, 0x0000F0}, {"400F8FF", 4, 0x0000F0, 0x80F0F0},
         {"3123456", 3, 0x102030, 0x405060},
     };
     for (const Caso &c : casos) {
@@ -176,10 +174,12 @@ TEST(LeerLoteCaducidad, ReadsTheBatchAndAnExpiryInsideItsWindowByTheFirstOrderTh
         const char *por;
     } casos[] = {
         {"20261231L0452", 10, true, "L0452", QDate(2026, 12, 31), "Amd at the start"},
-        {"20261231", 10, true, "20261231", QDate(2026, 12, 31), "only the date: it is the batch too"},
+        {"20261231", 10, true, "20261231", QDate(2026, 12, 31),
+         "only the date: it is the batch too"},
         {"L045231122026", 10, true, "L0452", QDate(2026, 12, 31), "dmA at the end"},
         {"261231l9", 10, true, "L9", QDate(2026, 12, 31), "amd: two-digit year, batch in capitals"},
-        {"20261231ABCDEFGHIJKL", 10, true, "ABCDEFGHIJ", QDate(2026, 12, 31), "a batch is 10 at most"},
+        {"20261231ABCDEFGHIJKL", 10, true, "ABCDEFGHIJ", QDate(2026, 12, 31),
+         "a batch is 10 at most"},
         {"20261231ABCDEFGHIJKL", 4, true, "ABCD", QDate(2026, 12, 31), "and the caller's maximum"},
         {"20260503X", 10, true, "X", QDate(2026, 5, 3), "29 days old"},
         {"20260502X", 10, false, "", QDate(), "30 days old"},
@@ -192,7 +192,9 @@ TEST(LeerLoteCaducidad, ReadsTheBatchAndAnExpiryInsideItsWindowByTheFirstOrderTh
     for (const Caso &c : casos) {
         QString lote = QStringLiteral("previo");
         QDate caducidad(2000, 1, 1);
-        EXPECT_EQ(LeerLoteCaducidad(QString::fromLatin1(c.leido), nullptr, lote, c.maximo, caducidad), c.resultado)
+        EXPECT_EQ(
+            LeerLoteCaducidad(QString::fromLatin1(c.leido), nullptr, lote, c.maximo, caducidad),
+            c.resultado)
             << c.por;
         EXPECT_EQ(lote, QString::fromLatin1(c.lote)) << c.por;
         EXPECT_EQ(caducidad, c.caducidad) << c.por;
@@ -210,7 +212,8 @@ TEST(LeerLoteCaducidad, WithAGridTakesTheListEntryBuiltFromTheParts)
     EXPECT_EQ(rejilla.preguntas.size(), 1);
     // No date check with a grid: an expiry long past is taken when the list holds it.
     RejillaFalsa antigua({QStringLiteral("AA-0000 (01/01/1000)")});
-    EXPECT_TRUE(LeerLoteCaducidad(QStringLiteral("10000101AA-0000"), &antigua, lote, 10, caducidad));
+    EXPECT_TRUE(
+        LeerLoteCaducidad(QStringLiteral("10000101AA-0000"), &antigua, lote, 10, caducidad));
     // Every order is asked for before giving up.
     RejillaFalsa vacia({});
     EXPECT_FALSE(LeerLoteCaducidad(QStringLiteral("20261231L0452"), &vacia, lote, 10, caducidad));

@@ -170,9 +170,11 @@ TGaleria::TGaleria(QWidget *parent) : QWidget(parent)
 
     // The dialogs.
     auto *ventanas = new QGridLayout;
-    const QStringList titulos = {QStringLiteral("&Mensaje HTML..."), QStringLiteral("A&viso..."),
+    const QStringList titulos = {QStringLiteral("&Mensaje HTML..."),
+                                 QStringLiteral("A&viso..."),
                                  QStringLiteral("&Alerta de base de datos vacía..."),
-                                 QStringLiteral("&Diálogo..."), QStringLiteral("&Liquidación..."),
+                                 QStringLiteral("&Diálogo..."),
+                                 QStringLiteral("&Liquidación..."),
                                  QStringLiteral("&Rejillas...")};
     const QStringList nombres = Dialogos();
     for (int i = 0; i < nombres.size(); ++i) {
@@ -209,7 +211,7 @@ TGaleria::~TGaleria()
 
 QStringList TGaleria::Dialogos()
 {
-    return {QStringLiteral("mensaje"), QStringLiteral("aviso"), QStringLiteral("alerta"),
+    return {QStringLiteral("mensaje"),  QStringLiteral("aviso"),    QStringLiteral("alerta"),
             QStringLiteral("dialogo1"), QStringLiteral("dialogo3"), QStringLiteral("rejillas")};
 }
 
@@ -284,12 +286,14 @@ std::unique_ptr<QDialog> TGaleria::Rejillas()
         articulos_->setDatabaseName(carpeta_.path());
         articulos_->setTableName(l.name);
         articulos_->open();
-        const QStringList nombres = {QStringLiteral("Camiseta de algodón manga corta cuello redondo"),
-                                     QStringLiteral("Pantalón vaquero"), QStringLiteral("Calcetines"),
-                                     QStringLiteral("Chaqueta impermeable con capucha y forro polar")};
+        const QStringList nombres = {
+            QStringLiteral("Camiseta de algodón manga corta cuello redondo"),
+            QStringLiteral("Pantalón vaquero"), QStringLiteral("Calcetines"),
+            QStringLiteral("Chaqueta impermeable con capucha y forro polar")};
         for (int i = 1; i <= 40; ++i) {
             articulos_->append();
-            articulos_->fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("ART%1").arg(i, 3, 10, QLatin1Char('0')));
+            articulos_->fieldByName(QStringLiteral("CODIGO"))
+                .setAsString(QStringLiteral("ART%1").arg(i, 3, 10, QLatin1Char('0')));
             articulos_->fieldByName(QStringLiteral("DESCRIP")).setAsString(nombres[i % 4]);
             articulos_->fieldByName(QStringLiteral("PRECIO")).setAsFloat(i * 3.75);
             articulos_->fieldByName(QStringLiteral("STOCK")).setAsFloat(i * 1.5);
@@ -316,7 +320,8 @@ std::unique_ptr<QDialog> TGaleria::Rejillas()
     datos->setTipoCampo(QStringLiteral("STOCK"), 1);
     datos->setColumnWidth(1, 150);
     datos->setMinimumSize(420, 160);
-    auto *grupoDatos = Grupo(QStringLiteral("Rejilla de datos (sugerencias, rueda, arrastre)"), new QVBoxLayout);
+    auto *grupoDatos =
+        Grupo(QStringLiteral("Rejilla de datos (sugerencias, rueda, arrastre)"), new QVBoxLayout);
     grupoDatos->layout()->addWidget(datos);
     caja->addWidget(grupoDatos, 0, 0);
 
@@ -338,7 +343,8 @@ std::unique_ptr<QDialog> TGaleria::Rejillas()
     lineas->setColWidths(0, 24);
     lineas->setEditable(true);
     lineas->setMinimumSize(420, 110);
-    auto *grupoLineas = Grupo(QStringLiteral("Rejilla de texto con tipos de columna"), new QVBoxLayout);
+    auto *grupoLineas =
+        Grupo(QStringLiteral("Rejilla de texto con tipos de columna"), new QVBoxLayout);
     grupoLineas->layout()->addWidget(lineas);
     caja->addWidget(grupoLineas, 1, 0);
 
@@ -359,8 +365,8 @@ std::unique_ptr<QDialog> TGaleria::Rejillas()
     combo->setEditable(true);
     combo->setOnInitList([](int col, int, QStringList &lista) {
         if (col == 1)
-            lista = {QStringLiteral("Blanco0FFFFFF"), QStringLiteral("Listas rojas1FFF00F"),
-                     QStringLiteral("Rayas2FFF00F"), QStringLiteral("Cuadros3FFF00F"),
+            lista = {QStringLiteral("Blanco0FFFFFF"),    QStringLiteral("Listas rojas1FFF00F"),
+                     QStringLiteral("Rayas2FFF00F"),     QStringLiteral("Cuadros3FFF00F"),
                      QStringLiteral("Estampado400F8FF"), QStringLiteral("(Genérico)#######")};
         else if (col == 2)
             lista = {QStringLiteral("L0001 (01/01/2027)"), QStringLiteral("L0452 (31/12/2026)")};
@@ -371,7 +377,8 @@ std::unique_ptr<QDialog> TGaleria::Rejillas()
     caja->addWidget(grupoCombo, 2, 0);
 
     auto *lista = new THintListBox;
-    lista->addItems({QStringLiteral("Corto"), QStringLiteral("Un elemento demasiado largo para la lista"),
+    lista->addItems({QStringLiteral("Corto"),
+                     QStringLiteral("Un elemento demasiado largo para la lista"),
                      QStringLiteral("Otro")});
     lista->setMaximumWidth(150);
     auto *soltar = new TDragEdit;

@@ -207,7 +207,9 @@ TEST(MdxFile, StaysInStepWithAModelThroughRandomChanges)
                 const size_t i = static_cast<size_t>(rng.bounded(static_cast<int>(want.size())));
                 const auto *k = reinterpret_cast<const unsigned char *>(want[i].first.constData());
                 ASSERT_EQ(tag.countBefore(k, want[i].second), i) << tag.name().toStdString();
-                const auto firstOfKey = std::find_if(want.begin(), want.end(), [&](const auto &e) { return e.first == want[i].first; });
+                const auto firstOfKey = std::find_if(want.begin(), want.end(), [&](const auto &e) {
+                    return e.first == want[i].first;
+                });
                 EXPECT_EQ(tag.countBefore(k), static_cast<quint64>(firstOfKey - want.begin()));
                 ASSERT_TRUE(tag.seekOrdinal(pos, i));
                 EXPECT_EQ(pos.recordNumber(), want[i].second);

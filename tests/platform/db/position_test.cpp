@@ -40,9 +40,12 @@ protected:
         static const char *series[] = {"A", "a", "AB", "B", "", "Á", "A0"};
         for (int i = 1; i <= n; ++i) {
             t.append();
-            t.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::number(rng.bounded(100000)).rightJustified(8, u'0'));
-            t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("N%1").arg(rng.bounded(300)));
-            t.fieldByName(QStringLiteral("SERIE")).setAsString(QString::fromUtf8(series[rng.bounded(7)]));
+            t.fieldByName(QStringLiteral("CODIGO"))
+                .setAsString(QString::number(rng.bounded(100000)).rightJustified(8, u'0'));
+            t.fieldByName(QStringLiteral("NOMBRE"))
+                .setAsString(QStringLiteral("N%1").arg(rng.bounded(300)));
+            t.fieldByName(QStringLiteral("SERIE"))
+                .setAsString(QString::fromUtf8(series[rng.bounded(7)]));
             t.post();
         }
         for (quint32 r : {1u, 2u, 1023u, 1024u, 1025u, 2048u, quint32(n)}) {
@@ -206,8 +209,8 @@ TEST_F(PositionTest, PositionsFollowAnotherProcessAppending)
     natural.last();
     EXPECT_EQ(natural.seqNo(), before);
     {
-        Worker w({QStringLiteral("append"), folder(), QStringLiteral("POSICION"), QStringLiteral("30"),
-                  QStringLiteral("X")});
+        Worker w({QStringLiteral("append"), folder(), QStringLiteral("POSICION"),
+                  QStringLiteral("30"), QStringLiteral("X")});
         w.finish();
     }
     EXPECT_EQ(natural.seqNo(), before); // the same record, still where it was

@@ -30,8 +30,10 @@ protected:
         openNew(t, layout);
         for (int i = 0; i < n; ++i) {
             t.append();
-            t.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::number(n - i).rightJustified(6, u'0'));
-            t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Cliente %1").arg(n - i));
+            t.fieldByName(QStringLiteral("CODIGO"))
+                .setAsString(QString::number(n - i).rightJustified(6, u'0'));
+            t.fieldByName(QStringLiteral("NOMBRE"))
+                .setAsString(QStringLiteral("Cliente %1").arg(n - i));
             t.fieldByName(QStringLiteral("SALDO")).setAsFloat(i * 1.5);
             t.post();
         }
@@ -64,8 +66,10 @@ TEST_F(ModeloTabla, RowsFollowTheCursorsOrderReadAPageAtATime)
     }
     EXPECT_FALSE(m.data(m.index(600, 0)).isValid());
     // Numbers right, texts left.
-    EXPECT_EQ(m.data(m.index(0, 2), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
-    EXPECT_EQ(m.data(m.index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
+    EXPECT_EQ(m.data(m.index(0, 2), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+              int(Qt::AlignRight));
+    EXPECT_EQ(m.data(m.index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+              int(Qt::AlignLeft));
     // Chosen fields and a formatter.
     m.setFieldNames({QStringLiteral("NOMBRE"), QStringLiteral("CODIGO")});
     m.setCellFormatter([](db::Field &f, TableModel::CellText &c) {
@@ -147,8 +151,8 @@ TEST_F(ModeloTabla, AnotherWorkstationsAppendsAreSeenOnRevalidation)
     m.setRefreshInterval(0);
     m.setTable(&t);
     {
-        Worker w({QStringLiteral("append"), folder(), QStringLiteral("CLIENTE"), QStringLiteral("5"),
-                  QStringLiteral("X")});
+        Worker w({QStringLiteral("append"), folder(), QStringLiteral("CLIENTE"),
+                  QStringLiteral("5"), QStringLiteral("X")});
         w.finish();
     }
     EXPECT_EQ(m.rowCount(), 50); // nothing is read until asked
@@ -159,8 +163,8 @@ TEST_F(ModeloTabla, AnotherWorkstationsAppendsAreSeenOnRevalidation)
     // The timer does the same.
     m.setRefreshInterval(20);
     {
-        Worker w({QStringLiteral("append"), folder(), QStringLiteral("CLIENTE"), QStringLiteral("1"),
-                  QStringLiteral("Y")});
+        Worker w({QStringLiteral("append"), folder(), QStringLiteral("CLIENTE"),
+                  QStringLiteral("1"), QStringLiteral("Y")});
         w.finish();
     }
     EXPECT_TRUE(EsperarHasta([&] { return m.rowCount() == 56; }));
@@ -174,7 +178,8 @@ TEST_F(ModeloTabla, AViewJumpsToTheMiddleAndTheEndOfALargeTable)
     openNew(t, layout);
     for (int i = 0; i < 6000; ++i) {
         t.append();
-        t.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::number(i).rightJustified(6, u'0'));
+        t.fieldByName(QStringLiteral("CODIGO"))
+            .setAsString(QString::number(i).rightJustified(6, u'0'));
         t.post();
     }
     t.setIndexName(QStringLiteral("CODIGO"));
