@@ -195,15 +195,9 @@ int NumeroPorClase(QWidget *control, QString &palabra)
 
 } // namespace
 
-int TagDe(const QWidget *control)
-{
-    return control ? control->property("Tag").toInt() : 0;
-}
+int TagDe(const QWidget *control) { return control ? control->property("Tag").toInt() : 0; }
 
-void FijarTag(QWidget *control, int tag)
-{
-    control->setProperty("Tag", tag);
-}
+void FijarTag(QWidget *control, int tag) { control->setProperty("Tag", tag); }
 
 QString TextoAyudaTeclado(QWidget *control)
 {

@@ -39,10 +39,7 @@ public:
     }
 };
 
-bool EsIntro(const QKeyEvent *k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
+bool EsIntro(const QKeyEvent *k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
 } // namespace
 
@@ -55,7 +52,7 @@ bool EsTeclaSuprimirPalabra(const QKeyEvent *tecla)
 // ---- TInplaceCombo ----
 
 TInplaceCombo::TInplaceCombo(TComboGrid *rejilla, int col, int row, int tipo, QWidget *parent)
-    : QComboBox(parent), rejilla_(rejilla), col_(col), row_(row), tipo_(tipo)
+        : QComboBox(parent), rejilla_(rejilla), col_(col), row_(row), tipo_(tipo)
 {
     setObjectName(QStringLiteral("InplaceCombo"));
     setEditable(false);
@@ -186,10 +183,7 @@ bool TInplaceCombo::eventFilter(QObject *objeto, QEvent *evento)
     return false; // the list's own handling: arrows move, a letter finds an entry
 }
 
-void TInplaceCombo::keyPressEvent(QKeyEvent *event)
-{
-    TeclaListaCerrada(event);
-}
+void TInplaceCombo::keyPressEvent(QKeyEvent *event) { TeclaListaCerrada(event); }
 
 void TInplaceCombo::TeclaListaCerrada(QKeyEvent *event)
 {
@@ -215,10 +209,7 @@ void TInplaceCombo::TeclaListaCerrada(QKeyEvent *event)
     QComboBox::keyPressEvent(event); // F4, Alt+Down reopen the list; arrows move in it
 }
 
-void TInplaceCombo::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-}
+void TInplaceCombo::mousePressEvent(QMouseEvent *event) { event->accept(); }
 
 void TInplaceCombo::paintEvent(QPaintEvent *)
 {

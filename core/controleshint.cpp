@@ -29,9 +29,9 @@ constexpr int kMargenY = 2;
 class TVentanaSugerencia : public QWidget {
 public:
     TVentanaSugerencia(QWidget *dueno, const QString &texto, const QColor &color)
-        : QWidget(dueno, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
-                             Qt::WindowDoesNotAcceptFocus),
-          texto_(texto), color_(color)
+            : QWidget(dueno, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                                 Qt::WindowDoesNotAcceptFocus),
+              texto_(texto), color_(color)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -278,10 +278,7 @@ void TextoCampo(const db::Field &campo, int tipo, QString &texto, TColor &color,
 
 // ---- THintListBox ----
 
-THintListBox::THintListBox(QWidget *parent) : QListWidget(parent)
-{
-    setMouseTracking(true);
-}
+THintListBox::THintListBox(QWidget *parent) : QListWidget(parent) { setMouseTracking(true); }
 
 THintListBox::~THintListBox()
 {
@@ -333,10 +330,7 @@ void THintListBox::leaveEvent(QEvent *event)
 
 // ---- TDragEdit ----
 
-TDragEdit::TDragEdit(QWidget *parent) : QLineEdit(parent)
-{
-    setAcceptDrops(true);
-}
+TDragEdit::TDragEdit(QWidget *parent) : QLineEdit(parent) { setAcceptDrops(true); }
 
 THintDBGrid *TDragEdit::Acepta(const QMimeData *datos) const
 {

@@ -78,10 +78,7 @@ TDM1::TDM1()
                                  [this] { MostrarAyudaTeclado(); });
 }
 
-TDM1::~TDM1()
-{
-    QObject::disconnect(foco_);
-}
+TDM1::~TDM1() { QObject::disconnect(foco_); }
 
 void TDM1::MostrarAyudaTeclado()
 {

@@ -76,15 +76,9 @@ void THintDBGrid::setDataSource(db::DataSource *fuente)
     modelo_->setTable(fuente ? fuente->table() : nullptr);
 }
 
-db::Table *THintDBGrid::Tabla() const
-{
-    return modelo_->table();
-}
+db::Table *THintDBGrid::Tabla() const { return modelo_->table(); }
 
-void THintDBGrid::setCampos(const QStringList &campos)
-{
-    modelo_->setFieldNames(campos);
-}
+void THintDBGrid::setCampos(const QStringList &campos) { modelo_->setFieldNames(campos); }
 
 void THintDBGrid::setTituloColumna(int columna, const QString &titulo)
 {
@@ -99,10 +93,7 @@ void THintDBGrid::setTipoCampo(const QString &campo, int tipo)
         [this](db::Field &c, db::TableModel::CellText &celda) { Formatear(c, celda); });
 }
 
-int THintDBGrid::TipoCampo(const QString &campo) const
-{
-    return tipos_.value(campo.toUpper(), 0);
-}
+int THintDBGrid::TipoCampo(const QString &campo) const { return tipos_.value(campo.toUpper(), 0); }
 
 void THintDBGrid::setShowCellHint(bool on)
 {
@@ -336,10 +327,7 @@ THintDBGrid *THintDBGrid::OrigenArrastre(const QMimeData *datos)
     return ok ? Rejillas().value(id).data() : nullptr;
 }
 
-void THintDBGrid::FijarCursorSoltar(const QPixmap &cursor)
-{
-    CursorSoltar() = cursor;
-}
+void THintDBGrid::FijarCursorSoltar(const QPixmap &cursor) { CursorSoltar() = cursor; }
 
 void THintDBGrid::ArrastrarRegistro()
 {

@@ -102,6 +102,6 @@ private:
     bool arrastrePendiente_ = false;
     QPoint puntoPulsacion_;
     bool siguiendo_ = false; // the grid is following the table: no move back
-    int ruedaResto_ = 0;     // wheel turn short of a notch
+    int ruedaResto_ = 0; // wheel turn short of a notch
     quint64 identidad_;
 };

@@ -107,7 +107,8 @@ private:
 class TDelegadoCeldas : public QStyledItemDelegate {
 public:
     explicit TDelegadoCeldas(THintStringGrid *rejilla) : QStyledItemDelegate(rejilla), g_(rejilla)
-    {}
+    {
+    }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
@@ -159,7 +160,7 @@ private:
 };
 
 THintStringGrid::THintStringGrid(QWidget *parent)
-    : QTableView(parent), modelo_(new TModeloCeldas(this))
+        : QTableView(parent), modelo_(new TModeloCeldas(this))
 {
     celdas_ = QList<QStringList>(5, QStringList(colCount_));
     anchos_ = QList<int>(colCount_, kAnchoColumna);
@@ -375,10 +376,7 @@ void THintStringGrid::setEditable(bool on)
                        : QAbstractItemView::NoEditTriggers);
 }
 
-bool THintStringGrid::EditorMode() const
-{
-    return editor_ != nullptr;
-}
+bool THintStringGrid::EditorMode() const { return editor_ != nullptr; }
 
 void THintStringGrid::CerrarEditor(QWidget *editor, bool guardar)
 {
@@ -387,10 +385,7 @@ void THintStringGrid::CerrarEditor(QWidget *editor, bool guardar)
     static_cast<TDelegadoCeldas *>(itemDelegate())->Cerrar(editor, guardar);
 }
 
-void THintStringGrid::OcultarEditor()
-{
-    CerrarEditor(editor_, true);
-}
+void THintStringGrid::OcultarEditor() { CerrarEditor(editor_, true); }
 
 void THintStringGrid::MostrarEditor()
 {
@@ -404,10 +399,7 @@ void THintStringGrid::SetEditText(int col, int row, const QString &texto)
     emit textoEditado(col, row, texto);
 }
 
-QWidget *THintStringGrid::CrearEditor(QWidget *, int, int)
-{
-    return nullptr;
-}
+QWidget *THintStringGrid::CrearEditor(QWidget *, int, int) { return nullptr; }
 
 void THintStringGrid::PonerEnEditor(QWidget *editor, const QString &texto)
 {
@@ -423,10 +415,7 @@ QString THintStringGrid::LeerDeEditor(QWidget *editor) const
     return edit ? edit->text() : QString();
 }
 
-bool THintStringGrid::TeclaEditor(QWidget *, QKeyEvent *)
-{
-    return false;
-}
+bool THintStringGrid::TeclaEditor(QWidget *, QKeyEvent *) { return false; }
 
 // ---- Display ----
 

@@ -107,10 +107,7 @@ QString FijarDirectorioPrograma(const QString &carpeta)
     return std::exchange(DirectorioFijado(), carpeta);
 }
 
-TImpresorasSistema ImpresorasInstaladas()
-{
-    return ImpresorasDelSistema();
-}
+TImpresorasSistema ImpresorasInstaladas() { return ImpresorasDelSistema(); }
 
 std::function<TImpresorasSistema()>
 FijarFuenteImpresoras(std::function<TImpresorasSistema()> fuente)

@@ -11,10 +11,7 @@
 
 namespace {
 
-QColor Color(TColor c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
+QColor Color(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // The platform's rectangle and ellipse: outline in the pen, inside in the brush, right and
 // bottom excluded.
@@ -40,10 +37,7 @@ void Lapiz(QPainter &p, TColor color)
     p.setPen(lapiz);
 }
 
-void Relleno(QPainter &p, TColor color)
-{
-    p.setBrush(QBrush(Color(color), Qt::SolidPattern));
-}
+void Relleno(QPainter &p, TColor color) { p.setBrush(QBrush(Color(color), Qt::SolidPattern)); }
 
 } // namespace
 

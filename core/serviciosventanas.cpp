@@ -187,10 +187,7 @@ bool BandasOcultas(const QMainWindow *ventana)
 
 // ---- Windows ----
 
-QWidget *VentanaPrincipal()
-{
-    return Principal();
-}
+QWidget *VentanaPrincipal() { return Principal(); }
 
 QWidget *FijarVentanaPrincipal(QWidget *ventana)
 {

@@ -142,22 +142,10 @@ void Recorrido(benchmark::State &state, bool porEtiqueta, bool trasCambio)
     }
 }
 
-void BM_Rejilla_Etiqueta(benchmark::State &state)
-{
-    Recorrido(state, true, false);
-}
-void BM_Rejilla_EtiquetaTrasCambio(benchmark::State &state)
-{
-    Recorrido(state, true, true);
-}
-void BM_Rejilla_OrdenFisico(benchmark::State &state)
-{
-    Recorrido(state, false, false);
-}
-void BM_Rejilla_OrdenFisicoTrasCambio(benchmark::State &state)
-{
-    Recorrido(state, false, true);
-}
+void BM_Rejilla_Etiqueta(benchmark::State &state) { Recorrido(state, true, false); }
+void BM_Rejilla_EtiquetaTrasCambio(benchmark::State &state) { Recorrido(state, true, true); }
+void BM_Rejilla_OrdenFisico(benchmark::State &state) { Recorrido(state, false, false); }
+void BM_Rejilla_OrdenFisicoTrasCambio(benchmark::State &state) { Recorrido(state, false, true); }
 
 // The steps one by one, on a grid already open; pages read anew each time (refresh).
 void BM_Paso_Abrir(benchmark::State &state)
@@ -216,22 +204,10 @@ void Posicion(benchmark::State &state, bool porEtiqueta, bool andando)
     }
 }
 
-void BM_IrAPosicion_Etiqueta(benchmark::State &state)
-{
-    Posicion(state, true, false);
-}
-void BM_IrAPosicion_Etiqueta_MoveBy(benchmark::State &state)
-{
-    Posicion(state, true, true);
-}
-void BM_IrAPosicion_OrdenFisico(benchmark::State &state)
-{
-    Posicion(state, false, false);
-}
-void BM_IrAPosicion_OrdenFisico_MoveBy(benchmark::State &state)
-{
-    Posicion(state, false, true);
-}
+void BM_IrAPosicion_Etiqueta(benchmark::State &state) { Posicion(state, true, false); }
+void BM_IrAPosicion_Etiqueta_MoveBy(benchmark::State &state) { Posicion(state, true, true); }
+void BM_IrAPosicion_OrdenFisico(benchmark::State &state) { Posicion(state, false, false); }
+void BM_IrAPosicion_OrdenFisico_MoveBy(benchmark::State &state) { Posicion(state, false, true); }
 
 void BM_PosicionActual_Etiqueta(benchmark::State &state)
 {

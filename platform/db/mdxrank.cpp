@@ -69,10 +69,7 @@ quint64 MdxTag::subtreeCount(quint32 page, size_t depth)
     return total;
 }
 
-quint64 MdxTag::entryCount()
-{
-    return subtreeCount(root_, 0);
-}
+quint64 MdxTag::entryCount() { return subtreeCount(root_, 0); }
 
 quint64 MdxTag::countBefore(const unsigned char *key, quint32 recno)
 {

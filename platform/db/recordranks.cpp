@@ -6,15 +6,9 @@
 
 namespace db {
 
-LiveRecordRanks::LiveRecordRanks(TableFile &file) : file_(file)
-{
-    file_.addObserver(this);
-}
+LiveRecordRanks::LiveRecordRanks(TableFile &file) : file_(file) { file_.addObserver(this); }
 
-LiveRecordRanks::~LiveRecordRanks()
-{
-    file_.removeObserver(this);
-}
+LiveRecordRanks::~LiveRecordRanks() { file_.removeObserver(this); }
 
 quint32 LiveRecordRanks::liveIn(quint32 r)
 {
@@ -106,9 +100,6 @@ void LiveRecordRanks::afterWrite(TableFile &, quint32 recNo, QByteArrayView oldR
     run.live += int(nowLive) - int(wasLive);
 }
 
-void LiveRecordRanks::tableChanged(TableFile &)
-{
-    runs_.clear();
-}
+void LiveRecordRanks::tableChanged(TableFile &) { runs_.clear(); }
 
 } // namespace db

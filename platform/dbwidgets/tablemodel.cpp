@@ -87,10 +87,7 @@ TableModel::ViewDef TableModel::viewOf(const Table &t) const
     return v;
 }
 
-bool TableModel::viewChanged() const
-{
-    return (table_ ? viewOf(*table_) : ViewDef()) != view_;
-}
+bool TableModel::viewChanged() const { return (table_ ? viewOf(*table_) : ViewDef()) != view_; }
 
 void TableModel::closeReader()
 {
@@ -382,10 +379,7 @@ Table *TableModel::recordAt(int row)
 
 // --- QAbstractTableModel ------------------------------------------------------------------------
 
-int TableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : rows_;
-}
+int TableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows_; }
 
 int TableModel::columnCount(const QModelIndex &parent) const
 {

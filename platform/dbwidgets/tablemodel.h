@@ -138,7 +138,7 @@ private:
     mutable Table reader_;
     TableFile *observed_ = nullptr;
     QStringList columns_; // as asked for (empty: all)
-    QStringList shown_;   // the fields shown now
+    QStringList shown_; // the fields shown now
     QHash<int, QString> titles_;
     CellFormatter formatter_;
 
@@ -154,9 +154,9 @@ private:
 
     int rows_ = 0;
     int current_ = -1;
-    quint32 counter_ = 0;   // the file's change counter when the rows were counted
+    quint32 counter_ = 0; // the file's change counter when the rows were counted
     quint32 fileCount_ = 0; // and its record count
-    bool dirty_ = false;    // this process wrote since the rows were counted
+    bool dirty_ = false; // this process wrote since the rows were counted
     bool refreshQueued_ = false;
     mutable bool reporting_ = false;
     mutable std::list<Page> pages_; // most recently used first

@@ -27,10 +27,7 @@ namespace {
 
 const QString kAlt = QStringLiteral("\\Ctrl+Intro\\ y \\Alt+Intro\\ disponibles");
 
-QString T(int n)
-{
-    return TextosAyudaTeclado[n];
-}
+QString T(int n) { return TextosAyudaTeclado[n]; }
 
 // A browse window as the help sees it.
 class Ficheros : public QWidget, public TAyudaFicheros {
@@ -59,7 +56,7 @@ TEST(TextoAyudaTeclado, TheTagChoosesTheTextAndItsSuffix)
         {900, T(25) + " Nombre fiscal."},
         {933, T(33) + " Nombre fiscal."},
         {300, T(25) + ". " + kAlt + "."},
-        {49, QString()},  // past the list: no text
+        {49, QString()}, // past the list: no text
         {999, QString()}, // 99 after the hint marker
         {-5, QString()},
     };

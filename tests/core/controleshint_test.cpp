@@ -52,10 +52,7 @@ void Rueda(QWidget *w, int grados)
     QApplication::sendEvent(w, &e);
 }
 
-QString TextoVentana()
-{
-    return VentanaSugerencia() ? TextoSugerencia() : QString();
-}
+QString TextoVentana() { return VentanaSugerencia() ? TextoSugerencia() : QString(); }
 
 // A grid that notes the drags it starts instead of running one.
 class RejillaArrastre : public THintDBGrid {

@@ -70,7 +70,7 @@ TEST(THintStringGrid, RowOperationsMoveTheRowsBelowAndKeepOneDataRow)
     g.BorrarFila(2);
     EXPECT_EQ(Filas(g), (QStringList{"A1|A2", "C1|C2"}));
     EXPECT_EQ(g.Cells(0, 2), QStringLiteral("3")); // whole rows move
-    g.BorrarFila(0);                               // the title row is no data row
+    g.BorrarFila(0); // the title row is no data row
     g.BorrarFila(9);
     EXPECT_EQ(g.RowCount(), 3);
     // Inserting keeps the texts of the row until the caller writes it.

@@ -28,10 +28,7 @@ QImage Muestra(const char *codigo)
     return imagen;
 }
 
-QRgb Rgb(int r, int g, int b)
-{
-    return qRgb(r, g, b);
-}
+QRgb Rgb(int r, int g, int b) { return qRgb(r, g, b); }
 
 // The rows (or columns) of the inside that hold a pixel of the colour.
 QList<int> LineasCon(const QImage &imagen, QRgb color, bool filas)

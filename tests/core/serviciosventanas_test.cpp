@@ -80,10 +80,10 @@ TEST(DibujarMarco3D, DrawsABlackOutlineAndRaisedInnerEdges)
     EXPECT_EQ(imagen.pixel(1, 1), qRgb(0, 0, 0));
     EXPECT_EQ(imagen.pixel(1, 6), qRgb(0, 0, 0));
     EXPECT_EQ(imagen.pixel(12, 12), qRgb(100, 100, 100)); // right and bottom are excluded
-    EXPECT_EQ(imagen.pixel(2, 6), qRgb(255, 255, 255));   // left edge
-    EXPECT_EQ(imagen.pixel(6, 2), qRgb(255, 255, 255));   // top edge
-    EXPECT_NE(imagen.pixel(6, 11), qRgb(255, 255, 255));  // bottom edge in shadow
-    EXPECT_EQ(imagen.pixel(6, 6), qRgb(100, 100, 100));   // inside untouched
+    EXPECT_EQ(imagen.pixel(2, 6), qRgb(255, 255, 255)); // left edge
+    EXPECT_EQ(imagen.pixel(6, 2), qRgb(255, 255, 255)); // top edge
+    EXPECT_NE(imagen.pixel(6, 11), qRgb(255, 255, 255)); // bottom edge in shadow
+    EXPECT_EQ(imagen.pixel(6, 6), qRgb(100, 100, 100)); // inside untouched
 }
 
 TEST(HabilitarControles, EnablesTheDirectChildrenAndTheContainer)
