@@ -1,26 +1,34 @@
-// The table engine beside SQLite on the same data: appending, a full scan and reads by record
-// number over a 100,000-record invoice-header table; the run ends with the ratios.
+// The table engine beside SQLite on the same data and disk: appending 100,000 invoice headers as
+// one group of writes, a full scan reading every field, and reads by record number; the run ends
+// with the ratios and the figures the engine is held to (GB/s of the scan, peak memory).
 //
-//   bench_db                     the three comparisons (Google Benchmark flags accepted)
-//   bench_db --million [folder]  peak memory while opening and scanning a 1,000,000-record table
-//   bench_db --sync              the engine forcing each post to the disk (SQLite still does not)
+//   bench_db                     the comparisons (Google Benchmark flags accepted)
+//   bench_db --million [folder]  a million appends as one group, syncs skipped, then opening and
+//                                scanning them: the peak memory of each step
 //
-// SQLite runs with synchronous=OFF, handing its writes to the system without waiting for the
-// disk; the engine is run the same way (its syncs skipped, everything else as in use) unless
-// --sync is given. bench_dbshare measures both with their syncs.
+// Equal durability: the appends are one group of writes with the engine's syncs on, against
+// SQLite inserting the same rows in one transaction with WAL and synchronous=FULL (durable at
+// commit, as the group is). SQLite's reads run inside one read transaction, as a program reading
+// a listing would. The scan is also compared with reading the table file itself in 1 MB reads.
+#include "bench/comun/bench_report.h"
+#include "bench/comun/sqlite_bench.h"
 #include "platform/db/catalog.h"
+#include "platform/db/journal.h"
 #include "platform/db/table.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,7 +36,6 @@
 namespace {
 
 constexpr int kRecords = 100000;
-
 struct Column {
     const char *name;
     db::FieldType type;
@@ -99,6 +106,7 @@ Row makeRow(int i)
 
 // --- Table engine ---------------------------------------------------------------------------------
 
+// Appends the rows as one group of writes (all or none), as an import does.
 void fillTable(const QString &folder, int records)
 {
     db::createTable(folder, layout(), {true, text::CodePage::Windows1252});
@@ -109,6 +117,7 @@ void fillTable(const QString &folder, int records)
     std::vector<db::Field *> fields;
     for (const Column &c : kColumns)
         fields.push_back(&t.fieldByName(QString::fromLatin1(c.name)));
+    db::WriteGroup group(folder);
     for (int i = 0; i < records; ++i) {
         const Row r = makeRow(i);
         t.append();
@@ -130,6 +139,7 @@ void fillTable(const QString &folder, int records)
         }
         t.post();
     }
+    group.commit();
 }
 
 // Reads every field of the current record as its own type; returns something to keep.
@@ -157,84 +167,66 @@ double readAllFields(const std::vector<db::Field *> &fields)
 
 // --- SQLite ---------------------------------------------------------------------------------------
 
-void check(int rc, sqlite3 *db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::abort();
-    }
-}
-
-sqlite3 *openSqlite(const QString &file)
-{
-    sqlite3 *db = nullptr;
-    check(sqlite3_open(QFile::encodeName(file).constData(), &db), db);
-    check(sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr), db);
-    return db;
-}
-
 void fillSqlite(const QString &file, int records)
 {
     QFile::remove(file);
-    sqlite3 *db = openSqlite(file);
-    std::string create = "CREATE TABLE ingreso1 (", insert = "INSERT INTO ingreso1 VALUES (";
+    QFile::remove(file + QStringLiteral("-wal"));
+    QFile::remove(file + QStringLiteral("-shm"));
+    benchsql::Database db(file, benchsql::Mode::WalFull);
+    QByteArray create = "CREATE TABLE ingreso1 (", insert = "INSERT INTO ingreso1 VALUES (";
     for (size_t c = 0; c < kColumns.size(); ++c) {
         const char *type = kColumns[c].type == db::FieldType::Character ? "TEXT"
                            : kColumns[c].type == db::FieldType::Numeric ? "REAL"
                                                                         : "INTEGER";
-        create += std::string(c ? ", " : "") + kColumns[c].name + " " + type;
+        create += QByteArray(c ? ", " : "") + kColumns[c].name + " " + type;
         insert += c ? ", ?" : "?";
     }
-    check(sqlite3_exec(db, (create + ")").c_str(), nullptr, nullptr, nullptr), db);
-    sqlite3_stmt *st = nullptr;
-    check(sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &st, nullptr), db);
+    db.exec(create + ")");
+    benchsql::Statement st(db, insert + ")");
+    db.exec("BEGIN");
     for (int i = 0; i < records; ++i) {
         const Row r = makeRow(i);
         for (size_t c = 0; c < kColumns.size(); ++c) {
             const int p = int(c) + 1;
             switch (kColumns[c].type) {
-            case db::FieldType::Character: {
-                const QByteArray u = r.text[c].toUtf8();
-                sqlite3_bind_text(st, p, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            case db::FieldType::Character:
+                st.bind(p, r.text[c]);
                 break;
-            }
             case db::FieldType::Date:
-                sqlite3_bind_int64(st, p, r.date[c].toJulianDay());
+                st.bind(p, qint64(r.date[c].toJulianDay()));
                 break;
             case db::FieldType::Logical:
-                sqlite3_bind_int(st, p, r.logical[c]);
+                st.bind(p, int(r.logical[c]));
                 break;
             default:
-                sqlite3_bind_double(st, p, r.number[c]);
+                st.bind(p, r.number[c]);
                 break;
             }
         }
-        check(sqlite3_step(st), db);
-        sqlite3_reset(st);
+        st.run();
     }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    db.exec("COMMIT");
 }
 
-double readSqliteRow(sqlite3_stmt *st)
+double readSqliteRow(const benchsql::Statement &st)
 {
     double sum = 0;
     for (size_t c = 0; c < kColumns.size(); ++c) {
         const int i = int(c);
         switch (kColumns[c].type) {
-        case db::FieldType::Character:
-            sum += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
-                                     sqlite3_column_bytes(st, i))
-                       .size();
+        case db::FieldType::Character: {
+            const QByteArrayView u = st.columnText(i);
+            sum += QString::fromUtf8(u.data(), u.size()).size();
             break;
+        }
         case db::FieldType::Date:
-            sum += QDate::fromJulianDay(sqlite3_column_int64(st, i)).day();
+            sum += QDate::fromJulianDay(st.columnInt64(i)).day();
             break;
         case db::FieldType::Logical:
-            sum += sqlite3_column_int(st, i) != 0;
+            sum += st.columnInt(i) != 0;
             break;
         default:
-            sum += sqlite3_column_double(st, i);
+            sum += st.columnDouble(i);
             break;
         }
     }
@@ -246,10 +238,12 @@ double readSqliteRow(sqlite3_stmt *st)
 struct Data {
     QTemporaryDir dir;
     QString sqliteFile;
+    QString tableFile;
     std::vector<quint32> order; // a shuffled list of record numbers
     Data()
     {
         fillTable(dir.path(), kRecords);
+        tableFile = db::findTableFile(dir.path(), QStringLiteral("INGRESO1"));
         sqliteFile = QDir(dir.path()).filePath(QStringLiteral("ingreso1.sqlite"));
         fillSqlite(sqliteFile, kRecords);
         order.resize(kRecords);
@@ -267,19 +261,40 @@ Data &data()
 
 // --- Benchmarks -----------------------------------------------------------------------------------
 
+// Peak memory of each iteration above what the process held when it began, as counters.
+class PeakMemory {
+public:
+    PeakMemory() : before_(benchreport::currentKb()) { benchreport::resetPeak(); }
+    void report(benchmark::State &state)
+    {
+        const long peak = benchreport::peakKb();
+        worst_ = std::max(worst_, peak);
+        state.counters["peak_MB"] = double(worst_) / 1024.0;
+        state.counters["added_MB"] = double(worst_ - before_) / 1024.0;
+    }
+
+private:
+    long before_;
+    long worst_ = 0;
+};
+
 void BM_Append_Table(benchmark::State &state)
 {
     QTemporaryDir dir;
+    PeakMemory memory;
     for (auto _ : state)
         fillTable(dir.path(), kRecords);
+    memory.report(state);
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
 void BM_Append_SQLite(benchmark::State &state)
 {
     QTemporaryDir dir;
+    PeakMemory memory;
     for (auto _ : state)
         fillSqlite(QDir(dir.path()).filePath(QStringLiteral("a.sqlite")), kRecords);
+    memory.report(state);
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -302,28 +317,47 @@ void BM_Scan_Table(benchmark::State &state)
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetBytesProcessed(state.iterations() * QFileInfo(data().tableFile).size());
 }
 
 void BM_Scan_SQLite(benchmark::State &state)
 {
-    sqlite3 *db = openSqlite(data().sqliteFile);
-    sqlite3_stmt *st = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT * FROM ingreso1", -1, &st, nullptr), db);
+    benchsql::Database db(data().sqliteFile, benchsql::Mode::WalFull);
+    benchsql::Statement st(db, "SELECT * FROM ingreso1");
     for (auto _ : state) {
         double sum = 0;
         int n = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
+        db.exec("BEGIN");
+        for (; st.step(); ++n)
             sum += readSqliteRow(st);
-            ++n;
-        }
-        sqlite3_reset(st);
+        st.reset();
+        db.exec("COMMIT");
         if (n != kRecords)
             state.SkipWithError("wrong count");
         benchmark::DoNotOptimize(sum);
     }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+// Reading the table file itself, warm, in 1 MB reads: how fast a scan could possibly go.
+void BM_Scan_File(benchmark::State &state)
+{
+    const int fd = ::open(QFile::encodeName(data().tableFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        state.SkipWithError("cannot open the table file");
+        return;
+    }
+    std::vector<char> buffer(1 << 20);
+    qint64 total = 0;
+    for (auto _ : state) {
+        qint64 at = 0;
+        for (ssize_t n; (n = ::pread(fd, buffer.data(), buffer.size(), at)) > 0;)
+            at += n;
+        benchmark::DoNotOptimize(buffer.data());
+        total += at;
+    }
+    ::close(fd);
+    state.SetBytesProcessed(total);
 }
 
 void BM_ReadByRecNo_Table(benchmark::State &state)
@@ -348,76 +382,52 @@ void BM_ReadByRecNo_Table(benchmark::State &state)
 
 void BM_ReadByRecNo_SQLite(benchmark::State &state)
 {
-    sqlite3 *db = openSqlite(data().sqliteFile);
-    sqlite3_stmt *st = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT * FROM ingreso1 WHERE rowid = ?", -1, &st, nullptr), db);
+    benchsql::Database db(data().sqliteFile, benchsql::Mode::WalFull);
+    benchsql::Statement st(db, "SELECT * FROM ingreso1 WHERE rowid = ?");
     for (auto _ : state) {
         double sum = 0;
+        db.exec("BEGIN");
         for (quint32 r : data().order) {
-            sqlite3_bind_int64(st, 1, r);
-            if (sqlite3_step(st) != SQLITE_ROW)
+            st.bind(1, qint64(r));
+            if (!st.step())
                 state.SkipWithError("missing row");
             sum += readSqliteRow(st);
-            sqlite3_reset(st);
+            st.reset();
         }
+        db.exec("COMMIT");
         benchmark::DoNotOptimize(sum);
     }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-BENCHMARK(BM_Append_Table)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Append_SQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Append_Table)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Append_SQLite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Scan_Table)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan_File)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadByRecNo_Table)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadByRecNo_SQLite)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-// --- Memory of a million-record scan --------------------------------------------------------------
-
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
+// --- A million appends: memory --------------------------------------------------------------------
 
 int million(const QString &folder)
 {
     constexpr int kMillion = 1000000;
+    qputenv("QUANTORIA_DB_NOSYNC", "1"); // this run measures memory, not the disk
     if (!db::tableExists(folder, QStringLiteral("INGRESO1"))) {
-        resetPeak();
-        std::printf("Creating %d records...\n", kMillion);
+        benchreport::resetPeak();
+        const long before = benchreport::currentKb();
+        std::printf("Appending %d records as one group of writes (syncs skipped)...\n", kMillion);
+        QElapsedTimer timer;
+        timer.start();
         fillTable(folder, kMillion);
-        std::printf("Peak memory while appending: %.1f MB\n", peakKb() / 1024.0);
+        std::printf("Appended in %.1f s; peak memory %.1f MB (%.1f MB above the start)\n",
+                    timer.elapsed() / 1000.0, benchreport::peakKb() / 1024.0,
+                    (benchreport::peakKb() - before) / 1024.0);
     }
     const qint64 bytes = QFileInfo(db::findTableFile(folder, QStringLiteral("INGRESO1"))).size();
-    resetPeak();
-    const long before = peakKb();
+    benchreport::resetPeak();
+    const long before = benchreport::peakKb();
     db::Table t;
     t.setDatabaseName(folder);
     t.setTableName(QStringLiteral("INGRESO1"));
@@ -433,7 +443,7 @@ int million(const QString &folder)
     std::printf("Scanned %d records (%u counted, file %.1f MB, checksum %.0f)\n", n, count,
                 bytes / 1048576.0, sum);
     std::printf("Peak memory: %.1f MB before opening, %.1f MB at the end of the scan\n",
-                before / 1024.0, peakKb() / 1024.0);
+                before / 1024.0, benchreport::peakKb() / 1024.0);
     return 0;
 }
 
@@ -447,27 +457,24 @@ int main(int argc, char **argv)
         QTemporaryDir dir;
         return million(dir.path());
     }
-    bool sync = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--sync") {
-            sync = true;
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            break;
-        }
-    if (!sync)
-        qputenv("QUANTORIA_DB_NOSYNC", "1"); // like-for-like with synchronous=OFF
-    std::printf("Engine syncs: %s; SQLite: synchronous=OFF\n", sync ? "on" : "off");
+    std::printf(
+        "Engine: syncs on, appends in one group of writes. SQLite: %s, inserts in one transaction, "
+        "reads in one read transaction.\n",
+        benchsql::describe(benchsql::Mode::WalFull));
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchreport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nTable engine time / SQLite time (below 1 is faster than SQLite):\n");
-    for (const char *what : {"Append", "Scan", "ReadByRecNo"}) {
-        const std::string a = std::string("BM_") + what + "_Table",
-                          b = std::string("BM_") + what + "_SQLite";
-        if (reporter.seconds.count(a) && reporter.seconds.count(b))
-            std::printf("  %-12s %.2f\n", what, reporter.seconds[a] / reporter.seconds[b]);
+    reporter.printRatio("100,000 appends as one group", "BM_Append_Table", "BM_Append_SQLite",
+                        "(durable at commit on both sides)");
+    reporter.printRatio("Full scan, every field", "BM_Scan_Table", "BM_Scan_SQLite");
+    reporter.printRatio("Reads by record number", "BM_ReadByRecNo_Table", "BM_ReadByRecNo_SQLite");
+    const double scan = reporter.seconds("BM_Scan_Table");
+    const double file = reporter.seconds("BM_Scan_File");
+    if (scan > 0 && file > 0) {
+        const double bytes = double(QFileInfo(data().tableFile).size());
+        std::printf("\nFull scan: %.2f GB/s (reading the file itself: %.2f GB/s)\n",
+                    bytes / scan / 1e9, bytes / file / 1e9);
     }
     benchmark::Shutdown();
     return 0;

@@ -2,22 +2,24 @@
 // and REINDEX on the same rows with the equivalent indexes, in the same run. A quarter of the
 // records are deleted before the pack (in SQLite, deleted with DELETE before the VACUUM). Both
 // sides end with their files forced to the disk: ours fsyncs the new pair before the swap, SQLite
-// runs with its default synchronous=FULL. The run ends with the ratios (ours / SQLite).
+// runs with its rollback journal and synchronous=FULL. The run ends with the ratios (ours / SQLite).
 //
 //   bench_dbmaint               the comparisons (Google Benchmark flags accepted)
+#include "bench/comun/bench_report.h"
+#include "bench/comun/sqlite_bench.h"
 #include "platform/db/catalog.h"
 #include "platform/db/maintenance.h"
 #include "platform/db/table.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -61,12 +63,40 @@ QString familia(int i) { return QString::number(i % 57).rightJustified(4, u'0');
 double pvp(int i) { return (i % 50000) / 4.0; }
 QDate alta(int i) { return QDate(2020, 1, 1).addDays(i % 1500); }
 
-void check(int rc, sqlite3 *db)
+// The engine's source table with its deleted records, kept as made. Built by a copy of this
+// program with the engine's syncs skipped (--fixture): the fixture is not timed, and the syncs
+// of a quarter of a million posts would only make the run long.
+void buildSource(const QString &source)
 {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::abort();
+    QDir().mkpath(source);
+    db::createTable(source, layout());
+    {
+        db::Table t;
+        t.setDatabaseName(source);
+        t.setTableName(QStringLiteral("ARTICULO"));
+        t.open();
+        db::Field &c = t.fieldByName(QStringLiteral("CODIGO")),
+                  &d = t.fieldByName(QStringLiteral("DESCRIPCIO")),
+                  &f = t.fieldByName(QStringLiteral("FAMILIA")),
+                  &p = t.fieldByName(QStringLiteral("PVP")),
+                  &a = t.fieldByName(QStringLiteral("ALTA")),
+                  &n = t.fieldByName(QStringLiteral("NOTAS"));
+        for (int i = 0; i < kRecords; ++i) {
+            t.append();
+            c.setAsString(codigo(i));
+            d.setAsString(descripcion(i));
+            f.setAsString(familia(i));
+            p.setAsFloat(pvp(i));
+            a.setAsDate(alta(i));
+            n.setAsString(QStringLiteral("Notas %1").arg(i));
+            t.post();
+        }
+        for (quint32 r = 4; r <= quint32(kRecords); r += 4) {
+            t.setRecNo(r);
+            t.deleteRecord();
+        }
     }
+    db::rebuildIndex(source, QStringLiteral("ARTICULO"), tags());
 }
 
 struct Data {
@@ -76,70 +106,35 @@ struct Data {
     Data()
     {
         source = QDir(dir.path()).filePath(QStringLiteral("fuente"));
-        QDir().mkpath(source);
-        db::createTable(source, layout());
-        {
-            db::Table t;
-            t.setDatabaseName(source);
-            t.setTableName(QStringLiteral("ARTICULO"));
-            t.open();
-            db::Field &c = t.fieldByName(QStringLiteral("CODIGO")),
-                      &d = t.fieldByName(QStringLiteral("DESCRIPCIO")),
-                      &f = t.fieldByName(QStringLiteral("FAMILIA")),
-                      &p = t.fieldByName(QStringLiteral("PVP")),
-                      &a = t.fieldByName(QStringLiteral("ALTA")),
-                      &n = t.fieldByName(QStringLiteral("NOTAS"));
-            for (int i = 0; i < kRecords; ++i) {
-                t.append();
-                c.setAsString(codigo(i));
-                d.setAsString(descripcion(i));
-                f.setAsString(familia(i));
-                p.setAsFloat(pvp(i));
-                a.setAsDate(alta(i));
-                n.setAsString(QStringLiteral("Notas %1").arg(i));
-                t.post();
-            }
-            for (quint32 r = 4; r <= quint32(kRecords); r += 4) {
-                t.setRecNo(r);
-                t.deleteRecord();
-            }
+        QProcess fixture;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUANTORIA_DB_NOSYNC"), QStringLiteral("1"));
+        fixture.setProcessEnvironment(env);
+        fixture.setProcessChannelMode(QProcess::ForwardedChannels);
+        fixture.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--fixture"), source});
+        if (!fixture.waitForFinished(-1) || fixture.exitStatus() != QProcess::NormalExit ||
+            fixture.exitCode() != 0) {
+            std::fprintf(stderr, "the fixture could not be built\n");
+            std::abort();
         }
-        db::rebuildIndex(source, QStringLiteral("ARTICULO"), tags());
 
         sqlite = QDir(dir.path()).filePath(QStringLiteral("articulo.sqlite"));
-        sqlite3 *db = nullptr;
-        check(sqlite3_open(QFile::encodeName(sqlite).constData(), &db), db);
-        check(sqlite3_exec(db,
-                           "CREATE TABLE articulo (codigo TEXT, descripcio TEXT, familia TEXT, pvp "
-                           "REAL, alta INTEGER, notas TEXT);"
-                           "CREATE INDEX i_codigo ON articulo(codigo);"
-                           "CREATE INDEX i_descripcio ON articulo(descripcio COLLATE NOCASE);"
-                           "CREATE INDEX i_familia ON articulo(familia, codigo);"
-                           "BEGIN",
-                           nullptr, nullptr, nullptr),
-              db);
-        sqlite3_stmt *st = nullptr;
-        check(sqlite3_prepare_v2(db, "INSERT INTO articulo VALUES (?, ?, ?, ?, ?, ?)", -1, &st,
-                                 nullptr),
-              db);
+        benchsql::Database db(sqlite, benchsql::Mode::RollbackFull);
+        db.exec("CREATE TABLE articulo (codigo TEXT, descripcio TEXT, familia TEXT, pvp REAL, alta "
+                "INTEGER, notas TEXT);"
+                "CREATE INDEX i_codigo ON articulo(codigo);"
+                "CREATE INDEX i_descripcio ON articulo(descripcio COLLATE NOCASE);"
+                "CREATE INDEX i_familia ON articulo(familia, codigo);");
+        benchsql::Statement insert(db, "INSERT INTO articulo VALUES (?, ?, ?, ?, ?, ?)");
+        db.exec("BEGIN");
         for (int i = 0; i < kRecords; ++i) {
-            const QByteArray c = codigo(i).toUtf8(), d = descripcion(i).toUtf8(),
-                             f = familia(i).toUtf8(),
-                             n = QStringLiteral("Notas %1").arg(i).toUtf8();
-            sqlite3_bind_text(st, 1, c.constData(), int(c.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, d.constData(), int(d.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 3, f.constData(), int(f.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 4, pvp(i));
-            sqlite3_bind_int64(st, 5, alta(i).toJulianDay());
-            sqlite3_bind_text(st, 6, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-            check(sqlite3_step(st), db);
-            sqlite3_reset(st);
+            insert.bind(1, codigo(i)).bind(2, descripcion(i)).bind(3, familia(i)).bind(4, pvp(i));
+            insert.bind(5, qint64(alta(i).toJulianDay()))
+                .bind(6, QStringLiteral("Notas %1").arg(i))
+                .run();
         }
-        sqlite3_finalize(st);
-        check(sqlite3_exec(db, "COMMIT; DELETE FROM articulo WHERE rowid % 4 = 0;", nullptr,
-                           nullptr, nullptr),
-              db);
-        sqlite3_close(db);
+        db.exec("COMMIT; DELETE FROM articulo WHERE rowid % 4 = 0;");
     }
 };
 
@@ -170,12 +165,12 @@ void runSqlite(benchmark::State &state, const char *sql)
         QTemporaryDir dir;
         const QString file =
             QDir(copyOf({data().sqlite}, dir)).filePath(QStringLiteral("articulo.sqlite"));
-        sqlite3 *db = nullptr;
-        check(sqlite3_open(QFile::encodeName(file).constData(), &db), db);
-        state.ResumeTiming();
-        check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db);
-        state.PauseTiming();
-        sqlite3_close(db);
+        {
+            benchsql::Database db(file, benchsql::Mode::RollbackFull);
+            state.ResumeTiming();
+            db.exec(sql);
+            state.PauseTiming();
+        }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
@@ -203,36 +198,24 @@ BENCHMARK(BM_Pack_SQLite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Reindex_Table)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Reindex_SQLite)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--fixture") {
+        buildSource(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     data(); // the fixtures are built before any timing
-    RatioReporter reporter;
+    benchreport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios (ours / SQLite, below 1 is faster):\n");
-    for (const char *op : {"Pack", "Reindex"}) {
-        const auto ours = reporter.seconds.find(std::string("BM_") + op + "_Table");
-        const auto theirs = reporter.seconds.find(std::string("BM_") + op + "_SQLite");
-        if (ours != reporter.seconds.end() && theirs != reporter.seconds.end() &&
-            theirs->second > 0)
-            std::printf("  %-8s %.2f  (%s against %s)\n", op, ours->second / theirs->second,
-                        op == std::string("Pack") ? "pack with the three tags rebuilt"
-                                                  : "every tag rebuilt",
-                        op == std::string("Pack") ? "VACUUM" : "REINDEX");
-    }
+    reporter.printRatio("Pack of 250,000 records", "BM_Pack_Table", "BM_Pack_SQLite",
+                        "(three tags rebuilt, against VACUUM)");
+    reporter.printRatio("Index regeneration", "BM_Reindex_Table", "BM_Reindex_SQLite",
+                        "(every tag rebuilt, against REINDEX)");
     benchmark::Shutdown();
     return 0;
 }
