@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -29,12 +30,33 @@ void checkName(const QString &name)
                           QStringLiteral("El nombre de tabla \"%1\" no es válido.").arg(name));
 }
 
-// The file in folder whose name equals fileName ignoring case; an exact match wins.
+bool isFile(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The file in folder whose name equals fileName ignoring case. The names a table is usually
+// stored under are tried first, each with one stat: the name as given, then with its extension in
+// capitals, then wholly in capitals (as tables are created), then wholly in small letters. Only
+// when none is there is the folder listed, and then the first matching name in byte order wins,
+// so every process finds the same file.
 QString findIgnoringCase(const QString &folder, const QString &fileName)
 {
-    const QString exact = QDir(folder).filePath(fileName);
-    if (QFileInfo(exact).isFile())
-        return exact;
+    const QDir dir(folder);
+    const int dot = int(fileName.lastIndexOf(QLatin1Char('.')));
+    const QString capitalExtension =
+        dot < 0 ? fileName : fileName.left(dot) + fileName.mid(dot).toUpper();
+    QStringList tried;
+    for (const QString &candidate :
+         {fileName, capitalExtension, fileName.toUpper(), fileName.toLower()}) {
+        if (tried.contains(candidate))
+            continue;
+        tried << candidate;
+        const QString path = dir.filePath(candidate);
+        if (isFile(path))
+            return path;
+    }
     QString found;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
@@ -44,7 +66,7 @@ QString findIgnoringCase(const QString &folder, const QString &fileName)
             (found.isEmpty() || candidate < found))
             found = candidate;
     }
-    return found.isEmpty() ? QString() : QDir(folder).filePath(found);
+    return found.isEmpty() ? QString() : dir.filePath(found);
 }
 
 QString withDefaultExtension(const QString &name)

@@ -1,8 +1,11 @@
 // Finding, creating and deleting tables in a folder.
 //
 // A table is named by its folder and its file name, with or without the ".dbf" extension and in
-// any letter case: the file found is the one whose name matches ignoring case (an exact match
-// first). Tables created here get upper-case file names ("CLIENTE.DBF").
+// any letter case: the file found is the one whose name matches ignoring case. The name as given,
+// with its extension in capitals, wholly in capitals and wholly in small letters are tried first
+// (one stat each, so opening a table does not list a folder of hundreds of files); the folder is
+// listed only when none of them is there, and then the first matching name in byte order is taken.
+// Tables created here get upper-case file names ("CLIENTE.DBF").
 #pragma once
 
 #include "platform/db/layout.h"

@@ -62,6 +62,34 @@ void removeOrThrow(const QString &path)
                           QStringLiteral("No se puede borrar el fichero \"%1\".").arg(path));
 }
 
+// Clears the swap mark of the table file at path if it is there and marked.
+void clearMarkAt(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return;
+    File table;
+    table.open(path, File::Mode::ReadWrite);
+    char mark = 0;
+    if (table.read(kSwapMarkOffset, &mark, 1) == 1 && mark != 0)
+        clearSwapMark(table);
+}
+
+// Clears the marks the plan names (its "M" lines), once its steps are applied. A mark that
+// cannot be cleared only costs its table's next opener a look at the folder.
+void clearPlanMarks(const QString &folder, const QStringList &lines)
+{
+    const QDir dir(folder);
+    for (const QString &line : lines) {
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        if (parts.value(0) != QLatin1String("M") || parts.size() != 2)
+            continue;
+        try {
+            clearMarkAt(dir.filePath(parts[1]));
+        } catch (const EngineError &) {
+        }
+    }
+}
+
 // Applies the plan's steps in folder; each is idempotent.
 void applyPlan(const QString &folder, const QStringList &lines, bool withHook)
 {
@@ -165,10 +193,19 @@ SwapWork::SwapWork(const QString &folder) : folder_(folder)
 SwapWork::~SwapWork()
 {
     // After a commit whose steps failed, the plan stays for the next opener and so does the work
-    // folder it names.
+    // folder it names, with the marks that send openers to it.
     const bool planLeft = committed_ && exists(work_ + kPlanSuffix);
     if (!planLeft)
         QDir(work_).removeRecursively();
+    if (!committed_ && markSet_) {
+        // Abandoned before its commit point: the tables stand as they were, unmarked again.
+        for (const QString &path : std::as_const(marked_)) {
+            try {
+                clearMarkAt(path);
+            } catch (const EngineError &) {
+            }
+        }
+    }
     if (ownerFd_ >= 0)
         ::close(ownerFd_);
 }
@@ -187,9 +224,52 @@ void SwapWork::renameInFolder(const QString &from, const QString &to)
 
 void SwapWork::removeInFolder(const QString &name) { plan_ << QStringLiteral("D\t%1").arg(name); }
 
+namespace {
+void writeMark(const QString &path, bool sync)
+{
+    File table;
+    table.open(path, File::Mode::ReadWrite);
+    const char mark = 1;
+    table.write(kSwapMarkOffset, &mark, 1);
+    if (sync)
+        table.sync();
+}
+} // namespace
+
+void SwapWork::markTable(const QString &tablePath, const QString &afterName)
+{
+    if (!marked_.contains(tablePath)) {
+        marked_ << tablePath;
+        // A table of the folder is marked at once, so that a builder dying before its commit
+        // point also sends the next opener to sweep its work folder; the mark only has to reach
+        // the disk before the plan does (commit).
+        if (!tablePath.startsWith(work_ + QLatin1Char('/'))) {
+            markSet_ = true;
+            writeMark(tablePath, false);
+        }
+    }
+    const QString clear = QStringLiteral("M\t%1").arg(
+        afterName.isEmpty() ? QFileInfo(tablePath).fileName() : afterName);
+    if (!plan_.contains(clear))
+        plan_ << clear;
+}
+
+void clearSwapMark(File &table)
+{
+    const char clear = 0;
+    table.write(kSwapMarkOffset, &clear, 1);
+}
+
 void SwapWork::commit()
 {
     step("built");
+    // The tables the plan touches, old and new, are marked before the plan can exist; a new one
+    // (in the work folder) is forced to the disk with the other work files just below.
+    for (const QString &path : std::as_const(marked_)) {
+        markSet_ = true;
+        writeMark(path, !path.startsWith(work_ + QLatin1Char('/')));
+    }
+    step("marked");
     // The work files: each one forced to the disk through the engine's file layer.
     const QStringList files = QDir(work_).entryList(QDir::Files);
     for (const QString &f : files) {
@@ -238,10 +318,12 @@ void SwapWork::commit()
     // opener, while a plan without its work folder could not tell whether its owner still lives.
     removeOrThrow(plan);
     QDir(work_).removeRecursively();
+    clearPlanMarks(folder_, plan_);
 }
 
-void completePendingSwaps(const QString &folder)
+bool completePendingSwaps(const QString &folder)
 {
+    bool allDone = true;
     const QDir dir(folder);
     const QStringList entries =
         dir.entryList({kWorkPrefix + QLatin1Char('*')},
@@ -257,10 +339,13 @@ void completePendingSwaps(const QString &folder)
         int fd = -1;
         if (QFileInfo(work).isDir()) {
             fd = ::open(native(owner).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-            if (fd < 0)
+            if (fd < 0) {
+                allDone = allDone && !isPlan;
                 continue;
+            }
             if (!tryOwnerLock(fd)) {
                 ::close(fd); // its builder is alive
+                allDone = allDone && !isPlan && !exists(work + kPlanSuffix);
                 continue;
             }
         }
@@ -268,8 +353,10 @@ void completePendingSwaps(const QString &folder)
             if (isPlan) {
                 bool ok = false;
                 const QStringList lines = readPlan(dir.filePath(entry), &ok);
-                if (ok)
+                if (ok) {
                     applyPlan(folder, lines, false);
+                    clearPlanMarks(folder, lines);
+                }
                 ::unlink(native(dir.filePath(entry)).constData());
             }
             ::unlink(native(dir.filePath(QFileInfo(work).fileName() + kPlanSuffix +
@@ -279,10 +366,12 @@ void completePendingSwaps(const QString &folder)
             syncFolder(folder);
         } catch (const EngineError &) {
             // Left for the next opener.
+            allDone = allDone && !isPlan;
         }
         if (fd >= 0)
             ::close(fd);
     }
+    return allDone;
 }
 
 } // namespace db

@@ -125,6 +125,7 @@ void replaceTable(ExclusiveUse &use, const DbfHeader &newHeader, const QList<Ind
                                   : QFileInfo(oldIndex).fileName();
 
     SwapWork work(folder);
+    work.markTable(tablePath);
     DbfHeader header = newHeader;
     header.productionIndex = !tags.isEmpty();
     {
@@ -143,6 +144,7 @@ void replaceTable(ExclusiveUse &use, const DbfHeader &newHeader, const QList<Ind
         work.removeInFolder(indexName);
     }
     work.renameFromWork(dbfName, dbfName);
+    work.markTable(work.workPath(dbfName), dbfName);
     work.commit();
 }
 
@@ -183,6 +185,7 @@ void regenerateIndexes(const QString &folder, const QString &name)
         return;
     const QString mdxName = QFileInfo(productionIndexPath(use.path(), true)).fileName();
     SwapWork work(folder);
+    work.markTable(use.path());
     buildIndexFile(work.workPath(mdxName), use.file(), index.tags, index.storedName);
     work.renameFromWork(mdxName, mdxName);
     work.commit();
@@ -200,6 +203,7 @@ void rebuildIndex(const QString &folder, const QString &name, const QList<IndexD
                                     ? baseOf(use.path()).toUpper() + QStringLiteral(".MDX")
                                     : QFileInfo(oldIndex).fileName();
         SwapWork work(folder);
+        work.markTable(use.path());
         buildIndexFile(work.workPath(mdxName), file, tags, baseOf(use.path()).toUpper());
         work.renameFromWork(mdxName, mdxName);
         work.commit();
@@ -281,6 +285,7 @@ void renameTable(const QString &folder, const QString &name, const QString &newN
     const QString oldIndex = productionIndexPath(path, true);
     const QString newBase = baseOf(newFile);
     SwapWork work(folder);
+    work.markTable(path, newFile);
     if (!oldIndex.isEmpty()) {
         const QString newIndex = newBase + QStringLiteral(".MDX");
         copyFile(oldIndex, work.workPath(newIndex));
@@ -299,6 +304,7 @@ void dropTable(const QString &folder, const QString &name)
     completePendingSwaps(folder);
     ExclusiveUse use(existingTable(folder, name));
     SwapWork work(folder);
+    work.markTable(use.path());
     const QString base = baseOf(use.path());
     for (const char *ext : {".mdx", ".dbt"}) {
         const QString companion = findTableFile(folder, base + QLatin1String(ext));
@@ -327,6 +333,7 @@ void installTable(ExclusiveUse &use, const QString &newTablePath)
         newHasIndex = probe->productionIndex() && !newIndex.isEmpty();
     }
     SwapWork work(folder);
+    work.markTable(use.path());
     // Copied, not moved: the new files stay where they were until the caller removes them, and a
     // failure here leaves them usable for another try.
     copyFile(newTablePath, work.workPath(dbfName));
@@ -343,6 +350,7 @@ void installTable(ExclusiveUse &use, const QString &newTablePath)
         f.write(dbf::kOffsetProductionIndex, &zero, 1);
     }
     work.renameFromWork(dbfName, dbfName);
+    work.markTable(work.workPath(dbfName), dbfName);
     work.commit();
 }
 

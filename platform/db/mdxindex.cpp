@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <limits>
 #include <unordered_map>
@@ -47,12 +48,15 @@ QString productionIndexPath(const QString &tablePath, bool existing)
     const QDir dir = info.dir();
     const QString base = baseName(tablePath);
     if (existing) {
-        const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+        // The usual names by a stat each; the folder is listed only when neither is there.
         for (const QString &wanted :
              {base + QStringLiteral(".mdx"), base + QStringLiteral(".MDX")}) {
-            if (entries.contains(wanted))
+            struct stat st {};
+            if (::stat(QFile::encodeName(dir.filePath(wanted)).constData(), &st) == 0 &&
+                S_ISREG(st.st_mode))
                 return dir.filePath(wanted);
         }
+        const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
         for (const QString &e : entries) {
             if (e.compare(base + QStringLiteral(".mdx"), Qt::CaseInsensitive) == 0)
                 return dir.filePath(e);

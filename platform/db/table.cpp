@@ -10,6 +10,8 @@
 #include "platform/db/recordranks.h"
 #include "platform/db/tablefile.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -108,9 +110,14 @@ void Table::open()
 {
     if (isOpen())
         return;
-    // Finishes or discards what a maintenance operation interrupted by a crash left (fileswap.h).
-    completePendingSwaps(databaseName_);
-    const QString path = findTableFile(databaseName_, tableName_);
+    QString path = findTableFile(databaseName_, tableName_);
+    if (path.isEmpty()) {
+        // A rename interrupted by a crash gives the table its new name only at its end
+        // (fileswap.h): what is pending is finished before the table is called missing.
+        const QFileInfo named(tableName_);
+        completePendingSwaps(named.isAbsolute() ? named.path() : databaseName_);
+        path = findTableFile(databaseName_, tableName_);
+    }
     if (path.isEmpty())
         throw EngineError(
             ErrorCode::TableNotFound,

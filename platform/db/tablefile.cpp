@@ -1,6 +1,7 @@
 #include "platform/db/tablefile.h"
 
 #include "platform/db/error.h"
+#include "platform/db/fileswap.h"
 #include "platform/db/journal.h"
 #include "platform/db/locking.h"
 
@@ -120,6 +121,30 @@ std::shared_ptr<TableFile> TableFile::open(const QString &path, OpenMode mode)
         }
     }
 
+    if (head.size() > kSwapMarkOffset && head[kSwapMarkOffset] != 0) {
+        // A maintenance operation was replacing this table (fileswap.h): what it left is finished
+        // or discarded first, and the table opened again by its name.
+        static int finishing = 0;
+        static bool swapsLeft = false;
+        if (finishing == 0) {
+            file.close();
+            ++finishing;
+            struct Done {
+                ~Done() { --finishing; }
+            } done;
+            swapsLeft = !completePendingSwaps(QFileInfo(key).absolutePath());
+            return open(path, mode);
+        }
+        // Still marked with no swap left in the folder: the mark outlived its swap.
+        if (!swapsLeft && file.isWritable()) {
+            try {
+                clearSwapMark(file);
+                head[kSwapMarkOffset] = 0;
+            } catch (const EngineError &) {
+                // The next opener tries again.
+            }
+        }
+    }
     std::shared_ptr<TableFile> shared(
         new TableFile(std::move(file), key, std::move(header), head.left(dbf::kPrefixSize)));
     shared->exclusive_ = exclusive;

@@ -470,8 +470,10 @@ TEST_F(MaintenanceTest, AWriteFailingAnywhereLeavesTheOldTableIntact)
                 } catch (const db::EngineError &e) {
                     EXPECT_EQ(e.code(), db::ErrorCode::WriteError) << e.message().toStdString();
                     EXPECT_GT(failures, 0);
-                    EXPECT_EQ(snapshot(folder()), before);
+                    // The next opener finds the old table, and clears the swap mark that an
+                    // operation failing past its marking could not: then not a byte has changed.
                     EXPECT_EQ(contents(), rowsBefore);
+                    EXPECT_EQ(snapshot(folder()), before);
                 }
             }
             EXPECT_TRUE(succeeded) << op.name;
@@ -492,8 +494,8 @@ TEST_F(MaintenanceTest, AProcessKilledAtAnyStepLeavesOneCompleteTable)
         for (auto f = pristine.begin(); f != pristine.end(); ++f)
             writeAll(path(f.key()), f.value());
     };
-    const QList<const char *> steps = {"built",     "plan-written", "renamed-1",
-                                       "renamed-2", "renamed-3",    "applied"};
+    const QList<const char *> steps = {"built",     "marked",    "plan-written", "renamed-1",
+                                       "renamed-2", "renamed-3", "applied"};
     for (const Operation &op : operations()) {
         restore();
         op.run(folder());
@@ -519,9 +521,20 @@ TEST_F(MaintenanceTest, AProcessKilledAtAnyStepLeavesOneCompleteTable)
             ASSERT_EQ(waitpid(child, &status, 0), child);
             ASSERT_TRUE(WIFEXITED(status));
             ASSERT_NE(WEXITSTATUS(status), 9);
-            db::completePendingSwaps(folder()); // what the next opener does first
+            // The next opener of the table finishes or discards what was left: by its new name (a
+            // missing table too, before it is reported) and by its old one.
+            for (const char *name : {"NUEVO", "CLIENTE"}) {
+                try {
+                    db::Table t;
+                    t.setDatabaseName(folder());
+                    t.setTableName(QString::fromLatin1(name));
+                    t.open();
+                } catch (const db::EngineError &e) {
+                    EXPECT_EQ(e.code(), db::ErrorCode::TableNotFound) << e.message().toStdString();
+                }
+            }
             const auto after = snapshot(folder());
-            if (qstrcmp(stop, "built") == 0)
+            if (qstrcmp(stop, "built") == 0 || qstrcmp(stop, "marked") == 0)
                 EXPECT_EQ(after, pristine);
             else
                 EXPECT_EQ(after, done);
@@ -550,6 +563,48 @@ TEST_F(MaintenanceTest, AProcessKilledAtAnyStepLeavesOneCompleteTable)
     t.close();
     EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"CLIENTE.DBF", "CLIENTE.MDX", "OTRA.DBF", "OTRA.MDX"}));
+}
+
+// Openers of a table ask the folder about unfinished swaps only when the table carries the mark
+// of one (or is missing): what a builder of another table left waits for that table's opener.
+TEST_F(MaintenanceTest, OnlyAMarkedTableSendsItsOpenerToFinishWhatABuilderLeft)
+{
+    fill();
+    fill("OTRA");
+    const auto leftovers = [&] {
+        return QDir(folder()).entryList({QStringLiteral(".qw-*")},
+                                        QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const auto mark = [&](const char *file) {
+        return readAll(path(QString::fromLatin1(file))).at(db::kSwapMarkOffset);
+    };
+    for (const char *stop : {"built", "plan-written"}) {
+        SCOPED_TRACE(stop);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            db::setSwapStepHook([stop](const char *step) {
+                if (qstrcmp(step, stop) == 0)
+                    _exit(7);
+            });
+            db::packTable(folder(), QStringLiteral("OTRA"));
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 7);
+        EXPECT_FALSE(leftovers().isEmpty());
+        EXPECT_NE(mark("OTRA.DBF"), 0);
+
+        EXPECT_EQ(contents().size(), 20); // CLIENTE, unmarked: the folder is not looked through
+        EXPECT_FALSE(leftovers().isEmpty());
+        EXPECT_EQ(mark("CLIENTE.DBF"), 0);
+
+        EXPECT_EQ(contents("OTRA").size(), 20); // finished (or swept) first, then opened
+        EXPECT_EQ(leftovers(), QStringList());
+        EXPECT_EQ(mark("OTRA.DBF"), 0);
+    }
 }
 
 } // namespace
