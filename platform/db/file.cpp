@@ -315,7 +315,8 @@ void File::write(qint64 offset, const char *data, qint64 len)
         throwWrite(path_, ENOSPC);
     }
     diskBefore(fd_, path_);
-    diskRecord(path_, DiskOp{false, offset, QByteArray(data, len)});
+    if (g_disk.armed) // the copy is only for the simulated disk
+        diskRecord(path_, DiskOp{false, offset, QByteArray(data, len)});
     qint64 done = 0;
     while (done < len) {
         const ssize_t n = ::pwrite(fd_, data + done, size_t(len - done), off_t(offset + done));

@@ -3,6 +3,7 @@
 #include "platform/db/error.h"
 #include "platform/text/numformat.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -384,8 +385,14 @@ void KeyExpression::evaluate(const char *record, unsigned char *out) const
             break;
         }
         if (p.upper) {
+            static const auto upper = [] {
+                std::array<unsigned char, 256> t{};
+                for (int b = 0; b < 256; ++b)
+                    t[size_t(b)] = upperByte(static_cast<unsigned char>(b));
+                return t;
+            }();
             for (int i = 0; i < p.outWidth; ++i)
-                at[i] = upperByte(at[i]);
+                at[i] = upper[at[i]];
         }
         at += p.outWidth;
     }

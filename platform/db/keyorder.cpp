@@ -1,5 +1,6 @@
 #include "platform/db/keyorder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -78,6 +79,21 @@ std::array<std::uint16_t, 256> makeWeights()
 }
 
 const std::array<std::uint16_t, 256> kWeights = makeWeights();
+
+// The rank of each byte's weight among all the weights: one byte that orders as the weight does.
+std::array<unsigned char, 256> makeRanks()
+{
+    std::array<std::uint16_t, 256> sorted = kWeights;
+    std::sort(sorted.begin(), sorted.end());
+    const auto end = std::unique(sorted.begin(), sorted.end());
+    std::array<unsigned char, 256> ranks{};
+    for (int i = 0; i < 256; ++i)
+        ranks[i] = static_cast<unsigned char>(std::lower_bound(sorted.begin(), end, kWeights[i]) -
+                                              sorted.begin());
+    return ranks;
+}
+
+const std::array<unsigned char, 256> kRanks = makeRanks();
 
 // The 12-byte numeric key: byte 0 is 52 plus the position of the decimal point (digits before
 // it), byte 1 holds the digit count in bits 2..6, bit 0 set and the sign in bit 7; bytes 2..11
@@ -159,6 +175,106 @@ int compareKeys(KeyType type, const unsigned char *a, const unsigned char *b, in
         break;
     }
     return compareCharKeys(a, b, length);
+}
+
+int sortKeyLength(KeyType type, int length)
+{
+    switch (type) {
+    case KeyType::Numeric:
+        return 12;
+    case KeyType::Date:
+        return 8;
+    case KeyType::Character:
+        break;
+    }
+    return 2 * length;
+}
+
+void makeSortKey(KeyType type, const unsigned char *key, int length, bool descending,
+                 unsigned char *out)
+{
+    int size = 0;
+    switch (type) {
+    case KeyType::Character:
+        // Weights first (the first level of compareCharKeys), then the bytes: past the first
+        // differing byte the weights decide, and with equal weights that byte does.
+        for (int i = 0; i < length; ++i)
+            out[i] = kRanks[key[i]];
+        std::memcpy(out + length, key, static_cast<size_t>(length));
+        size = 2 * length;
+        break;
+    case KeyType::Numeric: {
+        // The sign class, then the magnitude (decimal point position and digits), inverted for
+        // negative numbers; zero has no magnitude (compareBcd ignores the rest of its bytes).
+        const int digits = (key[1] >> 2) & 0x1F;
+        const bool negative = (key[1] & 0x80) != 0;
+        std::memset(out, 0, 12);
+        if (digits == 0) {
+            out[0] = 1;
+        } else {
+            out[0] = negative ? 0 : 2;
+            out[1] = key[0];
+            std::memcpy(out + 2, key + 2, 10);
+            if (negative) {
+                for (int i = 1; i < 12; ++i)
+                    out[i] = static_cast<unsigned char>(~out[i]);
+            }
+        }
+        size = 12;
+        break;
+    }
+    case KeyType::Date: {
+        // The double's bits, turned so that their unsigned order is the number order (negative
+        // numbers inverted, positive ones with the sign bit set), most significant byte first.
+        double day = 0;
+        std::memcpy(&day, key, 8);
+        if (day == 0)
+            day = 0; // -0 sorts as 0
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &day, 8);
+        bits = (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
+        for (int i = 0; i < 8; ++i)
+            out[i] = static_cast<unsigned char>(bits >> (8 * (7 - i)));
+        size = 8;
+        break;
+    }
+    }
+    if (descending) {
+        for (int i = 0; i < size; ++i)
+            out[i] = static_cast<unsigned char>(~out[i]);
+    }
+}
+
+std::uint64_t sortKeyWord(KeyType type, const unsigned char *key, int length, bool descending,
+                          int offset)
+{
+    std::uint64_t word = 0;
+    int valid = 8; // bytes of the word inside the sort key
+    if (type == KeyType::Character) {
+        // Straight from the key: ranks for the first length bytes of the sort key, then the bytes.
+        const int size = 2 * length;
+        if (offset + 8 <= length) {
+            for (int i = offset; i < offset + 8; ++i)
+                word = word << 8 | kRanks[key[i]];
+        } else if (offset >= length && offset + 8 <= size) {
+            for (int i = offset - length; i < offset - length + 8; ++i)
+                word = word << 8 | key[i];
+        } else {
+            for (int i = offset; i < offset + 8; ++i)
+                word = word << 8 | (i < length ? kRanks[key[i]] : i < size ? key[i - length] : 0);
+            valid = std::clamp(size - offset, 0, 8);
+        }
+    } else {
+        unsigned char whole[12];
+        makeSortKey(type, key, length, false, whole);
+        const int size = sortKeyLength(type, length);
+        for (int i = offset; i < offset + 8; ++i)
+            word = word << 8 | (i < size ? whole[i] : 0);
+        valid = std::clamp(size - offset, 0, 8);
+    }
+    if (descending) // the key's bytes inverted, the zeros past its end kept
+        word ^= valid == 8 ? ~std::uint64_t(0) : ~(~std::uint64_t(0) >> (8 * valid));
+    return word;
 }
 
 } // namespace db

@@ -30,4 +30,16 @@ int comparePrimary(const unsigned char *a, const unsigned char *b, int length);
 // Compares two keys of a tag with the given type and stored length (12 for numeric, 8 for date).
 int compareKeys(KeyType type, const unsigned char *a, const unsigned char *b, int length);
 
+// For sorting many keys at once (building a tag): a byte string per key whose memcmp order is the
+// key order (reversed for a descending tag), so that keys comparing equal give equal strings and
+// the others compare as compareKeys() says. Character keys give the rank of each byte's weight
+// followed by the bytes themselves (2 x length), numeric keys 12 bytes, date keys 8.
+int sortKeyLength(KeyType type, int length);
+void makeSortKey(KeyType type, const unsigned char *key, int length, bool descending,
+                 unsigned char *out);
+// Eight bytes of the sort key from offset on, most significant first (zeros past its end): a
+// sort compares words, and looks further only among keys whose words so far are equal.
+std::uint64_t sortKeyWord(KeyType type, const unsigned char *key, int length, bool descending,
+                          int offset);
+
 } // namespace db

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace db {
 namespace {
 
@@ -38,12 +40,10 @@ QString baseOf(const QString &path)
 MdxFile::RecordScan scanOf(TableFile &file)
 {
     return [&file](const MdxFile::RecordVisitor &visit) {
-        const quint32 n = file.recordCount();
-        for (quint32 r = 1; r <= n; ++r) {
-            const char *rec = file.record(r);
+        forEachRecord(file, [&visit](quint32 r, const char *rec) {
             if (rec[0] != dbf::kDeletedFlag)
                 visit(r, rec);
-        }
+        });
     };
 }
 
@@ -89,6 +89,29 @@ void copyFile(const QString &from, const QString &to)
 
 } // namespace
 
+void forEachRecord(TableFile &table,
+                   const std::function<void(quint32 recNo, const char *record)> &visit)
+{
+    const DbfHeader &h = table.header();
+    const qint64 length = h.recordLength;
+    const quint32 n = table.recordCount();
+    const quint32 perRead = quint32(std::max<qint64>(1, (qint64(1) << 20) / length));
+    QByteArray buffer(qint64(std::min(perRead, std::max<quint32>(n, 1))) * length,
+                      Qt::Uninitialized);
+    for (quint32 first = 1; first <= n && first != 0; first += perRead) {
+        const quint32 count = std::min(perRead, n - first + 1);
+        const qint64 bytes = qint64(count) * length;
+        if (table.file().read(h.recordOffset(first), buffer.data(), bytes) != bytes)
+            throw EngineError(
+                ErrorCode::TableCorrupt,
+                QStringLiteral(
+                    "La tabla \"%1\" está dañada: el fichero es más corto que sus registros.")
+                    .arg(table.path()));
+        for (quint32 i = 0; i < count; ++i)
+            visit(first + i, buffer.constData() + qint64(i) * length);
+    }
+}
+
 bool isIndexError(int code)
 {
     return code == ErrorCode::IndexHeaderCorrupt || code == ErrorCode::IndexCorrupt ||
@@ -131,7 +154,7 @@ void replaceTable(ExclusiveUse &use, const DbfHeader &newHeader, const QList<Ind
     {
         TableWriter writer(work.workPath(dbfName), header);
         fill(writer);
-        writer.finish();
+        writer.finish(TableWriter::Sync::Later); // forced to the disk once, by the swap's commit
     }
     if (!tags.isEmpty()) {
         std::shared_ptr<TableFile> built = TableFile::open(work.workPath(dbfName));
@@ -167,12 +190,10 @@ void packTable(const QString &folder, const QString &name)
     const IndexInfo index = readIndex(use.path(), file.header());
     replaceTable(use, emptyCopyOf(file.header()), index.tags, index.storedName,
                  [&file](TableWriter &w) {
-                     const quint32 n = file.recordCount();
-                     for (quint32 r = 1; r <= n; ++r) {
-                         const char *rec = file.record(r);
+                     forEachRecord(file, [&](quint32, const char *rec) {
                          if (rec[0] != dbf::kDeletedFlag)
                              w.append(QByteArrayView(rec, file.recordLength()));
-                     }
+                     });
                  });
 }
 
@@ -210,9 +231,9 @@ void rebuildIndex(const QString &folder, const QString &name, const QList<IndexD
         return;
     }
     replaceTable(use, emptyCopyOf(file.header()), tags, QString(), [&file](TableWriter &w) {
-        const quint32 n = file.recordCount();
-        for (quint32 r = 1; r <= n; ++r)
-            w.append(QByteArrayView(file.record(r), file.recordLength()));
+        forEachRecord(file, [&](quint32, const char *rec) {
+            w.append(QByteArrayView(rec, file.recordLength()));
+        });
     });
 }
 
@@ -254,9 +275,9 @@ quint32 appendRecords(const QString &sourceFolder, const QString &sourceName, co
     quint32 appended = 0;
     replaceTable(use, emptyCopyOf(file.header()), index.tags, index.storedName,
                  [&](TableWriter &w) {
-                     const quint32 n = file.recordCount();
-                     for (quint32 r = 1; r <= n; ++r)
-                         w.append(QByteArrayView(file.record(r), file.recordLength()));
+                     forEachRecord(file, [&](quint32, const char *rec) {
+                         w.append(QByteArrayView(rec, file.recordLength()));
+                     });
                      QByteArray out(file.recordLength(), ' ');
                      const quint32 m = source->recordCount();
                      for (quint32 r = 1; r <= m; ++r) {

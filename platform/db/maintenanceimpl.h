@@ -13,6 +13,12 @@
 
 namespace db {
 
+// Visits every record of a table held for exclusive use (or one just built), deleted ones too, in
+// record order, read in large sequential reads past the record cache. Throws ReadError,
+// TableCorrupt when the file is shorter than its records.
+void forEachRecord(TableFile &table,
+                   const std::function<void(quint32 recNo, const char *record)> &visit);
+
 // Creates the index at mdxPath with these tags, filled from the live records of table.
 void buildIndexFile(const QString &mdxPath, TableFile &table, const QList<IndexDef> &tags,
                     const QString &storedName);

@@ -3,6 +3,7 @@
 #include "platform/db/dbfformat.h"
 #include "platform/db/mdxbytes.h"
 #include "platform/db/error.h"
+#include "platform/db/keyorder.h"
 #include "platform/text/codepage.h"
 
 #include <QDate>
@@ -91,7 +92,9 @@ std::unique_ptr<MdxFile> MdxFile::create(std::unique_ptr<MdxStorage> storage,
         f->tags_.push_back(f->makeTag(def, headerPage));
         MdxTag &tag = *f->tags_.back();
         f->writeTagHeader(tag);
-        tag.build({});
+        MdxSortedEntries none;
+        none.keyLength = tag.keyLength_;
+        tag.build(none);
     }
     f->writeTagTable();
     f->flush();
@@ -431,25 +434,87 @@ void MdxFile::updateRecord(quint32 recno, const char *oldRecord, const char *new
     }
 }
 
-void MdxFile::collect(MdxTag &tag, const RecordScan &scan,
-                      std::vector<std::pair<QByteArray, quint32>> &out, bool firstOfEachKey)
+// Every live record's key for the tag, sorted in the tag's order (record number order among
+// equal keys). The sort compares eight bytes of each key's sort key at a time, held beside the
+// entry, and goes on to the next eight only among entries whose words so far are equal: a quarter
+// of a million keys sort in a fraction of what comparing whole keys pair by pair costs.
+void MdxFile::collect(MdxTag &tag, const RecordScan &scan, MdxSortedEntries &out,
+                      bool firstOfEachKey)
 {
-    out.clear();
+    const size_t length = static_cast<size_t>(tag.keyLength_);
+    out.keyLength = tag.keyLength_;
+    // The entries of the tag before (a rebuild goes through every tag with the same buffers)
+    // tell how many there will be.
+    out.keys.clear();
+    out.keys.reserve(out.recnos.capacity() * length);
+    out.recnos.clear();
+    out.order.clear();
+    size_t used = 0;
     scan([&](quint32 recno, const char *record) {
-        QByteArray key(tag.keyLength_, '\0');
-        tag.expr_.evaluate(record, reinterpret_cast<unsigned char *>(key.data()));
-        out.emplace_back(std::move(key), recno);
+        if (used + length > out.keys.size())
+            out.keys.resize(
+                std::max<size_t>({2 * out.keys.size(), used + length, out.keys.capacity(), 65536}));
+        tag.expr_.evaluate(record, out.keys.data() + used);
+        used += length;
+        out.recnos.push_back(recno);
     });
-    const auto bytes = [](const QByteArray &k) {
-        return reinterpret_cast<const unsigned char *>(k.constData());
+    out.keys.resize(used);
+
+    const size_t n = out.recnos.size();
+    const KeyType type = tag.keyType();
+    const int width = sortKeyLength(type, tag.keyLength_);
+    const auto word = [&](quint32 index, int offset) {
+        return sortKeyWord(type, out.keys.data() + size_t(index) * length, tag.keyLength_,
+                           tag.descending_, offset);
     };
-    std::sort(out.begin(), out.end(), [&](const auto &a, const auto &b) {
-        return tag.compareEntry(bytes(a.first), a.second, bytes(b.first), b.second) < 0;
-    });
-    if (firstOfEachKey) {
-        auto end = std::unique(out.begin(), out.end(),
-                               [](const auto &a, const auto &b) { return a.first == b.first; });
-        out.erase(end, out.end());
+    struct Item {
+        quint64 word;
+        quint32 index;
+    };
+    std::vector<Item> items(n);
+    for (size_t i = 0; i < n; ++i)
+        items[i] = {word(quint32(i), 0), quint32(i)};
+    const auto byWord = [](const Item &a, const Item &b) { return a.word < b.word; };
+    const auto byRecno = [&](const Item &a, const Item &b) {
+        return out.recnos[a.index] < out.recnos[b.index];
+    };
+    // Sorts [begin, end) whose sort keys are equal before offset.
+    const std::function<void(Item *, Item *, int)> sortFrom = [&](Item *begin, Item *end,
+                                                                  int offset) {
+        std::sort(begin, end, byWord);
+        for (Item *run = begin; run != end;) {
+            Item *runEnd = run + 1;
+            while (runEnd != end && runEnd->word == run->word)
+                ++runEnd;
+            if (runEnd - run > 1) {
+                // Keys equal to the last byte (a frequent name, a repeated code) need no more
+                // words: record number order is all that is left.
+                const unsigned char *first = out.keys.data() + size_t(run->index) * length;
+                bool same = true;
+                for (Item *i = run + 1; same && i != runEnd; ++i)
+                    same = std::memcmp(first, out.keys.data() + size_t(i->index) * length,
+                                       length) == 0;
+                if (!same && offset + 8 < width) {
+                    for (Item *i = run; i != runEnd; ++i)
+                        i->word = word(i->index, offset + 8);
+                    sortFrom(run, runEnd, offset + 8);
+                } else {
+                    std::sort(run, runEnd, byRecno);
+                }
+            }
+            run = runEnd;
+        }
+    };
+    sortFrom(items.data(), items.data() + n, 0);
+
+    out.order.reserve(n);
+    for (const Item &item : items) {
+        // A unique tag keeps the first record of each key (equal bytes lie together).
+        if (firstOfEachKey && !out.order.empty() &&
+            std::memcmp(out.keys.data() + size_t(out.order.back()) * length,
+                        out.keys.data() + item.index * length, length) == 0)
+            continue;
+        out.order.push_back(item.index);
     }
 }
 
@@ -469,7 +534,7 @@ void MdxFile::addTag(const IndexDef &def, const RecordScan &scan)
     tags_.push_back(std::move(probe));
     MdxTag &tag = *tags_.back();
     writeTagHeader(tag);
-    std::vector<std::pair<QByteArray, quint32>> entries;
+    MdxSortedEntries entries;
     collect(tag, scan, entries, tag.unique_);
     tag.build(entries);
     writeTagTable();
@@ -507,13 +572,13 @@ void MdxFile::rebuildAll(const RecordScan &scan)
     freeHead_ = 0;
     headerDirty_ = true;
     storage_->resize(0);
+    MdxSortedEntries entries; // its buffers serve every tag in turn
     for (auto &t : tags_) {
         t->headerPage_ = allocBlock(nullptr);
         t->root_ = 0;
         t->sizePages_ = 0;
         t->maxKeys_ = (kBlockSize - 12) / t->itemLength_;
         writeTagHeader(*t);
-        std::vector<std::pair<QByteArray, quint32>> entries;
         collect(*t, scan, entries, t->unique_);
         t->build(entries);
     }
@@ -532,8 +597,14 @@ QStringList MdxFile::check(const RecordScan &scan)
         problems << structural;
         if (!structural.isEmpty())
             continue;
+        MdxSortedEntries sorted;
+        collect(*t, scan, sorted, false);
         std::vector<std::pair<QByteArray, quint32>> expected;
-        collect(*t, scan, expected, false);
+        expected.reserve(sorted.size());
+        for (size_t i = 0; i < sorted.size(); ++i)
+            expected.emplace_back(
+                QByteArray(reinterpret_cast<const char *>(sorted.key(i)), t->keyLength_),
+                sorted.recno(i));
         if (!t->unique_) {
             if (walked != expected)
                 problems << QStringLiteral("%1: las entradas no coinciden con los registros (%2 "

@@ -109,8 +109,7 @@ private:
     bool validBlockPage(quint32 page) const;
     [[noreturn]] void damaged(const QString &what) const;
     void promote(MdxTag &tag, const unsigned char *key, quint32 lostBy);
-    void collect(MdxTag &tag, const RecordScan &scan,
-                 std::vector<std::pair<QByteArray, quint32>> &out, bool firstOfEachKey);
+    void collect(MdxTag &tag, const RecordScan &scan, MdxSortedEntries &out, bool firstOfEachKey);
 
     std::unique_ptr<MdxStorage> storage_;
     std::unique_ptr<MdxBlockCache> cache_;

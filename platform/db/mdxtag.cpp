@@ -748,28 +748,62 @@ void MdxTag::freeTree()
     root_ = 0;
 }
 
-// Loads a tag from entries already in tag order: full leaves, then interior levels.
-void MdxTag::build(const std::vector<std::pair<QByteArray, quint32>> &sorted)
+// Loads a tag from entries already in tag order: full leaves, then interior levels. Blocks freed
+// earlier are used first (through the cache); the rest are laid out at the end of the file and
+// written there in large writes, past the cache (an index of a quarter of a million records is a
+// few thousand blocks, written once).
+void MdxTag::build(const MdxSortedEntries &sorted)
 {
+    constexpr size_t kChunkBlocks = 1024; // 1 MB per write
+    const size_t blockSize = MdxFile::kBlockSize;
+    const quint32 blockPages = MdxFile::kBlockSize / MdxFile::kPageSize;
+    QByteArray chunk;
+    quint32 chunkFirst = 0; // page of the chunk's first block
+    quint32 newPages = 0; // pages added at the end of the file
+    MdxBlockPtr reused; // a freed block being filled, held in the cache until the next one
+    const auto writeChunk = [&] {
+        if (!chunk.isEmpty())
+            file_.storage_->write(qint64(chunkFirst) * MdxFile::kPageSize, chunk.constData(),
+                                  chunk.size());
+        chunk.clear();
+    };
+    const auto newBlock = [&](quint32 &page) -> unsigned char * {
+        if (file_.freeHead_ != 0) {
+            page = file_.allocBlock(this);
+            reused = file_.cache_->get(page);
+            file_.cache_->markDirty(reused);
+            return reused->bytes();
+        }
+        reused.reset();
+        if (size_t(chunk.size()) >= kChunkBlocks * blockSize)
+            writeChunk();
+        page = file_.pageCount_;
+        file_.pageCount_ += blockPages;
+        newPages += blockPages;
+        if (chunk.isEmpty()) {
+            chunk.reserve(qsizetype(kChunkBlocks * blockSize));
+            chunkFirst = page;
+        }
+        chunk.append(qsizetype(blockSize), '\0');
+        return reinterpret_cast<unsigned char *>(chunk.data()) + chunk.size() -
+               qsizetype(blockSize);
+    };
     struct Built {
         quint32 page;
-        QByteArray lastKey;
+        size_t last; // the entry whose key ends the block's subtree
     };
     std::vector<Built> level;
     size_t at = 0;
     do {
-        const quint32 page = file_.allocBlock(this);
-        MdxBlockPtr b = file_.cache_->get(page);
-        Node n{b->bytes(), itemLength_};
+        quint32 page = 0;
+        Node n{newBlock(page), itemLength_};
         int k = 0;
         for (; k < maxKeys_ && at < sorted.size(); ++k, ++at) {
-            wr32(n.entry(k), sorted[at].second);
-            std::memcpy(n.entry(k) + 4, sorted[at].first.constData(),
-                        static_cast<size_t>(keyLength_));
+            wr32(n.entry(k), sorted.recno(at));
+            std::memcpy(n.entry(k) + 4, sorted.key(at), static_cast<size_t>(keyLength_));
         }
         n.setCount(k);
-        file_.cache_->markDirty(b);
-        level.push_back({page, k > 0 ? sorted[at - 1].first : QByteArray()});
+        level.push_back({page, at > 0 ? at - 1 : 0});
     } while (at < sorted.size());
 
     while (level.size() > 1) {
@@ -780,23 +814,28 @@ void MdxTag::build(const std::vector<std::pair<QByteArray, quint32>> &sorted)
         for (size_t j = 0; j < nodes; ++j) {
             // Children spread evenly, so no block is left with a single child.
             const size_t take = (level.size() - next) / (nodes - j);
-            const quint32 page = file_.allocBlock(this);
-            MdxBlockPtr b = file_.cache_->get(page);
-            Node n{b->bytes(), itemLength_};
+            quint32 page = 0;
+            Node n{newBlock(page), itemLength_};
             for (size_t c = 0; c < take; ++c) {
                 const Built &kid = level[next + c];
                 wr32(n.entry(static_cast<int>(c)), kid.page);
                 if (c + 1 < take)
-                    std::memcpy(n.entry(static_cast<int>(c)) + 4, kid.lastKey.constData(),
+                    std::memcpy(n.entry(static_cast<int>(c)) + 4, sorted.key(kid.last),
                                 static_cast<size_t>(keyLength_));
             }
             n.setCount(static_cast<int>(take) - 1);
-            file_.cache_->markDirty(b);
-            upper.push_back({page, level[next + take - 1].lastKey});
+            upper.push_back({page, level[next + take - 1].last});
             next += take;
         }
         level = std::move(upper);
     }
+    reused.reset();
+    writeChunk();
+    file_.headerDirty_ = true;
+    sizePages_ += newPages;
+    MdxBlockPtr h = file_.cache_->get(headerPage_);
+    wr32(h->bytes() + 4, sizePages_);
+    file_.cache_->markDirty(h);
     setRoot(level.front().page);
     changed();
 }

@@ -26,6 +26,22 @@ namespace db {
 
 class MdxFile;
 
+// The entries of a tag about to be built, in the tag's order: keys (keyLength bytes each) and
+// record numbers as the table's records gave them, and the order to lay them out in.
+struct MdxSortedEntries {
+    int keyLength = 0;
+    std::vector<unsigned char> keys;
+    std::vector<quint32> recnos;
+    std::vector<quint32> order;
+
+    size_t size() const { return order.size(); }
+    const unsigned char *key(size_t i) const
+    {
+        return keys.data() + size_t(order[i]) * size_t(keyLength);
+    }
+    quint32 recno(size_t i) const { return recnos[order[i]]; }
+};
+
 class MdxTag {
 public:
     // A place in the tag: on an entry, or off either end. It stays usable across changes to the
@@ -127,7 +143,7 @@ private:
     void removeChild(Path &path, size_t level);
     void updateSeparator(Path &path, size_t level, const unsigned char *newMax);
     void setRoot(quint32 page);
-    void build(const std::vector<std::pair<QByteArray, quint32>> &sorted);
+    void build(const MdxSortedEntries &sorted);
     void freeTree();
     void changed();
     // Entries under the block at page (depth levels below the root), from the kept counts.

@@ -72,14 +72,12 @@ void restructureTable(const QString &folder, const QString &name, const QList<Fi
     const RecordConverter converter(old, header, sourceOf);
     replaceTable(use, header, tags, storedName, [&](TableWriter &w) {
         QByteArray out(header.recordLength, ' ');
-        const quint32 n = file.recordCount();
-        for (quint32 r = 1; r <= n; ++r) {
-            const char *rec = file.record(r);
+        forEachRecord(file, [&](quint32, const char *rec) {
             if (rec[0] == dbf::kDeletedFlag)
-                continue;
+                return;
             converter.convert(rec, out.data());
             w.append(out);
-        }
+        });
     });
 }
 

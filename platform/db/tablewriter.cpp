@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+#include <cstring>
+
 namespace db {
 namespace {
 constexpr int kChunkBytes = 1 << 20;
@@ -25,7 +27,7 @@ TableWriter::TableWriter(const QString &path, DbfHeader header) : header_(std::m
     const QByteArray bytes = dbf::encodeHeader(header_);
     file_.write(0, bytes.constData(), bytes.size());
     offset_ = bytes.size();
-    pending_.reserve(kChunkBytes + header_.recordLength);
+    pending_.resize(size_t(kChunkBytes + header_.recordLength + 1));
 }
 
 void TableWriter::append(QByteArrayView record)
@@ -38,29 +40,31 @@ void TableWriter::append(QByteArrayView record)
     if (count_ == 0xFFFFFFFFu)
         throw EngineError(ErrorCode::ValueOutOfRange,
                           QStringLiteral("La tabla no admite más registros."));
-    pending_.append(record.data(), record.size());
+    std::memcpy(pending_.data() + pendingSize_, record.data(), size_t(record.size()));
+    pendingSize_ += record.size();
     ++count_;
-    if (pending_.size() >= kChunkBytes)
+    if (pendingSize_ >= kChunkBytes)
         writePending();
 }
 
 void TableWriter::writePending()
 {
-    if (pending_.isEmpty())
+    if (pendingSize_ == 0)
         return;
-    file_.write(offset_, pending_.constData(), pending_.size());
-    offset_ += pending_.size();
-    pending_.clear();
+    file_.write(offset_, pending_.data(), pendingSize_);
+    offset_ += pendingSize_;
+    pendingSize_ = 0;
 }
 
-void TableWriter::finish()
+void TableWriter::finish(Sync sync)
 {
-    pending_.append(dbf::kEndOfFile);
+    pending_[size_t(pendingSize_++)] = dbf::kEndOfFile;
     writePending();
     header_.recordCount = count_;
     const QByteArray bytes = dbf::encodeHeader(header_);
     file_.write(0, bytes.constData(), bytes.size());
-    file_.sync();
+    if (sync == Sync::Now)
+        file_.sync();
     file_.close();
 }
 

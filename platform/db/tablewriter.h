@@ -2,7 +2,8 @@
 //
 // Used by the maintenance operations to build the replacement of a table in a work folder. The
 // header's record count is written by finish(), after the last record, and the file is forced to
-// the disk; a file whose writer failed or never finished is simply discarded by the caller.
+// the disk (unless the caller forces it later, as a swap of files does); a file whose writer
+// failed or never finished is simply discarded by the caller.
 #pragma once
 
 #include "platform/db/dbfformat.h"
@@ -10,6 +11,8 @@
 
 #include <QByteArray>
 #include <QString>
+
+#include <vector>
 
 namespace db {
 
@@ -24,15 +27,18 @@ public:
     void append(QByteArrayView record);
     quint32 count() const { return count_; }
     // Writes what is pending, the end-of-file mark and the header with the count and today's
-    // date, and forces the file to the disk. Throws WriteError.
-    void finish();
+    // date, and forces the file to the disk unless sync is false (the caller does it then).
+    // Throws WriteError.
+    enum class Sync { Now, Later };
+    void finish(Sync sync = Sync::Now);
 
 private:
     void writePending();
 
     File file_;
     DbfHeader header_;
-    QByteArray pending_;
+    std::vector<char> pending_; // records not yet written, up to about 1 MB
+    qint64 pendingSize_ = 0;
     qint64 offset_ = 0;
     quint32 count_ = 0;
 };

@@ -6,6 +6,9 @@
 
 #include <QDate>
 
+#include <cstring>
+#include <vector>
+
 using namespace db;
 
 namespace {
@@ -120,4 +123,65 @@ TEST(KeyOrder, DateKeysCompareAsDatesWithBlankFirst)
     double jd = 0;
     std::memcpy(&jd, late, 8);
     EXPECT_EQ(jd, 2461042.0); // Julian day number of 2026-01-01
+}
+
+// Building a tag sorts its keys by their sort keys, eight bytes at a time: every pair of keys must
+// come out in the order compareKeys gives (reversed for a descending tag), equal keys equal.
+TEST(KeyOrder, SortKeysOrderAsTheKeysCompare)
+{
+    std::vector<QByteArray> texts;
+    for (const char *t : {"abad ", "ABEJA", "ÁRBOL", "BARCO", "NUBE ", "ÑANDU", "ñu   ",
+                          "OSO  ", "ABC  ", "abc  ", "ábc  ", "     ", "00001", "99999",
+                          "A 001", "A0001", "COCHE", "ÇOCHE", "CAÑA ", "CANTO", "Zz-9 "})
+        texts.push_back(text::fromUnicode(QString::fromUtf8(t)));
+    texts.push_back(QByteArray(5, '\xFF'));
+    texts.push_back(QByteArray("A") + QByteArray(4, '\0'));
+    std::vector<QByteArray> numbers;
+    for (const char *n :
+         {"-1000", "-10.5", "-10", "-2", "-0.01", "0", "  ", "-0", "0.001", "0.5", "2", "2.000",
+          "10", "10.25", "100", "12345678.9", "-99999999999999999999"})
+        numbers.push_back(numericKey(QByteArray(n).toDouble()));
+    std::vector<QByteArray> dates;
+    for (const QDate &d :
+         {QDate(), QDate(1, 1, 1), QDate(1999, 12, 31), QDate(2026, 1, 1), QDate(2026, 1, 2)})
+        dates.push_back(dateKey(d));
+    double negativeZero = -0.0;
+    dates.push_back(QByteArray(reinterpret_cast<const char *>(&negativeZero), 8));
+
+    const struct {
+        KeyType type;
+        const std::vector<QByteArray> &keys;
+    } sets[] = {{KeyType::Character, texts}, {KeyType::Numeric, numbers}, {KeyType::Date, dates}};
+    const auto bytes = [](const QByteArray &k) {
+        return reinterpret_cast<const unsigned char *>(k.constData());
+    };
+    for (const auto &set : sets) {
+        for (bool descending : {false, true}) {
+            for (const QByteArray &a : set.keys) {
+                for (const QByteArray &b : set.keys) {
+                    const int length = int(a.size());
+                    QByteArray sa(sortKeyLength(set.type, length), '\0');
+                    QByteArray sb(sortKeyLength(set.type, length), '\0');
+                    makeSortKey(set.type, bytes(a), length, descending,
+                                reinterpret_cast<unsigned char *>(sa.data()));
+                    makeSortKey(set.type, bytes(b), length, descending,
+                                reinterpret_cast<unsigned char *>(sb.data()));
+                    for (int at = 0; at < sa.size(); at += 8) { // the words a sort compares
+                        quint64 word = 0;
+                        for (int i = at; i < at + 8; ++i)
+                            word = word << 8 | (i < sa.size() ? quint8(sa[i]) : 0);
+                        EXPECT_EQ(sortKeyWord(set.type, bytes(a), length, descending, at), word);
+                    }
+                    const int byKeys =
+                        compareKeys(set.type, bytes(a), bytes(b), length) * (descending ? -1 : 1);
+                    const int bySortKeys =
+                        std::memcmp(sa.constData(), sb.constData(), size_t(sa.size()));
+                    EXPECT_EQ(byKeys < 0, bySortKeys < 0)
+                        << a.toHex().constData() << " vs " << b.toHex().constData();
+                    EXPECT_EQ(byKeys == 0, bySortKeys == 0)
+                        << a.toHex().constData() << " vs " << b.toHex().constData();
+                }
+            }
+        }
+    }
 }

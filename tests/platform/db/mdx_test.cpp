@@ -305,6 +305,41 @@ TEST(MdxFile, ReopensFromDiskAndAddsAndDropsTags)
     EXPECT_LT(QFileInfo(path).size(), sizeBefore);
 }
 
+// A rebuild sorts every tag's keys at once and lays the tree out from them: every kind of tag
+// (text, upper-cased, composite, date, numbers with signs, descending, unique, four levels of long
+// keys) must walk exactly as the model orders it, here and after reopening the file.
+TEST(MdxFile, ARebuildLaysEveryTagOutInItsOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ARTICULO.MDX"));
+    Model m;
+    QRandomGenerator rng(19);
+    for (quint32 r = 1; r <= 5000; ++r) {
+        if (rng.bounded(7) == 0)
+            continue; // record numbers with gaps, as deleted records leave
+        m.records[r] = randomRecord(rng);
+    }
+    auto &holders = m.holders[QStringLiteral("FAMILIA")];
+    for (const auto &[recno, rec] : m.records)
+        holders.try_emplace(KeyExpression::parse(QStringLiteral("FAMILIA"), kFields).evaluate(rec),
+                            recno);
+    const auto verify = [&](MdxFile &mdx) {
+        for (int t = 0; t < mdx.tagCount(); ++t) {
+            MdxTag &tag = mdx.tag(t);
+            EXPECT_EQ(walk(tag), expected(tag, m)) << tag.name().toStdString();
+        }
+        EXPECT_EQ(mdx.check(m.scan()), QStringList());
+    };
+    {
+        auto mdx = MdxFile::create(openMdxFileStorage(path, true), QStringLiteral("ARTICULO"),
+                                   kFields, kTags);
+        mdx->rebuildAll(m.scan());
+        verify(*mdx);
+    }
+    auto mdx = MdxFile::open(openMdxFileStorage(path, false), kFields);
+    verify(*mdx);
+}
+
 TEST(MdxFile, HoldsUpToFortySevenTags)
 {
     QList<IndexDef> tags;
