@@ -21,7 +21,9 @@ constexpr int kHeaderSize = 2048;
 constexpr int kTagTableAt = 544;
 constexpr int kTagEntrySize = 32;
 constexpr int kBlockPages = MdxFile::kBlockSize / MdxFile::kPageSize;
-constexpr int kDefaultCacheBlocks = 256;
+// 4 MB of blocks per index: enough for the leaves of a count or walk over hundreds of thousands
+// of keys to stay read, still bounded for a folder of hundreds of open tables.
+constexpr int kDefaultCacheBlocks = 4096;
 
 void stampDate(unsigned char *p)
 {

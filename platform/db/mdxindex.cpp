@@ -345,10 +345,9 @@ QByteArray TagOrder::keyOf(QByteArrayView record) const
     return tag_.expression().evaluate(record);
 }
 
-quint32 TagOrder::count(const std::function<bool(const QByteArray &key)> &accepts)
+quint32 TagOrder::count(QByteArrayView keyPrefix)
 {
     return guarded([&] {
-        quint32 n = 0;
         MdxTag::Position p;
         const bool fromLow = low_ && (!start_ || tag_.compare(bytes(*low_), bytes(*start_)) > 0);
         const bool on = fromLow ? tag_.seek(p, bytes(*low_), 0)
@@ -362,25 +361,15 @@ quint32 TagOrder::count(const std::function<bool(const QByteArray &key)> &accept
         }
         if (!inRange(p.key()))
             return quint32(0);
-        // Keys only grow from here: past the first, only the upper ends can stop the walk.
-        QByteArray key(tag_.keyLength(), '\0');
-        tag_.scan(p, [&](const unsigned char *k, quint32) {
-            if (high_ && tag_.compare(k, bytes(*high_)) > 0)
-                return false;
-            if (end_) {
-                const int c = tag_.compare(k, bytes(*end_));
-                if (c > 0 || (c == 0 && endExcluded_))
-                    return false;
-            }
-            if (accepts) {
-                std::memcpy(key.data(), k, size_t(key.size()));
-                if (!accepts(key))
-                    return true;
-            }
-            ++n;
-            return true;
-        });
-        return n;
+        // Keys only grow from here: the lower of the range's end and the filter's high bound ends
+        // the count.
+        const unsigned char *bound = end_ ? bytes(*end_) : nullptr;
+        bool excluded = end_ && endExcluded_;
+        if (high_ && (!bound || tag_.compare(bytes(*high_), bound) < 0)) {
+            bound = bytes(*high_);
+            excluded = false;
+        }
+        return quint32(tag_.countFrom(p, bound, excluded, keyPrefix));
     });
 }
 

@@ -109,8 +109,9 @@ public:
     // The first record whose key is not below key (and within the range); 0 when none.
     quint32 seek(const QByteArray &key);
     QByteArray keyOf(QByteArrayView record) const;
-    // Entries of the order (whose keys pass accepts, when given), counted on the tag alone.
-    quint32 count(const std::function<bool(const QByteArray &key)> &accepts);
+    // Entries of the order (whose keys begin with keyPrefix, when it is not empty), counted on the
+    // tag alone: no record is read, and whole leaves are counted at a time.
+    quint32 count(QByteArrayView keyPrefix = {});
     // Positions in the order: how many entries of the order (whose keys pass accepts, when given)
     // come before the entry of recNo, whose bytes are record (an entry no longer there counts
     // from where it would stand). Without accepts the tag's block counts answer, reading no

@@ -659,6 +659,69 @@ quint64 MdxTag::count()
     return total;
 }
 
+quint64 MdxTag::countFrom(Position &pos, const unsigned char *bound, bool boundExcluded,
+                          QByteArrayView prefix)
+{
+    if (!pos.onEntry_)
+        return 0;
+    if (pos.version_ != version_)
+        descend(pos.path_, reinterpret_cast<const unsigned char *>(pos.key_.constData()),
+                pos.recno_);
+    const auto inBound = [&](const unsigned char *key) {
+        if (!bound)
+            return true;
+        const int c = compare(key, bound);
+        return c < 0 || (c == 0 && !boundExcluded);
+    };
+    quint64 total = 0;
+    QByteArray lastKey(keyLength_, '\0');
+    quint32 lastRecno = 0;
+    const quint64 leaves = quint64(file_.pageCount_) + 64;
+    for (quint64 leaf = 0; settleForward(pos.path_); ++leaf) {
+        if (leaf > leaves)
+            file_.damaged(QStringLiteral("la etiqueta %1 no termina").arg(name_));
+        MdxBlockPtr b = block(pos.path_.back().page);
+        Node n{b->bytes(), itemLength_};
+        const int from = pos.path_.back().index;
+        const int count = n.count();
+        // Each leaf begins past the last entry of the one before, so none is counted twice.
+        if (lastRecno != 0 &&
+            compareEntry(n.key(from), n.ptr(from),
+                         reinterpret_cast<const unsigned char *>(lastKey.constData()),
+                         lastRecno) <= 0)
+            file_.damaged(
+                QStringLiteral("la etiqueta %1 no sigue el orden de sus claves (bloque %2)")
+                    .arg(name_)
+                    .arg(pos.path_.back().page));
+        int end = count;
+        const bool last = !inBound(n.key(count - 1));
+        if (last) { // the bound falls in this leaf: up to its first key past the bound
+            int lo = from;
+            int hi = count - 1;
+            while (lo < hi) {
+                const int mid = (lo + hi) / 2;
+                if (inBound(n.key(mid)))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            end = lo;
+        }
+        if (prefix.isEmpty()) {
+            total += quint64(end - from);
+        } else {
+            for (int i = from; i < end; ++i)
+                total += std::memcmp(n.key(i), prefix.data(), size_t(prefix.size())) == 0;
+        }
+        if (last)
+            return total;
+        std::memcpy(lastKey.data(), n.key(count - 1), static_cast<size_t>(keyLength_));
+        lastRecno = n.ptr(count - 1);
+        pos.path_.back().index = count;
+    }
+    return total;
+}
+
 QStringList MdxTag::checkStructure(std::vector<std::pair<QByteArray, quint32>> *entries)
 {
     QStringList problems;

@@ -103,6 +103,13 @@ public:
     bool isEmpty();
     // Throws IndexCorrupt for this tag's index, naming what was found.
     [[noreturn]] void reportDamage(const QString &what) const;
+    // Number of entries from pos (on an entry) on whose keys are not past bound (below it when
+    // boundExcluded; nullptr: to the end of the tag) and, when prefix is not empty, begin with its
+    // bytes. Goes leaf by leaf adding their counts, looking inside a leaf only where the bound
+    // falls (or at every key when a prefix is given); each leaf must begin past the one before.
+    // pos is left unspecified.
+    quint64 countFrom(Position &pos, const unsigned char *bound, bool boundExcluded,
+                      QByteArrayView prefix);
 
     // Ordinal positions (mdxrank.cpp), from the entry counts of the blocks. The count under each
     // block is kept while the tag does not change, so once counted, a position costs one walk from

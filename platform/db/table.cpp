@@ -459,8 +459,8 @@ quint32 Table::recordCount()
         file_->revalidate();
     if (order_->isWholeTable() && !filter_)
         return file_->liveRecordCount();
-    if (tagOrder_ && !recordFilter_ && (!filter_ || keyFilter_))
-        return tagOrder_->count(keyFilter_); // the tag alone answers: no record is read
+    if (tagOrder_ && !recordFilter_ && (!filter_ || keyPrefix_))
+        return tagOrder_->count(keyPrefix_.value_or(QByteArray())); // the tag alone answers
     quint32 n = 0;
     QByteArray rec;
     quint32 steps = 0;

@@ -345,7 +345,7 @@ private:
     QString indexName_;
     QString filterText_;
     bool filtered_ = false;
-    std::function<bool(const QByteArray &key)> keyFilter_; // the text filter decided on tag keys
+    std::optional<QByteArray> keyPrefix_; // the text filter decided on tag keys: those beginning so
 
     std::vector<std::unique_ptr<Field>> fields_;
     QHash<QString, int> fieldIndex_;

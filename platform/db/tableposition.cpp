@@ -14,6 +14,18 @@
 
 namespace db {
 
+namespace {
+
+// The text filter a tag's keys decide, as a test on a key: those beginning with the prefix.
+std::function<bool(const QByteArray &key)> keysBeginningWith(const std::optional<QByteArray> &p)
+{
+    if (!p)
+        return nullptr;
+    return [want = *p](const QByteArray &key) { return key.startsWith(want); };
+}
+
+} // namespace
+
 LiveRecordRanks &Table::liveRanks()
 {
     if (!ranks_)
@@ -48,8 +60,8 @@ quint32 Table::seqNo()
     // does), as stored while it is being changed.
     const QByteArray record =
         state_ == State::Browse ? buffer_ : QByteArray(file_->record(cur_), file_->recordLength());
-    if (tagOrder_ && !recordFilter_ && (!filter_ || keyFilter_))
-        return tagOrder_->ordinal(cur_, record, keyFilter_) + 1;
+    if (tagOrder_ && !recordFilter_ && (!filter_ || keyPrefix_))
+        return tagOrder_->ordinal(cur_, record, keysBeginningWith(keyPrefix_)) + 1;
     if (!filter_ && dynamic_cast<NaturalOrder *>(order_.get()))
         return liveRanks().liveBefore(cur_) + 1;
     return walkedSeqNo(cur_);
@@ -63,8 +75,8 @@ bool Table::setSeqNo(quint32 position)
         return false;
     quint32 r = 0;
     bool counted = false;
-    if (tagOrder_ && !recordFilter_ && (!filter_ || keyFilter_)) {
-        r = tagOrder_->atOrdinal(position - 1, keyFilter_);
+    if (tagOrder_ && !recordFilter_ && (!filter_ || keyPrefix_)) {
+        r = tagOrder_->atOrdinal(position - 1, keysBeginningWith(keyPrefix_));
         counted = true;
     } else if (!filter_ && dynamic_cast<NaturalOrder *>(order_.get())) {
         r = liveRanks().nthLive(position - 1);

@@ -273,7 +273,7 @@ void Table::setFiltered(bool on)
 void Table::applyFilters()
 {
     std::function<bool(QByteArrayView)> text;
-    keyFilter_ = nullptr;
+    keyPrefix_.reset();
     std::optional<QByteArray> low;
     std::optional<QByteArray> high;
     if (filtered_ && !filterText_.trimmed().isEmpty()) {
@@ -310,10 +310,7 @@ void Table::applyFilters()
             const int rest = tagOrder_->tag().keyLength() - int(f.text.size());
             low = f.text + QByteArray(rest, '\0');
             high = f.text + QByteArray(rest, '\xFF');
-            const QByteArray want = f.text;
-            keyFilter_ = [want](const QByteArray &key) {
-                return std::memcmp(key.constData(), want.constData(), size_t(want.size())) == 0;
-            };
+            keyPrefix_ = f.text;
         }
         text = [f](QByteArrayView rec) {
             const qsizetype n = std::min<qsizetype>(f.text.size(), f.width);

@@ -3,6 +3,7 @@
 #include "dbtest.h"
 
 #include "platform/db/file.h"
+#include "platform/db/journal.h"
 #include "platform/db/tablefile.h"
 
 #include "platform/db/mdxindex.h"
@@ -399,6 +400,75 @@ TEST_F(TableSearchTest, PrefixFilterIsKeptAsTextAndCombines)
     t.open();
     EXPECT_TRUE(t.filtered());
     EXPECT_EQ(walk(t), (QStringList{"B  0000001"}));
+}
+
+// A count adds up whole leaves and looks inside only the leaf where its range ends (and every key
+// under a prefix filter): over thousands of records and several tree levels it must agree with a
+// walk for every kind of range end, on text, date and number tags, a descending one too.
+TEST_F(TableSearchTest, CountsOverManyLeavesAgreeWithTheWalk)
+{
+    db::TableLayout l = invoiceLayout();
+    l.indexes.append({QStringLiteral("INVERSO"), QStringLiteral("NUMERO"), false, true});
+    Table t;
+    openNew(t, l);
+    QRandomGenerator rng(41);
+    static const char *series[] = {"A  ", "a  ", "B  ", "   ", "AB "};
+    {
+        db::WriteGroup group(folder());
+        for (int i = 0; i < 3000; ++i)
+            add(t,
+                QStringLiteral("%1%2")
+                    .arg(QLatin1String(series[rng.bounded(5)]))
+                    .arg(rng.bounded(400), 7, 10, QChar(u'0')),
+                QStringLiteral("n"), QStringLiteral("F"),
+                QDate(2026, 1, 1).addDays(rng.bounded(300)), rng.bounded(2000) - 1000);
+        group.commit();
+    }
+    for (int r = 5; r <= 3000; r += 11) { // deleted records are in no tag
+        t.setRecNo(quint32(r));
+        t.deleteRecord();
+    }
+    const auto walked = [&] {
+        quint32 n = 0;
+        for (t.first(); !t.eof(); t.next())
+            ++n;
+        return n;
+    };
+    const auto someKey = [&](const char *tag) -> QVariant {
+        const QString which = QString::fromLatin1(tag);
+        if (which == QLatin1String("FECHA"))
+            return QDate(2026, 1, 1).addDays(rng.bounded(320) - 10);
+        if (which == QLatin1String("TOTAL"))
+            return double(rng.bounded(2200) - 1100);
+        return QStringLiteral("%1%2")
+            .arg(QLatin1String(series[rng.bounded(5)]))
+            .arg(rng.bounded(420), 7, 10, QChar(u'0'));
+    };
+    for (const char *tag : {"NUMERO", "FECHA", "TOTAL", "INVERSO"}) {
+        t.setIndexName(QString::fromLatin1(tag));
+        EXPECT_EQ(t.recordCount(), walked()) << tag;
+        for (int probe = 0; probe < 40; ++probe) {
+            QVariantList start, end;
+            if (rng.bounded(5) != 0)
+                start = {someKey(tag)};
+            if (rng.bounded(5) != 0)
+                end = {someKey(tag)};
+            t.setRange(start, end, rng.bounded(2) == 0, rng.bounded(2) == 0);
+            ASSERT_EQ(t.recordCount(), walked()) << tag << " probe " << probe;
+        }
+        t.cancelRange();
+    }
+    t.setIndexName(QStringLiteral("NUMERO"));
+    for (const char *filter : {"NUMERO = 'A  *'", "NUMERO = 'a  *'", "NUMERO = 'A*'",
+                               "NUMERO = '   *'", "NUMERO = 'B  0000017'"}) {
+        t.setFilter(QString::fromLatin1(filter));
+        t.setFiltered(true);
+        EXPECT_EQ(t.recordCount(), walked()) << filter;
+        t.setRange({QStringLiteral("A  0000100")}, {QStringLiteral("B  0000300")});
+        EXPECT_EQ(t.recordCount(), walked()) << filter << " in a range";
+        t.cancelRange();
+        t.setFiltered(false);
+    }
 }
 
 TEST_F(TableSearchTest, UniqueTagIndexesTheFirstRecordOfEachKey)
