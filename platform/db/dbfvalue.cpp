@@ -120,6 +120,23 @@ QString decodeText(QByteArrayView raw, text::CodePage page)
     return text::toUnicode(raw.first(e), page);
 }
 
+void decodeText(QByteArrayView raw, text::CodePage page, QString &out)
+{
+    // Trailing blanks eight at a time first: a name field is often more blanks than name.
+    qsizetype e = raw.size();
+    for (quint64 word = 0; e >= 8; e -= 8) {
+        std::memcpy(&word, raw.data() + e - 8, 8);
+        if (word != 0x2020202020202020ULL)
+            break;
+    }
+    while (e > 0 && (raw[e - 1] == ' ' || raw[e - 1] == '\0'))
+        --e;
+    if (!out.isDetached())
+        out = QString(); // someone else holds the last text: leave it to them
+    out.resize(e); // within the buffer already there, once it is large enough
+    text::toUnicode(raw.first(e), page, out.data());
+}
+
 void encodeText(QStringView value, text::CodePage page, char *out, int width)
 {
     const QByteArray bytes = text::fromUnicode(value, page);
@@ -130,7 +147,47 @@ void encodeText(QStringView value, text::CodePage page, char *out, int width)
 
 bool parseStoredNumber(QByteArrayView raw, double *value)
 {
-    return parseDecimal(trimmed(raw), value);
+    // The form fields hold, blanks then "[-]digits[.digits]" with at most 15 digits, in one pass
+    // (the double parseShortDecimal gives); anything else the general way.
+    const char *p = raw.data();
+    const char *end = p + raw.size();
+    while (p != end && (*p == ' ' || *p == '\0'))
+        ++p;
+    while (end != p && (end[-1] == ' ' || end[-1] == '\0'))
+        --end;
+    const char *q = p;
+    bool negative = false;
+    if (q != end && (*q == '-' || *q == '+')) {
+        negative = *q == '-';
+        ++q;
+    }
+    quint64 digits = 0;
+    int count = 0;
+    int decimals = 0;
+    bool point = false;
+    bool plain = true;
+    for (; q != end; ++q) {
+        const unsigned d = unsigned(static_cast<unsigned char>(*q)) - '0';
+        if (d <= 9) {
+            if (++count > 15) {
+                plain = false;
+                break;
+            }
+            digits = digits * 10 + d;
+            decimals += point ? 1 : 0;
+        } else if (*q == '.' && !point) {
+            point = true;
+        } else {
+            plain = false;
+            break;
+        }
+    }
+    if (plain && count > 0) {
+        const double v = double(digits) / kPowersOfTen[decimals];
+        *value = negative ? -v : v;
+        return true;
+    }
+    return parseDecimal(QByteArrayView(p, end - p), value);
 }
 
 bool storedNumberText(QByteArrayView raw, QString *out)
@@ -264,25 +321,36 @@ bool parseNumberText(QStringView text, double *value)
 
 bool parseStoredDate(QByteArrayView raw, QDate *value)
 {
-    if (isBlank(raw) || raw == QByteArrayView("00000000")) {
+    if (raw.size() != 8 || !isDigit(raw[0])) {
+        if (!isBlank(raw))
+            return false;
         *value = QDate();
         return true;
     }
-    if (raw.size() != 8)
-        return false;
-    for (char c : raw)
-        if (!isDigit(c))
+    int parts[3] = {0, 0, 0}; // year, month, day
+    for (int i = 0; i < 8; ++i) {
+        if (!isDigit(raw[i]))
             return false;
-    auto num = [&](int from, int len) {
-        int v = 0;
-        for (int i = from; i < from + len; ++i)
-            v = v * 10 + (raw[i] - '0');
-        return v;
-    };
-    const QDate d(num(0, 4), num(4, 2), num(6, 2));
-    if (!d.isValid())
+        int &part = parts[i < 4 ? 0 : i < 6 ? 1 : 2];
+        part = part * 10 + (raw[i] - '0');
+    }
+    const auto [year, month, day] = parts;
+    if (year == 0 && month == 0 && day == 0) { // "00000000" is null, as blanks are
+        *value = QDate();
+        return true;
+    }
+    if (year < 1 || month < 1 || month > 12 || day < 1)
         return false;
-    *value = d;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0))
+        return false;
+    // The Julian day straight from the Gregorian date, as QDate counts it.
+    const qint64 a = (14 - month) / 12;
+    const qint64 y = year + 4800 - a;
+    const qint64 m = month + 12 * a - 3;
+    *value =
+        QDate::fromJulianDay(day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
     return true;
 }
 

@@ -20,6 +20,9 @@ bool isBlank(QByteArrayView raw);
 
 // Text of a character field, trailing blanks removed.
 QString decodeText(QByteArrayView raw, text::CodePage page);
+// The same into out, reusing its buffer when out holds it alone (a cursor reading field after
+// field then allocates nothing).
+void decodeText(QByteArrayView raw, text::CodePage page, QString &out);
 // Writes text into a field of out.size() bytes, blank-padded; a longer text is cut at the width.
 void encodeText(QStringView value, text::CodePage page, char *out, int width);
 

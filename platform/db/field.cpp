@@ -122,7 +122,8 @@ QString Field::asString() const
         return calcText(value(), type_);
     switch (type_) {
     case FieldType::Character:
-        return dbf::decodeText(raw(), table_->codePage());
+        dbf::decodeText(raw(), table_->codePage(), text_);
+        return text_;
     case FieldType::Numeric:
     case FieldType::Float: {
         QString s;

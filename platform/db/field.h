@@ -136,6 +136,7 @@ private:
     int offset_;
     bool calculated_;
     FieldSettings *settings_ = nullptr; // owned by the table; null when none was given
+    mutable QString text_; // the last text asString() gave, its buffer reused by the next
 };
 
 } // namespace db

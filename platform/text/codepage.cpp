@@ -1,6 +1,8 @@
 #include "platform/text/codepage.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace text {
 namespace {
@@ -80,15 +82,31 @@ int byteOf(QChar c, CodePage page)
     return -1;
 }
 
+void toUnicode(QByteArrayView bytes, CodePage page, QChar *out)
+{
+    const auto *src = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    const auto &half = upperHalf(page);
+    qsizetype i = 0;
+    while (i < n) {
+        // Runs of ASCII, eight bytes at a time, need no table.
+        for (; i + 8 <= n; i += 8) {
+            quint64 word = 0;
+            std::memcpy(&word, src + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            for (int j = 0; j < 8; ++j)
+                out[i + j] = QChar(char16_t(src[i + j]));
+        }
+        for (const qsizetype stop = std::min(n, i + 8); i < stop; ++i)
+            out[i] = QChar(src[i] < 0x80 ? char16_t(src[i]) : half[src[i] - 0x80]);
+    }
+}
+
 QString toUnicode(QByteArrayView bytes, CodePage page)
 {
     QString out(bytes.size(), Qt::Uninitialized);
-    QChar *dst = out.data();
-    const auto &half = upperHalf(page);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        dst[i] = QChar(b < 0x80 ? char16_t(b) : half[b - 0x80]);
-    }
+    toUnicode(bytes, page, out.data());
     return out;
 }
 

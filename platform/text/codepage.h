@@ -17,6 +17,8 @@ enum class CodePage { Windows1252, Cp850 };
 
 // Decodes bytes of the given code page. Never fails: every byte has a character.
 QString toUnicode(QByteArrayView bytes, CodePage page = CodePage::Windows1252);
+// The same into out, which has room for bytes.size() characters (no allocation).
+void toUnicode(QByteArrayView bytes, CodePage page, QChar *out);
 
 // Encodes text into the code page. A character the page lacks becomes '?', and *ok (when given)
 // is set to false; otherwise *ok is set to true.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <random>
 
 using namespace db::dbf;
@@ -29,6 +30,71 @@ TEST(DbfValue, StoredNumbersReadAsTheExactDouble)
         if (text[0] == '-')
             reference = -reference;
         ASSERT_EQ(parsed, reference) << text;
+    }
+}
+
+// Fields are read by a one-pass parser for the usual form and the general one for the rest: both
+// must agree on every shape a field may hold, blanks, signs and odd bytes included.
+TEST(DbfValue, StoredNumbersOfEveryShapeReadAsTheGeneralParserReadsThem)
+{
+    struct Case {
+        QByteArrayView stored;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {"     12.50", true, 12.5},
+        {"-12.50    ", true, -12.5},
+        {"  +7", true, 7},
+        {"   .5", true, 0.5},
+        {"  -.5", true, -0.5},
+        {"  5.", true, 5},
+        {"0000000000", true, 0},
+        {"  -0.00", true, -0.0},
+        {"123456789012345", true, 123456789012345.0},
+        {"1234567890123456", true, 1234567890123456.0},
+        {"12345678901234567890", true, 12345678901234567890.0},
+        {"1.5E+03", true, 1500},
+        {"          ", false, 0},
+        {"  -  ", false, 0},
+        {"  1.2.3", false, 0},
+        {" 12 3", false, 0},
+        {"12a", false, 0},
+        {"**********", false, 0},
+        {"--1", false, 0},
+        {"+-1", false, 0},
+        {" .", false, 0},
+        {QByteArrayView("\0\0 42\0", 6), true, 42},
+    };
+    for (const Case &c : cases) {
+        const std::string shown = c.stored.toByteArray().toStdString();
+        double v = 99;
+        EXPECT_EQ(parseStoredNumber(c.stored, &v), c.ok) << shown;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << shown;
+            EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << shown;
+        }
+    }
+}
+
+// Dates are turned into their Julian day directly: every day of several centuries, and the days
+// that do not exist, read as QDate reads them.
+TEST(DbfValue, StoredDatesReadAsTheCalendarHasThem)
+{
+    for (int year : {1, 4, 100, 1582, 1600, 1900, 1999, 2000, 2024, 2100, 9999}) {
+        for (int month = 0; month <= 13; ++month) {
+            for (int day = 0; day <= 32; ++day) {
+                const QByteArray raw = QByteArray::number(year).rightJustified(4, '0') +
+                                       QByteArray::number(month).rightJustified(2, '0') +
+                                       QByteArray::number(day).rightJustified(2, '0');
+                const QDate want(year, month, day);
+                QDate got;
+                EXPECT_EQ(parseStoredDate(raw, &got), want.isValid()) << raw.constData();
+                if (want.isValid()) {
+                    EXPECT_EQ(got, want) << raw.constData();
+                }
+            }
+        }
     }
 }
 

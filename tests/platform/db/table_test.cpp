@@ -197,6 +197,32 @@ TEST_F(TableTest, ValuesSurviveCloseAndReopen)
     EXPECT_EQ(t.field(6).fieldNo(), 7);
 }
 
+// A field reuses the buffer of the text it gave last when nobody holds that text any more: texts
+// kept by the caller never change under it, whatever the cursor reads next.
+TEST_F(TableTest, TextsAFieldGaveStayAsTheyWereWhileHeld)
+{
+    Table t;
+    openNew(t, clientLayout());
+    const QStringList names = {QStringLiteral("Muñoz Peñalver, Íñigo"), QStringLiteral("Ana"),
+                               QString(), QStringLiteral("Zoë Ñ 0123456789 €uro")};
+    for (const QString &name : names)
+        addClient(t, QStringLiteral("1"), name);
+    db::Field &nombre = t.fieldByName(QStringLiteral("NOMBRE"));
+    QStringList kept;
+    for (t.first(); !t.eof(); t.next()) {
+        (void)nombre.asString().size(); // read and dropped, as a grid does
+        kept << nombre.asString();
+        const QString again = nombre.asString();
+        EXPECT_EQ(again, kept.last());
+    }
+    EXPECT_EQ(kept, names);
+    t.first();
+    const QString held = nombre.asString();
+    t.next();
+    EXPECT_EQ(nombre.asString(), names[1]);
+    EXPECT_EQ(held, names[0]);
+}
+
 TEST_F(TableTest, BlankFieldsAreNullAndDistinctFromZero)
 {
     Table t;

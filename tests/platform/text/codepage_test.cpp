@@ -49,3 +49,24 @@ TEST(CodePage, MissingCharacterIsReported)
     EXPECT_EQ(text::byteOf(QChar(0x20AC)), 0x80);
     EXPECT_EQ(text::charOf(0xA5, CodePage::Cp850), QChar(u'Ñ'));
 }
+
+// Decoding runs through ASCII eight bytes at a time: a byte of the upper half anywhere in a text,
+// at any distance from a word's edge, still gets its own character.
+TEST(CodePage, UpperHalfBytesAnywhereInALongText)
+{
+    for (CodePage page : {CodePage::Windows1252, CodePage::Cp850}) {
+        for (int length = 0; length <= 24; ++length) {
+            for (int at = 0; at < length; ++at) {
+                QByteArray bytes(length, 'a');
+                bytes[at] = char(0xD1);
+                if (at + 9 < length)
+                    bytes[at + 9] = char(0x80);
+                const QString text = toUnicode(bytes, page);
+                ASSERT_EQ(text.size(), length);
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ(text[i], charOf(static_cast<unsigned char>(bytes[i]), page))
+                        << length << " " << at << " " << i;
+            }
+        }
+    }
+}
