@@ -104,7 +104,7 @@ Row makeRow(int i)
     return r;
 }
 
-// --- Table engine ---------------------------------------------------------------------------------
+// --- Table engine --------------------------------------------------------------------------------
 
 // Appends the rows as one group of writes (all or none), as an import does.
 void fillTable(const QString &folder, int records)
@@ -165,7 +165,7 @@ double readAllFields(const std::vector<db::Field *> &fields)
     return sum;
 }
 
-// --- SQLite ---------------------------------------------------------------------------------------
+// --- SQLite --------------------------------------------------------------------------------------
 
 void fillSqlite(const QString &file, int records)
 {
@@ -233,7 +233,7 @@ double readSqliteRow(const benchsql::Statement &st)
     return sum;
 }
 
-// --- Shared data for the read benchmarks ------------------------------------------------------------
+// --- Shared data for the read benchmarks ---------------------------------------------------------
 
 struct Data {
     QTemporaryDir dir;
@@ -259,7 +259,7 @@ Data &data()
     return d;
 }
 
-// --- Benchmarks -----------------------------------------------------------------------------------
+// --- Benchmarks ----------------------------------------------------------------------------------
 
 // Peak memory of each iteration above what the process held when it began, as counters.
 class PeakMemory {
@@ -408,7 +408,7 @@ BENCHMARK(BM_Scan_File)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadByRecNo_Table)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadByRecNo_SQLite)->Unit(benchmark::kMillisecond);
 
-// --- A million appends: memory --------------------------------------------------------------------
+// --- A million appends: memory -------------------------------------------------------------------
 
 int million(const QString &folder)
 {

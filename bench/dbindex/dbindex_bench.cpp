@@ -308,7 +308,7 @@ void BM_RangeWalk_SQLite(benchmark::State &state)
     state.SetItemsProcessed(rows);
 }
 
-// --- A full walk in index order (customer name) ---------------------------------------------------
+// --- A full walk in index order (customer name) --------------------------------------------------
 
 void BM_FullWalk_Table(benchmark::State &state)
 {
@@ -347,7 +347,7 @@ void BM_FullWalk_SQLite(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-// --- Counting a range of 50,000 keys --------------------------------------------------------------
+// --- Counting a range of 50,000 keys -------------------------------------------------------------
 
 void BM_RangeCount_Table(benchmark::State &state)
 {

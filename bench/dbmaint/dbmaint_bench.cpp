@@ -2,7 +2,8 @@
 // and REINDEX on the same rows with the equivalent indexes, in the same run. A quarter of the
 // records are deleted before the pack (in SQLite, deleted with DELETE before the VACUUM). Both
 // sides end with their files forced to the disk: ours fsyncs the new pair before the swap, SQLite
-// runs with its rollback journal and synchronous=FULL. The run ends with the ratios (ours / SQLite).
+// runs with its rollback journal and synchronous=FULL. The run ends with the ratios (ours /
+// SQLite).
 //
 //   bench_dbmaint               the comparisons (Google Benchmark flags accepted)
 #include "bench/comun/bench_report.h"

@@ -4,35 +4,35 @@
 // the table (same file system, so a rename is atomic) and then swaps them in:
 //
 //   1. The work folder ".qw-<pid>-<n>" is created with an owner file ".owner" inside, which the
-//      building process keeps locked (open-file-description lock) for as long as it lives.
-//   2. The new files are written there and forced to the disk (fsync), the folder too.
-//   3. Commit: each table the plan replaces, renames or deletes, and each new table that takes
-//      one's place, is marked (header byte 30, reserved in dBASE IV and ignored by other readers,
-//      set to 1) and forced to the disk; then the plan
-//      (one line per step: "R <from> <to>" rename, "D <name>" delete, "M <name>" a mark to clear
-//      at the end; names relative to the table's folder) is written to "<work folder>.swap.tmp", forced to the disk and renamed to
-//      "<work folder>.swap"; the folder is forced to the disk. From this instant the new pair is
-//      the table.
+//      building process keeps locked (open-file-description lock) for as long as it lives. The
+//      table being replaced, renamed or deleted is marked at once: header byte 30 (reserved in
+//      dBASE IV and ignored by other readers) set to 1.
+//   2. The new files are written there; a new table that takes the old one's place is marked too.
+//      The new files are forced to the disk (fsync), the folder and the old table's mark too.
+//   3. Commit: the plan (one line per step: "R <from> <to>" rename, "D <name>" delete, "M <name>"
+//      a mark to clear at the end; names relative to the table's folder) is written to
+//      "<work folder>.swap.tmp", forced to the disk and renamed to "<work folder>.swap"; the
+//      folder is forced to the disk. From this instant the new pair is the table.
 //   4. The steps are applied in order (each one is idempotent: a rename whose source is gone, a
 //      delete of a missing file, are already done), the folder is forced to the disk, then the
-//      plan is removed, the work folder, and last the marks (on the old files, or on a table
-//      that stays, such as one whose index alone was replaced).
+//      plan is removed, the work folder, and last the marks (on the new table, or on a table that
+//      stays, such as one whose index alone was replaced).
 //
-// A crash or a failure before step 3 leaves the old files untouched (but for their mark, set
-// when the work began) and a work folder without a plan: it is removed by the next
-// completePendingSwaps(). A crash after step 3 leaves a plan: the
-// next completePendingSwaps() applies its remaining steps (roll forward). It leaves alone the work
-// of a process that is still alive (its owner file is locked).
+// A crash or a failure before step 3 leaves the old files untouched (but for their mark) and a
+// work folder without a plan: it is removed by the next completePendingSwaps(). A crash after
+// step 3 leaves a plan: the next completePendingSwaps() applies its remaining steps (roll
+// forward). It leaves alone the work of a process that is still alive (its owner file is locked).
 //
 // Openers do not look for plans on every open (a folder of hundreds of files would be listed each
 // time). The mark says when to: a plan that touches a table is written only once the table (and
 // its replacement) is marked on the disk, and the file at the table's name stays marked until the
 // plan is gone: the old one until the table file's own step (always the last), the new one after
 // it. So an opener that finds its table unmarked knows no swap of it is pending; one that finds
-// the mark (TableFile::open) runs completePendingSwaps() and opens the table again. A mark outliving its swap (a builder that died
-// before its commit point, or before clearing it) costs its openers one listing, until one of them
-// finds no plan left and clears it. A table that cannot be found by its name also has the folder's
-// swaps completed before it is reported missing (a rename's new name appears only at its end).
+// the mark (TableFile::open) runs completePendingSwaps() and opens the table again. A mark that
+// outlives its swap (a builder that died before its commit point, or before clearing it) costs
+// its openers one listing, until one of them finds no plan left and clears it. A table that
+// cannot be found by its name also has the folder's swaps completed before it is reported missing
+// (a rename's new name appears only at its end).
 #pragma once
 
 #include "platform/db/file.h"
