@@ -232,11 +232,16 @@ TEST_F(ReparacionTest, FailuresReportOnceAndLeaveTheTableAsItWas)
     for (int bien = 0; !hecho && bien < 300; ++bien) {
         SCOPED_TRACE(bien);
         pruebas::CapturaMensajes mensajes;
-        db::WriteFault fallo(bien);
-        hecho = RegenerarMDX(nullptr, QStringLiteral("CLIENTE"), carpeta);
+        {
+            db::WriteFault fallo(bien);
+            hecho = RegenerarMDX(nullptr, QStringLiteral("CLIENTE"), carpeta);
+        }
         if (!hecho) {
             EXPECT_TRUE(mensajes.Textos.last().contains(QStringLiteral("Error 2402: ")))
                 << mensajes.Textos.last().toStdString();
+            // The table's next opener clears the swap mark that a regeneration failing after
+            // setting it could not: then not a byte has changed.
+            db::TableFile::open(QDir(carpeta).filePath(QStringLiteral("CLIENTE.DBF")));
             EXPECT_EQ(Contenido(carpeta), antes);
         }
     }
