@@ -10,6 +10,7 @@
 
 #include <QDirIterator>
 #include <QMap>
+#include <QRandomGenerator>
 
 #include <functional>
 #include <sys/wait.h>
@@ -563,6 +564,88 @@ TEST_F(MaintenanceTest, AProcessKilledAtAnyStepLeavesOneCompleteTable)
     t.close();
     EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"CLIENTE.DBF", "CLIENTE.MDX", "OTRA.DBF", "OTRA.MDX"}));
+}
+
+// Every field of every live record of a table, its tags and what its index check finds; empty
+// when the table is not there.
+QStringList dump(const QString &folder, const char *name)
+{
+    QStringList out;
+    db::Table t;
+    t.setDatabaseName(folder);
+    t.setTableName(QString::fromLatin1(name));
+    try {
+        t.open();
+    } catch (const db::EngineError &e) {
+        EXPECT_EQ(e.code(), db::ErrorCode::TableNotFound) << e.message().toStdString();
+        return out;
+    }
+    out << t.indexNames().join(u',') << t.checkIndexes();
+    for (t.first(); !t.eof(); t.next()) {
+        QStringList row;
+        for (int i = 0; i < t.fieldCount(); ++i)
+            row << t.field(i).asString();
+        out << row.join(u'|');
+    }
+    return out;
+}
+
+// A power cut at any file operation of a maintenance operation: the disk keeps a random part of
+// what was not synced. The table's next opener (by either name) finds the old table or the new
+// one, whole with its index; once the new one is there nothing of the work is left beside it.
+TEST_F(MaintenanceTest, APowerCutAtAnyStepLeavesTheOldTableOrTheNewOne)
+{
+    fill();
+    fill("OTRA");
+    const auto pristine = snapshot(folder());
+    auto restore = [&]() {
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        for (auto f = pristine.begin(); f != pristine.end(); ++f)
+            writeAll(path(f.key()), f.value());
+    };
+    const auto state = [&] {
+        return QList<QStringList>{dump(folder(), "CLIENTE"), dump(folder(), "NUEVO")};
+    };
+    const QList<QStringList> before = state();
+    QRandomGenerator random(30);
+    for (const Operation &op : operations()) {
+        restore();
+        op.run(folder());
+        const QList<QStringList> after = state();
+        bool finished = false;
+        for (int cutAt = 1; !finished && cutAt < 200; ++cutAt) {
+            SCOPED_TRACE(testing::Message() << op.name << " power cut at " << cutAt);
+            restore();
+            const quint64 seed = random.generate64();
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                db::PowerCut cut(cutAt, seed);
+                try {
+                    op.run(folder());
+                } catch (...) {
+                    _exit(9);
+                }
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+            finished = WIFEXITED(status);
+            const QList<QStringList> found = state(); // the openers
+            EXPECT_TRUE(found == before || found == after);
+            const QStringList leftovers =
+                QDir(folder()).entryList({QStringLiteral(".qw-*"), QStringLiteral(".qn-*")},
+                                         QDir::AllEntries | QDir::Hidden);
+            if (found == after && after != before) {
+                EXPECT_EQ(leftovers, QStringList());
+            }
+            db::completePendingSwaps(folder()); // what a maintenance operation does first
+            EXPECT_EQ(state(), found);
+        }
+        EXPECT_TRUE(finished);
+    }
 }
 
 // Openers of a table ask the folder about unfinished swaps only when the table carries the mark
