@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -261,21 +262,23 @@ Data &data()
 
 // --- Benchmarks ----------------------------------------------------------------------------------
 
-// Peak memory of each iteration above what the process held when it began, as counters.
+// The process's peak memory during a benchmark and how much of it the benchmark added, in MB, by
+// benchmark name, for the closing lines (and as counters).
+std::map<std::string, std::pair<double, double>> g_peakMb;
+
 class PeakMemory {
 public:
     PeakMemory() : before_(benchreport::currentKb()) { benchreport::resetPeak(); }
-    void report(benchmark::State &state)
+    void report(benchmark::State &state, const std::string &name)
     {
         const long peak = benchreport::peakKb();
-        worst_ = std::max(worst_, peak);
-        state.counters["peak_MB"] = double(worst_) / 1024.0;
-        state.counters["added_MB"] = double(worst_ - before_) / 1024.0;
+        state.counters["peak_MB"] = double(peak) / 1024.0;
+        state.counters["added_MB"] = double(peak - before_) / 1024.0;
+        g_peakMb[name] = {double(peak) / 1024.0, double(peak - before_) / 1024.0};
     }
 
 private:
     long before_;
-    long worst_ = 0;
 };
 
 void BM_Append_Table(benchmark::State &state)
@@ -284,7 +287,7 @@ void BM_Append_Table(benchmark::State &state)
     PeakMemory memory;
     for (auto _ : state)
         fillTable(dir.path(), kRecords);
-    memory.report(state);
+    memory.report(state, "engine");
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -294,7 +297,7 @@ void BM_Append_SQLite(benchmark::State &state)
     PeakMemory memory;
     for (auto _ : state)
         fillSqlite(QDir(dir.path()).filePath(QStringLiteral("a.sqlite")), kRecords);
-    memory.report(state);
+    memory.report(state, "SQLite");
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -400,8 +403,8 @@ void BM_ReadByRecNo_SQLite(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-BENCHMARK(BM_Append_Table)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Append_SQLite)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Append_Table)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Append_SQLite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Scan_Table)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan_SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan_File)->Unit(benchmark::kMillisecond);
@@ -469,6 +472,9 @@ int main(int argc, char **argv)
                         "(durable at commit on both sides)");
     reporter.printRatio("Full scan, every field", "BM_Scan_Table", "BM_Scan_SQLite");
     reporter.printRatio("Reads by record number", "BM_ReadByRecNo_Table", "BM_ReadByRecNo_SQLite");
+    for (const auto &[who, mb] : g_peakMb)
+        std::printf("  Peak memory while appending, %-6s %6.1f MB (%.1f MB above the start)\n",
+                    who.c_str(), mb.first, mb.second);
     const double scan = reporter.seconds("BM_Scan_Table");
     const double file = reporter.seconds("BM_Scan_File");
     if (scan > 0 && file > 0) {
