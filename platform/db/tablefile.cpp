@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -700,9 +701,21 @@ void TableFile::joinGroup()
 
 void TableFile::leaveGroup(bool journalLeft)
 {
+    // The kernel keeps a run of held records as one lock; releasing them one by one in no order
+    // would split it into thousands of pieces, each release walking them all. Release whole runs.
+    std::vector<quint32> held;
+    held.reserve(size_t(groupHeld_.size()));
     for (quint32 recNo : std::as_const(groupHeld_))
         if (!locks_.contains(recNo))
-            locking::unlock(file_.handle(), locking::kRecordBase + recNo, 1);
+            held.push_back(recNo);
+    std::sort(held.begin(), held.end());
+    for (size_t i = 0; i < held.size();) {
+        size_t j = i + 1;
+        while (j < held.size() && held[j] == held[j - 1] + 1)
+            ++j;
+        locking::unlock(file_.handle(), locking::kRecordBase + held[i], qint64(j - i));
+        i = j;
+    }
     groupHeld_.clear();
     if (!inGroup_)
         return;
