@@ -17,6 +17,9 @@ public:
 signals:
     // The current series of a document kind (0..5) changed; SerieActual already holds it.
     void serieCambiada(int tipo, const QString &serie);
+    // The print format of a document printer (0..4: invoices, delivery notes, quotes, tickets,
+    // supplier orders) changed; relayed by the main window (TVQN::AvisarFormato).
+    void formatoCambiado(int impresor);
 };
 
 // The one application object.

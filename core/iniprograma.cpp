@@ -93,6 +93,12 @@ void ElegirImpresora(const text::IniFile &ini)
 
 } // namespace
 
+void NombrarPrograma()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Verozera"));
+    QCoreApplication::setApplicationName(NombreProducto);
+}
+
 QString DirectorioPrograma()
 {
     QString carpeta = DirectorioFijado();
@@ -105,6 +111,12 @@ QString DirectorioPrograma()
 QString FijarDirectorioPrograma(const QString &carpeta)
 {
     return std::exchange(DirectorioFijado(), carpeta);
+}
+
+QString FicheroIniPrograma()
+{
+    return DirectorioPrograma() + QString(NombreProducto).remove(QLatin1Char(' ')) +
+           QStringLiteral(".ini");
 }
 
 TImpresorasSistema ImpresorasInstaladas() { return ImpresorasDelSistema(); }
@@ -174,8 +186,7 @@ void EscribirIniPrograma(text::IniFile &ini)
 void CargarIniPrograma()
 {
     DirLocal = DirectorioPrograma();
-    FicheroIni =
-        DirLocal + QString(NombreProducto).remove(QLatin1Char(' ')) + QStringLiteral(".ini");
+    FicheroIni = FicheroIniPrograma();
     text::IniFile ini(FicheroIni);
     // Running on defaults would lose the data root and, at the end, every key of the file.
     if (!ini.errorString().isEmpty())

@@ -28,6 +28,11 @@ public:
     explicit EFinPrograma(const QString &mensaje) : EQuantoria(mensaje) {}
 };
 
+// Sets the organisation and application names of the running program ("Verozera",
+// "Quantoria"), from which DirectorioPrograma derives the program's folder. Every program of the
+// suite that reads or writes the program INI calls it first.
+void NombrarPrograma();
+
 // The program's writable folder of this user, with a trailing "/", created when missing:
 // QStandardPaths::AppLocalDataLocation (named after the organisation and application names the
 // program's main sets), or the folder fixed by FijarDirectorioPrograma.
@@ -35,6 +40,9 @@ QString DirectorioPrograma();
 // Fixes the folder DirectorioPrograma answers (an empty text restores the standard one) and
 // returns the folder fixed before. For tests.
 QString FijarDirectorioPrograma(const QString &carpeta);
+
+// The program INI of this user: DirectorioPrograma() + "Quantoria.ini".
+QString FicheroIniPrograma();
 
 // The data root from the open program INI's key "Directorio de red" of "General", with a trailing
 // "/". Throws EFinPrograma when the key is missing or empty, or when the folder is not an absolute

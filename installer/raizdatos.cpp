@@ -2,6 +2,7 @@
 
 #include "core/estructuras.h"
 #include "core/nrbe.h"
+#include "core/version.h"
 #include "installer/plantillas.h"
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
@@ -97,6 +98,15 @@ void PonerEnSuSitio(const QString &origen, const QString &carpeta, const QString
         throw ErrorInstalacion(3, nombre, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
+// Writes a small file whole and makes it durable before it is renamed into place.
+void EscribirFicheroCompleto(const QString &ruta, const QByteArray &bytes)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() ||
+        !f.flush() || ::fsync(f.handle()) != 0)
+        throw ErrorInstalacion(3, QFileInfo(ruta).fileName(), f.errorString());
+}
+
 void RellenarNRBE(db::Table &tabla)
 {
     for (const EntidadBancaria &e : DirectorioBancario()) {
@@ -144,6 +154,12 @@ void InstalarRaizDatos(const QString &dirRed)
         PonerEnSuSitio(nrbe.dbf, dirRed, QStringLiteral("NRBE.DBF"));
         actual = QStringLiteral("NRBE.MDX");
         PonerEnSuSitio(nrbe.mdx, dirRed, QStringLiteral("NRBE.MDX"));
+
+        // Last, so that a data root whose files are not all in place never claims the version.
+        actual = FicheroVersionRaiz;
+        const QString version = QDir(preparacion.path()).filePath(FicheroVersionRaiz);
+        EscribirFicheroCompleto(version, TextoVersionRaiz(VersionPrograma()));
+        PonerEnSuSitio(version, dirRed, FicheroVersionRaiz);
     } catch (const db::EngineError &e) {
         throw ErrorInstalacion(3, actual, e.message());
     }

@@ -1,5 +1,6 @@
 #include "core/estructuras.h"
 #include "core/nrbe.h"
+#include "core/version.h"
 #include "installer/plantillas.h"
 #include "installer/raizdatos.h"
 #include "platform/db/mdxfile.h"
@@ -130,6 +131,9 @@ TEST_F(RaizDatos, EveryTemplateIsAnEmptyTableWithTheDeclaredFieldsAndTags)
         EXPECT_EQ(indice->tableName(), nombre);
     }
 
+    // The installation's version, for the workstations' update check.
+    esperados << FicheroVersionRaiz;
+    EXPECT_EQ(LeerVersionRaiz(raiz), VersionPrograma());
     // Nothing else in the data root: no working files left behind.
     const QStringList hay =
         QDir(raiz).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);

@@ -1,0 +1,76 @@
+// A per-user installation that is its own server: the data root with its version file, the
+// program INI naming it (other keys kept) and the server mode in the registry store.
+#include "installer/instalacionpropia.h"
+
+#include "core/empresaini.h"
+#include "core/iniprograma.h"
+#include "core/version.h"
+#include "installer/raizdatos.h"
+#include "platform/registry/registry.h"
+#include "platform/text/inifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Instalacion : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        anterior_ = FijarDirectorioPrograma(carpeta_.filePath(QStringLiteral("programa")));
+        reg::Registry::setStoreFiles(carpeta_.filePath(QStringLiteral("registro.reg")), {});
+    }
+    void TearDown() override
+    {
+        reg::Registry::setStoreFiles({}, {});
+        FijarDirectorioPrograma(anterior_);
+    }
+    QTemporaryDir carpeta_;
+    QString anterior_;
+};
+
+TEST_F(Instalacion, PreparesTheDataRootTheProgramIniAndTheServerMode)
+{
+    {
+        text::IniFile ini(FicheroIniPrograma());
+        ini.writeString(QStringLiteral("General"), QStringLiteral("Impresora"),
+                        QStringLiteral("Oficina"));
+        ASSERT_TRUE(ini.updateFile());
+    }
+    EXPECT_FALSE(InstalacionPreparada());
+    EXPECT_FALSE(EsServidor());
+    const QString datos = carpeta_.filePath(QStringLiteral("datos"));
+    PrepararInstalacionPropia(datos);
+
+    EXPECT_TRUE(InstalacionPreparada());
+    EXPECT_TRUE(EsServidor());
+    EXPECT_TRUE(QFile::exists(datos + QStringLiteral("/EMPRESA._BF")));
+    EXPECT_EQ(LeerVersionRaiz(datos), VersionPrograma());
+    const text::IniFile ini(FicheroIniPrograma());
+    EXPECT_EQ(ini.readString(QStringLiteral("General"), QStringLiteral("Directorio de red")),
+              datos + u'/');
+    EXPECT_EQ(ini.readString(QStringLiteral("General"), QStringLiteral("Impresora")),
+              QStringLiteral("Oficina"));
+    EXPECT_NE(DirectorioDatosPropio(), DirectorioPrograma()) << "never the program's folder";
+}
+
+TEST_F(Instalacion, ADataRootThatCannotBeMadeIsReportedAndTheIniIsNotTouched)
+{
+    QFile bloqueo(carpeta_.filePath(QStringLiteral("fichero")));
+    ASSERT_TRUE(bloqueo.open(QIODevice::WriteOnly));
+    bloqueo.close();
+    try {
+        PrepararInstalacionPropia(bloqueo.fileName() + QStringLiteral("/datos"));
+        FAIL() << "a folder under a file cannot be made";
+    } catch (const ErrorInstalacion &e) {
+        EXPECT_EQ(e.numero(), 1);
+    }
+    EXPECT_FALSE(QFile::exists(FicheroIniPrograma()));
+    EXPECT_FALSE(EsServidor());
+}
+
+} // namespace
