@@ -9,10 +9,7 @@ const QString kDibujo = QStringLiteral("Dibujo de fondo");
 const QString kSi = QStringLiteral("Sí");
 const QString kNo = QStringLiteral("No");
 
-QString ClaveBanda(int posicion)
-{
-    return QStringLiteral("_Banda") + QChar(u'1' + posicion);
-}
+QString ClaveBanda(int posicion) { return QStringLiteral("_Banda") + QChar(u'1' + posicion); }
 
 bool LeerSiNo(const text::IniFile &ini, const QString &clave, bool actual)
 {
@@ -67,7 +64,8 @@ void EscribirDisposicionBandas(text::IniFile &ini, const TDisposicionBandas &dis
     for (int i = 0; i < disposicion.Bandas.size(); ++i) {
         const TBanda &b = disposicion.Bandas[i];
         ini.writeString(SeccionBarraHerramientas, ClaveBanda(i),
-                        b.Texto + u',' + (b.Visible ? QStringLiteral("Visible") : QStringLiteral("Oculta")) +
+                        b.Texto + u',' +
+                            (b.Visible ? QStringLiteral("Visible") : QStringLiteral("Oculta")) +
                             u',' + (b.Inicia ? QStringLiteral("Inicia") : QStringLiteral("Sigue")) +
                             u',' + QString::number(b.Ancho));
     }

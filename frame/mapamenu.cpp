@@ -59,80 +59,83 @@ TOpcionMenu Visible(TOpcionMenu o, TVisibilidad v)
 QList<TMenuPrincipal> Construir()
 {
     QList<TMenuPrincipal> menus;
-    menus.append({QStringLiteral("Fichero1"),
-                  QStringLiteral("&Fichero"),
-                  {
-                      B("Empresas1", QStringLiteral("&Empresas"), H::Siempre),
-                      B("Articulos1", QStringLiteral("&Artículos")),
-                      B("Clientes1", QStringLiteral("&Clientes")),
-                      B("Proveedores1", QStringLiteral("&Proveedores")),
-                      B("Agentes1", QStringLiteral("Age&ntes y Vendedores")),
-                      Separador(),
-                      B("Ingresos1", QStringLiteral("Facturas de &ingresos")),
-                      B("Albaranes1", QStringLiteral("A&lbaranes")),
-                      B("Presupuestos1", QStringLiteral("P&resupuestos")),
-                      B("Mostrador1", QStringLiteral("&Ventas en mostrador")),
-                      B("Gastos1", QStringLiteral("&Gastos")),
-                      B("Pedidos1", QStringLiteral("Pe&didos a proveedores")),
-                      B("Bienes1", QStringLiteral("&Bienes de inversión")),
-                      Separador(),
-                      A("SeleccionarImpresora1", QStringLiteral("Seleccionar impresora..."),
-                        H::Impresora, false),
-                      M("Importar1", QStringLiteral("Importar datos..."), true),
-                      A("Optimizar1", QStringLiteral("&Optimizar"), H::Empresa, false),
-                      Separador(),
-                      P("Hacercopiadeseguridad1", QStringLiteral("&Hacer copia de seguridad...")),
-                      P("Restaurarcopiadeseguridad1",
-                        QStringLiteral("Res&taurar copia de seguridad...")),
-                      Separador(),
-                      P("Salir1", QStringLiteral("Salir"), H::Siempre,
-                        QKeySequence(Qt::ALT | Qt::Key_F4)),
-                  }});
     menus.append(
-        {QStringLiteral("Editar1"),
-         QStringLiteral("&Editar"),
+        {QStringLiteral("Fichero1"),
+         QStringLiteral("&Fichero"),
          {
-             P("Repetirlaltimaopcin1", QStringLiteral("&Repetir la última opción"), H::Repeticion,
-               QKeySequence(Qt::Key_F3)),
+             B("Empresas1", QStringLiteral("&Empresas"), H::Siempre),
+             B("Articulos1", QStringLiteral("&Artículos")),
+             B("Clientes1", QStringLiteral("&Clientes")),
+             B("Proveedores1", QStringLiteral("&Proveedores")),
+             B("Agentes1", QStringLiteral("Age&ntes y Vendedores")),
              Separador(),
-             P("Cortar1", QStringLiteral("&Cortar"), H::Portapapeles, QKeySequence(QKeySequence::Cut)),
-             P("Copiar1", QStringLiteral("C&opiar"), H::Portapapeles, QKeySequence(QKeySequence::Copy)),
-             P("Pegar1", QStringLiteral("&Pegar"), H::Portapapeles, QKeySequence(QKeySequence::Paste)),
+             B("Ingresos1", QStringLiteral("Facturas de &ingresos")),
+             B("Albaranes1", QStringLiteral("A&lbaranes")),
+             B("Presupuestos1", QStringLiteral("P&resupuestos")),
+             B("Mostrador1", QStringLiteral("&Ventas en mostrador")),
+             B("Gastos1", QStringLiteral("&Gastos")),
+             B("Pedidos1", QStringLiteral("Pe&didos a proveedores")),
+             B("Bienes1", QStringLiteral("&Bienes de inversión")),
              Separador(),
-             D("ModPre1", QStringLiteral("&Modificación automática de precios...")),
-             D("AsgCom1", QStringLiteral("&Asignar comisiones a artículos...")),
-             D("AgeRut1", QStringLiteral("A&signar agentes a clientes por rutas...")),
-             M("StockACero1", QStringLiteral("Po&ner las existencias a cero..."), false),
-             D("BorBlo1", QStringLiteral("&Borrar un rango de documentos...")),
+             A("SeleccionarImpresora1", QStringLiteral("Seleccionar impresora..."), H::Impresora,
+               false),
+             M("Importar1", QStringLiteral("Importar datos..."), true),
+             A("Optimizar1", QStringLiteral("&Optimizar"), H::Empresa, false),
              Separador(),
-             P("MenuEmergente", QStringLiteral("&Menú emergente"), H::VentanaActiva),
+             P("Hacercopiadeseguridad1", QStringLiteral("&Hacer copia de seguridad...")),
+             P("Restaurarcopiadeseguridad1", QStringLiteral("Res&taurar copia de seguridad...")),
+             Separador(),
+             P("Salir1", QStringLiteral("Salir"), H::Siempre, QKeySequence(Qt::ALT | Qt::Key_F4)),
          }});
-    TOpcionMenu resumenes = Op("ResumenesAnuales1", QStringLiteral("Resúmenes anuales de &Hacienda"),
-                               H::Empresa, C::Accion);
+    menus.append({QStringLiteral("Editar1"),
+                  QStringLiteral("&Editar"),
+                  {
+                      P("Repetirlaltimaopcin1", QStringLiteral("&Repetir la última opción"),
+                        H::Repeticion, QKeySequence(Qt::Key_F3)),
+                      Separador(),
+                      P("Cortar1", QStringLiteral("&Cortar"), H::Portapapeles,
+                        QKeySequence(QKeySequence::Cut)),
+                      P("Copiar1", QStringLiteral("C&opiar"), H::Portapapeles,
+                        QKeySequence(QKeySequence::Copy)),
+                      P("Pegar1", QStringLiteral("&Pegar"), H::Portapapeles,
+                        QKeySequence(QKeySequence::Paste)),
+                      Separador(),
+                      D("ModPre1", QStringLiteral("&Modificación automática de precios...")),
+                      D("AsgCom1", QStringLiteral("&Asignar comisiones a artículos...")),
+                      D("AgeRut1", QStringLiteral("A&signar agentes a clientes por rutas...")),
+                      M("StockACero1", QStringLiteral("Po&ner las existencias a cero..."), false),
+                      D("BorBlo1", QStringLiteral("&Borrar un rango de documentos...")),
+                      Separador(),
+                      P("MenuEmergente", QStringLiteral("&Menú emergente"), H::VentanaActiva),
+                  }});
+    TOpcionMenu resumenes =
+        Op("ResumenesAnuales1", QStringLiteral("Resúmenes anuales de &Hacienda"), H::Empresa,
+           C::Accion);
     resumenes.Submenu = {
         A("Mod180", QStringLiteral("Modelo 1&80..."), H::Empresa, true),
         A("Mod190", QStringLiteral("Modelo 1&90..."), H::Empresa, true),
         A("Mod347", QStringLiteral("Modelo 3&47..."), H::Empresa, true),
         A("Mod390", QStringLiteral("Modelo &390..."), H::Empresa, true),
     };
-    menus.append({QStringLiteral("Contabilidad1"),
-                  QStringLiteral("&Contabilidad"),
-                  {
-                      D("LiquidarIVA1", TituloLiquidarIVA(), H::EmpresaSinRE),
-                      A("Mod340", QStringLiteral("Informativa de libros registro (Mod. 340)..."),
-                        H::EmpresaSinRE, true),
-                      D("LiqIRPF1", QStringLiteral("&Pago fraccionado IRPF (Mod. 130)...")),
-                      D("Liq1101", QStringLiteral("&Retenciones a cuenta (Mod. 111)...")),
-                      D("Liq1151", QStringLiteral("Retenciones por &arrendamientos (Mod. 115)...")),
-                      Separador(),
-                      D("Libros1", QStringLiteral("&Libros de facturas...")),
-                      D("LibroBienes1", QStringLiteral("Libro de &bienes de inversión...")),
-                      D("LibCont1", QStringLiteral("Libros para el co&ntable...")),
-                      Separador(),
-                      D("OrdGas1", QStringLiteral("Re&ordenar gastos...")),
-                      D("Mayores1", QStringLiteral("&Clientes/proveedores que superan cantidad...")),
-                      resumenes,
-                  }});
+    menus.append(
+        {QStringLiteral("Contabilidad1"),
+         QStringLiteral("&Contabilidad"),
+         {
+             D("LiquidarIVA1", TituloLiquidarIVA(), H::EmpresaSinRE),
+             A("Mod340", QStringLiteral("Informativa de libros registro (Mod. 340)..."),
+               H::EmpresaSinRE, true),
+             D("LiqIRPF1", QStringLiteral("&Pago fraccionado IRPF (Mod. 130)...")),
+             D("Liq1101", QStringLiteral("&Retenciones a cuenta (Mod. 111)...")),
+             D("Liq1151", QStringLiteral("Retenciones por &arrendamientos (Mod. 115)...")),
+             Separador(),
+             D("Libros1", QStringLiteral("&Libros de facturas...")),
+             D("LibroBienes1", QStringLiteral("Libro de &bienes de inversión...")),
+             D("LibCont1", QStringLiteral("Libros para el co&ntable...")),
+             Separador(),
+             D("OrdGas1", QStringLiteral("Re&ordenar gastos...")),
+             D("Mayores1", QStringLiteral("&Clientes/proveedores que superan cantidad...")),
+             resumenes,
+         }});
     menus.append({QStringLiteral("Operaciones1"),
                   QStringLiteral("&Operaciones"),
                   {
@@ -164,15 +167,16 @@ QList<TMenuPrincipal> Construir()
              D("ListRec1", QStringLiteral("Impresión de &recibos...")),
              D("ListPla1", QStringLiteral("&Plazos pagados o pendientes...")),
          }});
-    menus.append({QStringLiteral("Estadistica1"),
-                  QStringLiteral("Esta&dística"),
-                  {
-                      D("EstArt1", QStringLiteral("Consumo de &artículos...")),
-                      Visible(D("TrzLot1", QStringLiteral("Trazar un lote...")), TVisibilidad::Lotes),
-                      D("EstCli1", QStringLiteral("Consumo de &clientes...")),
-                      D("EstCon1", QStringLiteral("Consumidores de un a&rtículo...")),
-                      D("Beneficio1", QStringLiteral("Cálculo del &beneficio...")),
-                  }});
+    menus.append(
+        {QStringLiteral("Estadistica1"),
+         QStringLiteral("Esta&dística"),
+         {
+             D("EstArt1", QStringLiteral("Consumo de &artículos...")),
+             Visible(D("TrzLot1", QStringLiteral("Trazar un lote...")), TVisibilidad::Lotes),
+             D("EstCli1", QStringLiteral("Consumo de &clientes...")),
+             D("EstCon1", QStringLiteral("Consumidores de un a&rtículo...")),
+             D("Beneficio1", QStringLiteral("Cálculo del &beneficio...")),
+         }});
     menus.append({QStringLiteral("Bancos1"),
                   QStringLiteral("B&ancos"),
                   {
@@ -181,11 +185,11 @@ QList<TMenuPrincipal> Construir()
                       A("Saldo1", QStringLiteral("&Saldo..."), H::CuentaActiva, true),
                       A("Extracto1", QStringLiteral("&Extracto..."), H::CuentaActiva, true),
                   }});
-    TOpcionMenu administrador = A("Administrador1", QStringLiteral("&Admimistrador de correo-e..."),
-                                  H::Siempre, false);
+    TOpcionMenu administrador =
+        A("Administrador1", QStringLiteral("&Admimistrador de correo-e..."), H::Siempre, false);
     administrador.Atajo = QKeySequence(Qt::Key_F11);
-    TOpcionMenu pendientes = A("EnviarPendientes1",
-                               QStringLiteral("&Enviar los mensajes pendientes"), H::Siempre, false);
+    TOpcionMenu pendientes = A(
+        "EnviarPendientes1", QStringLiteral("&Enviar los mensajes pendientes"), H::Siempre, false);
     pendientes.Atajo = QKeySequence(Qt::Key_F12);
     menus.append({QStringLiteral("Correo1"),
                   QStringLiteral("Co&rreo-e"),
@@ -266,12 +270,12 @@ const TOpcionMenu *OpcionMenu(const QString &nombre)
 const QStringList &OpcionesFicheros()
 {
     static const QStringList nombres = {
-        QStringLiteral("Empresas1"),    QStringLiteral("Articulos1"),
-        QStringLiteral("Clientes1"),    QStringLiteral("Proveedores1"),
-        QStringLiteral("Agentes1"),     QStringLiteral("Ingresos1"),
-        QStringLiteral("Albaranes1"),   QStringLiteral("Presupuestos1"),
-        QStringLiteral("Mostrador1"),   QStringLiteral("Gastos1"),
-        QStringLiteral("Pedidos1"),     QStringLiteral("Bienes1")};
+        QStringLiteral("Empresas1"),  QStringLiteral("Articulos1"),
+        QStringLiteral("Clientes1"),  QStringLiteral("Proveedores1"),
+        QStringLiteral("Agentes1"),   QStringLiteral("Ingresos1"),
+        QStringLiteral("Albaranes1"), QStringLiteral("Presupuestos1"),
+        QStringLiteral("Mostrador1"), QStringLiteral("Gastos1"),
+        QStringLiteral("Pedidos1"),   QStringLiteral("Bienes1")};
     return nombres;
 }
 

@@ -29,6 +29,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -63,21 +64,17 @@ QIcon Icono(const QString &letras, const QColor &color)
     return QIcon(imagen);
 }
 
-// The two-tone background of the toolbars: the button face with a slightly darker diagonal band.
-QPixmap DibujoDeFondo(const QPalette &paleta)
+// The two-tone background of the toolbars: the button face over a slightly darker lower half.
+QBrush DibujoDeFondo(const QPalette &paleta)
 {
     const QColor cara = paleta.color(QPalette::Button);
     const QColor oscura(qMax(0, cara.red() - 10), qMax(0, cara.green() - 10),
                         qMax(0, cara.blue() - 10));
-    QPixmap imagen(64, 64);
-    imagen.fill(cara);
-    QPainter p(&imagen);
-    p.setPen(Qt::NoPen);
-    p.setBrush(oscura);
-    for (int x = -64; x < 64; x += 16)
-        p.drawPolygon(QPolygon({QPoint(x, 64), QPoint(x + 8, 64), QPoint(x + 72, 0),
-                                QPoint(x + 64, 0)}));
-    return imagen;
+    QImage imagen(8, 64, QImage::Format_RGB32);
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x)
+            imagen.setPixelColor(x, y, y < 32 ? cara : oscura);
+    return QBrush(imagen);
 }
 
 // The caption of an item's menu (the menu it stands in), for the repetition's caption.
@@ -216,9 +213,8 @@ void TVQN::CrearMenus()
                 } else {
                     accion = menu->addAction(o.Titulo);
                     accion->setShortcut(o.Atajo);
-                    connect(accion, &QAction::triggered, this, [this, accion] {
-                        AlPulsarOpcion(accion);
-                    });
+                    connect(accion, &QAction::triggered, this,
+                            [this, accion] { AlPulsarOpcion(accion); });
                 }
                 accion->setObjectName(o.Nombre);
                 opciones_.insert(o.Nombre, accion);
@@ -286,8 +282,8 @@ void TVQN::CrearBarras()
     };
     for (int i = 0; i < 6; ++i) {
         const TBotonHerramienta &b = botones[i];
-        QToolButton *boton = b.conMenu ? new TToolButtonMenu(herramientas_)
-                                       : new QToolButton(herramientas_);
+        QToolButton *boton =
+            b.conMenu ? new TToolButtonMenu(herramientas_) : new QToolButton(herramientas_);
         boton->setObjectName(QString::fromLatin1(b.nombre));
         boton->setText(QString::fromUtf8(b.texto));
         boton->setToolTip(boton->text());
@@ -306,7 +302,9 @@ void TVQN::CrearBarras()
                 }
             }
         });
-        herramientas_->addWidget(boton);
+        QAction *lugar = herramientas_->addWidget(boton);
+        if (i == 2)
+            accionCorreo_ = lugar; // the toolbar shows its widgets through these actions
         botones_.append(boton);
     }
     repetir_ = new QToolButton(herramientas_);
@@ -319,13 +317,18 @@ void TVQN::CrearBarras()
     herramientas_->addWidget(repetir_);
 
     const char *letras[] = {"Em", "Ar", "Cl", "Pv", "Ag", "Fi", "Al", "Pr", "Vm", "Ga", "Pe", "Bi"};
-    const QStringList avisos = {
-        QStringLiteral("Empresas"),     QStringLiteral("Artículos"),
-        QStringLiteral("Clientes"),     QStringLiteral("Proveedores"),
-        QStringLiteral("Agentes"),      QStringLiteral("Ingresos"),
-        QStringLiteral("Albaranes"),    QStringLiteral("Presupuestos"),
-        QStringLiteral("Ventas en mostrador"), QStringLiteral("Gastos"),
-        QStringLiteral("Pedidos"),      QStringLiteral("Bienes de inversión")};
+    const QStringList avisos = {QStringLiteral("Empresas"),
+                                QStringLiteral("Artículos"),
+                                QStringLiteral("Clientes"),
+                                QStringLiteral("Proveedores"),
+                                QStringLiteral("Agentes"),
+                                QStringLiteral("Ingresos"),
+                                QStringLiteral("Albaranes"),
+                                QStringLiteral("Presupuestos"),
+                                QStringLiteral("Ventas en mostrador"),
+                                QStringLiteral("Gastos"),
+                                QStringLiteral("Pedidos"),
+                                QStringLiteral("Bienes de inversión")};
     for (int i = 0; i < avisos.size(); ++i) {
         auto *boton = new QToolButton(ficheros_);
         boton->setObjectName(QStringLiteral("BotonFichero%1").arg(i + 1));
@@ -413,12 +416,11 @@ void TVQN::AplicarEtiquetas()
 void TVQN::AplicarFondo()
 {
     for (QToolBar *barra : {herramientas_, ficheros_}) {
-        QPalette paleta = barra->palette();
+        QPalette paleta = palette();
         if (dibujoDeFondo_)
-            paleta.setBrush(QPalette::Window, QBrush(DibujoDeFondo(palette())));
-        else
-            paleta.setBrush(QPalette::Window, palette().brush(QPalette::Window));
+            paleta.setBrush(QPalette::Window, DibujoDeFondo(palette()));
         barra->setPalette(paleta);
+        barra->setBackgroundRole(QPalette::Window);
         barra->setAutoFillBackground(dibujoDeFondo_);
     }
 }
@@ -527,7 +529,7 @@ void TVQN::ActualizarMenus()
             for (const TOpcionMenu &o : m.Opciones)
                 correo = correo || (!o.Nombre.isEmpty() && Lanzador(o.Nombre));
     Menu(QStringLiteral("Correo1"))->menuAction()->setVisible(correo);
-    botones_[2]->setVisible(correo);
+    accionCorreo_->setVisible(correo);
     QMenu *extras = MenuExtras();
     extras->menuAction()->setVisible(!extras->actions().isEmpty());
     for (int i = 0; i < botonesFicheros_.size(); ++i)
@@ -634,8 +636,7 @@ void TVQN::RevisaPortapapeles()
     const bool registro = f && !f->TablaVacia();
     Opcion(QStringLiteral("Cortar1"))->setEnabled(registro);
     Opcion(QStringLiteral("Copiar1"))->setEnabled(registro);
-    Opcion(QStringLiteral("Pegar1"))
-        ->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+    Opcion(QStringLiteral("Pegar1"))->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
 }
 
 void TVQN::OrganizarIconos()
@@ -830,11 +831,11 @@ void TVQN::AjustarMenus()
     const bool visible = UsarTallasOColores && EsServidor();
     tyc->setVisible(visible);
     if (visible)
-        tyc->setText(text::format(u"Personalizar códigos de barras con %s%s%s...",
-                                  {ElegirTexto(UsarTallas, QStringLiteral("tallas"), QString()),
-                                   ElegirTexto(UsarTallas && UsarColores, QStringLiteral(" y "),
-                                               QString()),
-                                   ElegirTexto(UsarColores, QStringLiteral("colores"), QString())}));
+        tyc->setText(
+            text::format(u"Personalizar códigos de barras con %s%s%s...",
+                         {ElegirTexto(UsarTallas, QStringLiteral("tallas"), QString()),
+                          ElegirTexto(UsarTallas && UsarColores, QStringLiteral(" y "), QString()),
+                          ElegirTexto(UsarColores, QStringLiteral("colores"), QString())}));
     for (const char *nombre : {"TrzLot1", "CadLot1"})
         Opcion(QString::fromLatin1(nombre))->setVisible(UsarTrazabilidad);
 }

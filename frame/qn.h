@@ -163,6 +163,7 @@ private:
     QToolBar *ficheros_ = nullptr;
     QList<QToolButton *> botones_;
     QToolButton *repetir_ = nullptr;
+    QAction *accionCorreo_ = nullptr; // the toolbar's place of the e-mail button
     QList<QToolButton *> botonesFicheros_;
     QTabBar *pestanas_ = nullptr;
     QMenu *popupSello_ = nullptr;

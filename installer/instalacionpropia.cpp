@@ -13,8 +13,7 @@
 QString DirectorioDatosPropio()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir::fromNativeSeparators(QDir(base).filePath(QStringLiteral("QuantoriaDatos"))) +
-           u'/';
+    return QDir::fromNativeSeparators(QDir(base).filePath(QStringLiteral("QuantoriaDatos"))) + u'/';
 }
 
 bool InstalacionPreparada()

@@ -66,7 +66,8 @@ TEST(ActualizarPuesto, AWorkstationIsToldWhenTheServersInstallationIsNewer)
         ASSERT_EQ(mensajes.size(), c.aviso ? 1 : 0) << c.servidor.Menor;
         if (c.aviso) {
             EXPECT_TRUE(mensajes[0].startsWith(
-                QStringLiteral("Quantoria ha sido actualizado en el Servidor a la versión %1.%2.%3.")
+                QStringLiteral(
+                    "Quantoria ha sido actualizado en el Servidor a la versión %1.%2.%3.")
                     .arg(c.servidor.Mayor)
                     .arg(c.servidor.Menor)
                     .arg(c.servidor.Revision)));

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -110,8 +112,11 @@ TEST_F(Arranque, WalksTheStagesShowsTheMainWindowRepeatsWithF3AndSavesTheProgram
                      [&](QWidget *p) { return new DialogoQueSeCierra(p, &mostrado); });
 
     QStringList estados;
+    QElapsedTimer reloj;
+    qint64 hastaLaVentana = -1;
     Guion guion;
     guion.enElSplash = [&](TVAcerca &splash) {
+        hastaLaVentana = reloj.elapsed();
         estados = splash.Estados();
         EXPECT_TRUE(splash.EsPresentacion());
         EXPECT_EQ(splash.LabelVersion()->text(), QStringLiteral("ver 5.0.0"));
@@ -148,8 +153,12 @@ TEST_F(Arranque, WalksTheStagesShowsTheMainWindowRepeatsWithF3AndSavesTheProgram
         popup->actions().last()->trigger();
         EXPECT_TRUE(vqn.BarraDeFicheros()->isHidden());
     };
+    reloj.start();
     const int codigo = EjecutarQuantoria();
     EXPECT_EQ(codigo, 0);
+    // Not a check: the figure is for people (the splash is polled every 10 ms).
+    std::printf("Quantoria: ventana principal mostrada %lld ms después de empezar\n",
+                static_cast<long long>(hastaLaVentana));
 
     EXPECT_EQ(estados.join(u'|').toStdString(),
               "Iniciando Quantoria...|...creando ventana principal...|...leyendo la "
@@ -216,7 +225,8 @@ TEST_F(Arranque, AnUnreachableDataRootEndsBeforeAnyWindow)
     });
     EXPECT_EQ(EjecutarQuantoria(), 1);
     ASSERT_EQ(mensajes.size(), 1);
-    EXPECT_TRUE(mensajes[0].startsWith(QStringLiteral("La carpeta de red "))) << mensajes[0].toStdString();
+    EXPECT_TRUE(mensajes[0].startsWith(QStringLiteral("La carpeta de red ")))
+        << mensajes[0].toStdString();
     EXPECT_EQ(TVAcerca::Splash(), nullptr);
     EXPECT_EQ(TVQN::VQN(), nullptr);
 }

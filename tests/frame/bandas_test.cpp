@@ -76,7 +76,8 @@ TEST(DisposicionBandas, WritesEachBandInTheExactFormInItsOrder)
                 {QStringLiteral("Herramientas"), true, true, 328}};
     d.Etiquetas = true;
     d.DibujoDeFondo = false;
-    text::IniFile ini = text::IniFile::fromText(QStringLiteral("[General]\nDirectorio de red=/x/\n"));
+    text::IniFile ini =
+        text::IniFile::fromText(QStringLiteral("[General]\nDirectorio de red=/x/\n"));
     EscribirDisposicionBandas(ini, d);
     EXPECT_EQ(ini.toText().toStdString(), "[General]\nDirectorio de red=/x/\n\n"
                                           "[Barra de Herramientas]\n"

@@ -65,10 +65,7 @@ protected:
         vqn = std::make_unique<TVQN>();
         vqn->setEnabled(true);
     }
-    void Activar()
-    {
-        ASSERT_TRUE(MostrarActiva(vqn.get()));
-    }
+    void Activar() { ASSERT_TRUE(MostrarActiva(vqn.get())); }
     QAction *Op(const char *nombre) { return vqn->Opcion(QString::fromLatin1(nombre)); }
 
     InstalacionDePrueba instalacion;
@@ -138,7 +135,9 @@ TEST_F(VentanaPrincipal, EveryItemOfTheMenuMapStandsWithItsCaptionAndShortcut)
     // Hidden until their module exists: the e-mail menu and its button, the extra modules, the
     // accounting program, the batch and size-and-colour items.
     EXPECT_FALSE(vqn->Menu(QStringLiteral("Correo1"))->menuAction()->isVisible());
-    EXPECT_FALSE(vqn->BotonHerramientas(2)->isVisibleTo(vqn.get()));
+    vqn->show();
+    EXPECT_FALSE(vqn->BotonHerramientas(2)->isVisible());
+    EXPECT_TRUE(vqn->BotonHerramientas(3)->isVisible());
     EXPECT_FALSE(vqn->MenuExtras()->menuAction()->isVisible());
     EXPECT_FALSE(Op("Sumavel1")->isVisible());
     EXPECT_FALSE(Op("TrzLot1")->isVisible());
@@ -275,14 +274,14 @@ TEST_F(VentanaPrincipal, AbrirDialogoFromAnotherSenderShowsTheErrorAndRecordsNot
     int mostrado = 0;
     QPointer<QDialog> variable;
     QObject otro;
-    vqn->AbrirDialogo(variable, [&](QWidget *p) { return new DialogoQueSeCierra(p, &mostrado); },
-                      &otro);
+    vqn->AbrirDialogo(
+        variable, [&](QWidget *p) { return new DialogoQueSeCierra(p, &mostrado); }, &otro);
     EXPECT_EQ(mostrado, 1);
     EXPECT_EQ(mensajes.textos, QStringList{QStringLiteral("El llamador no es TMenuItem")});
     EXPECT_EQ(vqn->Repeticion(), nullptr);
     QDialog *primero = variable;
-    vqn->AbrirDialogo(variable, [&](QWidget *p) { return new DialogoQueSeCierra(p, &mostrado); },
-                      Op("ListDoc1"));
+    vqn->AbrirDialogo(
+        variable, [&](QWidget *p) { return new DialogoQueSeCierra(p, &mostrado); }, Op("ListDoc1"));
     EXPECT_EQ(variable, primero);
     EXPECT_EQ(vqn->Repeticion(), Op("ListDoc1"));
 }
@@ -307,8 +306,7 @@ TEST_F(VentanaPrincipal, ClipboardCommandsAndTheContextMenuMirrorActOnTheActiveB
     QCoreApplication::processEvents();
     EXPECT_TRUE(Op("Pegar1")->isEnabled());
     Op("Pegar1")->trigger();
-    EXPECT_EQ(fichero->llamadas.join(u'|').toStdString(),
-              "copiar|copiar|borrar|pegar y editar");
+    EXPECT_EQ(fichero->llamadas.join(u'|').toStdString(), "copiar|copiar|borrar|pegar y editar");
 
     fichero->vacia = true;
     vqn->RevisaPortapapeles();
@@ -401,8 +399,8 @@ TEST_F(VentanaPrincipal, TheActivitySwitchMakesTheTablesEmptiesTheOptionWindowsA
     // The user stops at the alert of the third activity's tables: the second stays current.
     FijarConfirmarBDVacia([](const QString &) { return true; });
     Mensajes mensajes;
-    vqn->ConstruirActividades({QStringLiteral("Tienda"), QStringLiteral("Taller"),
-                               QStringLiteral("Web")});
+    vqn->ConstruirActividades(
+        {QStringLiteral("Tienda"), QStringLiteral("Taller"), QStringLiteral("Web")});
     Op("Actividad3")->trigger();
     EXPECT_EQ(ActividadActual, 1);
     EXPECT_EQ(DigitoActividad, QChar(u'2'));
@@ -518,9 +516,9 @@ TEST_F(VentanaPrincipal, TheToolbarLayoutIsReadFromAndWrittenToTheProgramIni)
     std::unique_ptr<QMenu> popup(vqn->createPopupMenu());
     QStringList textos;
     for (QAction *a : popup->actions())
-        textos << (a->isSeparator() ? QStringLiteral("-")
-                                    : a->text() + (a->isChecked() ? QStringLiteral("+")
-                                                                  : QStringLiteral("")));
+        textos << (a->isSeparator()
+                       ? QStringLiteral("-")
+                       : a->text() + (a->isChecked() ? QStringLiteral("+") : QStringLiteral("")));
     EXPECT_EQ(textos.join(u'|').toStdString(),
               "Etiquetas+|Dibujo de fondo+|-|Ficheros|Herramientas+");
     popup->actions()[3]->trigger();
@@ -532,9 +530,9 @@ TEST_F(VentanaPrincipal, TheToolbarLayoutIsReadFromAndWrittenToTheProgramIni)
     const text::IniFile ini(instalacion.Ini());
     EXPECT_EQ(ini.readString(QStringLiteral("Barra de Herramientas"), QStringLiteral("Etiquetas")),
               QStringLiteral("No"));
-    EXPECT_EQ(ini.readString(QStringLiteral("Barra de Herramientas"),
-                             QStringLiteral("Dibujo de fondo")),
-              QStringLiteral("Sí"));
+    EXPECT_EQ(
+        ini.readString(QStringLiteral("Barra de Herramientas"), QStringLiteral("Dibujo de fondo")),
+        QStringLiteral("Sí"));
     const QStringList banda1 =
         ini.readString(QStringLiteral("Barra de Herramientas"), QStringLiteral("_Banda1"))
             .split(u',');
@@ -545,8 +543,8 @@ TEST_F(VentanaPrincipal, TheToolbarLayoutIsReadFromAndWrittenToTheProgramIni)
                     .startsWith(QStringLiteral("Herramientas,Visible,Sigue,")));
     EXPECT_FALSE(ini.sectionExists(QStringLiteral("Ficheros")))
         << "with a company open the windows kept visible write themselves again";
-    EXPECT_FALSE(ini.readString(QStringLiteral("General"), QStringLiteral("Directorio de red"))
-                     .isEmpty());
+    EXPECT_FALSE(
+        ini.readString(QStringLiteral("General"), QStringLiteral("Directorio de red")).isEmpty());
 }
 
 TEST(ColorSugerencia, AHintNamingACurrencyGetsTheOtherCurrencysColour)
