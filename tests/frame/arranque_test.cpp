@@ -15,6 +15,7 @@
 #include "instalacion_prueba.h"
 #include "platform/text/inifile.h"
 #include "tests/comun/aplicacion_widgets.h"
+#include "tests/comun/capturas.h"
 #include "ventanas_prueba.h"
 
 #include <QAction>
@@ -34,20 +35,6 @@
 #include <functional>
 
 namespace {
-
-QString Capturas()
-{
-    const QString carpeta = QStringLiteral(QUANTORIA_BINARY_DIR "/capturas");
-    QDir().mkpath(carpeta);
-    return carpeta;
-}
-
-void Guardar(QWidget *w, const QString &nombre)
-{
-    const QPixmap imagen = w->grab();
-    ASSERT_FALSE(imagen.isNull()) << nombre.toStdString();
-    EXPECT_TRUE(imagen.save(Capturas() + u'/' + nombre + QStringLiteral(".png"), "PNG"));
-}
 
 // Drives a run of the program as a user would: waits for the splash to offer "Aceptar" and
 // presses it, then runs `enLaVentana` once the main window takes input.

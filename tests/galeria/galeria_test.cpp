@@ -4,6 +4,7 @@
 
 #include "core/barraestado.h"
 #include "tests/comun/aplicacion_widgets.h"
+#include "tests/comun/capturas.h"
 
 #include <QDialog>
 #include <QDir>
@@ -12,22 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Capturas()
-{
-    const QString carpeta = QStringLiteral(QUANTORIA_BINARY_DIR "/capturas");
-    QDir().mkpath(carpeta);
-    return carpeta;
-}
-
-void Guardar(QWidget *w, const QString &nombre)
-{
-    const QPixmap imagen = w->grab();
-    ASSERT_FALSE(imagen.isNull()) << nombre.toStdString();
-    EXPECT_GT(imagen.width(), 100);
-    const QString ruta = Capturas() + u'/' + nombre + QStringLiteral(".png");
-    EXPECT_TRUE(imagen.save(ruta, "PNG")) << ruta.toStdString();
-}
 
 TEST(Galeria, ScreenshotsOfEveryControlAndDialog)
 {
