@@ -13,7 +13,7 @@ struct NombreColor {
 
 TColor Sistema(int indice) { return TColor(0xFF000000u | unsigned(indice)); }
 
-// The platform's colour identifiers without their "cl".
+// The colour identifiers of the settings files, without their "cl".
 const NombreColor kNombres[] = {
     {"Black", clBlack},
     {"Maroon", clMaroon},

@@ -1,8 +1,8 @@
-// Colours of the suite: the platform's colour numbers, their names, and the currency colours.
+// Colours of the suite: its colour numbers, their names, and the currency colours.
 //
-// A colour is kept as the platform's colour number (TColor): 0x00BBGGRR for a fixed colour (blue
+// A colour is kept as the suite's colour number (TColor): 0x00BBGGRR for a fixed colour (blue
 // in the high byte, red in the low one) or 0xFF0000nn for the system colour of index nn, which
-// follows the desktop's palette. Names are the platform's colour identifiers without their "cl"
+// follows the desktop's palette. Names are the suite's colour identifiers without their "cl"
 // ("Navy", "BtnFace"), read without regard to case; settings files and the label mark-up use them.
 #pragma once
 

@@ -2,7 +2,7 @@
 // article's stock break-down, the import mapping, settlement figures), with a display kind per
 // column, cell hints, and the row and column operations every grid window uses.
 //
-// Cells are addressed as the platform's string grid does: Cells(column, row), with the fixed
+// Cells are addressed column first, Cells(column, row), with the fixed
 // (title) row and column counted in; a grid has at most one fixed row, shown as the column titles,
 // and one fixed column, shown as the row titles. Column kinds (TiposColumna, one per column; new
 // columns get 0) change only how a cell is shown (TextoCelda), never what it holds:
@@ -139,7 +139,7 @@ public:
     void BorrarSeleccion();
 
 signals:
-    // The editor stored a text in a cell (the platform's set-edit-text event).
+    // The editor stored a text in a cell.
     void textoEditado(int col, int row, const QString &texto);
 
 protected:

@@ -307,7 +307,7 @@ void TLabelHTML::resizeEvent(QResizeEvent *event)
 
 namespace {
 
-// Buttons of a set in the platform's order, each once.
+// Buttons of a set in the message boxes' standard order, each once.
 QList<TMsgDlgBtn> EnOrden(const QList<TMsgDlgBtn> &botones)
 {
     QList<TMsgDlgBtn> orden = botones;

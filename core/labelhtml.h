@@ -100,7 +100,7 @@ private:
 // ---- Message box ----
 
 // The box of a marked-up text: the request as MostrarPeticion receives it (marcado set), with the
-// platform's buttons in its own order, "Aceptar" (else "Sí") the default button and "Cancelar"
+// message boxes' buttons in their standard order, "Aceptar" (else "Sí") the default button and "Cancelar"
 // (else "No", else "Aceptar") the Escape answer.
 PeticionMensaje PeticionHTML(const QString &texto, TMsgDlgType tipo,
                              const QList<TMsgDlgBtn> &botones, const QString &fuente);

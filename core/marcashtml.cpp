@@ -206,7 +206,8 @@ public:
     }
 
 private:
-    // Edges with the platform's meaning: the right and bottom edges lie one past the last pixel.
+    // Edges as the suite's rectangles have them: the right and bottom edges lie one past the last
+    // pixel.
     int Derecha() const { return r_.left() + r_.width(); }
     int Abajo() const { return r_.top() + r_.height(); }
     void FijarDerecha(int x) { r_.setWidth(x - r_.left()); }

@@ -13,7 +13,7 @@ namespace {
 
 QColor Color(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-// The platform's rectangle and ellipse: outline in the pen, inside in the brush, right and
+// Rectangle and ellipse: outline in the pen, inside in the brush, right and
 // bottom excluded.
 void Rectangulo(QPainter &p, int l, int t, int r, int b)
 {

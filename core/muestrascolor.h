@@ -1,7 +1,7 @@
 // Colour swatches: the small square that shows an article's colour code, plain or patterned, in
 // lists, combo boxes and grid cells.
 //
-// Rectangles are given as the platform's (left, top, right, bottom) with right and bottom
+// Rectangles are given as (left, top, right, bottom) with right and bottom
 // excluded, and drawn pixel for pixel: a rectangle outline covers left..right-1 and
 // top..bottom-1. Every routine leaves the painter's pen and brush as it found them.
 #pragma once

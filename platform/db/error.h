@@ -1,8 +1,8 @@
 // Engine errors: the one exception type of the table engine, with its numeric codes.
 //
 // Every failure of platform/db (a missing or damaged table, a locked record, a value that does not
-// fit its field, a failed read or write) is thrown as db::EngineError carrying a BDE-style code and
-// a Spanish text that message boxes quote. Callers test code() where they have a policy (wait on a
+// fit its field, a failed read or write) is thrown as db::EngineError carrying one of the engine's
+// codes below and a Spanish text that message boxes quote. Callers test code() where they have a policy (wait on a
 // locked record, rebuild a damaged index); everything else reports message().
 #pragma once
 
@@ -12,8 +12,9 @@
 
 namespace db {
 
-// Engine codes. The BDE's own numbers are kept where the system tests them (locks, index damage);
-// the rest sit in the BDE's ranges for the same kind of failure.
+// Engine codes. They are stable: the suite tests some of them (locks, index damage) and shows every
+// one to the user and to support. Each kind of failure has its own range (positioning from 8700,
+// damaged files from 8960, input and output from 9216, invalid requests from 9984, ...).
 namespace ErrorCode {
 // Positioning
 inline constexpr int RecordDeleted = 8708; // the record was deleted by another user or cursor

@@ -87,8 +87,8 @@ public:
     // which stores what it wants (or nothing) through the setters above. Code that writes with
     // setAsString does not go through it.
     void setOnSetText(SetTextHook hook);
-    // Masks in the FormatFloat form of platform/text/numformat.h ("#,##0.00 Euros"), used for
-    // numeric fields only; empty: none.
+    // Number masks as text::formatFloat reads them ("#,##0.00 Euros"), used for numeric fields
+    // only; empty: none.
     void setDisplayFormat(const QString &mask);
     QString displayFormat() const;
     void setEditFormat(const QString &mask);

@@ -1,7 +1,7 @@
 // The suite's registry: its keys and values, kept in one file per user.
 //
 // Keys are paths of names separated by "\" under a root (HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER,
-// HKEY_USERS); names of keys and values compare without regard to case, as in the registry, and
+// HKEY_USERS); names of keys and values compare without regard to case and
 // keep the spelling they were created with. Values are texts or integers.
 //
 // Storage: one file per user, `<GenericConfigLocation>/quantoria/registro.reg`, in the layout of
@@ -31,7 +31,7 @@ enum class RootKey { LocalMachine, CurrentUser, Users };
 // The root's name as written in the files ("HKEY_LOCAL_MACHINE", ...).
 QString rootKeyName(RootKey root);
 
-// A handle on the registry in the manner of TRegistry: choose a root, open a key, read and write
+// A handle on the registry: choose a root, open a key, read and write
 // its values. Paths beginning with "\" start at the root; others start at the open key.
 class Registry {
 public:

@@ -80,7 +80,7 @@ public:
     // written as it stands. Line breaks in a value become blanks.
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, qint64 value);
-    // The general text of the number with "," decimal (FloatToStr).
+    // The general text of the number with "," decimal (text::floatToStr).
     void writeFloat(const QString &section, const QString &key, double value);
     // "Sí" or "No".
     void writeBool(const QString &section, const QString &key, bool value);

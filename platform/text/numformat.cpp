@@ -121,7 +121,8 @@ QString nonFinite(double value)
     return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 }
 
-// General format with `precision` significant digits (FloatToStrF with ffGeneral).
+// General format with `precision` significant digits (no trailing zeros, an exponent when the
+// digits would not show the value's magnitude).
 QString generalText(double value, int precision)
 {
     if (!std::isfinite(value))
@@ -175,7 +176,7 @@ QString exponentText(double value, int precision)
     return out;
 }
 
-// ---- FormatFloat masks ----
+// ---- Number masks ----
 
 struct SectionShape {
     int intPlaces = 0; // digit places before the decimal point

@@ -24,7 +24,7 @@ inline constexpr QChar kThousandsSeparator = u'.';
 // Infinities and NaN give "INF", "-INF" and "NAN".
 QString formatFixed(double value, int decimals, bool thousands = false);
 
-// The value formatted with a FormatFloat mask: "0" and "#" digit places, "." the decimal point
+// The value formatted with a number mask: "0" and "#" digit places, "." the decimal point
 // (shown as ","), "," anywhere asking for thousands separators (shown as "."), text in single or
 // double quotes and any other character copied as it stands, and up to three sections split by
 // ";" (positive and zero; negative; zero). An empty negative or zero section falls back to the
@@ -32,7 +32,7 @@ QString formatFixed(double value, int decimals, bool thousands = false);
 // letters are copied as text.
 QString formatFloat(QStringView mask, double value);
 
-// The general text of a value (FloatToStr): up to 15 significant digits, no trailing zeros, ","
+// The general text of a value: up to 15 significant digits, no trailing zeros, ","
 // decimal; an exponent "E" form for values below 1E-5 or from 1E15 on (1E-6, 1,5E20).
 QString floatToStr(double value);
 
