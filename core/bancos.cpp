@@ -39,11 +39,8 @@ std::optional<FilaNRBE> BuscarBanco(const QString &codigo)
         return std::nullopt;
     try {
         db::Table tabla;
-        tabla.setDatabaseName(DirRed);
-        tabla.setTableName(QStringLiteral("NRBE.DBF"));
-        tabla.setReadOnly(true);
-        tabla.setIndexName(QStringLiteral("NRBE"));
-        tabla.open();
+        tabla.open(DirRed, QStringLiteral("NRBE.DBF"), QStringLiteral("NRBE"),
+                   db::Table::Access::ReadOnly);
         if (!tabla.findKey({codigo}))
             return std::nullopt;
         return FilaNRBE{tabla.fieldByName(QStringLiteral("BIC11")).asString().trimmed(),

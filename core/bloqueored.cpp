@@ -7,7 +7,6 @@
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
 #include "platform/db/table.h"
-#include "platform/db/tablefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,10 +69,7 @@ db::Table &TablaRed()
     if (!db::tableExists(DirRed, kTablaRed))
         CrearTablaRed();
     auto t = std::make_unique<db::Table>();
-    t->setDatabaseName(DirRed);
-    t->setTableName(kTablaRed);
-    t->setIndexName(QStringLiteral("FICHERO"));
-    t->open();
+    t->open(DirRed, kTablaRed, QStringLiteral("FICHERO"));
     red = std::move(t);
     return *red;
 }
@@ -84,7 +80,7 @@ db::Table &TablaRed()
 void IrAFilaBloqueo(db::Table &red, const QString &nombre)
 {
     const QVariantList clave{nombre};
-    db::TableFile::WriteLock escritura(red.tableFile());
+    db::Table::WriteLock escritura(red);
     if (red.findKey(clave))
         return;
     red.append();

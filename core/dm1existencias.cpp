@@ -8,7 +8,7 @@
 #include "core/tallasycolores.h"
 #include "core/textos.h"
 
-#include "platform/db/journal.h"
+#include "platform/db/writegroup.h"
 
 #include <initializer_list>
 #include <stdexcept>
@@ -190,7 +190,7 @@ void TDM1::MoverStock(const TLineaStock &linea, int signo, bool modificarPrecios
         return;
     const TDecimal cantidad = signo < 0 ? -linea.Cantidad : linea.Cantidad;
 
-    db::WriteGroup grupo = db::WriteGroup::joinOrBegin(TablaEntSal.tableFile());
+    db::WriteGroup grupo = db::joinOrBeginGroup(TablaEntSal);
     TCancelarSiFalla cancelar{&TablaEntSal, &TablaTyC, &TablaTrz};
     // The article first: whoever moves this article's rows holds it, so its rows change in turn.
     EditarConEspera(TablaEntSal);
@@ -277,7 +277,7 @@ bool TDM1::InsertarLote(const QString &Codigo, const QString &Lote, const QDate 
     if (EnBlanco(codigo) || !TablaTrz.findKey({codigo}) ||
         EnBlanco(TablaTrz.fieldByName(kLOTE).asString()))
         return false;
-    db::WriteGroup grupo = db::WriteGroup::joinOrBegin(TablaTrz.tableFile());
+    db::WriteGroup grupo = db::joinOrBeginGroup(TablaTrz);
     TCancelarSiFalla cancelar{&TablaTrz};
     QString lote = AjustarAncho(Lote, 10);
     QDate caducidad = FechaLote(Caducidad);

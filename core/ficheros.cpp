@@ -193,9 +193,7 @@ bool CrearTablaSiFalta(const QString &nombre, bool sinAviso, const QString &nomb
             if (!creada) {
                 // The table kept its rows: an empty index would hide them from every key search.
                 db::Table t;
-                t.setDatabaseName(carpeta);
-                t.setTableName(QFileInfo(rutaTabla).fileName());
-                t.open();
+                t.open(carpeta, QFileInfo(rutaTabla).fileName());
                 if (!t.isEmpty())
                     t.regenerateIndexes();
             }

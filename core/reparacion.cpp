@@ -3,10 +3,8 @@
 #include "core/estado.h"
 #include "core/mensajes.h"
 #include "platform/db/catalog.h"
-#include "platform/db/dbfformat.h"
 #include "platform/db/error.h"
 #include "platform/db/exclusiveuse.h"
-#include "platform/db/file.h"
 #include "platform/db/maintenance.h"
 #include "platform/db/table.h"
 
@@ -72,41 +70,6 @@ void Copiar(const QString &origen, const QString &destino)
         throw ErrorCopia{};
 }
 
-// Header of the copy: no production index, and the record count the file's size gives.
-void AjustarCabecera(const QString &ruta)
-{
-    db::File f;
-    f.open(ruta, db::File::Mode::ReadWrite);
-    char prefijo[32];
-    if (f.read(0, prefijo, 32) < 32)
-        throw db::EngineError(db::ErrorCode::TableCorrupt,
-                              QStringLiteral("La tabla \"%1\" está dañada.").arg(ruta));
-    const auto u16 = [&](int at) {
-        return int(quint8(prefijo[at])) | int(quint8(prefijo[at + 1])) << 8;
-    };
-    const qint64 cabecera = u16(8);
-    const qint64 longitud = u16(10);
-    const char cero = 0;
-    f.write(db::dbf::kOffsetProductionIndex, &cero, 1);
-    if (longitud <= 0)
-        return;
-    qint64 tamano = f.size();
-    // The end-of-file mark is no record.
-    char ultimo = 0;
-    if (tamano > cabecera && f.read(tamano - 1, &ultimo, 1) == 1 && ultimo == db::dbf::kEndOfFile &&
-        (tamano - cabecera) % longitud == 1)
-        --tamano;
-    const quint32 calculado = quint32(qMax<qint64>(0, tamano - cabecera) / longitud);
-    const quint32 guardado = quint32(quint8(prefijo[4])) | quint32(quint8(prefijo[5])) << 8 |
-                             quint32(quint8(prefijo[6])) << 16 | quint32(quint8(prefijo[7])) << 24;
-    if (calculado != guardado) {
-        char cuenta[4] = {char(calculado & 0xFF), char((calculado >> 8) & 0xFF),
-                          char((calculado >> 16) & 0xFF), char((calculado >> 24) & 0xFF)};
-        f.write(4, cuenta, 4);
-    }
-    f.sync();
-}
-
 bool RegistroVacio(db::Table &t)
 {
     for (int i = 0; i < t.fieldCount(); ++i) {
@@ -123,9 +86,7 @@ bool RegistroVacio(db::Table &t)
 void BorrarRegistrosVacios(const QString &carpeta, const QString &nombre)
 {
     db::Table t;
-    t.setDatabaseName(carpeta);
-    t.setTableName(nombre);
-    t.open();
+    t.open(carpeta, nombre);
     t.first();
     while (!t.eof()) {
         if (RegistroVacio(t))
@@ -205,7 +166,8 @@ bool RegenerarMDX(db::Table *tabla, const QString &ficheroDado, const QString &c
 
         const QString copia = QLatin1Char('_') + fichero;
         Copiar(ruta, trabajo.fichero(copia));
-        AjustarCabecera(trabajo.fichero(copia));
+        // The copy's index is gone: no index, and the record count its size gives.
+        db::fitHeaderToFile(trabajo.fichero(copia));
         db::packTable(trabajo.ruta(), copia);
         BorrarRegistrosVacios(trabajo.ruta(), copia);
 

@@ -68,11 +68,8 @@ void LlenarSeries(QComboBox *combo, int tipo)
 {
     const QString antes = AjustarAncho(combo->currentText(), 3);
     db::Table tabla;
-    tabla.setDatabaseName(DirDatos);
-    tabla.setTableName(FicheroDocumento(tipo));
-    tabla.setIndexName(QStringLiteral("NUMERO"));
-    tabla.setReadOnly(true);
-    tabla.open();
+    tabla.open(DirDatos, FicheroDocumento(tipo), QStringLiteral("NUMERO"),
+               db::Table::Access::ReadOnly);
     const QStringList series = SeriesDeTabla(tabla);
     {
         const QSignalBlocker callado(combo);

@@ -6,7 +6,6 @@
 #include "installer/plantillas.h"
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
-#include "platform/db/mdxindex.h"
 #include "platform/db/table.h"
 
 #include <QDir>
@@ -65,14 +64,12 @@ TablaEscrita EscribirTabla(const QString &carpeta, const db::TableLayout &estruc
     escrita.dbf = db::createTable(carpeta, estructura);
     if (relleno) {
         db::Table tabla;
-        tabla.setDatabaseName(carpeta);
-        tabla.setTableName(estructura.name);
-        tabla.open();
+        tabla.open(carpeta, estructura.name);
         relleno(tabla);
         tabla.close();
     }
     if (!estructura.indexes.isEmpty()) {
-        escrita.mdx = db::productionIndexPath(escrita.dbf, true);
+        escrita.mdx = db::findIndexFile(escrita.dbf);
         Sincronizar(escrita.mdx);
     }
     Sincronizar(escrita.dbf);

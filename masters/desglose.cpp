@@ -8,7 +8,7 @@
 #include "core/reloj.h"
 #include "core/tallasycolores.h"
 
-#include "platform/db/journal.h"
+#include "platform/db/writegroup.h"
 
 #include <algorithm>
 
@@ -608,7 +608,7 @@ void TDesgloseArticulo::GrabarConDesglose(const std::function<void()> &grabarArt
     }
     // The stock stored is the grid's, whatever was typed since the last total.
     TotalizarDesglose();
-    db::WriteGroup grupo = db::WriteGroup::joinOrBegin(articulo_.tableFile());
+    db::WriteGroup grupo = db::joinOrBeginGroup(articulo_);
     grabarArticulo();
     GuardarDesglose();
     if (grupo.isActive())
@@ -618,7 +618,7 @@ void TDesgloseArticulo::GrabarConDesglose(const std::function<void()> &grabarArt
 void TDesgloseArticulo::BorrarConDesglose(const std::function<void()> &borrarArticulo)
 {
     const QString codigo = articulo_.fieldByName(kCODIGO).asString();
-    db::WriteGroup grupo = db::WriteGroup::joinOrBegin(articulo_.tableFile());
+    db::WriteGroup grupo = db::joinOrBeginGroup(articulo_);
     // The article before its rows: every writer of stock takes them in that order.
     borrarArticulo();
     BorrarDesglose(codigo);

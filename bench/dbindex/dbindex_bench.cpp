@@ -14,7 +14,7 @@
 #include "bench/comun/bench_report.h"
 #include "bench/comun/sqlite_bench.h"
 #include "platform/db/catalog.h"
-#include "platform/db/journal.h"
+#include "platform/db/writegroup.h"
 #include "platform/db/table.h"
 
 #include <QDir>

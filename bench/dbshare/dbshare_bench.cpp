@@ -15,7 +15,7 @@
 #include "bench/comun/sqlite_bench.h"
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
-#include "platform/db/journal.h"
+#include "platform/db/writegroup.h"
 #include "platform/db/table.h"
 
 #include <QCoreApplication>

@@ -221,4 +221,6 @@ void deleteTable(const QString &folder, const QString &name)
     dropTable(folder, name);
 }
 
+QString findIndexFile(const QString &tablePath) { return productionIndexPath(tablePath, true); }
+
 } // namespace db

@@ -21,6 +21,10 @@ namespace db {
 QString findTableFile(const QString &folder, const QString &name);
 bool tableExists(const QString &folder, const QString &name);
 
+// The path of the production index beside the table file at tablePath (its base name with ".mdx"
+// in any letter case), or an empty text when the table has none.
+QString findIndexFile(const QString &tablePath);
+
 // The file name a table of that base name is created with: upper case, ".DBF".
 QString tableFileName(const QString &name);
 

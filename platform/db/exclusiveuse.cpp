@@ -1,6 +1,7 @@
 #include "platform/db/exclusiveuse.h"
 
 #include "platform/db/error.h"
+#include "platform/db/tablefile.h"
 
 namespace db {
 

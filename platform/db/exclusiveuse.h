@@ -6,13 +6,13 @@
 // until it is released, so no post of another workstation can be lost meanwhile.
 #pragma once
 
-#include "platform/db/tablefile.h"
-
 #include <QString>
 
 #include <memory>
 
 namespace db {
+
+class TableFile;
 
 class ExclusiveUse {
 public:
@@ -23,6 +23,7 @@ public:
     ExclusiveUse(const ExclusiveUse &) = delete;
     ExclusiveUse &operator=(const ExclusiveUse &) = delete;
 
+    // The held file, for the engine's maintenance operations.
     TableFile &file() { return *file_; }
     const QString &path() const { return path_; }
 

@@ -4,9 +4,12 @@
 // that locking (fcntl on handle()) and failure tests have a single place to work on. Every failure
 // is thrown as an EngineError with a Spanish text naming the file.
 //
-// Failure seam: a WriteFault armed by a test makes a chosen write (or every write from then on)
-// fail as a full disk would, so "a failure in the middle" can be tried anywhere above this layer.
+// Failure seams (faults.h): a WriteFault armed by a test makes a chosen write (or every write
+// from then on) fail as a full disk would, so "a failure in the middle" can be tried anywhere
+// above this layer; a PowerCut ends the process as a power cut would.
 #pragma once
+
+#include "platform/db/faults.h"
 
 #include <QString>
 
@@ -52,44 +55,13 @@ public:
     void truncate(qint64 size);
     // Pushes written data to the disk. Throws WriteError. With QUANTORIA_DB_NOSYNC set in the
     // environment (the test suite does, to spare the disk) the system call is skipped; the
-    // fault seam below still sees every sync.
+    // fault seams (faults.h) still see every sync.
     void sync();
 
 private:
     int fd_ = -1;
     bool writable_ = false;
     QString path_;
-};
-
-// Test seam: while one of these lives, the write operations of every File (write, truncate,
-// sync) succeed `okBefore` times and then fail with WriteError; `failOnce` makes only that one fail.
-// A torn fault writes the first half of the failing write before failing, like a crash mid-write.
-// A crash fault kills the process (SIGKILL) instead of doing the operation: the files keep what
-// the system had been given, as after kill -9 at that point.
-class WriteFault {
-public:
-    enum class Kind { Fail, Torn, Crash };
-    explicit WriteFault(int okBefore = 0, Kind kind = Kind::Fail, bool failOnce = false);
-    ~WriteFault();
-    WriteFault(const WriteFault &) = delete;
-    WriteFault &operator=(const WriteFault &) = delete;
-
-    // How many operations the fault has made fail so far.
-    int failures() const;
-};
-
-// Test seam for a power cut: while one lives, every file written through db::File is followed as
-// a disk would keep it. What each file held at its last sync is remembered with the writes and
-// truncations made since. At the `okBefore`-th operation after arming (write, truncate or sync),
-// each such file is put back to its synced state plus a random choice of those operations, in
-// order, each kept, lost, or torn at a 512-byte sector boundary, as the disk may have them after
-// losing power; then the process kills itself. The choice follows `seed`.
-class PowerCut {
-public:
-    PowerCut(int okBefore, quint64 seed);
-    ~PowerCut();
-    PowerCut(const PowerCut &) = delete;
-    PowerCut &operator=(const PowerCut &) = delete;
 };
 
 } // namespace db

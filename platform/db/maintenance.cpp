@@ -1,6 +1,7 @@
 #include "platform/db/maintenance.h"
 
 #include "platform/db/catalog.h"
+#include "platform/db/dbfformat.h"
 #include "platform/db/error.h"
 #include "platform/db/exclusiveuse.h"
 #include "platform/db/file.h"
@@ -13,6 +14,7 @@
 #include "platform/text/codepage.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -126,6 +128,40 @@ void writeIndexTableName(const QString &mdxPath, const QString &name)
     File f;
     f.open(mdxPath, File::Mode::ReadWrite);
     f.write(4, bytes.constData(), bytes.size());
+}
+
+IndexFileContents readIndexFile(const QString &mdxPath, const QList<FieldDef> &fields)
+{
+    std::unique_ptr<MdxFile> mdx = MdxFile::open(openMdxFileStorage(mdxPath, false), fields);
+    return IndexFileContents{mdx->tableName(), mdx->tagDefs()};
+}
+
+void fitHeaderToFile(const QString &tablePath)
+{
+    File f;
+    f.open(tablePath, File::Mode::ReadWrite);
+    char prefix[dbf::kPrefixSize];
+    if (f.read(0, prefix, dbf::kPrefixSize) < dbf::kPrefixSize)
+        throw EngineError(ErrorCode::TableCorrupt,
+                          QStringLiteral("La tabla \"%1\" está dañada.").arg(tablePath));
+    const qint64 headerLength = qFromLittleEndian<quint16>(prefix + 8);
+    const qint64 recordLength = qFromLittleEndian<quint16>(prefix + 10);
+    const char none = 0;
+    f.write(dbf::kOffsetProductionIndex, &none, 1);
+    if (recordLength > 0) {
+        qint64 size = f.size();
+        char last = 0;
+        if (size > headerLength && f.read(size - 1, &last, 1) == 1 && last == dbf::kEndOfFile &&
+            (size - headerLength) % recordLength == 1)
+            --size;
+        const quint32 count = quint32(qMax<qint64>(0, size - headerLength) / recordLength);
+        if (count != qFromLittleEndian<quint32>(prefix + dbf::kOffsetCount)) {
+            char stored[4];
+            qToLittleEndian<quint32>(count, stored);
+            f.write(dbf::kOffsetCount, stored, 4);
+        }
+    }
+    f.sync();
 }
 
 void buildIndexFile(const QString &mdxPath, TableFile &table, const QList<IndexDef> &tags,

@@ -65,4 +65,20 @@ void installTable(ExclusiveUse &use, const QString &newTablePath);
 // at most 16 characters).
 void writeIndexTableName(const QString &mdxPath, const QString &name);
 
+// The table name stored in the production index file at mdxPath and its tags, read with the
+// fields of its table (the index of a template kept under another file name too). Throws
+// TableNotFound when there is no such file, the index errors when it cannot be read.
+struct IndexFileContents {
+    QString tableName;
+    QList<IndexDef> tags;
+};
+IndexFileContents readIndexFile(const QString &mdxPath, const QList<FieldDef> &fields);
+
+// Fits the header of the table file at tablePath to its bytes: the record count becomes the whole
+// records the file holds past the header (the end-of-file mark not counted) and the
+// production-index flag is cleared, so a copy whose index is gone opens as a table without one.
+// For a copy nobody has open (in a work folder). Throws TableNotFound, FileNoAccess, TableCorrupt
+// for a file shorter than a header, WriteError.
+void fitHeaderToFile(const QString &tablePath);
+
 } // namespace db

@@ -9,6 +9,7 @@
 #include "platform/db/order.h"
 #include "platform/db/recordranks.h"
 #include "platform/db/tablefile.h"
+#include "platform/db/writegroup.h"
 
 #include <QFileInfo>
 
@@ -201,7 +202,67 @@ void Table::close()
     notifyRecordChanged();
 }
 
+void Table::open(const QString &folder, const QString &name, const QString &tag, Access access)
+{
+    if (isOpen())
+        throw EngineError(ErrorCode::TableOpen,
+                          QStringLiteral("La tabla \"%1\" ya está abierta.").arg(tableName_));
+    setDatabaseName(folder);
+    setTableName(name);
+    setIndexName(tag);
+    setReadOnly(access == Access::ReadOnly);
+    open();
+}
+
 QString Table::filePath() const { return file_ ? file_->path() : QString(); }
+
+Table::ChangeStamp Table::changeStamp() const
+{
+    checkOpen();
+    return ChangeStamp{file_->changeCounter(), file_->recordCount()};
+}
+
+void Table::revalidate()
+{
+    checkOpen();
+    file_->revalidate();
+}
+
+struct Table::WriteLock::Held {
+    explicit Held(TableFile &file) : lock(file) {}
+    TableFile::WriteLock lock;
+};
+
+Table::WriteLock::WriteLock(Table &table) : held_(std::make_unique<Held>(table.tableFile())) {}
+
+Table::WriteLock::~WriteLock() = default;
+
+class Table::WriteWatch::Observer : public RecordObserver {
+public:
+    explicit Observer(std::function<void()> written) : written_(std::move(written)) {}
+    void afterWrite(TableFile &, quint32, QByteArrayView, QByteArrayView) override
+    {
+        if (written_)
+            written_();
+    }
+
+private:
+    std::function<void()> written_;
+};
+
+Table::WriteWatch::WriteWatch(const Table &table, std::function<void()> written)
+        : file_(table.tableFile().shared_from_this()),
+          observer_(std::make_unique<Observer>(std::move(written)))
+{
+    file_->addObserver(observer_.get());
+}
+
+Table::WriteWatch::~WriteWatch() { file_->removeObserver(observer_.get()); }
+
+WriteGroup joinOrBeginGroup(const Table &table)
+{
+    return WriteGroup::joinOrBegin(table.tableFile());
+}
 
 TableFile &Table::tableFile() const
 {

@@ -98,6 +98,12 @@ public:
     // Opens the table and goes to the first record. Throws TableNotFound, FileNoAccess,
     // TableCorrupt, UnsupportedField, FileInUse; the table stays closed on failure.
     void open();
+    enum class Access { ReadWrite, ReadOnly };
+    // The usual open in one call: the table name in folder, on tag (empty: record-number order),
+    // read-only or not; then open(). Throws TableOpen on an open table, NoSuchIndex for an
+    // unknown tag, and what open() throws.
+    void open(const QString &folder, const QString &name, const QString &tag = {},
+              Access access = Access::ReadWrite);
     // Cancels an unposted change and closes. Harmless on a closed table.
     void close();
     bool isOpen() const { return state_ != State::Inactive; }
@@ -261,7 +267,55 @@ public:
     // key order).
     QStringList checkIndexes();
 
-    // --- Seams for index orders and filters --------------------------------------------------
+    // --- Sharing with other cursors and processes ---------------------------------------------
+    // What the table's file was as last read by this process: it differs after any write to the
+    // table, by any cursor or process (the change counter and the record count of its header).
+    // Another process's writes show after revalidate() or any move. Requires an open table.
+    struct ChangeStamp {
+        quint32 counter = 0;
+        quint32 records = 0;
+        friend bool operator==(const ChangeStamp &, const ChangeStamp &) = default;
+    };
+    ChangeStamp changeStamp() const;
+    // Reads the table's change state from the file again (one header read) and forgets what this
+    // process cached of it when another process changed it. Throws ReadError; RecordLocked when
+    // another process's write holds the table longer than the engine waits.
+    void revalidate();
+
+    // Holds the table write lock of an open table for its lifetime: no other process writes the
+    // table meanwhile, so a look-up and the append it decides on are one step for every
+    // workstation. Nested holds in this process are free. Waits for another process's post, then
+    // throws RecordLocked; once taken, the cursor works on the table as it is now.
+    class WriteLock {
+    public:
+        explicit WriteLock(Table &table);
+        ~WriteLock();
+        WriteLock(const WriteLock &) = delete;
+        WriteLock &operator=(const WriteLock &) = delete;
+
+    private:
+        struct Held;
+        std::unique_ptr<Held> held_;
+    };
+
+    // Calls written after every write this process makes to the table's file, through any
+    // cursor, for its lifetime (a grid that shows a table another cursor writes). It runs inside
+    // the write: it only notes it, and touches no table. Requires an open table; the watch keeps
+    // the file's shared state alive, so it may outlive the cursor.
+    class WriteWatch {
+    public:
+        WriteWatch(const Table &table, std::function<void()> written);
+        ~WriteWatch();
+        WriteWatch(const WriteWatch &) = delete;
+        WriteWatch &operator=(const WriteWatch &) = delete;
+
+    private:
+        class Observer;
+        std::shared_ptr<TableFile> file_;
+        std::unique_ptr<Observer> observer_;
+    };
+
+    // --- Seams for index orders and filters (inside platform/db only) ------------------------
     // The shared file behind the cursor. Requires an open table.
     TableFile &tableFile() const;
     // The bytes of the current record as the cursor holds them (deletion flag first).

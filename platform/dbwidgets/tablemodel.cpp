@@ -92,10 +92,7 @@ bool TableModel::viewChanged() const { return (table_ ? viewOf(*table_) : ViewDe
 void TableModel::closeReader()
 {
     timer_.stop();
-    if (observed_) {
-        observed_->removeObserver(this);
-        observed_ = nullptr;
-    }
+    watch_.reset();
     reader_.close();
 }
 
@@ -110,16 +107,11 @@ void TableModel::rebuild()
     view_ = table_ ? viewOf(*table_) : ViewDef();
     if (view_.open) {
         try {
-            reader_.setDatabaseName(view_.folder);
-            reader_.setTableName(view_.name);
             reader_.setCodePage(table_->codePage());
-            reader_.setIndexName(view_.tag);
             reader_.setFilter(view_.filter);
             reader_.setFiltered(view_.filtered);
-            reader_.setReadOnly(true);
-            reader_.open();
-            observed_ = &reader_.tableFile();
-            observed_->addObserver(this);
+            reader_.open(view_.folder, view_.name, view_.tag, Table::Access::ReadOnly);
+            watch_ = std::make_unique<Table::WriteWatch>(reader_, [this] { written(); });
             if (columns_.isEmpty()) {
                 for (int i = 0; i < reader_.fieldCount(); ++i)
                     shown_ << reader_.field(i).name();
@@ -127,8 +119,7 @@ void TableModel::rebuild()
                 shown_ = columns_;
             }
             rows_ = int(reader_.recordCount());
-            counter_ = observed_->changeCounter();
-            fileCount_ = observed_->recordCount();
+            stamp_ = reader_.changeStamp();
             if (timer_.interval() > 0)
                 timer_.start();
         } catch (...) {
@@ -151,8 +142,7 @@ void TableModel::refresh()
     int rows = 0;
     try {
         rows = int(reader_.recordCount());
-        counter_ = observed_->changeCounter();
-        fileCount_ = observed_->recordCount();
+        stamp_ = reader_.changeStamp();
     } catch (...) {
         failed(std::current_exception());
         return;
@@ -184,13 +174,13 @@ void TableModel::revalidate()
     if (!reader_.isOpen())
         return;
     try {
-        observed_->revalidate();
+        reader_.revalidate();
     } catch (const EngineError &e) {
         if (e.code() != ErrorCode::RecordLocked) // a writer of another workstation: next time
             failed(std::current_exception());
         return;
     }
-    if (dirty_ || counter_ != observed_->changeCounter() || fileCount_ != observed_->recordCount())
+    if (dirty_ || stamp_ != reader_.changeStamp())
         refresh();
 }
 
@@ -239,7 +229,7 @@ void TableModel::tableDestroyed(Table &)
     rebuild();
 }
 
-void TableModel::afterWrite(TableFile &, quint32, QByteArrayView, QByteArrayView)
+void TableModel::written()
 {
     // Inside the write: only noted here, read when the write is over.
     dirty_ = true;

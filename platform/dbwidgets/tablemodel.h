@@ -21,7 +21,6 @@
 #pragma once
 
 #include "platform/db/table.h"
-#include "platform/db/tablefile.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -36,7 +35,7 @@
 
 namespace db {
 
-class TableModel : public QAbstractTableModel, private TableListener, private RecordObserver {
+class TableModel : public QAbstractTableModel, private TableListener {
     Q_OBJECT
 public:
     // How a cell shows its field: the text, its colour (invalid: the view's) and its alignment.
@@ -119,9 +118,8 @@ private:
     void fieldChanged(Field &field) override;
     void recordChanged(Table &table) override;
     void tableDestroyed(Table &table) override;
-    // RecordObserver: every write of this process to the file.
-    void afterWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord,
-                    QByteArrayView newRecord) override;
+    // Every write of this process to the table's file, through any cursor.
+    void written();
 
     // Opens the reader on the window's cursor's view (closing the old one); resets the model.
     void rebuild();
@@ -136,7 +134,7 @@ private:
 
     Table *table_ = nullptr;
     mutable Table reader_;
-    TableFile *observed_ = nullptr;
+    std::unique_ptr<Table::WriteWatch> watch_; // while the reader is open
     QStringList columns_; // as asked for (empty: all)
     QStringList shown_; // the fields shown now
     QHash<int, QString> titles_;
@@ -154,8 +152,7 @@ private:
 
     int rows_ = 0;
     int current_ = -1;
-    quint32 counter_ = 0; // the file's change counter when the rows were counted
-    quint32 fileCount_ = 0; // and its record count
+    Table::ChangeStamp stamp_; // the file's when the rows were counted
     bool dirty_ = false; // this process wrote since the rows were counted
     bool refreshQueued_ = false;
     mutable bool reporting_ = false;

@@ -3,7 +3,7 @@
 #include "core/estado.h"
 #include "core/ficheros.h"
 
-#include "mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/qt_printers.h"
 
@@ -73,7 +73,7 @@ TEST_F(AlertaBDVacia, ContinuarGoesOnAndAnythingElseStopsAfterSendingTheUserToSu
     };
     for (const Case &c :
          {Case{"BtnContinuar", false}, Case{"BtnAbortar", true}, Case{nullptr, true}}) {
-        CapturaMensajes mensajes;
+        pruebas::CapturaMensajes mensajes;
         Responder(c.boton);
         EXPECT_EQ(ConfirmarBDVacia(u"CLIENTES"_qs), c.parar) << (c.boton ? c.boton : "closed");
         EXPECT_EQ(mensajes.textos,

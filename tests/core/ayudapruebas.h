@@ -1,7 +1,8 @@
-// Helpers of the core tests: files in temporary folders and message boxes answered unseen.
+// Helpers of the core tests: files in temporary folders, and message boxes answered unseen
+// (tests/comun/captura_mensajes.h).
 #pragma once
 
-#include "core/mensajes.h"
+#include "tests/comun/captura_mensajes.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,21 +33,5 @@ inline QStringList LineasFichero(const QString &ruta)
     texto.remove(QLatin1Char('\r'));
     return texto.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
-
-// Answers every box with "Aceptar" and keeps its text.
-class CapturaMensajes {
-public:
-    CapturaMensajes()
-            : manejador_([this](const PeticionMensaje &p) {
-                  Textos.append(p.texto);
-                  return TModalResult(mrOk);
-              })
-    {
-    }
-    QStringList Textos;
-
-private:
-    ManejadorMensajesTemporal manejador_;
-};
 
 } // namespace pruebas

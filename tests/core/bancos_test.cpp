@@ -3,7 +3,7 @@
 #include "core/estructuras.h"
 #include "core/nrbe.h"
 #include "aplicacion_prueba.h"
-#include "mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 #include "raiz_prueba.h"
 #include "platform/db/catalog.h"
 #include "platform/db/table.h"
@@ -81,7 +81,7 @@ for linea in sys.stdin.read().split():
     ASSERT_EQ(salida.size(), cuentas.size())
         << "python3-stdnum must be installed for /usr/bin/python3";
 
-    CapturaMensajes respuestas(mrNo);
+    pruebas::CapturaMensajes respuestas(mrNo);
     int validas = 0, corregibles = 0;
     for (int i = 0; i < cuentas.size(); ++i) {
         const QStringList juicio = salida[i].split(u' ');
@@ -102,7 +102,7 @@ for linea in sys.stdin.read().split():
         // and then with stdnum's digits.
         const bool cccBien = juicio[1] == u"True";
         corregibles += cccBien;
-        CapturaMensajes si(mrYes);
+        pruebas::CapturaMensajes si(mrYes);
         const QString corregido = ValidarIBAN(iban.left(2) + QStringLiteral("99") + iban.mid(4));
         if (!cccBien || juicio[2] == u"99") {
             EXPECT_EQ(corregido.isEmpty(), !cccBien) << contexto.toStdString();
@@ -312,7 +312,7 @@ TEST(ValidarIBAN, NormalisesRefusesAndAsks)
     };
     ASSERT_EQ(DigitosControlIBAN(QStringLiteral("ES0021000418460200051332")), QStringLiteral("29"));
     for (const auto &c : casos) {
-        CapturaMensajes respuestas(c.respuesta);
+        pruebas::CapturaMensajes respuestas(c.respuesta);
         QString resultado = QStringLiteral("sin tocar");
         ValidarIBAN(nullptr, QString::fromUtf8(c.tecleado), resultado);
         EXPECT_EQ(resultado, QString::fromUtf8(c.resultado)) << c.tecleado;
@@ -337,7 +337,7 @@ TEST(ValidarBIC, CompletesEightAndRefusesOtherLengths)
         {"", "", false},
     };
     for (const auto &c : casos) {
-        CapturaMensajes respuestas;
+        pruebas::CapturaMensajes respuestas;
         EXPECT_EQ(ValidarBIC(QString::fromUtf8(c.tecleado)), QString::fromUtf8(c.resultado))
             << c.tecleado;
         EXPECT_EQ(respuestas.textos, c.refusado ? QStringList{error} : QStringList{}) << c.tecleado;
@@ -355,7 +355,7 @@ TEST(ValidarIBAN, WritesTheResultIntoTheField)
     tabla.open();
     tabla.append();
     QString resultado;
-    CapturaMensajes respuestas;
+    pruebas::CapturaMensajes respuestas;
     ValidarIBAN(&tabla.fieldByName(QStringLiteral("CCC")),
                 QStringLiteral("ES9121000418450200051332"), resultado);
     ValidarBIC(&tabla.fieldByName(QStringLiteral("BIC")), QStringLiteral("CAIXESBB"), resultado);

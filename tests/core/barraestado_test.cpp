@@ -3,7 +3,7 @@
 #include "core/barraestado.h"
 #include "core/editnum.h"
 
-#include "mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/qt_printers.h"
 

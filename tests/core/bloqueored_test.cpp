@@ -6,13 +6,13 @@
 #include "core/estado.h"
 #include "core/ficheros.h"
 #include "core/numeracion.h"
-#include "mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 #include "puesto_prueba.h"
 #include "raiz_prueba.h"
 
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
-#include "platform/db/journal.h"
+#include "platform/db/writegroup.h"
 #include "platform/db/table.h"
 
 #include <QDir>
@@ -64,10 +64,10 @@ private:
 };
 
 // A fresh data root, with the process's RED cursor let go before and after.
-class BloqueoRedTest : public ::testing::Test {
+class BloqueoRed : public ::testing::Test {
 protected:
-    BloqueoRedTest() { LiberarTablaRed(); }
-    ~BloqueoRedTest() override { LiberarTablaRed(); }
+    BloqueoRed() { LiberarTablaRed(); }
+    ~BloqueoRed() override { LiberarTablaRed(); }
 
     void Abrir(db::Table &t, const QString &nombre, const QString &etiqueta = QString())
     {
@@ -130,7 +130,7 @@ TEST(NombreBloqueo, CompanyDigitsAndNormalisedFileName)
     }
 }
 
-TEST_F(BloqueoRedTest, FirstLockCreatesRedAndOneRowPerTableWhateverTheCase)
+TEST_F(BloqueoRed, FirstLockCreatesRedAndOneRowPerTableWhateverTheCase)
 {
     ASSERT_FALSE(db::tableExists(DirRed, QStringLiteral("RED")));
     db::Table ingresos, otra, empresa;
@@ -169,7 +169,7 @@ TEST_F(BloqueoRedTest, FirstLockCreatesRedAndOneRowPerTableWhateverTheCase)
                                        QStringLiteral("\\EMPRESA.DBF")}));
 }
 
-TEST_F(BloqueoRedTest, WaitThatEndsFailsOrIsCancelled)
+TEST_F(BloqueoRed, WaitThatEndsFailsOrIsCancelled)
 {
     db::Table t, otro;
     Abrir(t, QStringLiteral("CLIENTE"));
@@ -229,7 +229,7 @@ TEST_F(BloqueoRedTest, WaitThatEndsFailsOrIsCancelled)
     EXPECT_EQ(vista.vivas, 0);
 }
 
-TEST_F(BloqueoRedTest, FailedPostReleasesTheLockAndKeepsTheRecord)
+TEST_F(BloqueoRed, FailedPostReleasesTheLockAndKeepsTheRecord)
 {
     db::Table t;
     Abrir(t, QStringLiteral("CLIENTE"), QStringLiteral("CODIGO"));
@@ -248,7 +248,7 @@ TEST_F(BloqueoRedTest, FailedPostReleasesTheLockAndKeepsTheRecord)
     EXPECT_EQ(t.recordCount(), 1u);
 }
 
-TEST_F(BloqueoRedTest, AnotherWorkstationsLockIsWaitedOutAndDiesWithItsProcess)
+TEST_F(BloqueoRed, AnotherWorkstationsLockIsWaitedOutAndDiesWithItsProcess)
 {
     db::Table ingresos;
     ingresos.setDatabaseName(DirDatos);
@@ -310,7 +310,7 @@ TEST_F(BloqueoRedTest, AnotherWorkstationsLockIsWaitedOutAndDiesWithItsProcess)
     EXPECT_EQ(FilasRed(), QStringList{QStringLiteral("00017\\INGRESO1.DBF")});
 }
 
-TEST_F(BloqueoRedTest, WorkstationsStoringOneSeriesAtOnceGetUniqueNumbersWithoutGaps)
+TEST_F(BloqueoRed, WorkstationsStoringOneSeriesAtOnceGetUniqueNumbersWithoutGaps)
 {
     db::Table ingresos;
     Abrir(ingresos, QStringLiteral("INGRESO1"), QStringLiteral("NUMERO"));
@@ -376,7 +376,7 @@ TEST_F(BloqueoRedTest, WorkstationsStoringOneSeriesAtOnceGetUniqueNumbersWithout
               QStringList());
 }
 
-TEST_F(BloqueoRedTest, CancelledWaitRollsTheCallersGroupBack)
+TEST_F(BloqueoRed, CancelledWaitRollsTheCallersGroupBack)
 {
     db::Table t, otro;
     Abrir(t, QStringLiteral("CLIENTE"));

@@ -15,9 +15,9 @@
 
 namespace {
 
-class TBitBtnMenuTest : public ::testing::Test {
+class TBitBtnMenu : public ::testing::Test {
 protected:
-    TBitBtnMenuTest()
+    TBitBtnMenu()
     {
         correo = menu.addAction(u"Enviar por correo"_qs);
         html = menu.addAction(u"Guardar como HTML"_qs);
@@ -29,17 +29,17 @@ protected:
         boton.setFixedSize(100, 25);
         EXPECT_TRUE(MostrarActiva(&dialogo));
     }
-    ~TBitBtnMenuTest() override { menu.hide(); }
+    ~TBitBtnMenu() override { menu.hide(); }
 
     QApplication &app = AplicacionDeWidgets();
     QDialog dialogo;
     QLineEdit edit{&dialogo};
-    TBitBtnMenu boton{u"Publicar"_qs, &dialogo};
+    ::TBitBtnMenu boton{u"Publicar"_qs, &dialogo};
     QMenu menu;
     QAction *correo, *html;
 };
 
-TEST_F(TBitBtnMenuTest, WithoutAClickHandlerTheMenusDefaultItemRuns)
+TEST_F(TBitBtnMenu, WithoutAClickHandlerTheMenusDefaultItemRuns)
 {
     QSignalSpy porCorreo(correo, &QAction::triggered);
     QTest::mouseClick(&boton, Qt::LeftButton, Qt::NoModifier, QPoint(20, 12));
@@ -60,10 +60,10 @@ TEST_F(TBitBtnMenuTest, WithoutAClickHandlerTheMenusDefaultItemRuns)
     EXPECT_EQ(porCorreo.size(), 2);
 }
 
-TEST_F(TBitBtnMenuTest, APressOnTheDropDownPartOpensTheMenuAndDoesNotClick)
+TEST_F(TBitBtnMenu, APressOnTheDropDownPartOpensTheMenuAndDoesNotClick)
 {
     QSignalSpy clics(&boton, &QPushButton::clicked);
-    QSignalSpy abierto(&boton, &TBitBtnMenu::menuAbierto);
+    QSignalSpy abierto(&boton, &::TBitBtnMenu::menuAbierto);
     QTest::mousePress(&boton, Qt::LeftButton, Qt::NoModifier, QPoint(90, 12));
     QTest::mouseRelease(&boton, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); // released anywhere
     EXPECT_EQ(abierto.size(), 1);
@@ -85,7 +85,7 @@ TEST_F(TBitBtnMenuTest, APressOnTheDropDownPartOpensTheMenuAndDoesNotClick)
     EXPECT_FALSE(menu.isVisible());
 }
 
-TEST_F(TBitBtnMenuTest, TheArrowIsDrawnInTheTextColourAndInTheShadowWhenDisabled)
+TEST_F(TBitBtnMenu, TheArrowIsDrawnInTheTextColourAndInTheShadowWhenDisabled)
 {
     const auto flecha = [&] {
         const QImage imagen = boton.grab().toImage();
@@ -97,7 +97,7 @@ TEST_F(TBitBtnMenuTest, TheArrowIsDrawnInTheTextColourAndInTheShadowWhenDisabled
               boton.palette().color(QPalette::Active, QPalette::Dark).rgb()); // the button shadow
 
     // Without a menu it is an ordinary button.
-    TBitBtnMenu simple(u"Aceptar"_qs, &dialogo);
+    ::TBitBtnMenu simple(u"Aceptar"_qs, &dialogo);
     QSignalSpy clics(&simple, &QPushButton::clicked);
     simple.setFixedSize(100, 25);
     simple.show();

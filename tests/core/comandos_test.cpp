@@ -1,6 +1,6 @@
 #include "core/comandos.h"
 
-#include "mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 
 #include "tests/qt_printers.h"
 
@@ -56,7 +56,7 @@ TEST(Comandos, DecodificarComandoReadsEveryValidForm)
         {"'ñ'", bytesDe({0xF1})}, // Windows-1252
         {"27+'p'+0+'<'+240", bytesDe({27, 112, 0, 60, 240})},
     };
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     for (const auto &c : cases) {
         QByteArray bytes("basura");
         EXPECT_TRUE(DecodificarComando(QString::fromUtf8(c.texto), bytes)) << c.texto;
@@ -82,7 +82,7 @@ TEST(Comandos, DecodificarComandoRefusesAMalformedTextWithItsMessage)
         {"300+1", "Número superior a 255."},
     };
     for (const auto &c : cases) {
-        CapturaMensajes mensajes;
+        pruebas::CapturaMensajes mensajes;
         QByteArray bytes("basura");
         EXPECT_FALSE(DecodificarComando(QString::fromUtf8(c.texto), bytes)) << c.texto;
         EXPECT_TRUE(bytes.isEmpty()) << c.texto;

@@ -10,7 +10,7 @@
 #include "raiz_prueba.h"
 
 #include "platform/db/error.h"
-#include "platform/db/journal.h"
+#include "platform/db/writegroup.h"
 #include "platform/db/table.h"
 
 #include <gtest/gtest.h>
@@ -79,8 +79,6 @@ public:
 private:
     TFabricaEspera anterior_;
 };
-
-} // namespace
 
 // ---- TotalDocumento ----
 
@@ -241,9 +239,9 @@ TEST(CalcularVencimiento, MovesByTheTermThenToThePaymentDay)
 
 // ---- TotalizarArticulos ----
 
-class TotalizarArticulosTest : public ::testing::Test {
+class TotalizarArticulos : public ::testing::Test {
 protected:
-    ~TotalizarArticulosTest() override
+    ~TotalizarArticulos() override
     {
         UsarTallas = UsarColores = UsarTallasOColores = UsarTrazabilidad = false;
         ColCantidad = 3;
@@ -259,7 +257,7 @@ protected:
     }
 };
 
-TEST_F(TotalizarArticulosTest, SumsTheSameArticleOnceAndSkipsRowsWithoutCode)
+TEST_F(TotalizarArticulos, SumsTheSameArticleOnceAndSkipsRowsWithoutCode)
 {
     TotalesArticulo.append({QStringLiteral("VIEJO"), 9});
     const TFilasTexto filas = {
@@ -270,13 +268,13 @@ TEST_F(TotalizarArticulosTest, SumsTheSameArticleOnceAndSkipsRowsWithoutCode)
         {"", "   ", "", "5"},
         {"", "TORNILLO", "Tornillo", "0,2"},
     };
-    TotalizarArticulos(filas);
+    ::TotalizarArticulos(filas);
     // 2 + 0,1 + 0,2 is 2,3 exactly, not 2.3000000000000003.
     EXPECT_EQ(Totales(), (QList<std::pair<QString, double>>{{QStringLiteral("TORNILLO"), 2.3},
                                                             {QStringLiteral("TUERCA"), 1.5}}));
 }
 
-TEST_F(TotalizarArticulosTest, KeysBySizeAndColour)
+TEST_F(TotalizarArticulos, KeysBySizeAndColour)
 {
     UsarTallas = UsarColores = UsarTallasOColores = true;
     ColTallaLote = 3;
@@ -288,14 +286,14 @@ TEST_F(TotalizarArticulosTest, KeysBySizeAndColour)
         {"", "CAMISA", "Camisa", "L", "0FF0000", "4"},
         {"", "CAMISA", "Camisa", "", "0FF0000", "8"},
     };
-    TotalizarArticulos(filas);
+    ::TotalizarArticulos(filas);
     EXPECT_EQ(Totales(), (QList<std::pair<QString, double>>{
                              {QStringLiteral("CAMISA        M   0FF0000"), 3},
                              {QStringLiteral("CAMISA        L   0FF0000"), 4},
                              {QStringLiteral("CAMISA                   "), 8}}));
 }
 
-TEST_F(TotalizarArticulosTest, KeysByBatchAndExpiry)
+TEST_F(TotalizarArticulos, KeysByBatchAndExpiry)
 {
     UsarTrazabilidad = true;
     ColTallaLote = 3;
@@ -306,7 +304,7 @@ TEST_F(TotalizarArticulosTest, KeysByBatchAndExpiry)
         {"", "LECHE", "Leche", "L0452", "31/12/2026", "6"},
         {"", "LECHE", "Leche", "L0453", "31/01/2027", "1"},
     };
-    TotalizarArticulos(filas);
+    ::TotalizarArticulos(filas);
     EXPECT_EQ(Totales(), (QList<std::pair<QString, double>>{
                              {QStringLiteral("LECHE         L0452     31/12/2026"), 12},
                              {QStringLiteral("LECHE         L0453     31/01/2027"), 1}}));
@@ -314,9 +312,9 @@ TEST_F(TotalizarArticulosTest, KeysByBatchAndExpiry)
 
 // ---- InvertirFacturado ----
 
-class InvertirFacturadoTest : public ::testing::Test {
+class InvertirFacturado : public ::testing::Test {
 protected:
-    InvertirFacturadoTest()
+    InvertirFacturado()
     {
         AbrirTabla(albaranes_, QStringLiteral("ALBARAN1"));
         for (const char *numero : {"   2600001", "   2600002"}) {
@@ -329,7 +327,7 @@ protected:
         }
         albaranes_.first();
     }
-    ~InvertirFacturadoTest() override { LiberarTablaRed(); }
+    ~InvertirFacturado() override { LiberarTablaRed(); }
 
     // FACTURADO of each delivery note, read by another cursor.
     QList<bool> Facturados()
@@ -346,22 +344,22 @@ protected:
     db::Table albaranes_;
 };
 
-TEST_F(InvertirFacturadoTest, TogglesTheCurrentRecordAndLeavesAnEmptyViewAlone)
+TEST_F(InvertirFacturado, TogglesTheCurrentRecordAndLeavesAnEmptyViewAlone)
 {
-    InvertirFacturado(albaranes_);
+    ::InvertirFacturado(albaranes_);
     EXPECT_EQ(Facturados(), (QList<bool>{true, false}));
     EXPECT_EQ(albaranes_.state(), db::Table::State::Browse);
-    InvertirFacturado(albaranes_);
+    ::InvertirFacturado(albaranes_);
     EXPECT_EQ(Facturados(), (QList<bool>{false, false}));
 
     albaranes_.setFilter(QStringLiteral("NUMERO = 'X*'"));
     albaranes_.setFiltered(true);
     ASSERT_TRUE(albaranes_.isEmpty());
-    EXPECT_NO_THROW(InvertirFacturado(albaranes_));
+    EXPECT_NO_THROW(::InvertirFacturado(albaranes_));
     EXPECT_EQ(Facturados(), (QList<bool>{false, false}));
 }
 
-TEST_F(InvertirFacturadoTest, WaitsForARecordAnotherWorkstationIsChanging)
+TEST_F(InvertirFacturado, WaitsForARecordAnotherWorkstationIsChanging)
 {
     db::Table otro;
     AbrirTabla(otro, QStringLiteral("ALBARAN1"));
@@ -374,19 +372,19 @@ TEST_F(InvertirFacturadoTest, WaitsForARecordAnotherWorkstationIsChanging)
             otro.cancel(); // and lets it go
         return false;
     });
-    InvertirFacturado(albaranes_);
+    ::InvertirFacturado(albaranes_);
     EXPECT_EQ(pausas, 3);
     EXPECT_EQ(Facturados(), (QList<bool>{true, false}));
 }
 
-TEST_F(InvertirFacturadoTest, JoinsTheCallersGroupOfWrites)
+TEST_F(InvertirFacturado, JoinsTheCallersGroupOfWrites)
 {
     {
         db::WriteGroup grupo(DirDatos);
         albaranes_.last();
-        InvertirFacturado(albaranes_);
+        ::InvertirFacturado(albaranes_);
         albaranes_.first();
-        InvertirFacturado(albaranes_);
+        ::InvertirFacturado(albaranes_);
         EXPECT_EQ(Facturados(), (QList<bool>{true, true}));
         // Not committed: both marks go back together.
     }
@@ -394,13 +392,13 @@ TEST_F(InvertirFacturadoTest, JoinsTheCallersGroupOfWrites)
     {
         db::WriteGroup grupo(DirDatos);
         albaranes_.first();
-        InvertirFacturado(albaranes_);
+        ::InvertirFacturado(albaranes_);
         grupo.commit();
     }
     EXPECT_EQ(Facturados(), (QList<bool>{true, false}));
 }
 
-TEST_F(InvertirFacturadoTest, ACancelledWaitChangesNothingAndRollsTheCallersGroupBack)
+TEST_F(InvertirFacturado, ACancelledWaitChangesNothingAndRollsTheCallersGroupBack)
 {
     db::Table otro;
     AbrirTabla(otro, QStringLiteral("ALBARAN1"));
@@ -410,9 +408,9 @@ TEST_F(InvertirFacturadoTest, ACancelledWaitChangesNothingAndRollsTheCallersGrou
     auto facturarAmbos = [&] {
         db::WriteGroup grupo(DirDatos);
         albaranes_.first();
-        InvertirFacturado(albaranes_);
+        ::InvertirFacturado(albaranes_);
         albaranes_.last();
-        InvertirFacturado(albaranes_);
+        ::InvertirFacturado(albaranes_);
         grupo.commit();
     };
     try {
@@ -425,3 +423,5 @@ TEST_F(InvertirFacturadoTest, ACancelledWaitChangesNothingAndRollsTheCallersGrou
     EXPECT_EQ(Facturados(), (QList<bool>{false, false}));
     EXPECT_EQ(albaranes_.state(), db::Table::State::Browse);
 }
+
+} // namespace

@@ -2,7 +2,7 @@
 // handlers, driven through the keyboard.
 #include "core/bancos.h"
 
-#include "mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/qt_printers.h"
 
@@ -49,7 +49,7 @@ TEST(ValidarIBAN, AsTheSetTextHandlerOfABoundEditItStoresTheSpacedIbanOrNothing)
     caja->addWidget(otro);
     ASSERT_TRUE(MostrarActiva(&ventana));
 
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     Enfocar(ccc);
     Teclear(ccc, u"ES9121000418450200051332"_qs);
     Enfocar(otro);

@@ -43,7 +43,7 @@
 #include "core/textos.h"
 
 #include "platform/db/error.h"
-#include "platform/db/journal.h"
+#include "platform/db/writegroup.h"
 #include "platform/db/table.h"
 #include "platform/text/inifile.h"
 

@@ -150,9 +150,9 @@ TEST(EditNum, KeysMakeOnlyNumbers)
 }
 
 // A window with two numeric edits and a button to take the focus.
-class TEditNumTest : public ::testing::Test {
+class TEditNum : public ::testing::Test {
 protected:
-    TEditNumTest()
+    TEditNum()
     {
         auto *caja = new QVBoxLayout(&ventana);
         caja->addWidget(&importe);
@@ -165,11 +165,11 @@ protected:
 
     QApplication &app = AplicacionDeWidgets();
     QWidget ventana;
-    TEditNum importe{&ventana}, otro{&ventana};
+    ::TEditNum importe{&ventana}, otro{&ventana};
     QPushButton boton{QStringLiteral("Otro"), &ventana};
 };
 
-TEST_F(TEditNumTest, AnAmountInEurosShowsThousandsAndItsNameAfterLeavingAndTheBareNumberOnEntering)
+TEST_F(TEditNum, AnAmountInEurosShowsThousandsAndItsNameAfterLeavingAndTheBareNumberOnEntering)
 {
     importe.setMoneda(moEuros);
     Enfocar(&importe);
@@ -192,7 +192,7 @@ TEST_F(TEditNumTest, AnAmountInEurosShowsThousandsAndItsNameAfterLeavingAndTheBa
     EXPECT_EQ(importe.text(), u"7,255 Euros"_qs);
 }
 
-TEST_F(TEditNumTest, WholePesetasRefuseTheCommaAndRoundWhenLeaving)
+TEST_F(TEditNum, WholePesetasRefuseTheCommaAndRoundWhenLeaving)
 {
     importe.setMoneda(moPesetas);
     importe.setEntero(true);
@@ -206,7 +206,7 @@ TEST_F(TEditNumTest, WholePesetasRefuseTheCommaAndRoundWhenLeaving)
     EXPECT_EQ(importe.Valor(), 1235);
 }
 
-TEST_F(TEditNumTest, MinusTogglesTheSignKeepingTheCaretAmongTheDigits)
+TEST_F(TEditNum, MinusTogglesTheSignKeepingTheCaretAmongTheDigits)
 {
     Enfocar(&importe);
     Teclear(&importe, u"125"_qs);
@@ -224,7 +224,7 @@ TEST_F(TEditNumTest, MinusTogglesTheSignKeepingTheCaretAmongTheDigits)
     EXPECT_EQ(importe.text(), u"125"_qs);
 }
 
-TEST_F(TEditNumTest, SwitchingTheCurrencyBackAndForthKeepsTheExactValue)
+TEST_F(TEditNum, SwitchingTheCurrencyBackAndForthKeepsTheExactValue)
 {
     importe.setMoneda(moPesetas);
     otro.setMoneda(moPesetas);
@@ -265,7 +265,7 @@ TEST_F(TEditNumTest, SwitchingTheCurrencyBackAndForthKeepsTheExactValue)
     EXPECT_EQ(importe.text(), u"1164,702"_qs);
 }
 
-TEST_F(TEditNumTest, UnitsMakeTheEditCurrencyLessWithoutTellingTheWindow)
+TEST_F(TEditNum, UnitsMakeTheEditCurrencyLessWithoutTellingTheWindow)
 {
     importe.setMoneda(moEuros);
     importe.setValor(12.5);
@@ -280,7 +280,7 @@ TEST_F(TEditNumTest, UnitsMakeTheEditCurrencyLessWithoutTellingTheWindow)
     EXPECT_EQ(importe.Unidades(), u"una unidad"_qs); // ten characters at most
 }
 
-TEST_F(TEditNumTest, TheCornerTriangleShowsTheCurrencyInItsColour)
+TEST_F(TEditNum, TheCornerTriangleShowsTheCurrencyInItsColour)
 {
     const auto esquina = [&] {
         const QImage imagen = importe.grab().toImage();
@@ -295,9 +295,9 @@ TEST_F(TEditNumTest, TheCornerTriangleShowsTheCurrencyInItsColour)
 }
 
 // A bound amount on SALDO (N12,2) of a table in edit or on view.
-class TDBEditNumTest : public ::testing::Test {
+class TDBEditNum : public ::testing::Test {
 protected:
-    TDBEditNumTest()
+    TDBEditNum()
     {
         db::TableLayout l;
         l.name = QStringLiteral("IMPORTES");
@@ -326,11 +326,11 @@ protected:
     db::Table t;
     db::DataSource fuente;
     QWidget ventana;
-    TDBEditNum edit{&ventana};
+    ::TDBEditNum edit{&ventana};
     QPushButton boton{QStringLiteral("Otro"), &ventana};
 };
 
-TEST_F(TDBEditNumTest, ARecordOnViewOnlyChangesItsDisplayFormat)
+TEST_F(TDBEditNum, ARecordOnViewOnlyChangesItsDisplayFormat)
 {
     edit.setMoneda(moEuros);
     EXPECT_EQ(t.fieldByName(QStringLiteral("SALDO")).displayFormat(), u"#,##0.00### Euros"_qs);
@@ -342,7 +342,7 @@ TEST_F(TDBEditNumTest, ARecordOnViewOnlyChangesItsDisplayFormat)
     EXPECT_EQ(t.state(), db::Table::State::Browse);
 
     // Units without a currency on a field without display format.
-    TDBEditNum tipo(&ventana);
+    ::TDBEditNum tipo(&ventana);
     tipo.setDataSource(&fuente);
     tipo.setDataField(QStringLiteral("TIPO"));
     tipo.setUnidades(u"%"_qs);
@@ -350,7 +350,7 @@ TEST_F(TDBEditNumTest, ARecordOnViewOnlyChangesItsDisplayFormat)
     EXPECT_EQ(tipo.Moneda(), moNinguna);
 }
 
-TEST_F(TDBEditNumTest, ARecordBeingChangedConvertsItsFieldFromTheExactValue)
+TEST_F(TDBEditNum, ARecordBeingChangedConvertsItsFieldFromTheExactValue)
 {
     edit.setMoneda(moPesetas);
     t.edit();

@@ -5,7 +5,7 @@
 #include "core/estado.h"
 #include "core/ficheros.h"
 #include "core/numeracion.h"
-#include "mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 #include "raiz_prueba.h"
 
 #include "platform/db/catalog.h"
@@ -19,10 +19,10 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 
 namespace {
 
-class EdTableTest : public ::testing::Test {
+class TEdTable : public ::testing::Test {
 protected:
-    EdTableTest() { LiberarTablaRed(); }
-    ~EdTableTest() override { LiberarTablaRed(); }
+    TEdTable() { LiberarTablaRed(); }
+    ~TEdTable() override { LiberarTablaRed(); }
 
     void Abrir(db::Table &t, const QString &nombre, const QString &etiqueta)
     {
@@ -47,17 +47,15 @@ protected:
     RaizDePrueba raiz_;
 };
 
-} // namespace
-
-TEST_F(EdTableTest, InsertedCodeTakenMeanwhileGetsTheNextFreeOne)
+TEST_F(TEdTable, InsertedCodeTakenMeanwhileGetsTheNextFreeOne)
 {
-    TEdTable clientes;
+    ::TEdTable clientes;
     Abrir(clientes, QStringLiteral("CLIENTE"), QStringLiteral("CODIGO"));
     clientes.append();
     clientes.field(0).setAsString(QStringLiteral("000123"));
     Agregar(QStringLiteral("CLIENTE"), {QStringLiteral("000150"), QStringLiteral("000123")});
 
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     GrabarConBloqueo(clientes);
     EXPECT_TRUE(clientes.Renumerado());
     EXPECT_EQ(clientes.field(0).asString(), QStringLiteral("000151"));
@@ -82,9 +80,9 @@ TEST_F(EdTableTest, InsertedCodeTakenMeanwhileGetsTheNextFreeOne)
     EXPECT_EQ(clientes.recordCount(), 4u);
 }
 
-TEST_F(EdTableTest, InvoiceKeepsItsSeriesAndTheMessageShowsTheNumberAlone)
+TEST_F(TEdTable, InvoiceKeepsItsSeriesAndTheMessageShowsTheNumberAlone)
 {
-    TEdTable ingresos;
+    ::TEdTable ingresos;
     Abrir(ingresos, QStringLiteral("INGRESO1"), QStringLiteral("NUMERO"));
     Agregar(QStringLiteral("INGRESO1"),
             {QStringLiteral("A  2600007"), QStringLiteral("B  2600020")});
@@ -96,16 +94,16 @@ TEST_F(EdTableTest, InvoiceKeepsItsSeriesAndTheMessageShowsTheNumberAlone)
     Agregar(QStringLiteral("INGRESO1"),
             {QStringLiteral("A  2600008"), QStringLiteral("A  2600009")});
 
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     GrabarConBloqueo(ingresos);
     EXPECT_EQ(ingresos.field(0).asString(), QStringLiteral("A  2600010"));
-    EXPECT_EQ(mensajes.textos, QStringList{TEdTable::TextoRenumerado(QStringLiteral("2600010"))});
+    EXPECT_EQ(mensajes.textos, QStringList{::TEdTable::TextoRenumerado(QStringLiteral("2600010"))});
 }
 
-TEST_F(EdTableTest, NoCheckWithoutIndexOrCharacterKey)
+TEST_F(TEdTable, NoCheckWithoutIndexOrCharacterKey)
 {
-    CapturaMensajes mensajes;
-    TEdTable clientes;
+    pruebas::CapturaMensajes mensajes;
+    ::TEdTable clientes;
     Abrir(clientes, QStringLiteral("CLIENTE"), QString()); // record-number order
     Agregar(QStringLiteral("CLIENTE"), {QStringLiteral("000001")});
     clientes.append();
@@ -118,7 +116,7 @@ TEST_F(EdTableTest, NoCheckWithoutIndexOrCharacterKey)
     numerica.fields = {db::FieldDef{QStringLiteral("CLAVE"), db::FieldType::Numeric, 5, 0}};
     numerica.indexes = {db::IndexDef{QStringLiteral("CLAVE"), QStringLiteral("CLAVE")}};
     db::createTable(DirDatos, numerica);
-    TEdTable nums;
+    ::TEdTable nums;
     nums.setDatabaseName(DirDatos);
     nums.setTableName(QStringLiteral("NUMS"));
     nums.setIndexName(QStringLiteral("CLAVE"));
@@ -133,14 +131,14 @@ TEST_F(EdTableTest, NoCheckWithoutIndexOrCharacterKey)
     EXPECT_TRUE(mensajes.textos.isEmpty());
 }
 
-TEST_F(EdTableTest, ExhaustedCodesRefuseThePostAndKeepTheRecord)
+TEST_F(TEdTable, ExhaustedCodesRefuseThePostAndKeepTheRecord)
 {
-    TEdTable agentes;
+    ::TEdTable agentes;
     Abrir(agentes, QStringLiteral("AGENTE"), QStringLiteral("CODIGO"));
     Agregar(QStringLiteral("AGENTE"), {QStringLiteral("005"), QStringLiteral("999")});
     agentes.append();
     agentes.field(0).setAsString(QStringLiteral("005"));
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     EXPECT_THROW(GrabarConBloqueo(agentes), ESerieAgotada);
     EXPECT_EQ(mensajes.peticiones.size(), 1); // the exhausted codes, and no renumbering report
     EXPECT_FALSE(mensajes.textos.value(0).contains(QStringLiteral("coincidencia")));
@@ -148,3 +146,5 @@ TEST_F(EdTableTest, ExhaustedCodesRefuseThePostAndKeepTheRecord)
     EXPECT_FALSE(HayBloqueoRed());
     EXPECT_EQ(agentes.recordCount(), 2u);
 }
+
+} // namespace

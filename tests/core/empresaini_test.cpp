@@ -89,7 +89,7 @@ TEST_F(EmpresaIni, MissingFileGivesEveryDefaultWithoutMessage)
     EXPECT_EQ(ListaColores[9], "04AA2F0Marrón claro");
     EXPECT_EQ(ListaColores[40], "400F8FFEstampado");
     EXPECT_FALSE(UsarTallas || UsarColores || UsarTallasOColores || UsarTrazabilidad);
-    EXPECT_TRUE(mensajes.Textos.isEmpty());
+    EXPECT_TRUE(mensajes.textos.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Ruta())) << "reading creates nothing";
 }
 
@@ -232,7 +232,7 @@ TEST_F(EmpresaIni, MalformedValuesReadAsTheDefaults)
     EXPECT_EQ(DiasAvisoAlbaranes, 7);
     EXPECT_EQ(TIDRecibos, QChar('0'));
     EXPECT_FALSE(DescuentoEnLineas);
-    EXPECT_TRUE(mensajes.Textos.isEmpty());
+    EXPECT_TRUE(mensajes.textos.isEmpty());
 }
 
 TEST_F(EmpresaIni, OnlyTheServerWritesAndOnlyAfterAReading)
@@ -283,8 +283,8 @@ TEST_F(EmpresaIni, AFileThatCannotBeReadIsNotReplaced)
     LeerEmpresaIni();
     EXPECT_TRUE(EmpresaIniLeido);
     EXPECT_FALSE(GuardarEmpresaIni());
-    ASSERT_EQ(mensajes.Textos.size(), 1);
-    EXPECT_TRUE(mensajes.Textos[0].contains(Ruta())) << mensajes.Textos[0].toStdString();
+    ASSERT_EQ(mensajes.textos.size(), 1);
+    EXPECT_TRUE(mensajes.textos[0].contains(Ruta())) << mensajes.textos[0].toStdString();
     EXPECT_TRUE(QFileInfo(Ruta()).isDir());
     EXPECT_FALSE(EmpresaIniLeido);
 }
@@ -298,8 +298,8 @@ TEST_F(EmpresaIni, AFailedWriteLeavesTheOldFile)
     const bool guardado = GuardarEmpresaIni();
     text::testing::failIniWritesAfter(-1);
     EXPECT_FALSE(guardado);
-    ASSERT_EQ(mensajes.Textos.size(), 1);
-    EXPECT_TRUE(mensajes.Textos[0].contains(Ruta()));
+    ASSERT_EQ(mensajes.textos.size(), 1);
+    EXPECT_TRUE(mensajes.textos[0].contains(Ruta()));
     EXPECT_EQ(LeerFichero(Ruta()), antes);
 }
 

@@ -102,7 +102,7 @@ TEST(Epigrafes, HeadingsAreFoundByTheirFirstWordsInFourLanguages)
         EXPECT_EQ(sueldos, c.sueldos) << c.porque;
         EXPECT_EQ(alquileres, c.alquileres) << c.porque;
         EXPECT_EQ(seguridad, c.seguridad) << c.porque;
-        EXPECT_EQ(mensajes.Textos, c.mensajes) << c.porque;
+        EXPECT_EQ(mensajes.textos, c.mensajes) << c.porque;
     }
 }
 
@@ -113,7 +113,7 @@ TEST(Epigrafes, OnlyTheIndexesAskedForAreSearched)
     int alquileres = -1;
     EpigrafesGasto(nullptr, &alquileres, nullptr);
     EXPECT_EQ(alquileres, 10);
-    EXPECT_EQ(mensajes.Textos, QStringList({kSinAlquileres}));
+    EXPECT_EQ(mensajes.textos, QStringList({kSinAlquileres}));
 }
 
 TEST(Epigrafes, MissingModuleMessage)
@@ -121,7 +121,7 @@ TEST(Epigrafes, MissingModuleMessage)
     CapturaMensajes mensajes;
     AvisoModuloNoInstalado();
     EXPECT_EQ(
-        mensajes.Textos,
+        mensajes.textos,
         QStringList({"La opción seleccionada no está instalada.\r\rSi desea ejecutarla deberá "
                      "repetir la instalación seleccionando el módulo oportuno dentro del "
                      "epígrafe 'Impresión de modelos de Hacienda'."}));

@@ -2,7 +2,7 @@
 
 #include "core/ficheros.h"
 #include "core/numeracion.h"
-#include "mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 #include "platform/db/error.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ TEST(MostrarFallo, ShowsEveryKindOfFailureThroughOneErrorBox)
          "something that is not an exception at all"},
     };
     for (const Case &c : cases) {
-        CapturaMensajes mensajes;
+        pruebas::CapturaMensajes mensajes;
         MostrarFallo(c.fallo);
         EXPECT_EQ(TextoFallo(c.fallo), c.esperado) << c.why;
         if (c.esperado.isEmpty()) {
@@ -60,7 +60,7 @@ TEST(MostrarFallo, ShowsEveryKindOfFailureThroughOneErrorBox)
 
 TEST(MostrarFallo, TakesTheExceptionBeingHandledInsideACatchBlock)
 {
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     try {
         throw EInOutError(u"No se puede escribir el fichero b.txt"_qs);
     } catch (...) {

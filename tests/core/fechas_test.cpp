@@ -1,7 +1,7 @@
 #include "core/fechas.h"
 
 #include "core/reloj.h"
-#include "mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 #include "tests/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ TEST(Fechas, NormalizarFechaCompletesAndChecksTypedDates)
         {"/4", 0, "04/03/2024", "the first group is always the day"},
     };
     for (const auto &c : cases) {
-        CapturaMensajes mensajes;
+        pruebas::CapturaMensajes mensajes;
         EXPECT_EQ(NormalizarFecha(QString::fromUtf8(c.texto), false, c.anoPorOmision),
                   QString::fromUtf8(c.resultado))
             << c.porque;
@@ -58,14 +58,14 @@ TEST(Fechas, NormalizarFechaWarnsOnlyWhenAsked)
 {
     RelojFijo reloj(kAhora);
     {
-        CapturaMensajes mensajes;
+        pruebas::CapturaMensajes mensajes;
         EXPECT_EQ(NormalizarFecha(u"30/02/2004"_qs, true), u"");
         ASSERT_EQ(mensajes.peticiones.size(), 1);
         EXPECT_EQ(mensajes.textos[0], u"Fecha errónea");
         EXPECT_EQ(mensajes.peticiones[0].tipo, mtError);
     }
     {
-        CapturaMensajes mensajes;
+        pruebas::CapturaMensajes mensajes;
         EXPECT_EQ(NormalizarFecha(u"sin fecha"_qs, true), u"");
         EXPECT_TRUE(mensajes.textos.isEmpty()); // no digits: no date, but no error either
     }
@@ -74,7 +74,7 @@ TEST(Fechas, NormalizarFechaWarnsOnlyWhenAsked)
 TEST(Fechas, LeerFechaOpcionalTakesABlankTextAsTheDefault)
 {
     RelojFijo reloj(kAhora);
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     QDate fecha(2000, 1, 1);
     EXPECT_TRUE(LeerFechaOpcional(fecha, u"   "_qs, u"01/01/2024"_qs));
     EXPECT_EQ(fecha, QDate(2024, 1, 1));

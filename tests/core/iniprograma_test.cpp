@@ -78,7 +78,7 @@ TEST_F(IniPrograma, WithoutDataRootTheProgramCannotRun)
             EXPECT_EQ(e.mensaje(), c.mensaje) << c.porque;
         }
     }
-    EXPECT_TRUE(mensajes.Textos.isEmpty()) << "the caller shows the message, once";
+    EXPECT_TRUE(mensajes.textos.isEmpty()) << "the caller shows the message, once";
 }
 
 TEST_F(IniPrograma, MissingKeysGiveTheDefaults)
@@ -103,7 +103,7 @@ TEST_F(IniPrograma, MissingKeysGiveTheDefaults)
     EXPECT_TRUE(UsarPropio);
     EXPECT_EQ(ColorDeFondo, clBtnFace);
     EXPECT_EQ(ImagenDeFondo, "");
-    EXPECT_TRUE(mensajes.Textos.isEmpty());
+    EXPECT_TRUE(mensajes.textos.isEmpty());
 }
 
 TEST_F(IniPrograma, EveryKeyIsWrittenUnderItsNameAndOtherKeysSurvive)
@@ -190,9 +190,9 @@ TEST_F(IniPrograma, WithoutPrintersTheStoredChoiceIsKept)
                 "Impresora=Oficina\nImpresora Color=2\nImpresora Calidad=3\nImpresora Bandeja=4\n");
     impresoras = {};
     CargarIniPrograma();
-    ASSERT_EQ(mensajes.Textos.size(), 1);
+    ASSERT_EQ(mensajes.textos.size(), 1);
     EXPECT_EQ(
-        mensajes.Textos[0],
+        mensajes.textos[0],
         "Su equipo no tiene configurada ninguna impresora.\r\rQuantoria podría no funcionar bien.");
     EXPECT_EQ(NombreImpresora, "Oficina");
     ASSERT_TRUE(GuardarIniPrograma());
@@ -249,8 +249,8 @@ TEST_F(IniPrograma, UnwritableFileIsReportedAndLeftAlone)
     const bool guardado = GuardarIniPrograma();
     text::testing::failIniWritesAfter(-1);
     EXPECT_FALSE(guardado);
-    ASSERT_EQ(mensajes.Textos.size(), 1);
-    EXPECT_TRUE(mensajes.Textos[0].contains(Ini()));
+    ASSERT_EQ(mensajes.textos.size(), 1);
+    EXPECT_TRUE(mensajes.textos[0].contains(Ini()));
     EXPECT_EQ(LeerFichero(Ini()), antes);
 }
 

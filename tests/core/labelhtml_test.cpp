@@ -3,7 +3,7 @@
 #include "core/labelhtml.h"
 #include "core/vaviso.h"
 
-#include "mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/qt_printers.h"
 
@@ -125,7 +125,7 @@ TEST(TLabelHTML, SizesFollowTheLinesInTheLabelsFont)
 TEST(MensajeHTML, GoesThroughTheMessageSeamAsAMarkedUpRequest)
 {
     AplicacionDeWidgets();
-    CapturaMensajes mensajes(-2);
+    pruebas::CapturaMensajes mensajes(-2);
     EXPECT_EQ(MensajeHTML(u"Pulse <A>aquí</A> o <A>allí</A>"_qs, mtWarning, {mbCancel, mbOK},
                           u"Tahoma"_qs),
               -2);
@@ -150,7 +150,7 @@ TEST(MensajeHTML, ConfirmarHTMLIsAYesNoQuestionInMarkUp)
     AplicacionDeWidgets();
     for (auto [respuesta, esperado] :
          {std::pair{mrYes, true}, std::pair{mrNo, false}, std::pair{-1, false}}) {
-        CapturaMensajes mensajes(respuesta);
+        pruebas::CapturaMensajes mensajes(respuesta);
         EXPECT_EQ(ConfirmarHTML(u"¿Borrar <B>todo</B>?"_qs), esperado);
         const PeticionMensaje &p = mensajes.peticiones[0];
         EXPECT_TRUE(p.marcado);

@@ -1,7 +1,7 @@
 #include "core/mensajes.h"
 
 #include "aplicacion_prueba.h"
-#include "mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 #include "tests/qt_printers.h"
 
 #include <QAbstractButton>
@@ -25,7 +25,7 @@ TEST(Mensajes, OneButtonBoxesCarryAceptarAndTheirKind)
     const Case cases[] = {
         {MostrarError, mtError}, {MostrarAviso, mtWarning}, {MostrarInformacion, mtInformation}};
     for (const auto &c : cases) {
-        CapturaMensajes mensajes;
+        pruebas::CapturaMensajes mensajes;
         c.mostrar(u"Texto"_qs);
         ASSERT_EQ(mensajes.peticiones.size(), 1);
         const PeticionMensaje &p = mensajes.peticiones[0];
@@ -38,7 +38,7 @@ TEST(Mensajes, OneButtonBoxesCarryAceptarAndTheirKind)
 
 TEST(Mensajes, FormatVariantsFillInTheTextBeforeShowingIt)
 {
-    CapturaMensajes mensajes(mrYes);
+    pruebas::CapturaMensajes mensajes(mrYes);
     MostrarErrorFmt(u"No se encuentra %s"_qs, {u"/datos/CLIENTE.DBF"_qs});
     MostrarAvisoFmt(u"%d encontrado(s)"_qs, {3});
     MostrarInformacionFmt(u"Total: %.2n Euros"_qs, {1234.5});
@@ -51,7 +51,7 @@ TEST(Mensajes, FormatVariantsFillInTheTextBeforeShowingIt)
 TEST(Mensajes, ConfirmarAsksYesOrNoAndEscapeIsNo)
 {
     {
-        CapturaMensajes mensajes(mrYes);
+        pruebas::CapturaMensajes mensajes(mrYes);
         EXPECT_TRUE(Confirmar(u"¿Seguro?"_qs));
         const PeticionMensaje &p = mensajes.peticiones[0];
         EXPECT_EQ(p.tipo, mtConfirmation);
@@ -60,7 +60,7 @@ TEST(Mensajes, ConfirmarAsksYesOrNoAndEscapeIsNo)
         EXPECT_EQ(p.resultadoEscape, mrNo);
     }
     for (TModalResult r : {mrNo, mrCancel, mrNone}) {
-        CapturaMensajes mensajes(r);
+        pruebas::CapturaMensajes mensajes(r);
         EXPECT_FALSE(Confirmar(u"¿Seguro?"_qs));
     }
 }
@@ -87,7 +87,7 @@ TEST(Mensajes, ButtonsStandInTheCallersOrderOrInTheStandardOne)
         EXPECT_EQ(p.botones, c.mostrados);
         EXPECT_EQ(p.porOmision, c.porOmision);
         EXPECT_EQ(p.resultadoEscape, c.escape);
-        CapturaMensajes mensajes(ResultadoBoton(c.porOmision));
+        pruebas::CapturaMensajes mensajes(ResultadoBoton(c.porOmision));
         EXPECT_EQ(MensajeBotones(u"t"_qs, mtCustom, c.pedidos, c.porOmision),
                   ResultadoBoton(c.porOmision));
         EXPECT_EQ(mensajes.peticiones[0].botones, c.mostrados);
@@ -193,9 +193,9 @@ TEST(Mensajes, AnularTeclaTurnsTheKeyIntoZero)
 
 TEST(Mensajes, ATemporaryHandlerPutsThePreviousOneBack)
 {
-    CapturaMensajes fuera;
+    pruebas::CapturaMensajes fuera;
     {
-        CapturaMensajes dentro;
+        pruebas::CapturaMensajes dentro;
         MostrarAviso(u"dentro"_qs);
         EXPECT_EQ(dentro.textos, QStringList{u"dentro"_qs});
     }

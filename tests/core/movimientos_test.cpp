@@ -11,7 +11,7 @@
 
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
-#include "platform/db/journal.h"
+#include "platform/db/writegroup.h"
 
 #include <gtest/gtest.h>
 

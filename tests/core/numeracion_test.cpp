@@ -2,7 +2,7 @@
 #include "core/numeracion.h"
 #include "core/reloj.h"
 #include "aplicacion_prueba.h"
-#include "mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 #include "raiz_prueba.h"
 
 #include "platform/db/table.h"
@@ -73,7 +73,7 @@ TEST(SiguienteCodigo, AnExhaustedSeriesIsReportedNeverAnEmptyKey)
     FiltrarSerie(ingresos.tabla, QStringLiteral("Y"));
     EXPECT_EQ(SiguienteCodigo(ingresos.tabla, true), QStringLiteral("Y  9999999"));
     FiltrarSerie(ingresos.tabla, QStringLiteral("Z"));
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     try {
         SiguienteCodigo(ingresos.tabla, true);
         ADD_FAILURE() << "an exhausted series must not give a key";

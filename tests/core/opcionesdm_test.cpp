@@ -75,7 +75,7 @@ TEST_F(OpcionesPuesto, AFreshIniGivesTheDefaults)
     for (bool usar : o.UsarCajon)
         EXPECT_FALSE(usar);
     EXPECT_EQ(o.ComandoCajon, QByteArray("\x1Bp\x00<\xF0", 5));
-    EXPECT_TRUE(mensajes.Textos.isEmpty());
+    EXPECT_TRUE(mensajes.textos.isEmpty());
 
     const QStringList lineas = Escribir(o);
     for (const QString &esperada :
@@ -145,7 +145,7 @@ TEST_F(OpcionesPuesto, ValuesRoundTrip)
     EXPECT_EQ(o.Visor.Formato, "2 x 40") << "cut to 6 characters";
     EXPECT_TRUE(o.UsarCajon[tdMostrador]);
     EXPECT_EQ(o.PuertoCajon, "Ticketera Épsilon");
-    EXPECT_TRUE(mensajes.Textos.isEmpty());
+    EXPECT_TRUE(mensajes.textos.isEmpty());
 
     QFile::remove(Ruta());
     const QStringList lineas = Escribir(o);
@@ -199,9 +199,9 @@ TEST_F(OpcionesPuesto, ShortTaxValuesAndLongNames)
 TEST_F(OpcionesPuesto, MalformedDrawerCommandIsReportedAndKeptAsTyped)
 {
     TOpcionesDM o = Leer("[Cajón portamonedas]\nComando=27+\n");
-    ASSERT_EQ(mensajes.Textos.size(), 1);
-    EXPECT_TRUE(mensajes.Textos[0].startsWith("Comando sin terminar."))
-        << mensajes.Textos[0].toStdString();
+    ASSERT_EQ(mensajes.textos.size(), 1);
+    EXPECT_TRUE(mensajes.textos[0].startsWith("Comando sin terminar."))
+        << mensajes.textos[0].toStdString();
     EXPECT_TRUE(o.ComandoCajon.isEmpty());
     EXPECT_TRUE(Escribir(o).contains("Comando=\"27+\""))
         << "the typo reaches the file again, not an empty command";

@@ -6,9 +6,9 @@
 #include "core/reparacion.h"
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
-#include "platform/db/file.h"
+#include "platform/db/exclusiveuse.h"
+#include "platform/db/faults.h"
 #include "platform/db/table.h"
-#include "platform/db/tablefile.h"
 
 #include <QDirIterator>
 #include <QMap>
@@ -48,7 +48,7 @@ QMap<QString, QByteArray> Contenido(const QString &carpeta)
     return out;
 }
 
-class ReparacionTest : public ::testing::Test {
+class RegenerarMDX : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -112,7 +112,7 @@ protected:
     QString carpeta;
 };
 
-TEST_F(ReparacionTest, RebuildsFromTheTemplateDroppingEmptyRecords)
+TEST_F(RegenerarMDX, RebuildsFromTheTemplateDroppingEmptyRecords)
 {
     Plantilla(QStringLiteral("CLIENTE"));
     TablaDanada(QStringLiteral("CLIENTE"));
@@ -132,9 +132,9 @@ TEST_F(ReparacionTest, RebuildsFromTheTemplateDroppingEmptyRecords)
         EXPECT_TRUE(EsErrorIndice(e.code()));
     }
     pruebas::CapturaMensajes mensajes;
-    EXPECT_TRUE(RegenerarMDX(&t, QString(), QString()));
+    EXPECT_TRUE(::RegenerarMDX(&t, QString(), QString()));
     EXPECT_EQ(
-        mensajes.Textos,
+        mensajes.textos,
         (QStringList{
             QStringLiteral(
                 "El fichero de datos \"CLIENTE.DBF\" tiene el fichero índice MDX corrupto.\r\r"
@@ -145,14 +145,14 @@ TEST_F(ReparacionTest, RebuildsFromTheTemplateDroppingEmptyRecords)
               (QStringList{"CLIENTE.DBF", "CLIENTE.MDX"}));
 }
 
-TEST_F(ReparacionTest, PerActivityTableKeepsItsNameInTheIndex)
+TEST_F(RegenerarMDX, PerActivityTableKeepsItsNameInTheIndex)
 {
     Plantilla(QStringLiteral("CONTENI"));
     TablaDanada(QStringLiteral("CONTENI2"));
     // The work folder of an earlier repair still there: the next number is used, the old one kept.
     pruebas::EscribirFichero(QDir(carpeta).filePath(QStringLiteral("_Borrame001/resto")), "x");
     pruebas::CapturaMensajes mensajes;
-    EXPECT_TRUE(RegenerarMDX(nullptr, QStringLiteral("conteni2.dbf"), carpeta));
+    EXPECT_TRUE(::RegenerarMDX(nullptr, QStringLiteral("conteni2.dbf"), carpeta));
     EXPECT_EQ(QDir(carpeta).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList{"_Borrame001"});
     EXPECT_EQ(pruebas::LeerFichero(QDir(carpeta).filePath(QStringLiteral("_Borrame001/resto"))),
@@ -163,16 +163,16 @@ TEST_F(ReparacionTest, PerActivityTableKeepsItsNameInTheIndex)
     EXPECT_EQ(Codigos(QStringLiteral("CONTENI2")), (QStringList{"B", "A", "C"}));
 }
 
-TEST_F(ReparacionTest, FailuresReportOnceAndLeaveTheTableAsItWas)
+TEST_F(RegenerarMDX, FailuresReportOnceAndLeaveTheTableAsItWas)
 {
     TablaDanada(QStringLiteral("CLIENTE"));
     const auto antes = Contenido(carpeta);
     {
         // No template.
         pruebas::CapturaMensajes mensajes;
-        EXPECT_FALSE(RegenerarMDX(nullptr, QStringLiteral("CLIENTE"), carpeta));
-        ASSERT_EQ(mensajes.Textos.size(), 2);
-        EXPECT_EQ(mensajes.Textos[1],
+        EXPECT_FALSE(::RegenerarMDX(nullptr, QStringLiteral("CLIENTE"), carpeta));
+        ASSERT_EQ(mensajes.textos.size(), 2);
+        EXPECT_EQ(mensajes.textos[1],
                   QStringLiteral("Imposible regenerar fichero índice MDX de \"CLIENTE.DBF\".\r\r"
                                  "Error al copiar fichero (CopyFile)."));
         EXPECT_EQ(Contenido(carpeta), antes);
@@ -184,7 +184,7 @@ TEST_F(ReparacionTest, FailuresReportOnceAndLeaveTheTableAsItWas)
         const QString ruta = QDir(carpeta).filePath(QStringLiteral("CLIENTE.DBF"));
         for (bool otroProceso : {false, true}) {
             SCOPED_TRACE(otroProceso);
-            std::shared_ptr<db::TableFile> retenida;
+            std::unique_ptr<db::ExclusiveUse> retenida;
             int aviso[2], fin[2];
             ASSERT_EQ(pipe(aviso), 0);
             ASSERT_EQ(pipe(fin), 0);
@@ -195,9 +195,9 @@ TEST_F(ReparacionTest, FailuresReportOnceAndLeaveTheTableAsItWas)
                 if (hijo == 0) {
                     ::close(fin[1]);
                     char c = 'x';
-                    std::shared_ptr<db::TableFile> suya;
+                    std::unique_ptr<db::ExclusiveUse> suya;
                     try {
-                        suya = db::TableFile::open(ruta);
+                        suya = std::make_unique<db::ExclusiveUse>(ruta);
                         c = 'o';
                     } catch (...) {
                     }
@@ -211,14 +211,14 @@ TEST_F(ReparacionTest, FailuresReportOnceAndLeaveTheTableAsItWas)
                 ASSERT_EQ(::read(aviso[0], &c, 1), 1);
                 ASSERT_EQ(c, 'o');
             } else {
-                retenida = db::TableFile::open(ruta);
+                retenida = std::make_unique<db::ExclusiveUse>(ruta);
             }
             pruebas::CapturaMensajes mensajes;
-            EXPECT_FALSE(RegenerarMDX(nullptr, QStringLiteral("CLIENTE"), carpeta));
-            ASSERT_EQ(mensajes.Textos.size(), 2);
-            EXPECT_TRUE(mensajes.Textos[1].startsWith(QStringLiteral(
+            EXPECT_FALSE(::RegenerarMDX(nullptr, QStringLiteral("CLIENTE"), carpeta));
+            ASSERT_EQ(mensajes.textos.size(), 2);
+            EXPECT_TRUE(mensajes.textos[1].startsWith(QStringLiteral(
                 "Imposible regenerar fichero índice MDX de \"CLIENTE.DBF\".\r\rError 2803: ")))
-                << mensajes.Textos[1].toStdString();
+                << mensajes.textos[1].toStdString();
             EXPECT_EQ(Contenido(carpeta), antes);
             for (int fd : {aviso[0], aviso[1], fin[0], fin[1]})
                 if (fd >= 0)
@@ -234,14 +234,14 @@ TEST_F(ReparacionTest, FailuresReportOnceAndLeaveTheTableAsItWas)
         pruebas::CapturaMensajes mensajes;
         {
             db::WriteFault fallo(bien);
-            hecho = RegenerarMDX(nullptr, QStringLiteral("CLIENTE"), carpeta);
+            hecho = ::RegenerarMDX(nullptr, QStringLiteral("CLIENTE"), carpeta);
         }
         if (!hecho) {
-            EXPECT_TRUE(mensajes.Textos.last().contains(QStringLiteral("Error 2402: ")))
-                << mensajes.Textos.last().toStdString();
+            EXPECT_TRUE(mensajes.textos.last().contains(QStringLiteral("Error 2402: ")))
+                << mensajes.textos.last().toStdString();
             // The table's next opener clears the swap mark that a regeneration failing after
             // setting it could not: then not a byte has changed.
-            db::TableFile::open(QDir(carpeta).filePath(QStringLiteral("CLIENTE.DBF")));
+            db::ExclusiveUse(QDir(carpeta).filePath(QStringLiteral("CLIENTE.DBF")));
             EXPECT_EQ(Contenido(carpeta), antes);
         }
     }
@@ -302,7 +302,7 @@ TEST(OrdenarTabla, SortsIntoTheNextFreeWorkFileOfDirLocal)
 
     pruebas::CapturaMensajes mensajes;
     EXPECT_FALSE(OrdenarTabla(t, {9}, nombre));
-    EXPECT_EQ(mensajes.Textos,
+    EXPECT_EQ(mensajes.textos,
               QStringList{QStringLiteral(
                   "Ha sido imposible ordenar el archivo por los campos solicitados.")});
     DirLocal.clear();

@@ -45,9 +45,9 @@ TEST_F(SeriesDocumentos, EnviarSerieStoresThreeCharactersAndTellsEveryWindowBefo
               QStringLiteral("PRESUPU") + DigitoActividad + u".DBF"_qs);
 }
 
-class LlenarSeriesTest : public SeriesDocumentos {
+class LlenarSeries : public SeriesDocumentos {
 protected:
-    LlenarSeriesTest()
+    LlenarSeries()
     {
         AplicacionDeWidgets();
         RaizDePrueba::FijarActividad(1);
@@ -78,15 +78,15 @@ protected:
     RaizDePrueba raiz;
 };
 
-TEST_F(LlenarSeriesTest, AnEmptyTableGivesTheGeneralSeriesAlone)
+TEST_F(LlenarSeries, AnEmptyTableGivesTheGeneralSeriesAlone)
 {
     QComboBox combo;
-    LlenarSeries(&combo, tsIngresos);
+    ::LlenarSeries(&combo, tsIngresos);
     EXPECT_EQ(Elementos(combo), QStringList{u"   "_qs});
     EXPECT_EQ(combo.currentText(), u"   "_qs);
 }
 
-TEST_F(LlenarSeriesTest, TheTableGivesItsDistinctSeriesInOrderAndTheCurrentOneIsSelected)
+TEST_F(LlenarSeries, TheTableGivesItsDistinctSeriesInOrderAndTheCurrentOneIsSelected)
 {
     Documentos({u"B  0000002"_qs, u"   2400001"_qs, u"A  2400001"_qs, u"B  0000001"_qs,
                 u"   2400002"_qs, u"A 12400001"_qs, u"Z9Z0000001"_qs, u"ZZZ0000001"_qs,
@@ -96,7 +96,7 @@ TEST_F(LlenarSeriesTest, TheTableGivesItsDistinctSeriesInOrderAndTheCurrentOneIs
     SerieActual[0] = u"B  "_qs;
     QSignalSpy cambios(&combo, &QComboBox::currentTextChanged);
     QSignalSpy indices(&combo, &QComboBox::currentIndexChanged);
-    LlenarSeries(&combo, tsIngresos);
+    ::LlenarSeries(&combo, tsIngresos);
     EXPECT_EQ(Elementos(combo),
               (QStringList{u"   "_qs, u"A  "_qs, u"A 1"_qs, u"B  "_qs, u"Z9Z"_qs, u"ZZZ"_qs}));
     EXPECT_EQ(combo.currentText(), u"B  "_qs);
@@ -104,29 +104,29 @@ TEST_F(LlenarSeriesTest, TheTableGivesItsDistinctSeriesInOrderAndTheCurrentOneIs
     EXPECT_EQ(indices.size(), 1);
 
     // The same text again: no change signal.
-    LlenarSeries(&combo, tsIngresos);
+    ::LlenarSeries(&combo, tsIngresos);
     EXPECT_EQ(cambios.size(), 1);
 
     // A current series the table does not hold selects the first item.
     SerieActual[0] = u"Q  "_qs;
-    LlenarSeries(&combo, tsIngresos);
+    ::LlenarSeries(&combo, tsIngresos);
     EXPECT_EQ(combo.currentText(), u"   "_qs);
     EXPECT_EQ(cambios.size(), 2);
 }
 
-TEST_F(LlenarSeriesTest, WithoutGeneralSeriesThereIsNoBlankItem)
+TEST_F(LlenarSeries, WithoutGeneralSeriesThereIsNoBlankItem)
 {
     Documentos({u"F  0000001"_qs, u"R  0000001"_qs});
     QComboBox combo;
-    LlenarSeries(&combo, tsIngresos);
+    ::LlenarSeries(&combo, tsIngresos);
     EXPECT_EQ(Elementos(combo), (QStringList{u"F  "_qs, u"R  "_qs}));
 }
 
-TEST_F(LlenarSeriesTest, AMissingTableFailsAndTheComboKeepsItsItems)
+TEST_F(LlenarSeries, AMissingTableFailsAndTheComboKeepsItsItems)
 {
     QComboBox combo;
     combo.addItems({u"A  "_qs});
-    EXPECT_ANY_THROW(LlenarSeries(&combo, tsPedidos));
+    EXPECT_ANY_THROW(::LlenarSeries(&combo, tsPedidos));
     EXPECT_EQ(Elementos(combo), QStringList{u"A  "_qs});
 }
 

@@ -6,7 +6,7 @@
 #include "aplicacion_prueba.h"
 #include "core/estado.h"
 #include "core/iniprograma.h"
-#include "mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 #include "tests/comun/aplicacion_widgets.h"
 
 #include <QButtonGroup>
@@ -245,7 +245,7 @@ TEST(NumeroVentana, ComparesTheCaptionPrefixExactly)
 
 TEST(AbrirVentanaPorNumero, OpensThroughTheRegisteredOpenerOrSaysItCouldNot)
 {
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     QList<int> abiertas;
     FijarAbridorVentanas([&](int n) {
         abiertas << n;
@@ -324,7 +324,7 @@ TEST(AbrirURL, OpensOnlyWebAndMailAddressesAsDataForTheDesktop)
 {
     AplicacionDeWidgets();
     Escritorio escritorio;
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     ProgramaNavegador = QStringLiteral("navegador.desktop");
     const struct {
         const char *direccion;

@@ -10,6 +10,7 @@
 #include "core/textos.h"
 
 #include "platform/db/table.h"
+#include "tests/comun/captura_mensajes.h"
 
 #include <QDate>
 #include <QString>
@@ -160,23 +161,17 @@ inline QStringList FilasQueNoSuman()
     return malas;
 }
 
-// Answers every question with "&Sí" or "&No" as told, and keeps the boxes.
-class CapturaPreguntas {
+// Answers every question with "&Sí" or "&No" as told and every other box with "Aceptar", and
+// keeps the boxes.
+class CapturaPreguntas : public pruebas::CapturaMensajes {
 public:
     explicit CapturaPreguntas(bool si) : CapturaPreguntas([si] { return si; }) {}
     explicit CapturaPreguntas(std::function<bool()> si)
-            : guarda_([this, si](const PeticionMensaje &p) {
-                  peticiones.append(p);
-                  textos.append(p.texto);
+            : pruebas::CapturaMensajes([si](const PeticionMensaje &p) {
                   return p.tipo == mtConfirmation ? (si() ? mrYes : mrNo) : mrOk;
               })
     {
     }
-    QList<PeticionMensaje> peticiones;
-    QStringList textos;
-
-private:
-    ManejadorMensajesTemporal guarda_;
 };
 
 } // namespace stock

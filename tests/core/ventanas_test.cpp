@@ -7,7 +7,7 @@
 #include "core/estado.h"
 #include "core/ficheros.h"
 
-#include "mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 #include "raiz_prueba.h"
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/qt_printers.h"
@@ -121,7 +121,7 @@ TEST_F(Ventanas, ADialogShownAfterAnActivityChangeWorksOnTheNewActivity)
     dialogo.hide();
 
     // A failure is shown, and the dialog still opens.
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     RaizDePrueba::FijarActividad(2);
     dialogo.show();
     EXPECT_EQ(mensajes.textos.size(), 1);

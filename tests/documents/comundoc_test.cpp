@@ -4,7 +4,7 @@
 #include "documents/comundoc.h"
 
 #include "core/reloj.h"
-#include "tests/core/mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 
 #include <QRandomGenerator>
 
@@ -43,7 +43,7 @@ TDatosPlazos Datos(const char *formaPago, double total, TMoneda moneda = moEuros
 TFilasPlazos Calcular(const TDatosPlazos &d, TFilasPlazos filas = {}, bool pagados = false,
                       int *llamadas = nullptr)
 {
-    CalcularPlazos(d, pagados, filas, [&] {
+    ::CalcularPlazos(d, pagados, filas, [&] {
         if (llamadas)
             ++*llamadas;
         OrdenarPlazos(filas);
@@ -68,12 +68,10 @@ QStringList Fechas(const TFilasPlazos &filas)
     return t;
 }
 
-class PlazosTest : public ::testing::Test {
+class CalcularPlazos : public ::testing::Test {
 protected:
     RelojFijo reloj_{QDateTime(QDate(2025, 3, 12), QTime(9, 0))};
 };
-
-} // namespace
 
 TEST(LeerTerminosPago, ReadsDaysOrMonths)
 {
@@ -125,7 +123,7 @@ TEST(LeerTerminosPago, ReadsDaysOrMonths)
     }
 }
 
-TEST_F(PlazosTest, ThirtySixtyNinetyDaysOnOneHundred)
+TEST_F(CalcularPlazos, ThirtySixtyNinetyDaysOnOneHundred)
 {
     const TFilasPlazos filas = Calcular(Datos("30/60/90 días", 100));
     EXPECT_EQ(filas, (TFilasPlazos{
@@ -137,7 +135,7 @@ TEST_F(PlazosTest, ThirtySixtyNinetyDaysOnOneHundred)
     EXPECT_EQ(AdeudadoDeFilas(filas, moEuros), 100);
 }
 
-TEST_F(PlazosTest, SchedulesToTheCent)
+TEST_F(CalcularPlazos, SchedulesToTheCent)
 {
     struct Caso {
         const char *porque;
@@ -209,9 +207,9 @@ TEST_F(PlazosTest, SchedulesToTheCent)
     }
 }
 
-TEST_F(PlazosTest, TermErrorsAreShownAndStillGiveASchedule)
+TEST_F(CalcularPlazos, TermErrorsAreShownAndStillGiveASchedule)
 {
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     TFilasPlazos filas = Calcular(Datos("30 meses", 250));
     EXPECT_EQ(mensajes.textos,
               QStringList{QStringLiteral("El número máximo de plazos o meses es 25.")});
@@ -227,9 +225,9 @@ TEST_F(PlazosTest, TermErrorsAreShownAndStillGiveASchedule)
     EXPECT_EQ(Importes(filas), (QStringList{"-250,00", "250,00"}));
 }
 
-TEST_F(PlazosTest, PaidRowsSurviveWithAWarningAndTheRestIsRebuiltAroundThem)
+TEST_F(CalcularPlazos, PaidRowsSurviveWithAWarningAndTheRestIsRebuiltAroundThem)
 {
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     const TFilasPlazos antes = {
         F("1", "10/03/2025", "Importe fra. A/2500007", "-100,00"),
         F("X", "15/03/2025", "Pagado en mano", "40,00"),
@@ -257,7 +255,7 @@ TEST_F(PlazosTest, PaidRowsSurviveWithAWarningAndTheRestIsRebuiltAroundThem)
     EXPECT_TRUE(mensajes.textos.isEmpty());
 }
 
-TEST_F(PlazosTest, CreatedPaidConceptTextsAndPurchaseWords)
+TEST_F(CalcularPlazos, CreatedPaidConceptTextsAndPurchaseWords)
 {
     TDatosPlazos d = Datos("30/60", 10);
     d.FormatoPlazo = QStringLiteral("Vencimiento %1 del documento %2 y más texto");
@@ -329,7 +327,7 @@ TEST(AdeudadoDeFilas, TotalLessWhatIsMarkedPaid)
 
 TEST(AvisoLineaImporte, SaysTheDocumentsRowCannotChange)
 {
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     AvisoLineaImporte();
     ASSERT_EQ(mensajes.peticiones.size(), 1);
     EXPECT_EQ(mensajes.peticiones[0].tipo, mtError);
@@ -369,7 +367,7 @@ TEST(ConvertirColumnaMoneda, ConvertsPricesUnroundedAndPaidInstalmentsRounded)
 
 // ---- Random schedules against a plain computation in integer cents ----
 
-TEST_F(PlazosTest, RandomSchedulesAddUpToTheOwedAmountInCents)
+TEST_F(CalcularPlazos, RandomSchedulesAddUpToTheOwedAmountInCents)
 {
     QRandomGenerator azar(30);
     for (int n = 0; n < 3000; ++n) {
@@ -392,7 +390,7 @@ TEST_F(PlazosTest, RandomSchedulesAddUpToTheOwedAmountInCents)
         }
         TDatosPlazos d = Datos("", double(total) / escala, m);
         d.FormaPago = terminos;
-        CapturaMensajes mensajes;
+        pruebas::CapturaMensajes mensajes;
         const TFilasPlazos filas = Calcular(d, previas);
 
         // The plain computation: each instalment is the remainder over the instalments left,
@@ -423,3 +421,5 @@ TEST_F(PlazosTest, RandomSchedulesAddUpToTheOwedAmountInCents)
         EXPECT_EQ(AdeudadoDeFilas(filas, m), double(total - pagado) / escala);
     }
 }
+
+} // namespace

@@ -5,7 +5,7 @@
 
 #include "core/estado.h"
 #include "core/reloj.h"
-#include "tests/core/mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 
 #include <QMap>
 
@@ -62,9 +62,9 @@ public:
     bool euros = false;
 };
 
-class TPlazosDocumentoTest : public ::testing::Test {
+class TPlazosDocumento : public ::testing::Test {
 protected:
-    TPlazosDocumentoTest() : borrarPlazos_(BorrarPlazos), formatos_(FormatosPlazos)
+    TPlazosDocumento() : borrarPlazos_(BorrarPlazos), formatos_(FormatosPlazos)
     {
         BorrarPlazos = true;
         FormatosPlazos = {};
@@ -73,7 +73,7 @@ protected:
         plazos_.Fecha = QStringLiteral("10/03/2025");
         plazos_.Iniciar(false, 1, true);
     }
-    ~TPlazosDocumentoTest() override
+    ~TPlazosDocumento() override
     {
         BorrarPlazos = borrarPlazos_;
         FormatosPlazos = formatos_;
@@ -83,16 +83,14 @@ protected:
     bool borrarPlazos_;
     std::array<QString, 5> formatos_;
     AlmacenEnMemoria almacen_;
-    TPlazosDocumento plazos_{0, &almacen_};
+    ::TPlazosDocumento plazos_{0, &almacen_};
 };
 
 const QString kPregunta = QStringLiteral("Ahora el total adeudado es cero.\r\rEl documento quedará "
                                          "marcado como pagado y los asientos que reflejan los "
                                          "pagos se borrarán.");
 
-} // namespace
-
-TEST_F(TPlazosDocumentoTest, ANewTotalRebuildsTheScheduleOnlyWhenItChanged)
+TEST_F(TPlazosDocumento, ANewTotalRebuildsTheScheduleOnlyWhenItChanged)
 {
     EXPECT_TRUE(plazos_.NuevoTotal(100));
     EXPECT_EQ(Importes(plazos_.Filas()), (QStringList{"-100,00", "33,33", "33,34", "33,33"}));
@@ -114,7 +112,7 @@ TEST_F(TPlazosDocumentoTest, ANewTotalRebuildsTheScheduleOnlyWhenItChanged)
     EXPECT_TRUE(plazos_.NuevoTotal(90));
 }
 
-TEST_F(TPlazosDocumentoTest, HiddenEditorOrDisabledGridOnlyRecomputeTheOwedAmount)
+TEST_F(TPlazosDocumento, HiddenEditorOrDisabledGridOnlyRecomputeTheOwedAmount)
 {
     plazos_.FormularioVisible = false;
     plazos_.NuevoTotal(100);
@@ -128,11 +126,11 @@ TEST_F(TPlazosDocumentoTest, HiddenEditorOrDisabledGridOnlyRecomputeTheOwedAmoun
     EXPECT_EQ(plazos_.Adeudado(), 0);
 }
 
-TEST_F(TPlazosDocumentoTest, TheDocumentsOwnRowCannotBeToggled)
+TEST_F(TPlazosDocumento, TheDocumentsOwnRowCannotBeToggled)
 {
     plazos_.NuevoTotal(100);
     const TFilasPlazos antes = plazos_.Filas();
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     plazos_.ConmutaPago(0);
     EXPECT_EQ(mensajes.textos,
               QStringList{QStringLiteral(
@@ -142,10 +140,10 @@ TEST_F(TPlazosDocumentoTest, TheDocumentsOwnRowCannotBeToggled)
     EXPECT_EQ(plazos_.Filas(), antes);
 }
 
-TEST_F(TPlazosDocumentoTest, TogglingPaidMarksLowersAndRaisesTheOwedAmount)
+TEST_F(TPlazosDocumento, TogglingPaidMarksLowersAndRaisesTheOwedAmount)
 {
     plazos_.NuevoTotal(100);
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     plazos_.ConmutaPago(2);
     EXPECT_EQ(Marcas(plazos_.Filas()), (QStringList{"1", "", "X", ""}));
     EXPECT_EQ(plazos_.Adeudado(), 66.66);
@@ -156,13 +154,13 @@ TEST_F(TPlazosDocumentoTest, TogglingPaidMarksLowersAndRaisesTheOwedAmount)
     EXPECT_TRUE(mensajes.textos.isEmpty());
 }
 
-TEST_F(TPlazosDocumentoTest, PayingTheLastInstalmentAsksFirstWhenPaidInstalmentsAreDeleted)
+TEST_F(TPlazosDocumento, PayingTheLastInstalmentAsksFirstWhenPaidInstalmentsAreDeleted)
 {
     plazos_.NuevoTotal(100);
     plazos_.ConmutaPago(1);
     plazos_.ConmutaPago(2);
     {
-        CapturaMensajes no(mrNo);
+        pruebas::CapturaMensajes no(mrNo);
         plazos_.ConmutaPago(3);
         EXPECT_EQ(no.textos, QStringList{kPregunta});
     }
@@ -171,7 +169,7 @@ TEST_F(TPlazosDocumentoTest, PayingTheLastInstalmentAsksFirstWhenPaidInstalments
     EXPECT_FALSE(plazos_.Pagado());
     EXPECT_TRUE(plazos_.Habilitado());
 
-    CapturaMensajes si(mrYes);
+    pruebas::CapturaMensajes si(mrYes);
     plazos_.ConmutaPago(3);
     EXPECT_EQ(si.textos, QStringList{kPregunta});
     EXPECT_TRUE(plazos_.Pagado());
@@ -184,11 +182,11 @@ TEST_F(TPlazosDocumentoTest, PayingTheLastInstalmentAsksFirstWhenPaidInstalments
     EXPECT_TRUE(almacen_.filas.value(QStringLiteral("F   2500007")).isEmpty());
 }
 
-TEST_F(TPlazosDocumentoTest, WithoutDeletingPaidInstalmentsTheDocumentTurnsPaidAtOnceAndKeepsThem)
+TEST_F(TPlazosDocumento, WithoutDeletingPaidInstalmentsTheDocumentTurnsPaidAtOnceAndKeepsThem)
 {
     BorrarPlazos = false;
     plazos_.NuevoTotal(100);
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     plazos_.ConmutaPago(1);
     plazos_.ConmutaPago(2);
     plazos_.ConmutaPago(3);
@@ -199,12 +197,12 @@ TEST_F(TPlazosDocumentoTest, WithoutDeletingPaidInstalmentsTheDocumentTurnsPaidA
     EXPECT_EQ(plazos_.Adeudado(), 0);
 }
 
-TEST_F(TPlazosDocumentoTest, MarkingPaidTurnsPendingRowsCreatedPaidOrRebuildsThemWhenTheyDoNotAddUp)
+TEST_F(TPlazosDocumento, MarkingPaidTurnsPendingRowsCreatedPaidOrRebuildsThemWhenTheyDoNotAddUp)
 {
     BorrarPlazos = false;
     plazos_.NuevoTotal(100);
     plazos_.ConmutaPago(1);
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     plazos_.CambiarPagado(true);
     EXPECT_TRUE(mensajes.textos.isEmpty());
     EXPECT_EQ(Marcas(plazos_.Filas()), (QStringList{"1", "X", "A", "A"}));
@@ -225,7 +223,7 @@ TEST_F(TPlazosDocumentoTest, MarkingPaidTurnsPendingRowsCreatedPaidOrRebuildsThe
     EXPECT_TRUE(plazos_.Habilitado());
 }
 
-TEST_F(TPlazosDocumentoTest, UnmarkingPaidRegeneratesThePendingInstalments)
+TEST_F(TPlazosDocumento, UnmarkingPaidRegeneratesThePendingInstalments)
 {
     plazos_.NuevoTotal(100);
     plazos_.CambiarPagado(true);
@@ -245,7 +243,7 @@ TEST_F(TPlazosDocumentoTest, UnmarkingPaidRegeneratesThePendingInstalments)
     EXPECT_EQ(Marcas(plazos_.Filas()), (QStringList{"1", "", "", ""}));
 }
 
-TEST_F(TPlazosDocumentoTest, LoadingTakesStoredRowsAsTheyAreOrBuildsTheSchedule)
+TEST_F(TPlazosDocumento, LoadingTakesStoredRowsAsTheyAreOrBuildsTheSchedule)
 {
     almacen_.filas.insert(QStringLiteral("F   2500007"),
                           {F("", "10/05/2025", "b", "50,00"), F("1", "10/03/2025", "a", "-100,00"),
@@ -278,9 +276,9 @@ TEST_F(TPlazosDocumentoTest, LoadingTakesStoredRowsAsTheyAreOrBuildsTheSchedule)
     EXPECT_TRUE(almacen_.filas.isEmpty());
 }
 
-TEST_F(TPlazosDocumentoTest, SwitchingCurrencyConvertsPaidRowsAndRebuildsAroundThem)
+TEST_F(TPlazosDocumento, SwitchingCurrencyConvertsPaidRowsAndRebuildsAroundThem)
 {
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     plazos_.NuevoTotal(120.20);
     plazos_.ConmutaPago(1);
     ASSERT_EQ(plazos_.Filas()[1].Importe, QStringLiteral("40,07"));
@@ -292,10 +290,10 @@ TEST_F(TPlazosDocumentoTest, SwitchingCurrencyConvertsPaidRowsAndRebuildsAroundT
     EXPECT_EQ(plazos_.TextoAdeudado(), QStringLiteral("13.333 Ptas"));
 }
 
-TEST_F(TPlazosDocumentoTest, DateCellsAreNormalisedWhenLeft)
+TEST_F(TPlazosDocumento, DateCellsAreNormalisedWhenLeft)
 {
     plazos_.NuevoTotal(100);
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     plazos_.Filas()[3].Fecha = QStringLiteral("1/1");
     plazos_.SalirDeFecha(3);
     EXPECT_EQ(plazos_.Filas()[0].Fecha,
@@ -313,7 +311,7 @@ TEST_F(TPlazosDocumentoTest, DateCellsAreNormalisedWhenLeft)
     EXPECT_EQ(hoy, 2);
 }
 
-TEST_F(TPlazosDocumentoTest, InsertedRowsAreEmptyAndDatedToday)
+TEST_F(TPlazosDocumento, InsertedRowsAreEmptyAndDatedToday)
 {
     plazos_.NuevoTotal(100);
     plazos_.InsertarPlazo(2);
@@ -325,7 +323,7 @@ TEST_F(TPlazosDocumentoTest, InsertedRowsAreEmptyAndDatedToday)
     EXPECT_EQ(plazos_.Filas()[2], F("", "12/03/2025", "", ""));
 }
 
-TEST_F(TPlazosDocumentoTest, TitleClicksOpenThePickersExceptOnTheDocumentsRow)
+TEST_F(TPlazosDocumento, TitleClicksOpenThePickersExceptOnTheDocumentsRow)
 {
     QStringList abiertos;
     plazos_.Selectores.CalendarioEnCelda = [&](qsizetype f, int c) {
@@ -335,7 +333,7 @@ TEST_F(TPlazosDocumentoTest, TitleClicksOpenThePickersExceptOnTheDocumentsRow)
         abiertos << QStringLiteral("calculadora %1 %2").arg(f).arg(c);
     };
     plazos_.NuevoTotal(100);
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     plazos_.PulsarTitulo(1);
     plazos_.PulsarTitulo(3);
     EXPECT_EQ(mensajes.textos.size(), 2);
@@ -348,10 +346,10 @@ TEST_F(TPlazosDocumentoTest, TitleClicksOpenThePickersExceptOnTheDocumentsRow)
               (QStringList{QStringLiteral("calendario 2 1"), QStringLiteral("calculadora 2 3")}));
 }
 
-TEST_F(TPlazosDocumentoTest, PurchaseDocumentsUseTheirOwnWordsAndTexts)
+TEST_F(TPlazosDocumento, PurchaseDocumentsUseTheirOwnWordsAndTexts)
 {
     FormatosPlazos[4] = QStringLiteral("Pedido %2, plazo %1");
-    TPlazosDocumento pedido(5);
+    ::TPlazosDocumento pedido(5);
     pedido.FormaPago = QStringLiteral("30/60");
     pedido.Numero = QStringLiteral("   2500003");
     pedido.Fecha = QStringLiteral("10/03/2025");
@@ -362,7 +360,7 @@ TEST_F(TPlazosDocumentoTest, PurchaseDocumentsUseTheirOwnWordsAndTexts)
     EXPECT_EQ(pedido.Filas()[1].Concepto, QStringLiteral("Pedido 2500003, plazo 1"));
     EXPECT_THROW(pedido.GuardarPlazos(QString()), std::logic_error);
 
-    TPlazosDocumento gasto(4);
+    ::TPlazosDocumento gasto(4);
     gasto.FormaPago = QStringLiteral("Contado");
     gasto.Numero = QStringLiteral("   2500004");
     gasto.Fecha = QStringLiteral("10/03/2025");
@@ -371,3 +369,5 @@ TEST_F(TPlazosDocumentoTest, PurchaseDocumentsUseTheirOwnWordsAndTexts)
     EXPECT_EQ(Marcas(gasto.Filas()), (QStringList{"1", "A"}));
     EXPECT_EQ(gasto.Filas()[1].Concepto, QStringLiteral("Plazo nº 1 fra. 2500004"));
 }
+
+} // namespace

@@ -8,7 +8,7 @@
 #include "core/errores.h"
 #include "core/estado.h"
 #include "core/ficheros.h"
-#include "tests/core/mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 #include "tests/core/raiz_prueba.h"
 
 #include "platform/db/table.h"
@@ -50,22 +50,20 @@ QList<Grupo> Grupos(const TTotalesDocumento &t)
 }
 
 // The workstation's VAT table back to its defaults around each test.
-class TotalesTest : public ::testing::Test {
+class CalcularTotales : public ::testing::Test {
 protected:
-    TotalesTest() { RestablecerTiposIVA(); }
-    ~TotalesTest() override { RestablecerTiposIVA(); }
+    CalcularTotales() { RestablecerTiposIVA(); }
+    ~CalcularTotales() override { RestablecerTiposIVA(); }
 };
-
-} // namespace
 
 // ---- The examples ----
 
-TEST_F(TotalesTest, WorkedExampleOfAnInvoiceWithLineAndHeaderDiscounts)
+TEST_F(CalcularTotales, WorkedExampleOfAnInvoiceWithLineAndHeaderDiscounts)
 {
     TOpcionesTotales o;
     o.Descuento = 5;
     const TTotalesDocumento t =
-        CalcularTotales({L("3", "10,00", "10", "21"), L("1", "5,55", "0", "10")}, o);
+        ::CalcularTotales({L("3", "10,00", "10", "21"), L("1", "5,55", "0", "10")}, o);
     EXPECT_EQ(Grupos(t), (QList<Grupo>{{25.65, 21, 5.39, 0, 0}, {5.27, 10, 0.53, 0, 0}}));
     EXPECT_EQ(t.Total, 36.84);
     EXPECT_EQ(t.Bruto, 35.55);
@@ -74,7 +72,7 @@ TEST_F(TotalesTest, WorkedExampleOfAnInvoiceWithLineAndHeaderDiscounts)
     EXPECT_TRUE(t.Almacenable());
 }
 
-TEST_F(TotalesTest, CasesToTheCent)
+TEST_F(CalcularTotales, CasesToTheCent)
 {
     struct Caso {
         const char *porque;
@@ -217,7 +215,7 @@ TEST_F(TotalesTest, CasesToTheCent)
          0},
     };
     for (const Caso &c : casos) {
-        const TTotalesDocumento t = CalcularTotales(c.lineas, c.opciones);
+        const TTotalesDocumento t = ::CalcularTotales(c.lineas, c.opciones);
         EXPECT_EQ(Grupos(t), c.grupos) << c.porque;
         EXPECT_EQ(t.Retenido, c.retenido) << c.porque;
         EXPECT_EQ(t.Total, c.total) << c.porque;
@@ -225,7 +223,7 @@ TEST_F(TotalesTest, CasesToTheCent)
     }
 }
 
-TEST_F(TotalesTest, TicketsHaveNoSurchargeNorWithholdingAndMayAdjustVATToTheGross)
+TEST_F(CalcularTotales, TicketsHaveNoSurchargeNorWithholdingAndMayAdjustVATToTheGross)
 {
     TOpcionesTotales o;
     o.Tique = true;
@@ -235,28 +233,28 @@ TEST_F(TotalesTest, TicketsHaveNoSurchargeNorWithholdingAndMayAdjustVATToTheGros
     o.Retencion = 15;
     const QList<TLineaTotales> lineas = {L("1", "10,00", "0", "21")};
 
-    TTotalesDocumento t = CalcularTotales(lineas, o);
+    TTotalesDocumento t = ::CalcularTotales(lineas, o);
     EXPECT_EQ(Grupos(t), (QList<Grupo>{{8.26, 21, 1.73, 0, 0}}));
     EXPECT_EQ(t.Total, 9.99);
     EXPECT_EQ(t.Retenido, 0);
 
     o.AjustarTiques = true;
-    t = CalcularTotales(lineas, o);
+    t = ::CalcularTotales(lineas, o);
     EXPECT_EQ(Grupos(t), (QList<Grupo>{{8.26, 21, 1.74, 0, 0}}));
     EXPECT_EQ(t.Total, 10);
 
     // Outside tickets the option changes nothing.
     o.Tique = false;
     o.Recargo = o.Retiene = false;
-    EXPECT_EQ(CalcularTotales(lineas, o).Total, 9.99);
+    EXPECT_EQ(::CalcularTotales(lineas, o).Total, 9.99);
 }
 
 // ---- The totals block ----
 
-TEST_F(TotalesTest, LabelsOfGroupsNotInUseWithholdingAndTotal)
+TEST_F(CalcularTotales, LabelsOfGroupsNotInUseWithholdingAndTotal)
 {
     TOpcionesTotales o;
-    TEtiquetasTotales e = EtiquetasTotales(CalcularTotales({L("", "", "", "")}, o));
+    TEtiquetasTotales e = EtiquetasTotales(::CalcularTotales({L("", "", "", "")}, o));
     EXPECT_EQ(e.BI, (std::array<QString, 3>{"0", " ", " "}));
     EXPECT_EQ(e.RE, (std::array<QString, 3>{"0", " ", " "}));
     EXPECT_EQ(e.Total, QStringLiteral("0,00 Euros"));
@@ -264,7 +262,8 @@ TEST_F(TotalesTest, LabelsOfGroupsNotInUseWithholdingAndTotal)
 
     o.Recargo = o.Retiene = true;
     o.Retencion = 15;
-    e = EtiquetasTotales(CalcularTotales({L("1", "1234,5", "0", "21"), L("1", "10", "0", "7")}, o));
+    e = EtiquetasTotales(
+        ::CalcularTotales({L("1", "1234,5", "0", "21"), L("1", "10", "0", "7")}, o));
     EXPECT_EQ(e.BI, (std::array<QString, 3>{"1.234,50", "10,00", " "}));
     EXPECT_EQ(e.PI, (std::array<QString, 3>{"21", "7", " "}));
     EXPECT_EQ(e.IVA, (std::array<QString, 3>{"259,25", "0,70", " "}));
@@ -276,7 +275,7 @@ TEST_F(TotalesTest, LabelsOfGroupsNotInUseWithholdingAndTotal)
 
     o = TOpcionesTotales();
     o.Moneda = moPesetas;
-    e = EtiquetasTotales(CalcularTotales({L("1", "1000", "0", "21")}, o), true);
+    e = EtiquetasTotales(::CalcularTotales({L("1", "1000", "0", "21")}, o), true);
     EXPECT_EQ(e.BI, (std::array<QString, 3>{"1.000", "0", " "}));
     EXPECT_EQ(e.PR, (std::array<QString, 3>{"0", "0", " "}));
     EXPECT_EQ(e.Total, QStringLiteral("1.210"));
@@ -284,7 +283,7 @@ TEST_F(TotalesTest, LabelsOfGroupsNotInUseWithholdingAndTotal)
 
 // ---- Faults mended ----
 
-TEST_F(TotalesTest, AFourthVATRateIsShownAtEveryComputationAndStopsTheDocumentFromBeingStored)
+TEST_F(CalcularTotales, AFourthVATRateIsShownAtEveryComputationAndStopsTheDocumentFromBeingStored)
 {
     RaizDePrueba raiz;
     CrearTablaSiFalta(QStringLiteral("INGRESO1"), true, QString());
@@ -294,7 +293,7 @@ TEST_F(TotalesTest, AFourthVATRateIsShownAtEveryComputationAndStopsTheDocumentFr
     cabecera.open();
     cabecera.append();
 
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     TCalculoTotales calculo;
     const QList<TLineaTotales> lineas = {L("1", "100", "0", "21"), L("1", "100", "0", "10"),
                                          L("1", "100", "0", "4"), L("1", "100", "0", "0"),
@@ -332,32 +331,32 @@ TEST_F(TotalesTest, AFourthVATRateIsShownAtEveryComputationAndStopsTheDocumentFr
     for (const char *tipo : {"pedido", "albaran", "presupuesto", "venta"}) {
         TOpcionesTotales o;
         o.NombreTipo = QString::fromLatin1(tipo);
-        EXPECT_EQ(CalcularTotales(lineas, o).MensajeError(),
+        EXPECT_EQ(::CalcularTotales(lineas, o).MensajeError(),
                   QStringLiteral("Tres IVAS son el máximo por %1.").arg(QLatin1String(tipo)));
     }
 }
 
-TEST_F(TotalesTest, VATInclusiveDiscountAmountSubtractsOnlyTheVAT)
+TEST_F(CalcularTotales, VATInclusiveDiscountAmountSubtractsOnlyTheVAT)
 {
     TOpcionesTotales o;
     o.IVAIncluido = o.Recargo = true;
-    EXPECT_EQ(CalcularTotales({L("1", "12,10", "0", "21")}, o).ImporteDescuento, 0);
+    EXPECT_EQ(::CalcularTotales({L("1", "12,10", "0", "21")}, o).ImporteDescuento, 0);
     o.Descuento = 10;
-    const TTotalesDocumento t = CalcularTotales({L("1", "12,10", "0", "21")}, o);
+    const TTotalesDocumento t = ::CalcularTotales({L("1", "12,10", "0", "21")}, o);
     EXPECT_EQ(Grupos(t), (QList<Grupo>{{9, 21, 1.89, 5.2, 0.47}}));
     EXPECT_EQ(t.ImporteDescuento, 1.21); // a tenth of 12,10, the surcharge not taken off
 }
 
-TEST_F(TotalesTest, AnOldRateKeepsTheSurchargeStoredInTheDocument)
+TEST_F(CalcularTotales, AnOldRateKeepsTheSurchargeStoredInTheDocument)
 {
     TOpcionesTotales o;
     o.Recargo = true;
     const QList<TLineaTotales> lineas = {L("1", "100", "0", "16"), L("1", "100", "0", "21")};
-    EXPECT_EQ(Grupos(CalcularTotales(lineas, o)),
+    EXPECT_EQ(Grupos(::CalcularTotales(lineas, o)),
               (QList<Grupo>{{100, 16, 16, 0, 0}, {100, 21, 21, 5.2, 5.2}}));
 
     o.RecargosDocumento = {{16, 4}, {21, 4}}; // as stored when 16 % was still a rate
-    EXPECT_EQ(Grupos(CalcularTotales(lineas, o)),
+    EXPECT_EQ(Grupos(::CalcularTotales(lineas, o)),
               (QList<Grupo>{{100, 16, 16, 4, 4}, {100, 21, 21, 5.2, 5.2}}));
     EXPECT_EQ(RecargoDeIVA(16, o.RecargosDocumento), QStringLiteral("4"));
     EXPECT_EQ(RecargoDeIVA(16), QStringLiteral("0"));
@@ -382,7 +381,7 @@ TEST_F(TotalesTest, AnOldRateKeepsTheSurchargeStoredInTheDocument)
     EXPECT_EQ(pares[1].RE, 1);
 }
 
-TEST_F(TotalesTest, AWithholdingPercentFromAnAmountOnZeroBasesIsZero)
+TEST_F(CalcularTotales, AWithholdingPercentFromAnAmountOnZeroBasesIsZero)
 {
     struct Caso {
         double retenido, bases, esperado;
@@ -415,7 +414,7 @@ TEST_F(TotalesTest, AWithholdingPercentFromAnAmountOnZeroBasesIsZero)
 
 // ---- Storing ----
 
-TEST_F(TotalesTest, StoredFiguresGiveReadersTheSameTotal)
+TEST_F(CalcularTotales, StoredFiguresGiveReadersTheSameTotal)
 {
     RaizDePrueba raiz;
     for (const char *nombre : {"INGRESO1", "MOSTRAD1"})
@@ -473,8 +472,6 @@ TEST_F(TotalesTest, StoredFiguresGiveReadersTheSameTotal)
 }
 
 // ---- Random documents against a plain computation in integer cents ----
-
-namespace {
 
 using i128 = __int128;
 
@@ -693,9 +690,7 @@ double Importe(i128 unidades, bool euros)
     return euros ? double(qint64(unidades)) / 100 : double(qint64(unidades));
 }
 
-} // namespace
-
-TEST_F(TotalesTest, RandomDocumentsAgreeWithAPlainComputationInIntegerCents)
+TEST_F(CalcularTotales, RandomDocumentsAgreeWithAPlainComputationInIntegerCents)
 {
     QRandomGenerator azar(20250630);
     int comprobados = 0;
@@ -721,7 +716,7 @@ TEST_F(TotalesTest, RandomDocumentsAgreeWithAPlainComputationInIntegerCents)
         o.Tique = d.tique;
         o.AjustarTiques = d.ajustar;
 
-        const TTotalesDocumento t = CalcularTotales(lineas, o);
+        const TTotalesDocumento t = ::CalcularTotales(lineas, o);
         const ResultadoOraculo r = Oraculo(d);
         const std::string que = Describir(d);
         ASSERT_EQ(t.Grupos.size(), r.grupos.size()) << que;
@@ -765,18 +760,20 @@ TEST_F(TotalesTest, RandomDocumentsAgreeWithAPlainComputationInIntegerCents)
     EXPECT_GT(comprobados, 4000);
 }
 
-TEST_F(TotalesTest, FiguresBeyondReckoningFailWithAMessage)
+TEST_F(CalcularTotales, FiguresBeyondReckoningFailWithAMessage)
 {
     TOpcionesTotales o;
     try {
-        CalcularTotales({L("1000000000000000000000000000", "1", "0", "21")}, o);
+        ::CalcularTotales({L("1000000000000000000000000000", "1", "0", "21")}, o);
         FAIL() << "no failure";
     } catch (const EQuantoria &e) {
         EXPECT_EQ(e.mensaje(), TextoCifraExcesiva());
     }
     o.IVAIncluido = true;
-    EXPECT_THROW(CalcularTotales({L("1", "10", "0", "-100")}, o), EQuantoria);
+    EXPECT_THROW(::CalcularTotales({L("1", "10", "0", "-100")}, o), EQuantoria);
     // The largest figures the fields hold still compute.
     EXPECT_NO_THROW(
-        CalcularTotales({L("999999999999,999", "99999999999999,99999", "12,34", "21")}, o));
+        ::CalcularTotales({L("999999999999,999", "99999999999999,99999", "12,34", "21")}, o));
 }
+
+} // namespace

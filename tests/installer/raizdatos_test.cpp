@@ -3,8 +3,7 @@
 #include "core/version.h"
 #include "installer/plantillas.h"
 #include "installer/raizdatos.h"
-#include "platform/db/mdxfile.h"
-#include "platform/db/mdxstorage.h"
+#include "platform/db/maintenance.h"
 #include "platform/db/table.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +41,9 @@ protected:
     }
 
     // The tags stored in an index file, read back with the fields of its table.
-    static std::unique_ptr<db::MdxFile> AbrirIndice(const QString &ruta,
-                                                    const QList<db::FieldDef> &campos)
+    static db::IndexFileContents AbrirIndice(const QString &ruta, const QList<db::FieldDef> &campos)
     {
-        return db::MdxFile::open(db::openMdxFileStorage(ruta, false), campos);
+        return db::readIndexFile(ruta, campos);
     }
 
     // Copies a template pair into a company folder the way a missing table is made from it (as
@@ -125,10 +123,10 @@ TEST_F(RaizDatos, EveryTemplateIsAnEmptyTableWithTheDeclaredFieldsAndTags)
         }
         esperados << base + u"._DX"_qs;
         const auto indice = AbrirIndice(Ruta(base + u"._DX"_qs), p.estructura.fields);
-        CompararEtiquetas(indice->tagDefs(), p.estructura);
+        CompararEtiquetas(indice.tags, p.estructura);
         // A per-activity template's index names the table with a digit in its last place, which
         // the copy for each activity overwrites with its own.
-        EXPECT_EQ(indice->tableName(), nombre);
+        EXPECT_EQ(indice.tableName, nombre);
     }
 
     // The installation's version, for the workstations' update check.

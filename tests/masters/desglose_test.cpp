@@ -13,7 +13,7 @@
 #include "tests/qt_printers.h"
 
 #include "platform/db/error.h"
-#include "platform/db/journal.h"
+#include "platform/db/writegroup.h"
 
 #include <gtest/gtest.h>
 
@@ -84,25 +84,23 @@ public:
 
     TDM1 dm;
     TEdTable tabla;
-    TDesgloseArticulo desglose{tabla, dm};
+    ::TDesgloseArticulo desglose{tabla, dm};
 };
 
-class DesgloseTest : public ::testing::Test {
+class TDesgloseArticulo : public ::testing::Test {
 protected:
-    DesgloseTest()
+    TDesgloseArticulo()
     {
         LiberarTablaRed();
         stock::CrearTablas();
     }
-    ~DesgloseTest() override { LiberarTablaRed(); }
+    ~TDesgloseArticulo() override { LiberarTablaRed(); }
 
     RaizDePrueba raiz_;
     RelojFijo reloj_{QDateTime(QDate(2026, 5, 4), QTime(12, 0))};
 };
 
-} // namespace
-
-TEST_F(DesgloseTest, ANewArticleShowsTheGenericSizeColourOrBatchTicked)
+TEST_F(TDesgloseArticulo, ANewArticleShowsTheGenericSizeColourOrBatchTicked)
 {
     struct Caso {
         int modo;
@@ -125,7 +123,7 @@ TEST_F(DesgloseTest, ANewArticleShowsTheGenericSizeColourOrBatchTicked)
     }
 }
 
-TEST_F(DesgloseTest, AnArticleWithoutBreakDownKeepsItsStockWhenTicked)
+TEST_F(TDesgloseArticulo, AnArticleWithoutBreakDownKeepsItsStockWhenTicked)
 {
     stock::Articulo(QStringLiteral("CAMISA"), 7);
     stock::FilaTyC(QStringLiteral("CAMISA"), QString(11, u' '), 7, 2);
@@ -157,7 +155,7 @@ TEST_F(DesgloseTest, AnArticleWithoutBreakDownKeepsItsStockWhenTicked)
     }
 }
 
-TEST_F(DesgloseTest, AnArticleWithoutRowsLoadsAsItsPlainRowAndStoresIt)
+TEST_F(TDesgloseArticulo, AnArticleWithoutRowsLoadsAsItsPlainRowAndStoresIt)
 {
     stock::Articulo(QStringLiteral("CAMISA"), 7);
     stock::Articulo(QStringLiteral("LECHE"), 5);
@@ -177,7 +175,7 @@ TEST_F(DesgloseTest, AnArticleWithoutRowsLoadsAsItsPlainRowAndStoresIt)
     EXPECT_EQ(stock::FilasQueNoSuman(), QStringList());
 }
 
-TEST_F(DesgloseTest, SizesAndColoursSortByCodeAndTotalIntoStockAndMinimum)
+TEST_F(TDesgloseArticulo, SizesAndColoursSortByCodeAndTotalIntoStockAndMinimum)
 {
     stock::Articulo(QStringLiteral("CAMISA"), 0);
     Editor e(3);
@@ -208,7 +206,7 @@ TEST_F(DesgloseTest, SizesAndColoursSortByCodeAndTotalIntoStockAndMinimum)
               (QStringList{"|00000FF|Rojo|0FF0000|Azul", "||||", "L   |2|1|0|0", "M   |0|0|3|1"}));
 }
 
-TEST_F(DesgloseTest, AplicarTallasKeepsTheFiguresOfTheSizesThatStay)
+TEST_F(TDesgloseArticulo, AplicarTallasKeepsTheFiguresOfTheSizesThatStay)
 {
     stock::Articulo(QStringLiteral("CAMISA"), 9);
     stock::FilaTyC(QStringLiteral("CAMISA"), QStringLiteral("L   #######"), 4, 1);
@@ -237,7 +235,7 @@ TEST_F(DesgloseTest, AplicarTallasKeepsTheFiguresOfTheSizesThatStay)
               (QStringList{"0123456|(0123456)|0FF0000|Azul", "|||", "|||"}));
 }
 
-TEST_F(DesgloseTest, ACodeChangeMovesTheRowsAndUntickingLeavesOnePlainRow)
+TEST_F(TDesgloseArticulo, ACodeChangeMovesTheRowsAndUntickingLeavesOnePlainRow)
 {
     for (int modo : {1, 4}) {
         SCOPED_TRACE(modo);
@@ -277,7 +275,7 @@ TEST_F(DesgloseTest, ACodeChangeMovesTheRowsAndUntickingLeavesOnePlainRow)
     }
 }
 
-TEST_F(DesgloseTest, ExpiredBatchesWithoutStockGoOnYesButTheGreatestStays)
+TEST_F(TDesgloseArticulo, ExpiredBatchesWithoutStockGoOnYesButTheGreatestStays)
 {
     stock::Articulo(QStringLiteral("LECHE"), 4);
     stock::FilaTrz(QStringLiteral("LECHE"), QStringLiteral("AA-0001"), QDate(2026, 1, 1), 0);
@@ -309,7 +307,7 @@ TEST_F(DesgloseTest, ExpiredBatchesWithoutStockGoOnYesButTheGreatestStays)
               (QStringList{"AA-0002 01/02/2026=4", "AA-0003 01/12/2026=0"}));
 }
 
-TEST_F(DesgloseTest, BatchGridEditing)
+TEST_F(TDesgloseArticulo, BatchGridEditing)
 {
     stock::Articulo(QStringLiteral("LECHE"), 6);
     stock::FilaTrz(QStringLiteral("LECHE"), QStringLiteral("AA-0009"), QDate(2026, 9, 1), 4);
@@ -361,7 +359,7 @@ TEST_F(DesgloseTest, BatchGridEditing)
     e.tabla.cancel();
 }
 
-TEST_F(DesgloseTest, RowsTakeTheCodeTheArticleIsFinallyStoredWith)
+TEST_F(TDesgloseArticulo, RowsTakeTheCodeTheArticleIsFinallyStoredWith)
 {
     // The editor proposed P0002; another workstation stored it (with its rows) meanwhile.
     stock::Articulo(QStringLiteral("P0001"), 1);
@@ -381,7 +379,7 @@ TEST_F(DesgloseTest, RowsTakeTheCodeTheArticleIsFinallyStoredWith)
     EXPECT_EQ(stock::FilasQueNoSuman(), QStringList());
 }
 
-TEST_F(DesgloseTest, CodesSharingThirteenCharactersNeverTouchEachOthersBatches)
+TEST_F(TDesgloseArticulo, CodesSharingThirteenCharactersNeverTouchEachOthersBatches)
 {
     const QString a = QStringLiteral("ABCDEFGHIJKLM1"), b = QStringLiteral("ABCDEFGHIJKLM2");
     const QString marca =
@@ -410,7 +408,7 @@ TEST_F(DesgloseTest, CodesSharingThirteenCharactersNeverTouchEachOthersBatches)
     EXPECT_EQ(stock::FilasQueNoSuman(), QStringList());
 }
 
-TEST_F(DesgloseTest, ACancelledWaitForARowLeavesTheArticleAndItsRowsAsTheyWere)
+TEST_F(TDesgloseArticulo, ACancelledWaitForARowLeavesTheArticleAndItsRowsAsTheyWere)
 {
     stock::Articulo(QStringLiteral("CAMISA"), 9);
     stock::FilaTyC(QStringLiteral("CAMISA"), QStringLiteral("L   #######"), 4);
@@ -444,7 +442,7 @@ TEST_F(DesgloseTest, ACancelledWaitForARowLeavesTheArticleAndItsRowsAsTheyWere)
     EXPECT_FALSE(e.dm.TablaTyC.isOpen());
 }
 
-TEST_F(DesgloseTest, DeletingTheArticleDeletesItsRowsAndNoOtherArticles)
+TEST_F(TDesgloseArticulo, DeletingTheArticleDeletesItsRowsAndNoOtherArticles)
 {
     stock::Articulo(QStringLiteral("CAMISA"), 9);
     stock::FilaTyC(QStringLiteral("CAMISA"), QStringLiteral("L   #######"), 4);
@@ -468,7 +466,7 @@ TEST_F(DesgloseTest, DeletingTheArticleDeletesItsRowsAndNoOtherArticles)
     EXPECT_EQ(stock::FilasTyC(QStringLiteral("CAMISA2")), QStringList{"L   #######=1"});
 }
 
-TEST_F(DesgloseTest, ABreakDownCopiedFromOneArticleIsPastedIntoANewOne)
+TEST_F(TDesgloseArticulo, ABreakDownCopiedFromOneArticleIsPastedIntoANewOne)
 {
     for (int modo : {3, 4}) {
         SCOPED_TRACE(modo);
@@ -506,3 +504,5 @@ TEST_F(DesgloseTest, ABreakDownCopiedFromOneArticleIsPastedIntoANewOne)
         LiberarTablaRed();
     }
 }
+
+} // namespace

@@ -2,7 +2,7 @@
 
 #include "core/comandos.h"
 #include "core/mensajes.h"
-#include "tests/core/mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST(LeerComando, BytesComeBackFromTheirText)
         {Bytes({13, 10, 9, 12, 7, 8}), "13+10+9+12+7+8"},
         {QByteArray(), ""},
     };
-    CapturaMensajes buzon;
+    pruebas::CapturaMensajes buzon;
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.texto);
         const QString texto = CodificarComando(c.bytes);
@@ -57,7 +57,7 @@ TEST(LeerComando, ReadsValidTextsTheWriterNeverGives)
         {"'+'", QByteArray("+")}, {"' 27 '", QByteArray(" 27 ")}, // blanks are allowed inside quotes
         {"'ñ'", Bytes({0xF1})}, // quoted characters are Windows-1252 bytes
     };
-    CapturaMensajes buzon;
+    pruebas::CapturaMensajes buzon;
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.texto);
         QByteArray leidos;
@@ -69,7 +69,7 @@ TEST(LeerComando, ReadsValidTextsTheWriterNeverGives)
 
 TEST(LeerComando, CutsAtTheCallersMaximum)
 {
-    CapturaMensajes buzon;
+    pruebas::CapturaMensajes buzon;
     QByteArray leidos;
     // 25 bytes, of which a text format keeps 20.
     ASSERT_TRUE(LeerComando(QStringLiteral("'ABCDEFGHIJKLMNOPQRSTUVWXY'"), leidos, 20));
@@ -104,7 +104,7 @@ TEST(LeerComando, AMalformedTextGivesNoBytesAndSaysSo)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.texto);
-        CapturaMensajes buzon;
+        pruebas::CapturaMensajes buzon;
         const QString texto = QString::fromUtf8(c.texto);
         QByteArray leidos("basura");
         EXPECT_FALSE(LeerComando(texto, leidos, 255));

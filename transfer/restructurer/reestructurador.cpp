@@ -5,7 +5,6 @@
 #include "platform/db/maintenance.h"
 #include "platform/db/restructure.h"
 #include "platform/db/table.h"
-#include "platform/db/tablefile.h"
 
 #include <QList>
 
@@ -103,11 +102,10 @@ void LeerEstructura(db::Table &tabla, quint16 extraFields, quint16 extraIndexes)
     pendiente().reset();
     tabla.open();
     Pendiente p;
-    const db::DbfHeader &h = tabla.tableFile().header();
-    for (const db::FieldDescriptor &d : h.fields) {
+    for (const db::FieldDef &d : tabla.fieldDefs()) {
         Descriptor c;
         c.lleno = true;
-        c.nombre = QString::fromLatin1(d.name).toUpper();
+        c.nombre = d.name.toUpper();
         c.tipo = codigoDeTipo(d.type);
         c.ancho = d.width;
         c.decimales = d.decimals;

@@ -12,7 +12,7 @@ using db::Table;
 
 namespace {
 
-class CorruptTest : public DbTest {
+class DamagedTable : public DbTest {
 protected:
     QByteArray validTable()
     {
@@ -58,7 +58,7 @@ QByteArray with(QByteArray bytes, int at, std::initializer_list<unsigned char> v
     return bytes;
 }
 
-TEST_F(CorruptTest, DamagedHeadersAreReportedClearly)
+TEST_F(DamagedTable, DamagedHeadersAreReportedClearly)
 {
     const QByteArray good = validTable();
     ASSERT_NO_THROW(openAndScan(good));
@@ -112,7 +112,7 @@ TEST_F(CorruptTest, DamagedHeadersAreReportedClearly)
     }
 }
 
-TEST_F(CorruptTest, DamagedValuesAreReportedWhenRead)
+TEST_F(DamagedTable, DamagedValuesAreReportedWhenRead)
 {
     const QByteArray good = validTable();
     const int headerLength = quint8(good[8]) | quint8(good[9]) << 8;
@@ -160,7 +160,7 @@ TEST_F(CorruptTest, DamagedValuesAreReportedWhenRead)
     }
 }
 
-TEST_F(CorruptTest, RandomCorruptionNeverCrashes)
+TEST_F(DamagedTable, RandomCorruptionNeverCrashes)
 {
     const QByteArray good = validTable();
     std::mt19937 rng(20261213);

@@ -25,6 +25,7 @@
 #include "platform/db/error.h"
 #include "platform/db/file.h"
 #include "platform/db/journal.h"
+#include "platform/db/locking.h"
 #include "platform/db/table.h"
 
 #include <QRandomGenerator>
@@ -365,6 +366,9 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // A test that wants a refused write quickly shortens the wait for another process's lock.
+    if (const char *wait = std::getenv("DBWORKER_WRITE_WAIT_MS"))
+        db::locking::setWriteWaitMs(std::atoi(wait));
     try {
         return run(argc, argv);
     } catch (const db::EngineError &e) {

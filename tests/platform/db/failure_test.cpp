@@ -10,7 +10,7 @@ using db::WriteFault;
 
 namespace {
 
-class FailureTest : public DbTest {
+class FailedWrite : public DbTest {
 protected:
     // A fresh cursor's view of record 1's NOMBRE and the table's record count.
     std::pair<QString, quint32> onDisk()
@@ -24,7 +24,7 @@ protected:
     }
 };
 
-TEST_F(FailureTest, FailedPostKeepsTheEditAndTheOldRecord)
+TEST_F(FailedWrite, FailedPostKeepsTheEditAndTheOldRecord)
 {
     Table t;
     openNew(t, clientLayout());
@@ -42,7 +42,7 @@ TEST_F(FailureTest, FailedPostKeepsTheEditAndTheOldRecord)
     EXPECT_EQ(onDisk(), std::make_pair(QStringLiteral("después"), 1u));
 }
 
-TEST_F(FailureTest, FailedAppendAddsNothing)
+TEST_F(FailedWrite, FailedAppendAddsNothing)
 {
     Table t;
     openNew(t, clientLayout());
@@ -77,7 +77,7 @@ TEST_F(FailureTest, FailedAppendAddsNothing)
     EXPECT_EQ(bytes.back(), 0x1A);
 }
 
-TEST_F(FailureTest, FailedDeleteLeavesTheRecord)
+TEST_F(FailedWrite, FailedDeleteLeavesTheRecord)
 {
     Table t;
     openNew(t, clientLayout());
@@ -91,7 +91,7 @@ TEST_F(FailureTest, FailedDeleteLeavesTheRecord)
     EXPECT_NO_THROW(t.edit()); // the lock was released
 }
 
-TEST_F(FailureTest, FailedCreateLeavesNoFile)
+TEST_F(FailedWrite, FailedCreateLeavesNoFile)
 {
     for (int okBefore : {0, 1}) {
         WriteFault fault(okBefore);

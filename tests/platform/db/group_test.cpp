@@ -18,14 +18,13 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 using namespace dbtest;
 namespace ErrorCode = db::ErrorCode;
 using db::Table;
-using db::WriteGroup;
 
 namespace {
 
 const QStringList kTables = {QStringLiteral("CABECERA"), QStringLiteral("LINEAS"),
                              QStringLiteral("PLAZOS"), QStringLiteral("STOCK")};
 
-class GroupTest : public DbTest {
+class WriteGroup : public DbTest {
 protected:
     void SetUp() override
     {
@@ -119,10 +118,10 @@ protected:
     }
 };
 
-TEST_F(GroupTest, CommitKeepsEveryTableAndRollbackLeavesThemAsBefore)
+TEST_F(WriteGroup, CommitKeepsEveryTableAndRollbackLeavesThemAsBefore)
 {
     {
-        WriteGroup group(folder());
+        db::WriteGroup group(folder());
         writeDocument(QStringLiteral("D1"));
         group.commit();
     }
@@ -135,7 +134,7 @@ TEST_F(GroupTest, CommitKeepsEveryTableAndRollbackLeavesThemAsBefore)
     // changes a record that existed before the group.
     for (int way = 0; way < 3; ++way) {
         try {
-            WriteGroup group(folder());
+            db::WriteGroup group(folder());
             Table lin;
             open(lin, QStringLiteral("LINEAS"));
             lin.edit();
@@ -153,11 +152,11 @@ TEST_F(GroupTest, CommitKeepsEveryTableAndRollbackLeavesThemAsBefore)
         EXPECT_EQ(expectWholeDocuments(), QStringList{QStringLiteral("D1")});
     }
     // Only one group per folder at a time in a process.
-    WriteGroup group(folder());
-    EXPECT_ENGINE_ERROR(WriteGroup second(folder()), ErrorCode::InvalidParameter);
+    db::WriteGroup group(folder());
+    EXPECT_ENGINE_ERROR(db::WriteGroup second(folder()), ErrorCode::InvalidParameter);
 }
 
-TEST_F(GroupTest, WhatAnotherProcessMeetsWhileAGroupIsOpen)
+TEST_F(WriteGroup, WhatAnotherProcessMeetsWhileAGroupIsOpen)
 {
     Worker writer({QStringLiteral("holdgroup"), folder(), QStringLiteral("W1")});
     ASSERT_EQ(writer.line(), QStringLiteral("written"));
@@ -177,7 +176,7 @@ TEST_F(GroupTest, WhatAnotherProcessMeetsWhileAGroupIsOpen)
     EXPECT_EQ(expectWholeDocuments(), QStringList{QStringLiteral("W1")});
 }
 
-TEST_F(GroupTest, PostsShareOneJournalFileThatGoesWithTheLastTable)
+TEST_F(WriteGroup, PostsShareOneJournalFileThatGoesWithTheLastTable)
 {
     const auto journals = [&] {
         return QDir(folder()).entryList({QStringLiteral("QJ*")}, QDir::Files);
@@ -188,7 +187,7 @@ TEST_F(GroupTest, PostsShareOneJournalFileThatGoesWithTheLastTable)
         for (int i = 0; i < 20; ++i)
             writeDocument(QStringLiteral("C%1").arg(i)); // each post its own group
         {
-            WriteGroup group(folder());
+            db::WriteGroup group(folder());
             writeDocument(QStringLiteral("D1"));
             group.commit();
         }
@@ -203,12 +202,12 @@ TEST_F(GroupTest, PostsShareOneJournalFileThatGoesWithTheLastTable)
     EXPECT_EQ(expectWholeDocuments().size(), 21);
 }
 
-TEST_F(GroupTest, AGroupThatJoinedAndDiedIsRolledBackWhenTheFirstGroupEnds)
+TEST_F(WriteGroup, AGroupThatJoinedAndDiedIsRolledBackWhenTheFirstGroupEnds)
 {
     Table lin;
     open(lin, QStringLiteral("LINEAS"));
     {
-        WriteGroup group(folder()); // flags LINEAS first
+        db::WriteGroup group(folder()); // flags LINEAS first
         addClient(lin, QStringLiteral("M1"), QStringLiteral("propia"));
         Worker writer({QStringLiteral("holdgroup"), folder(), QStringLiteral("W1")});
         ASSERT_EQ(writer.line(), QStringLiteral("written")); // it joined LINEAS too
@@ -226,7 +225,7 @@ TEST_F(GroupTest, AGroupThatJoinedAndDiedIsRolledBackWhenTheFirstGroupEnds)
     EXPECT_EQ(lin.checkIndexes(), QStringList());
 }
 
-TEST_F(GroupTest, ARecordCutByAnotherProcessAfterTheCountWasReadIsMissingNotDamage)
+TEST_F(WriteGroup, ARecordCutByAnotherProcessAfterTheCountWasReadIsMissingNotDamage)
 {
     Table cab;
     open(cab, QStringLiteral("CABECERA"));
@@ -245,7 +244,7 @@ TEST_F(GroupTest, ARecordCutByAnotherProcessAfterTheCountWasReadIsMissingNotDama
 
 // A writer killed at each of its first file operations (the group flag, the journal file being
 // made and named, its first entries): the next opener leaves nothing of it in the folder.
-TEST_F(GroupTest, AWriterKilledWhileMakingItsJournalLeavesNothingForTheNextOpener)
+TEST_F(WriteGroup, AWriterKilledWhileMakingItsJournalLeavesNothingForTheNextOpener)
 {
     QStringList tables;
     for (const QString &name : kTables)
@@ -266,7 +265,7 @@ TEST_F(GroupTest, AWriterKilledWhileMakingItsJournalLeavesNothingForTheNextOpene
     }
 }
 
-TEST_F(GroupTest, WritersKilledInsideGroupsLeaveEveryGroupWholeOrAbsent)
+TEST_F(WriteGroup, WritersKilledInsideGroupsLeaveEveryGroupWholeOrAbsent)
 {
     // Kill points spread over the file operations of three documents (about 60 each), drawn
     // from a fixed seed; a second writer keeps writing the same tables meanwhile.
@@ -303,7 +302,7 @@ TEST_F(GroupTest, WritersKilledInsideGroupsLeaveEveryGroupWholeOrAbsent)
     EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("QJ*")}, QDir::Files).size() <= 1);
 }
 
-TEST_F(GroupTest, PowerCutsInsideGroupsLeaveEveryGroupWholeOrAbsent)
+TEST_F(WriteGroup, PowerCutsInsideGroupsLeaveEveryGroupWholeOrAbsent)
 {
     // The disk keeps a random part of what was not synced yet: only the order of writes and
     // syncs keeps the tables, their indexes and the committed groups whole.

@@ -145,7 +145,7 @@ Outcomes runBounded(const std::function<Outcomes()> &body, int seconds = 20)
     return result;
 }
 
-class IndexDamageTest : public DbTest {
+class DamagedIndex : public DbTest {
 protected:
     Fixture sound()
     {
@@ -258,7 +258,7 @@ protected:
 
 } // namespace
 
-TEST_F(IndexDamageTest, EveryWalkEndsWithTheIndexDamageCodeAndTheRepairGivesBackEveryRecord)
+TEST_F(DamagedIndex, EveryWalkEndsWithTheIndexDamageCodeAndTheRepairGivesBackEveryRecord)
 {
     const Fixture good = sound();
     MdxBytes m{good.mdx};
@@ -441,7 +441,7 @@ TEST_F(IndexDamageTest, EveryWalkEndsWithTheIndexDamageCodeAndTheRepairGivesBack
 
 // Random bytes of the index changed: whatever the damage, every walk ends, and every error is one
 // the suite's repair handles.
-TEST_F(IndexDamageTest, RandomDamageNeverHangsAndIsReportedAsIndexDamage)
+TEST_F(DamagedIndex, RandomDamageNeverHangsAndIsReportedAsIndexDamage)
 {
     const Fixture good = sound();
     QRandomGenerator rng(20261216);

@@ -98,9 +98,9 @@ QJsonObject readRecord(const Table &t)
     return o;
 }
 
-class InteropTest : public DbTest {};
+class OutsideReaders : public DbTest {};
 
-TEST_F(InteropTest, OurTablesReadTheSameInPythonReaders)
+TEST_F(OutsideReaders, OurTablesReadTheSameInPythonReaders)
 {
     {
         Table t;
@@ -138,7 +138,7 @@ TEST_F(InteropTest, OurTablesReadTheSameInPythonReaders)
     }
 }
 
-TEST_F(InteropTest, TablesWrittenByPythonReadTheSameInOurs)
+TEST_F(OutsideReaders, TablesWrittenByPythonReadTheSameInOurs)
 {
     const QJsonDocument written =
         runPython("write_with_python.py", path(QStringLiteral("ajeno.dbf")));
@@ -177,7 +177,7 @@ TEST_F(InteropTest, TablesWrittenByPythonReadTheSameInOurs)
 
 namespace {
 
-TEST_F(InteropTest, Cp850TablesDeclareTheirCodePageToOutsideReaders)
+TEST_F(OutsideReaders, Cp850TablesDeclareTheirCodePageToOutsideReaders)
 {
     db::createTable(folder(), {QStringLiteral("ANTIGUO"), {C("NOMBRE", 20)}, {}},
                     {false, text::CodePage::Cp850});

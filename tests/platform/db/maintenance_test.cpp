@@ -7,6 +7,7 @@
 #include "platform/db/journal.h"
 #include "platform/db/maintenance.h"
 #include "platform/db/restructure.h"
+#include "platform/db/tablefile.h"
 
 #include <QDirIterator>
 #include <QMap>
@@ -61,7 +62,7 @@ QList<Row> rows(db::Table &t)
     return out;
 }
 
-class MaintenanceTest : public DbTest {
+class Maintenance : public DbTest {
 protected:
     // 30 records; every third one deleted; SALDO blank on every fifth; NOMBRE blank on every seventh.
     void fill(const char *name = "CLIENTE")
@@ -107,7 +108,7 @@ protected:
     }
 };
 
-TEST_F(MaintenanceTest, PackDropsDeletedRecordsAndRebuildsEveryTag)
+TEST_F(Maintenance, PackDropsDeletedRecordsAndRebuildsEveryTag)
 {
     fill();
     const QList<Row> before = contents();
@@ -131,7 +132,7 @@ TEST_F(MaintenanceTest, PackDropsDeletedRecordsAndRebuildsEveryTag)
               (QStringList{"CLIENTE.DBF", "CLIENTE.MDX"}));
 }
 
-TEST_F(MaintenanceTest, RegenerateRewritesOnlyTheIndex)
+TEST_F(Maintenance, RegenerateRewritesOnlyTheIndex)
 {
     fill();
     const QByteArray dbf = readAll(path("CLIENTE.DBF"));
@@ -140,7 +141,7 @@ TEST_F(MaintenanceTest, RegenerateRewritesOnlyTheIndex)
     EXPECT_EQ(contents().size(), 20);
 }
 
-TEST_F(MaintenanceTest, DamagedOrMissingIndexIsDetectedAndRebuilt)
+TEST_F(Maintenance, DamagedOrMissingIndexIsDetectedAndRebuilt)
 {
     struct Case {
         const char *why;
@@ -179,7 +180,7 @@ TEST_F(MaintenanceTest, DamagedOrMissingIndexIsDetectedAndRebuilt)
     EXPECT_FALSE(db::isIndexError(db::ErrorCode::TableCorrupt));
 }
 
-TEST_F(MaintenanceTest, EmptyKeepsTheTagsAndTheTableStaysUsable)
+TEST_F(Maintenance, EmptyKeepsTheTagsAndTheTableStaysUsable)
 {
     fill();
     db::emptyTable(folder(), QStringLiteral("CLIENTE"));
@@ -195,7 +196,7 @@ TEST_F(MaintenanceTest, EmptyKeepsTheTagsAndTheTableStaysUsable)
     EXPECT_EQ(t.checkIndexes(), QStringList());
 }
 
-TEST_F(MaintenanceTest, AppendMatchesFieldsByNameAndConverts)
+TEST_F(Maintenance, AppendMatchesFieldsByNameAndConverts)
 {
     fill();
     db::TableLayout src;
@@ -225,7 +226,7 @@ TEST_F(MaintenanceTest, AppendMatchesFieldsByNameAndConverts)
         db::ErrorCode::InvalidParameter);
 }
 
-TEST_F(MaintenanceTest, AppendRefusesANumberThatDoesNotFitAndChangesNothing)
+TEST_F(Maintenance, AppendRefusesANumberThatDoesNotFitAndChangesNothing)
 {
     fill();
     db::TableLayout src;
@@ -244,7 +245,7 @@ TEST_F(MaintenanceTest, AppendRefusesANumberThatDoesNotFitAndChangesNothing)
     EXPECT_EQ(snapshot(folder()), before);
 }
 
-TEST_F(MaintenanceTest, RenameCarriesTheIndexAndTheNameInside)
+TEST_F(Maintenance, RenameCarriesTheIndexAndTheNameInside)
 {
     fill();
     const QList<Row> before = contents();
@@ -262,7 +263,7 @@ TEST_F(MaintenanceTest, RenameCarriesTheIndexAndTheNameInside)
                         db::ErrorCode::TableNotFound);
 }
 
-TEST_F(MaintenanceTest, DropRemovesTableAndIndex)
+TEST_F(Maintenance, DropRemovesTableAndIndex)
 {
     fill();
     fill("OTRA");
@@ -272,7 +273,7 @@ TEST_F(MaintenanceTest, DropRemovesTableAndIndex)
     EXPECT_TRUE(QDir(folder()).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(MaintenanceTest, EveryOperationRefusesATableInUseAndChangesNothing)
+TEST_F(Maintenance, EveryOperationRefusesATableInUseAndChangesNothing)
 {
     fill();
     fill("OTRA");
@@ -341,7 +342,7 @@ private:
     int toChild_ = -1;
 };
 
-TEST_F(MaintenanceTest, AnotherWorkstationWithTheTableOpenStopsEveryOperation)
+TEST_F(Maintenance, AnotherWorkstationWithTheTableOpenStopsEveryOperation)
 {
     fill();
     fill("OTRA");
@@ -364,7 +365,7 @@ TEST_F(MaintenanceTest, AnotherWorkstationWithTheTableOpenStopsEveryOperation)
 
 // A workstation died in the middle of a group of writes: the group is rolled back before the
 // pack reads the table, so the packed table holds the rows as they were before the group.
-TEST_F(MaintenanceTest, PackAfterADeadGroupOfWritesSeesItRolledBack)
+TEST_F(Maintenance, PackAfterADeadGroupOfWritesSeesItRolledBack)
 {
     fill();
     const QList<Row> before = contents();
@@ -399,7 +400,7 @@ TEST_F(MaintenanceTest, PackAfterADeadGroupOfWritesSeesItRolledBack)
     EXPECT_EQ(contents(), before);
 }
 
-TEST_F(MaintenanceTest, TemplatesAreFoundIgnoringCase)
+TEST_F(Maintenance, TemplatesAreFoundIgnoringCase)
 {
     writeAll(path("empresa._bf"), "x");
     writeAll(path("EMPRESA._DX"), "y");
@@ -441,7 +442,7 @@ QList<Operation> operations()
     };
 }
 
-TEST_F(MaintenanceTest, AWriteFailingAnywhereLeavesTheOldTableIntact)
+TEST_F(Maintenance, AWriteFailingAnywhereLeavesTheOldTableIntact)
 {
     fill();
     fill("OTRA");
@@ -484,7 +485,7 @@ TEST_F(MaintenanceTest, AWriteFailingAnywhereLeavesTheOldTableIntact)
 
 // A crash at each step of the swap: the next opener finds either the old pair or the new one,
 // whole, and nothing left beside it.
-TEST_F(MaintenanceTest, AProcessKilledAtAnyStepLeavesOneCompleteTable)
+TEST_F(Maintenance, AProcessKilledAtAnyStepLeavesOneCompleteTable)
 {
     fill();
     fill("OTRA");
@@ -593,7 +594,7 @@ QStringList dump(const QString &folder, const char *name)
 // A power cut at any file operation of a maintenance operation: the disk keeps a random part of
 // what was not synced. The table's next opener (by either name) finds the old table or the new
 // one, whole with its index; once the new one is there nothing of the work is left beside it.
-TEST_F(MaintenanceTest, APowerCutAtAnyStepLeavesTheOldTableOrTheNewOne)
+TEST_F(Maintenance, APowerCutAtAnyStepLeavesTheOldTableOrTheNewOne)
 {
     fill();
     fill("OTRA");
@@ -650,7 +651,7 @@ TEST_F(MaintenanceTest, APowerCutAtAnyStepLeavesTheOldTableOrTheNewOne)
 
 // Openers of a table ask the folder about unfinished swaps only when the table carries the mark
 // of one (or is missing): what a builder of another table left waits for that table's opener.
-TEST_F(MaintenanceTest, OnlyAMarkedTableSendsItsOpenerToFinishWhatABuilderLeft)
+TEST_F(Maintenance, OnlyAMarkedTableSendsItsOpenerToFinishWhatABuilderLeft)
 {
     fill();
     fill("OTRA");

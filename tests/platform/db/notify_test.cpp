@@ -5,12 +5,11 @@
 #include <QStringList>
 
 using namespace dbtest;
-using db::Field;
 using db::Table;
 
 namespace {
 
-class FieldTest : public DbTest {
+class Field : public DbTest {
 protected:
     // CLIENTE with the records 000001..00000n, NOMBRE "Nombre i".
     void openClients(Table &t, int n, bool withTag = false, const char *name = "CLIENTE")
@@ -27,14 +26,14 @@ protected:
     }
 };
 
-class TableListenerTest : public FieldTest {};
+class TableListener : public Field {};
 
 // Records what a listener hears, as short lines.
 class Oyente : public db::TableListener {
 public:
     QStringList log;
     bool destroyed = false;
-    void fieldChanged(Field &field) override
+    void fieldChanged(db::Field &field) override
     {
         log << QStringLiteral("field %1").arg(field.name());
     }
@@ -46,19 +45,19 @@ public:
     void tableDestroyed(Table &) override { destroyed = true; }
 };
 
-TEST_F(FieldTest, OnChangeRunsOnceAfterEveryWriteWhateverTheSetter)
+TEST_F(Field, OnChangeRunsOnceAfterEveryWriteWhateverTheSetter)
 {
     Table t;
     QStringList seen;
     // Given before the table opens: kept under the field's name.
-    t.setFieldOnChange(QStringLiteral("saldo"), [&](Field &f) { seen << f.asString(); });
-    t.setFieldOnChange(QStringLiteral("NOMBRE"), [&](Field &f) { seen << f.asString(); });
-    t.setFieldOnChange(QStringLiteral("ALTA"), [&](Field &f) { seen << f.asString(); });
-    t.setFieldOnChange(QStringLiteral("EURO"), [&](Field &f) { seen << f.asString(); });
+    t.setFieldOnChange(QStringLiteral("saldo"), [&](db::Field &f) { seen << f.asString(); });
+    t.setFieldOnChange(QStringLiteral("NOMBRE"), [&](db::Field &f) { seen << f.asString(); });
+    t.setFieldOnChange(QStringLiteral("ALTA"), [&](db::Field &f) { seen << f.asString(); });
+    t.setFieldOnChange(QStringLiteral("EURO"), [&](db::Field &f) { seen << f.asString(); });
     openClients(t, 1);
     seen.clear(); // the filling was heard too
     t.edit();
-    Field &saldo = t.fieldByName(QStringLiteral("SALDO"));
+    db::Field &saldo = t.fieldByName(QStringLiteral("SALDO"));
     saldo.setAsString(QStringLiteral("12,5")); // a text for a number: written through the number
     saldo.setAsFloat(3.25);
     saldo.setAsInteger(7);
@@ -81,16 +80,16 @@ TEST_F(FieldTest, OnChangeRunsOnceAfterEveryWriteWhateverTheSetter)
     EXPECT_TRUE(seen.isEmpty());
 }
 
-TEST_F(FieldTest, AHandlerWritingItsOwnFieldIsNotCalledAgainButOtherFieldsHandlersAre)
+TEST_F(Field, AHandlerWritingItsOwnFieldIsNotCalledAgainButOtherFieldsHandlersAre)
 {
     Table t;
     int nombre = 0, codigo = 0;
-    t.setFieldOnChange(QStringLiteral("NOMBRE"), [&](Field &f) {
+    t.setFieldOnChange(QStringLiteral("NOMBRE"), [&](db::Field &f) {
         ++nombre;
         f.setAsString(f.asString().toUpper());
         f.table().fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("X"));
     });
-    t.setFieldOnChange(QStringLiteral("CODIGO"), [&](Field &) { ++codigo; });
+    t.setFieldOnChange(QStringLiteral("CODIGO"), [&](db::Field &) { ++codigo; });
     openClients(t, 1);
     nombre = codigo = 0;
     t.edit();
@@ -101,7 +100,7 @@ TEST_F(FieldTest, AHandlerWritingItsOwnFieldIsNotCalledAgainButOtherFieldsHandle
 
     // A handler that throws: the value stays written, the writer gets the exception, and the
     // handler runs again on the next write.
-    t.setFieldOnChange(QStringLiteral("CODIGO"), [&](Field &) {
+    t.setFieldOnChange(QStringLiteral("CODIGO"), [&](db::Field &) {
         ++codigo;
         throw db::EngineError(db::ErrorCode::InvalidParameter, QStringLiteral("no"));
     });
@@ -113,21 +112,21 @@ TEST_F(FieldTest, AHandlerWritingItsOwnFieldIsNotCalledAgainButOtherFieldsHandle
     EXPECT_EQ(codigo, 3);
 }
 
-TEST_F(FieldTest, SetTextGoesThroughTheSetTextHandlerAndCodeWritesDoNot)
+TEST_F(Field, SetTextGoesThroughTheSetTextHandlerAndCodeWritesDoNot)
 {
     Table t;
     QStringList handed;
     int changes = 0;
-    t.setFieldOnSetText(QStringLiteral("CODIGO"), [&](Field &f, const QString &text) {
+    t.setFieldOnSetText(QStringLiteral("CODIGO"), [&](db::Field &f, const QString &text) {
         handed << text;
         if (text != QStringLiteral("mal"))
             f.setAsString(text.trimmed().rightJustified(6, QLatin1Char('0')));
     });
-    t.setFieldOnChange(QStringLiteral("CODIGO"), [&](Field &) { ++changes; });
+    t.setFieldOnChange(QStringLiteral("CODIGO"), [&](db::Field &) { ++changes; });
     openClients(t, 1);
     changes = 0;
     t.edit();
-    Field &codigo = t.fieldByName(QStringLiteral("CODIGO"));
+    db::Field &codigo = t.fieldByName(QStringLiteral("CODIGO"));
     codigo.setText(QStringLiteral(" 42"));
     EXPECT_EQ(codigo.asString(), u"000042"_qs);
     codigo.setText(QStringLiteral("mal")); // the handler stores nothing
@@ -138,19 +137,19 @@ TEST_F(FieldTest, SetTextGoesThroughTheSetTextHandlerAndCodeWritesDoNot)
     EXPECT_EQ(changes, 2); // the handler's write and the code's write
 }
 
-TEST_F(FieldTest, HandlersAndFormatsOutlastCloseAndOpen)
+TEST_F(Field, HandlersAndFormatsOutlastCloseAndOpen)
 {
     Table t;
     openClients(t, 1);
-    Field &saldo = t.fieldByName(QStringLiteral("SALDO"));
+    db::Field &saldo = t.fieldByName(QStringLiteral("SALDO"));
     saldo.setDisplayFormat(QStringLiteral("#,##0.00 Euros"));
     saldo.setEditFormat(QStringLiteral("0.#####"));
     int changes = 0;
-    saldo.setOnChange([&](Field &) { ++changes; });
+    saldo.setOnChange([&](db::Field &) { ++changes; });
     t.close();
     t.open();
     t.edit();
-    Field &again = t.fieldByName(QStringLiteral("SALDO"));
+    db::Field &again = t.fieldByName(QStringLiteral("SALDO"));
     EXPECT_TRUE(again.isNull());
     EXPECT_EQ(again.displayText(), QString()); // null shows nothing, not 0
     again.setAsFloat(1234.5);
@@ -163,7 +162,7 @@ TEST_F(FieldTest, HandlersAndFormatsOutlastCloseAndOpen)
     // is the value's own.
     t.setFieldEditFormat(QStringLiteral("SALDO"), QString());
     EXPECT_EQ(again.editText(), u"1.234,50 Euros"_qs);
-    Field &unidades = t.fieldByName(QStringLiteral("UNIDADES"));
+    db::Field &unidades = t.fieldByName(QStringLiteral("UNIDADES"));
     unidades.setAsInteger(12345);
     EXPECT_EQ(unidades.displayText(), u"12345"_qs);
     EXPECT_EQ(t.fieldByName(QStringLiteral("NOMBRE")).displayText(), u"Nombre 1"_qs);
@@ -171,7 +170,7 @@ TEST_F(FieldTest, HandlersAndFormatsOutlastCloseAndOpen)
     EXPECT_EQ(t.fieldByName(QStringLiteral("ALTA")).editText(), u"03/04/2005"_qs);
 }
 
-TEST_F(FieldTest, CalculatedFieldsFilledByTheCalculationCallNoHandler)
+TEST_F(Field, CalculatedFieldsFilledByTheCalculationCallNoHandler)
 {
     Table t;
     t.addCalculatedField(QStringLiteral("DOBLE"), db::FieldType::Numeric, 12, 2);
@@ -180,7 +179,7 @@ TEST_F(FieldTest, CalculatedFieldsFilledByTheCalculationCallNoHandler)
             .setAsFloat(tt.fieldByName(QStringLiteral("UNIDADES")).asFloat() * 2);
     });
     int changes = 0;
-    t.setFieldOnChange(QStringLiteral("DOBLE"), [&](Field &) { ++changes; });
+    t.setFieldOnChange(QStringLiteral("DOBLE"), [&](db::Field &) { ++changes; });
     Oyente oyente;
     openClients(t, 3);
     t.addListener(&oyente);
@@ -194,7 +193,7 @@ TEST_F(FieldTest, CalculatedFieldsFilledByTheCalculationCallNoHandler)
     t.removeListener(&oyente);
 }
 
-TEST_F(FieldTest, AfterScrollRunsWhenAnotherRecordBecomesCurrent)
+TEST_F(Field, AfterScrollRunsWhenAnotherRecordBecomesCurrent)
 {
     Table t;
     QList<quint32> seen;
@@ -256,7 +255,7 @@ TEST_F(FieldTest, AfterScrollRunsWhenAnotherRecordBecomesCurrent)
     }
 }
 
-TEST_F(TableListenerTest, ListenersHearWritesMovesStatesAndTheEnd)
+TEST_F(TableListener, ListenersHearWritesMovesStatesAndTheEnd)
 {
     Oyente oyente;
     {

@@ -29,7 +29,7 @@ db::TableLayout positionLayout()
     return l;
 }
 
-class PositionTest : public DbTest {
+class TablePosition : public DbTest {
 protected:
     // n records with repeated names and series in mixed letter case (so a series filter meets
     // keys inside its bounds that it refuses), then about a tenth deleted, runs of 1024 apart.
@@ -117,7 +117,7 @@ protected:
 
 } // namespace
 
-TEST_F(PositionTest, SeqNoAndSetSeqNoAgreeWithAWalkOfEveryKindOfView)
+TEST_F(TablePosition, SeqNoAndSetSeqNoAgreeWithAWalkOfEveryKindOfView)
 {
     Table t;
     fill(t, 3000);
@@ -163,7 +163,7 @@ TEST_F(PositionTest, SeqNoAndSetSeqNoAgreeWithAWalkOfEveryKindOfView)
     }
 }
 
-TEST_F(PositionTest, PositionsFollowTheWritesOfThisProcess)
+TEST_F(TablePosition, PositionsFollowTheWritesOfThisProcess)
 {
     Table t;
     fill(t, 2500);
@@ -196,7 +196,7 @@ TEST_F(PositionTest, PositionsFollowTheWritesOfThisProcess)
     EXPECT_EQ(byCode.recNo(), moved);
 }
 
-TEST_F(PositionTest, PositionsFollowAnotherProcessAppending)
+TEST_F(TablePosition, PositionsFollowAnotherProcessAppending)
 {
     Table t;
     fill(t, 1200);
@@ -223,7 +223,7 @@ TEST_F(PositionTest, PositionsFollowAnotherProcessAppending)
     expectPositions(t, "tag after another process appended");
 }
 
-TEST_F(PositionTest, SetSeqNoIsHeardAsAMoveAndSeqNoIsZeroWithoutARecord)
+TEST_F(TablePosition, SetSeqNoIsHeardAsAMoveAndSeqNoIsZeroWithoutARecord)
 {
     Table t;
     openNew(t, positionLayout());

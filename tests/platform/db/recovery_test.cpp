@@ -28,7 +28,7 @@ using db::WriteGroup;
 
 namespace {
 
-class RecoveryTest : public DbTest {
+class WriteGroupRecovery : public DbTest {
 protected:
     // CLIENTE in sub (the test's folder when empty) with tags CODIGO and NOMBRE and rows records
     // whose NOMBRE order differs from their CODIGO order.
@@ -91,7 +91,7 @@ protected:
     }
 };
 
-TEST_F(RecoveryTest,
+TEST_F(WriteGroupRecovery,
        ACursorOpenWhileAnotherProcessRollsBackADeadWriterReadsAndWritesItsSecondTagRight)
 {
     makeTable(1000);
@@ -112,7 +112,7 @@ TEST_F(RecoveryTest,
     expectSoundOnTheSecondTag(reader, before);
 }
 
-TEST_F(RecoveryTest,
+TEST_F(WriteGroupRecovery,
        ACursorOpenWhileAnotherProcessRegeneratesTheIndexReadsAndWritesItsSecondTagRight)
 {
     makeTable(1000);
@@ -128,7 +128,7 @@ TEST_F(RecoveryTest,
 // A group's append refused because the slot's lock is held (here by another open file, as a live
 // rollback that had just cut that slot would hold it) is no part of the group: another process
 // then stores its own record there, and the group's rollback leaves that record alone.
-TEST_F(RecoveryTest, AnAppendRefusedWithRecordLockedIsNotUndoneOverAnotherProcessesRecord)
+TEST_F(WriteGroupRecovery, AnAppendRefusedWithRecordLockedIsNotUndoneOverAnotherProcessesRecord)
 {
     makeTable(1);
     Table t;
@@ -159,7 +159,7 @@ TEST_F(RecoveryTest, AnAppendRefusedWithRecordLockedIsNotUndoneOverAnotherProces
 // A group's rollback that fails (full disk) at one of its file operations, each in turn: the journal
 // it gives up is rolled back before any other process appends to its tables, so the record another
 // process stores next in the group's slot is never taken for the group's.
-TEST_F(RecoveryTest, ARollbackFailingAtAnyFileOperationNeverTakesAnotherProcessesLaterRecord)
+TEST_F(WriteGroupRecovery, ARollbackFailingAtAnyFileOperationNeverTakesAnotherProcessesLaterRecord)
 {
     const QString pristine = path(QStringLiteral("pristine"));
     ASSERT_TRUE(QDir().mkpath(pristine));
@@ -207,7 +207,8 @@ TEST_F(RecoveryTest, ARollbackFailingAtAnyFileOperationNeverTakesAnotherProcesse
 // rolling back a dead writer's group, or one regenerating the index. Each time a cursor that had
 // the table open all along, then a fresh process, must find the table as it was before and its
 // index sound; the cursor finishes a rollback the dead process left half-done.
-TEST_F(RecoveryTest, ARecoveryOrRegenerationKilledAtAnyFileOperationLeavesEveryProcessASoundIndex)
+TEST_F(WriteGroupRecovery,
+       ARecoveryOrRegenerationKilledAtAnyFileOperationLeavesEveryProcessASoundIndex)
 {
     const QString pristine = path(QStringLiteral("pristine"));
     ASSERT_TRUE(QDir().mkpath(pristine));
@@ -276,7 +277,7 @@ TEST_F(RecoveryTest, ARecoveryOrRegenerationKilledAtAnyFileOperationLeavesEveryP
 
 // The post's index upkeep fails after the record's bytes went out (the index is damaged where the
 // new key goes): the rollback of the post takes the record back whole.
-TEST_F(RecoveryTest, AnAppendWhoseIndexUpkeepFailsLeavesTheTableAsItWasAndNoJournal)
+TEST_F(WriteGroupRecovery, AnAppendWhoseIndexUpkeepFailsLeavesTheTableAsItWasAndNoJournal)
 {
     makeTable(5);
     const QString dbfPath = path(QStringLiteral("CLIENTE.DBF"));
@@ -313,7 +314,7 @@ TEST_F(RecoveryTest, AnAppendWhoseIndexUpkeepFailsLeavesTheTableAsItWasAndNoJour
     EXPECT_EQ(t.recordCount(), 5u);
 }
 
-TEST_F(RecoveryTest, AGroupThatRollsBackCancelsTheChangesItsCursorsHadNotPosted)
+TEST_F(WriteGroupRecovery, AGroupThatRollsBackCancelsTheChangesItsCursorsHadNotPosted)
 {
     makeTable(3);
     const QByteArray before = readAll(path(QStringLiteral("CLIENTE.DBF"))).mid(32);

@@ -8,7 +8,7 @@ using namespace dbtest;
 
 namespace {
 
-class RestructureTest : public DbTest {
+class Restructure : public DbTest {
 protected:
     void SetUp() override
     {
@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(RestructureTest, AddDropChangeFieldsAndTags)
+TEST_F(Restructure, AddDropChangeFieldsAndTags)
 {
     db::restructureTable(folder(), QStringLiteral("cliente"),
                          {
@@ -83,7 +83,7 @@ TEST_F(RestructureTest, AddDropChangeFieldsAndTags)
     EXPECT_EQ(t.checkIndexes(), QStringList());
 }
 
-TEST_F(RestructureTest, BadRequestsChangeNothing)
+TEST_F(Restructure, BadRequestsChangeNothing)
 {
     const QByteArray dbf = readAll(path("CLIENTE.DBF"));
     const QByteArray mdx = readAll(path("CLIENTE.MDX"));
@@ -102,7 +102,7 @@ TEST_F(RestructureTest, BadRequestsChangeNothing)
     EXPECT_EQ(readAll(path("CLIENTE.MDX")), mdx);
 }
 
-TEST_F(RestructureTest, DroppingEveryTagLeavesNoIndex)
+TEST_F(Restructure, DroppingEveryTagLeavesNoIndex)
 {
     db::restructureTable(folder(), QStringLiteral("CLIENTE"),
                          {{QStringLiteral("CODIGO"), C("CODIGO", 6)}}, {});

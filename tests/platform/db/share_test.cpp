@@ -22,7 +22,7 @@ using db::Table;
 
 namespace {
 
-class ShareTest : public DbTest {
+class SharedTable : public DbTest {
 protected:
     QStringList args(const char *cmd, QStringList more = {}) const
     {
@@ -43,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(ShareTest, RecordLockBetweenTwoCursorsOfOneProcess)
+TEST_F(SharedTable, RecordLockBetweenTwoCursorsOfOneProcess)
 {
     Table a, b;
     openNew(a, clientLayout());
@@ -72,7 +72,7 @@ TEST_F(ShareTest, RecordLockBetweenTwoCursorsOfOneProcess)
     EXPECT_NO_THROW(b.edit());
 }
 
-TEST_F(ShareTest, RecordLockBetweenTwoProcesses)
+TEST_F(SharedTable, RecordLockBetweenTwoProcesses)
 {
     Table t;
     openNew(t, clientLayout());
@@ -99,7 +99,7 @@ TEST_F(ShareTest, RecordLockBetweenTwoProcesses)
     EXPECT_NO_THROW(t.edit());
 }
 
-TEST_F(ShareTest, ExclusiveOpenKeepsOtherProcessesOut)
+TEST_F(SharedTable, ExclusiveOpenKeepsOtherProcessesOut)
 {
     {
         Table t;
@@ -125,7 +125,7 @@ TEST_F(ShareTest, ExclusiveOpenKeepsOtherProcessesOut)
     EXPECT_EQ(ask("open"), QStringLiteral("ok")); // closing gave it back
 }
 
-TEST_F(ShareTest, CursorSeesAnotherProcessesPostsWithoutReopening)
+TEST_F(SharedTable, CursorSeesAnotherProcessesPostsWithoutReopening)
 {
     Table t;
     openNew(t, clientLayout());
@@ -153,7 +153,7 @@ TEST_F(ShareTest, CursorSeesAnotherProcessesPostsWithoutReopening)
     EXPECT_EQ(t.fieldByName(QStringLiteral("SALDO")).asFloat(), 5.0);
 }
 
-TEST_F(ShareTest, SeveralProcessesAppendAndEditTheSameTable)
+TEST_F(SharedTable, SeveralProcessesAppendAndEditTheSameTable)
 {
     Table t;
     openNew(t, clientLayout());
@@ -188,7 +188,7 @@ TEST_F(ShareTest, SeveralProcessesAppendAndEditTheSameTable)
 
 // The production index stays in step when several processes append and edit at once: each
 // writer reads the blocks the others wrote before changing them.
-TEST_F(ShareTest, SeveralProcessesKeepTheIndexInStep)
+TEST_F(SharedTable, SeveralProcessesKeepTheIndexInStep)
 {
     Table t;
     db::TableLayout layout = clientLayout();
@@ -225,7 +225,7 @@ TEST_F(ShareTest, SeveralProcessesKeepTheIndexInStep)
 
 // A cursor walking and searching tags while other processes change keys and append meets records
 // whose keys moved since it read the index: it reads again and goes on, never reporting damage.
-TEST_F(ShareTest, WalksWhileOtherProcessesChangeKeysReportNoDamage)
+TEST_F(SharedTable, WalksWhileOtherProcessesChangeKeysReportNoDamage)
 {
     Table t;
     db::TableLayout layout = clientLayout();
@@ -274,7 +274,7 @@ TEST_F(ShareTest, WalksWhileOtherProcessesChangeKeysReportNoDamage)
 // While another process is half-way through a change (it holds the table write lock and its index
 // is torn), neither an opener nor a cursor that notices the change reads the index: they wait for
 // the writer and never take the torn bytes for damage.
-TEST_F(ShareTest, IndexIsNotReadWhileAnotherProcessIsWritingIt)
+TEST_F(SharedTable, IndexIsNotReadWhileAnotherProcessIsWritingIt)
 {
     Table t;
     db::TableLayout layout = clientLayout();
@@ -330,6 +330,27 @@ TEST_F(ShareTest, IndexIsNotReadWhileAnotherProcessIsWritingIt)
     EXPECT_EQ(t.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("1"));
     db::locking::setWriteWaitMs(savedWait);
     ::close(other);
+}
+
+TEST_F(SharedTable, TableWriteLockKeepsOtherProcessesWritesOutUntilItIsReleased)
+{
+    db::createTable(folder(), clientLayout());
+    Table t;
+    openClient(t);
+    qputenv("DBWORKER_WRITE_WAIT_MS", "200");
+    {
+        Table::WriteLock lock(t);
+        const QString refused = ask("append", {QStringLiteral("1"), QStringLiteral("W")});
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("error %1").arg(ErrorCode::RecordLocked)))
+            << refused.toStdString();
+        // Nested holds are free, and this process writes under its own lock.
+        Table::WriteLock again(t);
+        addClient(t, QStringLiteral("1"));
+    }
+    EXPECT_EQ(ask("append", {QStringLiteral("1"), QStringLiteral("W")}), QString());
+    qunsetenv("DBWORKER_WRITE_WAIT_MS");
+    t.refresh();
+    EXPECT_EQ(t.recordCount(), 2u);
 }
 
 } // namespace

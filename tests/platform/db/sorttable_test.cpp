@@ -8,7 +8,7 @@ using namespace dbtest;
 
 namespace {
 
-class SortTableTest : public DbTest {
+class SortTable : public DbTest {
 protected:
     void SetUp() override
     {
@@ -52,7 +52,7 @@ protected:
     int n = 0;
 };
 
-TEST_F(SortTableTest, OrderCaseAndDuplicates)
+TEST_F(SortTable, OrderCaseAndDuplicates)
 {
     const int NOMBRE = 1, SALDO = 2;
     struct Case {
@@ -74,7 +74,7 @@ TEST_F(SortTableTest, OrderCaseAndDuplicates)
         EXPECT_EQ(sorted(c.fields), c.expected);
 }
 
-TEST_F(SortTableTest, SortsOnlyWhatTheCursorSeesAndLeavesItInPlace)
+TEST_F(SortTable, SortsOnlyWhatTheCursorSeesAndLeavesItInPlace)
 {
     t.setIndexName(QStringLiteral("CODIGO"));
     t.setRange({QStringLiteral("02")}, {QStringLiteral("06")});
@@ -92,7 +92,7 @@ TEST_F(SortTableTest, SortsOnlyWhatTheCursorSeesAndLeavesItInPlace)
     EXPECT_EQ(readAll(path("CLIENTE.DBF")), source);
 }
 
-TEST_F(SortTableTest, RefusesBadRequestsWithoutLeavingAFile)
+TEST_F(SortTable, RefusesBadRequestsWithoutLeavingAFile)
 {
     writeAll(path("EXISTE.DBF"), "x");
     EXPECT_ENGINE_ERROR(db::sortTable(t, {{1, true}}, path("EXISTE.DBF")),

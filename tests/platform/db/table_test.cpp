@@ -5,24 +5,25 @@
 #include "platform/db/order.h"
 #include "platform/db/tablefile.h"
 
+#include <memory>
+
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace dbtest;
-using db::Table;
 using db::ErrorCode::RecordLocked;
 
 namespace {
 
-class TableTest : public DbTest {};
+class Table : public DbTest {};
 
-TEST_F(TableTest, CreatedTableIsUpperCaseAndOpensByAnyNameAndCase)
+TEST_F(Table, CreatedTableIsUpperCaseAndOpensByAnyNameAndCase)
 {
     const QString created = db::createTable(folder(), clientLayout("cliente"));
     EXPECT_EQ(QFileInfo(created).fileName(), QStringLiteral("CLIENTE.DBF"));
     for (const char *name : {"CLIENTE", "cliente", "cliente.dbf", "CLIENTE.DBF", "Cliente.Dbf"}) {
-        Table t;
+        db::Table t;
         t.setDatabaseName(folder());
         t.setTableName(QString::fromLatin1(name));
         ASSERT_NO_THROW(t.open()) << name;
@@ -38,20 +39,20 @@ TEST_F(TableTest, CreatedTableIsUpperCaseAndOpensByAnyNameAndCase)
     EXPECT_ENGINE_ERROR(db::createTable(folder(), clientLayout("Cliente")),
                         db::ErrorCode::TableExists);
 
-    Table missing;
+    db::Table missing;
     missing.setDatabaseName(folder());
     missing.setTableName(QStringLiteral("proveedo.dbf"));
     EXPECT_ENGINE_ERROR(missing.open(), db::ErrorCode::TableNotFound);
     EXPECT_FALSE(missing.isOpen());
 }
 
-TEST_F(TableTest, CreatorsAtOnceMakeOneTableAlwaysFoundWithItsIndex)
+TEST_F(Table, CreatorsAtOnceMakeOneTableAlwaysFoundWithItsIndex)
 {
     db::TableLayout layout = clientLayout("RED");
     layout.indexes = {
         db::IndexDef{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
     const auto openWithIndex = [&] {
-        Table t;
+        db::Table t;
         t.setDatabaseName(folder());
         t.setTableName(QStringLiteral("RED"));
         t.setIndexName(QStringLiteral("CODIGO"));
@@ -117,18 +118,18 @@ TEST_F(TableTest, CreatorsAtOnceMakeOneTableAlwaysFoundWithItsIndex)
     }
 }
 
-TEST_F(TableTest, NonDbfExtensionIsOpenedAsGiven)
+TEST_F(Table, NonDbfExtensionIsOpenedAsGiven)
 {
     const QString created = db::createTable(folder(), clientLayout("EMPRESA"));
     QFile::rename(created, path(QStringLiteral("EMPRESA._bf")));
-    Table t;
+    db::Table t;
     t.setDatabaseName(folder());
     t.setTableName(QStringLiteral("empresa._BF"));
     EXPECT_NO_THROW(t.open());
     EXPECT_FALSE(db::tableExists(folder(), QStringLiteral("EMPRESA")));
 }
 
-TEST_F(TableTest, BadLayoutsAreRefused)
+TEST_F(Table, BadLayoutsAreRefused)
 {
     struct Case {
         db::TableLayout layout;
@@ -159,10 +160,10 @@ TEST_F(TableTest, BadLayoutsAreRefused)
                         db::ErrorCode::InvalidFileName);
 }
 
-TEST_F(TableTest, ValuesSurviveCloseAndReopen)
+TEST_F(Table, ValuesSurviveCloseAndReopen)
 {
     {
-        Table t;
+        db::Table t;
         openNew(t, clientLayout());
         t.append();
         t.fieldByName(QStringLiteral("codigo")).setAsString(QStringLiteral("000001"));
@@ -176,7 +177,7 @@ TEST_F(TableTest, ValuesSurviveCloseAndReopen)
         t.post();
         EXPECT_EQ(t.recNo(), 1u);
     }
-    Table t;
+    db::Table t;
     t.setDatabaseName(folder());
     t.setTableName(QStringLiteral("cliente"));
     t.open();
@@ -199,9 +200,9 @@ TEST_F(TableTest, ValuesSurviveCloseAndReopen)
 
 // A field reuses the buffer of the text it gave last when nobody holds that text any more: texts
 // kept by the caller never change under it, whatever the cursor reads next.
-TEST_F(TableTest, TextsAFieldGaveStayAsTheyWereWhileHeld)
+TEST_F(Table, TextsAFieldGaveStayAsTheyWereWhileHeld)
 {
-    Table t;
+    db::Table t;
     openNew(t, clientLayout());
     const QStringList names = {QStringLiteral("Muñoz Peñalver, Íñigo"), QStringLiteral("Ana"),
                                QString(), QStringLiteral("Zoë Ñ 0123456789 €uro")};
@@ -223,9 +224,9 @@ TEST_F(TableTest, TextsAFieldGaveStayAsTheyWereWhileHeld)
     EXPECT_EQ(held, names[0]);
 }
 
-TEST_F(TableTest, BlankFieldsAreNullAndDistinctFromZero)
+TEST_F(Table, BlankFieldsAreNullAndDistinctFromZero)
 {
-    Table t;
+    db::Table t;
     openNew(t, clientLayout());
     t.append();
     t.post(); // all blank
@@ -265,9 +266,9 @@ TEST_F(TableTest, BlankFieldsAreNullAndDistinctFromZero)
         EXPECT_TRUE(t.fieldByName(QString::fromLatin1(name)).isNull()) << name;
 }
 
-TEST_F(TableTest, TextAccessOfEveryType)
+TEST_F(Table, TextAccessOfEveryType)
 {
-    Table t;
+    db::Table t;
     openNew(t, clientLayout());
     struct Case {
         const char *field;
@@ -336,9 +337,9 @@ TEST_F(TableTest, TextAccessOfEveryType)
     t.cancel();
 }
 
-TEST_F(TableTest, FieldLookupAndWritesOutsideEditMode)
+TEST_F(Table, FieldLookupAndWritesOutsideEditMode)
 {
-    Table t;
+    db::Table t;
     openNew(t, clientLayout());
     addClient(t, QStringLiteral("000001"));
     EXPECT_TRUE(t.fieldExists(QStringLiteral("nombre")));
@@ -350,9 +351,9 @@ TEST_F(TableTest, FieldLookupAndWritesOutsideEditMode)
     EXPECT_EQ(t.field(0).asString(), QStringLiteral("000001"));
 }
 
-TEST_F(TableTest, NavigationSkipsDeletedRecords)
+TEST_F(Table, NavigationSkipsDeletedRecords)
 {
-    Table t;
+    db::Table t;
     openNew(t, clientLayout());
     for (int i = 1; i <= 6; ++i)
         addClient(t, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
@@ -419,22 +420,22 @@ TEST_F(TableTest, NavigationSkipsDeletedRecords)
     EXPECT_ENGINE_ERROR(t.deleteRecord(), db::ErrorCode::NoCurrentRecord);
 }
 
-TEST_F(TableTest, EditPostCancelAndStates)
+TEST_F(Table, EditPostCancelAndStates)
 {
-    Table t;
+    db::Table t;
     openNew(t, clientLayout());
-    EXPECT_EQ(t.state(), Table::State::Browse);
+    EXPECT_EQ(t.state(), db::Table::State::Browse);
     // Edit on an empty view starts a new record.
     t.edit();
-    EXPECT_EQ(t.state(), Table::State::Insert);
+    EXPECT_EQ(t.state(), db::Table::State::Insert);
     t.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("000001"));
     t.post();
-    EXPECT_EQ(t.state(), Table::State::Browse);
+    EXPECT_EQ(t.state(), db::Table::State::Browse);
     addClient(t, QStringLiteral("000002"));
 
     t.first();
     t.edit();
-    EXPECT_EQ(t.state(), Table::State::Edit);
+    EXPECT_EQ(t.state(), db::Table::State::Edit);
     t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("cambiado"));
     t.cancel();
     EXPECT_EQ(t.fieldByName(QStringLiteral("NOMBRE")).asString(), QString());
@@ -469,13 +470,13 @@ TEST_F(TableTest, EditPostCancelAndStates)
               QStringLiteral("guardado al moverse"));
 }
 
-TEST_F(TableTest, HooksAndCalculatedFields)
+TEST_F(Table, HooksAndCalculatedFields)
 {
-    Table t;
+    db::Table t;
     t.addCalculatedField(QStringLiteral("DOBLE"), db::FieldType::Float);
     t.addCalculatedField(QStringLiteral("ETIQUETA"), db::FieldType::Character, 20);
     int calcs = 0;
-    t.setOnCalcFields([&](Table &tt) {
+    t.setOnCalcFields([&](db::Table &tt) {
         ++calcs;
         tt.fieldByName(QStringLiteral("DOBLE"))
             .setAsFloat(tt.fieldByName(QStringLiteral("SALDO")).asFloat() * 2);
@@ -483,13 +484,13 @@ TEST_F(TableTest, HooksAndCalculatedFields)
             .setAsString(tt.fieldByName(QStringLiteral("CODIGO")).asString() + "-x");
     });
     QStringList log;
-    t.setBeforePost([&](Table &tt) {
+    t.setBeforePost([&](db::Table &tt) {
         log << QStringLiteral("antes");
         if (tt.fieldByName(QStringLiteral("CODIGO")).isNull())
             throw db::EngineError(db::ErrorCode::InvalidParameter,
                                   QStringLiteral("Falta el código."));
     });
-    t.setAfterPost([&](Table &) { log << QStringLiteral("después"); });
+    t.setAfterPost([&](db::Table &) { log << QStringLiteral("después"); });
     openNew(t, clientLayout());
     EXPECT_EQ(t.fieldCount(), 9);
     EXPECT_TRUE(t.fieldByName(QStringLiteral("doble")).isCalculated());
@@ -498,7 +499,7 @@ TEST_F(TableTest, HooksAndCalculatedFields)
     t.append();
     t.fieldByName(QStringLiteral("SALDO")).setAsString(QStringLiteral("10,25"));
     EXPECT_ENGINE_ERROR(t.post(), db::ErrorCode::InvalidParameter);
-    EXPECT_EQ(t.state(), Table::State::Insert); // refused: still inserting
+    EXPECT_EQ(t.state(), db::Table::State::Insert); // refused: still inserting
     t.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("000001"));
     t.post();
     EXPECT_EQ(log, (QStringList{"antes", "antes", "después"}));
@@ -508,9 +509,9 @@ TEST_F(TableTest, HooksAndCalculatedFields)
     EXPECT_GT(calcs, 0);
 }
 
-TEST_F(TableTest, CursorsOnOneTableAreIndependentAndShareLocks)
+TEST_F(Table, CursorsOnOneTableAreIndependentAndShareLocks)
 {
-    Table a, b;
+    db::Table a, b;
     openNew(a, clientLayout());
     for (int i = 1; i <= 3; ++i)
         addClient(a, QString::number(i));
@@ -529,7 +530,7 @@ TEST_F(TableTest, CursorsOnOneTableAreIndependentAndShareLocks)
     a.edit();
     EXPECT_ENGINE_ERROR(b.edit(), RecordLocked);
     EXPECT_ENGINE_ERROR(b.deleteRecord(), RecordLocked);
-    EXPECT_EQ(b.state(), Table::State::Browse);
+    EXPECT_EQ(b.state(), db::Table::State::Browse);
     a.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("de a"));
     a.post();
     b.edit(); // reads what a posted
@@ -547,7 +548,7 @@ TEST_F(TableTest, CursorsOnOneTableAreIndependentAndShareLocks)
     a.last();
     a.deleteRecord();
     EXPECT_ENGINE_ERROR(b.edit(), db::ErrorCode::RecordDeleted);
-    EXPECT_EQ(b.state(), Table::State::Browse);
+    EXPECT_EQ(b.state(), db::Table::State::Browse);
     EXPECT_EQ(b.recordCount(), 3u);
     // Closing a cursor releases its lock.
     a.first();
@@ -557,9 +558,9 @@ TEST_F(TableTest, CursorsOnOneTableAreIndependentAndShareLocks)
     EXPECT_NO_THROW(b.edit());
 }
 
-TEST_F(TableTest, DeleteTableRemovesFileAndIndexButNotWhileOpen)
+TEST_F(Table, DeleteTableRemovesFileAndIndexButNotWhileOpen)
 {
-    Table t;
+    db::Table t;
     openNew(t, clientLayout());
     writeAll(path(QStringLiteral("cliente.mdx")), "x");
     EXPECT_ENGINE_ERROR(db::deleteTable(folder(), QStringLiteral("cliente")),
@@ -572,12 +573,12 @@ TEST_F(TableTest, DeleteTableRemovesFileAndIndexButNotWhileOpen)
                         db::ErrorCode::TableNotFound);
 }
 
-TEST_F(TableTest, Cp850TablesReadAndWriteTheirOwnCodePage)
+TEST_F(Table, Cp850TablesReadAndWriteTheirOwnCodePage)
 {
     db::createTable(folder(), {QStringLiteral("ANTIGUO"), {C("NOMBRE", 10)}, {}},
                     {false, text::CodePage::Cp850});
     {
-        Table t;
+        db::Table t;
         t.setDatabaseName(folder());
         t.setTableName(QStringLiteral("antiguo"));
         t.open();
@@ -595,7 +596,7 @@ TEST_F(TableTest, Cp850TablesReadAndWriteTheirOwnCodePage)
     QByteArray plain = bytes;
     plain[29] = 0;
     writeAll(path(QStringLiteral("ANTIGUO.DBF")), plain);
-    Table t;
+    db::Table t;
     t.setDatabaseName(folder());
     t.setTableName(QStringLiteral("ANTIGUO"));
     t.open();
@@ -606,9 +607,9 @@ TEST_F(TableTest, Cp850TablesReadAndWriteTheirOwnCodePage)
     EXPECT_EQ(t.field(0).asString(), QStringLiteral("Ñandú"));
 }
 
-TEST_F(TableTest, HeaderKeepsCountDateAndProductionIndexFlag)
+TEST_F(Table, HeaderKeepsCountDateAndProductionIndexFlag)
 {
-    Table t;
+    db::Table t;
     db::TableLayout layout = clientLayout();
     layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
     openNew(t, layout);
@@ -656,9 +657,9 @@ public:
     }
 };
 
-TEST_F(TableTest, ObserversSeeEveryWriteAndCanRefuseIt)
+TEST_F(Table, ObserversSeeEveryWriteAndCanRefuseIt)
 {
-    Table t;
+    db::Table t;
     openNew(t, clientLayout());
     Recorder rec;
     t.tableFile().addObserver(&rec);
@@ -674,7 +675,7 @@ TEST_F(TableTest, ObserversSeeEveryWriteAndCanRefuseIt)
     t.append();
     t.field(0).setAsString(QStringLiteral("C"));
     EXPECT_ENGINE_ERROR(t.post(), db::ErrorCode::KeyViolation);
-    EXPECT_EQ(t.state(), Table::State::Insert);
+    EXPECT_EQ(t.state(), db::Table::State::Insert);
     t.cancel();
     EXPECT_EQ(t.tableFile().recordCount(), 1u);
     t.tableFile().removeObserver(&rec);
@@ -703,9 +704,9 @@ private:
     db::TableFile &file_;
 };
 
-TEST_F(TableTest, OrdersAndFiltersDecideWhatTheCursorWalks)
+TEST_F(Table, OrdersAndFiltersDecideWhatTheCursorWalks)
 {
-    Table t;
+    db::Table t;
     openNew(t, clientLayout());
     for (int i = 1; i <= 5; ++i)
         addClient(t, QString::number(i), i % 2 ? QStringLiteral("impar") : QStringLiteral("par"));
@@ -733,9 +734,9 @@ TEST_F(TableTest, OrdersAndFiltersDecideWhatTheCursorWalks)
     EXPECT_EQ(walk(), QStringLiteral("1,2,4,5"));
 }
 
-TEST_F(TableTest, ReadOnlyCursorsRefuseChanges)
+TEST_F(Table, ReadOnlyCursorsRefuseChanges)
 {
-    Table w;
+    db::Table w;
     openNew(w, clientLayout());
     addClient(w, QStringLiteral("1"));
     const QList<db::FieldDef> defs = w.fieldDefs(), declared = clientLayout().fields;
@@ -748,7 +749,7 @@ TEST_F(TableTest, ReadOnlyCursorsRefuseChanges)
     }
     w.flushBuffers();
 
-    Table r;
+    db::Table r;
     r.setReadOnly(true);
     r.setDatabaseName(folder());
     r.setTableName(QStringLiteral("CLIENTE"));
@@ -757,8 +758,69 @@ TEST_F(TableTest, ReadOnlyCursorsRefuseChanges)
     EXPECT_ENGINE_ERROR(r.append(), db::ErrorCode::TableReadOnly);
     EXPECT_ENGINE_ERROR(r.deleteRecord(), db::ErrorCode::TableReadOnly);
     EXPECT_ENGINE_ERROR(r.setReadOnly(false), db::ErrorCode::TableOpen);
-    EXPECT_EQ(r.state(), Table::State::Browse);
+    EXPECT_EQ(r.state(), db::Table::State::Browse);
     EXPECT_EQ(r.recordCount(), 1u);
+}
+
+TEST_F(Table, OneCallOpenNamesTheTableItsTagAndItsAccess)
+{
+    db::TableLayout layout = clientLayout();
+    layout.indexes = {db::IndexDef{QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE")}};
+    db::createTable(folder(), layout);
+    {
+        db::Table t;
+        t.open(folder(), QStringLiteral("CLIENTE"));
+        addClient(t, QStringLiteral("2"), QStringLiteral("ANA"));
+        addClient(t, QStringLiteral("1"), QStringLiteral("BEA"));
+    }
+    db::Table t;
+    t.open(folder(), QStringLiteral("cliente"), QStringLiteral("nombre"),
+           db::Table::Access::ReadOnly);
+    EXPECT_EQ(t.indexName(), QStringLiteral("nombre"));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("2"));
+    EXPECT_TRUE(t.isReadOnly());
+    EXPECT_ENGINE_ERROR(t.edit(), db::ErrorCode::TableReadOnly);
+    EXPECT_ENGINE_ERROR(t.open(folder(), QStringLiteral("CLIENTE")), db::ErrorCode::TableOpen);
+    EXPECT_EQ(t.indexName(), QStringLiteral("nombre")); // an open table keeps what it was opened by
+
+    db::Table other;
+    EXPECT_ENGINE_ERROR(other.open(folder(), QStringLiteral("CLIENTE"), QStringLiteral("SALDO")),
+                        db::ErrorCode::NoSuchIndex);
+    EXPECT_FALSE(other.isOpen());
+    other.open(folder(), QStringLiteral("CLIENTE"));
+    EXPECT_FALSE(other.isReadOnly());
+    EXPECT_EQ(other.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("2"));
+}
+
+TEST_F(Table, WriteWatchAndChangeStampFollowEveryWriteToTheFile)
+{
+    db::createTable(folder(), clientLayout());
+    db::Table reader;
+    reader.open(folder(), QStringLiteral("CLIENTE"), QString(), db::Table::Access::ReadOnly);
+    int written = 0;
+    auto watch = std::make_unique<db::Table::WriteWatch>(reader, [&] { ++written; });
+    const db::Table::ChangeStamp before = reader.changeStamp();
+
+    db::Table writer;
+    writer.open(folder(), QStringLiteral("CLIENTE"));
+    addClient(writer, QStringLiteral("1"));
+    EXPECT_EQ(written, 1);
+    EXPECT_NE(reader.changeStamp(), before);
+    const db::Table::ChangeStamp afterAppend = reader.changeStamp();
+    writer.edit();
+    writer.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("ANA"));
+    writer.post();
+    EXPECT_EQ(written, 2);
+    EXPECT_NE(reader.changeStamp(), afterAppend);
+
+    // The watch keeps the file's state alive past the cursor it was made from.
+    reader.close();
+    addClient(writer, QStringLiteral("2"));
+    EXPECT_EQ(written, 3);
+    watch.reset();
+    addClient(writer, QStringLiteral("3"));
+    EXPECT_EQ(written, 3);
+    EXPECT_ENGINE_ERROR(reader.changeStamp(), db::ErrorCode::TableClosed);
 }
 
 } // namespace

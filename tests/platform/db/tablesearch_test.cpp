@@ -35,7 +35,7 @@ db::TableLayout invoiceLayout()
     return l;
 }
 
-class TableSearchTest : public DbTest {
+class TableSearch : public DbTest {
 protected:
     void add(Table &t, const QString &numero, const QString &nombre, const QString &familia,
              QDate fecha, double total)
@@ -77,7 +77,7 @@ protected:
 
 } // namespace
 
-TEST_F(TableSearchTest, TagsOrderTheView)
+TEST_F(TableSearch, TagsOrderTheView)
 {
     Table t;
     fill(t);
@@ -110,7 +110,7 @@ TEST_F(TableSearchTest, TagsOrderTheView)
     EXPECT_EQ(walk(t).first(), QStringLiteral("A  0000002")); // record order again
 }
 
-TEST_F(TableSearchTest, FindKeyAndFindNearest)
+TEST_F(TableSearch, FindKeyAndFindNearest)
 {
     Table t;
     fill(t);
@@ -159,7 +159,7 @@ TEST_F(TableSearchTest, FindKeyAndFindNearest)
 // Fewer values than the tag's fields stand for every key that begins with them: FindKey and
 // FindNearest go to the first record of that group in the tag's order, and a range covers the
 // whole group, on ascending and descending concatenated tags alike.
-TEST_F(TableSearchTest, PartialKeysOnAscendingAndDescendingConcatenatedTags)
+TEST_F(TableSearch, PartialKeysOnAscendingAndDescendingConcatenatedTags)
 {
     db::TableLayout l;
     l.name = QStringLiteral("APUNTE");
@@ -269,7 +269,7 @@ TEST_F(TableSearchTest, PartialKeysOnAscendingAndDescendingConcatenatedTags)
 // A STR() tag with fewer decimals than its field keeps each number under the text the suite shows
 // for it at those decimals: numbers shown alike lie together, a search or a range by one value
 // finds every record shown as it, and none shown otherwise.
-TEST_F(TableSearchTest, StrKeysOrderAndRangeAsTheirShownValues)
+TEST_F(TableSearch, StrKeysOrderAndRangeAsTheirShownValues)
 {
     db::TableLayout l;
     l.name = QStringLiteral("PRECIO");
@@ -323,7 +323,7 @@ TEST_F(TableSearchTest, StrKeysOrderAndRangeAsTheirShownValues)
     }
 }
 
-TEST_F(TableSearchTest, RangesWithIncludedExcludedAndOpenEnds)
+TEST_F(TableSearch, RangesWithIncludedExcludedAndOpenEnds)
 {
     Table t;
     fill(t);
@@ -357,7 +357,7 @@ TEST_F(TableSearchTest, RangesWithIncludedExcludedAndOpenEnds)
     EXPECT_EQ(t.recordCount(), 6u);
 }
 
-TEST_F(TableSearchTest, PrefixFilterIsKeptAsTextAndCombines)
+TEST_F(TableSearch, PrefixFilterIsKeptAsTextAndCombines)
 {
     Table t;
     fill(t);
@@ -405,7 +405,7 @@ TEST_F(TableSearchTest, PrefixFilterIsKeptAsTextAndCombines)
 // A count adds up whole leaves and looks inside only the leaf where its range ends (and every key
 // under a prefix filter): over thousands of records and several tree levels it must agree with a
 // walk for every kind of range end, on text, date and number tags, a descending one too.
-TEST_F(TableSearchTest, CountsOverManyLeavesAgreeWithTheWalk)
+TEST_F(TableSearch, CountsOverManyLeavesAgreeWithTheWalk)
 {
     db::TableLayout l = invoiceLayout();
     l.indexes.append({QStringLiteral("INVERSO"), QStringLiteral("NUMERO"), false, true});
@@ -471,7 +471,7 @@ TEST_F(TableSearchTest, CountsOverManyLeavesAgreeWithTheWalk)
     }
 }
 
-TEST_F(TableSearchTest, UniqueTagIndexesTheFirstRecordOfEachKey)
+TEST_F(TableSearch, UniqueTagIndexesTheFirstRecordOfEachKey)
 {
     db::TableLayout l = invoiceLayout();
     l.indexes.append({QStringLiteral("FAMILIA"), QStringLiteral("FAMILIA"), true, false});
@@ -493,7 +493,7 @@ TEST_F(TableSearchTest, UniqueTagIndexesTheFirstRecordOfEachKey)
     EXPECT_EQ(t.checkIndexes(), QStringList());
 }
 
-TEST_F(TableSearchTest, TagsAreAddedAndDroppedOnATableWithRows)
+TEST_F(TableSearch, TagsAreAddedAndDroppedOnATableWithRows)
 {
     Table t;
     db::TableLayout l = clientLayout();
@@ -527,7 +527,7 @@ TEST_F(TableSearchTest, TagsAreAddedAndDroppedOnATableWithRows)
     EXPECT_EQ(u.indexNames(), (QStringList{"NOMBRE"}));
 }
 
-TEST_F(TableSearchTest, MissingOrDamagedIndexIsReportedOnOpen)
+TEST_F(TableSearch, MissingOrDamagedIndexIsReportedOnOpen)
 {
     Table t;
     fill(t);
@@ -566,7 +566,7 @@ TEST_F(TableSearchTest, MissingOrDamagedIndexIsReportedOnOpen)
 
 // Thousands of random appends, edits and deletes through cursors, checked after each batch: every
 // tag walks the model's order and the index check finds nothing.
-TEST_F(TableSearchTest, CursorWritesKeepEveryTagInStep)
+TEST_F(TableSearch, CursorWritesKeepEveryTagInStep)
 {
     Table t;
     openNew(t, invoiceLayout());
@@ -631,7 +631,7 @@ TEST_F(TableSearchTest, CursorWritesKeepEveryTagInStep)
 }
 
 // A write of the index that fails leaves the post to be repeated; the index ends in step.
-TEST_F(TableSearchTest, FailedIndexWriteIsReportedAndMendedByTheNextPost)
+TEST_F(TableSearch, FailedIndexWriteIsReportedAndMendedByTheNextPost)
 {
     Table t;
     fill(t);
@@ -680,7 +680,7 @@ TEST_F(TableSearchTest, FailedIndexWriteIsReportedAndMendedByTheNextPost)
 }
 
 // Perl's XBase reads the tags of a table made through the engine.
-TEST_F(TableSearchTest, PerlXBaseListsTheTagsOfATable)
+TEST_F(TableSearch, PerlXBaseListsTheTagsOfATable)
 {
     const QString dump = QStandardPaths::findExecutable(QStringLiteral("index_dump"));
     if (dump.isEmpty())

@@ -18,7 +18,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-using reg::Registry;
 using reg::RootKey;
 
 namespace {
@@ -37,16 +36,16 @@ void writeAll(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-class RegistryTest : public ::testing::Test {
+class Registry : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         user = dir.filePath("usuario/registro.reg");
         machine = dir.filePath("maquina.reg");
-        Registry::setStoreFiles(user, {machine});
+        reg::Registry::setStoreFiles(user, {machine});
     }
-    void TearDown() override { Registry::setStoreFiles({}); }
+    void TearDown() override { reg::Registry::setStoreFiles({}); }
 
     QTemporaryDir dir;
     QString user;
@@ -55,9 +54,9 @@ protected:
 
 } // namespace
 
-TEST_F(RegistryTest, ValuesRoundTripThroughTheUsersFile)
+TEST_F(Registry, ValuesRoundTripThroughTheUsersFile)
 {
-    Registry r(RootKey::LocalMachine);
+    reg::Registry r(RootKey::LocalMachine);
     EXPECT_FALSE(r.openKey("\\SOFTWARE\\Verozera\\Zidividir 5", false));
     ASSERT_TRUE(r.openKey("\\SOFTWARE\\Verozera\\Zidividir 5", true));
     EXPECT_TRUE(r.writeString("Directorio", "/opt/verozera/QN5"));
@@ -67,7 +66,7 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheUsersFile)
     EXPECT_TRUE(r.writeInteger("Negativo", -5));
     EXPECT_TRUE(r.writeString("", "por omisión"));
 
-    Registry again(RootKey::LocalMachine);
+    reg::Registry again(RootKey::LocalMachine);
     ASSERT_TRUE(again.openKeyReadOnly("\\software\\VEROZERA\\zidividir 5"));
     EXPECT_EQ(again.readString("directorio"), "/opt/verozera/QN5");
     EXPECT_EQ(again.readString("VERSIÓN"), "S") << "value names ignore case, accents included";
@@ -87,7 +86,7 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheUsersFile)
     EXPECT_EQ(again.readString("Directorio"), "/opt/verozera/QN5");
 
     // Roots are separate trees.
-    Registry cu(RootKey::CurrentUser);
+    reg::Registry cu(RootKey::CurrentUser);
     EXPECT_FALSE(cu.keyExists("\\SOFTWARE\\Verozera"));
 
     const QString text = QString::fromUtf8(readAll(user));
@@ -97,9 +96,9 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheUsersFile)
     EXPECT_TRUE(text.contains("\"HideFileExt\"=dword:00000000"));
 }
 
-TEST_F(RegistryTest, KeysNestCreateAndDelete)
+TEST_F(Registry, KeysNestCreateAndDelete)
 {
-    Registry r(RootKey::LocalMachine);
+    reg::Registry r(RootKey::LocalMachine);
     ASSERT_TRUE(r.openKey("\\SOFTWARE\\Verozera\\AEAT\\Trimestrales", true));
     EXPECT_EQ(r.currentPath(), "\\SOFTWARE\\Verozera\\AEAT\\Trimestrales");
     ASSERT_TRUE(r.openKey("\\SOFTWARE\\Verozera", false)) << "parents of a created key exist";
@@ -122,11 +121,11 @@ TEST_F(RegistryTest, KeysNestCreateAndDelete)
     EXPECT_FALSE(r.deleteValue("Flags"));
     EXPECT_FALSE(r.valueExists("Flags"));
 
-    Registry closed;
+    reg::Registry closed;
     EXPECT_FALSE(closed.writeString("x", "y")) << "no key open";
 }
 
-TEST_F(RegistryTest, MachineWideFileIsReadFirstAndNeverWritten)
+TEST_F(Registry, MachineWideFileIsReadFirstAndNeverWritten)
 {
     const QByteArray machineText = "; machine-wide\n"
                                    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Verozera]\n"
@@ -137,7 +136,7 @@ TEST_F(RegistryTest, MachineWideFileIsReadFirstAndNeverWritten)
                                    "\"Directorio\"=\"/opt/verozera/Extras\"\n";
     writeAll(machine, machineText);
 
-    Registry r(RootKey::LocalMachine);
+    reg::Registry r(RootKey::LocalMachine);
     ASSERT_TRUE(r.openKey("\\SOFTWARE\\Verozera", false));
     EXPECT_EQ(r.readString("Path"), "/opt/verozera");
     EXPECT_TRUE(r.writeString("Flags", "QR"));
@@ -151,11 +150,11 @@ TEST_F(RegistryTest, MachineWideFileIsReadFirstAndNeverWritten)
     EXPECT_EQ(r.keyNames(), QStringList({"Extras"}));
 }
 
-TEST_F(RegistryTest, OldFilesInWindows1252AreRead)
+TEST_F(Registry, OldFilesInWindows1252AreRead)
 {
     writeAll(user,
              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Verozera\\Zidividir 5]\r\n\"Versi\xF3n\"=\"P\"\r\n");
-    Registry r(RootKey::LocalMachine);
+    reg::Registry r(RootKey::LocalMachine);
     ASSERT_TRUE(r.openKeyReadOnly("\\SOFTWARE\\Verozera\\Zidividir 5"));
     EXPECT_EQ(r.readString("Versión"), "P");
 }
@@ -164,10 +163,10 @@ TEST(RegistryStore, EnvironmentVariableNamesTheFolder)
 {
     QTemporaryDir dir;
     qputenv("QUANTORIA_REGISTRO", dir.path().toUtf8());
-    EXPECT_EQ(Registry::userFile(), dir.filePath("registro.reg"));
-    EXPECT_TRUE(Registry::machineFiles().isEmpty());
+    EXPECT_EQ(reg::Registry::userFile(), dir.filePath("registro.reg"));
+    EXPECT_TRUE(reg::Registry::machineFiles().isEmpty());
     qunsetenv("QUANTORIA_REGISTRO");
-    EXPECT_TRUE(Registry::userFile().endsWith("/quantoria/registro.reg"));
+    EXPECT_TRUE(reg::Registry::userFile().endsWith("/quantoria/registro.reg"));
 }
 
 TEST(RegFile, WrittenValuesParseBackTheSame)
@@ -276,7 +275,7 @@ private:
 
 } // namespace
 
-TEST_F(RegistryTest, DamagedAndForeignStoresKeepEveryOtherValueAndLineThroughAWrite)
+TEST_F(Registry, DamagedAndForeignStoresKeepEveryOtherValueAndLineThroughAWrite)
 {
     struct Case {
         const char *why;
@@ -290,12 +289,12 @@ TEST_F(RegistryTest, DamagedAndForeignStoresKeepEveryOtherValueAndLineThroughAWr
     };
     const Case cases[] = {
         {"an export with its header and comments",
-         "Windows Registry Editor Version 5.00\r\n\r\n; exportado a "
+         "Windows reg::Registry Editor Version 5.00\r\n\r\n; exportado a "
          "mano\r\n[HKEY_CURRENT_USER\\Software\\Verozera]\r\n"
          "\"Ruta\"=\"/opt/verozera\"\r\n; entre valores\r\n\"Modo\"=\"S\"\r\n",
          {"Verozera|Ruta=/opt/verozera"},
          "Verozera|Modo",
-         "Windows Registry Editor Version 5.00\r\n\r\n; exportado a mano\r\n",
+         "Windows reg::Registry Editor Version 5.00\r\n\r\n; exportado a mano\r\n",
          1},
         {"binary and expandable values, one of them over two lines",
          "[HKEY_CURRENT_USER\\Software\\K]\n\"Binario\"=hex:01,02,03\n\"Largo\"=hex(2):2f,00,6f,00,"
@@ -352,7 +351,7 @@ TEST_F(RegistryTest, DamagedAndForeignStoresKeepEveryOtherValueAndLineThroughAWr
          "\"V\"=\"segundo\"\n[HKEY_CURRENT_USER\\Software\\k]\n\"v\"=\"tercero\"\n",
          1},
         {"an export in UTF-16, as the registry editor saves it",
-         utf16le("Windows Registry Editor Version "
+         utf16le("Windows reg::Registry Editor Version "
                  "5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Verozera]\r\n"
                  "\"País\"=\"España\"\r\n\"Modo\"=\"S\"\r\n"),
          {"Verozera|País=España"},
@@ -397,7 +396,7 @@ TEST_F(RegistryTest, DamagedAndForeignStoresKeepEveryOtherValueAndLineThroughAWr
                 if (skipWritten && key == writtenKey &&
                     plainName.compare(writtenName, Qt::CaseInsensitive) == 0)
                     continue;
-                Registry reader(RootKey::CurrentUser);
+                reg::Registry reader(RootKey::CurrentUser);
                 ASSERT_TRUE(reader.openKeyReadOnly("\\Software\\" + key)) << r.toStdString();
                 if (name.startsWith('!')) {
                     EXPECT_FALSE(reader.valueExists(name.mid(1))) << r.toStdString();
@@ -413,7 +412,7 @@ TEST_F(RegistryTest, DamagedAndForeignStoresKeepEveryOtherValueAndLineThroughAWr
         expectReads(false);
         QMap<QString, QString> values = everyValue(c.bytes);
 
-        Registry r(RootKey::CurrentUser);
+        reg::Registry r(RootKey::CurrentUser);
         ASSERT_TRUE(r.openKey("\\Software\\" + writtenKey, false));
         EXPECT_EQ(r.writeString(writtenName, "nuevo"), c.written) << r.errorString().toStdString();
         if (!c.written) {
@@ -435,7 +434,7 @@ TEST_F(RegistryTest, DamagedAndForeignStoresKeepEveryOtherValueAndLineThroughAWr
     }
 }
 
-TEST_F(RegistryTest, AStoreThatCannotBeReadIsNeverReplaced)
+TEST_F(Registry, AStoreThatCannotBeReadIsNeverReplaced)
 {
     const QByteArray stored =
         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Verozera]\n\"Path\"=\"/opt/verozera\"\n\"Flags\"=\"Q\"\n";
@@ -444,7 +443,7 @@ TEST_F(RegistryTest, AStoreThatCannotBeReadIsNeverReplaced)
     ASSERT_TRUE(QFile::setPermissions(user, QFileDevice::WriteOwner));
     {
         FilePermissionsApply permissions;
-        Registry r(RootKey::LocalMachine);
+        reg::Registry r(RootKey::LocalMachine);
         ASSERT_TRUE(r.openKey("\\SOFTWARE\\Verozera", false)) << "the machine-wide file has it";
         EXPECT_FALSE(r.writeString("Modo", "M"));
         EXPECT_EQ(r.errorString(),
@@ -459,16 +458,16 @@ TEST_F(RegistryTest, AStoreThatCannotBeReadIsNeverReplaced)
     // A folder in the store's place.
     QFile::remove(user);
     QDir().mkpath(user);
-    Registry r(RootKey::LocalMachine);
+    reg::Registry r(RootKey::LocalMachine);
     ASSERT_TRUE(r.openKey("\\SOFTWARE\\Verozera", false));
     EXPECT_FALSE(r.writeString("Modo", "M"));
     EXPECT_TRUE(r.errorString().contains(user)) << r.errorString().toStdString();
     EXPECT_TRUE(QFileInfo(user).isDir());
 }
 
-TEST_F(RegistryTest, AFullDiskIsReportedWithItsCauseAndChangesNothing)
+TEST_F(Registry, AFullDiskIsReportedWithItsCauseAndChangesNothing)
 {
-    Registry r(RootKey::CurrentUser);
+    reg::Registry r(RootKey::CurrentUser);
     ASSERT_TRUE(r.openKey("\\Software\\Verozera", true));
     ASSERT_TRUE(r.writeString("Modo", "S"));
     const QByteArray before = readAll(user);
@@ -483,16 +482,16 @@ TEST_F(RegistryTest, AFullDiskIsReportedWithItsCauseAndChangesNothing)
               QStringList{"registro.reg"});
 }
 
-TEST_F(RegistryTest, KeyNamesKeepTheirBlanks)
+TEST_F(Registry, KeyNamesKeepTheirBlanks)
 {
-    Registry r(RootKey::CurrentUser);
+    reg::Registry r(RootKey::CurrentUser);
     ASSERT_TRUE(r.openKey("\\Software\\Con blanco ", true));
     ASSERT_TRUE(r.writeString("a", "1"));
     ASSERT_TRUE(r.writeString("b", "2"));
     EXPECT_EQ(readAll(user),
               "[HKEY_CURRENT_USER\\Software\\Con blanco ]\n\"a\"=\"1\"\n\"b\"=\"2\"\n")
         << "one key, written once";
-    Registry again(RootKey::CurrentUser);
+    reg::Registry again(RootKey::CurrentUser);
     ASSERT_TRUE(again.openKeyReadOnly("\\Software\\Con blanco "));
     EXPECT_EQ(again.readString("a"), "1");
     ASSERT_TRUE(again.openKeyReadOnly("\\Software"));
@@ -504,7 +503,7 @@ TEST(RegistrySharing, TwoProcessesWritingOneStoreAThousandTimesEachLoseNoValue)
 {
     QTemporaryDir dir;
     const QString store = dir.filePath("registro.reg");
-    const QByteArray untouched = "Windows Registry Editor Version 5.00\n\n; de "
+    const QByteArray untouched = "Windows reg::Registry Editor Version 5.00\n\n; de "
                                  "nadie\n[HKEY_CURRENT_USER\\Software\\Intocable]\n"
                                  "\"Acentos\"=\"áéíóú ñ €\"\n\"Datos\"=hex:00,01\n";
     writeAll(store, untouched);
@@ -516,9 +515,9 @@ TEST(RegistrySharing, TwoProcessesWritingOneStoreAThousandTimesEachLoseNoValue)
         ASSERT_TRUE(p->waitForFinished(240000));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString();
     }
-    Registry::setStoreFiles(store);
+    reg::Registry::setStoreFiles(store);
     for (const QString &tag : {QString("A"), QString("B")}) {
-        Registry r(RootKey::CurrentUser);
+        reg::Registry r(RootKey::CurrentUser);
         ASSERT_TRUE(r.openKeyReadOnly("\\Software\\Prueba\\" + tag));
         int lost = 0;
         for (int i = 1; i <= writes; ++i)
@@ -526,9 +525,9 @@ TEST(RegistrySharing, TwoProcessesWritingOneStoreAThousandTimesEachLoseNoValue)
                     QStringLiteral("%1 %2 ñ").arg(tag).arg(i);
         EXPECT_EQ(lost, 0) << tag.toStdString();
     }
-    Registry common(RootKey::CurrentUser);
+    reg::Registry common(RootKey::CurrentUser);
     ASSERT_TRUE(common.openKeyReadOnly("\\Software\\Prueba\\Común"));
     EXPECT_EQ(common.valueNames(), QStringList{"Último"});
     EXPECT_TRUE(readAll(store).startsWith(untouched));
-    Registry::setStoreFiles({});
+    reg::Registry::setStoreFiles({});
 }

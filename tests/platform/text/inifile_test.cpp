@@ -19,9 +19,7 @@
 
 namespace {
 
-using text::IniFile;
-
-class IniFileTest : public ::testing::Test {
+class IniFile : public ::testing::Test {
 protected:
     QString path(const QString &name = QStringLiteral("Quantoria.ini")) const
     {
@@ -41,7 +39,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(IniFileTest, RoundTripKeepsEverythingNotTouched)
+TEST_F(IniFile, RoundTripKeepsEverythingNotTouched)
 {
     const QByteArray original = "; Configuración de la estación\r\n"
                                 "[General]\r\n"
@@ -53,7 +51,7 @@ TEST_F(IniFileTest, RoundTripKeepsEverythingNotTouched)
                                 "Servidor=\"smtp.ejemplo.es\"\r\n"
                                 "línea sin igual\r\n";
     writeBytes(path(), original);
-    IniFile ini(path());
+    text::IniFile ini(path());
     ini.writeString(u"general"_qs, u"directorio de red"_qs,
                     u"/otros/datos"_qs); // in place, its spelling kept
     ini.writeString(u"General"_qs, u"Resaltar líneas"_qs, u"Sí"_qs); // after the last key
@@ -75,18 +73,18 @@ TEST_F(IniFileTest, RoundTripKeepsEverythingNotTouched)
     EXPECT_EQ(readBytes(path()), expected);
 }
 
-TEST_F(IniFileTest, ValuesAreTrimmedAndLoseOnePairOfQuotes)
+TEST_F(IniFile, ValuesAreTrimmedAndLoseOnePairOfQuotes)
 {
-    const IniFile ini =
-        IniFile::fromText(QStringLiteral("[Cajón portamonedas]\n"
-                                         "Comando=\"27+'p'+0+'<'+240\"\n"
-                                         "Blancos=\"  dentro  \"\n"
-                                         "Dobles=\"\"x\"\"\n"
-                                         "Sueltas=  a b  \n"
-                                         "Una=\"\n"
-                                         "Vacia=\n"
-                                         "IVA y RE=(IVA,RE,\"0\",\"0\",\"4\",\"0,5\")\n"
-                                         "  Sangrada  =  1\n"));
+    const text::IniFile ini =
+        text::IniFile::fromText(QStringLiteral("[Cajón portamonedas]\n"
+                                               "Comando=\"27+'p'+0+'<'+240\"\n"
+                                               "Blancos=\"  dentro  \"\n"
+                                               "Dobles=\"\"x\"\"\n"
+                                               "Sueltas=  a b  \n"
+                                               "Una=\"\n"
+                                               "Vacia=\n"
+                                               "IVA y RE=(IVA,RE,\"0\",\"0\",\"4\",\"0,5\")\n"
+                                               "  Sangrada  =  1\n"));
     struct Case {
         const char *key;
         const char *value;
@@ -109,7 +107,7 @@ TEST_F(IniFileTest, ValuesAreTrimmedAndLoseOnePairOfQuotes)
     EXPECT_EQ(ini.readString(u"Falta"_qs, u"Comando"_qs, u"omisión"_qs), u"omisión");
 }
 
-TEST_F(IniFileTest, WrittenValuesReadBackTheSame)
+TEST_F(IniFile, WrittenValuesReadBackTheSame)
 {
     const QString values[] = {u"  con blancos  "_qs,
                               u"\"entre comillas\""_qs,
@@ -118,14 +116,14 @@ TEST_F(IniFileTest, WrittenValuesReadBackTheSame)
                               u" "_qs,
                               u"a=b;c"_qs};
     {
-        IniFile ini(path());
+        text::IniFile ini(path());
         int n = 0;
         for (const QString &v : values)
             ini.writeString(u"S"_qs, QString::number(n++), v);
         ini.writeString(u"S"_qs, u"linea"_qs, u"uno\r\ndos\nres"_qs);
         ASSERT_TRUE(ini.updateFile());
     }
-    IniFile ini(path());
+    text::IniFile ini(path());
     EXPECT_EQ(ini.readString(u"S"_qs, u"0"_qs), u"  con blancos  ");
     EXPECT_EQ(ini.readString(u"S"_qs, u"1"_qs),
               u"entre comillas"); // one pair is the file's own quoting
@@ -137,12 +135,12 @@ TEST_F(IniFileTest, WrittenValuesReadBackTheSame)
     EXPECT_EQ(ini.readSection(u"S"_qs).size(), 7);
 }
 
-TEST_F(IniFileTest, EncodingsOfOldAndNewFiles)
+TEST_F(IniFile, EncodingsOfOldAndNewFiles)
 {
     // Windows-1252 from an earlier generation: "Días aviso alb=7", "Texto=Sí"
     writeBytes(path(u"viejo.ini"_qs), "[Funcionamiento]\r\nD\xED"
                                       "as aviso alb=7\r\nTexto=S\xED\r\n");
-    IniFile viejo(path(u"viejo.ini"_qs));
+    text::IniFile viejo(path(u"viejo.ini"_qs));
     EXPECT_EQ(viejo.readInteger(u"Funcionamiento"_qs, u"Días aviso alb"_qs, 0), 7);
     EXPECT_TRUE(viejo.readBool(u"Funcionamiento"_qs, u"Texto"_qs, false));
     viejo.writeInteger(u"Funcionamiento"_qs, u"Días aviso alb"_qs, 9);
@@ -152,14 +150,14 @@ TEST_F(IniFileTest, EncodingsOfOldAndNewFiles)
                          "as aviso alb=9\r\nTexto=S\xC3\xAD\r\n"));
 
     writeBytes(path(u"bom.ini"_qs), "\xEF\xBB\xBF[General]\nIdioma=Catal\xC3\xA1n\n");
-    IniFile bom(path(u"bom.ini"_qs));
+    text::IniFile bom(path(u"bom.ini"_qs));
     EXPECT_EQ(bom.readSections(), QStringList{u"General"_qs});
     EXPECT_EQ(bom.readString(u"General"_qs, u"Idioma"_qs), u"Catalán");
 }
 
-TEST_F(IniFileTest, TypedValues)
+TEST_F(IniFile, TypedValues)
 {
-    IniFile ini = IniFile::fromText(QStringLiteral(
+    text::IniFile ini = text::IniFile::fromText(QStringLiteral(
         "[T]\nsi=Sí\nsi2=\"Sí\"\nsi minuscula=si\nsin acento=Si\nmayusculas=SÍ\nuno=1\nno=No\n"
         "entero=-42\nhex=$1F\nhex2=0x10\nmal=12a\ngrande=99999999999\n"
         "real=1234,5\npunto=2.5\nmalreal=1.234,5\n"));
@@ -197,9 +195,9 @@ TEST_F(IniFileTest, TypedValues)
     EXPECT_EQ(ini.readInteger(u"T"_qs, u"n"_qs, 0), -3);
 }
 
-TEST_F(IniFileTest, Lists)
+TEST_F(IniFile, Lists)
 {
-    IniFile ini;
+    text::IniFile ini;
     const QStringList formas = {u"Contado"_qs, u"30 días"_qs, u"30/60 días"_qs, u"4 meses"_qs};
     ini.writeList(u"Listas"_qs, u"Formas de pago"_qs, formas);
     ini.writeList(u"Listas"_qs, u"Familias"_qs, {});
@@ -211,9 +209,9 @@ TEST_F(IniFileTest, Lists)
     EXPECT_EQ(ini.readList(u"Listas"_qs, u"Rutas"_qs, {u"x"_qs}), QStringList{u"x"_qs});
 }
 
-TEST_F(IniFileTest, SectionsAndKeys)
+TEST_F(IniFile, SectionsAndKeys)
 {
-    IniFile ini = IniFile::fromText(
+    text::IniFile ini = text::IniFile::fromText(
         QStringLiteral("[A]\nuno=1\n; nota\ndos=2\n[B]\ntres=\"3\"\n[a]\nuno=otra\n[C]\n"));
     EXPECT_EQ(ini.readSections(), (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
     EXPECT_EQ(ini.readSection(u"a"_qs), (QStringList{u"uno"_qs, u"dos"_qs}));
@@ -233,9 +231,9 @@ TEST_F(IniFileTest, SectionsAndKeys)
     EXPECT_EQ(ini.toText(), u"[A]\nuno=1\n; nota\n[a]\nuno=otra\n[C]\n");
 }
 
-TEST_F(IniFileTest, MissingFileIsEmptyAndNotWrittenUnlessChanged)
+TEST_F(IniFile, MissingFileIsEmptyAndNotWrittenUnlessChanged)
 {
-    IniFile ini(path(u"no existe.ini"_qs));
+    text::IniFile ini(path(u"no existe.ini"_qs));
     EXPECT_TRUE(ini.errorString().isEmpty());
     EXPECT_TRUE(ini.readSections().isEmpty());
     EXPECT_EQ(ini.readString(u"General"_qs, u"Directorio de red"_qs, u"x"_qs), u"x");
@@ -246,10 +244,10 @@ TEST_F(IniFileTest, MissingFileIsEmptyAndNotWrittenUnlessChanged)
     EXPECT_EQ(readBytes(path(u"no existe.ini"_qs)), QByteArray("[General]\nk=v\n"));
 }
 
-TEST_F(IniFileTest, FailedWriteLeavesTheOldFileWhole)
+TEST_F(IniFile, FailedWriteLeavesTheOldFileWhole)
 {
     writeBytes(path(), "[General]\nk=viejo\n");
-    IniFile ini(path());
+    text::IniFile ini(path());
     ini.writeString(u"General"_qs, u"k"_qs, u"nuevo valor mucho más largo"_qs);
     text::testing::failIniWritesAfter(5);
     EXPECT_FALSE(ini.updateFile());
@@ -263,7 +261,7 @@ TEST_F(IniFileTest, FailedWriteLeavesTheOldFileWhole)
     EXPECT_TRUE(ini.updateFile()); // the changes were kept for a second try
     EXPECT_EQ(readBytes(path()), QByteArray("[General]\nk=nuevo valor mucho más largo\n"));
 
-    IniFile sinCarpeta(dir.filePath(u"no/hay/carpeta.ini"_qs));
+    text::IniFile sinCarpeta(dir.filePath(u"no/hay/carpeta.ini"_qs));
     sinCarpeta.writeString(u"A"_qs, u"b"_qs, u"c"_qs);
     EXPECT_FALSE(sinCarpeta.updateFile());
     EXPECT_FALSE(sinCarpeta.errorString().isEmpty());
@@ -304,7 +302,7 @@ QStringList textOfLines(const QByteArray &bytes)
 }
 
 // Every "section/key=value" the file reads, the first of each name as a reader sees it.
-QMap<QString, QString> everyValue(const IniFile &ini)
+QMap<QString, QString> everyValue(const text::IniFile &ini)
 {
     QMap<QString, QString> values;
     for (const QString &s : ini.readSections())
@@ -333,7 +331,7 @@ QByteArray utf16(const QString &text, bool bigEndian)
 
 } // namespace
 
-TEST_F(IniFileTest, DamagedAndForeignFilesKeepEveryOtherValueAndLineThroughASave)
+TEST_F(IniFile, DamagedAndForeignFilesKeepEveryOtherValueAndLineThroughASave)
 {
     struct Case {
         const char *why;
@@ -435,9 +433,9 @@ TEST_F(IniFileTest, DamagedAndForeignFilesKeepEveryOtherValueAndLineThroughASave
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         writeBytes(path(), c.bytes);
-        IniFile ini(path());
+        text::IniFile ini(path());
         EXPECT_TRUE(ini.errorString().isEmpty()) << ini.errorString().toStdString();
-        auto expectReads = [&](const IniFile &f) {
+        auto expectReads = [&](const text::IniFile &f) {
             for (const QString &r : c.reads) {
                 const QString section = r.section(u'/', 0, 0),
                               key = r.section(u'/', 1).section(u'=', 0, 0);
@@ -457,7 +455,7 @@ TEST_F(IniFileTest, DamagedAndForeignFilesKeepEveryOtherValueAndLineThroughASave
             continue;
         }
         const QByteArray after = readBytes(path());
-        IniFile again(path());
+        text::IniFile again(path());
         expectReads(again);
         EXPECT_EQ(again.readString(u"General"_qs, c.key), u"nuevo");
         before.insert(u"general/"_qs + c.key.toCaseFolded(), u"nuevo"_qs);
@@ -469,10 +467,10 @@ TEST_F(IniFileTest, DamagedAndForeignFilesKeepEveryOtherValueAndLineThroughASave
     }
 }
 
-TEST_F(IniFileTest, OnlyAFileThatDoesNotExistReadsAsEmpty)
+TEST_F(IniFile, OnlyAFileThatDoesNotExistReadsAsEmpty)
 {
     QDir().mkpath(path(u"carpeta.ini"_qs));
-    IniFile folder(path(u"carpeta.ini"_qs));
+    text::IniFile folder(path(u"carpeta.ini"_qs));
     EXPECT_TRUE(folder.errorString().contains(path(u"carpeta.ini"_qs)))
         << folder.errorString().toStdString();
     folder.writeString(u"A"_qs, u"b"_qs, u"c"_qs);
@@ -481,18 +479,18 @@ TEST_F(IniFileTest, OnlyAFileThatDoesNotExistReadsAsEmpty)
 
     // A pipe in the file's place is refused at once; reading it would wait for ever.
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(u"tubo.ini"_qs)).constData(), 0600), 0);
-    IniFile pipe(path(u"tubo.ini"_qs));
+    text::IniFile pipe(path(u"tubo.ini"_qs));
     EXPECT_FALSE(pipe.errorString().isEmpty());
 
-    IniFile missingFolder(path(u"no/existe.ini"_qs));
+    text::IniFile missingFolder(path(u"no/existe.ini"_qs));
     EXPECT_TRUE(missingFolder.errorString().isEmpty());
     EXPECT_TRUE(missingFolder.readSections().isEmpty());
 }
 
-TEST_F(IniFileTest, AFailedWriteReportsItsRealCause)
+TEST_F(IniFile, AFailedWriteReportsItsRealCause)
 {
     writeBytes(path(), "[General]\nk=viejo\n");
-    IniFile ini(path());
+    text::IniFile ini(path());
     ini.writeString(u"General"_qs, u"k"_qs, QString(200000, u'x'));
 
     // The system itself refuses to let the file grow past 4 KB.
@@ -521,9 +519,9 @@ TEST_F(IniFileTest, AFailedWriteReportsItsRealCause)
 
 // ---- Several writers ----
 
-TEST_F(IniFileTest, ASaveAppliesItsOwnChangesToWhatOthersSavedMeanwhile)
+TEST_F(IniFile, ASaveAppliesItsOwnChangesToWhatOthersSavedMeanwhile)
 {
-    using Edit = std::function<void(IniFile &)>;
+    using Edit = std::function<void(text::IniFile &)>;
     struct Case {
         const char *why;
         QByteArray original; // null: no file when this object reads it
@@ -532,12 +530,12 @@ TEST_F(IniFileTest, ASaveAppliesItsOwnChangesToWhatOthersSavedMeanwhile)
         QByteArray expected;
     };
     auto set = [](const char *s, const char *k, const char *v) {
-        return [=](IniFile &f) {
+        return [=](text::IniFile &f) {
             f.writeString(QString::fromUtf8(s), QString::fromUtf8(k), QString::fromUtf8(v));
         };
     };
     auto both = [](Edit a, Edit b) {
-        return [=](IniFile &f) {
+        return [=](text::IniFile &f) {
             a(f);
             b(f);
         };
@@ -548,12 +546,12 @@ TEST_F(IniFileTest, ASaveAppliesItsOwnChangesToWhatOthersSavedMeanwhile)
         {"a key changed by another stays changed", "[A]\nx=1\n[B]\nz=1\n", set("A", "x", "2"),
          set("B", "z", "3"), "[A]\nx=2\n[B]\nz=3\n"},
         {"a key deleted by another stays deleted", "[A]\nx=1\ny=1\n",
-         [](IniFile &f) { f.deleteKey(u"A"_qs, u"x"_qs); }, set("A", "y", "3"), "[A]\ny=3\n"},
+         [](text::IniFile &f) { f.deleteKey(u"A"_qs, u"x"_qs); }, set("A", "y", "3"), "[A]\ny=3\n"},
         {"a key deleted here goes", "[A]\nx=1\n", set("A", "y", "2"),
-         [](IniFile &f) { f.deleteKey(u"a"_qs, u"X"_qs); }, "[A]\ny=2\n"},
+         [](text::IniFile &f) { f.deleteKey(u"a"_qs, u"X"_qs); }, "[A]\ny=2\n"},
         {"a section erased here goes, with what another added to it", "[A]\nx=1\n[B]\ny=1\n",
-         both(set("B", "w", "2"), set("A", "v", "2")), [](IniFile &f) { f.eraseSection(u"B"_qs); },
-         "[A]\nx=1\nv=2\n"},
+         both(set("B", "w", "2"), set("A", "v", "2")),
+         [](text::IniFile &f) { f.eraseSection(u"B"_qs); }, "[A]\nx=1\nv=2\n"},
         {"of one key set by both, the last save's value stays", "[A]\nx=1\n", set("A", "x", "2"),
          set("A", "x", "3"), "[A]\nx=3\n"},
         {"a key set here to the value it already had is not a change", "[A]\nx=1\n",
@@ -566,9 +564,9 @@ TEST_F(IniFileTest, ASaveAppliesItsOwnChangesToWhatOthersSavedMeanwhile)
         QFile::remove(path());
         if (!c.original.isNull())
             writeBytes(path(), c.original);
-        IniFile mine(path());
+        text::IniFile mine(path());
         c.mine(mine);
-        IniFile other(path());
+        text::IniFile other(path());
         c.other(other);
         ASSERT_TRUE(other.updateFile()) << other.errorString().toStdString();
         ASSERT_TRUE(mine.updateFile()) << mine.errorString().toStdString();
@@ -578,12 +576,12 @@ TEST_F(IniFileTest, ASaveAppliesItsOwnChangesToWhatOthersSavedMeanwhile)
     }
 }
 
-TEST_F(IniFileTest, ALockOrTemporaryFileLeftByADeadWriterDoesNotStopASave)
+TEST_F(IniFile, ALockOrTemporaryFileLeftByADeadWriterDoesNotStopASave)
 {
     writeBytes(path(), "[A]\nx=1\n");
     writeBytes(path() + u".lock"_qs, "");
     writeBytes(path() + u".tmp"_qs, "[A]\nmedio escrito");
-    IniFile ini(path());
+    text::IniFile ini(path());
     ini.writeString(u"A"_qs, u"y"_qs, u"2"_qs);
     ASSERT_TRUE(ini.updateFile()) << ini.errorString().toStdString();
     EXPECT_EQ(readBytes(path()), QByteArray("[A]\nx=1\ny=2\n"));
@@ -610,7 +608,7 @@ TEST(IniFileSharing, TwoProcessesSavingOneFileAThousandTimesEachLoseNoKey)
         ASSERT_TRUE(p->waitForFinished(240000));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString();
     }
-    const IniFile ini(file);
+    const text::IniFile ini(file);
     for (const QString &tag : {u"A"_qs, u"B"_qs}) {
         const QString section = u"Proceso "_qs + tag;
         int lost = 0;
@@ -628,11 +626,11 @@ TEST(IniFileSharing, TwoProcessesSavingOneFileAThousandTimesEachLoseNoKey)
     EXPECT_TRUE(ini.toBytes().startsWith(untouched));
 }
 
-TEST_F(IniFileTest, AnObjectGivenAnotherFileNameReplacesThatFileWithWhatItHolds)
+TEST_F(IniFile, AnObjectGivenAnotherFileNameReplacesThatFileWithWhatItHolds)
 {
     writeBytes(path(u"a.ini"_qs), "[A]\nx=1\n");
     writeBytes(path(u"b.ini"_qs), "[B]\ny=2\n");
-    IniFile ini(path(u"a.ini"_qs));
+    text::IniFile ini(path(u"a.ini"_qs));
     ini.setFileName(path(u"b.ini"_qs));
     ini.writeString(u"A"_qs, u"z"_qs, u"3"_qs);
     ASSERT_TRUE(ini.updateFile());

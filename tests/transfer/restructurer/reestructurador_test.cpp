@@ -12,7 +12,7 @@
 
 namespace {
 
-class ReestructuradorTest : public ::testing::Test {
+class Reestructurador : public ::testing::Test {
 protected:
     // F01..F12: F01 C10 (tag F01), F02 N8,2, F03 D, F04 L, F05..F12 C15; three rows, one deleted.
     void SetUp() override
@@ -60,7 +60,7 @@ protected:
     db::Table tabla;
 };
 
-TEST_F(ReestructuradorTest, InsertsAtTheirPositionsAndKeepsTheData)
+TEST_F(Reestructurador, InsertsAtTheirPositionsAndKeepsTheData)
 {
     LeerEstructura(tabla, 3, 0);
     InsertarCampo(5, QStringLiteral("TALLA"), fldDBCHAR, 5, 0);
@@ -84,7 +84,7 @@ TEST_F(ReestructuradorTest, InsertsAtTheirPositionsAndKeepsTheData)
     EXPECT_EQ(tabla.checkIndexes(), QStringList());
 }
 
-TEST_F(ReestructuradorTest, ModifyDropAndAppendAtTheEnd)
+TEST_F(Reestructurador, ModifyDropAndAppendAtTheEnd)
 {
     LeerEstructura(tabla, 1, 0);
     ModificarCampo(tabla.fieldByName(QStringLiteral("F05")), QString(), 0, 20, 0); // wider
@@ -106,7 +106,7 @@ TEST_F(ReestructuradorTest, ModifyDropAndAppendAtTheEnd)
     EXPECT_DOUBLE_EQ(tabla.fieldByName(QStringLiteral("F02")).asFloat(), 0.25);
 }
 
-TEST_F(ReestructuradorTest, AddedTagIsBuiltAndMaintained)
+TEST_F(Reestructurador, AddedTagIsBuiltAndMaintained)
 {
     LeerEstructura(tabla, 0, 1);
     AgregarIndice(QDir(dir.path()).filePath(QStringLiteral("LINEAS.MDX")), QStringLiteral("F05"), 5,
@@ -123,7 +123,7 @@ TEST_F(ReestructuradorTest, AddedTagIsBuiltAndMaintained)
     EXPECT_EQ(tabla.checkIndexes(), QStringList());
 }
 
-TEST_F(ReestructuradorTest, UnfilledRoomOrATableInUseFailsAndChangesNothing)
+TEST_F(Reestructurador, UnfilledRoomOrATableInUseFailsAndChangesNothing)
 {
     const QByteArray antes = [&] {
         QFile f(QDir(dir.path()).filePath(QStringLiteral("LINEAS.DBF")));

@@ -1,0 +1,41 @@
+// The engine's failure seams for tests, in every folder: arm one and the file layer (file.h, under
+// every write of the engine) fails a chosen write as a full disk would, or ends the process as a
+// crash or a power cut would at that point.
+#pragma once
+
+#include <QtGlobal>
+
+namespace db {
+
+// Test seam: while one of these lives, the write operations of every File (write, truncate,
+// sync) succeed `okBefore` times and then fail with WriteError; `failOnce` makes only that one fail.
+// A torn fault writes the first half of the failing write before failing, like a crash mid-write.
+// A crash fault kills the process (SIGKILL) instead of doing the operation: the files keep what
+// the system had been given, as after kill -9 at that point.
+class WriteFault {
+public:
+    enum class Kind { Fail, Torn, Crash };
+    explicit WriteFault(int okBefore = 0, Kind kind = Kind::Fail, bool failOnce = false);
+    ~WriteFault();
+    WriteFault(const WriteFault &) = delete;
+    WriteFault &operator=(const WriteFault &) = delete;
+
+    // How many operations the fault has made fail so far.
+    int failures() const;
+};
+
+// Test seam for a power cut: while one lives, every file written through db::File is followed as
+// a disk would keep it. What each file held at its last sync is remembered with the writes and
+// truncations made since. At the `okBefore`-th operation after arming (write, truncate or sync),
+// each such file is put back to its synced state plus a random choice of those operations, in
+// order, each kept, lost, or torn at a 512-byte sector boundary, as the disk may have them after
+// losing power; then the process kills itself. The choice follows `seed`.
+class PowerCut {
+public:
+    PowerCut(int okBefore, quint64 seed);
+    ~PowerCut();
+    PowerCut(const PowerCut &) = delete;
+    PowerCut &operator=(const PowerCut &) = delete;
+};
+
+} // namespace db
