@@ -408,7 +408,7 @@ TEST_F(EmpresaIni, ListsSurviveLongerThanAPart)
     EXPECT_EQ(ListaFamilias, escritas);
 }
 
-TEST(EmpresaIniListas, CommaTextInParenthesesLoadsAList)
+TEST(AsignarListaComas, CommaTextInParenthesesLoadsAList)
 {
     struct Caso {
         QString texto;
@@ -424,7 +424,7 @@ TEST(EmpresaIniListas, CommaTextInParenthesesLoadsAList)
     }
 }
 
-TEST(EmpresaIniServidor, TheInstallationModeSaysWhoIsTheServer)
+TEST(EsServidor, TheInstallationModeSaysWhoIsTheServer)
 {
     QTemporaryDir dir;
     reg::Registry::setStoreFiles(dir.filePath("registro.reg"));
@@ -444,7 +444,7 @@ TEST(EmpresaIniServidor, TheInstallationModeSaysWhoIsTheServer)
     reg::Registry::setStoreFiles({});
 }
 
-TEST(EmpresaIniCompartida, TwoServersSavingItAtOnceLoseNoKeyOfEachOther)
+TEST_F(EmpresaIni, TwoServersSavingItAtOnceLoseNoKeyOfEachOther)
 {
     QTemporaryDir tmp;
     const QString carpeta = tmp.path() + "/00001";

@@ -289,12 +289,12 @@ TEST_F(Registry, DamagedAndForeignStoresKeepEveryOtherValueAndLineThroughAWrite)
     };
     const Case cases[] = {
         {"an export with its header and comments",
-         "Windows reg::Registry Editor Version 5.00\r\n\r\n; exportado a "
+         "Windows Registry Editor Version 5.00\r\n\r\n; exportado a "
          "mano\r\n[HKEY_CURRENT_USER\\Software\\Verozera]\r\n"
          "\"Ruta\"=\"/opt/verozera\"\r\n; entre valores\r\n\"Modo\"=\"S\"\r\n",
          {"Verozera|Ruta=/opt/verozera"},
          "Verozera|Modo",
-         "Windows reg::Registry Editor Version 5.00\r\n\r\n; exportado a mano\r\n",
+         "Windows Registry Editor Version 5.00\r\n\r\n; exportado a mano\r\n",
          1},
         {"binary and expandable values, one of them over two lines",
          "[HKEY_CURRENT_USER\\Software\\K]\n\"Binario\"=hex:01,02,03\n\"Largo\"=hex(2):2f,00,6f,00,"
@@ -351,7 +351,7 @@ TEST_F(Registry, DamagedAndForeignStoresKeepEveryOtherValueAndLineThroughAWrite)
          "\"V\"=\"segundo\"\n[HKEY_CURRENT_USER\\Software\\k]\n\"v\"=\"tercero\"\n",
          1},
         {"an export in UTF-16, as the registry editor saves it",
-         utf16le("Windows reg::Registry Editor Version "
+         utf16le("Windows Registry Editor Version "
                  "5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Verozera]\r\n"
                  "\"País\"=\"España\"\r\n\"Modo\"=\"S\"\r\n"),
          {"Verozera|País=España"},
@@ -503,7 +503,7 @@ TEST(RegistrySharing, TwoProcessesWritingOneStoreAThousandTimesEachLoseNoValue)
 {
     QTemporaryDir dir;
     const QString store = dir.filePath("registro.reg");
-    const QByteArray untouched = "Windows reg::Registry Editor Version 5.00\n\n; de "
+    const QByteArray untouched = "Windows Registry Editor Version 5.00\n\n; de "
                                  "nadie\n[HKEY_CURRENT_USER\\Software\\Intocable]\n"
                                  "\"Acentos\"=\"áéíóú ñ €\"\n\"Datos\"=hex:00,01\n";
     writeAll(store, untouched);

@@ -589,7 +589,7 @@ TEST_F(IniFile, ALockOrTemporaryFileLeftByADeadWriterDoesNotStopASave)
               QStringList{u"Quantoria.ini"_qs});
 }
 
-TEST(IniFileSharing, TwoProcessesSavingOneFileAThousandTimesEachLoseNoKey)
+TEST_F(IniFile, TwoProcessesSavingOneFileAThousandTimesEachLoseNoKey)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(u"Compartido.ini"_qs);
