@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QtEndian>
 
 #include <functional>
 #include <sys/wait.h>
@@ -130,6 +131,57 @@ TEST_F(Maintenance, PackDropsDeletedRecordsAndRebuildsEveryTag)
     // Nothing is left beside the table.
     EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"CLIENTE.DBF", "CLIENTE.MDX"}));
+}
+
+TEST_F(Maintenance, FitHeaderToFileCountsTheWholeRecordsAndDropsTheIndexFlag)
+{
+    db::createTable(folder(), taggedLayout());
+    {
+        db::Table t;
+        t.open(folder(), QStringLiteral("CLIENTE"));
+        for (const char *code : {"A", "B", "C"})
+            addClient(t, QString::fromLatin1(code));
+    }
+    const QByteArray whole = readAll(path(QStringLiteral("CLIENTE.DBF")));
+    ASSERT_EQ(whole.back(), '\x1a');
+    ASSERT_EQ(whole[28], 1);
+    const int recordLength = qFromLittleEndian<quint16>(whole.constData() + 10);
+    const auto withCount = [](QByteArray bytes, quint32 count) {
+        qToLittleEndian<quint32>(count, bytes.data() + 4);
+        return bytes;
+    };
+    const QByteArray noMark = whole.chopped(1);
+    struct Case {
+        const char *why;
+        QByteArray bytes;
+        quint32 expected;
+    };
+    const Case cases[] = {
+        {"a count that is right stays", whole, 3},
+        {"a count past the file is lowered", withCount(whole, 9), 3},
+        {"a count of none is raised", withCount(whole, 0), 3},
+        {"without the end-of-file mark", noMark, 3},
+        {"a torn last record is no record", noMark + QByteArray(recordLength / 2, ' '), 3},
+        {"a whole record past the count is one", noMark + QByteArray(recordLength, ' '), 4},
+    };
+    const QString copy = path(QStringLiteral("COPIA.DBF"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        writeAll(copy, c.bytes);
+        db::fitHeaderToFile(copy);
+        const QByteArray fitted = readAll(copy);
+        EXPECT_EQ(fitted[28], 0);
+        EXPECT_EQ(qFromLittleEndian<quint32>(fitted.constData() + 4), c.expected);
+        db::Table t;
+        t.open(folder(), QStringLiteral("COPIA"));
+        EXPECT_EQ(t.recordCount(), c.expected);
+        EXPECT_TRUE(t.indexNames().isEmpty());
+        EXPECT_EQ(t.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("A"));
+    }
+    writeAll(copy, "abc");
+    EXPECT_ENGINE_ERROR(db::fitHeaderToFile(copy), db::ErrorCode::TableCorrupt);
+    EXPECT_ENGINE_ERROR(db::fitHeaderToFile(path(QStringLiteral("NADA.DBF"))),
+                        db::ErrorCode::TableNotFound);
 }
 
 TEST_F(Maintenance, RegenerateRewritesOnlyTheIndex)
