@@ -1,5 +1,7 @@
 #include "platform/db/journal.h"
 
+#include "platform/db/journalcodec.h"
+
 #include "platform/db/dbfformat.h"
 #include "platform/db/error.h"
 #include "platform/db/file.h"
@@ -31,42 +33,6 @@
 namespace db {
 namespace {
 
-// Journal layout: "QJNL0001", an 8-byte nonce, then entries: length (4), checksum (8) over the
-// nonce and the payload, payload = kind (1), name length (2), table file name (UTF-8), record
-// number (4), then the record's bytes: before the change, or as appended. Little-endian throughout. A torn or
-// stale entry fails its checksum and ends the journal: the syncs ensure nothing after it was
-// written to a table yet.
-constexpr char kMagic[8] = {'Q', 'J', 'N', 'L', '0', '0', '0', '1'};
-constexpr int kHeaderSize = 16;
-constexpr quint8 kKindBefore = 1;
-constexpr quint8 kKindAppend = 2;
-constexpr quint8 kKindTags =
-    3; // the table's index tags, one "name TAB expression TAB U TAB D" line each
-
-QByteArray encodeTags(const QList<IndexDef> &tags)
-{
-    QByteArray out;
-    for (const IndexDef &t : tags)
-        out += (t.name + QLatin1Char('\t') + t.expression + QLatin1Char('\t') +
-                QLatin1Char(t.unique ? '1' : '0') + QLatin1Char('\t') +
-                QLatin1Char(t.descending ? '1' : '0') + QLatin1Char('\n'))
-                   .toUtf8();
-    return out;
-}
-
-QList<IndexDef> decodeTags(const QByteArray &bytes)
-{
-    QList<IndexDef> tags;
-    for (const QString &line :
-         QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList parts = line.split(QLatin1Char('\t'));
-        if (parts.size() == 4)
-            tags.append(IndexDef{parts[0], parts[1], parts[2] == QLatin1String("1"),
-                                 parts[3] == QLatin1String("1")});
-    }
-    return tags;
-}
-
 bool g_undoing = false;
 
 struct UndoingScope {
@@ -75,30 +41,6 @@ struct UndoingScope {
     ~UndoingScope() { g_undoing = was; }
 };
 
-void putLe(QByteArray &out, quint64 v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.append(char((v >> (8 * i)) & 0xFF));
-}
-
-quint64 getLe(const char *p, int bytes)
-{
-    quint64 v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v |= quint64(quint8(p[i])) << (8 * i);
-    return v;
-}
-
-quint64 checksum(quint64 nonce, QByteArrayView payload)
-{
-    quint64 h = 1469598103934665603ull ^ nonce;
-    for (char c : payload) {
-        h ^= quint8(c);
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
 QString canonicalFolder(const QString &folder)
 {
     const QString c = QFileInfo(folder).canonicalFilePath();
@@ -106,11 +48,12 @@ QString canonicalFolder(const QString &folder)
 }
 
 struct Entry {
-    bool tags = false; // before holds the table's index tags, not a record
+    bool tags = false; // the table's index tags (tagList), not a record
     std::shared_ptr<TableFile> file;
     quint32 recNo = 0;
     bool appended = false;
     QByteArray before;
+    QList<IndexDef> tagList;
 };
 
 // This process's journal file of each data folder. Made at the first write of a group there and
@@ -137,13 +80,6 @@ bool isOurJournal(const QString &folder, const QString &path)
     return it != folderJournals().constEnd() && it->file && it->file->path() == path;
 }
 
-QByteArray journalHeader(quint64 nonce)
-{
-    QByteArray bytes(kMagic, sizeof kMagic);
-    putLe(bytes, nonce, 8);
-    return bytes;
-}
-
 // A new journal file in folder, locked by this process, its header written (not yet synced).
 std::shared_ptr<File> newJournalFile(const QString &folder, quint64 nonce)
 {
@@ -157,7 +93,7 @@ std::shared_ptr<File> newJournalFile(const QString &folder, quint64 nonce)
             ErrorCode::FileNoAccess,
             QStringLiteral("No se puede preparar el diario de escrituras en \"%1\".").arg(folder));
     };
-    const QByteArray header = journalHeader(nonce);
+    const QByteArray header = jnl::encodeHeader(nonce);
     auto f = std::make_shared<File>();
     QString finalPath;
     for (int attempt = 0;; ++attempt) {
@@ -310,7 +246,7 @@ void undo(const std::vector<Entry> &entries, bool deadWriter,
     std::map<TableFile *, QList<IndexDef>> tagsOf;
     for (const Entry &e : entries)
         if (e.tags)
-            tagsOf[e.file.get()] = decodeTags(e.before);
+            tagsOf[e.file.get()] = e.tagList;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         TableFile &tf = *it->file;
         if (it->tags || it->before.size() != tf.recordLength())
@@ -387,8 +323,7 @@ public:
 
     FolderJournal &home() { return folderJournals()[folder]; }
     void add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView before);
-    void write(quint8 kind, const QByteArray &name, quint32 recNo, QByteArrayView before,
-               bool sync = true);
+    void write(const QByteArray &payload, bool sync = true);
     void end_(); // empties the journal, then releases holds and flags
     // The group is over, whatever became of its journal. journalLeft: the journal was given up
     // with entries still valid (for the next rollback), so the tables keep their group flag.
@@ -426,7 +361,7 @@ void Journal::add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView be
     for (const auto &t : tables)
         if (t.get() == &tf)
             shared = t;
-    const QByteArray name = QFileInfo(tf.path()).fileName().toUtf8();
+    const QString name = QFileInfo(tf.path()).fileName();
     if (!shared) {
         shared = tf.shared_from_this();
         tf.joinGroup();
@@ -442,38 +377,30 @@ void Journal::add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView be
         } catch (const EngineError &) {
         }
         if (!tags.isEmpty())
-            write(kKindTags, name, 0, encodeTags(tags), false); // synced with the first record
+            write(jnl::TagsEntry{name, tags}.encode(), false); // synced with the first record
     }
     // The record (or the slot of an append) is the group's before its entry is written: one that
     // another holds (RecordLocked) is never taken back by the group's rollback.
     tf.holdForGroup(recNo);
-    write(appended ? kKindAppend : kKindBefore, name, recNo, before);
+    write(jnl::RecordEntry{appended ? jnl::Kind::Appended : jnl::Kind::BeforeImage, name, recNo,
+                           before.toByteArray()}
+              .encode());
     entries.push_back(
-        Entry{false, shared, recNo, appended, QByteArray(before.data(), before.size())});
+        Entry{false, shared, recNo, appended, QByteArray(before.data(), before.size()), {}});
     seen.insert(key);
 }
 
-void Journal::write(quint8 kind, const QByteArray &name, quint32 recNo, QByteArrayView before,
-                    bool sync)
+void Journal::write(const QByteArray &payload, bool sync)
 {
     FolderJournal &fj = home();
-    QByteArray payload;
-    payload.append(char(kind));
-    putLe(payload, quint64(name.size()), 2);
-    payload.append(name);
-    putLe(payload, recNo, 4);
-    payload.append(before.data(), before.size());
     if (!fj.file) {
         const quint64 nonce = QRandomGenerator::global()->generate64();
         fj.file = newJournalFile(folder, nonce);
         fj.nonce = nonce;
     }
     if (end == 0)
-        end = kHeaderSize;
-    QByteArray bytes;
-    putLe(bytes, quint64(payload.size()), 4);
-    putLe(bytes, checksum(fj.nonce, payload), 8);
-    bytes.append(payload);
+        end = jnl::kHeaderSize;
+    const QByteArray bytes = jnl::frame(fj.nonce, payload);
     dirty = true;
     fj.file->write(end, bytes.constData(), bytes.size());
     if (sync)
@@ -487,13 +414,13 @@ void Journal::end_()
     if (dirty && fj.file) {
         // A fresh nonce in the header on the disk is the commit point: no entry is valid after it.
         const quint64 nonce = QRandomGenerator::global()->generate64();
-        const QByteArray header = journalHeader(nonce);
+        const QByteArray header = jnl::encodeHeader(nonce);
         fj.file->write(0, header.constData(), header.size());
         fj.file->sync();
         fj.nonce = nonce;
         if (end > kTrimBytes) {
             try {
-                fj.file->truncate(kHeaderSize);
+                fj.file->truncate(jnl::kHeaderSize);
             } catch (const EngineError &) {
                 // Only the space stays taken; the entries past the header are no longer valid.
             }
@@ -659,37 +586,34 @@ void recoverFolder(const QString &folder, bool *busy)
         QByteArray bytes(f.size(), '\0');
         bytes.truncate(f.read(0, bytes.data(), bytes.size()));
         std::vector<Entry> entries;
-        if (bytes.size() >= kHeaderSize &&
-            std::memcmp(bytes.constData(), kMagic, sizeof kMagic) == 0) {
-            const quint64 nonce = getLe(bytes.constData() + 8, 8);
-            qint64 pos = kHeaderSize;
-            while (pos + 12 <= bytes.size()) {
-                const qint64 len = qint64(getLe(bytes.constData() + pos, 4));
-                if (len < 7 || pos + 12 + len > bytes.size())
+        jnl::FrameReader frames(bytes);
+        while (const auto payload = frames.next()) {
+            Entry e;
+            QString table;
+            if (jnl::kindOf(*payload) == jnl::Kind::Tags) {
+                auto tags = jnl::TagsEntry::decode(*payload);
+                if (!tags)
                     break;
-                const QByteArrayView payload(bytes.constData() + pos + 12, len);
-                if (getLe(bytes.constData() + pos + 4, 8) != checksum(nonce, payload))
+                e.tags = true;
+                e.tagList = std::move(tags->tags);
+                table = tags->table;
+            } else {
+                auto record = jnl::RecordEntry::decode(*payload);
+                if (!record)
                     break;
-                const quint8 kind = quint8(payload[0]);
-                const int nameLen = int(getLe(payload.data() + 1, 2));
-                if (3 + nameLen + 4 > len)
-                    break;
-                const QString table = QString::fromUtf8(payload.data() + 3, nameLen);
-                Entry e;
-                e.recNo = quint32(getLe(payload.data() + 3 + nameLen, 4));
-                e.appended = kind == kKindAppend;
-                e.tags = kind == kKindTags;
-                e.before = payload.sliced(3 + nameLen + 4).toByteArray();
-                const QString tablePath = dir.filePath(table);
-                if (QFileInfo(table).fileName() == table && QFileInfo::exists(tablePath)) {
-                    try {
-                        e.file = TableFile::open(tablePath);
-                        entries.push_back(std::move(e));
-                    } catch (const EngineError &) {
-                        // A table that cannot be opened now keeps its state; the rest is undone.
-                    }
+                e.recNo = record->recNo;
+                e.appended = record->kind == jnl::Kind::Appended;
+                e.before = std::move(record->bytes);
+                table = record->table;
+            }
+            const QString tablePath = dir.filePath(table);
+            if (QFileInfo(table).fileName() == table && QFileInfo::exists(tablePath)) {
+                try {
+                    e.file = TableFile::open(tablePath);
+                    entries.push_back(std::move(e));
+                } catch (const EngineError &) {
+                    // A table that cannot be opened now keeps its state; the rest is undone.
                 }
-                pos += 12 + len;
             }
         }
         undo(entries, true);

@@ -1,0 +1,219 @@
+#include "platform/db/journalcodec.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace db::jnl {
+namespace {
+
+constexpr char kMagic[8] = {'Q', 'J', 'N', 'L', '0', '0', '0', '1'};
+constexpr qsizetype kFrameHead = 12; // length (4), checksum (8)
+
+quint64 checksum(quint64 nonce, QByteArrayView payload)
+{
+    quint64 h = 1469598103934665603ull ^ nonce;
+    for (char c : payload) {
+        h ^= quint8(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+template <class T>
+void putLe(QByteArray &out, T v)
+{
+    char bytes[sizeof(T)];
+    qToLittleEndian<T>(v, bytes);
+    out.append(bytes, sizeof bytes);
+}
+
+template <class T>
+T getLe(const char *p)
+{
+    return qFromLittleEndian<T>(p);
+}
+
+} // namespace
+
+QByteArray encodeHeader(quint64 nonce)
+{
+    QByteArray out(kMagic, sizeof kMagic);
+    putLe<quint64>(out, nonce);
+    return out;
+}
+
+std::optional<quint64> decodeHeader(QByteArrayView bytes)
+{
+    if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        return std::nullopt;
+    return getLe<quint64>(bytes.data() + sizeof kMagic);
+}
+
+QByteArray frame(quint64 nonce, QByteArrayView payload)
+{
+    QByteArray out;
+    out.reserve(kFrameHead + payload.size());
+    putLe<quint32>(out, quint32(payload.size()));
+    putLe<quint64>(out, checksum(nonce, payload));
+    out.append(payload.data(), payload.size());
+    return out;
+}
+
+FrameReader::FrameReader(QByteArrayView file) : file_(file)
+{
+    if (const auto nonce = decodeHeader(file)) {
+        nonce_ = *nonce;
+        pos_ = kHeaderSize;
+        valid_ = true;
+    }
+}
+
+std::optional<QByteArrayView> FrameReader::next()
+{
+    if (!valid_ || file_.size() - pos_ < kFrameHead)
+        return std::nullopt;
+    const qsizetype len = getLe<quint32>(file_.data() + pos_);
+    if (len < 1 || len > file_.size() - pos_ - kFrameHead) {
+        valid_ = false;
+        return std::nullopt;
+    }
+    const QByteArrayView payload = file_.sliced(pos_ + kFrameHead, len);
+    if (getLe<quint64>(file_.data() + pos_ + 4) != checksum(nonce_, payload)) {
+        valid_ = false;
+        return std::nullopt;
+    }
+    pos_ += kFrameHead + len;
+    return payload;
+}
+
+void PayloadWriter::u8(quint8 v) { out_.append(char(v)); }
+void PayloadWriter::u16(quint16 v) { putLe<quint16>(out_, v); }
+void PayloadWriter::u32(quint32 v) { putLe<quint32>(out_, v); }
+void PayloadWriter::u64(quint64 v) { putLe<quint64>(out_, v); }
+void PayloadWriter::bytes(QByteArrayView v) { out_.append(v.data(), v.size()); }
+
+void PayloadWriter::text(const QString &v)
+{
+    const QByteArray utf8 = v.toUtf8();
+    u16(quint16(qMin<qsizetype>(utf8.size(), 0xFFFF)));
+    bytes(QByteArrayView(utf8).first(qMin<qsizetype>(utf8.size(), 0xFFFF)));
+}
+
+const char *PayloadReader::take(qsizetype n)
+{
+    if (!ok_ || in_.size() - pos_ < n) {
+        ok_ = false;
+        return nullptr;
+    }
+    const char *p = in_.data() + pos_;
+    pos_ += n;
+    return p;
+}
+
+quint8 PayloadReader::u8()
+{
+    const char *p = take(1);
+    return p ? quint8(*p) : 0;
+}
+
+quint16 PayloadReader::u16()
+{
+    const char *p = take(2);
+    return p ? getLe<quint16>(p) : 0;
+}
+
+quint32 PayloadReader::u32()
+{
+    const char *p = take(4);
+    return p ? getLe<quint32>(p) : 0;
+}
+
+quint64 PayloadReader::u64()
+{
+    const char *p = take(8);
+    return p ? getLe<quint64>(p) : 0;
+}
+
+QByteArrayView PayloadReader::rest()
+{
+    const qsizetype n = ok_ ? in_.size() - pos_ : 0;
+    const char *p = take(n);
+    return p ? QByteArrayView(p, n) : QByteArrayView();
+}
+
+QString PayloadReader::text()
+{
+    const quint16 n = u16();
+    const char *p = take(n);
+    return p ? QString::fromUtf8(p, n) : QString();
+}
+
+std::optional<Kind> kindOf(QByteArrayView payload)
+{
+    if (payload.isEmpty())
+        return std::nullopt;
+    return Kind(quint8(payload[0]));
+}
+
+QByteArray RecordEntry::encode() const
+{
+    PayloadWriter w;
+    w.u8(quint8(kind));
+    w.text(table);
+    w.u32(recNo);
+    w.bytes(bytes);
+    return w.data();
+}
+
+std::optional<RecordEntry> RecordEntry::decode(QByteArrayView payload)
+{
+    PayloadReader r(payload);
+    RecordEntry e;
+    e.kind = Kind(r.u8());
+    e.table = r.text();
+    e.recNo = r.u32();
+    e.bytes = r.rest().toByteArray();
+    if (!r.ok() || (e.kind != Kind::BeforeImage && e.kind != Kind::Appended))
+        return std::nullopt;
+    return e;
+}
+
+// One "name TAB expression TAB unique TAB descending" line per tag.
+QByteArray TagsEntry::encode() const
+{
+    QByteArray lines;
+    for (const IndexDef &t : tags)
+        lines += (t.name + QLatin1Char('\t') + t.expression + QLatin1Char('\t') +
+                  QLatin1Char(t.unique ? '1' : '0') + QLatin1Char('\t') +
+                  QLatin1Char(t.descending ? '1' : '0') + QLatin1Char('\n'))
+                     .toUtf8();
+    PayloadWriter w;
+    w.u8(quint8(Kind::Tags));
+    w.text(table);
+    w.u32(0); // where a record entry has its number: the layouts share their prefix
+    w.bytes(lines);
+    return w.data();
+}
+
+std::optional<TagsEntry> TagsEntry::decode(QByteArrayView payload)
+{
+    PayloadReader r(payload);
+    TagsEntry e;
+    const Kind kind = Kind(r.u8());
+    e.table = r.text();
+    r.u32();
+    const QByteArrayView lines = r.rest();
+    if (!r.ok() || kind != Kind::Tags)
+        return std::nullopt;
+    for (const QString &line :
+         QString::fromUtf8(lines).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        if (parts.size() == 4)
+            e.tags.append(IndexDef{parts[0], parts[1], parts[2] == QLatin1String("1"),
+                                   parts[3] == QLatin1String("1")});
+    }
+    return e;
+}
+
+} // namespace db::jnl

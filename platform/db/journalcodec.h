@@ -1,0 +1,111 @@
+// The bytes of a journal file (journal.h), written and read through one codec.
+//
+// A journal file is a header (magic, then a random nonce) followed by frames: length (4),
+// checksum (8) over the nonce and the payload, payload. A payload is one entry: its kind (1),
+// then the fields of that kind. Every number is little-endian. Each kind is one struct whose
+// encode() and decode() are the only places its layout is spelled, used by the writer and the
+// reader alike. A torn or stale frame (written under another nonce) fails its checksum and ends
+// the scan.
+#pragma once
+
+#include "platform/db/layout.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace db::jnl {
+
+constexpr int kHeaderSize = 16; // magic (8), nonce (8)
+
+QByteArray encodeHeader(quint64 nonce);
+// The nonce of a journal file's first bytes, or nothing when they are not a journal header.
+std::optional<quint64> decodeHeader(QByteArrayView bytes);
+
+// One entry in its frame, ready to be written after the header.
+QByteArray frame(quint64 nonce, QByteArrayView payload);
+
+// Walks the frames of a whole journal file (header included), stopping at the first one that is
+// torn, short or stale.
+class FrameReader {
+public:
+    explicit FrameReader(QByteArrayView file);
+    // The next frame's payload, or nothing at the end of the valid frames.
+    std::optional<QByteArrayView> next();
+
+private:
+    QByteArrayView file_;
+    quint64 nonce_ = 0;
+    qsizetype pos_ = 0;
+    bool valid_ = false;
+};
+
+// The fields of a payload, appended in order (little-endian).
+class PayloadWriter {
+public:
+    void u8(quint8 v);
+    void u16(quint16 v);
+    void u32(quint32 v);
+    void u64(quint64 v);
+    void bytes(QByteArrayView v); // raw, to the end of the payload or after a length
+    void text(const QString &v); // UTF-8 with a 2-byte length
+    const QByteArray &data() const { return out_; }
+
+private:
+    QByteArray out_;
+};
+
+// The fields of a payload, read in order; every read past the end fails the whole payload (ok()
+// turns false and the values read are zero or empty).
+class PayloadReader {
+public:
+    explicit PayloadReader(QByteArrayView payload) : in_(payload) {}
+    quint8 u8();
+    quint16 u16();
+    quint32 u32();
+    quint64 u64();
+    QByteArrayView rest(); // every byte left
+    QString text();
+    bool ok() const { return ok_; }
+
+private:
+    const char *take(qsizetype n);
+    QByteArrayView in_;
+    qsizetype pos_ = 0;
+    bool ok_ = true;
+};
+
+enum class Kind : quint8 {
+    BeforeImage = 1, // a record's bytes before the group first changed it
+    Appended = 2, // a record the group appended, as appended
+    Tags = 3, // the index tags of a table the group touched
+};
+
+// The kind of a payload (its first byte), or nothing for an empty one.
+std::optional<Kind> kindOf(QByteArrayView payload);
+
+// A record of a table: its bytes before the group changed it (BeforeImage) or as the group
+// appended it (Appended).
+struct RecordEntry {
+    Kind kind = Kind::BeforeImage;
+    QString table; // file name in the data folder
+    quint32 recNo = 0;
+    QByteArray bytes;
+
+    QByteArray encode() const;
+    static std::optional<RecordEntry> decode(QByteArrayView payload);
+};
+
+// The index tags of a table, so that an index torn beyond reading can be built anew.
+struct TagsEntry {
+    QString table;
+    QList<IndexDef> tags;
+
+    QByteArray encode() const;
+    static std::optional<TagsEntry> decode(QByteArrayView payload);
+};
+
+} // namespace db::jnl

@@ -1,0 +1,119 @@
+// The journal's bytes: every kind of entry read back as written, and a journal cut, damaged or
+// left from an earlier group read only up to its last sound entry.
+#include "platform/db/journalcodec.h"
+
+#include <gtest/gtest.h>
+
+using namespace db::jnl;
+
+namespace {
+
+QByteArray journalOf(quint64 nonce, const QList<QByteArray> &payloads)
+{
+    QByteArray bytes = encodeHeader(nonce);
+    for (const QByteArray &p : payloads)
+        bytes += frame(nonce, p);
+    return bytes;
+}
+
+QList<QByteArray> payloadsOf(const QByteArray &journal)
+{
+    QList<QByteArray> out;
+    FrameReader frames(journal);
+    while (const auto p = frames.next())
+        out.append(p->toByteArray());
+    return out;
+}
+
+} // namespace
+
+TEST(JournalCodec, EveryKindReadsBackAsWritten)
+{
+    const RecordEntry before{Kind::BeforeImage, QStringLiteral("LÍNEAS.DBF"), 70000,
+                             QByteArray(" ABC\0\xff", 6)};
+    const RecordEntry appended{Kind::Appended, QStringLiteral("C.DBF"), 1, QByteArray(" X")};
+    const TagsEntry tags{QStringLiteral("C.DBF"),
+                         {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), true, false},
+                          {QStringLiteral("FECHA"), QStringLiteral("DTOS(FECHA)"), false, true}}};
+    const QList<QByteArray> read =
+        payloadsOf(journalOf(42, {before.encode(), appended.encode(), tags.encode()}));
+    ASSERT_EQ(read.size(), 3);
+
+    for (int i = 0; i < 2; ++i) {
+        const RecordEntry &want = i == 0 ? before : appended;
+        EXPECT_EQ(kindOf(read[i]), want.kind);
+        const auto got = RecordEntry::decode(read[i]);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->kind, want.kind);
+        EXPECT_EQ(got->table, want.table);
+        EXPECT_EQ(got->recNo, want.recNo);
+        EXPECT_EQ(got->bytes, want.bytes);
+    }
+    EXPECT_EQ(kindOf(read[2]), Kind::Tags);
+    const auto gotTags = TagsEntry::decode(read[2]);
+    ASSERT_TRUE(gotTags);
+    EXPECT_EQ(gotTags->table, tags.table);
+    ASSERT_EQ(gotTags->tags.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(gotTags->tags[i].name, tags.tags[i].name);
+        EXPECT_EQ(gotTags->tags[i].expression, tags.tags[i].expression);
+        EXPECT_EQ(gotTags->tags[i].unique, tags.tags[i].unique);
+        EXPECT_EQ(gotTags->tags[i].descending, tags.tags[i].descending);
+    }
+    EXPECT_FALSE(RecordEntry::decode(read[2])) << "a tags entry is no record";
+    EXPECT_FALSE(TagsEntry::decode(read[0])) << "a record is no tags entry";
+}
+
+TEST(JournalCodec, TheNumbersAreLittleEndianWhereverTheProgramRuns)
+{
+    const QByteArray p =
+        RecordEntry{Kind::Appended, QStringLiteral("T"), 0x01020304, QByteArray()}.encode();
+    // kind, name length (2), name, record number (4)
+    EXPECT_EQ(p, QByteArray("\x02\x01\x00T\x04\x03\x02\x01", 8));
+    EXPECT_EQ(encodeHeader(0x0102030405060708ull).mid(8),
+              QByteArray("\x08\x07\x06\x05\x04\x03\x02\x01", 8));
+}
+
+TEST(JournalCodec, AScanStopsAtTheFirstEntryThatIsTornDamagedOrStale)
+{
+    const QByteArray a =
+        RecordEntry{Kind::BeforeImage, QStringLiteral("A.DBF"), 1, QByteArray(20, 'a')}.encode();
+    const QByteArray b =
+        RecordEntry{Kind::BeforeImage, QStringLiteral("A.DBF"), 2, QByteArray(20, 'b')}.encode();
+    const QByteArray whole = journalOf(7, {a, b});
+    const qsizetype secondAt = whole.size() - frame(7, b).size();
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        int sound;
+    };
+    QByteArray flipped = whole;
+    flipped[secondAt + 20] = char(flipped[secondAt + 20] ^ 1);
+    QByteArray longLength = whole;
+    longLength[secondAt + 2] = '\x7f';
+    QByteArray stale = whole.first(secondAt) + frame(8, b); // an earlier group's entry
+    const Case cases[] = {
+        {"whole", whole, 2},
+        {"cut inside the second entry", whole.first(whole.size() - 3), 1},
+        {"cut inside the second frame's head", whole.first(secondAt + 5), 1},
+        {"a byte of the second payload changed", flipped, 1},
+        {"a length past the end", longLength, 1},
+        {"written under another nonce", stale, 1},
+        {"header only", encodeHeader(7), 0},
+        {"not a journal", QByteArray("QJNL9999") + whole.mid(8), 0},
+        {"empty", QByteArray(), 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(payloadsOf(c.bytes).size(), c.sound) << c.what;
+}
+
+TEST(JournalCodec, APayloadCutShortIsRefusedNotReadPastItsEnd)
+{
+    const QByteArray p =
+        RecordEntry{Kind::BeforeImage, QStringLiteral("ABCDEF.DBF"), 9, "xy"}.encode();
+    // Cut inside the name or the record number: refused; after them: a shorter record.
+    for (qsizetype n = 0; n < 1 + 2 + 10 + 4; ++n)
+        EXPECT_FALSE(RecordEntry::decode(p.first(n))) << n;
+    EXPECT_TRUE(RecordEntry::decode(p.first(1 + 2 + 10 + 4)));
+    EXPECT_FALSE(TagsEntry::decode(QByteArrayView()));
+}
