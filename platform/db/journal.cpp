@@ -644,6 +644,39 @@ void beforeAppend(TableFile &file, quint32 recNo, QByteArrayView newRecord)
         j->add(file, recNo, true, newRecord);
 }
 
+bool namedByOtherJournal(const TableFile &file, quint32 recNo, bool orLater)
+{
+    const QDir dir(file.folder());
+    const QString table = QFileInfo(file.path()).fileName();
+    const QStringList names = dir.entryList({QStringLiteral("QJ*.JNL"), QStringLiteral("qj*.jnl")},
+                                            QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const QString path = dir.filePath(name);
+        if (isOurJournal(file.folder(), path))
+            continue;
+        QByteArray bytes;
+        try {
+            File f;
+            f.open(path, File::Mode::ReadOnly);
+            bytes.resize(f.size());
+            bytes.truncate(f.read(0, bytes.data(), bytes.size()));
+        } catch (const EngineError &) {
+            continue; // gone meanwhile: rolled back and removed
+        }
+        jnl::FrameReader frames(bytes);
+        while (const auto payload = frames.next()) {
+            if (jnl::kindOf(*payload) == jnl::Kind::Tags)
+                continue;
+            const auto e = jnl::RecordEntry::decode(*payload);
+            if (!e)
+                break;
+            if (e->table == table && (e->recNo == recNo || (orLater && e->recNo > recNo)))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool isUndoing() { return g_undoing; }
 
 bool hasGroup(const QString &folder) { return activeGroups().contains(folder); }

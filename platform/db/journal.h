@@ -87,6 +87,13 @@ namespace journal {
 // Hooks of the table layer, called under the table write lock before the bytes change.
 void beforeRecordWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord);
 void beforeAppend(TableFile &file, quint32 recNo, QByteArrayView newRecord);
+// True when a journal of folder other than this process's names record recNo of file (or, with
+// orLater, any record from recNo on) in an entry still valid. Asked under the table write lock
+// after recoverFolder, by a writer about to take a record or fill a slot: no live group can name
+// a record whose lock the asker holds, nor a slot past the count under that write lock, so such an
+// entry is a dying process's (its table locks already gone with its table file, its journal lock
+// not yet) or a dead one's not yet rolled back; its rollback would undo the asker's write.
+bool namedByOtherJournal(const TableFile &file, quint32 recNo, bool orLater);
 // True while this process rolls back or recovers (no journalling, no nested recovery).
 bool isUndoing();
 // True while this process has a group of writes open on folder (canonical).

@@ -519,12 +519,20 @@ quint32 TableFile::appendRecord(QByteArrayView data)
         // A dead group's append may sit in the next slot: roll it back before filling the slot.
         bool busy = false;
         recoverFolder(folder_, &busy);
+        const auto waitForIt = [&] {
+            return EngineError(ErrorCode::RecordLocked,
+                               QStringLiteral("La tabla \"%1\" está bloqueada mientras se deshacen "
+                                              "los cambios de otro usuario.")
+                                   .arg(path_));
+        };
         if (busy)
-            throw EngineError(ErrorCode::RecordLocked,
-                              QStringLiteral("La tabla \"%1\" está bloqueada mientras se deshacen "
-                                             "los cambios de otro usuario.")
-                                  .arg(path_));
+            throw waitForIt();
         revalidate();
+        // A process that died in an append may still hold its journal while its table locks are
+        // gone (a dying process closes its files one by one): its journal then names the next
+        // slot, and filling it now would have that group's rollback delete this record.
+        if (journal::namedByOtherJournal(*this, header_.recordCount + 1, true))
+            throw waitForIt();
     }
     if (header_.recordCount == 0xFFFFFFFFu)
         throw EngineError(ErrorCode::ValueOutOfRange,
@@ -614,8 +622,10 @@ void TableFile::lockRecord(quint32 recNo, const void *owner)
         // The header (group flag included) as it is now that the record is held.
         revalidate();
         if (othersMayHaveGroups() && file_.isWritable()) {
-            // A writer about to change the record first rolls back what a dead group left in it.
+            // A writer about to change the record first rolls back what a dead group left in it,
+            // and waits while a dying one still names it (journal.h, namedByOtherJournal).
             recoverFolder(folder_, &busy);
+            busy = busy || journal::namedByOtherJournal(*this, recNo, false);
         }
     } catch (...) {
         unlockRecord(recNo, owner);
@@ -796,6 +806,10 @@ void TableFile::clearStaleGroupFlag()
     }
     if (busy)
         return; // another process is rolling a dead group back: the flag is still needed
+    // A process dying in a group of this table has its table locks gone before its journal's, so
+    // its journal still looks live: the flag stays until that journal is rolled back.
+    if (journal::namedByOtherJournal(*this, 1, true))
+        return;
     WriteLock lock(*this);
     if (!groupFlag() ||
         !locking::tryLock(file_.handle(), locking::kGroupByte, 1, locking::Kind::Exclusive, path_))

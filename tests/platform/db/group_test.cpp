@@ -2,7 +2,10 @@
 // writers killed inside groups while another process goes on writing the same tables.
 #include "dbtest.h"
 
+#include "platform/db/file.h"
 #include "platform/db/journal.h"
+#include "platform/db/journalcodec.h"
+#include "platform/db/locking.h"
 #include "platform/db/tablefile.h"
 #include "worker.h"
 
@@ -223,6 +226,75 @@ TEST_F(WriteGroup, AGroupThatJoinedAndDiedIsRolledBackWhenTheFirstGroupEnds)
     for (const QString &name : kTables)
         EXPECT_EQ(readAll(path(name + QStringLiteral(".DBF"))).at(14), '\0') << name.toStdString();
     EXPECT_EQ(lin.checkIndexes(), QStringList());
+}
+
+// A process killed in a group closes its files one by one: its table locks may be gone while its
+// journal is still locked, so the journal looks live. Its entries must still keep the next slot and
+// the records it names from other writers, or its rollback, once it is dead, undoes their writes.
+TEST_F(WriteGroup, AWriterDyingInAGroupKeepsItsSlotAndRecordsUntilItsJournalIsRolledBack)
+{
+    Table lin;
+    open(lin, QStringLiteral("LINEAS"));
+    addClient(lin, QStringLiteral("L1"), QStringLiteral("primera"));
+    const QByteArray first(lin.tableFile().record(1), lin.tableFile().recordLength());
+    QByteArray blank(first.size(), ' ');
+    // The dying writer's journal: the first record changed, the next slot appended.
+    const quint64 nonce = 77;
+    const QString table = QStringLiteral("LINEAS.DBF");
+    const QByteArray journal =
+        db::jnl::encodeHeader(nonce) +
+        db::jnl::frame(nonce,
+                       db::jnl::RecordEntry{db::jnl::Kind::BeforeImage, table, 1, first}.encode()) +
+        db::jnl::frame(nonce,
+                       db::jnl::RecordEntry{db::jnl::Kind::Appended, table, 2, blank}.encode());
+    const QString journalPath = path(QStringLiteral("QJ0000D1E5.JNL"));
+    writeAll(journalPath, journal);
+    auto holder = std::make_unique<db::File>(); // the journal lock of the dying process
+    holder->open(journalPath, db::File::Mode::ReadWrite);
+    ASSERT_TRUE(
+        db::locking::tryLock(holder->handle(), 0, 1, db::locking::Kind::Exclusive, journalPath));
+    {
+        QFile f(path(table)); // its group flag on the table
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(14);
+        f.write("\x01", 1);
+    }
+
+    Table other;
+    open(other, QStringLiteral("LINEAS"));
+    other.append();
+    other.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("L2"));
+    try {
+        other.post();
+        ADD_FAILURE() << "appended into the slot the dying writer's journal names";
+    } catch (const db::EngineError &e) {
+        EXPECT_EQ(e.code(), ErrorCode::RecordLocked);
+    }
+    other.cancel();
+    other.setRecNo(1);
+    try {
+        other.edit();
+        ADD_FAILURE() << "took a record the dying writer's journal names";
+        other.cancel();
+    } catch (const db::EngineError &e) {
+        EXPECT_EQ(e.code(), ErrorCode::RecordLocked);
+    }
+
+    holder.reset(); // dead now: the next writer rolls its journal back, then writes
+    addClient(other, QStringLiteral("L2"), QStringLiteral("segunda"));
+    other.setRecNo(1);
+    other.edit();
+    other.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("cambiada"));
+    other.post();
+    db::recoverFolder(folder());
+    EXPECT_FALSE(QFileInfo::exists(journalPath));
+    EXPECT_EQ(byCode(QStringLiteral("LINEAS")),
+              (QMap<QString, int>{{QStringLiteral("L1"), 1}, {QStringLiteral("L2"), 1}}));
+    Table check;
+    open(check, QStringLiteral("LINEAS"));
+    check.setRecNo(1);
+    EXPECT_EQ(check.fieldByName(QStringLiteral("NOMBRE")).asString(), QStringLiteral("cambiada"));
+    EXPECT_EQ(readAll(path(table)).at(14), '\0');
 }
 
 TEST_F(WriteGroup, ARecordCutByAnotherProcessAfterTheCountWasReadIsMissingNotDamage)
