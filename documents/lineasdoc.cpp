@@ -87,7 +87,10 @@ TDM1 &Modulo()
 }
 
 // The group the routine writes in: the caller's, or its own.
-db::WriteGroup Grupo(const db::Table &tabla) { return db::WriteGroup::joinOrBegin(tabla.tableFile()); }
+db::WriteGroup Grupo(const db::Table &tabla)
+{
+    return db::WriteGroup::joinOrBegin(tabla.tableFile());
+}
 
 void FijarNumero(db::Field &campo, const QString &texto)
 {
@@ -124,7 +127,10 @@ bool Fallo(const QString &texto, qsizetype fila, int columna, TCeldaRejilla *cel
     return false;
 }
 
-QString NumeroDeCampo(const db::Field &campo) { return campo.isNull() ? QString() : campo.asString(); }
+QString NumeroDeCampo(const db::Field &campo)
+{
+    return campo.isNull() ? QString() : campo.asString();
+}
 
 void EscribirPlazo(db::Table &plazos, const TFilaPlazo &fila, bool enEuros)
 {
@@ -454,8 +460,7 @@ TFilasPlazos CargarPlazosDocumento(db::Table &plazos, QChar letra, const QString
 }
 
 void GuardarPlazosDocumento(db::Table &plazos, const TFilasPlazos &filas, bool enEuros,
-                            const QString &numeroNuevo, const QString &numeroAnterior,
-                            QChar letra)
+                            const QString &numeroNuevo, const QString &numeroAnterior, QChar letra)
 {
     TTablaAbierta abierta(plazos, TablaPlazos(), kREFERENCIA);
     db::WriteGroup grupo = Grupo(plazos);

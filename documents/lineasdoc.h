@@ -114,8 +114,7 @@ TFilasPlazos CargarPlazosDocumento(db::Table &plazos, QChar letra, const QString
 // under the old one are deleted. TIPO, FECHA, CONCEPTO, IMPORTE from the four cells (IMPORTE as
 // its text), EURO = `enEuros`.
 void GuardarPlazosDocumento(db::Table &plazos, const TFilasPlazos &filas, bool enEuros,
-                            const QString &numeroNuevo, const QString &numeroAnterior,
-                            QChar letra);
+                            const QString &numeroNuevo, const QString &numeroAnterior, QChar letra);
 
 // Deletes every instalment row of the document.
 void BorrarPlazosDocumento(db::Table &plazos, QChar letra, const QString &numero);
@@ -125,9 +124,8 @@ class TAlmacenPlazosTabla final : public TAlmacenPlazos {
 public:
     explicit TAlmacenPlazosTabla(db::Table &plazos) : plazos_(plazos) {}
     TFilasPlazos CargarPlazosDocumento(QChar letra, const QString &numero) override;
-    void GuardarPlazosDocumento(const TFilasPlazos &filas, bool enEuros,
-                                const QString &numeroNuevo, const QString &numeroAnterior,
-                                QChar letra) override;
+    void GuardarPlazosDocumento(const TFilasPlazos &filas, bool enEuros, const QString &numeroNuevo,
+                                const QString &numeroAnterior, QChar letra) override;
     void BorrarPlazosDocumento(QChar letra, const QString &numero) override;
 
 private:

@@ -17,8 +17,7 @@ const TTipoDocumento kTipos[NumeroTiposDocumento] = {
      QStringLiteral("presupuesto"), tiPresupuestos, tcPresupuesto, elPresupuestos},
     {tdMostrador, QStringLiteral("MOSTRAD"), u'M', ssSalida, QString(), QString(), tiTiques, -1,
      elMostrador},
-    {tdGastos, QStringLiteral("GASTOS"), u'G', ssEntrada, QString(), QString(), -1, -1,
-     elGastos},
+    {tdGastos, QStringLiteral("GASTOS"), u'G', ssEntrada, QString(), QString(), -1, -1, elGastos},
     {tdPedidos, QStringLiteral("PEDIDOS"), u'D', ssEntrada, QString(), QString(), tiPedidos,
      tcPedido, elPedidos},
 };
@@ -67,11 +66,20 @@ const TTipoDocumento *TipoDeListado(int elemento)
 
 bool LetraDeEntrada(QChar letra) { return letra == u'D' || letra == u'G'; }
 
-QString TablaCabecera(int tipo) { return TipoDocumento(tipo).Base + DigitoActividad + QStringLiteral(".DBF"); }
+QString TablaCabecera(int tipo)
+{
+    return TipoDocumento(tipo).Base + DigitoActividad + QStringLiteral(".DBF");
+}
 
-QString TablaLineas() { return QStringLiteral("CONTENI") + DigitoActividad + QStringLiteral(".DBF"); }
+QString TablaLineas()
+{
+    return QStringLiteral("CONTENI") + DigitoActividad + QStringLiteral(".DBF");
+}
 
-QString TablaPlazos() { return QStringLiteral("PLAZOS") + DigitoActividad + QStringLiteral(".DBF"); }
+QString TablaPlazos()
+{
+    return QStringLiteral("PLAZOS") + DigitoActividad + QStringLiteral(".DBF");
+}
 
 QString NumeroDocumento(const QString &serie, const QString &numero)
 {

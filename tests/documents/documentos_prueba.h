@@ -180,8 +180,7 @@ inline QString Guardar(int tipo, const QString &propuesto, const QString &anteri
     cab.fieldByName(QStringLiteral("FECHA")).setAsDate(fecha);
     cab.fieldByName(QStringLiteral("EURO")).setAsBoolean(true);
     if (db::Field *f = cab.findField(QStringLiteral("NOMBREF")))
-        f->setAsString(
-            QStringLiteral("L%1 P%2").arg(filas.size()).arg(plazos.size()));
+        f->setAsString(QStringLiteral("L%1 P%2").arg(filas.size()).arg(plazos.size()));
     cab.post();
     const QString numero = cab.fieldByName(QStringLiteral("NUMERO")).asString();
     if (antes)

@@ -9,6 +9,7 @@
 #include "tests/core/raiz_prueba.h"
 
 #include "core/bloqueored.h"
+#include "core/errores.h"
 #include "core/dm1.h"
 #include "core/estado.h"
 #include "core/tallasycolores.h"
@@ -84,8 +85,8 @@ void ComprobarStock(Modo m)
             continue;
         const QString codigo = l[QStringLiteral("CODIGO")].toString();
         const QString rfalin = l[QStringLiteral("RFALIN")].toString();
-        const double q = l[QStringLiteral("CANTIDAD")].toDouble() *
-                         (LetraDeEntrada(rfalin.at(0)) ? 1 : -1);
+        const double q =
+            l[QStringLiteral("CANTIDAD")].toDouble() * (LetraDeEntrada(rfalin.at(0)) ? 1 : -1);
         articulos[codigo] += q;
         if (m == Tallas)
             claves[codigo + u'|' + AjustarCTC(l[QStringLiteral("CTC")].toString()).mid(14)] += q;
@@ -285,10 +286,10 @@ TEST_P(AlmacenDocumentos, StoreReloadChangeRenumberAndDeleteEveryKind)
                 EXPECT_EQ(l[QString::fromLatin1(n)].isNull(), comentario) << n << " line " << i;
             if (m == Tallas) {
                 EXPECT_EQ(AjustarCTC(l[QStringLiteral("CTC")].toString()),
-                          comentario ? QString(25, u' ')
-                                     : AjustarAncho(cinco[i].codigo, 14) +
-                                           AjustarAncho(cinco[i].clave, 4) +
-                                           cinco[i].caducidadOColor);
+                          comentario
+                              ? QString(25, u' ')
+                              : AjustarAncho(cinco[i].codigo, 14) +
+                                    AjustarAncho(cinco[i].clave, 4) + cinco[i].caducidadOColor);
             }
             if (m == Lotes) {
                 EXPECT_EQ(l[QStringLiteral("LOTE")].toString(), cinco[i].clave);
@@ -372,9 +373,7 @@ TEST_P(AlmacenDocumentos, StoreReloadChangeRenumberAndDeleteEveryKind)
                                      Filas({Articulo("ART2", "1", m)}), Plazos(1));
         EXPECT_EQ(otro, QStringLiteral("   27")); // the last number counted up
         EXPECT_EQ(mensajes.textos.size(), 1);
-        EXPECT_EQ(LineasDe(Tabla(QStringLiteral("CONTENI1")),
-                           PrefijoLineas(t.Letra, otro))
-                      .size(),
+        EXPECT_EQ(LineasDe(Tabla(QStringLiteral("CONTENI1")), PrefijoLineas(t.Letra, otro)).size(),
                   1);
         ComprobarStock(m);
 
@@ -382,13 +381,14 @@ TEST_P(AlmacenDocumentos, StoreReloadChangeRenumberAndDeleteEveryKind)
         Borrar(tipo, QStringLiteral("   26"));
         conteni = Tabla(QStringLiteral("CONTENI1"));
         EXPECT_EQ(LineasDe(conteni, PrefijoLineas(t.Letra, QStringLiteral("   26"))).size(), 0);
-        EXPECT_EQ(PlazosDe(Tabla(QStringLiteral("PLAZOS1")),
-                           QString(t.Letra) + QStringLiteral("   26"))
-                      .size(),
-                  0);
+        EXPECT_EQ(
+            PlazosDe(Tabla(QStringLiteral("PLAZOS1")), QString(t.Letra) + QStringLiteral("   26"))
+                .size(),
+            0);
         bool cabecera = false;
         for (const QJsonValue &v : Tabla(t.Base + u'1'))
-            cabecera |= v.toObject()[QStringLiteral("NUMERO")].toString() == QStringLiteral("   26");
+            cabecera |=
+                v.toObject()[QStringLiteral("NUMERO")].toString() == QStringLiteral("   26");
         EXPECT_FALSE(cabecera);
         ComprobarStock(m);
     }
@@ -396,3 +396,70 @@ TEST_P(AlmacenDocumentos, StoreReloadChangeRenumberAndDeleteEveryKind)
 
 INSTANTIATE_TEST_SUITE_P(Modos, AlmacenDocumentos, ::testing::Values(Ninguno, Tallas, Lotes),
                          [](const auto &info) { return std::string(NombreModo(info.param)); });
+
+// ---- Failures leave the document as it was ----
+
+namespace {
+
+class EsperaQueCancela final : public TEsperaBloqueo {
+public:
+    void Mostrar(const QString &) override {}
+    bool Pausa(int) override { return true; }
+};
+
+} // namespace
+
+TEST(AlmacenDocumentosFallos,
+     ACancelledWaitOrABadCellLeavesHeaderLinesInstalmentsAndStockAsTheyWere)
+{
+    Empresa empresa(Tallas);
+    CapturaMensajes mensajes;
+    const TFabricaEspera anterior =
+        FijarFabricaEspera([] { return std::make_unique<EsperaQueCancela>(); });
+    const QString numero = Guardar(tdIngresos, QStringLiteral("   7"), QString(),
+                                   Filas({Articulo("ART1", "1", Tallas)}), Plazos(1));
+    const QJsonArray antes[] = {Tabla(QStringLiteral("INGRESO1")),
+                                Tabla(QStringLiteral("CONTENI1")), Tabla(QStringLiteral("PLAZOS1")),
+                                Tabla(QStringLiteral("ARTICULO")),
+                                Tabla(QStringLiteral("TALLASYC"))};
+    const auto comprobar = [&antes] {
+        const QJsonArray despues[] = {
+            Tabla(QStringLiteral("INGRESO1")), Tabla(QStringLiteral("CONTENI1")),
+            Tabla(QStringLiteral("PLAZOS1")), Tabla(QStringLiteral("ARTICULO")),
+            Tabla(QStringLiteral("TALLASYC"))};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(despues[i], antes[i]) << i;
+        EXPECT_FALSE(HayBloqueoRed());
+    };
+    const TFilasTexto dos = Filas({Articulo("ART1", "2", Tallas), Articulo("ART2", "1", Tallas)});
+    {
+        // ART2's article row is held by another cursor: ART1 has moved when the wait for ART2
+        // is cancelled.
+        db::Table otro;
+        AbrirEn(otro, QStringLiteral("ARTICULO"), QStringLiteral("CODIGO"));
+        ASSERT_TRUE(otro.findKey({QStringLiteral("ART2")}));
+        otro.edit();
+        for (const QString &anteriorNumero : {QString(), numero}) {
+            SCOPED_TRACE(anteriorNumero.toStdString());
+            try {
+                Guardar(tdIngresos, QStringLiteral("   8"), anteriorNumero, dos, Plazos(2));
+                ADD_FAILURE() << "stored";
+            } catch (const db::EngineError &e) {
+                EXPECT_EQ(e.code(), db::ErrorCode::RecordLocked);
+            }
+            comprobar();
+        }
+        otro.cancel();
+    }
+    // A quantity that is no number, on the second line of a change of the stored invoice.
+    TFilasTexto mala = dos;
+    mala[1][ColCantidad] = QStringLiteral("dos");
+    EXPECT_ANY_THROW(Guardar(tdIngresos, numero, numero, mala, Plazos(3)));
+    comprobar();
+    // A failure after the header's post and before the lines.
+    EXPECT_THROW(Guardar(tdIngresos, QStringLiteral("   9"), QString(), dos, Plazos(1), {},
+                         [] { throw EQuantoria(QStringLiteral("disco lleno")); }),
+                 EQuantoria);
+    comprobar();
+    FijarFabricaEspera(anterior);
+}
