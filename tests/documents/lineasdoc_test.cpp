@@ -3,6 +3,7 @@
 #include "documents/lineasdoc.h"
 #include "documents/tiposdocumento.h"
 
+#include "comprobaciones_prueba.h"
 #include "dbfread_prueba.h"
 #include "documentos_prueba.h"
 #include "tests/core/mensajes_captura.h"
@@ -45,75 +46,6 @@ private:
     TDM1 dm_;
     TDM1 *anterior_ = nullptr;
 };
-
-QJsonArray Tabla(const QString &nombre) { return dbfread::Leer(DirDatos, nombre); }
-
-// The dbfread records of CONTENI1 whose RFALIN begins with the prefix, in record order.
-QList<QJsonObject> LineasDe(const QJsonArray &conteni, const QString &prefijo)
-{
-    QList<QJsonObject> r;
-    for (const QJsonValue &v : conteni)
-        if (v.toObject()[QStringLiteral("RFALIN")].toString().startsWith(prefijo.trimmed()) &&
-            AjustarAncho(v.toObject()[QStringLiteral("RFALIN")].toString(), 11) == prefijo)
-            r.append(v.toObject());
-    return r;
-}
-
-QList<QJsonObject> PlazosDe(const QJsonArray &plazos, const QString &referencia)
-{
-    QList<QJsonObject> r;
-    for (const QJsonValue &v : plazos)
-        if (v.toObject()[QStringLiteral("REFERENCIA")].toString() == referencia)
-            r.append(v.toObject());
-    return r;
-}
-
-// Every article's STOCK, and every size-and-colour or batch row's, is its starting stock moved by
-// exactly the stored lines that count for stock (D and G in, the rest out), all read by dbfread.
-void ComprobarStock(Modo m)
-{
-    QMap<QString, double> articulos, claves;
-    for (const Inicial &i : Iniciales(m)) {
-        articulos[QString::fromLatin1(i.codigo)] += i.existencias;
-        if (m != Ninguno)
-            claves[QString::fromLatin1(i.codigo) + u'|' + QString::fromLatin1(i.clave)] +=
-                i.existencias;
-    }
-    for (const QJsonValue &v : Tabla(QStringLiteral("CONTENI1"))) {
-        const QJsonObject l = v.toObject();
-        if (!l[QStringLiteral("VALESTOCK")].toBool() || l[QStringLiteral("COMENTARIO")].toBool())
-            continue;
-        const QString codigo = l[QStringLiteral("CODIGO")].toString();
-        const QString rfalin = l[QStringLiteral("RFALIN")].toString();
-        const double q =
-            l[QStringLiteral("CANTIDAD")].toDouble() * (LetraDeEntrada(rfalin.at(0)) ? 1 : -1);
-        articulos[codigo] += q;
-        if (m == Tallas)
-            claves[codigo + u'|' + AjustarCTC(l[QStringLiteral("CTC")].toString()).mid(14)] += q;
-        else if (m == Lotes)
-            claves[codigo + u'|' + l[QStringLiteral("LOTE")].toString()] += q;
-    }
-    for (const QJsonValue &v : Tabla(QStringLiteral("ARTICULO"))) {
-        const QJsonObject a = v.toObject();
-        const QString codigo = a[QStringLiteral("CODIGO")].toString();
-        EXPECT_DOUBLE_EQ(a[QStringLiteral("STOCK")].toDouble(), articulos.value(codigo))
-            << codigo.toStdString();
-    }
-    QMap<QString, double> filas;
-    if (m == Tallas)
-        for (const QJsonValue &v : Tabla(QStringLiteral("TALLASYC"))) {
-            const QString ctc = AjustarCTC(v.toObject()[QStringLiteral("CTC")].toString());
-            filas[ctc.left(14).trimmed() + u'|' + ctc.mid(14)] +=
-                v.toObject()[QStringLiteral("STOCK")].toDouble();
-        }
-    if (m == Lotes)
-        for (const QJsonValue &v : Tabla(QStringLiteral("TRAZABIL")))
-            filas[v.toObject()[QStringLiteral("CODIGO")].toString() + u'|' +
-                  v.toObject()[QStringLiteral("LOTE")].toString()] +=
-                v.toObject()[QStringLiteral("STOCK")].toDouble();
-    for (auto it = claves.cbegin(); it != claves.cend(); ++it)
-        EXPECT_DOUBLE_EQ(filas.value(it.key()), it.value()) << it.key().toStdString();
-}
 
 Linea Articulo(const char *codigo, const char *cantidad, Modo m, int variante = 0)
 {
