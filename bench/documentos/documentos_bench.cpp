@@ -1,0 +1,199 @@
+// The document store on a busy shop's five years (bench/documentos/tienda.h: 250,000 invoices,
+// about a million lines, 750,000 instalment rows): loading a document (header, lines into a grid,
+// instalments) and storing, renumbering and deleting a ten-line invoice the way the editors do
+// (header under its network lock, lines with their stock and instalments in one group of writes),
+// with the engine's syncs on.
+//
+//   bench_documentos [--escala=F] [--carpeta=DIR]   (Google Benchmark flags accepted)
+//
+// The shop is generated in a temporary folder (or DIR, which is kept) and its generation time is
+// printed. Run it on the disk the data folder will live on: the syncs dominate.
+#include "bench/comun/bench_report.h"
+#include "bench/documentos/tienda.h"
+
+#include "documents/lineasdoc.h"
+#include "documents/tiposdocumento.h"
+
+#include "core/bloqueored.h"
+#include "core/dm1.h"
+#include "core/edtable.h"
+#include "core/estado.h"
+#include "core/mensajes.h"
+#include "core/numeracion.h"
+#include "core/textos.h"
+
+#include "platform/db/table.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+
+namespace {
+
+TTamanoTienda gTamano;
+
+TFilasTexto DiezLineas(int semilla)
+{
+    TFilasTexto filas;
+    for (int i = 0; i < 10; ++i)
+        filas.append({QString(),
+                      QStringLiteral("A%1").arg(1 + (semilla * 37 + i * 911) % gTamano.articulos,
+                                                6, 10, QLatin1Char('0')),
+                      QStringLiteral("Artículo"), QStringLiteral("2"), QStringLiteral("12,5"),
+                      QStringLiteral("0"), QStringLiteral("21")});
+    return filas;
+}
+
+const TFilasPlazos kPlazos{
+    {QStringLiteral("1"), QStringLiteral("02/01/2026"), QStringLiteral("Importe"),
+     QStringLiteral("-302,5")},
+    {QString(), QStringLiteral("01/02/2026"), QStringLiteral("Plazo 1"), QStringLiteral("151,25")},
+    {QString(), QStringLiteral("03/03/2026"), QStringLiteral("Plazo 2"), QStringLiteral("151,25")}};
+
+// Stores an invoice as its editor does; `anterior` empty: a new one proposed as `numero`.
+QString Guardar(const QString &numero, const QString &anterior, const TFilasTexto &filas)
+{
+    TEdTable cab;
+    cab.setDatabaseName(DirDatos);
+    cab.setTableName(TablaCabecera(tdIngresos));
+    cab.setIndexName(QStringLiteral("NUMERO"));
+    cab.open();
+    FiltrarSerie(cab, QStringLiteral("   "));
+    db::Table lineas, plazos;
+    TGrabacionDocumento grabacion(cab);
+    if (anterior.isEmpty()) {
+        cab.append();
+    } else {
+        cab.findKey({AjustarAncho(anterior, 10)});
+        EditarConEspera(cab);
+    }
+    cab.fieldByName(QStringLiteral("NUMERO")).setAsString(numero);
+    cab.fieldByName(QStringLiteral("FECHA")).setAsDate(QDate(2026, 1, 2));
+    cab.fieldByName(QStringLiteral("EURO")).setAsBoolean(true);
+    cab.post();
+    const QString guardado = cab.fieldByName(QStringLiteral("NUMERO")).asString();
+    GuardarLineasDocumento(lineas, filas, true, QDate(2026, 1, 2), guardado, anterior, u'F', true,
+                           true, false);
+    GuardarPlazosDocumento(plazos, kPlazos, true, guardado, anterior, u'F');
+    grabacion.Confirmar();
+    return guardado;
+}
+
+void Borrar(const QString &numero)
+{
+    db::Table cab, lineas, plazos;
+    cab.setDatabaseName(DirDatos);
+    cab.setTableName(TablaCabecera(tdIngresos));
+    cab.setIndexName(QStringLiteral("NUMERO"));
+    cab.open();
+    TGrabacionDocumento grabacion(cab);
+    cab.findKey({AjustarAncho(numero, 10)});
+    BorrarLineasDocumento(lineas, u'F', numero);
+    BorrarPlazosDocumento(plazos, u'F', numero);
+    BorrarConEspera(cab);
+    grabacion.Confirmar();
+}
+
+int gSiguiente = 0;
+QString NumeroNuevo() { return QStringLiteral("   26%1").arg(++gSiguiente, 5, 10, QLatin1Char('0')); }
+
+void BM_CargarDocumento(benchmark::State &state)
+{
+    std::mt19937 rng(7);
+    db::Table cab, lineas, plazos;
+    cab.setDatabaseName(DirDatos);
+    cab.setTableName(TablaCabecera(tdIngresos));
+    cab.setIndexName(QStringLiteral("NUMERO"));
+    cab.open();
+    const int porAno = (gTamano.facturas + 4) / 5;
+    for (auto _ : state) {
+        const int f = int(rng() % unsigned(gTamano.facturas));
+        const QString numero = QStringLiteral("   %1%2")
+                                   .arg(21 + f / porAno)
+                                   .arg(f % porAno + 1, 5, 10, QLatin1Char('0'));
+        if (!cab.findKey({numero}))
+            state.SkipWithError("no such invoice");
+        TFilasTexto filas;
+        if (!CargarLineasDocumento(lineas, filas, u'F', numero))
+            state.SkipWithError("no lines");
+        benchmark::DoNotOptimize(CargarPlazosDocumento(plazos, u'F', numero));
+    }
+}
+
+void BM_GuardarFactura10Lineas(benchmark::State &state)
+{
+    for (auto _ : state)
+        Guardar(NumeroNuevo(), QString(), DiezLineas(gSiguiente));
+}
+
+void BM_RenumerarFactura10Lineas(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString numero = Guardar(NumeroNuevo(), QString(), DiezLineas(gSiguiente));
+        state.ResumeTiming();
+        Guardar(NumeroNuevo(), numero, DiezLineas(gSiguiente));
+    }
+}
+
+void BM_BorrarFactura10Lineas(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString numero = Guardar(NumeroNuevo(), QString(), DiezLineas(gSiguiente));
+        state.ResumeTiming();
+        Borrar(numero);
+    }
+}
+
+BENCHMARK(BM_CargarDocumento)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_GuardarFactura10Lineas)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_RenumerarFactura10Lineas)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BorrarFactura10Lineas)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    double escala = 1.0;
+    QString carpeta;
+    std::vector<char *> resto{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--escala=", 9) == 0)
+            escala = std::atof(argv[i] + 9);
+        else if (std::strncmp(argv[i], "--carpeta=", 10) == 0)
+            carpeta = QString::fromLocal8Bit(argv[i] + 10);
+        else
+            resto.push_back(argv[i]);
+    }
+    QTemporaryDir temporal;
+    if (carpeta.isEmpty())
+        carpeta = temporal.path();
+    FijarManejadorMensajes([](const PeticionMensaje &) { return mrOk; });
+    QElapsedTimer reloj;
+    reloj.start();
+    gTamano = GenerarTienda(carpeta, escala);
+    std::printf("Shop generated in %.1f s: %d articles, %d customers, %d invoices, %d lines, "
+                "%d instalment rows\n",
+                reloj.elapsed() / 1000.0, gTamano.articulos, gTamano.clientes, gTamano.facturas,
+                gTamano.lineas, gTamano.plazos);
+    TDM1 dm;
+    DM1 = &dm;
+    int n = int(resto.size());
+    benchmark::Initialize(&n, resto.data());
+    benchreport::RatioReporter informe;
+    benchmark::RunSpecifiedBenchmarks(&informe);
+    benchmark::Shutdown();
+    LiberarTablaRed();
+    DM1 = nullptr;
+    std::printf("Peak memory: %ld kB\n", benchreport::peakKb());
+    return 0;
+}

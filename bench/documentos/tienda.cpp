@@ -1,0 +1,221 @@
+#include "bench/documentos/tienda.h"
+
+#include "documents/estructuras.h"
+#include "documents/tiposdocumento.h"
+
+#include "core/estado.h"
+#include "core/estructuras.h"
+#include "core/ficheros.h"
+#include "core/textos.h"
+#include "installer/raizdatos.h"
+
+#include "platform/db/catalog.h"
+#include "platform/db/journal.h"
+#include "platform/db/maintenance.h"
+#include "platform/db/table.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <memory>
+#include <random>
+
+namespace {
+
+// Creates the table without its tags; returns the tags for the build after the fill.
+QList<db::IndexDef> CrearSinEtiquetas(const db::TableLayout &estructura)
+{
+    db::TableLayout sin = estructura;
+    sin.indexes.clear();
+    db::createTable(DirDatos, sin);
+    return estructura.indexes;
+}
+
+// Fills a table just made empty, without tags, with records written straight into its dBASE IV
+// file (nobody else has it open): the generator's millions of rows need neither journal nor locks.
+// The record count goes into the header and the end mark after the records at the end.
+class TEscritorDbf {
+public:
+    explicit TEscritorDbf(const db::TableLayout &estructura)
+    {
+        for (const QString &f : QDir(DirDatos).entryList(QDir::Files))
+            if (f.compare(estructura.name + QStringLiteral(".DBF"), Qt::CaseInsensitive) == 0 ||
+                f.compare(estructura.name, Qt::CaseInsensitive) == 0)
+                fichero_.setFileName(DirDatos + f);
+        if (!fichero_.open(QIODevice::ReadWrite))
+            throw std::runtime_error("cannot open the table");
+        const QByteArray cabecera = fichero_.read(12);
+        longCabecera_ = quint8(cabecera[8]) | quint8(cabecera[9]) << 8;
+        longRegistro_ = quint8(cabecera[10]) | quint8(cabecera[11]) << 8;
+        int desplazamiento = 1;
+        for (const db::FieldDef &c : estructura.fields) {
+            campos_[c.name] = {desplazamiento, c.width, c.decimals};
+            desplazamiento += c.width;
+        }
+        if (desplazamiento != longRegistro_)
+            throw std::runtime_error("unexpected record length");
+        fichero_.seek(longCabecera_);
+    }
+    ~TEscritorDbf()
+    {
+        Volcar();
+        fichero_.write("\x1a", 1);
+        fichero_.seek(4);
+        const char cuenta[4] = {char(n_), char(n_ >> 8), char(n_ >> 16), char(n_ >> 24)};
+        fichero_.write(cuenta, 4);
+        fichero_.close();
+    }
+    void Nuevo()
+    {
+        if (bufer_.size() > (8 << 20))
+            Volcar();
+        actual_ = bufer_.size();
+        bufer_.append(QByteArray(longRegistro_, ' '));
+        ++n_;
+    }
+    void Texto(const char *campo, const QString &texto)
+    {
+        const Campo c = campos_.value(QString::fromLatin1(campo));
+        const QByteArray b = texto.toLatin1().left(c.ancho);
+        std::memcpy(bufer_.data() + actual_ + c.desplazamiento, b.constData(), size_t(b.size()));
+    }
+    void Numero(const char *campo, double valor)
+    {
+        const Campo c = campos_.value(QString::fromLatin1(campo));
+        Texto(campo, QString::number(valor, 'f', c.decimales).rightJustified(c.ancho, u' '));
+    }
+    void Fecha(const char *campo, const QDate &fecha)
+    {
+        Texto(campo, fecha.toString(QStringLiteral("yyyyMMdd")));
+    }
+    void Logico(const char *campo, bool valor) { Texto(campo, valor ? QStringLiteral("T") : QStringLiteral("F")); }
+
+private:
+    struct Campo {
+        int desplazamiento = 0, ancho = 0, decimales = 0;
+    };
+    void Volcar()
+    {
+        fichero_.write(bufer_);
+        bufer_.clear();
+    }
+    QFile fichero_;
+    int longCabecera_ = 0, longRegistro_ = 0;
+    QHash<QString, Campo> campos_;
+    QByteArray bufer_;
+    qsizetype actual_ = 0;
+    quint32 n_ = 0;
+};
+
+} // namespace
+
+TTamanoTienda GenerarTienda(const QString &raiz, double escala)
+{
+    InstalarRaizDatos(raiz);
+    DirRed = raiz + u'/';
+    DirDatos = DirRed + QStringLiteral("00001/");
+    QDir().mkpath(DirDatos);
+    ActividadActual = 0;
+    DigitoActividad = u'1';
+    UsarTallas = UsarColores = UsarTallasOColores = UsarTrazabilidad = false;
+
+    TTamanoTienda n;
+    n.articulos = int(10000 * escala);
+    n.clientes = int(20000 * escala);
+    n.facturas = int(250000 * escala);
+    std::mt19937 rng(2026);
+
+    for (const char *t : {"ARTICULO", "CLIENTE"})
+        CrearTablaSiFalta(QString::fromLatin1(t), true, QString());
+    {
+        TEscritorDbf t(db::readLayout(DirDatos, QStringLiteral("ARTICULO")));
+        for (int i = 1; i <= n.articulos; ++i) {
+            t.Nuevo();
+            t.Texto("CODIGO", QStringLiteral("A%1").arg(i, 6, 10, QLatin1Char('0')));
+            t.Texto("DESCRIPCIO", QStringLiteral("Artículo %1").arg(i));
+            t.Numero("STOCK", 1000);
+        }
+    }
+    {
+        TEscritorDbf t(db::readLayout(DirDatos, QStringLiteral("CLIENTE")));
+        for (int i = 1; i <= n.clientes; ++i) {
+            t.Nuevo();
+            t.Texto("CODIGO", QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
+            t.Texto("NOMBREF", QStringLiteral("Cliente %1, S.L.").arg(i));
+        }
+    }
+    db::regenerateIndexes(DirDatos, QStringLiteral("ARTICULO"));
+    db::regenerateIndexes(DirDatos, QStringLiteral("CLIENTE"));
+
+    for (int tipo = 1; tipo < NumeroTiposDocumento; ++tipo)
+        db::createTable(DirDatos, EstructuraDeActividad(EstructuraCabecera(tipo), u'1'));
+    const db::TableLayout ingreso = EstructuraDeActividad(EstructuraINGRESO(), u'1');
+    const db::TableLayout conteni = EstructuraDeActividad(EstructuraCONTENI(), u'1');
+    const db::TableLayout plazos = EstructuraDeActividad(EstructuraPLAZOS(), u'1');
+    const auto etiquetasIngreso = CrearSinEtiquetas(ingreso);
+    const auto etiquetasConteni = CrearSinEtiquetas(conteni);
+    const auto etiquetasPlazos = CrearSinEtiquetas(plazos);
+    {
+        TEscritorDbf cab(ingreso), lin(conteni), pla(plazos);
+        const int porAno = (n.facturas + 4) / 5;
+        for (int f = 0; f < n.facturas; ++f) {
+            const int ano = 2021 + f / porAno;
+            const QDate fecha = QDate(ano, 1, 1).addDays(int(qint64(f % porAno) * 365 / porAno));
+            const QString numero = QStringLiteral("   %1%2")
+                                       .arg(ano % 100)
+                                       .arg(f % porAno + 1, 5, 10, QLatin1Char('0'));
+            const int nl = 1 + int(rng() % 7);
+            double base = 0;
+            for (int l = 1; l <= nl; ++l) {
+                const int art = 1 + int(rng() % unsigned(n.articulos));
+                const int cantidad = 1 + int(rng() % 5);
+                const double precio = double(100 + rng() % 9900) / 100;
+                base += cantidad * precio;
+                lin.Nuevo();
+                lin.Texto("RFALIN", ClaveLinea(u'F', numero, l));
+                lin.Fecha("FECHA", fecha);
+                lin.Texto("CODIGO", QStringLiteral("A%1").arg(art, 6, 10, QLatin1Char('0')));
+                lin.Texto("CONCEPTO", QStringLiteral("Artículo %1").arg(art));
+                lin.Numero("CANTIDAD", cantidad);
+                lin.Numero("PRECIO", precio);
+                lin.Numero("DESCUENTO", 0);
+                lin.Numero("IVA", 21);
+                lin.Logico("VALESTOCK", true);
+                lin.Logico("COMENTARIO", false);
+                lin.Logico("EURO", true);
+                ++n.lineas;
+            }
+            cab.Nuevo();
+            cab.Texto("NUMERO", numero);
+            cab.Fecha("FECHA", fecha);
+            cab.Texto("NOMBREF",
+                      QStringLiteral("Cliente %1, S.L.").arg(1 + rng() % unsigned(n.clientes)));
+            cab.Numero("BASE1", base);
+            cab.Numero("IVA1", 21);
+            cab.Numero("PENDIENTE", 0);
+            cab.Logico("EURO", true);
+            const double total = std::round(base * 121) / 100;
+            const double mitad = std::round(total * 50) / 100;
+            for (int p = 0; p < 3; ++p) {
+                pla.Nuevo();
+                pla.Texto("REFERENCIA", ReferenciaPlazos(u'F', numero));
+                pla.Texto("TIPO", p == 0 ? QStringLiteral("1") : QStringLiteral("X"));
+                pla.Fecha("FECHA", fecha.addDays(30 * p));
+                pla.Texto("CONCEPTO", p == 0 ? QStringLiteral("Importe fra. ") + numero
+                                             : QStringLiteral("Plazo nº %1 fra. %2").arg(p).arg(numero));
+                pla.Numero("IMPORTE", p == 0 ? -total : p == 1 ? mitad : total - mitad);
+                pla.Logico("EURO", true);
+                ++n.plazos;
+            }
+        }
+    }
+    db::rebuildIndex(DirDatos, ingreso.name, etiquetasIngreso);
+    db::rebuildIndex(DirDatos, conteni.name, etiquetasConteni);
+    db::rebuildIndex(DirDatos, plazos.name, etiquetasPlazos);
+    return n;
+}

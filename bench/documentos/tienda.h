@@ -1,0 +1,19 @@
+// A busy shop's five years in a company folder, for benchmarks: articles, customers, and income
+// invoices with their lines and instalments, all in the activity's tables made from their layouts
+// with their production indexes.
+//
+// Sizes: `escala` 1 gives 10,000 articles, 20,000 customers and 250,000 invoices (2021 to 2025,
+// series "   ", numbers year and five digits), with 1 to 7 lines each (about a million) and three
+// instalment rows each (750,000: the invoice's own row and two instalments). The big tables are
+// filled in one group of writes without their tags, which are then built in one pass each.
+#pragma once
+
+#include <QString>
+
+struct TTamanoTienda {
+    int articulos = 0, clientes = 0, facturas = 0, lineas = 0, plazos = 0;
+};
+
+// Lays a data root in `raiz` (templates, RED) with company "00001" and fills it; sets DirRed,
+// DirDatos and the activity (1) of the process. Deterministic for a given escala.
+TTamanoTienda GenerarTienda(const QString &raiz, double escala = 1.0);
