@@ -44,8 +44,8 @@ TFilasTexto DiezLineas(int semilla)
     TFilasTexto filas;
     for (int i = 0; i < 10; ++i)
         filas.append({QString(),
-                      QStringLiteral("A%1").arg(1 + (semilla * 37 + i * 911) % gTamano.articulos,
-                                                6, 10, QLatin1Char('0')),
+                      QStringLiteral("A%1").arg(1 + (semilla * 37 + i * 911) % gTamano.articulos, 6,
+                                                10, QLatin1Char('0')),
                       QStringLiteral("Artículo"), QStringLiteral("2"), QStringLiteral("12,5"),
                       QStringLiteral("0"), QStringLiteral("21")});
     return filas;
@@ -102,7 +102,10 @@ void Borrar(const QString &numero)
 }
 
 int gSiguiente = 0;
-QString NumeroNuevo() { return QStringLiteral("   26%1").arg(++gSiguiente, 5, 10, QLatin1Char('0')); }
+QString NumeroNuevo()
+{
+    return QStringLiteral("   26%1").arg(++gSiguiente, 5, 10, QLatin1Char('0'));
+}
 
 void BM_CargarDocumento(benchmark::State &state)
 {

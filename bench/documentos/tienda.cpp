@@ -93,7 +93,10 @@ public:
     {
         Texto(campo, fecha.toString(QStringLiteral("yyyyMMdd")));
     }
-    void Logico(const char *campo, bool valor) { Texto(campo, valor ? QStringLiteral("T") : QStringLiteral("F")); }
+    void Logico(const char *campo, bool valor)
+    {
+        Texto(campo, valor ? QStringLiteral("T") : QStringLiteral("F"));
+    }
 
 private:
     struct Campo {
@@ -166,9 +169,8 @@ TTamanoTienda GenerarTienda(const QString &raiz, double escala)
         for (int f = 0; f < n.facturas; ++f) {
             const int ano = 2021 + f / porAno;
             const QDate fecha = QDate(ano, 1, 1).addDays(int(qint64(f % porAno) * 365 / porAno));
-            const QString numero = QStringLiteral("   %1%2")
-                                       .arg(ano % 100)
-                                       .arg(f % porAno + 1, 5, 10, QLatin1Char('0'));
+            const QString numero = QStringLiteral("   %1%2").arg(ano % 100).arg(
+                f % porAno + 1, 5, 10, QLatin1Char('0'));
             const int nl = 1 + int(rng() % 7);
             double base = 0;
             for (int l = 1; l <= nl; ++l) {
@@ -206,8 +208,9 @@ TTamanoTienda GenerarTienda(const QString &raiz, double escala)
                 pla.Texto("REFERENCIA", ReferenciaPlazos(u'F', numero));
                 pla.Texto("TIPO", p == 0 ? QStringLiteral("1") : QStringLiteral("X"));
                 pla.Fecha("FECHA", fecha.addDays(30 * p));
-                pla.Texto("CONCEPTO", p == 0 ? QStringLiteral("Importe fra. ") + numero
-                                             : QStringLiteral("Plazo nº %1 fra. %2").arg(p).arg(numero));
+                pla.Texto("CONCEPTO",
+                          p == 0 ? QStringLiteral("Importe fra. ") + numero
+                                 : QStringLiteral("Plazo nº %1 fra. %2").arg(p).arg(numero));
                 pla.Numero("IMPORTE", p == 0 ? -total : p == 1 ? mitad : total - mitad);
                 pla.Logico("EURO", true);
                 ++n.plazos;

@@ -52,8 +52,8 @@ void Jornada(Modo m, unsigned semilla)
             QStringLiteral(DOCWORKER_PATH),
             QStringList{QStringLiteral("jornada"), raiz.raiz(), QStringLiteral("00001"),
                         QString::fromLatin1(NombreModo(m)),
-                        QString::number(semilla * 10 + unsigned(p)),
-                        QString::number(kOperaciones), etiquetas[p]}));
+                        QString::number(semilla * 10 + unsigned(p)), QString::number(kOperaciones),
+                        etiquetas[p]}));
     std::mt19937 rng(semilla);
     const size_t victima = rng() % puestos.size();
     for (int hechas = 0, objetivo = int(rng() % (kOperaciones - 2)); hechas < objetivo; ++hechas) {

@@ -90,7 +90,6 @@ inline void ComprobarStock(Modo m)
         EXPECT_DOUBLE_EQ(filas.value(it.key()), it.value()) << it.key().toStdString();
 }
 
-
 // Every header's lines and instalments are the ones it was stored with (its NOMBREF says "Ln Pm"),
 // and no line or instalment belongs to a header that is not there. Headers of `tipos` only.
 inline void ComprobarEnteros(const QList<int> &tipos)
@@ -118,9 +117,10 @@ inline void ComprobarEnteros(const QList<int> &tipos)
         }
     }
     for (const QJsonValue &v : conteni)
-        EXPECT_TRUE(prefijos.contains(
-            AjustarAncho(v.toObject()[QStringLiteral("RFALIN")].toString(), 11)))
-            << "line without header " << v.toObject()[QStringLiteral("RFALIN")].toString().toStdString();
+        EXPECT_TRUE(
+            prefijos.contains(AjustarAncho(v.toObject()[QStringLiteral("RFALIN")].toString(), 11)))
+            << "line without header "
+            << v.toObject()[QStringLiteral("RFALIN")].toString().toStdString();
     for (const QJsonValue &v : plazos)
         EXPECT_TRUE(referencias.contains(v.toObject()[QStringLiteral("REFERENCIA")].toString()))
             << "instalment without header "

@@ -35,9 +35,9 @@ void say(const QString &text)
 
 Modo ModoDe(const QString &texto)
 {
-    return texto == QStringLiteral("tallas") ? Tallas
+    return texto == QStringLiteral("tallas")  ? Tallas
            : texto == QStringLiteral("lotes") ? Lotes
-                                                : Ninguno;
+                                              : Ninguno;
 }
 
 // A line of one of the company's starting keys (or of ART3, which no article has).
@@ -88,7 +88,9 @@ int jornada(Modo m, unsigned semilla, int n, const QString &etiqueta)
     const int tipos[] = {tdIngresos, tdAlbaranes, tdGastos};
     QMap<QString, int> propios; // number -> kind
     int siguiente = 0;
-    const auto nuevoNumero = [&] { return NumeroDocumento(etiqueta, QString::number(++siguiente)); };
+    const auto nuevoNumero = [&] {
+        return NumeroDocumento(etiqueta, QString::number(++siguiente));
+    };
     for (int i = 1; i <= n; ++i) {
         const unsigned r = rng() % 10;
         if (propios.size() < 2 || r < 4) {
