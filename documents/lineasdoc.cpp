@@ -10,7 +10,7 @@
 #include "core/tallasycolores.h"
 #include "core/textos.h"
 
-#include "platform/db/journal.h"
+#include "platform/db/writegroup.h"
 #include "platform/db/table.h"
 
 #include <algorithm>
@@ -87,10 +87,7 @@ TDM1 &Modulo()
 }
 
 // The group the routine writes in: the caller's, or its own.
-db::WriteGroup Grupo(const db::Table &tabla)
-{
-    return db::WriteGroup::joinOrBegin(tabla.tableFile());
-}
+db::WriteGroup Grupo(const db::Table &tabla) { return db::joinOrBeginGroup(tabla); }
 
 void FijarNumero(db::Field &campo, const QString &texto)
 {

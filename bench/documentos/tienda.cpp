@@ -10,7 +10,7 @@
 #include "installer/raizdatos.h"
 
 #include "platform/db/catalog.h"
-#include "platform/db/journal.h"
+#include "platform/db/writegroup.h"
 #include "platform/db/maintenance.h"
 #include "platform/db/table.h"
 
