@@ -1,8 +1,12 @@
 #include "core/tallasycolores.h"
 
+#include "core/dm1.h"
 #include "core/estado.h"
+#include "core/fechas.h"
 #include "core/reloj.h"
 #include "core/textos.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -61,6 +65,19 @@ QString NombreOCodigoColor(const QString &codigo)
     return nombre.isEmpty() ? QStringLiteral("(%1)").arg(codigo) : nombre;
 }
 
+bool MismoCodigo(const QString &a, const QString &b)
+{
+    const auto reducir = [](const QString &codigo) {
+        QString r = codigo;
+        r.remove(u' ');
+        qsizetype ceros = 0;
+        while (ceros < r.size() - 1 && r[ceros] == u'0')
+            ++ceros;
+        return r.mid(ceros);
+    };
+    return reducir(a) == reducir(b);
+}
+
 QString SiguienteCodigoAlfanumerico(const QString &codigo)
 {
     QString resultado = codigo;
@@ -86,6 +103,32 @@ TColor ValorColor(const QString &codigo)
     bool ok = false;
     const uint valor = normal.mid(1).toUInt(&ok, 16);
     return ok ? TColor(valor) : 0;
+}
+
+QString ColorAHex(qint64 valor)
+{
+    return QStringLiteral("%1").arg(valor & 0xFFFFFF, 6, 16, QChar(u'0')).toUpper();
+}
+
+QString ComponerColor(QChar patron, int rojo, int verde, int azul)
+{
+    const QString d = ColorAHex(qint64(azul & 0xFF) * 65536 + (verde & 0xFF) * 256 + (rojo & 0xFF));
+    if (patron == u'0')
+        return patron + d;
+    return QString(patron) + d[1] + d[3] + d[5] + d[0] + d[2] + d[4];
+}
+
+void DescomponerColor(const QString &codigo, int &rojo, int &verde, int &azul)
+{
+    QString plano = codigo.left(7).leftJustified(7, u' ');
+    if (plano[0] != u'0') {
+        const QString c = plano.mid(1);
+        plano = QString(plano[0]) + c[3] + c[0] + c[4] + c[1] + c[5] + c[2];
+    }
+    const TColor valor = ValorColor(plano);
+    rojo = valor & 0xFF;
+    verde = (valor >> 8) & 0xFF;
+    azul = (valor >> 16) & 0xFF;
 }
 
 void DecodificarColor(const QString &codigo, int &patron, TColor &primero, TColor &segundo)
@@ -118,6 +161,111 @@ TColor ColorComplementario(const QString &digitos)
         valor = (valor << 8) | ((15 - d) << 4);
     }
     return valor;
+}
+
+namespace {
+
+TDM1 &ModuloDeDatos()
+{
+    if (!DM1)
+        throw std::logic_error("ListaTallasColores: the data module does not exist");
+    return *DM1;
+}
+
+// Closes a stock table at the end of a scan unless it was open before.
+class TCierreSiAbierta {
+public:
+    explicit TCierreSiAbierta(db::Table &tabla) : tabla_(tabla), yaAbierta_(tabla.isOpen()) {}
+    ~TCierreSiAbierta()
+    {
+        if (!yaAbierta_)
+            tabla_.close();
+    }
+    TCierreSiAbierta(const TCierreSiAbierta &) = delete;
+    TCierreSiAbierta &operator=(const TCierreSiAbierta &) = delete;
+
+private:
+    db::Table &tabla_;
+    bool yaAbierta_;
+};
+
+void ListaGenerica(bool tallas, QStringList &lista)
+{
+    lista.clear();
+    if (UsarTrazabilidad)
+        return;
+    if (tallas) {
+        lista << kTallaEnBlanco << QStringLiteral("(Genérica)");
+        for (const QString &talla : ListaTallas)
+            lista << AjustarTalla(talla);
+    } else {
+        lista << kColorEnBlanco << QStringLiteral("(Genérico)") + ColorGenerico;
+        for (const QString &color : ListaColores)
+            lista << color.mid(7) + color.left(7);
+    }
+}
+
+void ListaLotes(const QString &articulo, QStringList &lista)
+{
+    TDM1 &dm = ModuloDeDatos();
+    TCierreSiAbierta cierre(dm.TablaTrz);
+    dm.AbrirTrazabilidad();
+    db::Table &t = dm.TablaTrz;
+    if (!t.findKey({articulo}))
+        return;
+    if (t.fieldByName(QStringLiteral("LOTE")).asString().trimmed().isEmpty())
+        return;
+    for (; !t.eof() && t.fieldByName(QStringLiteral("CODIGO")).asString().trimmed() == articulo;
+         t.next()) {
+        const db::Field &caducidad = t.fieldByName(QStringLiteral("CADUCIDAD"));
+        lista << QStringLiteral("%1 (%2)").arg(
+            t.fieldByName(QStringLiteral("LOTE")).asString().trimmed(),
+            caducidad.isNull() ? QString() : FechaATexto(caducidad.asDate()));
+    }
+}
+
+} // namespace
+
+void ListaTallasColores(const QString &articulo, bool tallas, QStringList &lista)
+{
+    const QString codigo = articulo.trimmed();
+    if (codigo.isEmpty()) {
+        ListaGenerica(tallas, lista);
+        return;
+    }
+    if (UsarTrazabilidad) {
+        lista.clear();
+        if (tallas)
+            ListaLotes(codigo, lista);
+        return;
+    }
+    TDM1 &dm = ModuloDeDatos();
+    TCierreSiAbierta cierre(dm.TablaTyC);
+    dm.AbrirTallasYColores();
+    db::Table &t = dm.TablaTyC;
+    const QString prefijo = AjustarAncho(codigo, 14);
+    t.findNearest({prefijo});
+    const auto clave = [&t] { return AjustarCTC(t.fieldByName(QStringLiteral("CTC")).asString()); };
+    if (t.eof() || clave().left(14) != prefijo) {
+        ListaGenerica(tallas, lista);
+        return;
+    }
+    lista.clear();
+    for (; !t.eof(); t.next()) {
+        const QString ctc = clave();
+        if (ctc.left(14) != prefijo)
+            break;
+        QString entrada;
+        if (tallas) {
+            entrada = ctc.mid(14, 4);
+            if (entrada == TallaGenerica)
+                entrada = QStringLiteral("(Genérica)");
+        } else {
+            entrada = NombreColor(ctc.mid(18, 7)) + ctc.mid(18, 7);
+        }
+        if (!lista.contains(entrada))
+            lista << entrada;
+    }
 }
 
 namespace {

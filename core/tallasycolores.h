@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 using TColor = qint32;
 
@@ -47,6 +48,11 @@ QString NombreColor(const QString &codigo);
 // NombreColor, or the code in parentheses when the colour has no name ("(0FF0000)").
 QString NombreOCodigoColor(const QString &codigo);
 
+// Whether two codes are the same once every blank is removed and then the leading zeros while
+// more than one character is left: "036", "36" and " 36" are one code, and so are "0" and "00";
+// "36" and "360" are not.
+bool MismoCodigo(const QString &a, const QString &b);
+
 // The code that follows, to propose the next size, colour or batch code: from the last character
 // leftwards, '0'-'8' and 'A'-'Y' step to the next character and stop; '9' becomes '0' and 'Z'
 // becomes 'A' and the carry goes on; any other character is left and the carry goes on. The length
@@ -61,6 +67,20 @@ QString SiguienteCodigoAlfanumerico(const QString &codigo);
 // blanks give 0.
 TColor ValorColor(const QString &codigo);
 
+// The low 24 bits of a number as six upper-case hexadecimal digits (0xFF gives "0000FF").
+QString ColorAHex(qint64 valor);
+
+// Builds a colour code from a pattern character ('0' to '4') and the red, green and blue bytes.
+// Plain ('0'): the pattern followed by ColorAHex of the colour number 0x00BBGGRR. Patterned: with
+// d1..d6 the six digits of that plain form, the pattern followed by d2, d4, d6, d1, d3, d5, so that
+// each byte's low four bits are a digit of the first colour and its high four bits a digit of the
+// second ('1' with 0x12, 0x34, 0x56 gives "1642531").
+QString ComponerColor(QChar patron, int rojo, int verde, int azul);
+
+// The inverse of ComponerColor: the red, green and blue bytes (0-255) of a code. A patterned code
+// is first put back in its plain form; "#######" gives white.
+void DescomponerColor(const QString &codigo, int &rojo, int &verde, int &azul);
+
 // Splits a colour code for drawing: "#######" is pattern 0 on white; otherwise the pattern is the
 // first character's digit (a blank code gives a pattern outside 0-4), a plain code's first colour
 // is ValorColor, and a patterned code's first and second colours are its digits 1-3 and 4-6, each
@@ -72,6 +92,22 @@ void DecodificarColor(const QString &codigo, int &patron, TColor &primero, TColo
 // 15 - d, as the high four bits of blue, green and red ("F00" gives 0x00F0F0). A character that
 // is not a hexadecimal digit counts as 0.
 TColor ColorComplementario(const QString &digitos);
+
+// ---- Lists offered to the user ----
+
+// Fills `lista` with the sizes (tallas true) or the colours of an article, or with its batches
+// while batches are in use:
+// - batches: with tallas true, the article's TRAZABIL rows in the table's order as "batch
+//   (dd/mm/yyyy)", nothing when its first row has no batch; with tallas false, nothing;
+// - sizes or colours, when the article has TALLASYC rows: each size part once in CTC order
+//   ("####" as "(Genérica)"), or each colour once as its name followed by its code;
+// - otherwise (a blank article, or one without rows) the generic list: sizes four blanks,
+//   "(Genérica)" and the company's ListaTallas fitted to 4; colours seven blanks,
+//   "(Genérico)#######" and each of ListaColores as its name followed by its code.
+// Reads the stock tables through the data module DM1 (which must exist when a table is read), and
+// closes a table it opened on every path; a table its caller holds open stays open. Throws as
+// db::Table::open and its reads do.
+void ListaTallasColores(const QString &articulo, bool tallas, QStringList &lista);
 
 // ---- Scanned batch codes ----
 

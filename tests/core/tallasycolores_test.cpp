@@ -2,8 +2,11 @@
 // CTC of a line under each choice of sizes and colours.
 #include "core/tallasycolores.h"
 
+#include "core/dm1.h"
 #include "core/estado.h"
+#include "core/ficheros.h"
 #include "core/reloj.h"
+#include "raiz_prueba.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,171 @@ TEST(ColorComplementario, TurnsEachDigitIntoFifteenMinusItAsTheHighBits)
     EXPECT_EQ(ColorComplementario(QStringLiteral("F00")), 0x00F0F0);
     EXPECT_EQ(ColorComplementario(QStringLiteral("000")), 0xF0F0F0);
     EXPECT_EQ(ColorComplementario(QStringLiteral("8a1")), 0x7050E0);
+}
+
+TEST(ComponerColor, BuildsPlainAndPatternedCodesAndDescomponerColorGivesTheBytesBack)
+{
+    struct Caso {
+        char patron;
+        int rojo, verde, azul;
+        const char *codigo;
+    } casos[] = {
+        {'1', 0x12, 0x34, 0x56, "1642531"}, // plain digits 563412 taken as 2, 4, 6, 1, 3, 5
+        {'0', 0xFF, 0, 0, "00000FF"},       {'0', 0, 0, 0xFF, "0FF0000"},
+        {'0', 0xFF, 0xFF, 0xFF, "0FFFFFF"}, {'3', 0x0F, 0x00, 0xFF, "3F0FF00"},
+        {'4', 0xAB, 0xCD, 0xEF, "4FDBECA"},
+    };
+    for (const Caso &c : casos) {
+        const QString codigo = ComponerColor(QChar::fromLatin1(c.patron), c.rojo, c.verde, c.azul);
+        EXPECT_EQ(codigo, QString::fromLatin1(c.codigo)) << c.codigo;
+        int r = -1, g = -1, b = -1;
+        DescomponerColor(codigo, r, g, b);
+        EXPECT_EQ(r, c.rojo) << c.codigo;
+        EXPECT_EQ(g, c.verde) << c.codigo;
+        EXPECT_EQ(b, c.azul) << c.codigo;
+    }
+    // A patterned code's digits 1-3 are the first colour's and 4-6 the second's, whatever bytes
+    // they came from: stripes of red on almost white.
+    int r = 0, g = 0, b = 0;
+    DescomponerColor(QStringLiteral("1FFF00F"), r, g, b);
+    EXPECT_EQ(ComponerColor(u'1', r, g, b), QStringLiteral("1FFF00F"));
+    DescomponerColor(QStringLiteral("#######"), r, g, b);
+    EXPECT_EQ(QList<int>({r, g, b}), QList<int>({255, 255, 255}));
+    EXPECT_EQ(ColorAHex(0xFF), QStringLiteral("0000FF"));
+    EXPECT_EQ(ColorAHex(0x1ABCDEF), QStringLiteral("ABCDEF")); // the low 24 bits only
+}
+
+TEST(MismoCodigo, IgnoresBlanksAndLeadingZeros)
+{
+    struct Caso {
+        const char *a, *b;
+        bool igual;
+    } casos[] = {
+        {"036", "36", true},  {" 36", "36", true},  {"0", "00", true}, {"36", "360", false},
+        {"0 36", "36", true}, {"A1", "A01", false}, {"", "", true},    {"000", "0", true},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(MismoCodigo(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.igual)
+            << "'" << c.a << "' '" << c.b << "'";
+}
+
+namespace {
+
+// The company's stock tables TALLASYC and TRAZABIL with the given rows.
+void FilasTallasYColores(const QStringList &ctcs)
+{
+    ASSERT_TRUE(CrearTablaSiFalta(QStringLiteral("TALLASYC"), true, QString()));
+    db::Table t;
+    t.setDatabaseName(DirDatos);
+    t.setTableName(QStringLiteral("TALLASYC"));
+    t.open();
+    for (const QString &ctc : ctcs) {
+        t.append();
+        t.fieldByName(QStringLiteral("CTC")).setAsString(ctc);
+        t.post();
+    }
+}
+
+struct FilaLote {
+    const char *codigo, *lote;
+    QDate caducidad;
+};
+
+void FilasTrazabilidad(const QList<FilaLote> &filas)
+{
+    ASSERT_TRUE(CrearTablaSiFalta(QStringLiteral("TRAZABIL"), true, QString()));
+    db::Table t;
+    t.setDatabaseName(DirDatos);
+    t.setTableName(QStringLiteral("TRAZABIL"));
+    t.open();
+    for (const FilaLote &f : filas) {
+        t.append();
+        t.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::fromLatin1(f.codigo));
+        t.fieldByName(QStringLiteral("LOTE")).setAsString(QString::fromLatin1(f.lote));
+        t.fieldByName(QStringLiteral("CADUCIDAD")).setAsDate(f.caducidad);
+        t.post();
+    }
+}
+
+} // namespace
+
+TEST(ListaTallasColores, ListsTheArticlesSizesOrColoursOrTheGenericListWithoutRows)
+{
+    RaizDePrueba raiz;
+    TDM1 dm;
+    DM1 = &dm;
+    TallasYColoresEnUso enUso(true, true);
+    ListaTallas = {QStringLiteral("S"), QStringLiteral("XL")};
+    ListaColores = {QStringLiteral("0FFFFFFBlanco"), QStringLiteral("00000FFRojo")};
+    FilasTallasYColores({
+        QStringLiteral("CAMISA        S   0FFFFFF"),
+        QStringLiteral("CAMISA        S   00000FF"),
+        QStringLiteral("CAMISA        XL  0FFFFFF"),
+        QStringLiteral("CAMISA        ###########"),
+        QStringLiteral("CAMISAS       M   0123456"), // another article sharing the prefix
+        QStringLiteral("ZAPATO        40  #######"),
+    });
+    const struct {
+        const char *articulo;
+        bool tallas;
+        QStringList esperada;
+    } casos[] = {
+        {"CAMISA", true, {"(Genérica)", "S   ", "XL  "}},
+        {"CAMISA", false, {"(Genérico)#######", "Rojo00000FF", "Blanco0FFFFFF"}}, // CTC order
+        {"CAMISAS", false, {"0123456"}}, // a colour without a name: its code alone
+        {"PANTALON", true, {"    ", "(Genérica)", "S   ", "XL  "}},
+        {"PANTALON", false, {"       ", "(Genérico)#######", "Blanco0FFFFFF", "Rojo00000FF"}},
+        {"", true, {"    ", "(Genérica)", "S   ", "XL  "}},
+        {"ZZZ", true, {"    ", "(Genérica)", "S   ", "XL  "}}, // past the last row
+    };
+    for (const auto &c : casos) {
+        QStringList lista{QStringLiteral("antes")};
+        ListaTallasColores(QString::fromLatin1(c.articulo), c.tallas, lista);
+        EXPECT_EQ(lista, c.esperada) << c.articulo << " " << c.tallas;
+        EXPECT_FALSE(dm.TablaTyC.isOpen());
+    }
+    // A caller that holds the table open keeps it open.
+    dm.AbrirTallasYColores();
+    QStringList lista;
+    ListaTallasColores(QStringLiteral("ZAPATO"), true, lista);
+    EXPECT_EQ(lista, QStringList{QStringLiteral("40  ")});
+    EXPECT_TRUE(dm.TablaTyC.isOpen());
+    dm.TablaTyC.close();
+    ListaTallas.clear();
+    ListaColores.clear();
+}
+
+TEST(ListaTallasColores, ListsAnArticlesBatchesWithTheirExpiryWhileBatchesAreInUse)
+{
+    RaizDePrueba raiz;
+    TDM1 dm;
+    DM1 = &dm;
+    UsarTrazabilidad = true;
+    ListaTallas = {QStringLiteral("S")};
+    FilasTrazabilidad({
+        {"LECHE", "L1", QDate(2026, 7, 1)},
+        {"LECHE", "AA-0000", QDate(1000, 1, 1)},
+        {"PAN", "", QDate()}, // an article not kept by batches
+        {"QUESO", "Q7", QDate(2027, 1, 31)},
+    });
+    const struct {
+        const char *articulo;
+        bool tallas;
+        QStringList esperada;
+    } casos[] = {
+        {"LECHE", true, {"L1 (01/07/2026)", "AA-0000 (01/01/1000)"}},
+        {"LECHE", false, {}},
+        {"PAN", true, {}},
+        {"SAL", true, {}},
+        {"", true, {}},
+    };
+    for (const auto &c : casos) {
+        QStringList lista{QStringLiteral("antes")};
+        ListaTallasColores(QString::fromLatin1(c.articulo), c.tallas, lista);
+        EXPECT_EQ(lista, c.esperada) << c.articulo << " " << c.tallas;
+        EXPECT_FALSE(dm.TablaTrz.isOpen());
+    }
+    ListaTallas.clear();
 }
 
 namespace {
