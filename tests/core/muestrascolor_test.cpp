@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr QRgb kFondo = 0xFF123456;
@@ -87,15 +91,56 @@ TEST(DibujarColor, PatternsDrawStripesChecksAndAPrint)
     EXPECT_EQ(estampado.pixel(10, 3), Rgb(0xF0, 0, 0));
 }
 
-TEST(DibujarColor, ABlankCodeDrawsNothingAndTinySwatchesEnd)
+TEST(DibujarColor, ABlankCodeDrawsNothing) { EXPECT_EQ(Muestra("       "), Lienzo()); }
+
+// Swatches 1 to 4 pixels high: at 3 pixels or less the stripe step is 0, and such a swatch draws
+// its border and ground and no stripes; at 4 the step is 1 and the stripes fill the inside. Each
+// size is drawn in a child process given a few seconds, so a drawing that never ends fails the
+// test instead of hanging it.
+TEST(DibujarColor, SwatchesOneToFourPixelsHighEnd)
 {
-    EXPECT_EQ(Muestra("       "), Lienzo());
-    // Stripes in swatches too small for them: nothing to stripe, and the drawing ends.
-    for (int lado : {1, 2, 3, 4}) {
-        QImage imagen = Lienzo(lado, lado);
-        QPainter p(&imagen);
-        DibujarColor(p, RectanguloLTRB(0, 0, lado, lado), QStringLiteral("3FFF00F"));
-        DibujarColor(p, RectanguloLTRB(0, 0, lado, lado), QStringLiteral("4FFF00F"));
+    const QRgb rojo = Rgb(0xF0, 0, 0);
+    const QRgb fondo = Rgb(0xF0, 0xF0, 0xF0);
+    for (const char *codigo : {"1FFF00F", "2FFF00F", "3FFF00F", "4FFF00F"}) {
+        for (int lado : {1, 2, 3, 4}) {
+            SCOPED_TRACE(std::string(codigo) + " " + std::to_string(lado));
+            bool termina = true;
+            for (bool alto : {true, false}) { // 1-4 high and 12 wide, or the reverse
+                const int ancho = alto ? 12 : lado, altura = alto ? lado : 12;
+                const pid_t hijo = fork();
+                ASSERT_GE(hijo, 0);
+                if (hijo == 0) {
+                    QImage imagen = Lienzo(ancho, altura);
+                    QPainter p(&imagen);
+                    DibujarColor(p, RectanguloLTRB(0, 0, ancho, altura),
+                                 QString::fromLatin1(codigo));
+                    _exit(0);
+                }
+                int estado = -1;
+                for (int i = 0; i < 500 && waitpid(hijo, &estado, WNOHANG) == 0; ++i)
+                    usleep(10000);
+                if (waitpid(hijo, &estado, WNOHANG) == 0) {
+                    kill(hijo, SIGKILL);
+                    waitpid(hijo, &estado, 0);
+                    ADD_FAILURE() << "the drawing never ended";
+                    termina = false;
+                    continue;
+                }
+                EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+            }
+            if (!termina)
+                continue;
+            QImage imagen = Lienzo(lado, lado);
+            QPainter p(&imagen);
+            DibujarColor(p, RectanguloLTRB(0, 0, lado, lado), QString::fromLatin1(codigo));
+            p.end();
+            if (lado >= 2) {
+                EXPECT_EQ(imagen.pixel(0, 0), Rgb(0, 0, 0)); // the border
+            }
+            if (lado >= 3 && codigo[0] != '4') {
+                EXPECT_EQ(imagen.pixel(1, 1), lado == 3 ? fondo : rojo);
+            }
+        }
     }
 }
 
