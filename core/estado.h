@@ -172,6 +172,10 @@ struct TEstadoProceso {
     int ColIVA = 6;
     int ColTallaLote = -1;
     int ColColorCaducidad = -1;
+    // The break-down by size and colour of the listing being prepared (LeerDesglose).
+    bool DesglosePorTallas = false;
+    bool DesglosePorColores = false;
+    bool HayDesglose = false;
     // The article totals of the document being edited (TotalizarArticulos).
     QList<TTotalArticulo> TotalesArticulo;
 };
@@ -245,6 +249,9 @@ inline auto &ColDescuento = EstadoProceso.ColDescuento;
 inline auto &ColIVA = EstadoProceso.ColIVA;
 inline auto &ColTallaLote = EstadoProceso.ColTallaLote;
 inline auto &ColColorCaducidad = EstadoProceso.ColColorCaducidad;
+inline auto &DesglosePorTallas = EstadoProceso.DesglosePorTallas;
+inline auto &DesglosePorColores = EstadoProceso.DesglosePorColores;
+inline auto &HayDesglose = EstadoProceso.HayDesglose;
 inline auto &TotalesArticulo = EstadoProceso.TotalesArticulo;
 inline auto &NombreIVA = EstadoProceso.NombreIVA;
 inline auto &NombreRE = EstadoProceso.NombreRE;
