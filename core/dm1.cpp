@@ -3,6 +3,7 @@
 #include "core/ayudateclado.h"
 #include "core/barraestado.h"
 #include "core/basico.h"
+#include "core/camposclave.h"
 #include "core/estado.h"
 #include "core/ficheros.h"
 #include "core/serviciosventanas.h"
@@ -60,6 +61,7 @@ QString TextoSiExiste(const db::Table &tabla, const QString &campo)
 
 TDM1::TDM1()
 {
+    Enlace = EnlaceTallasLotes();
     Preparar(TablaEntSal, "ARTICULO.DBF", "CODIGO");
     Preparar(TablaTyC, "TALLASYC.dbf", "CTC");
     Preparar(TablaTrz, "TRAZABIL.DBF", "CODIGO");
@@ -108,10 +110,9 @@ bool TDM1::PrepararTablasActividad(bool SinAviso)
         if (qstrcmp(t.base, "CONTENI") == 0)
             lineasCreadas = creada;
     }
-    // Activity 1's lines table got its key fields when the feature was switched on; a later
-    // activity's comes from the template without them.
-    if (lineasCreadas && (UsarTallasOColores || UsarTrazabilidad) &&
-        (DigitoActividad == u'2' || DigitoActividad == u'3')) {
+    // A lines table comes from the template without the key fields, whichever the activity: the
+    // first activity's too, when its table was lost after the feature was switched on.
+    if (lineasCreadas && (UsarTallasOColores || UsarTrazabilidad)) {
         db::Table lineas;
         lineas.setDatabaseName(DirDatos);
         lineas.setTableName(QStringLiteral("CONTENI") + DigitoActividad + QStringLiteral(".DBF"));

@@ -35,7 +35,8 @@
 
 #include <functional>
 
-// The size, colour and batch routines the data module calls, filled in by their units.
+// The size, colour and batch routines the data module calls (EnlaceTallasLotes,
+// core/camposclave.h); tests may put others in their place.
 struct TEnlaceTallasLotes {
     // The size-and-colour key made exactly 25 characters (article 14, size 4, colour 7).
     std::function<QString(const QString &clave)> AjustarCTC;
@@ -71,7 +72,8 @@ TLineaStock LeerLineaStock(const db::Table &lineas);
 
 class TDM1 {
 public:
-    // Names and indexes of the fixed tables, the calculated fields of TablaCon; nothing is opened.
+    // Names and indexes of the fixed tables, the calculated fields of TablaCon, and Enlace filled
+    // with the routines of core/camposclave.h and core/tallasycolores.h; nothing is opened.
     // With a widget application, MostrarAyudaTeclado follows every move of the focus.
     TDM1();
     ~TDM1();
@@ -188,8 +190,9 @@ public:
 
     // Creates the current activity's missing tables (INGRESO, ALBARAN, PRESUPU, MOSTRAD, GASTOS,
     // PEDIDOS, CONTENI, PLAZOS, BIENES + DigitoActividad) in DirDatos from their templates, each
-    // after the empty-database alert unless SinAviso. A CONTENI just created for activity 2 or 3
-    // gets CTC (sizes or colours in use) or LOTE and CADUCIDAD (batches in use) through Enlace.
+    // after the empty-database alert unless SinAviso. A CONTENI just created, for any activity,
+    // gets CTC (sizes or colours in use) or LOTE and CADUCIDAD (batches in use) through Enlace;
+    // so the company options (Empresa.ini) must be read before, not after.
     // Returns whether the last one, the capital goods, was created. Throws as CrearTablaSiFalta,
     // and std::logic_error when sizes, colours or batches are in use and Enlace lacks the routine.
     bool PrepararTablasActividad(bool SinAviso);

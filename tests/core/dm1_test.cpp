@@ -233,7 +233,7 @@ TEST(DM1, BatchAndExpiryOfTheLineAndLinesTablesWithoutThem)
     EXPECT_EQ(LeerCalculos(dm).value(0).talla, QString());
 }
 
-TEST(DM1, LaterActivitiesLinesGetTheKeyFieldsOfTheFeatureInUse)
+TEST(DM1, ALinesTableCreatedForAnyActivityGetsTheKeyFieldsOfTheFeatureInUse)
 {
     RaizDePrueba raiz;
     TDM1 dm;
@@ -247,20 +247,21 @@ TEST(DM1, LaterActivitiesLinesGetTheKeyFieldsOfTheFeatureInUse)
     };
 
     UsarTrazabilidad = true;
-    dm.PrepararTablasActividad(true); // activity 1: its lines were prepared with the switch
-    EXPECT_TRUE(llamadas.isEmpty());
+    dm.PrepararTablasActividad(true); // activity 1, its lines table lost and made again
+    EXPECT_EQ(llamadas, QStringList{QStringLiteral("lote ") + raiz.empresa() +
+                                    QStringLiteral(" CONTENI1.DBF")});
     RaizDePrueba::FijarActividad(1);
     dm.PrepararTablasActividad(true);
-    EXPECT_EQ(llamadas, QStringList{QStringLiteral("lote ") + raiz.empresa() +
-                                    QStringLiteral(" CONTENI2.DBF")});
+    EXPECT_EQ(llamadas.value(1),
+              QStringLiteral("lote ") + raiz.empresa() + QStringLiteral(" CONTENI2.DBF"));
     dm.PrepararTablasActividad(true); // already there: nothing added again
-    EXPECT_EQ(llamadas.size(), 1);
+    EXPECT_EQ(llamadas.size(), 2);
 
     UsarTrazabilidad = false;
     UsarTallas = UsarTallasOColores = true;
     RaizDePrueba::FijarActividad(2);
     dm.PrepararTablasActividad(true);
-    EXPECT_EQ(llamadas.value(1), QStringLiteral("ctc CONTENI3.DBF"));
+    EXPECT_EQ(llamadas.value(2), QStringLiteral("ctc CONTENI3.DBF"));
 
     // Without the routine installed, the fault is reported, not skipped.
     QFile::remove(raiz.empresa() + QStringLiteral("/CONTENI3.DBF"));
