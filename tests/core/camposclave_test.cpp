@@ -184,9 +184,18 @@ TEST(AgregarCampoCTC, TheNextRunCompletesARunKilledAtAnyWrite)
     constexpr int kLineas = 600; // more than two groups of writes
     bool vistoAMedias = false; // the field there, some lines filled and some still blank
     bool completo = false;
+    CrearLineas(kLineas);
+    const QByteArray tabla = Bytes(QStringLiteral("CONTENI1.DBF"));
+    const QByteArray indice = Bytes(QStringLiteral("CONTENI1.MDX"));
     for (int bien = 0; !completo; bien = bien < 4 ? bien + 1 : bien * 3 / 2) {
         SCOPED_TRACE(bien);
-        CrearLineas(kLineas);
+        // The table as the template made it, its lines typed (copied back: quicker than typing).
+        for (const auto &[nombre, bytes] : {std::pair{QStringLiteral("CONTENI1.DBF"), tabla},
+                                            std::pair{QStringLiteral("CONTENI1.MDX"), indice}}) {
+            QFile f(QDir(DirDatos).filePath(nombre));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(bytes), bytes.size());
+        }
         const pid_t hijo = fork();
         ASSERT_GE(hijo, 0);
         if (hijo == 0) {
