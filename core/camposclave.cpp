@@ -4,7 +4,7 @@
 #include "core/tallasycolores.h"
 #include "core/textos.h"
 
-#include "platform/db/journal.h"
+#include "platform/db/writegroup.h"
 #include "platform/db/table.h"
 #include "transfer/restructurer/reestructurador.h"
 
@@ -45,7 +45,7 @@ void RellenarFilas(db::Table &tabla, const std::function<bool(const db::Table &)
 {
     tabla.first();
     while (!tabla.eof()) {
-        db::WriteGroup grupo = db::WriteGroup::joinOrBegin(tabla.tableFile());
+        db::WriteGroup grupo = db::joinOrBeginGroup(tabla);
         for (int hechas = 0; hechas < kFilasPorGrupo && !tabla.eof(); tabla.next()) {
             if (!enBlanco(tabla))
                 continue;

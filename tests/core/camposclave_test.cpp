@@ -8,7 +8,7 @@
 #include "documents/estructuras.h"
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
-#include "platform/db/file.h"
+#include "platform/db/faults.h"
 #include "platform/db/table.h"
 #include "raiz_prueba.h"
 
