@@ -16,6 +16,7 @@ constexpr Sustituta kSustitutas[] = {
     {"Tahoma", "Liberation Sans"},        {"Verdana", "Liberation Sans"},
     {"Times", "Liberation Serif"},        {"MS Serif", "Liberation Serif"},
     {"Courier", "Liberation Mono"},       {"Lucida Console", "Liberation Mono"},
+    {"Small Fonts", "Liberation Sans"},
 };
 
 } // namespace

@@ -1,18 +1,19 @@
 // Shared by the drawing tests: a GUI application for fonts and painters, and blank images.
 #pragma once
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 
-// Painting text needs a QGuiApplication; the tests run offscreen and share one for the process.
+// Painting text needs a QGuiApplication, and the dialogs of printing a QApplication; the tests run
+// offscreen and share one for the process.
 inline void AsegurarAplicacionGrafica()
 {
-    if (QGuiApplication::instance())
+    if (QCoreApplication::instance())
         return;
     static int argc = 1;
     static char nombre[] = "test_output";
     static char *argv[] = {nombre, nullptr};
-    new QGuiApplication(argc, argv); // lives until the process ends
+    new QApplication(argc, argv); // lives until the process ends
 }
 
 inline QImage ImagenEnBlanco(int ancho, int alto, QColor fondo = Qt::white)
