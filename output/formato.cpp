@@ -13,7 +13,8 @@ const QString kDocumento = QStringLiteral("Documento");
 const QString kEtiquetas = QStringLiteral("Etiquetas");
 
 // One key of a section, described once for the reader and the writer.
-template <class S> struct Clave {
+template <class S>
+struct Clave {
     const char16_t *nombre;
     std::variant<int S::*, bool S::*, double S::*, QString S::*, quint32 S::*> miembro;
 };
@@ -96,8 +97,8 @@ void LeerClave(const text::IniFile &ini, const QString &seccion, const Clave<S> 
 
 // Writes the key when the file holds another value (reading it as the program would).
 template <class S>
-void EscribirClave(text::IniFile &ini, const QString &seccion, const Clave<S> &clave,
-                   const S &s, const S &omision)
+void EscribirClave(text::IniFile &ini, const QString &seccion, const Clave<S> &clave, const S &s,
+                   const S &omision)
 {
     S leido = omision;
     LeerClave(ini, seccion, clave, leido);
@@ -157,15 +158,19 @@ QSizeF TamanoPapel(int papel)
         QPageSize::PageSizeId id;
     };
     static const Papel papeles[] = {
-        {1, QPageSize::Letter},       {2, QPageSize::Letter},      {3, QPageSize::Tabloid},
-        {4, QPageSize::Ledger},       {5, QPageSize::Legal},       {6, QPageSize::Statement},
-        {7, QPageSize::Executive},    {8, QPageSize::A3},          {9, QPageSize::A4},
-        {10, QPageSize::A4},          {11, QPageSize::A5},         {12, QPageSize::B4},
-        {13, QPageSize::JisB5},       {14, QPageSize::Folio},      {15, QPageSize::Quarto},
-        {16, QPageSize::Imperial10x14}, {17, QPageSize::Tabloid},  {18, QPageSize::Letter},
-        {19, QPageSize::Envelope9},   {20, QPageSize::Envelope10}, {21, QPageSize::Envelope11},
-        {22, QPageSize::Envelope12},  {23, QPageSize::Envelope14}, {24, QPageSize::AnsiC},
-        {25, QPageSize::AnsiD},       {26, QPageSize::AnsiE},
+        {1, QPageSize::Letter},      {2, QPageSize::Letter},
+        {3, QPageSize::Tabloid},     {4, QPageSize::Ledger},
+        {5, QPageSize::Legal},       {6, QPageSize::Statement},
+        {7, QPageSize::Executive},   {8, QPageSize::A3},
+        {9, QPageSize::A4},          {10, QPageSize::A4},
+        {11, QPageSize::A5},         {12, QPageSize::B4},
+        {13, QPageSize::JisB5},      {14, QPageSize::Folio},
+        {15, QPageSize::Quarto},     {16, QPageSize::Imperial10x14},
+        {17, QPageSize::Tabloid},    {18, QPageSize::Letter},
+        {19, QPageSize::Envelope9},  {20, QPageSize::Envelope10},
+        {21, QPageSize::Envelope11}, {22, QPageSize::Envelope12},
+        {23, QPageSize::Envelope14}, {24, QPageSize::AnsiC},
+        {25, QPageSize::AnsiD},      {26, QPageSize::AnsiE},
     };
     if (papel == 27)
         return {};
@@ -245,7 +250,8 @@ TFalloFormato LeerFormatoFichero(const QString &ruta, bool etiquetas, TFormato &
             break;
         for (const auto &clave : kClavesObjeto)
             LeerClave(ini, seccion, clave, o);
-        o.Texto = SinPuntoFinal(ini.readString(seccion, QStringLiteral("Texto"), QStringLiteral(".")));
+        o.Texto =
+            SinPuntoFinal(ini.readString(seccion, QStringLiteral("Texto"), QStringLiteral(".")));
         f.Objetos.append(o);
     }
     if (!TieneSitio(f))

@@ -39,7 +39,7 @@ struct TObjetoFormato {
     bool MostrarMoneda = false; // kinds 2, 5 (money fields)
     QString Fichero; // kind 3
     int TipoFigura = 0; // kind 4: 0 rectangle, 1 ellipse, 2 vertical, 3 horizontal line, 4 top
-                        // and bottom lines, 5 left and right lines
+        // and bottom lines, 5 left and right lines
     quint32 BordeColor = 0;
     int BordeGrosor = 1;
     quint32 RellenoColor = 16777215;

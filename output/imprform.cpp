@@ -89,7 +89,8 @@ report::Quality CalidadDe(int calidad)
     }
 }
 
-template <class T> void LeerTexto(T &control, const TObjetoFormato &o, bool grafico)
+template <class T>
+void LeerTexto(T &control, const TObjetoFormato &o, bool grafico)
 {
     control.Alineacion = o.Alineacion;
     control.Font = grafico ? FuenteWindows(o.FNombre, o.FTamano, o.Estilo & 7)
@@ -283,10 +284,9 @@ std::unique_ptr<TInformeFormato> CargarFormato(const QString &ruta, const QStrin
     // The detail's objects from left to right: the text printer composes each line in this
     // order.
     if (!f.Etiquetas)
-        std::stable_sort(r.detail->controls.begin(), r.detail->controls.end(),
-                         [](const auto &a, const auto &b) {
-                             return a->geometry.left() < b->geometry.left();
-                         });
+        std::stable_sort(
+            r.detail->controls.begin(), r.detail->controls.end(),
+            [](const auto &a, const auto &b) { return a->geometry.left() < b->geometry.left(); });
     return informe;
 }
 
@@ -335,7 +335,10 @@ void LlenarCampos(TInformeFormato &informe)
     }
 }
 
-long RedondearMitadFuera(double v) { return long(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+long RedondearMitadFuera(double v)
+{
+    return long(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
+}
 
 void Avisar(const QString &texto) { MostrarError(texto); }
 
@@ -356,7 +359,7 @@ QByteArray BytesEntradaCatalogo(const TEntradaCatalogo &e)
     std::copy(descripcion.begin(), descripcion.end(), b.begin() + 1);
     b[36] = char(codigo.size());
     std::copy(codigo.begin(), codigo.end(), b.begin() + 37);
-    const bool banderas[7] = {e.Linea,   e.Totales, e.CodigoBarras, e.Numerico,
+    const bool banderas[7] = {e.Linea,  e.Totales,    e.CodigoBarras, e.Numerico,
                               e.Dinero, e.OtraMoneda, e.Multilinea};
     for (int i = 0; i < 7; ++i)
         b[49 + i] = banderas[i] ? 1 : 0;
@@ -370,7 +373,7 @@ TEntradaCatalogo EntradaCatalogoDeBytes(const QByteArray &b)
         return e;
     e.Descripcion = text::toUnicode(b.mid(1, std::min(35, int(quint8(b[0])))));
     e.Codigo = text::toUnicode(b.mid(37, std::min(12, int(quint8(b[36])))));
-    bool *banderas[7] = {&e.Linea,   &e.Totales,    &e.CodigoBarras, &e.Numerico,
+    bool *banderas[7] = {&e.Linea,  &e.Totales,    &e.CodigoBarras, &e.Numerico,
                          &e.Dinero, &e.OtraMoneda, &e.Multilinea};
     for (int i = 0; i < 7; ++i)
         *banderas[i] = b[49 + i] != 0;
@@ -379,15 +382,13 @@ TEntradaCatalogo EntradaCatalogoDeBytes(const QByteArray &b)
 
 void LiberarFormato(std::unique_ptr<TInformeFormato> &informe) { informe.reset(); }
 
-TResultadoFormato ImprimirFormato(quint8 modo, const QString &ruta, bool &recargar,
-                                  const QString &documento,
-                                  std::unique_ptr<TInformeFormato> &informe,
-                                  TEstadoFormato &estado, bool etiquetas,
-                                  const TValorCampo &valorCampo, const TValorLinea &valorLinea,
-                                  db::Table *datos, TMoneda monedaDocumento,
-                                  TMoneda monedaImpresion, const TCatalogo &catalogo, int copias,
-                                  const QString &destinatario, const QString &asunto,
-                                  const QString &cuerpo)
+TResultadoFormato
+ImprimirFormato(quint8 modo, const QString &ruta, bool &recargar, const QString &documento,
+                std::unique_ptr<TInformeFormato> &informe, TEstadoFormato &estado, bool etiquetas,
+                const TValorCampo &valorCampo, const TValorLinea &valorLinea, db::Table *datos,
+                TMoneda monedaDocumento, TMoneda monedaImpresion, const TCatalogo &catalogo,
+                int copias, const QString &destinatario, const QString &asunto,
+                const QString &cuerpo)
 {
     TResultadoFormato resultado;
     CursorEspera espera;
@@ -477,8 +478,8 @@ TResultadoFormato ImprimirFormato(quint8 modo, const QString &ruta, bool &recarg
         r.now = Ahora();
         r.skipPositions = 0;
         if (inf.Formato.Etiquetas && estado.Preguntar) {
-            const double alto = r.setup.paper.height() - r.setup.margins.top() -
-                                r.setup.margins.bottom();
+            const double alto =
+                r.setup.paper.height() - r.setup.margins.top() - r.setup.margins.bottom();
             const int filas = int(RedondearMitadFuera(alto / r.detail->height));
             if (r.setup.columns > 1 || filas > 1) {
                 const TPreguntarPosicion &preguntar = PreguntaPosicion();

@@ -67,8 +67,7 @@ struct TInformeFormato {
 };
 
 // The field callback: the value of a document field code, at most `longitudMaxima` characters.
-using TValorCampo =
-    std::function<void(const QString &codigo, QString &valor, int longitudMaxima)>;
+using TValorCampo = std::function<void(const QString &codigo, QString &valor, int longitudMaxima)>;
 // The line callback. Request 0: go to the first line; 1: to the next; both answer in
 // `sinMasLineas` whether there is none. Request 2: the value of the line field `codigo` of the
 // current line into `valor`; `objeto` is the control, so that a caller can wrap at its width.
@@ -106,16 +105,13 @@ enum TModoFormato : quint8 { mfImprimir = 0, mfCorreo = 1, mfGenerar = 5 };
 // text or roll-paper format is refused with a message. Mode 5 leaves the pages in the report
 // for the caller. The data set, when given, is walked for the lines unless there is a line
 // callback, and is left on the record it was on.
-TResultadoFormato ImprimirFormato(quint8 modo, const QString &ruta, bool &recargar,
-                                  const QString &documento,
-                                  std::unique_ptr<TInformeFormato> &informe,
-                                  TEstadoFormato &estado, bool etiquetas,
-                                  const TValorCampo &valorCampo, const TValorLinea &valorLinea,
-                                  db::Table *datos, TMoneda monedaDocumento,
-                                  TMoneda monedaImpresion, const TCatalogo &catalogo, int copias,
-                                  const QString &destinatario = QString(),
-                                  const QString &asunto = QString(),
-                                  const QString &cuerpo = QString());
+TResultadoFormato
+ImprimirFormato(quint8 modo, const QString &ruta, bool &recargar, const QString &documento,
+                std::unique_ptr<TInformeFormato> &informe, TEstadoFormato &estado, bool etiquetas,
+                const TValorCampo &valorCampo, const TValorLinea &valorLinea, db::Table *datos,
+                TMoneda monedaDocumento, TMoneda monedaImpresion, const TCatalogo &catalogo,
+                int copias, const QString &destinatario = QString(),
+                const QString &asunto = QString(), const QString &cuerpo = QString());
 
 // Frees the cached report and empties the reference.
 void LiberarFormato(std::unique_ptr<TInformeFormato> &informe);

@@ -44,12 +44,10 @@ double TQRLabel::requiredHeight() const
 {
     if (!(WordWrap && AutoStretch))
         return geometry.height();
-    return std::max(geometry.height(),
-                    Lineas(TextoImpreso()).size() * report::lineHeight(Font));
+    return std::max(geometry.height(), Lineas(TextoImpreso()).size() * report::lineHeight(Font));
 }
 
-void TQRLabel::ImprimirTexto(report::Page &page, QPointF origin, const QString &texto,
-                             int angulo)
+void TQRLabel::ImprimirTexto(report::Page &page, QPointF origin, const QString &texto, int angulo)
 {
     const QStringList lineas = Lineas(texto);
     QRectF r = geometry.translated(origin);
@@ -117,9 +115,9 @@ void TQRDBTextR::print(report::Page &page, QPointF origin, const report::PrintCo
 
 void TQRSysDataR::print(report::Page &page, QPointF origin, const report::PrintContext &context)
 {
-    const QDateTime ahora =
-        context.report && context.report->now.isValid() ? context.report->now
-                                                        : QDateTime::currentDateTime();
+    const QDateTime ahora = context.report && context.report->now.isValid()
+                                ? context.report->now
+                                : QDateTime::currentDateTime();
     switch (Data) {
     case 0:
         Caption = ahora.time().toString(QStringLiteral("HH:mm:ss"));
@@ -157,8 +155,7 @@ void ImprimirCodigo(report::Page &page, const QRectF &r, const QString &texto,
 {
     page.items.push_back(
         report::CustomItem{r, [texto, tipo](QPainter &p, const QRectF &dispositivo) {
-                               DibujarCodigoBarras(texto, p, RectanguloEntero(dispositivo),
-                                                   tipo);
+                               DibujarCodigoBarras(texto, p, RectanguloEntero(dispositivo), tipo);
                            }});
 }
 

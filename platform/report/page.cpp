@@ -170,8 +170,7 @@ QImage pageImage(const Page &page, int dotsPerInch)
 {
     const double perMm = dotsPerInch / kMmPerInch;
     QImage image(std::max(1, int(std::lround(page.size.width() * perMm))),
-                 std::max(1, int(std::lround(page.size.height() * perMm))),
-                 QImage::Format_RGB32);
+                 std::max(1, int(std::lround(page.size.height() * perMm))), QImage::Format_RGB32);
     const int dotsPerMeter = int(std::lround(perMm * 1000.0));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);

@@ -102,8 +102,8 @@ struct Options {
 const char *sourceKeyword(int source)
 {
     static const char *const keywords[] = {
-        "top",    "bottom",    "middle", "manual", "envelope",       "manual",
-        "auto",   "main-roll", "auto",   "auto",   "large-capacity", "main",
+        "top",  "bottom",    "middle", "manual", "envelope",       "manual",
+        "auto", "main-roll", "auto",   "auto",   "large-capacity", "main",
     };
     return source >= 0 && source < int(std::size(keywords)) ? keywords[source] : "auto";
 }
@@ -146,10 +146,10 @@ int printPages(const std::vector<Page> &pages, const PrintSettings &settings, QS
     cups_dest_t *dest = cupsGetDest(settings.printer.isEmpty() ? nullptr : wanted.constData(),
                                     nullptr, count, dests);
     if (!dest)
-        return fail(settings.printer.isEmpty()
-                        ? QStringLiteral("No hay ninguna impresora predeterminada en el sistema.")
-                        : QStringLiteral("No se encuentra la impresora \"%1\".")
-                              .arg(settings.printer));
+        return fail(
+            settings.printer.isEmpty()
+                ? QStringLiteral("No hay ninguna impresora predeterminada en el sistema.")
+                : QStringLiteral("No se encuentra la impresora \"%1\".").arg(settings.printer));
 
     cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
     Options options;
@@ -171,10 +171,9 @@ int printPages(const std::vector<Page> &pages, const PrintSettings &settings, QS
     if (file.write(pdf) != pdf.size() || !file.flush())
         return fail(file.errorString());
 
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, dest->name,
-                                   QFile::encodeName(file.fileName()).constData(),
-                                   settings.jobTitle.toUtf8().constData(), options.count,
-                                   options.list);
+    const int job = cupsPrintFile2(
+        CUPS_HTTP_DEFAULT, dest->name, QFile::encodeName(file.fileName()).constData(),
+        settings.jobTitle.toUtf8().constData(), options.count, options.list);
     if (job <= 0)
         return fail(QString::fromUtf8(cupsLastErrorString()));
     return job;

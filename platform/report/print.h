@@ -34,8 +34,8 @@ struct PrintSettings {
     bool color = true;
     Quality quality = Quality::Medium;
     int paperSource = 0; // 0 upper tray, 1 lower, 2 middle, 3 manual, 4 envelope, 5 manual
-                         // envelope, 6 automatic, 7 tractor, 8 small, 9 large, 10 large
-                         // capacity, 11 cassette
+        // envelope, 6 automatic, 7 tractor, 8 small, 9 large, 10 large
+        // capacity, 11 cassette
     bool landscape = false;
 };
 

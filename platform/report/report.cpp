@@ -90,8 +90,7 @@ void Report::prepare()
         if (pageFooter && (!pageFooter->beforePrint || pageFooter->beforePrint(context))) {
             prepareBand(*pageFooter, context);
             printBand(*pageFooter, page,
-                      QPointF(m.left(), page.size.height() - m.bottom() - footerHeight),
-                      context);
+                      QPointF(m.left(), page.size.height() - m.bottom() - footerHeight), context);
         }
     };
     // Moves to the next free place for a band of the height, breaking the page when it does not
@@ -128,8 +127,7 @@ void Report::prepare()
         nextPlace(height);
         context.detailNumber = detailCount_;
         if (!detail->beforePrint || detail->beforePrint(context))
-            printBand(*detail, pages_.back(), QPointF(m.left() + column * columnWidth, y),
-                      context);
+            printBand(*detail, pages_.back(), QPointF(m.left() + column * columnWidth, y), context);
         pageUsed = true;
         if (grid)
             ++column;

@@ -61,7 +61,8 @@ public:
     // pages only).
     std::function<bool(const PrintContext &)> beforePrint;
 
-    template <class T, class... A> T *add(A &&...args)
+    template <class T, class... A>
+    T *add(A &&...args)
     {
         controls.push_back(std::make_unique<T>(std::forward<A>(args)...));
         return static_cast<T *>(controls.back().get());

@@ -109,8 +109,9 @@ TEST(LeerFormatoFichero, AFixedTextLosesOneFinalPoint)
                           {"Total :.", "Total :"},
                           {"Sin punto", "Sin punto"}};
     for (const Caso &c : casos) {
-        Lectura l(kCabecera + QStringLiteral("[Objeto1]\nBanda=0\nTexto=%1\n")
-                                  .arg(QString::fromUtf8(c.escrito)));
+        Lectura l(
+            kCabecera +
+            QStringLiteral("[Objeto1]\nBanda=0\nTexto=%1\n").arg(QString::fromUtf8(c.escrito)));
         ASSERT_EQ(l.formato.Objetos.size(), 1);
         EXPECT_EQ(l.formato.Objetos[0].Texto, QString::fromUtf8(c.leido)) << c.escrito;
     }
@@ -120,9 +121,9 @@ TEST(LeerFormatoFichero, AFixedTextLosesOneFinalPoint)
 
 TEST(LeerFormatoFichero, AWindows1252FileReadsLikeItsUtf8Twin)
 {
-    const QString texto = FormatoFactura(5) +
-                          QStringLiteral("[Objeto11]\nBanda=0\nTexto=Más señas: Álava.\n"
-                                         "Alineación=2\nFTamaño=14\n");
+    const QString texto =
+        FormatoFactura(5) + QStringLiteral("[Objeto11]\nBanda=0\nTexto=Más señas: Álava.\n"
+                                           "Alineación=2\nFTamaño=14\n");
     Lectura utf8(texto);
     Lectura ansi(texto, false, true);
     ASSERT_EQ(utf8.fallo, ffNinguno);
@@ -200,15 +201,15 @@ TEST(LeerFormatoFichero, EachRefusalHasItsOwnMessage)
          false, ffNoValido, noValido},
         {"[Documento]\nFormato=Formato\nEtiquetas=0\nIzquierdo=110\nDerecho=100\n", false,
          ffNoValido, noValido},
-        {"[Documento]\nFormato=Formato\nEtiquetas=0\nPapel=27\nPapelAlto=-5\n", false,
-         ffNoValido, noValido},
+        {"[Documento]\nFormato=Formato\nEtiquetas=0\nPapel=27\nPapelAlto=-5\n", false, ffNoValido,
+         noValido},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.texto ? c.texto : "no file");
         QTemporaryDir carpeta;
-        const QString ruta = c.texto ? EscribirFormato(carpeta, QStringLiteral("f.fmt"),
-                                                       QString::fromUtf8(c.texto))
-                                     : carpeta.filePath(QStringLiteral("falta.fmt"));
+        const QString ruta =
+            c.texto ? EscribirFormato(carpeta, QStringLiteral("f.fmt"), QString::fromUtf8(c.texto))
+                    : carpeta.filePath(QStringLiteral("falta.fmt"));
         TFormato f;
         EXPECT_EQ(LeerFormatoFichero(ruta, c.etiquetas, f), c.fallo);
         EXPECT_EQ(MensajeFalloFormato(c.fallo, ruta, QStringLiteral("factura")),
@@ -247,11 +248,9 @@ TEST(LocalizarFichero, AnOldWindowsPathIsReadWithSlashesOrFoundByNameInTheFormat
     QTemporaryDir carpeta;
     QFile(carpeta.filePath("Logo.BMP")).open(QIODevice::WriteOnly);
     EXPECT_EQ(LocalizarFichero(carpeta.filePath("LOGO.bmp")), carpeta.filePath("Logo.BMP"));
-    EXPECT_EQ(LocalizarFichero(QStringLiteral("C:\\Empresa\\Imagenes\\logo.bmp"),
-                               carpeta.path()),
+    EXPECT_EQ(LocalizarFichero(QStringLiteral("C:\\Empresa\\Imagenes\\logo.bmp"), carpeta.path()),
               carpeta.filePath("Logo.BMP"));
-    EXPECT_EQ(LocalizarFichero(QStringLiteral("C:\\Empresa\\otro.bmp"), carpeta.path()),
-              QString());
+    EXPECT_EQ(LocalizarFichero(QStringLiteral("C:\\Empresa\\otro.bmp"), carpeta.path()), QString());
     EXPECT_EQ(LocalizarFichero(QString()), QString());
 }
 
