@@ -247,13 +247,13 @@ TEST_F(ImprimirFormatoTest, TheFooterLeavesOutThePagesOfPagImpresion)
         bool primera, intermedia, ultima;
     };
     const Caso casos[] = {
-        {0, true, true, true},   {1, false, true, true},  {2, true, true, false},
-        {4, true, false, true},  {3, false, true, false}, {7, false, false, false},
+        {0, true, true, true},  {1, false, true, true},  {2, true, true, false},
+        {4, true, false, true}, {3, false, true, false}, {7, false, false, false},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.pagImpresion);
-        const QString ruta = EscribirFormato(carpeta, QStringLiteral("Factura.fmt"),
-                                             FormatoFactura(c.pagImpresion));
+        const QString ruta =
+            EscribirFormato(carpeta, QStringLiteral("Factura.fmt"), FormatoFactura(c.pagImpresion));
         Documento doc;
         const auto palabras = PalabrasPdf(Pdf(Generar(ruta, doc)));
         EXPECT_EQ(Contar(palabras, 1, QStringLiteral("Total")), c.primera ? 1 : 0);
@@ -314,7 +314,8 @@ TEST_F(ImprimirFormatoTest, ShapesFillsRoundedCornersAndTurnedTextAreInPlaceAt30
     EXPECT_TRUE(cerca(ColorEn(imagen, 194.7, 45), rojo)) << "right border";
     EXPECT_TRUE(cerca(ColorEn(imagen, 155, 59.7), rojo)) << "bottom border";
     EXPECT_TRUE(cerca(ColorEn(imagen, 115.2, 30.2), Qt::white)) << "the corner is rounded off";
-    EXPECT_TRUE(cerca(ColorEn(imagen, 116.6, 30.3), rojo) || cerca(ColorEn(imagen, 116.6, 30.3), verde))
+    EXPECT_TRUE(cerca(ColorEn(imagen, 116.6, 30.3), rojo) ||
+                cerca(ColorEn(imagen, 116.6, 30.3), verde))
         << "1,5 mm from the corner the border has begun";
     EXPECT_TRUE(cerca(ColorEn(imagen, 114.5, 45), Qt::white)) << "nothing outside";
 
@@ -331,7 +332,6 @@ TEST_F(ImprimirFormatoTest, ShapesFillsRoundedCornersAndTurnedTextAreInPlaceAt30
     EXPECT_LE(tinta.right(), int(25 * escala));
     EXPECT_NEAR((tinta.top() + tinta.bottom()) / 2.0 / escala, 45, 1.0) << "centred";
 }
-
 
 // A ticket on 80 mm roll paper: header 20, line 5, footer 15, margins 3 and 4.
 QString FormatoTique()
@@ -372,9 +372,9 @@ TEST_F(ImprimirFormatoTest, RollPaperComesOutAsOnePageAsLongAsWhatIsPrinted)
     Documento doc;
     doc.lineas = 40;
     bool recargar = true;
-    const auto r = ImprimirFormato(mfImprimir, ruta, recargar, QStringLiteral("Tique"), informe,
-                                   estado, false, doc.campo(), doc.linea(), nullptr, moEuros,
-                                   moEuros, CatalogoFactura(), 1);
+    const auto r =
+        ImprimirFormato(mfImprimir, ruta, recargar, QStringLiteral("Tique"), informe, estado, false,
+                        doc.campo(), doc.linea(), nullptr, moEuros, moEuros, CatalogoFactura(), 1);
     ASSERT_EQ(trabajos.size(), 1u);
     ASSERT_EQ(trabajos[0].paginas.size(), 1u);
     const report::Page &pagina = trabajos[0].paginas[0];
@@ -494,7 +494,8 @@ TEST_F(ImprimirFormatoTest, CopiesAreSeparateJobsEachAskingTheCallbacksAgain)
         SCOPED_TRACE(testing::Message() << c.copias << " / NumCopias " << c.numCopias);
         trabajos.clear();
         QString texto = FormatoFactura();
-        texto.replace(QStringLiteral("NumCopias=1"), QStringLiteral("NumCopias=%1").arg(c.numCopias));
+        texto.replace(QStringLiteral("NumCopias=1"),
+                      QStringLiteral("NumCopias=%1").arg(c.numCopias));
         const QString ruta = EscribirFormato(carpeta, QStringLiteral("Factura.fmt"), texto);
         Documento doc;
         doc.lineas = 3;
@@ -559,12 +560,12 @@ TEST_F(ImprimirFormatoTest, WithNoPrinterAtAllNothingIsPrintedAndTheUserIsTold)
 
 TEST_F(ImprimirFormatoTest, AJobTheServerRefusesStopsTheCopiesWithAMessage)
 {
-    FijarSalidaImpresora([this](const std::vector<report::Page> &p,
-                                const report::PrintSettings &a, QString *error) {
-        trabajos.push_back({p, a});
-        *error = QStringLiteral("La cola está detenida.");
-        return 0;
-    });
+    FijarSalidaImpresora(
+        [this](const std::vector<report::Page> &p, const report::PrintSettings &a, QString *error) {
+            trabajos.push_back({p, a});
+            *error = QStringLiteral("La cola está detenida.");
+            return 0;
+        });
     QStringList mensajes;
     ManejadorMensajesTemporal manejador([&](const PeticionMensaje &p) {
         mensajes.append(p.texto);
@@ -609,9 +610,9 @@ TEST_F(ImprimirFormatoTest, ReloadFalseKeepsTheCachedReportAndTrueReadsTheFileAg
     QFile::remove(ruta);
     recargar = true;
     ManejadorMensajesTemporal manejador([](const PeticionMensaje &) { return mrOk; });
-    const auto r = ImprimirFormato(mfImprimir, ruta, recargar, QStringLiteral("factura"),
-                                   informe, estado, false, nullptr, nullptr, nullptr, moEuros,
-                                   moEuros, CatalogoFactura(), 1);
+    const auto r =
+        ImprimirFormato(mfImprimir, ruta, recargar, QStringLiteral("factura"), informe, estado,
+                        false, nullptr, nullptr, nullptr, moEuros, moEuros, CatalogoFactura(), 1);
     EXPECT_FALSE(r.Cargado);
     EXPECT_FALSE(recargar) << "cleared also when loading failed";
     EXPECT_EQ(informe, nullptr);
@@ -689,8 +690,8 @@ struct BandejaGrabada : TBandejaCorreo {
 TEST_F(ImprimirFormatoTest, EmailModeQueuesOneMessageWithEveryPageWhateverTheCopies)
 {
     BandejaGrabada::Registro registro;
-    const auto anterior = FijarBandejaCorreo(
-        [&] { return std::make_unique<BandejaGrabada>(registro); });
+    const auto anterior =
+        FijarBandejaCorreo([&] { return std::make_unique<BandejaGrabada>(registro); });
     const QString ruta = EscribirFormato(carpeta, QStringLiteral("Factura.fmt"), FormatoFactura());
     Documento doc;
     bool recargar = true;
@@ -700,9 +701,9 @@ TEST_F(ImprimirFormatoTest, EmailModeQueuesOneMessageWithEveryPageWhateverTheCop
                     QStringLiteral("Adjuntamos la factura."));
     FijarBandejaCorreo(anterior);
     EXPECT_TRUE(trabajos.empty()) << "nothing printed";
-    EXPECT_EQ(registro.mensajes,
-              QStringList{QStringLiteral(
-                  "cliente@example.com|Factura A/000123|Adjuntamos la factura.")});
+    EXPECT_EQ(
+        registro.mensajes,
+        QStringList{QStringLiteral("cliente@example.com|Factura A/000123|Adjuntamos la factura.")});
     EXPECT_EQ(registro.paginas,
               (QStringList{QStringLiteral("00000001 Página 1"), QStringLiteral("00000001 Página 2"),
                            QStringLiteral("00000001 Página 3")}));
@@ -732,23 +733,23 @@ TEST_F(ImprimirFormatoTest, EmailWithoutTheLibrarySendsNothingAndSaysNothing)
 TEST_F(ImprimirFormatoTest, EmailOfARollPaperOrTextFormatIsRefused)
 {
     BandejaGrabada::Registro registro;
-    const auto anterior = FijarBandejaCorreo(
-        [&] { return std::make_unique<BandejaGrabada>(registro); });
+    const auto anterior =
+        FijarBandejaCorreo([&] { return std::make_unique<BandejaGrabada>(registro); });
     QList<PeticionMensaje> mensajes;
     ManejadorMensajesTemporal manejador([&](const PeticionMensaje &p) {
         mensajes.append(p);
         return mrOk;
     });
     QString texto = FormatoFactura();
-    texto.replace(QStringLiteral("Papel=9"), QStringLiteral("Texto=1\nPapelAncho=80\nPapelAlto=200"));
+    texto.replace(QStringLiteral("Papel=9"),
+                  QStringLiteral("Texto=1\nPapelAncho=80\nPapelAlto=200"));
     const QString rutas[] = {EscribirFormato(carpeta, QStringLiteral("Tique.fmt"), FormatoTique()),
                              EscribirFormato(carpeta, QStringLiteral("Texto.fmt"), texto)};
     for (const QString &ruta : rutas) {
         Documento doc;
         bool recargar = true;
         ImprimirFormato(mfCorreo, ruta, recargar, QStringLiteral("Tique"), informe, estado, false,
-                        doc.campo(), doc.linea(), nullptr, moEuros, moEuros, CatalogoFactura(),
-                        1);
+                        doc.campo(), doc.linea(), nullptr, moEuros, moEuros, CatalogoFactura(), 1);
         EXPECT_EQ(doc.primeras, 0);
     }
     FijarBandejaCorreo(anterior);

@@ -28,8 +28,7 @@ TEST(TFormatoDinero, FormatsEachLineForThePrintCurrency)
          "a list of bases, one per line"},
         {moEuros, moEuros, false, false, "100\r\n\r\n4,5", "100,00\n\n4,50",
          "an empty line stays empty"},
-        {moEuros, moEuros, true, false, "(1.664)", "(1.664)",
-         "already in parentheses: unchanged"},
+        {moEuros, moEuros, true, false, "(1.664)", "(1.664)", "already in parentheses: unchanged"},
         {moNinguna, moNinguna, false, false, "12,5", "12,5", "no currency"},
     };
     for (const Caso &c : casos) {
