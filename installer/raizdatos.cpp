@@ -3,6 +3,7 @@
 #include "core/estructuras.h"
 #include "core/nrbe.h"
 #include "core/version.h"
+#include "installer/formatospredefinidos.h"
 #include "installer/plantillas.h"
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
@@ -151,6 +152,8 @@ void InstalarRaizDatos(const QString &dirRed)
         PonerEnSuSitio(nrbe.dbf, dirRed, QStringLiteral("NRBE.DBF"));
         actual = QStringLiteral("NRBE.MDX");
         PonerEnSuSitio(nrbe.mdx, dirRed, QStringLiteral("NRBE.MDX"));
+
+        InstalarFormatosPredefinidos(dirRed);
 
         // Last, so that a data root whose files are not all in place never claims the version.
         actual = FicheroVersionRaiz;

@@ -7,7 +7,8 @@
 // last the version file of the installation (core/version.h) that workstations compare with
 // their own at start-up. The
 // files are generated from the layouts the subsystems declare (installer/plantillas.h), so a
-// reinstallation brings them up to date. Tables with data (EMPRESA.DBF, RED.DBF) and the company
+// reinstallation brings them up to date. Then the default formats (installer/formatospredefinidos.h)
+// go into the data root and into "Formatos predefinidos" beside it. Tables with data (EMPRESA.DBF, RED.DBF) and the company
 // folders are never touched.
 #pragma once
 

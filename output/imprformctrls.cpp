@@ -224,8 +224,14 @@ void TQRDinero::print(report::Page &page, QPointF origin, const report::PrintCon
 QString TQRDBDinero::Texto() const
 {
     if (DataSet && !Campo.isEmpty())
-        if (const db::Field *campo = DataSet->findField(Campo))
-            return Formatear(campo->asString());
+        if (const db::Field *campo = DataSet->findField(Campo)) {
+            // A stored number is formatted from its value, not from a text in another notation.
+            const bool numero =
+                campo->type() == db::FieldType::Numeric || campo->type() == db::FieldType::Float;
+            return Formatear(
+                numero ? (campo->isNull() ? QString() : text::floatToStr(campo->asFloat()))
+                       : campo->asString());
+        }
     return Formatear(ValorTexto);
 }
 

@@ -9,6 +9,8 @@
 
 #include <cups/cups.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 
 namespace report {
@@ -108,14 +110,21 @@ const char *sourceKeyword(int source)
     return source >= 0 && source < int(std::size(keywords)) ? keywords[source] : "auto";
 }
 
-QByteArray mediaKeyword(const QSizeF &mm)
+QByteArray mediaKeyword(QSizeF mm)
 {
-    // A custom size is named in hundredths of a millimetre precision, which every CUPS driver
-    // takes; a standard size is recognised by the server from its dimensions.
-    return QByteArray("custom_") + QByteArray::number(mm.width(), 'f', 2) + "x" +
-           QByteArray::number(mm.height(), 'f', 2) + "mm_" +
-           QByteArray::number(mm.width(), 'f', 2) + "x" + QByteArray::number(mm.height(), 'f', 2) +
-           "mm";
+    // A standard size goes by its name (A4, Letter), which every queue knows; any other size as
+    // a custom one in hundredths of a millimetre. A landscape page is the same sheet turned:
+    // the server turns the page to fit it.
+    if (mm.width() > mm.height())
+        mm.transpose();
+    const QPageSize standard(mm, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    if (standard.id() != QPageSize::Custom &&
+        std::abs(standard.size(QPageSize::Millimeter).width() - mm.width()) < 1 &&
+        std::abs(standard.size(QPageSize::Millimeter).height() - mm.height()) < 1)
+        return standard.key().toLatin1();
+    const QByteArray size = QByteArray::number(mm.width(), 'f', 2) + "x" +
+                            QByteArray::number(mm.height(), 'f', 2) + "mm";
+    return "Custom." + size;
 }
 
 // Adds the option when the queue offers that value, so a queue without it prints with its own.

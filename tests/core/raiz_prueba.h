@@ -17,8 +17,9 @@ public:
     explicit RaizDePrueba(const QString &empresa = QStringLiteral("00001"))
     {
         EXPECT_TRUE(carpeta_.isValid());
-        InstalarRaizDatos(carpeta_.path());
-        DirRed = carpeta_.path() + u'/';
+        // The data root is a folder of its own: its parent gets the default formats' folder.
+        InstalarRaizDatos(raiz());
+        DirRed = raiz() + u'/';
         DirDatos = DirRed + empresa + u'/';
         QDir().mkpath(DirDatos);
         FijarActividad(0);
@@ -34,7 +35,7 @@ public:
     }
 
     // The data root and the company folder, without the final "/".
-    QString raiz() const { return carpeta_.path(); }
+    QString raiz() const { return carpeta_.path() + QStringLiteral("/Datos"); }
     QString empresa() const { return QDir::cleanPath(DirDatos); }
 
 private:

@@ -1,6 +1,7 @@
 #include "core/estructuras.h"
 #include "core/nrbe.h"
 #include "core/version.h"
+#include "installer/formatospredefinidos.h"
 #include "installer/plantillas.h"
 #include "installer/raizdatos.h"
 #include "platform/db/maintenance.h"
@@ -132,7 +133,9 @@ TEST_F(RaizDatos, EveryTemplateIsAnEmptyTableWithTheDeclaredFieldsAndTags)
     // The installation's version, for the workstations' update check.
     esperados << FicheroVersionRaiz;
     EXPECT_EQ(LeerVersionRaiz(raiz), VersionPrograma());
-    // Nothing else in the data root: no working files left behind.
+    // Besides them, only the default formats: no working files left behind.
+    for (const QString &formato : NombresFormatosPredefinidos())
+        esperados << NombreEnRaizDatos(formato);
     const QStringList hay =
         QDir(raiz).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_EQ(QSet<QString>(hay.begin(), hay.end()), esperados);

@@ -45,9 +45,9 @@ TEST(ImprimirFormatoCups, EachCopyIsAJobOfTheFormatsQueueWithItsIdReturned)
     texto.replace(QStringLiteral("Impresora=Almacen"), QStringLiteral("Impresora=Despacho"));
     EscribirFormato(carpeta, QStringLiteral("Factura.fmt"), texto);
     recargar = true;
-    const auto porOmision = ImprimirFormato(mfImprimir, ruta, recargar, QStringLiteral("factura"),
-                                            informe, estado, false, nullptr, nullptr, nullptr,
-                                            moEuros, moEuros, {}, 1);
+    const auto porOmision =
+        ImprimirFormato(mfImprimir, ruta, recargar, QStringLiteral("factura"), informe, estado,
+                        false, nullptr, nullptr, nullptr, moEuros, moEuros, {}, 1);
     FijarFuenteImpresoras(fuente);
     FijarSalidaImpresora(salida);
 

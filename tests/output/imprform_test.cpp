@@ -1,6 +1,9 @@
 #include "output/imprform.h"
 
 #include "output/fuentes.h"
+#include "platform/db/catalog.h"
+#include "platform/db/field.h"
+#include "platform/db/table.h"
 
 #include "core/iniprograma.h"
 #include "core/mensajes.h"
@@ -789,6 +792,45 @@ TEST_F(ImprimirFormatoTest, ATextFormatWaitsForTheTextPrinter)
     FijarImpresionTexto(anterior);
     EXPECT_EQ(llamadas, 1);
     EXPECT_TRUE(trabajos.empty());
+}
+
+TEST_F(ImprimirFormatoTest, WithoutALineCallbackTheLinesComeFromATableCursorLeftWhereItWas)
+{
+    db::TableLayout estructura;
+    estructura.name = QStringLiteral("LINEAS");
+    estructura.fields = {{QStringLiteral("CODIGO"), db::FieldType::Character, 14, 0},
+                         {QStringLiteral("CONCEPTO"), db::FieldType::Character, 40, 0},
+                         {QStringLiteral("IMPORTE"), db::FieldType::Numeric, 12, 2}};
+    db::createTable(carpeta.path(), estructura);
+    db::Table tabla;
+    tabla.setDatabaseName(carpeta.path());
+    tabla.setTableName(QStringLiteral("LINEAS"));
+    tabla.open();
+    for (int n = 1; n <= 30; ++n) {
+        tabla.append();
+        tabla.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("T%1").arg(n));
+        tabla.fieldByName(QStringLiteral("CONCEPTO")).setAsString(QStringLiteral("Fila %1").arg(n));
+        tabla.fieldByName(QStringLiteral("IMPORTE")).setAsFloat(n * 2.5);
+        tabla.post();
+    }
+    tabla.setRecNo(7);
+
+    const QString ruta = EscribirFormato(carpeta, QStringLiteral("Factura.fmt"), FormatoFactura(2));
+    Documento doc;
+    bool recargar = true;
+    ImprimirFormato(mfGenerar, ruta, recargar, QStringLiteral("factura"), informe, estado, false,
+                    doc.campo(), nullptr, &tabla, moEuros, moEuros, CatalogoFactura(), 1);
+    const auto &paginas = informe->Informe.pages();
+    ASSERT_EQ(paginas.size(), 2u) << "29 rows and 1";
+    EXPECT_EQ(Posiciones(paginas, QStringLiteral("T1")), QList<QPointF>{QPointF(15, 70)});
+    EXPECT_EQ(Posiciones({paginas[1]}, QStringLiteral("T30")).size(), 1);
+    EXPECT_EQ(Posiciones(paginas, QStringLiteral("75,00")).size(), 1) << "30 × 2,5 as money";
+    EXPECT_EQ(Posiciones({paginas[0]}, QStringLiteral("Total")).size(), 1)
+        << "the first page is not the last, though the cursor stood on the last record when "
+           "it ended";
+    EXPECT_EQ(Posiciones({paginas[1]}, QStringLiteral("Total")).size(), 0)
+        << "the walk's end makes the last page";
+    EXPECT_EQ(tabla.recNo(), 7u) << "back on its record";
 }
 
 } // namespace

@@ -117,9 +117,8 @@ public:
         for (int intento = 0; intento < 400; ++intento) {
             lista.clear();
             cups_job_t *jobs = nullptr;
-            const int n =
-                cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, cola.toUtf8().constData(), 0,
-                             CUPS_WHICHJOBS_ALL);
+            const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, cola.toUtf8().constData(), 0,
+                                       CUPS_WHICHJOBS_ALL);
             bool terminados = true;
             for (int i = 0; i < n; ++i) {
                 terminados = terminados && jobs[i].state >= IPP_JSTATE_CANCELED;

@@ -54,7 +54,8 @@ TEST(writePdf, EachPageKeepsItsOwnSize)
     // The PDF gives page sizes in whole points.
     auto puntos = [](double mm) { return QString::number(qRound(mm * 72 / 25.4)); };
     EXPECT_TRUE(salida.contains(QStringLiteral("Title:           PRUEBA")));
-    EXPECT_TRUE(salida.contains(puntos(210) + QStringLiteral(" x ") + puntos(297))) << qPrintable(salida);
+    EXPECT_TRUE(salida.contains(puntos(210) + QStringLiteral(" x ") + puntos(297)))
+        << qPrintable(salida);
     EXPECT_TRUE(salida.contains(puntos(80) + QStringLiteral(" x ") + puntos(431.5)));
     EXPECT_TRUE(salida.contains(puntos(297) + QStringLiteral(" x ") + puntos(210)));
 }

@@ -111,7 +111,8 @@ TEST(Report, LabelsRunAcrossThenDownAfterTheSkippedPositions)
     for (const auto &item : r->pages()[0].items)
         en.push_back(std::get<report::TextItem>(item).rect.topLeft());
     const double c = 70, f = 37.125;
-    EXPECT_EQ(en, (std::vector<QPointF>{{c, f}, {2 * c, f}, {0, 2 * f}, {c, 2 * f}, {2 * c, 2 * f}}));
+    EXPECT_EQ(en,
+              (std::vector<QPointF>{{c, f}, {2 * c, f}, {0, 2 * f}, {c, 2 * f}, {2 * c, 2 * f}}));
 }
 
 TEST(wrapText, BreaksAtBlanksAndInsideAWordOnlyWhenItMust)
