@@ -153,8 +153,8 @@ TEST(InstalarFormatosPredefinidos, EachFormatLoadsAsItsKindWithEveryObjectInside
             (formato.TamanoPagina().width() - formato.Izquierdo - formato.Derecho) /
             (c.etiquetas ? formato.NumColumnas : 1);
         if (c.etiquetas) {
-            const double alto = formato.TamanoPagina().height() - formato.Superior -
-                                formato.Inferior;
+            const double alto =
+                formato.TamanoPagina().height() - formato.Superior - formato.Inferior;
             EXPECT_GE(alto / formato.Alto[0], 1) << "at least one row";
             EXPECT_LE(std::floor(alto / formato.Alto[0]) * formato.Alto[0], alto + 1e-9);
         }
@@ -173,8 +173,9 @@ TEST(InstalarFormatosPredefinidos, EachFormatLoadsAsItsKindWithEveryObjectInside
                 const bool enDetalle = o.Banda == detalle;
                 EXPECT_TRUE((enDetalle ? c.codigos.linea : c.codigos.documento).contains(o.Campo))
                     << o.Campo.toStdString();
-                if (c.etiquetas)
+                if (c.etiquetas) {
                     EXPECT_NE(o.Tipo, 2) << "label values come from the line callback";
+                }
             }
         }
     }
