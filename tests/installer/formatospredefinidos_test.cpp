@@ -2,10 +2,12 @@
 
 #include "installer/raizdatos.h"
 #include "output/formato.h"
+#include "output/imprform.h"
 #include "tests/qt_printers.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -179,6 +181,59 @@ TEST(InstalarFormatosPredefinidos, EachFormatLoadsAsItsKindWithEveryObjectInside
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(InstalarFormatosPredefinidos, TheDefaultInvoicePrintsEveryValueItIsGiven)
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char nombre[] = "test_installer";
+        static char *argv[] = {nombre, nullptr};
+        new QApplication(argc, argv);
+    }
+    QTemporaryDir tmp;
+    const QString ruta = tmp.filePath(QStringLiteral("Factura.fmt"));
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(FormatoPredefinido(QStringLiteral("Factura.fmt")));
+    f.close();
+
+    TCatalogo catalogo;
+    for (const QString &c : CodigosVenta().documento)
+        catalogo.append(
+            {QString(), c, false, false, false, false, c == u"TOTAL_DOC", false, false});
+    for (const QString &c : CodigosVenta().linea)
+        catalogo.append({QString(), c, true, false, false, false, false, false, c == u"CONCEPTO"});
+    int linea = 0;
+    std::unique_ptr<TInformeFormato> informe;
+    TEstadoFormato estado;
+    bool recargar = true;
+    ImprimirFormato(
+        mfGenerar, ruta, recargar, QStringLiteral("factura"), informe, estado, false,
+        [](const QString &codigo, QString &valor, int) {
+            valor = codigo == u"TOTAL_DOC" ? QStringLiteral("121") : u"<"_qs + codigo + u">"_qs;
+        },
+        [&](TQRLabel *, int peticion, int, QString &valor, const QString &codigo, bool &sinMas) {
+            linea = peticion == 0 ? 1 : peticion == 1 ? linea + 1 : linea;
+            if (peticion == 2)
+                valor = codigo + QString::number(linea);
+            sinMas = linea > 3;
+        },
+        nullptr, moEuros, moEuros, catalogo, 1);
+    ASSERT_NE(informe, nullptr);
+    const auto &paginas = informe->Informe.pages();
+    ASSERT_EQ(paginas.size(), 1u);
+    QStringList textos;
+    for (const auto &item : paginas[0].items)
+        if (const auto *t = std::get_if<report::TextItem>(&item))
+            textos += t->lines;
+    for (const char *esperado : {"<E>NOMBRE>", "<F>NUMERO>", "<F>NOMBREF>", "<BASE_DOC>",
+                                 "121,00 Euros", "CODIGO1", "CONCEPTO3", "IMPORTE2", "FACTURA"})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado))) << esperado;
 }
 
 } // namespace
