@@ -2,14 +2,13 @@
 //
 // InstalarRaizDatos writes into the data root every empty-table template (the base name with
 // "._BF" for the empty table and "._DX" for its production index; a per-activity template's index
-// names the table with the digit "1", which the copy for another activity overwrites), and the
-// bank directory NRBE.DBF with its index NRBE.MDX and every row of the shipped directory, and
-// last the version file of the installation (core/version.h) that workstations compare with
-// their own at start-up. The
-// files are generated from the layouts the subsystems declare (installer/plantillas.h), so a
-// reinstallation brings them up to date. Then the default formats (installer/formatospredefinidos.h)
-// go into the data root and into "Formatos predefinidos" beside it. Tables with data (EMPRESA.DBF, RED.DBF) and the company
-// folders are never touched.
+// names the table with the digit "1", which the copy for another activity overwrites), the bank
+// directory NRBE.DBF with its index NRBE.MDX and every row of the shipped directory, the default
+// formats (installer/formatospredefinidos.h, also into "Formatos predefinidos" beside the data
+// root), and last the version file of the installation (core/version.h) that workstations compare
+// with their own at start-up. The files are generated from the layouts the subsystems declare
+// (installer/plantillas.h), so a reinstallation brings them up to date. Tables with data
+// (EMPRESA.DBF, RED.DBF) and the company folders are never touched.
 #pragma once
 
 #include "core/errores.h"
