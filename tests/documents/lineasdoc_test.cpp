@@ -6,7 +6,7 @@
 #include "comprobaciones_prueba.h"
 #include "dbfread_prueba.h"
 #include "documentos_prueba.h"
-#include "tests/core/mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 #include "tests/core/raiz_prueba.h"
 
 #include "core/bloqueored.h"
@@ -185,7 +185,7 @@ TEST_P(AlmacenDocumentos, StoreReloadChangeRenumberAndDeleteEveryKind)
 {
     const Modo m = GetParam();
     Empresa empresa(m);
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     for (int tipo = 0; tipo < NumeroTiposDocumento; ++tipo) {
         const TTipoDocumento &t = TipoDocumento(tipo);
         SCOPED_TRACE(t.Base.toStdString());
@@ -345,7 +345,7 @@ TEST(AlmacenDocumentosFallos,
      ACancelledWaitOrABadCellLeavesHeaderLinesInstalmentsAndStockAsTheyWere)
 {
     Empresa empresa(Tallas);
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     const TFabricaEspera anterior =
         FijarFabricaEspera([] { return std::make_unique<EsperaQueCancela>(); });
     const QString numero = Guardar(tdIngresos, QStringLiteral("   7"), QString(),

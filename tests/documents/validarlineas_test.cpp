@@ -3,7 +3,7 @@
 #include "documents/lineasdoc.h"
 
 #include "documentos_prueba.h"
-#include "tests/core/mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 #include "tests/core/raiz_prueba.h"
 
 #include "core/dm1.h"
@@ -94,7 +94,7 @@ TEST(ValidarLineas, StopsAtTheFirstFaultyCellWithItsMessage)
     };
     for (const CasoValidar &c : casos) {
         SCOPED_TRACE(c.por);
-        CapturaMensajes mensajes;
+        pruebas::CapturaMensajes mensajes;
         TFilasTexto filas = Rejilla(c.filas);
         TCeldaRejilla celda;
         EXPECT_EQ(ValidarLineas(filas, &celda), c.aceptado);
@@ -245,7 +245,7 @@ TEST(ComprobarLotes, ChecksBatchAndExpiryAgainstTheArticlesRows)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.por);
-        CapturaMensajes mensajes;
+        pruebas::CapturaMensajes mensajes;
         TFilasTexto filas = Rejilla(c.filas);
         TCeldaRejilla celda;
         EXPECT_EQ(ComprobarLotes(filas, c.compra, c.insertando, &celda), c.aceptado);
