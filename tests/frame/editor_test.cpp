@@ -8,7 +8,7 @@
 #include "core/ficheros.h"
 #include "core/numeracion.h"
 #include "tests/comun/aplicacion_widgets.h"
-#include "tests/core/mensajes_captura.h"
+#include "tests/comun/captura_mensajes.h"
 #include "tests/core/raiz_prueba.h"
 
 #include <QLineEdit>
@@ -76,9 +76,9 @@ protected:
     }
 };
 
-class EditorTest : public ::testing::Test {
+class TVEditor : public ::testing::Test {
 protected:
-    EditorTest()
+    TVEditor()
     {
         AplicacionDeWidgets();
         LiberarTablaRed();
@@ -91,7 +91,7 @@ protected:
         editor_->Fichero = &fichero_;
         anterior_ = FijarReabrirVistas([this](const db::Table &) { ++reabiertas_; });
     }
-    ~EditorTest() override
+    ~TVEditor() override
     {
         FijarReabrirVistas(anterior_);
         editor_.reset();
@@ -122,7 +122,8 @@ protected:
         t.setIndexName(QStringLiteral("CODIGO"));
         t.open();
         for (t.first(); !t.eof(); t.next())
-            r << t.field(0).asString().trimmed() + u'=' + t.fieldByName(kNombre).asString().trimmed();
+            r << t.field(0).asString().trimmed() + u'=' +
+                     t.fieldByName(kNombre).asString().trimmed();
         return r;
     }
 
@@ -133,10 +134,10 @@ protected:
     int reabiertas_ = 0;
 };
 
-TEST_F(EditorTest, InsertRefusesAnEmptyRequiredFieldThenStoresTheNextCodeAndMovesTheBrowse)
+TEST_F(TVEditor, InsertRefusesAnEmptyRequiredFieldThenStoresTheNextCodeAndMovesTheBrowse)
 {
     Agregar(QStringLiteral("000007"), QStringLiteral("Siete"));
-    CapturaMensajes mensajes;
+    pruebas::CapturaMensajes mensajes;
     int icono = -2;
     AlMostrarse([&](EditorDePrueba &e) {
         icono = e.IconoEstado();
@@ -148,15 +149,17 @@ TEST_F(EditorTest, InsertRefusesAnEmptyRequiredFieldThenStoresTheNextCodeAndMove
     });
     EXPECT_TRUE(editor_->Editar(true, true));
     EXPECT_EQ(icono, 0);
-    EXPECT_EQ(mensajes.textos, QStringList{QStringLiteral("El campo \"Nombre\" no puede omitirse.")});
-    EXPECT_EQ(Nombres(), (QStringList{QStringLiteral("000007=Siete"), QStringLiteral("000008=Nuevo")}));
+    EXPECT_EQ(mensajes.textos,
+              QStringList{QStringLiteral("El campo \"Nombre\" no puede omitirse.")});
+    EXPECT_EQ(Nombres(),
+              (QStringList{QStringLiteral("000007=Siete"), QStringLiteral("000008=Nuevo")}));
     EXPECT_EQ(fichero_.tabla.field(0).asString().trimmed(), QStringLiteral("000008"));
     EXPECT_EQ(reabiertas_, 1); // other views see the new record
     EXPECT_GE(fichero_.actualizados, 1);
     EXPECT_EQ(editor_->IconoEstado(), -1);
 }
 
-TEST_F(EditorTest, ModifyStoresTheChangeAndModifyIsIgnoredWhenTheBrowseForbidsIt)
+TEST_F(TVEditor, ModifyStoresTheChangeAndModifyIsIgnoredWhenTheBrowseForbidsIt)
 {
     Agregar(QStringLiteral("000001"), QStringLiteral("Uno"));
     Agregar(QStringLiteral("000002"), QStringLiteral("Dos"));
@@ -170,7 +173,8 @@ TEST_F(EditorTest, ModifyStoresTheChangeAndModifyIsIgnoredWhenTheBrowseForbidsIt
     });
     editor_->Modificar(true);
     EXPECT_EQ(icono, 1);
-    EXPECT_EQ(Nombres(), (QStringList{QStringLiteral("000001=Primero"), QStringLiteral("000002=Dos")}));
+    EXPECT_EQ(Nombres(),
+              (QStringList{QStringLiteral("000001=Primero"), QStringLiteral("000002=Dos")}));
     EXPECT_EQ(reabiertas_, 0); // only an insert reopens the other views
 
     fichero_.modificar = false;
@@ -178,7 +182,7 @@ TEST_F(EditorTest, ModifyStoresTheChangeAndModifyIsIgnoredWhenTheBrowseForbidsIt
     EXPECT_FALSE(editor_->isVisible());
 }
 
-TEST_F(EditorTest, CancelAsksWhenTheOptionIsOnAndDropsTheChanges)
+TEST_F(TVEditor, CancelAsksWhenTheOptionIsOnAndDropsTheChanges)
 {
     Agregar(QStringLiteral("000001"), QStringLiteral("Uno"));
     fichero_.tabla.first();
@@ -196,7 +200,7 @@ TEST_F(EditorTest, CancelAsksWhenTheOptionIsOnAndDropsTheChanges)
         e.BtnCancelar->click(); // Yes
     });
     EXPECT_FALSE(editor_->Editar(false, true));
-    EXPECT_EQ(preguntas, QStringList(2, TVEditor::TextoPreguntarCancelar));
+    EXPECT_EQ(preguntas, QStringList(2, ::TVEditor::TextoPreguntarCancelar));
     EXPECT_EQ(editor_->Tabla.state(), db::Table::State::Browse);
     EXPECT_EQ(Nombres(), QStringList{QStringLiteral("000001=Uno")});
 
@@ -208,14 +212,14 @@ TEST_F(EditorTest, CancelAsksWhenTheOptionIsOnAndDropsTheChanges)
     EXPECT_TRUE(preguntas.isEmpty());
 }
 
-TEST_F(EditorTest, DeleteViewDisablesTheControlsDeletesOnBorrarAndNeverAsksToCancel)
+TEST_F(TVEditor, DeleteViewDisablesTheControlsDeletesOnBorrarAndNeverAsksToCancel)
 {
     Agregar(QStringLiteral("000001"), QStringLiteral("Uno"));
     Agregar(QStringLiteral("000002"), QStringLiteral("Dos"));
     fichero_.tabla.first();
     fichero_.tabla.next();
     PreguntarCancelar = true;
-    CapturaMensajes mensajes(mrNo);
+    pruebas::CapturaMensajes mensajes(mrNo);
 
     // Cancelar in the delete view: nothing asked, nothing deleted.
     AlMostrarse([](EditorDePrueba &e) {
@@ -245,7 +249,7 @@ TEST_F(EditorTest, DeleteViewDisablesTheControlsDeletesOnBorrarAndNeverAsksToCan
     EXPECT_EQ(Nombres().size(), 1);
 }
 
-TEST_F(EditorTest, F5SwitchesTheCurrencyOnlyWhileTheRecordIsEditedOrInserted)
+TEST_F(TVEditor, F5SwitchesTheCurrencyOnlyWhileTheRecordIsEditedOrInserted)
 {
     Agregar(QStringLiteral("000001"), QStringLiteral("Uno"));
     fichero_.tabla.first();
@@ -259,17 +263,18 @@ TEST_F(EditorTest, F5SwitchesTheCurrencyOnlyWhileTheRecordIsEditedOrInserted)
     editor_->Tabla.cancel();
 }
 
-TEST_F(EditorTest, AyudaIsVisibleAndDisabled)
+TEST_F(TVEditor, AyudaIsVisibleAndDisabled)
 {
     EXPECT_TRUE(editor_->BtnAyuda->isVisibleTo(editor_.get()));
     EXPECT_FALSE(editor_->BtnAyuda->isEnabled());
     EXPECT_EQ(editor_->BtnAceptar->text(), QStringLiteral("Ac&eptar"));
 }
 
-TEST_F(EditorTest, TheCompanyWarningNamesTheFolderToRemoveByHand)
+TEST_F(TVEditor, TheCompanyWarningNamesTheFolderToRemoveByHand)
 {
-    EXPECT_TRUE(TVEditor::TextoBorrarEmpresa(QStringLiteral("00017"))
-                        .endsWith(QStringLiteral("contenido:\r      ") + DirRed + QStringLiteral("00017")));
+    EXPECT_TRUE(
+        ::TVEditor::TextoBorrarEmpresa(QStringLiteral("00017"))
+            .endsWith(QStringLiteral("contenido:\r      ") + DirRed + QStringLiteral("00017")));
 }
 
 } // namespace
