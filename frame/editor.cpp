@@ -134,16 +134,15 @@ QString TVEditor::TextoCampoObligatorio(const QString &titulo)
 QString TVEditor::TextoBorrarEmpresa(const QString &codigo)
 {
     return text::format(
-                   QStringLiteral(
-                           "%s eliminará el registro de esta empresa pero, por motivos de "
-                           "seguridad, NO eliminará los ficheros de datos pertenecientes a la "
-                           "misma. De este modo usted puede recuperarlos creando de nuevo una "
-                           "empresa con el código %s.\r\r"),
-                   {QStringLiteral("Quantoria"), codigo})
-           + text::format(QStringLiteral("Si desea destruir definitivamente los datos de esta "
-                                         "empresa tendrá que borrar manualmente el siguiente "
-                                         "directorio y todo su contenido:\r      %s"),
-                          {DirRed + codigo});
+               QStringLiteral("%s eliminará el registro de esta empresa pero, por motivos de "
+                              "seguridad, NO eliminará los ficheros de datos pertenecientes a la "
+                              "misma. De este modo usted puede recuperarlos creando de nuevo una "
+                              "empresa con el código %s.\r\r"),
+               {QStringLiteral("Quantoria"), codigo}) +
+           text::format(QStringLiteral("Si desea destruir definitivamente los datos de esta "
+                                       "empresa tendrá que borrar manualmente el siguiente "
+                                       "directorio y todo su contenido:\r      %s"),
+                        {DirRed + codigo});
 }
 
 bool TVEditor::Editar(bool /*nuevo*/, bool modal)
@@ -160,8 +159,8 @@ bool TVEditor::Editar(bool /*nuevo*/, bool modal)
     }
     if (Fichero) {
         try {
-            if (exito && Tabla.isOpen() && !Tabla.bof() && !Tabla.eof()
-                && Tabla.state() == db::Table::State::Browse) {
+            if (exito && Tabla.isOpen() && !Tabla.bof() && !Tabla.eof() &&
+                Tabla.state() == db::Table::State::Browse) {
                 db::Table &t = Fichero->TablaFichero();
                 t.refresh();
                 t.gotoBookmark(Tabla.bookmark());
@@ -181,10 +180,7 @@ void TVEditor::Modificar(bool modal)
         Editar(false, modal);
 }
 
-void TVEditor::Sincronizar(db::Table &tabla)
-{
-    Tabla.gotoBookmark(tabla.bookmark());
-}
+void TVEditor::Sincronizar(db::Table &tabla) { Tabla.gotoBookmark(tabla.bookmark()); }
 
 void TVEditor::VistaBorrado(bool borrado)
 {
@@ -305,9 +301,8 @@ void TVEditor::BtnAceptarClick()
 {
     BtnAceptar->setFocus();
     const auto estado = Tabla.state();
-    const bool grabado = Tabla.isModified()
-                         && (estado == db::Table::State::Edit
-                             || estado == db::Table::State::Insert);
+    const bool grabado = Tabla.isModified() &&
+                         (estado == db::Table::State::Edit || estado == db::Table::State::Insert);
     if (grabado)
         GrabarConBloqueo(Tabla);
     else if (estado == db::Table::State::Edit || estado == db::Table::State::Insert)

@@ -101,7 +101,7 @@ public:
     // The texts of the editor's boxes.
     static QString TextoCampoObligatorio(const QString &titulo);
     static inline const QString TextoPreguntarCancelar =
-            QStringLiteral("¿Está seguro de querer cancelar la edición?");
+        QStringLiteral("¿Está seguro de querer cancelar la edición?");
     // The warning before deleting a company (Global editors): the company's code and the folder
     // (DirRed followed by the code).
     static QString TextoBorrarEmpresa(const QString &codigo);
