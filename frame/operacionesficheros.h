@@ -20,6 +20,10 @@ public:
     virtual bool AceptaArrastre(const QMimeData *datos, int indice) = 0;
     virtual void SoltarEnBoton(const QMimeData *datos, int indice) = 0;
 
+    // Whether the window offers copying its records and pasting records into it: the main
+    // window's "&Cortar", "C&opiar" and "&Pegar" stay disabled for it otherwise.
+    virtual bool PuedeCopiar() const = 0;
+    virtual bool PuedePegar() const = 0;
     // Clipboard: copy the current record; delete it (without asking when preguntar is false);
     // paste the clipboard's records (opening the editor on them when abrirEditor).
     virtual void Copiar() = 0;

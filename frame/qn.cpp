@@ -18,6 +18,7 @@
 #include "frame/acerca.h"
 #include "frame/mapamenu.h"
 #include "frame/operacionesficheros.h"
+#include "frame/tipofichero.h"
 #include "platform/text/inifile.h"
 #include "platform/text/numformat.h"
 
@@ -120,6 +121,7 @@ TVQN::TVQN(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("VQN"));
     setWindowTitle(NombreProducto);
+    InstalarFicheros();
     resize(1024, 720);
 
     auto *centro = new QWidget(this);
@@ -186,6 +188,11 @@ TVQN::TVQN(QWidget *parent) : QMainWindow(parent)
 TVQN::~TVQN()
 {
     qApp->removeEventFilter(this);
+    // The MDI children go while this window is still whole: their destruction activates other
+    // children, which this window would hear with its members already gone.
+    disconnect(mdi_, nullptr, this, nullptr);
+    const QList<QMdiSubWindow *> hijas = mdi_->subWindowList();
+    qDeleteAll(hijas);
     EnlacesEmpresaIni().AjustarMenus = nullptr;
     AlCambiarTituloLiquidarIVA = nullptr;
     if (VentanaPrincipal() == this)
@@ -551,17 +558,18 @@ void TVQN::AlPulsarOpcion(QAction *item)
             else if (nombre == QLatin1String("Repetirlaltimaopcin1"))
                 Repetir();
             else if (nombre == QLatin1String("Copiar1")) {
-                if (TOperacionesFicheros *f = FicheroActivo())
+                if (TOperacionesFicheros *f = FicheroActivo(); f && f->PuedeCopiar())
                     f->Copiar();
                 RevisaPortapapeles();
             } else if (nombre == QLatin1String("Cortar1")) {
-                if (TOperacionesFicheros *f = FicheroActivo()) {
+                // Never a delete without the copy that goes before it.
+                if (TOperacionesFicheros *f = FicheroActivo(); f && f->PuedeCopiar()) {
                     f->Copiar();
                     f->Borrar(false);
                 }
                 RevisaPortapapeles();
             } else if (nombre == QLatin1String("Pegar1")) {
-                if (TOperacionesFicheros *f = FicheroActivo())
+                if (TOperacionesFicheros *f = FicheroActivo(); f && f->PuedePegar())
                     f->Pegar(true);
                 RevisaPortapapeles();
             } else if (nombre == QLatin1String("Hacercopiadeseguridad1"))
@@ -633,10 +641,11 @@ void TVQN::Editar1Click()
 void TVQN::RevisaPortapapeles()
 {
     TOperacionesFicheros *f = FicheroActivo();
-    const bool registro = f && !f->TablaVacia();
+    const bool registro = f && f->PuedeCopiar() && !f->TablaVacia();
     Opcion(QStringLiteral("Cortar1"))->setEnabled(registro);
     Opcion(QStringLiteral("Copiar1"))->setEnabled(registro);
-    Opcion(QStringLiteral("Pegar1"))->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+    Opcion(QStringLiteral("Pegar1"))
+        ->setEnabled((!f || f->PuedePegar()) && !QGuiApplication::clipboard()->text().isEmpty());
 }
 
 void TVQN::OrganizarIconos()

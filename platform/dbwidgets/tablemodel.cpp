@@ -51,6 +51,15 @@ void TableModel::setColumnTitle(int column, const QString &title)
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
+void TableModel::setColumnTitleColor(int column, const QColor &color)
+{
+    if (color.isValid())
+        titleColors_.insert(column, color);
+    else
+        titleColors_.remove(column);
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 void TableModel::setCellFormatter(CellFormatter formatter)
 {
     formatter_ = std::move(formatter);
@@ -400,6 +409,10 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
 
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == Qt::ForegroundRole && orientation == Qt::Horizontal) {
+        const QColor color = titleColors_.value(section);
+        return color.isValid() ? QVariant(QBrush(color)) : QVariant();
+    }
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Vertical)

@@ -62,6 +62,8 @@ public:
     QStringList fieldNames() const { return columns_; }
     // The title of a column (the field's name unless set).
     void setColumnTitle(int column, const QString &title);
+    // The colour of a column's title (invalid: the header's own).
+    void setColumnTitleColor(int column, const QColor &color);
     void setCellFormatter(CellFormatter formatter);
     // The cursor the rows are read through, standing on no particular record between calls.
     Table &reader() { return reader_; }
@@ -138,6 +140,7 @@ private:
     QStringList columns_; // as asked for (empty: all)
     QStringList shown_; // the fields shown now
     QHash<int, QString> titles_;
+    QHash<int, QColor> titleColors_;
     CellFormatter formatter_;
 
     // The view the reader mirrors.

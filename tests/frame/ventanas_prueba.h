@@ -49,10 +49,13 @@ public:
     }
     QStringList llamadas;
     bool vacia = false;
+    bool copia = true; // the window offers copy and paste
 
     void BotonPrincipal(int indice) override { llamadas << QStringLiteral("boton %1").arg(indice); }
     bool AceptaArrastre(const QMimeData *, int) override { return false; }
     void SoltarEnBoton(const QMimeData *, int) override {}
+    bool PuedeCopiar() const override { return copia; }
+    bool PuedePegar() const override { return copia; }
     void Copiar() override { llamadas << QStringLiteral("copiar"); }
     void Borrar(bool preguntar) override
     {

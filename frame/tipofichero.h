@@ -1,0 +1,361 @@
+// Unit TipoFichero: TFicheros, the base of every browse window (companies, masters, documents,
+// capital goods, bank accounts), and the registry of the open ones.
+//
+// A browse window shows one table in a grid (THintDBGrid over the engine's table model: a table of
+// any size opens and scrolls at once), is found by two search edits that move the table with a
+// nearest-key search on the active tag as the user types, and drives one record editor (TVEditor,
+// frame/editor.h) that it creates once and owns. There is at most one window per class, at most 30
+// classes open at once (AbrirVentanaFichero). Each window remembers its layout per workstation in
+// the program INI (CargarPerfil, GuardarPerfil; the format is frame/perfilfichero.h).
+//
+// A window is a plain widget. As a list window it lives in an MDI sub-window of the main window
+// (CambiaFormStyle(TEstiloFichero::HijaMdi)); for a modal pick a caller takes it out of the MDI
+// area (CambiaFormStyle(TEstiloFichero::Normal)), puts it in a modal dialog of its own (reparent)
+// and ends the pick on the signal resultadoModal; CambiaFormStyle(HijaMdi) gives it back.
+//
+// Descendant constructor contract, in this order:
+//   1. Run this constructor with the owner.
+//   2. Name the table: Tabla.setDatabaseName(DirDatos, or DirRed for the companies browse) and
+//      Tabla.setTableName("agente.dbf" or a per-activity name).
+//   3. Set the texts of the search bands (TextoBanda), CampoBusqueda1 and CampoBusqueda2,
+//      TipoBusqueda of the edits, and Edit2's drop field.
+//   4. Set Global, BotonesPrincipales and, where needed, ModoPegar and TipoDocumento.
+//   5. Call AbrirTabla() (it calls DefinirColumnas, which every descendant supplies).
+//   6. Add its own grid-menu items (NuevaOpcion) and set AlActivar, AlDesactivar, BusquedaExtra.
+//   7. Create its record editor with itself as owner and call AsignarEditor.
+//   8. Call CambiaFormStyle(TEstiloFichero::HijaMdi).
+//
+// Failures: the table that cannot be opened ends the program (IniciarTabla says how);
+// everything else a user command meets is shown through MostrarFallo at the command and leaves
+// the window as it was. Everything runs on the GUI thread.
+#pragma once
+
+#include "core/ayudateclado.h"
+#include "frame/editor.h"
+#include "frame/operacionesficheros.h"
+#include "platform/db/table.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QKeyEvent;
+class QLineEdit;
+class QMdiSubWindow;
+class QMenu;
+class QPainter;
+class QToolBar;
+class QToolButton;
+class TBarraBandas;
+class TBarraDeEstado;
+class TDragEdit;
+class THintDBGrid;
+class TPerfilFichero;
+
+namespace db {
+class DataSource;
+}
+
+// Kinds of search of the two search edits.
+enum TTipoBusqueda : int { tbTexto = 0, tbCodigo = 1, tbFecha = 2, tbNumero = 3 };
+
+enum class TEstiloFichero { HijaMdi, Normal };
+
+// One field of the window's table as the grid shows it: the order of the list is the order of the
+// columns; hidden fields keep their place in it.
+struct TCampoRejilla {
+    QString Campo; // the field's name as the table gives it
+    QString Titulo; // the column's title
+    int Tipo = 0; // the drawing kind (the field's "tag")
+    int Ancho = 64; // the column's width in pixels
+    bool Visible = true;
+    QColor ColorTitulo; // invalid: the header's own
+};
+
+class TFicheros : public QWidget,
+                  public TFicheroDeEditor,
+                  public TOperacionesFicheros,
+                  public TAyudaFicheros {
+    Q_OBJECT
+public:
+    // The base constructor: the form with its band bar (navigator, operations, the two search
+    // edits), the grid, the status bar and the grid menu. The owner is the main window (or none).
+    explicit TFicheros(QWidget *propietario);
+    // Saves the layout under the open company's code (when it was loaded), and leaves the
+    // registry of open windows.
+    ~TFicheros() override;
+
+    // ---- State ----
+
+    db::Table Tabla; // the window's table
+    TVEditor *Editor = nullptr; // linked with AsignarEditor; owned by the window
+    std::function<void()> AlActivar, AlDesactivar; // run at the end of activation, deactivation
+    // The extra match of the search over all fields (the search dialog's hook for document
+    // contents): true when the current record matches the text.
+    std::function<bool(db::Table &tabla, const QString &texto)> BusquedaExtra;
+    std::array<int, 2> TipoBusqueda{tbTexto, tbTexto}; // of Edit1 and Edit2
+    bool PerfilPendiente = true; // the saved layout was not loaded yet
+    QString SeccionPerfil; // the caption when the layout was last loaded: its INI section
+    QComboBox *ComboSerie = nullptr; // the series combo of a document browse
+    QString CampoBusqueda1, CampoBusqueda2; // the tags (and fields) the search edits search
+    int ColumnaBusqueda1 = -1, ColumnaBusqueda2 = -1; // their grid columns; -1: not shown
+    bool SiempreVisible = false; // "Ventana siempre visible"
+    bool Global = false; // the table lives in the data root (the companies browse)
+    int ModoPegar = 0; // key of a pasted record: 0 a new one, 2 the pasted one
+    quint8 BotonesPrincipales = 0; // bit i: main-toolbar button i enabled while active
+    int TipoDocumento = -1; // 0..5 for a document browse
+    TModalResult ModalResult = mrNone;
+
+    // ---- Components ----
+
+    TBarraBandas *CoolBar1;
+    QWidget *Navegador; // first, prior, next, last, refresh
+    QToolBar *Operaciones;
+    QToolButton *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton5;
+    QLineEdit *Edit1;
+    TDragEdit *Edit2;
+    QFrame *Panel2;
+    THintDBGrid *DBGrid1;
+    TBarraDeEstado *BarraDeEstado1;
+    db::DataSource *DataSource1;
+    QMenu *PopupMenu1; // the grid menu
+    QAction *Siemprevisible1, *Cuentaregistros1, *Insertar1, *Modificar1, *Borrar1, *Buscar1,
+        *Seleccionar1;
+    QMenu *PopupMenu2; // the band menu
+    QAction *Etiquetas1, *Siemprevisible2;
+
+    // ---- Opening ----
+
+    // Opens the table when it is closed: IniciarTabla, the index of CampoBusqueda1, the search
+    // edits' maximum lengths from the search fields' sizes, and the saved layout the first time.
+    // Throws EFinPrograma as IniciarTabla does.
+    void AbrirTabla();
+    // Opens the table: a damaged index is rebuilt (RegenerarMDX) and the table opened again;
+    // then DefinirColumnas and ActualizaBotones. Throws EFinPrograma (the program must end) with
+    // "Ha sido imposible abrir «file» (pruebe a optimizar)..." quoting the engine's message when
+    // the table cannot be opened, and with an empty message when the index could not be rebuilt
+    // (RegenerarMDX has said why).
+    void IniciarTabla();
+    // Links window and editor both ways; nothing when already linked.
+    void AsignarEditor(TVEditor *editor);
+
+    // ---- Columns ----
+
+    // Sets the field's title and drawing kind and its width by kind (2, 20: display width + 6
+    // characters; 6: 3; 13: 25; 14: 12; 23: 7); returns it for further changes. Throws
+    // db::EngineError FieldNotFound for a field the table lacks.
+    TCampoRejilla &DefinirCampo(const QString &campo, const QString &titulo, int tipo);
+    // The fields in column order (hidden ones included), and the grid made from them again.
+    QList<TCampoRejilla> &Campos() { return campos_; }
+    const QList<TCampoRejilla> &Campos() const { return campos_; }
+    void AplicarCampos();
+    // The field shown in a grid column; empty out of range. And the column of a field, -1 if not
+    // shown.
+    QString CampoDeColumna(int columna) const;
+    int ColumnaDeCampo(const QString &campo) const;
+
+    // ---- Showing ----
+
+    // Restores a minimised window, shows it, brings it to the front and focuses a search edit.
+    void Mostrar();
+    // Focuses Edit1, else Edit2, else the grid, unless an edit has the focus already.
+    void EnfocarBusqueda();
+    // MDI child inside the main window's MDI area, or a plain widget of its own (a modal pick);
+    // then ActualizaBotones.
+    void CambiaFormStyle(TEstiloFichero estilo);
+    bool EsHijaMdi() const { return estilo_ == TEstiloFichero::HijaMdi; }
+    // The MDI sub-window holding the window; nullptr outside the MDI area.
+    QMdiSubWindow *SubVentana() const;
+    void DejaEnBlanco(); // empties both search edits
+    // Adds an item (caption, tag as the action's data, handler) to the menu, or to the end of
+    // the grid menu; returns it.
+    QAction *NuevaOpcion(const QString &titulo, int tag, QMenu *menu, std::function<void()> alPulsar);
+    // The text of a search band: 2 for Edit1, 3 for Edit2.
+    void TextoBanda(int banda, const QString &texto);
+    // Puts a calendar button beside the band's search edit (the browses keyed by date).
+    QToolButton *AgregarBotonFecha(int banda);
+    // Enables the six main-toolbar buttons by BotonesPrincipales (MDI child only).
+    void HabilitarBarraPrincipal();
+    // Runs the main window's clipboard check.
+    void ActualizaMenuEditar();
+
+    // ---- Operations (buttons, grid menu, keys, main window) ----
+
+    virtual void Insertar();
+    virtual void Modificar();
+    virtual void Borrar();
+    virtual void Buscar();
+    virtual void Seleccionar();
+    // The grid's double-click action: the first enabled of Selección, Modificar, Insertar.
+    void DobleClic();
+    // "Cuenta registros": the count in an information box.
+    void CuentaRegistros();
+    // Refreshes the table's view (Ctrl+A, activation).
+    void Actualizar();
+    virtual void Activada();
+    virtual void Desactivada();
+    // Enables the pop-up items as the toolbar is enabled; descendants extend it.
+    virtual void MenuPopup();
+
+    // ---- Keys and search ----
+
+    // The key of the search edit (1 or 2) for its text: text, code and number kinds a text, the
+    // date kind a date; invalid when nothing is to be searched (an empty text, no date).
+    QVariant ClaveBusqueda(int edit, const QString &texto) const;
+    // Moves the table to the nearest record at or after the key of the edit's text, on the
+    // current index.
+    void BuscarIncremental(int edit);
+    // Whether the edit's kind takes the character.
+    bool AceptaCaracter(int edit, QChar c) const;
+    // Entering a search edit: its index active, its column's title navy and the other's black,
+    // the other edit emptied.
+    void EntrarEdit(int edit);
+    // The key routing and key commands; true when the key was used.
+    bool FormKeyPress(QKeyEvent *evento);
+    bool FormKeyDown(QKeyEvent *evento);
+
+    // ---- Layout ----
+
+    // Loads the layout from the program INI (section: the caption) and goes to the record saved
+    // for the open company.
+    void CargarPerfil();
+    // Saves the layout, the last record under the company's section; nothing before the layout
+    // was loaded once. False (after an error box) when the INI cannot be written.
+    bool GuardarPerfil(const QString &empresa);
+    // The layout as it stands, and applying one (without the last record).
+    TPerfilFichero PerfilActual() const;
+    void AplicarPerfil(const TPerfilFichero &perfil);
+    // Toggles the labels of the operations toolbar.
+    void Etiquetas1Click();
+    // Shows or hides the band named by the band menu's item (the series band asks first).
+    void QuitarBanda(const QString &nombre);
+
+    // ---- Company and activity ----
+
+    // The company changed: layout saved under the previous one, tables re-pointed, layout
+    // loaded again, a search edit focused. Throws EFinPrograma when the table cannot be opened.
+    virtual void CambioDeEmpresa(const QString &anterior);
+    // Re-points the table and the editor's tables at DirDatos and the current activity (only
+    // the per-activity ones when soloActividad).
+    void ReubicarTablas(bool soloActividad);
+
+    // ---- Drawing hook ----
+
+    // Drawing of cells of kind 15 after their text.
+    virtual void DibujaCeldaEspecial(QPainter &lienzo, const QRect &celda, const QString &texto);
+    // True while the table's display updates are stopped (a close and reopen): no cell drawn.
+    bool DibujoSuspendido = false;
+
+    // ---- TFicheroDeEditor, TAyudaFicheros ----
+
+    db::Table &TablaFichero() override { return Tabla; }
+    bool ModificarHabilitado() const override;
+    bool BorrarHabilitado() const override;
+    bool SeleccionHabilitada() const override;
+    void ActualizaBotones() override;
+    void Activar() override;
+
+    // ---- TOperacionesFicheros ----
+
+    // Every window with main-toolbar buttons supplies its own; the base does nothing.
+    void BotonPrincipal(int indice) override;
+    bool AceptaArrastre(const QMimeData *datos, int indice) override;
+    void SoltarEnBoton(const QMimeData *datos, int indice) override;
+    // Copying and pasting records are not offered yet: PuedeCopiar and PuedePegar are false and
+    // Copiar and Pegar do nothing.
+    bool PuedeCopiar() const override { return false; }
+    bool PuedePegar() const override { return false; }
+    void Copiar() override {}
+    void Pegar(bool) override {}
+    // Borrar(true) is the delete view; Borrar(false) deletes the current record without asking.
+    void Borrar(bool preguntar) override;
+    bool TablaVacia() const override;
+    QMenu *MenuContextual() const override { return PopupMenu1; }
+    void ReubicarActividad() override;
+
+signals:
+    // A modal pick ends (Selección: mrOk; Escape: mrCancel).
+    void resultadoModal(int resultado);
+
+protected:
+    // Labels, widths, kinds and visibility of the fields (DefinirCampo); run at every open.
+    virtual void DefinirColumnas() = 0;
+
+    void closeEvent(QCloseEvent *evento) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void showEvent(QShowEvent *evento) override;
+
+private:
+    friend bool AbrirVentanaFicheroDe(const QMetaObject &, QPointer<TFicheros> &,
+                                      const std::function<TFicheros *(QWidget *)> &);
+    void CrearCampos();
+    void Ejecutar(const std::function<void()> &accion);
+    void VigilarTeclas(QWidget *raiz);
+    void SaltoDeGrupo(bool adelante);
+    int FilasVisibles() const;
+    void PonerColorTitulo(int columna, const QColor &color);
+    bool EsEditBusqueda(QWidget *w) const;
+    int NumeroEdit(QWidget *w) const;
+    QLineEdit *EditNumero(int edit) const;
+
+    QList<TCampoRejilla> campos_;
+    TEstiloFichero estilo_ = TEstiloFichero::Normal;
+    const QMetaObject *clase_ = nullptr; // the registered class, while registered
+    bool activa_ = false;
+    bool etiquetas_ = true;
+    bool cerrando_ = false;
+};
+
+// ---- Registry of open browse windows ----
+
+inline constexpr int MaximoVentanasFichero = 30;
+inline const QString TextoDemasiadasVentanas =
+    QStringLiteral("Para abrir más ventanas tendrá que cerrar alguna.");
+
+// Opens or brings forward the one window of the class: when the class is not registered, with 30
+// classes open the error box TextoDemasiadasVentanas is shown and nothing else happens; otherwise
+// crear makes it (owner: the main window), it goes into ventana and the class is registered. Then
+// the window in ventana is shown (Mostrar). The hourglass is up meanwhile. A window that cannot
+// open its table ends the program (the message shown, then TerminarPrograma). Returns whether
+// ventana holds the open window.
+bool AbrirVentanaFicheroDe(const QMetaObject &clase, QPointer<TFicheros> &ventana,
+                           const std::function<TFicheros *(QWidget *propietario)> &crear);
+template <class T>
+T *AbrirVentanaFichero(QPointer<T> &ventana)
+{
+    QPointer<TFicheros> v = ventana.data();
+    AbrirVentanaFicheroDe(T::staticMetaObject, v, [](QWidget *p) { return new T(p); });
+    ventana = qobject_cast<T *>(v.data());
+    return ventana.data();
+}
+// Position 1..30 of the class in the registry; 0 when no window of it is open.
+int VentanaFicheroAbierta(const QMetaObject &clase);
+// The registered classes in the order of opening, and their windows.
+QList<const QMetaObject *> VentanasFichero();
+QList<TFicheros *> VentanasFicheroAbiertas();
+
+// ---- The end of the program after a failure it cannot go on from ----
+
+// Ends the program cleanly: by default the main window is closed (saving what it saves) and the
+// event loop left with code 1, from the next turn of the event loop. Tests replace it.
+void TerminarPrograma();
+using TFinPrograma = std::function<void()>;
+TFinPrograma FijarTerminarPrograma(TFinPrograma fin);
+
+// The texts of the open failure and of the record count.
+QString TextoImposibleAbrir(const QString &tabla, const QString &error);
+QString TextoCuentaRegistros(bool documentos, quint32 cuenta);
+
+// Installs what the frame gives other units: the opener of browse windows by number
+// (AbrirVentanaPorNumero through the launchers of the file items) and the reopening of the views
+// of a table (ReabrirVistasTabla). The main window calls it when it is made.
+void InstalarFicheros();

@@ -1,0 +1,288 @@
+// TFicheros: a small browse window over a test table, inside the main window, driven offscreen as
+// a user drives it: opening through the registry, the search edits by each kind of key, the key
+// routing and commands, the layout kept in the program INI, the failure policy of the open.
+#include "frame/tipofichero.h"
+
+#include "core/estado.h"
+#include "core/iniprograma.h"
+#include "core/mensajes.h"
+#include "frame/barrabandas.h"
+#include "frame/lanzadores.h"
+#include "frame/qn.h"
+#include "ficheros_prueba.h"
+#include "platform/text/inifile.h"
+#include "tests/comun/aplicacion_widgets.h"
+#include "tests/comun/captura_mensajes.h"
+#include "tests/core/raiz_prueba.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class TFicheros : public ::testing::Test {
+protected:
+    TFicheros()
+    {
+        AplicacionDeWidgets();
+        FicheroIni = raiz_.raiz() + QStringLiteral("/../Quantoria.ini");
+        EmpresaCodigo = QStringLiteral("00001");
+        TVPruebas::NombreTabla = QStringLiteral("PRUEBA");
+        db::createTable(DirDatos, DisenoPrueba(QStringLiteral("PRUEBA")));
+        anteriorFin_ = FijarTerminarPrograma([this] { ++terminado_; });
+        vqn_ = std::make_unique<TVQN>();
+        vqn_->setEnabled(true);
+    }
+    ~TFicheros() override
+    {
+        ventana_.clear();
+        vqn_.reset();
+        FijarTerminarPrograma(anteriorFin_);
+        LiberarTablaRed();
+    }
+
+    TVPruebas *Abrir()
+    {
+        AbrirVentanaFichero(ventana_);
+        return ventana_.data();
+    }
+    void Llenar(const QList<TFilaPrueba> &filas) { LlenarPrueba(DirDatos, QStringLiteral("PRUEBA"), filas); }
+    QString Actual() const { return ventana_->Tabla.fieldByName(QStringLiteral("CODIGO")).asString(); }
+    void Cerrar()
+    {
+        QPointer<TVPruebas> v = ventana_;
+        v->SubVentana()->close();
+        EXPECT_TRUE(EsperarHasta([&] { return v.isNull(); }));
+    }
+
+    RaizDePrueba raiz_;
+    GuardaLanzadores lanzadores_;
+    std::unique_ptr<TVQN> vqn_;
+    QPointer<TVPruebas> ventana_;
+    TFinPrograma anteriorFin_;
+    int terminado_ = 0;
+};
+
+TEST_F(TFicheros, OpeningTheSameClassTwiceBringsTheWindowForwardAndCreatesNothing)
+{
+    Llenar({{QStringLiteral("000001"), QStringLiteral("Uno")}});
+    TVPruebas *primera = Abrir();
+    ASSERT_TRUE(primera);
+    EXPECT_EQ(VentanaFicheroAbierta(TVPruebas::staticMetaObject), 1);
+    EXPECT_EQ(vqn_->AreaMdi()->subWindowList().size(), 1);
+    primera->SubVentana()->showMinimized();
+    EXPECT_EQ(Abrir(), primera);
+    EXPECT_EQ(vqn_->AreaMdi()->subWindowList().size(), 1);
+    EXPECT_FALSE(primera->SubVentana()->isMinimized());
+    EXPECT_EQ(vqn_->FicheroActivo(), static_cast<TOperacionesFicheros *>(primera));
+
+    Cerrar();
+    EXPECT_EQ(VentanaFicheroAbierta(TVPruebas::staticMetaObject), 0);
+}
+
+TEST_F(TFicheros, AThirtyFirstClassIsRefusedAndClosingOneFreesAPlaceKeepingTheOrder)
+{
+    // Thirty classes of their own: distinct class references.
+    static std::array<QMetaObject, 31> clases;
+    std::array<QPointer<::TFicheros>, 31> ventanas;
+    for (QMetaObject &c : clases)
+        c = TVPruebas::staticMetaObject;
+    Llenar({{QStringLiteral("000001"), QStringLiteral("Uno")}});
+    pruebas::CapturaMensajes mensajes;
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(AbrirVentanaFicheroDe(clases[size_t(i)], ventanas[size_t(i)],
+                                          [](QWidget *p) { return new TVPruebas(p); }));
+    EXPECT_TRUE(mensajes.textos.isEmpty());
+    EXPECT_FALSE(AbrirVentanaFicheroDe(clases[30], ventanas[30],
+                                       [](QWidget *p) { return new TVPruebas(p); }));
+    EXPECT_EQ(mensajes.textos, QStringList{TextoDemasiadasVentanas});
+    EXPECT_TRUE(ventanas[30].isNull());
+    EXPECT_EQ(VentanasFichero().size(), 30);
+
+    ventanas[4]->SubVentana()->close();
+    ASSERT_TRUE(EsperarHasta([&] { return ventanas[4].isNull(); }));
+    EXPECT_EQ(VentanaFicheroAbierta(clases[3]), 4);
+    EXPECT_EQ(VentanaFicheroAbierta(clases[4]), 0);
+    EXPECT_EQ(VentanaFicheroAbierta(clases[5]), 5);
+    EXPECT_TRUE(AbrirVentanaFicheroDe(clases[30], ventanas[30],
+                                      [](QWidget *p) { return new TVPruebas(p); }));
+    EXPECT_EQ(VentanaFicheroAbierta(clases[30]), 30);
+    for (auto &v : ventanas)
+        delete v.data();
+}
+
+TEST_F(TFicheros, EachSearchEditFindsTheNearestRecordByItsKindOfKey)
+{
+    Llenar({{QStringLiteral("000003"), QStringLiteral("PEREZ"), QDate(2026, 3, 1)},
+            {QStringLiteral("000012"), QStringLiteral("ALONSO"), QDate(2026, 1, 20)},
+            {QStringLiteral("000020"), QStringLiteral("MARTIN"), QDate(2026, 2, 15)},
+            {QStringLiteral("000007"), QStringLiteral("ÑUÑEZ"), QDate(2025, 12, 31)}});
+    TVPruebas *v = Abrir();
+    ASSERT_TRUE(v);
+    struct Caso {
+        int edit;
+        int tipo;
+        const char *campo;
+        QString texto;
+        const char *esperado;
+    };
+    const Caso casos[] = {
+        {1, tbCodigo, "CODIGO", QStringLiteral("12"), "000012"}, // padded with zeros
+        {1, tbCodigo, "CODIGO", QStringLiteral("13"), "000020"}, // the next one
+        {2, tbTexto, "NOMBRE", QStringLiteral("mar"), "000020"}, // letter case ignored
+        {2, tbTexto, "NOMBRE", QStringLiteral("O"), "000003"}, // Ñ sorts before O
+        {2, tbTexto, "NOMBRE", QStringLiteral("N"), "000007"},
+        {2, tbFecha, "FECHA", QStringLiteral("15/02/2026"), "000020"},
+        {2, tbFecha, "FECHA", QStringLiteral("1/1/26"), "000012"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.texto.toStdString());
+        v->Tabla.last();
+        if (c.edit == 2) {
+            v->CampoBusqueda2 = QString::fromLatin1(c.campo);
+            v->TipoBusqueda[1] = c.tipo;
+        }
+        QLineEdit *edit = c.edit == 1 ? v->Edit1 : static_cast<QLineEdit *>(v->Edit2);
+        edit->clear();
+        edit->setText(c.texto);
+        EXPECT_EQ(v->Tabla.indexName(), QString::fromLatin1(c.campo));
+        EXPECT_EQ(Actual(), QString::fromLatin1(c.esperado));
+        // The grid shows the found row at the table's position in the order.
+        EXPECT_EQ(v->DBGrid1->Modelo()->currentRow(), int(v->Tabla.seqNo()) - 1);
+    }
+    // A date that does not exist searches nothing.
+    v->TipoBusqueda[1] = tbFecha;
+    v->Tabla.first();
+    const QString antes = Actual();
+    v->Edit2->setText(QStringLiteral("31/02"));
+    EXPECT_EQ(Actual(), antes);
+}
+
+TEST_F(TFicheros, TypedCharactersGoToTheEditThatTakesThemAndKeysMoveTheTable)
+{
+    QList<TFilaPrueba> filas;
+    for (int i = 1; i <= 40; ++i)
+        filas.append({QStringLiteral("%1").arg(i, 6, 10, QChar(u'0')),
+                      QStringLiteral("NOMBRE %1").arg(i % 4)});
+    Llenar(filas);
+    TVPruebas *v = Abrir();
+    ASSERT_TRUE(v);
+    ASSERT_TRUE(MostrarActiva(vqn_.get()));
+    Enfocar(v->Edit1);
+    ASSERT_TRUE(v->Edit1->hasFocus());
+
+    // A letter in the code edit goes to the text edit, which takes the focus with it.
+    QTest::keyClick(v->Edit1, Qt::Key_N, Qt::NoModifier);
+    EXPECT_TRUE(v->Edit1->text().isEmpty());
+    EXPECT_EQ(v->Edit2->text(), QStringLiteral("n"));
+    EXPECT_TRUE(v->Edit2->hasFocus());
+    EXPECT_EQ(v->Tabla.indexName(), QStringLiteral("NOMBRE"));
+    // A digit typed in the text edit stays there.
+    QTest::keyClick(v->Edit2, Qt::Key_O);
+    QTest::keyClick(v->Edit2, Qt::Key_2);
+    EXPECT_EQ(v->Edit2->text(), QStringLiteral("no2"));
+    // A digit typed on the grid goes to the code edit.
+    Enfocar(v->DBGrid1);
+    QTest::keyClick(v->DBGrid1, Qt::Key_2);
+    EXPECT_EQ(v->Edit1->text(), QStringLiteral("2"));
+    EXPECT_TRUE(v->Edit2->text().isEmpty());
+    EXPECT_EQ(Actual(), QStringLiteral("000002"));
+
+    // Keys: each move empties the search edits.
+    struct Caso {
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mods;
+        const char *esperado;
+    };
+    v->EntrarEdit(1);
+    v->Tabla.first();
+    const Caso casos[] = {
+        {Qt::Key_End, Qt::NoModifier, "000040"},
+        {Qt::Key_Up, Qt::NoModifier, "000039"},
+        {Qt::Key_Home, Qt::NoModifier, "000001"},
+        {Qt::Key_Up, Qt::NoModifier, "000001"}, // at the beginning nothing moves
+        {Qt::Key_Down, Qt::NoModifier, "000002"},
+    };
+    Enfocar(v->Edit1);
+    for (const Caso &c : casos) {
+        {
+            const QSignalBlocker sinBuscar(v->Edit1);
+            v->Edit1->setText(QStringLiteral("0"));
+        }
+        QTest::keyClick(v->Edit1, c.tecla, c.mods);
+        EXPECT_EQ(Actual(), QString::fromLatin1(c.esperado)) << c.tecla;
+        EXPECT_TRUE(v->Edit1->text().isEmpty());
+    }
+    // Ctrl+Down skips to the next group of the current index.
+    v->Tabla.setIndexName(QStringLiteral("NOMBRE"));
+    v->Tabla.first(); // "NOMBRE 0": 4, 8, ... 40
+    Enfocar(v->DBGrid1);
+    QTest::keyClick(v->DBGrid1, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(v->Tabla.fieldByName(QStringLiteral("NOMBRE")).asString().trimmed(),
+              QStringLiteral("NOMBRE 1"));
+    QTest::keyClick(v->DBGrid1, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(v->Tabla.fieldByName(QStringLiteral("NOMBRE")).asString().trimmed(),
+              QStringLiteral("NOMBRE 0"));
+    // Delete with text selected in a search edit deletes the text, not the record.
+    Enfocar(v->Edit2);
+    v->Edit2->setText(QStringLiteral("NOM"));
+    v->Edit2->selectAll();
+    QTest::keyClick(v->Edit2, Qt::Key_Delete);
+    EXPECT_TRUE(v->Edit2->text().isEmpty());
+    EXPECT_EQ(v->Tabla.recordCount(), 40u);
+}
+
+TEST_F(TFicheros, EmptyTableLeavesOnlyInsertAndSelectionIsOfferedOnlyInAPick)
+{
+    TVPruebas *v = Abrir();
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->ToolButton1->isEnabled());
+    for (QToolButton *b : {v->ToolButton2, v->ToolButton3, v->ToolButton4, v->ToolButton5})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(v->TablaVacia());
+
+    Llenar({{QStringLiteral("000001"), QStringLiteral("Uno")}});
+    v->Actualizar();
+    EXPECT_TRUE(v->ToolButton2->isEnabled());
+    EXPECT_FALSE(v->ToolButton5->isEnabled()); // a list window: no selection
+    v->Global = true;
+    v->ActualizaBotones();
+    EXPECT_TRUE(v->ToolButton5->isEnabled()); // the companies browse offers it
+    v->Global = false;
+    v->CambiaFormStyle(TEstiloFichero::Normal);
+    EXPECT_EQ(v->SubVentana(), nullptr);
+    EXPECT_TRUE(v->ToolButton5->isEnabled()); // a modal pick
+    int resultado = -1;
+    QObject::connect(v, &::TFicheros::resultadoModal, [&](int r) { resultado = r; });
+    v->DobleClic();
+    EXPECT_EQ(resultado, mrOk);
+    v->CambiaFormStyle(TEstiloFichero::HijaMdi);
+    EXPECT_NE(v->SubVentana(), nullptr);
+    EXPECT_FALSE(v->ToolButton5->isEnabled());
+}
+
+TEST_F(TFicheros, ACountOfRecordsIsShownWithThousandsSeparators)
+{
+    QList<TFilaPrueba> filas;
+    for (int i = 1; i <= 1234; ++i)
+        filas.append({QStringLiteral("%1").arg(i, 6, 10, QChar(u'0')), QStringLiteral("X")});
+    Llenar(filas);
+    TVPruebas *v = Abrir();
+    ASSERT_TRUE(v);
+    pruebas::CapturaMensajes mensajes;
+    v->Cuentaregistros1->trigger();
+    EXPECT_EQ(mensajes.textos, QStringList{QStringLiteral("Hay 1.234 registro(s) en el fichero.")});
+    EXPECT_EQ(TextoCuentaRegistros(true, 1), QStringLiteral("Hay 1 documento(s) en la serie."));
+}
+
+} // namespace
