@@ -44,9 +44,9 @@ QList<db::Table *> TablasDM1()
     if (!DM1)
         return {};
     TDM1 &d = *DM1;
-    return {&d.TablaEntSal, &d.TablaTyC, &d.TablaTrz, &d.TablaCon, &d.TablaDoc, &d.TablaPla,
-            &d.TablaCP,     &d.TablaEmp, &d.Tabla1,   &d.Tabla2,   &d.Tabla3,   &d.Tabla4,
-            &d.Tabla5,      &d.Tabla6,   &d.Tabla7};
+    return {&d.TablaEntSal, &d.TablaTyC, &d.TablaTrz, &d.TablaCon, &d.TablaDoc,
+            &d.TablaPla,    &d.TablaCP,  &d.TablaEmp, &d.Tabla1,   &d.Tabla2,
+            &d.Tabla3,      &d.Tabla4,   &d.Tabla5,   &d.Tabla6,   &d.Tabla7};
 }
 
 TFicheros *FicherosDe(db::Table *tabla)
@@ -176,8 +176,7 @@ void ReabrirVistasDe(const db::Table &tabla)
     const QString ruta = QFileInfo(tabla.filePath()).canonicalFilePath();
     QList<TEntradaCerrada> vistas;
     for (db::Table *t : CursoresDelProceso()) {
-        if (t == &tabla || !t->isOpen() ||
-            QFileInfo(t->filePath()).canonicalFilePath() != ruta)
+        if (t == &tabla || !t->isOpen() || QFileInfo(t->filePath()).canonicalFilePath() != ruta)
             continue;
         // A cursor in the middle of a change keeps it.
         if (t->state() != db::Table::State::Browse)

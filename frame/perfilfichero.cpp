@@ -72,9 +72,9 @@ void LeerPerfilFichero(const text::IniFile &ini, const QString &seccion, bool gl
         for (int p = int(bandas.size()) - 1; p >= 0; --p)
             bandas[p].Ancho = anchos[p];
 
-    const QString ultimo = global ? ini.readString(seccion, kReg)
-                                  : (empresa.isEmpty() ? QString()
-                                                       : ini.readString(empresa, seccion));
+    const QString ultimo = global
+                               ? ini.readString(seccion, kReg)
+                               : (empresa.isEmpty() ? QString() : ini.readString(empresa, seccion));
     if (!ultimo.isEmpty())
         perfil.UltimoRegistro = ultimo;
 }

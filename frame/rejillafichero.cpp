@@ -78,8 +78,8 @@ void TDibujoRejilla::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->save();
     const QBrush fondo = seleccionada ? option.palette.highlight() : option.palette.base();
     painter->fillRect(r, tipo == 6 ? QBrush(Qt::white) : fondo);
-    QColor tinta = seleccionada ? option.palette.highlightedText().color()
-                                : option.palette.text().color();
+    QColor tinta =
+        seleccionada ? option.palette.highlightedText().color() : option.palette.text().color();
     if (tipo == 6) {
         if (nulo || !logico) {
             painter->setRenderHint(QPainter::Antialiasing);

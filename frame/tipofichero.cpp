@@ -785,10 +785,7 @@ void TFicheros::ActualizaMenuEditar()
 
 // ---- Buttons ----
 
-bool TFicheros::TablaVacia() const
-{
-    return !Tabla.isOpen() || (Tabla.bof() && Tabla.eof());
-}
+bool TFicheros::TablaVacia() const { return !Tabla.isOpen() || (Tabla.bof() && Tabla.eof()); }
 
 bool TFicheros::ModificarHabilitado() const { return ToolButton2->isEnabled(); }
 bool TFicheros::BorrarHabilitado() const { return ToolButton3->isEnabled(); }
@@ -806,15 +803,11 @@ void TFicheros::ActualizaBotones()
         BarraDeEstado1->setTextoAyuda(TextoAyudaTeclado(foco));
 }
 
-void TFicheros::Activar()
-{
-    Mostrar();
-}
+void TFicheros::Activar() { Mostrar(); }
 
 void TFicheros::MenuPopup()
 {
-    const std::array<QAction *, 5> items = {Insertar1, Modificar1, Borrar1, Buscar1,
-                                            Seleccionar1};
+    const std::array<QAction *, 5> items = {Insertar1, Modificar1, Borrar1, Buscar1, Seleccionar1};
     const std::array<QToolButton *, 5> botones = {ToolButton1, ToolButton2, ToolButton3,
                                                   ToolButton4, ToolButton5};
     for (size_t i = 0; i < 5; ++i)

@@ -178,7 +178,8 @@ public:
     void DejaEnBlanco(); // empties both search edits
     // Adds an item (caption, tag as the action's data, handler) to the menu, or to the end of
     // the grid menu; returns it.
-    QAction *NuevaOpcion(const QString &titulo, int tag, QMenu *menu, std::function<void()> alPulsar);
+    QAction *NuevaOpcion(const QString &titulo, int tag, QMenu *menu,
+                         std::function<void()> alPulsar);
     // The text of a search band: 2 for Edit1, 3 for Edit2.
     void TextoBanda(int banda, const QString &texto);
     // Puts a calendar button beside the band's search edit (the browses keyed by date).

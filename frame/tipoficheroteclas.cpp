@@ -259,8 +259,8 @@ bool TFicheros::FormKeyPress(QKeyEvent *evento)
     if (destino == enfocado)
         return false; // the focused edit types it itself
     QLineEdit *edit = EditNumero(destino);
-    if (c.unicode() >= 32 && !(TipoBusqueda[size_t(destino - 1)] == tbFecha &&
-                               (c == u'H' || c == u'h'))) {
+    if (c.unicode() >= 32 &&
+        !(TipoBusqueda[size_t(destino - 1)] == tbFecha && (c == u'H' || c == u'h'))) {
         edit->setFocus();
         EntrarEdit(destino);
         edit->insert(destino == 1 ? QString(c).toUpper() : QString(c));
@@ -280,7 +280,8 @@ bool TFicheros::eventFilter(QObject *objeto, QEvent *evento)
 {
     switch (evento->type()) {
     case QEvent::FocusIn:
-        if (const int edit = objeto->isWidgetType() ? NumeroEdit(static_cast<QWidget *>(objeto)) : 0)
+        if (const int edit =
+                objeto->isWidgetType() ? NumeroEdit(static_cast<QWidget *>(objeto)) : 0)
             Ejecutar([this, edit] { EntrarEdit(edit); });
         if (objeto->isWidgetType())
             BarraDeEstado1->setTextoAyuda(TextoAyudaTeclado(static_cast<QWidget *>(objeto)));

@@ -13,9 +13,13 @@
 #include "platform/text/inifile.h"
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/comun/captura_mensajes.h"
+#include "tests/core/puesto_prueba.h"
 #include "tests/core/raiz_prueba.h"
 
+#include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QTimer>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -56,8 +60,34 @@ protected:
         AbrirVentanaFichero(ventana_);
         return ventana_.data();
     }
-    void Llenar(const QList<TFilaPrueba> &filas) { LlenarPrueba(DirDatos, QStringLiteral("PRUEBA"), filas); }
-    QString Actual() const { return ventana_->Tabla.fieldByName(QStringLiteral("CODIGO")).asString(); }
+    void Llenar(const QList<TFilaPrueba> &filas)
+    {
+        LlenarPrueba(DirDatos, QStringLiteral("PRUEBA"), filas);
+    }
+    // What the user does once the window's editor is up.
+    void AlMostrarEditor(std::function<void(TVEdPrueba &)> accion)
+    {
+        QTimer::singleShot(0, ventana_.data(), [this, accion] {
+            auto *e = static_cast<TVEdPrueba *>(ventana_->Editor);
+            ASSERT_TRUE(e->isVisible());
+            accion(*e);
+        });
+    }
+    QStringList Registros(const QString &carpeta = DirDatos)
+    {
+        QStringList r;
+        db::Table t;
+        t.open(carpeta, TVPruebas::NombreTabla, QStringLiteral("CODIGO"),
+               db::Table::Access::ReadOnly);
+        for (t.first(); !t.eof(); t.next())
+            r << t.fieldByName(QStringLiteral("CODIGO")).asString() + u'=' +
+                     t.fieldByName(QStringLiteral("NOMBRE")).asString().trimmed();
+        return r;
+    }
+    QString Actual() const
+    {
+        return ventana_->Tabla.fieldByName(QStringLiteral("CODIGO")).asString();
+    }
     void Cerrar()
     {
         QPointer<TVPruebas> v = ventana_;
@@ -283,6 +313,95 @@ TEST_F(TFicheros, ACountOfRecordsIsShownWithThousandsSeparators)
     v->Cuentaregistros1->trigger();
     EXPECT_EQ(mensajes.textos, QStringList{QStringLiteral("Hay 1.234 registro(s) en el fichero.")});
     EXPECT_EQ(TextoCuentaRegistros(true, 1), QStringLiteral("Hay 1 documento(s) en la serie."));
+}
+
+TEST_F(TFicheros, TheEditorInsertsModifiesAndDeletesFromTheBrowseAskingWhereItShould)
+{
+    Llenar({{QStringLiteral("000001"), QStringLiteral("Uno")}});
+    TVPruebas *v = Abrir();
+    ASSERT_TRUE(v);
+    PreguntarCancelar = true;
+    QList<TModalResult> respuestas;
+    pruebas::CapturaMensajes mensajes([&](const PeticionMensaje &) {
+        return respuestas.isEmpty() ? mrOk : respuestas.takeFirst();
+    });
+
+    // Insert: the empty name is refused and the editor stays open on it; then the next code.
+    AlMostrarEditor([](TVEdPrueba &e) {
+        e.BtnAceptar->click();
+        EXPECT_TRUE(e.isVisible());
+        e.Nombre->setText(QStringLiteral("Dos"));
+        e.BtnAceptar->click();
+    });
+    v->ToolButton1->click();
+    EXPECT_EQ(mensajes.textos,
+              QStringList{::TVEditor::TextoCampoObligatorio(QStringLiteral("Nombre"))});
+    EXPECT_EQ(Registros(),
+              (QStringList{QStringLiteral("000001=Uno"), QStringLiteral("000002=Dos")}));
+    EXPECT_EQ(Actual(), QStringLiteral("000002")); // the browse stands on the new record
+    EXPECT_TRUE(v->ToolButton2->isEnabled());
+
+    // Modify, then cancel with its question: No keeps the editor open, Yes drops the change.
+    mensajes.textos.clear();
+    v->Tabla.first();
+    AlMostrarEditor([&](TVEdPrueba &e) {
+        e.Nombre->setText(QStringLiteral("Cambiado"));
+        respuestas = {mrNo, mrYes};
+        e.BtnCancelar->click();
+        EXPECT_TRUE(e.isVisible());
+        e.BtnCancelar->click();
+    });
+    v->ToolButton2->click();
+    EXPECT_EQ(mensajes.textos, QStringList(2, ::TVEditor::TextoPreguntarCancelar));
+    EXPECT_EQ(Registros().first(), QStringLiteral("000001=Uno"));
+    AlMostrarEditor([](TVEdPrueba &e) {
+        e.Nombre->setText(QStringLiteral("Primero"));
+        e.BtnAceptar->click();
+    });
+    v->ToolButton2->click();
+    EXPECT_EQ(Registros().first(), QStringLiteral("000001=Primero"));
+
+    // Delete: the delete view is the confirmation; Cancelar there deletes nothing and asks nothing.
+    mensajes.textos.clear();
+    AlMostrarEditor([](TVEdPrueba &e) {
+        EXPECT_TRUE(e.BtnBorrar->isVisible());
+        e.BtnCancelar->click();
+    });
+    v->ToolButton3->click();
+    EXPECT_TRUE(mensajes.textos.isEmpty());
+    EXPECT_EQ(Registros().size(), 2);
+    AlMostrarEditor([](TVEdPrueba &e) { e.BtnBorrar->click(); });
+    v->ToolButton3->click();
+    EXPECT_EQ(Registros(), QStringList{QStringLiteral("000002=Dos")});
+    EXPECT_EQ(Actual(), QStringLiteral("000002"));
+}
+
+TEST_F(TFicheros, AKeyAnotherWorkstationStoredMeanwhileIsRenumberedAndReported)
+{
+    Llenar({{QStringLiteral("000001"), QStringLiteral("Uno")}});
+    TVPruebas *v = Abrir();
+    ASSERT_TRUE(v);
+    pruebas::CapturaMensajes mensajes;
+    QStringList otro;
+    AlMostrarEditor([&](TVEdPrueba &e) {
+        EXPECT_EQ(e.Tabla.fieldByName(QStringLiteral("CODIGO")).asString(),
+                  QStringLiteral("000002"));
+        // Another workstation stores the proposed key while this editor is open.
+        Puesto puesto(QStringLiteral(FRAMEWORKER_PATH),
+                      {QStringLiteral("grabar"), DirRed, DirDatos, TVPruebas::NombreTabla,
+                       QStringLiteral("000002"), QStringLiteral("Del otro")});
+        otro = puesto.Terminar();
+        e.Nombre->setText(QStringLiteral("Mio"));
+        e.BtnAceptar->click();
+    });
+    v->ToolButton1->click();
+    EXPECT_EQ(otro, QStringList{QStringLiteral("grabado 000002")});
+    EXPECT_EQ(mensajes.textos, QStringList{TEdTable::TextoRenumerado(QStringLiteral("000003"))});
+    EXPECT_EQ(Registros(),
+              (QStringList{QStringLiteral("000001=Uno"), QStringLiteral("000002=Del otro"),
+                           QStringLiteral("000003=Mio")}));
+    EXPECT_EQ(Actual(), QStringLiteral("000003"));
+    EXPECT_EQ(v->DBGrid1->Modelo()->rowCount(), 3);
 }
 
 } // namespace

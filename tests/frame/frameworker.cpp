@@ -1,0 +1,46 @@
+// Another workstation for the browse-window tests: one command per run on a data root.
+//
+//   frameworker grabar ROOT FOLDER TABLE CODE NAME   store a record with key CODE and NOMBRE NAME
+//                                                    in TABLE of FOLDER through GrabarConBloqueo;
+//                                                    prints "grabado KEY" with the key it got
+//
+// Any failure prints "error TEXT" and exits with 2.
+#include "core/bloqueored.h"
+#include "core/edtable.h"
+#include "core/errores.h"
+#include "core/estado.h"
+#include "core/mensajes.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    ManejadorMensajesTemporal mensajes([](const PeticionMensaje &p) {
+        std::printf("aviso %s\n", qPrintable(p.texto));
+        std::fflush(stdout);
+        return mrOk;
+    });
+    try {
+        if (args.size() == 7 && args[1] == QLatin1String("grabar")) {
+            DirRed = args[2];
+            TEdTable t;
+            t.open(args[3], args[4], QStringLiteral("CODIGO"));
+            t.append();
+            t.fieldByName(QStringLiteral("CODIGO")).setAsString(args[5]);
+            t.fieldByName(QStringLiteral("NOMBRE")).setAsString(args[6]);
+            GrabarConBloqueo(t);
+            std::printf("grabado %s\n", qPrintable(t.fieldByName(QStringLiteral("CODIGO")).asString()));
+            LiberarTablaRed();
+            return 0;
+        }
+        std::printf("error uso\n");
+    } catch (...) {
+        std::printf("error %s\n", qPrintable(TextoFallo(std::current_exception())));
+    }
+    return 2;
+}
