@@ -34,7 +34,8 @@ int main(int argc, char **argv)
             t.fieldByName(QStringLiteral("CODIGO")).setAsString(args[5]);
             t.fieldByName(QStringLiteral("NOMBRE")).setAsString(args[6]);
             GrabarConBloqueo(t);
-            std::printf("grabado %s\n", qPrintable(t.fieldByName(QStringLiteral("CODIGO")).asString()));
+            std::printf("grabado %s\n",
+                        qPrintable(t.fieldByName(QStringLiteral("CODIGO")).asString()));
             LiberarTablaRed();
             return 0;
         }

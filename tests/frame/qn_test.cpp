@@ -336,6 +336,46 @@ TEST_F(VentanaPrincipal, ClipboardCommandsAndTheContextMenuMirrorActOnTheActiveB
     QGuiApplication::clipboard()->clear();
 }
 
+TEST_F(VentanaPrincipal, AWindowWithoutCopyAndPasteKeepsCutCopyAndPasteDisabledAndCutDeletesNothing)
+{
+    Crear();
+    Activar();
+    QGuiApplication::clipboard()->setText(QStringLiteral("EURO=Sí\nCODIGO=000001"));
+    auto *fichero = new FicheroDePrueba(QStringLiteral("Clientes"));
+    fichero->copia = false;
+    QMdiSubWindow *hija = vqn->AreaMdi()->addSubWindow(fichero);
+    hija->show();
+    vqn->AreaMdi()->setActiveSubWindow(hija);
+    QCoreApplication::processEvents();
+    vqn->RevisaPortapapeles();
+    EXPECT_FALSE(Op("Copiar1")->isEnabled());
+    EXPECT_FALSE(Op("Cortar1")->isEnabled());
+    EXPECT_FALSE(Op("Pegar1")->isEnabled());
+    // Even when triggered, a cut of a window that cannot copy deletes nothing.
+    Op("Cortar1")->setEnabled(true);
+    Op("Cortar1")->trigger();
+    Op("Pegar1")->setEnabled(true);
+    Op("Pegar1")->trigger();
+    EXPECT_TRUE(fichero->llamadas.isEmpty()) << fichero->llamadas.join(u'|').toStdString();
+    QGuiApplication::clipboard()->clear();
+}
+
+TEST_F(VentanaPrincipal, DestroyingItWithBrowseWindowsOpenDestroysThemFirst)
+{
+    Crear();
+    Activar();
+    QList<QPointer<FicheroDePrueba>> ficheros;
+    for (const char *titulo : {"Clientes", "Artículos", "Agentes"}) {
+        auto *f = new FicheroDePrueba(QString::fromUtf8(titulo));
+        ficheros.append(f);
+        vqn->AreaMdi()->addSubWindow(f)->show();
+    }
+    QCoreApplication::processEvents();
+    vqn.reset(); // the children's activation while they go must not reach a half-gone window
+    for (const auto &f : ficheros)
+        EXPECT_TRUE(f.isNull());
+}
+
 TEST_F(VentanaPrincipal, SeriesAndFormatNotificationsReachEveryListenerOnce)
 {
     Crear();

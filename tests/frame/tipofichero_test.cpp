@@ -404,4 +404,170 @@ TEST_F(TFicheros, AKeyAnotherWorkstationStoredMeanwhileIsRenumberedAndReported)
     EXPECT_EQ(v->DBGrid1->Modelo()->rowCount(), 3);
 }
 
+TEST_F(TFicheros, TheLayoutIsSavedUnderTheCaptionAndRestoredWithTheRecordOfTheCompany)
+{
+    Llenar({{QStringLiteral("000001"), QStringLiteral("Uno")},
+            {QStringLiteral("000020"), QStringLiteral("Veinte")},
+            {QStringLiteral("000030"), QStringLiteral("Treinta")}});
+    TVPruebas *v = Abrir();
+    ASSERT_TRUE(v);
+    // The user moves "Nombre" before "Código", widens it, hides the labels and the "Nombre" band.
+    QHeaderView *cabecera = v->DBGrid1->horizontalHeader();
+    cabecera->moveSection(1, 0);
+    cabecera->resizeSection(0, 123);
+    EXPECT_EQ(v->CampoDeColumna(0), QStringLiteral("NOMBRE"));
+    v->Etiquetas1->trigger();
+    v->QuitarBanda(QStringLiteral("Nombre"));
+    v->Edit1->setText(QStringLiteral("20"));
+    ASSERT_EQ(Actual(), QStringLiteral("000020"));
+
+    // Pinned, the close box only minimises the window.
+    v->Siemprevisible1->trigger();
+    v->SubVentana()->close();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ventana_);
+    EXPECT_TRUE(v->SubVentana()->isMinimized());
+    ASSERT_TRUE(v->GuardarPerfil(EmpresaCodigo));
+    {
+        const text::IniFile ini(FicheroIni);
+        EXPECT_EQ(ini.readString(QStringLiteral("Ficheros"), QStringLiteral("Pruebas")),
+                  QStringLiteral("siempre visible"));
+    }
+    v->Siemprevisible1->trigger();
+    Cerrar();
+    const text::IniFile ini(FicheroIni);
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("Ficheros"), QStringLiteral("Pruebas")));
+    const QStringList claves = ini.readSection(QStringLiteral("Pruebas"));
+    EXPECT_EQ(claves.mid(0, 5),
+              (QStringList{"_Etiquetas", "_Banda1", "_Banda2", "_Banda3", "_Banda4"}));
+    EXPECT_EQ(claves.mid(5, 2), (QStringList{"NOMBRE", "CODIGO"}));
+    EXPECT_EQ(ini.readString(QStringLiteral("Pruebas"), QStringLiteral("_Etiquetas")),
+              QStringLiteral("Oculta"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Pruebas"), QStringLiteral("_Banda1")),
+              QStringLiteral("Navegador,Visible,Sigue,144"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Pruebas"), QStringLiteral("_Banda4")),
+              QStringLiteral("Nombre,Oculta,Sigue,0"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Pruebas"), QStringLiteral("NOMBRE")),
+              QStringLiteral("123"));
+    EXPECT_EQ(ini.readString(QStringLiteral("00001"), QStringLiteral("Pruebas")),
+              QStringLiteral("000020"));
+
+    // Opened again: the same columns, labels, bands and record.
+    v = Abrir();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->CampoDeColumna(0), QStringLiteral("NOMBRE"));
+    EXPECT_EQ(v->CampoDeColumna(1), QStringLiteral("CODIGO"));
+    EXPECT_EQ(v->DBGrid1->horizontalHeader()->sectionSize(0), 123);
+    EXPECT_EQ(v->ColumnaBusqueda1, 1);
+    EXPECT_FALSE(v->Etiquetas1->isChecked());
+    EXPECT_FALSE(v->CoolBar1->Visible(3));
+    EXPECT_EQ(Actual(), QStringLiteral("000020"));
+    EXPECT_FALSE(v->SiempreVisible);
+}
+
+TEST_F(TFicheros, ASavedColumnTheTableNoLongerHasIsSkipped)
+{
+    Llenar({{QStringLiteral("000001"), QStringLiteral("Uno")}});
+    {
+        text::IniFile ini(FicheroIni);
+        ini.writeString(QStringLiteral("Pruebas"), QStringLiteral("VIEJO"), QStringLiteral("50"));
+        ini.writeString(QStringLiteral("Pruebas"), QStringLiteral("IMPORTE"), QStringLiteral("70"));
+        ini.writeString(QStringLiteral("Pruebas"), QStringLiteral("_Banda1"),
+                        QStringLiteral("Nada"));
+        ini.writeString(QStringLiteral("Pruebas"), QStringLiteral("FECHA"),
+                        QStringLiteral("ancho"));
+        ASSERT_TRUE(ini.updateFile());
+    }
+    TVPruebas *v = Abrir();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->CampoDeColumna(0), QStringLiteral("IMPORTE"));
+    EXPECT_EQ(v->DBGrid1->horizontalHeader()->sectionSize(0), 70);
+    EXPECT_EQ(v->CampoDeColumna(1), QStringLiteral("FECHA")); // a width that is no number: kept
+    EXPECT_EQ(v->CampoDeColumna(2), QStringLiteral("CODIGO"));
+    EXPECT_EQ(v->CoolBar1->Nombre(0), QStringLiteral("Navegador"));
+}
+
+TEST_F(TFicheros, HidingTheSeriesBandAsksAndAHiddenRowStartPassesItsBreakOn)
+{
+    Llenar({{QStringLiteral("000001"), QStringLiteral("Uno")}});
+    TVPruebas *v = Abrir();
+    ASSERT_TRUE(v);
+    v->TextoBanda(2, QStringLiteral("Serie"));
+    pruebas::CapturaMensajes no(mrNo);
+    v->QuitarBanda(QStringLiteral("Serie"));
+    EXPECT_EQ(no.peticiones.size(), 1);
+    EXPECT_TRUE(v->CoolBar1->Visible(2));
+    {
+        pruebas::CapturaMensajes si(mrYes);
+        v->QuitarBanda(QStringLiteral("&Serie"));
+    }
+    EXPECT_FALSE(v->CoolBar1->Visible(2));
+    // The band started the second row: the next band starts it now.
+    EXPECT_TRUE(v->CoolBar1->Inicia(3));
+    v->QuitarBanda(QStringLiteral("Serie"));
+    EXPECT_TRUE(v->CoolBar1->Visible(2));
+    EXPECT_TRUE(v->CoolBar1->Inicia(2));
+    v->QuitarBanda(QStringLiteral("No existe")); // nothing happens
+}
+
+TEST_F(TFicheros, ADamagedIndexIsRebuiltAndTheWindowOpens)
+{
+    Llenar({{QStringLiteral("000002"), QStringLiteral("Dos")},
+            {QStringLiteral("000001"), QStringLiteral("Uno")}});
+    // The empty template the rebuild starts from, in the data root.
+    db::createTable(DirRed, DisenoPrueba(QStringLiteral("PRUEBA")));
+    QDir red(DirRed);
+    ASSERT_TRUE(red.rename(QStringLiteral("PRUEBA.DBF"), QStringLiteral("PRUEBA._BF")));
+    ASSERT_TRUE(red.rename(QStringLiteral("PRUEBA.MDX"), QStringLiteral("PRUEBA._DX")));
+    QFile mdx(QDir(DirDatos).filePath(QStringLiteral("PRUEBA.MDX")));
+    ASSERT_TRUE(mdx.open(QIODevice::ReadWrite));
+    mdx.write(QByteArray(40, '\x55'));
+    mdx.close();
+
+    pruebas::CapturaMensajes mensajes;
+    TVPruebas *v = Abrir();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(terminado_, 0);
+    EXPECT_EQ(mensajes.textos.size(), 2); // the rebuild's warning and its report
+    EXPECT_EQ(Actual(), QStringLiteral("000001"));
+    EXPECT_EQ(v->Tabla.checkIndexes(), QStringList());
+}
+
+TEST_F(TFicheros, ATableThatCannotBeOpenedEndsTheProgramWithItsMessage)
+{
+    struct Caso {
+        const char *nombre;
+        QByteArray dbf;
+        bool indice; // damaged index with no template to rebuild it from
+    };
+    const Caso casos[] = {
+        {"not a table", QByteArray("esto no es una tabla"), false},
+        {"index beyond repair", QByteArray(), true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        terminado_ = 0;
+        db::createTable(DirDatos, DisenoPrueba(QStringLiteral("PRUEBA")), {true});
+        const QString ruta = QDir(DirDatos).filePath(c.indice ? QStringLiteral("PRUEBA.MDX")
+                                                              : QStringLiteral("PRUEBA.DBF"));
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.indice ? QByteArray(64, '\x55') : c.dbf);
+        f.close();
+        pruebas::CapturaMensajes mensajes;
+        EXPECT_EQ(Abrir(), nullptr);
+        EXPECT_EQ(terminado_, 1);
+        EXPECT_EQ(VentanaFicheroAbierta(TVPruebas::staticMetaObject), 0);
+        EXPECT_TRUE(vqn_->AreaMdi()->subWindowList().isEmpty());
+        ASSERT_FALSE(mensajes.textos.isEmpty());
+        if (!c.indice)
+            EXPECT_TRUE(mensajes.textos.last().startsWith(
+                QStringLiteral("Ha sido imposible abrir «PRUEBA» (pruebe a optimizar).\rQuantoria "
+                               "no puede continuar y se cerrará.\r\rError: «")))
+                << mensajes.textos.last().toStdString();
+        else // the rebuild says why; nothing more
+            EXPECT_FALSE(mensajes.textos.last().startsWith(QStringLiteral("Ha sido imposible")));
+    }
+}
+
 } // namespace
