@@ -182,6 +182,23 @@ QList<TFicheros *> VentanasFicheroAbiertas()
     return r;
 }
 
+void CambiarEmpresaVentanas(const QString &anterior)
+{
+    for (TFicheros *f : VentanasFicheroAbiertas()) {
+        if (f->Global)
+            continue;
+        try {
+            f->CambioDeEmpresa(anterior);
+        } catch (const EFinPrograma &) {
+            MostrarFallo();
+            TerminarPrograma();
+            return;
+        } catch (...) {
+            MostrarFallo();
+        }
+    }
+}
+
 void InstalarFicheros()
 {
     FijarAbridorVentanas([](int numero) {

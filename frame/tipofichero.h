@@ -344,6 +344,12 @@ int VentanaFicheroAbierta(const QMetaObject &clase);
 QList<const QMetaObject *> VentanasFichero();
 QList<TFicheros *> VentanasFicheroAbiertas();
 
+// The open company changed from `anterior`: every open browse window but the companies browse
+// (Global) follows it (CambioDeEmpresa). A window whose table cannot be opened in the new company
+// ends the program (its message, then TerminarPrograma); any other failure is shown and the other
+// windows still follow.
+void CambiarEmpresaVentanas(const QString &anterior);
+
 // ---- The end of the program after a failure it cannot go on from ----
 
 // Ends the program cleanly: by default the main window is closed (saving what it saves) and the

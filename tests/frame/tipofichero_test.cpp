@@ -6,6 +6,7 @@
 #include "core/estado.h"
 #include "core/iniprograma.h"
 #include "core/mensajes.h"
+#include "core/serviciosventanas.h"
 #include "frame/barrabandas.h"
 #include "frame/lanzadores.h"
 #include "frame/qn.h"
@@ -567,6 +568,113 @@ TEST_F(TFicheros, ATableThatCannotBeOpenedEndsTheProgramWithItsMessage)
                 << mensajes.textos.last().toStdString();
         else // the rebuild says why; nothing more
             EXPECT_FALSE(mensajes.textos.last().startsWith(QStringLiteral("Ha sido imposible")));
+    }
+}
+
+TEST_F(TFicheros, ACompanyChangeSavesTheRecordUnderTheOldCompanyAndRepointsTheWindow)
+{
+    Llenar({{QStringLiteral("000001"), QStringLiteral("Uno")},
+            {QStringLiteral("000002"), QStringLiteral("Dos")}});
+    const QString segunda = DirRed + QStringLiteral("00002/");
+    QDir().mkpath(segunda);
+    db::createTable(segunda, DisenoPrueba(QStringLiteral("PRUEBA")));
+    LlenarPrueba(segunda, QStringLiteral("PRUEBA"),
+                 {{QStringLiteral("000005"), QStringLiteral("Cinco")},
+                  {QStringLiteral("000009"), QStringLiteral("Nueve")}});
+    {
+        text::IniFile ini(FicheroIni);
+        ini.writeString(QStringLiteral("00002"), QStringLiteral("Pruebas"),
+                        QStringLiteral("000009"));
+        ASSERT_TRUE(ini.updateFile());
+    }
+    TVPruebas *v = Abrir();
+    ASSERT_TRUE(v);
+    v->Edit1->setText(QStringLiteral("2"));
+    ASSERT_EQ(Actual(), QStringLiteral("000002"));
+
+    EmpresaCodigo = QStringLiteral("00002");
+    DirDatos = segunda;
+    CambiarEmpresaVentanas(QStringLiteral("00001"));
+    EXPECT_EQ(terminado_, 0);
+    EXPECT_EQ(QDir(v->Tabla.databaseName()), QDir(segunda));
+    EXPECT_EQ(QDir(v->Editor->Tabla.databaseName()), QDir(segunda));
+    EXPECT_EQ(Actual(), QStringLiteral("000009"));
+    EXPECT_EQ(v->DBGrid1->Modelo()->rowCount(), 2);
+    EXPECT_EQ(
+        text::IniFile(FicheroIni).readString(QStringLiteral("00001"), QStringLiteral("Pruebas")),
+        QStringLiteral("000002"));
+
+    // The editor works on the new company's table.
+    AlMostrarEditor([](TVEdPrueba &e) {
+        e.Nombre->setText(QStringLiteral("Diez"));
+        e.BtnAceptar->click();
+    });
+    v->Insertar();
+    EXPECT_EQ(Registros(segunda).last(), QStringLiteral("000010=Diez"));
+    EXPECT_EQ(Registros(raiz_.raiz() + QStringLiteral("/00001/")).size(), 2);
+
+    // A company whose table cannot be opened ends the program.
+    const QString tercera = DirRed + QStringLiteral("00003/");
+    QDir().mkpath(tercera);
+    DirDatos = tercera;
+    pruebas::CapturaMensajes mensajes;
+    CambiarEmpresaVentanas(QStringLiteral("00002"));
+    EXPECT_EQ(terminado_, 1);
+    EXPECT_EQ(mensajes.textos.size(), 1);
+}
+
+TEST_F(TFicheros, AnActivitySwitchRepointsAWindowOnAPerActivityTableAndLeavesTheOthers)
+{
+    TVPruebas::NombreTabla = QStringLiteral("PRUEBA1");
+    db::createTable(DirDatos, DisenoPrueba(QStringLiteral("PRUEBA1")));
+    db::createTable(DirDatos, DisenoPrueba(QStringLiteral("PRUEBA2")));
+    LlenarPrueba(DirDatos, QStringLiteral("PRUEBA1"),
+                 {{QStringLiteral("000001"), QStringLiteral("Uno")}});
+    LlenarPrueba(DirDatos, QStringLiteral("PRUEBA2"),
+                 {{QStringLiteral("000007"), QStringLiteral("Siete")},
+                  {QStringLiteral("000008"), QStringLiteral("Ocho")}});
+    TVPruebas *v = Abrir();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(Actual(), QStringLiteral("000001"));
+
+    vqn_->CambiarActividad(1);
+    EXPECT_EQ(v->Tabla.tableName().toUpper(), QStringLiteral("PRUEBA2"));
+    EXPECT_EQ(v->Editor->Tabla.tableName().toUpper(), QStringLiteral("PRUEBA2"));
+    EXPECT_EQ(v->DBGrid1->Modelo()->rowCount(), 2);
+    EXPECT_EQ(Actual(), QStringLiteral("000007"));
+    // The record of the first activity was saved before the switch.
+    EXPECT_EQ(
+        text::IniFile(FicheroIni).readString(QStringLiteral("00001"), QStringLiteral("Pruebas")),
+        QStringLiteral("000001"));
+
+    // A window on a table of no activity stays where it is.
+    TVPruebas::NombreTabla = QStringLiteral("PRUEBA");
+    Cerrar();
+    Llenar({{QStringLiteral("000003"), QStringLiteral("Tres")}});
+    v = Abrir();
+    vqn_->CambiarActividad(2);
+    EXPECT_EQ(v->Tabla.tableName(), QStringLiteral("PRUEBA"));
+    EXPECT_TRUE(v->Tabla.isOpen());
+}
+
+TEST_F(TFicheros, BrowseWindowsOpenByNumberThroughTheLaunchersOfTheFileItems)
+{
+    InstalarFicheros();
+    int abiertas = 0;
+    RegistrarAccion(QStringLiteral("Clientes1"), [&](QAction *) {
+        ++abiertas;
+        return AbrirVentanaFichero(ventana_) != nullptr;
+    });
+    pruebas::CapturaMensajes mensajes;
+    AbrirVentanaPorNumero(3);
+    EXPECT_EQ(abiertas, 1);
+    EXPECT_TRUE(ventana_);
+    EXPECT_TRUE(mensajes.textos.isEmpty());
+    for (int numero : {2, 0, 13}) {
+        AbrirVentanaPorNumero(numero);
+        EXPECT_EQ(
+            mensajes.textos.takeLast(),
+            QStringLiteral("Ha sido imposible hacer siempre visible la ventana nº %1").arg(numero));
     }
 }
 
