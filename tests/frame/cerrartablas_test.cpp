@@ -1,0 +1,164 @@
+// CerrarTablas and ReabrirTablas: the program's cursors of the data root closed by name and
+// reopened as they were, a browse's grid included.
+#include "frame/cerrartablas.h"
+
+#include "core/dm1.h"
+#include "core/estado.h"
+#include "core/ficheros.h"
+#include "core/hintdbgrid.h"
+#include "core/iniprograma.h"
+#include "ficheros_prueba.h"
+#include "platform/db/error.h"
+#include "tests/comun/aplicacion_widgets.h"
+#include "tests/core/raiz_prueba.h"
+
+#include <QHeaderView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class CerrarTablas : public ::testing::Test {
+protected:
+    CerrarTablas()
+    {
+        AplicacionDeWidgets();
+        TVPruebas::NombreTabla = QStringLiteral("PRUEBA");
+        db::createTable(DirDatos, DisenoPrueba(QStringLiteral("PRUEBA")));
+        QList<TFilaPrueba> filas;
+        for (int i = 1; i <= 5; ++i)
+            filas.append({QStringLiteral("%1").arg(i, 6, 10, QChar(u'0')), QStringLiteral("N")});
+        LlenarPrueba(DirDatos, QStringLiteral("PRUEBA"), filas);
+        ventana_ = std::make_unique<TVPruebas>(nullptr);
+    }
+    ~CerrarTablas() override
+    {
+        ventana_.reset();
+        delete DM1;
+        DM1 = nullptr;
+    }
+
+    RaizDePrueba raiz_;
+    std::unique_ptr<TVPruebas> ventana_;
+};
+
+TEST_F(CerrarTablas, ABrowseIsReopenedOnItsRecordWithItsColumnsWidthsAndTitleColours)
+{
+    TVPruebas &v = *ventana_;
+    v.DBGrid1->horizontalHeader()->moveSection(2, 0); // FECHA first
+    v.DBGrid1->horizontalHeader()->resizeSection(0, 99);
+    v.EntrarEdit(1); // CODIGO's title navy
+    v.Tabla.setRecNo(3);
+    const QList<TCampoRejilla> antes = v.Campos();
+    ASSERT_EQ(v.CampoDeColumna(0), QStringLiteral("FECHA"));
+
+    ::CerrarTablas({QStringLiteral("prueba")});
+    EXPECT_FALSE(v.Tabla.isOpen());
+    EXPECT_FALSE(v.Editor->Tabla.isOpen());
+    EXPECT_TRUE(v.DibujoSuspendido);
+    EXPECT_EQ(TablasCerradas(), 2);
+    ReabrirTablas();
+    EXPECT_EQ(TablasCerradas(), 0);
+    ASSERT_TRUE(v.Tabla.isOpen());
+    EXPECT_TRUE(v.Editor->Tabla.isOpen());
+    EXPECT_FALSE(v.DibujoSuspendido);
+    EXPECT_EQ(v.Tabla.recNo(), 3u);
+    EXPECT_EQ(v.CampoDeColumna(0), QStringLiteral("FECHA"));
+    EXPECT_EQ(v.DBGrid1->horizontalHeader()->sectionSize(0), 99);
+    ASSERT_EQ(v.Campos().size(), antes.size());
+    for (int i = 0; i < antes.size(); ++i) {
+        EXPECT_EQ(v.Campos()[i].Campo, antes[i].Campo);
+        EXPECT_EQ(v.Campos()[i].Titulo, antes[i].Titulo);
+        EXPECT_EQ(v.Campos()[i].Tipo, antes[i].Tipo);
+        EXPECT_EQ(v.Campos()[i].Visible, antes[i].Visible);
+        EXPECT_EQ(v.Campos()[i].ColorTitulo, antes[i].ColorTitulo);
+    }
+    EXPECT_EQ(v.ColumnaBusqueda1, v.ColumnaDeCampo(QStringLiteral("CODIGO")));
+    EXPECT_EQ(v.DBGrid1->Modelo()->headerData(v.ColumnaBusqueda1, Qt::Horizontal,
+                                               Qt::ForegroundRole),
+              QVariant(QBrush(QColor(0, 0, 128))));
+    EXPECT_EQ(v.DBGrid1->Modelo()->currentRow(), 2);
+}
+
+TEST_F(CerrarTablas, NamesMatchTheWholeFileNameWithoutRegardToCaseAndAccents)
+{
+    struct Caso {
+        QStringList nombres;
+        bool cierra;
+    };
+    const Caso casos[] = {
+        {{QStringLiteral("PRUEBA")}, true},
+        {{QStringLiteral("prueba")}, true},
+        {{QStringLiteral("OTRA"), QStringLiteral("Prueba")}, true},
+        {{QStringLiteral("PRUEBA.DBF")}, false}, // the table holds its name without extension
+        {{QStringLiteral("PRUEB")}, false},
+        {{QString()}, true}, // one empty name: every table
+        {{QString(), QStringLiteral("OTRA")}, false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombres.join(u',').toStdString());
+        ::CerrarTablas(c.nombres);
+        EXPECT_EQ(ventana_->Tabla.isOpen(), !c.cierra);
+        ReabrirTablas();
+        EXPECT_TRUE(ventana_->Tabla.isOpen());
+    }
+}
+
+TEST_F(CerrarTablas, OneEmptyNameClosesTheDataModuleAndCompaniesButNotATableOutsideTheRoot)
+{
+    DM1 = new TDM1;
+    CrearTablaSiFalta(QString(), true, QString());
+    DM1->TablaEmp.open(DirRed, QStringLiteral("EMPRESA"));
+    QTemporaryDir fuera;
+    db::createTable(fuera.path(), DisenoPrueba(QStringLiteral("FUERA")));
+    db::Table ajena;
+    ajena.open(fuera.path(), QStringLiteral("FUERA"));
+    QObject propietario;
+    RegistrarCursor(&ajena, &propietario);
+
+    ::CerrarTablas({QString()});
+    EXPECT_FALSE(DM1->TablaEmp.isOpen());
+    EXPECT_FALSE(ventana_->Tabla.isOpen());
+    EXPECT_TRUE(ajena.isOpen());
+    ReabrirTablas();
+    EXPECT_TRUE(DM1->TablaEmp.isOpen());
+    EXPECT_TRUE(ventana_->Tabla.isOpen());
+    OlvidarCursoresDe(&propietario);
+}
+
+TEST_F(CerrarTablas, ABrowseWithMoreColumnsThanTheSnapshotHoldsEndsTheProgramBeforeClosing)
+{
+    for (int i = 0; i < 70; ++i)
+        ventana_->Campos().append({QStringLiteral("X%1").arg(i), QString(), 0, 10, false, {}});
+    try {
+        ::CerrarTablas({QString()});
+        ADD_FAILURE() << "no failure";
+    } catch (const EFinPrograma &e) {
+        EXPECT_EQ(e.mensaje(), TextoEstructuraSeguridad);
+    }
+    EXPECT_TRUE(ventana_->Tabla.isOpen());
+    EXPECT_EQ(TablasCerradas(), 0);
+}
+
+TEST_F(CerrarTablas, ATableThatFailsToReopenStopsTheReopeningWithItsError)
+{
+    db::Table otra;
+    otra.open(DirDatos, QStringLiteral("PRUEBA"));
+    QObject propietario;
+    RegistrarCursor(&otra, &propietario);
+    ::CerrarTablas({QStringLiteral("PRUEBA")});
+    EXPECT_EQ(TablasCerradas(), 3);
+    // The table's file goes meanwhile: the first table to reopen fails.
+    QFile::rename(QDir(DirDatos).filePath(QStringLiteral("PRUEBA.DBF")),
+                  QDir(DirDatos).filePath(QStringLiteral("PRUEBA.OLD")));
+    EXPECT_THROW(ReabrirTablas(), db::EngineError);
+    EXPECT_EQ(TablasCerradas(), 0);
+    EXPECT_FALSE(ventana_->Tabla.isOpen());
+    EXPECT_FALSE(ventana_->DibujoSuspendido); // the window draws again (an empty grid)
+    OlvidarCursoresDe(&propietario);
+}
+
+} // namespace
