@@ -65,14 +65,19 @@ void TDibujoRejilla::paint(QPainter *painter, const QStyleOptionViewItem &option
     const QString texto = index.data(Qt::DisplayRole).toString();
 
     // Kinds 6 and 8 draw null values too; kind 6 needs the value itself.
+    // Nothing here may throw into the paint: a value that cannot be read draws as null.
     bool nulo = false, logico = false;
     if (tipo == 6 || tipo == 14 || tipo == 11) {
-        auto *modelo = ficheros_->DBGrid1->Modelo();
-        if (db::Table *t = modelo->recordAt(index.row())) {
-            if (const db::Field *f = t->findField(campo)) {
-                nulo = f->isNull();
-                logico = !nulo && f->asBoolean();
+        try {
+            auto *modelo = ficheros_->DBGrid1->Modelo();
+            if (db::Table *t = modelo->recordAt(index.row())) {
+                if (const db::Field *f = t->findField(campo)) {
+                    nulo = f->isNull();
+                    logico = tipo == 6 && !nulo && f->asBoolean();
+                }
             }
+        } catch (...) {
+            nulo = true;
         }
     }
     painter->save();

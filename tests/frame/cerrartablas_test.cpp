@@ -77,9 +77,9 @@ TEST_F(CerrarTablas, ABrowseIsReopenedOnItsRecordWithItsColumnsWidthsAndTitleCol
         EXPECT_EQ(v.Campos()[i].ColorTitulo, antes[i].ColorTitulo);
     }
     EXPECT_EQ(v.ColumnaBusqueda1, v.ColumnaDeCampo(QStringLiteral("CODIGO")));
-    EXPECT_EQ(v.DBGrid1->Modelo()->headerData(v.ColumnaBusqueda1, Qt::Horizontal,
-                                               Qt::ForegroundRole),
-              QVariant(QBrush(QColor(0, 0, 128))));
+    EXPECT_EQ(
+        v.DBGrid1->Modelo()->headerData(v.ColumnaBusqueda1, Qt::Horizontal, Qt::ForegroundRole),
+        QVariant(QBrush(QColor(0, 0, 128))));
     EXPECT_EQ(v.DBGrid1->Modelo()->currentRow(), 2);
 }
 
