@@ -54,8 +54,8 @@ protected:
         const QImage imagen = g->viewport()->grab().toImage();
         const QRect r = g->visualRect(
             g->Modelo()->index(fila, ventana_->ColumnaDeCampo(QString::fromLatin1(campo))));
-        return imagen.copy(QRect(r.topLeft() * imagen.devicePixelRatio(),
-                                 r.size() * imagen.devicePixelRatio()));
+        return imagen.copy(
+            QRect(r.topLeft() * imagen.devicePixelRatio(), r.size() * imagen.devicePixelRatio()));
     }
     static int Pixeles(const QImage &celda, const QColor &color)
     {

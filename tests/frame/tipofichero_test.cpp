@@ -678,4 +678,114 @@ TEST_F(TFicheros, BrowseWindowsOpenByNumberThroughTheLaunchersOfTheFileItems)
     }
 }
 
+TEST_F(TFicheros, ActivationEnablesItsMainToolbarButtonsAndRunsItsNotifications)
+{
+    Llenar({{QStringLiteral("000001"), QStringLiteral("Uno")}});
+    ASSERT_TRUE(MostrarActiva(vqn_.get()));
+    QStringList avisos;
+    TVPruebas *v = Abrir();
+    ASSERT_TRUE(v);
+    v->AlActivar = [&] { avisos << QStringLiteral("activa"); };
+    v->AlDesactivar = [&] { avisos << QStringLiteral("inactiva"); };
+    vqn_->AreaMdi()->setActiveSubWindow(nullptr);
+    avisos.clear();
+    vqn_->AreaMdi()->setActiveSubWindow(v->SubVentana());
+    // BotonesPrincipales 0b000011: "Listados" and "Imprimir".
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(vqn_->BotonHerramientas(i)->isEnabled(), i < 2) << i;
+    vqn_->AreaMdi()->setActiveSubWindow(nullptr);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(vqn_->BotonHerramientas(i)->isEnabled()) << i;
+    EXPECT_EQ(avisos, (QStringList{QStringLiteral("activa"), QStringLiteral("inactiva")}));
+}
+
+TEST_F(TFicheros, TheGridMenuFollowsTheButtonsAndItsOwnItemsFollowTheTable)
+{
+    TVPruebas *v = Abrir();
+    ASSERT_TRUE(v);
+    QAction *listado = v->PopupMenu1->actions().last();
+    ASSERT_EQ(listado->text(), QStringLiteral("Listado..."));
+    v->MenuPopup();
+    EXPECT_TRUE(v->Insertar1->isEnabled());
+    EXPECT_FALSE(v->Modificar1->isEnabled());
+    EXPECT_FALSE(listado->isEnabled()); // tag 0: only with records
+    EXPECT_TRUE(v->Modificar1->shortcut().isEmpty());
+
+    Llenar({{QStringLiteral("000001"), QStringLiteral("Uno")}});
+    v->Actualizar();
+    v->MenuPopup();
+    EXPECT_TRUE(v->Modificar1->isEnabled());
+    EXPECT_TRUE(listado->isEnabled());
+    EXPECT_EQ(v->Modificar1->shortcut(), QKeySequence(Qt::Key_Return)); // Enter modifies
+    v->SiempreVisible = true;
+    v->MenuPopup();
+    EXPECT_TRUE(v->Siemprevisible1->isChecked());
+}
+
+TEST_F(TFicheros, EscapeClosesAListWindowMinimisesAPinnedOneAndCancelsAPick)
+{
+    Llenar({{QStringLiteral("000001"), QStringLiteral("Uno")}});
+    ASSERT_TRUE(MostrarActiva(vqn_.get()));
+    TVPruebas *v = Abrir();
+    ASSERT_TRUE(v);
+    Enfocar(v->Edit1);
+    v->SiempreVisible = true;
+    QTest::keyClick(v->Edit1, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ventana_);
+    EXPECT_TRUE(v->SubVentana()->isMinimized());
+
+    v->SiempreVisible = false;
+    v->CambiaFormStyle(TEstiloFichero::Normal);
+    int resultado = -1;
+    QObject::connect(v, &::TFicheros::resultadoModal, [&](int r) { resultado = r; });
+    v->show();
+    Enfocar(v->Edit1);
+    QTest::keyClick(v->Edit1, Qt::Key_Escape);
+    EXPECT_EQ(resultado, mrCancel);
+    v->CambiaFormStyle(TEstiloFichero::HijaMdi);
+    v->Mostrar();
+    Enfocar(v->Edit1);
+    QTest::keyClick(v->Edit1, Qt::Key_Escape);
+    EXPECT_TRUE(EsperarHasta([&] { return ventana_.isNull(); }));
+}
+
+TEST_F(TFicheros, SearchKeysAreBuiltByTheKindOfTheEdit)
+{
+    Llenar({{QStringLiteral("000001"), QStringLiteral("Uno")}});
+    TVPruebas *v = Abrir();
+    ASSERT_TRUE(v);
+    struct Caso {
+        int edit;
+        int tipo;
+        int documento;
+        QString texto;
+        QVariant clave;
+    };
+    const Caso casos[] = {
+        {1, tbCodigo, -1, QStringLiteral("12"), QStringLiteral("000012")},
+        {1, tbCodigo, -1, QString(), QVariant()},
+        {2, tbNumero, -1, QStringLiteral("43*1"), QStringLiteral("4300000001")},
+        {1, tbTexto, 1, QStringLiteral("0001"), QStringLiteral("A  0001")}, // the series first
+        {2, tbTexto, 1, QStringLiteral("0001"), QStringLiteral("0001")},
+        {2, tbFecha, -1, QStringLiteral("31/02/2026"), QVariant()},
+        {2, tbFecha, -1, QStringLiteral("--"), QVariant()},
+        {2, tbFecha, -1, QStringLiteral("5/3/2026"), QDate(2026, 3, 5)},
+    };
+    SerieActual[1] = QStringLiteral("A  ");
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.texto.toStdString());
+        v->TipoBusqueda[size_t(c.edit - 1)] = c.tipo;
+        v->TipoDocumento = c.documento;
+        EXPECT_EQ(v->ClaveBusqueda(c.edit, c.texto), c.clave);
+    }
+    // Which characters each kind takes.
+    v->TipoBusqueda = {tbCodigo, tbFecha};
+    EXPECT_TRUE(v->AceptaCaracter(1, u'7'));
+    EXPECT_FALSE(v->AceptaCaracter(1, u'A'));
+    for (QChar c : QStringLiteral("/-.9Hh\n"))
+        EXPECT_TRUE(v->AceptaCaracter(2, c)) << int(c.unicode());
+    EXPECT_FALSE(v->AceptaCaracter(2, u'x'));
+}
+
 } // namespace
