@@ -30,6 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -46,6 +47,12 @@ TRegistroVentanas &Registro()
 {
     static TRegistroVentanas registro;
     return registro;
+}
+
+TBuscarEnFichero &BuscarEnFichero()
+{
+    static TBuscarEnFichero buscar;
+    return buscar;
 }
 
 TFinPrograma &FinPrograma()
@@ -124,6 +131,12 @@ void TerminarPrograma()
             principal->close();
         QCoreApplication::exit(1);
     });
+}
+
+TBuscarEnFichero FijarBuscarEnFichero(TBuscarEnFichero buscar)
+{
+    std::swap(buscar, BuscarEnFichero());
+    return buscar;
 }
 
 TFinPrograma FijarTerminarPrograma(TFinPrograma fin)
@@ -275,9 +288,13 @@ TFicheros::TFicheros(QWidget *propietario) : QWidget(propietario)
                                                      u"B&uscar", u"&Selección"};
     const std::array<const char16_t *, 5> sugerencias = {u"Insertar", u"Modificar", u"Borrar",
                                                          u"Buscar", u"Selección"};
+    const std::array<QStyle::StandardPixmap, 5> iconos = {
+        QStyle::SP_FileIcon, QStyle::SP_FileDialogDetailedView, QStyle::SP_TrashIcon,
+        QStyle::SP_FileDialogContentsView, QStyle::SP_DialogApplyButton};
     std::array<QToolButton *, 5> botones{};
     for (int i = 0; i < 5; ++i) {
         auto *b = new QToolButton(Operaciones);
+        b->setIcon(style()->standardIcon(iconos[size_t(i)]));
         b->setObjectName(QStringLiteral("ToolButton%1").arg(i + 1));
         b->setText(QString::fromUtf16(titulos[size_t(i)]));
         b->setToolTip(QString::fromUtf16(sugerencias[size_t(i)]));
@@ -778,6 +795,7 @@ QToolButton *TFicheros::AgregarBotonFecha(int banda)
     boton->setText(QStringLiteral("\u25A6"));
     boton->setToolTip(QStringLiteral("Calendario (Ctrl+Intro)"));
     boton->setFocusPolicy(Qt::NoFocus);
+    boton->setEnabled(false); // the calendar quick button is not there yet
     fila->addWidget(boton);
     fila->addStretch(1);
     edit->show();
@@ -813,7 +831,7 @@ void TFicheros::ActualizaBotones()
     const bool hay = !TablaVacia();
     ToolButton2->setEnabled(hay);
     ToolButton3->setEnabled(hay);
-    ToolButton4->setEnabled(hay);
+    ToolButton4->setEnabled(hay && bool(BuscarEnFichero()));
     ToolButton5->setEnabled(hay && (!EsHijaMdi() || Global));
     // The key help of the status bar follows the buttons.
     if (QWidget *foco = QApplication::focusWidget(); foco && isAncestorOf(foco))
@@ -894,8 +912,8 @@ void TFicheros::Borrar(bool preguntar)
 
 void TFicheros::Buscar()
 {
-    // The search dialog over all fields comes with its own window; until then the button stays
-    // as the table allows and does nothing else.
+    if (BuscarEnFichero())
+        BuscarEnFichero()(*this);
     DejaEnBlanco();
 }
 

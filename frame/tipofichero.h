@@ -182,7 +182,8 @@ public:
                          std::function<void()> alPulsar);
     // The text of a search band: 2 for Edit1, 3 for Edit2.
     void TextoBanda(int banda, const QString &texto);
-    // Puts a calendar button beside the band's search edit (the browses keyed by date).
+    // Puts a calendar button beside the band's search edit (the browses keyed by date); the
+    // button stays disabled until the calendar quick button exists.
     QToolButton *AgregarBotonFecha(int banda);
     // Enables the six main-toolbar buttons by BotonesPrincipales (MDI child only).
     void HabilitarBarraPrincipal();
@@ -357,6 +358,11 @@ void CambiarEmpresaVentanas(const QString &anterior);
 void TerminarPrograma();
 using TFinPrograma = std::function<void()>;
 TFinPrograma FijarTerminarPrograma(TFinPrograma fin);
+
+// The search over all fields of a window's table (the search dialog installs it; returns the
+// previous one). Without one the windows' "B&uscar" stays disabled.
+using TBuscarEnFichero = std::function<void(TFicheros &ventana)>;
+TBuscarEnFichero FijarBuscarEnFichero(TBuscarEnFichero buscar);
 
 // The texts of the open failure and of the record count.
 QString TextoImposibleAbrir(const QString &tabla, const QString &error);

@@ -285,7 +285,18 @@ TEST_F(TFicheros, EmptyTableLeavesOnlyInsertAndSelectionIsOfferedOnlyInAPick)
     Llenar({{QStringLiteral("000001"), QStringLiteral("Uno")}});
     v->Actualizar();
     EXPECT_TRUE(v->ToolButton2->isEnabled());
+    EXPECT_FALSE(v->ToolButton4->isEnabled()); // no search over all fields installed
     EXPECT_FALSE(v->ToolButton5->isEnabled()); // a list window: no selection
+    int buscadas = 0;
+    const TBuscarEnFichero anterior =
+        FijarBuscarEnFichero([&](::TFicheros &f) { buscadas += &f == v; });
+    v->ActualizaBotones();
+    EXPECT_TRUE(v->ToolButton4->isEnabled());
+    v->Edit2->setText(QStringLiteral("U"));
+    v->ToolButton4->click();
+    EXPECT_EQ(buscadas, 1);
+    EXPECT_TRUE(v->Edit2->text().isEmpty());
+    FijarBuscarEnFichero(anterior);
     v->Global = true;
     v->ActualizaBotones();
     EXPECT_TRUE(v->ToolButton5->isEnabled()); // the companies browse offers it
@@ -779,6 +790,12 @@ TEST_F(TFicheros, SearchKeysAreBuiltByTheKindOfTheEdit)
         v->TipoDocumento = c.documento;
         EXPECT_EQ(v->ClaveBusqueda(c.edit, c.texto), c.clave);
     }
+    // A browse keyed by date puts the calendar button beside its edit; disabled for now.
+    QToolButton *calendario = v->AgregarBotonFecha(3);
+    EXPECT_FALSE(calendario->isEnabled());
+    EXPECT_EQ(v->Edit2->width(), 74);
+    EXPECT_TRUE(v->CoolBar1->Control(3)->isAncestorOf(v->Edit2));
+    EXPECT_EQ(v->CoolBar1->Nombre(3), QStringLiteral("Nombre"));
     // Which characters each kind takes.
     v->TipoBusqueda = {tbCodigo, tbFecha};
     EXPECT_TRUE(v->AceptaCaracter(1, u'7'));
