@@ -161,4 +161,40 @@ TEST_F(CerrarTablas, ATableThatFailsToReopenStopsTheReopeningWithItsError)
     OlvidarCursoresDe(&propietario);
 }
 
+class ReabrirVistasDe : public CerrarTablas {};
+
+TEST_F(ReabrirVistasDe,
+       OtherViewsOfTheFileAreReopenedOnTheirRecordButAViewInTheMiddleOfAChangeIsLeft)
+{
+    db::Table editor; // the cursor that has just stored a record
+    editor.open(DirDatos, QStringLiteral("prueba.dbf"), QStringLiteral("CODIGO"));
+    db::Table cambiando; // another window's cursor with a change not yet stored
+    cambiando.open(DirDatos, QStringLiteral("PRUEBA"), QStringLiteral("CODIGO"));
+    QObject propietario;
+    RegistrarCursor(&editor, &propietario);
+    RegistrarCursor(&cambiando, &propietario);
+    ventana_->Tabla.setRecNo(4);
+    cambiando.setRecNo(2);
+    cambiando.edit();
+    cambiando.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("A medias"));
+    editor.append();
+    editor.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("000006"));
+    editor.post();
+
+    ::ReabrirVistasDe(editor);
+    EXPECT_TRUE(ventana_->Tabla.isOpen());
+    EXPECT_EQ(ventana_->Tabla.recNo(), 4u);
+    EXPECT_EQ(ventana_->Tabla.recordCount(), 6u);
+    EXPECT_EQ(ventana_->DBGrid1->Modelo()->rowCount(), 6);
+    EXPECT_EQ(editor.recNo(), 6u); // the caller's own cursor stays as it is
+    ASSERT_EQ(cambiando.state(), db::Table::State::Edit);
+    cambiando.post();
+    db::Table t;
+    t.open(DirDatos, QStringLiteral("PRUEBA"));
+    t.setRecNo(2);
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NOMBRE")).asString().trimmed(),
+              QStringLiteral("A medias"));
+    OlvidarCursoresDe(&propietario);
+}
+
 } // namespace
