@@ -227,6 +227,27 @@ void InstalarFicheros()
 
 // ---- Construction ----
 
+class TFicheros::Oyente : public db::TableListener {
+public:
+    explicit Oyente(TFicheros *f) : f_(f) {}
+    void fieldChanged(db::Field &) override {}
+    void recordChanged(db::Table &) override
+    {
+        if (pendiente_ || f_->cerrando_)
+            return;
+        pendiente_ = true;
+        QTimer::singleShot(0, f_, [this] {
+            pendiente_ = false;
+            f_->ActualizaBotones();
+        });
+    }
+    void tableDestroyed(db::Table &) override {}
+
+private:
+    TFicheros *f_;
+    bool pendiente_ = false;
+};
+
 TFicheros::TFicheros(QWidget *propietario) : QWidget(propietario)
 {
     setObjectName(QStringLiteral("Ficheros"));
@@ -457,14 +478,10 @@ TFicheros::TFicheros(QWidget *propietario) : QWidget(propietario)
     connect(CoolBar1, &TBarraBandas::menuPedido, this,
             [this](const QPoint &global) { PopupMenu2->popup(global); });
 
-    Tabla.setAfterScroll([this](db::Table &) {
-        // The buttons follow the table's emptiness as it moves.
-        if (!cerrando_)
-            QTimer::singleShot(0, this, [this] {
-                if (Tabla.isOpen())
-                    ActualizaBotones();
-            });
-    });
+    // The buttons follow the table's emptiness as it moves, once per turn of the event loop; the
+    // after-scroll hook stays free for the descendants.
+    oyente_ = new Oyente(this);
+    Tabla.addListener(oyente_);
 }
 
 TFicheros::~TFicheros()
@@ -484,7 +501,8 @@ TFicheros::~TFicheros()
             r.ventanas.removeAt(i);
         }
     }
-    Tabla.setAfterScroll({});
+    Tabla.removeListener(oyente_);
+    delete oyente_;
     delete Editor; // before the table it shows
     Editor = nullptr;
 }

@@ -309,6 +309,8 @@ private:
     int NumeroEdit(QWidget *w) const;
     QLineEdit *EditNumero(int edit) const;
 
+    class Oyente;
+    Oyente *oyente_ = nullptr;
     QList<TCampoRejilla> campos_;
     TEstiloFichero estilo_ = TEstiloFichero::Normal;
     const QMetaObject *clase_ = nullptr; // the registered class, while registered
