@@ -341,6 +341,8 @@ T *AbrirVentanaFichero(QPointer<T> &ventana)
     ventana = qobject_cast<T *>(v.data());
     return ventana.data();
 }
+// Takes the class out of the registry, the later ones moving down (a window's destruction).
+void OlvidarVentanaFichero(const QMetaObject &clase);
 // Position 1..30 of the class in the registry; 0 when no window of it is open.
 int VentanaFicheroAbierta(const QMetaObject &clase);
 // The registered classes in the order of opening, and their windows.
