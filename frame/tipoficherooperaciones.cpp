@@ -39,13 +39,11 @@
 
 namespace {
 
-
 TBuscarEnFichero &BuscarEnFichero()
 {
     static TBuscarEnFichero buscar;
     return buscar;
 }
-
 
 // The hourglass for the lifetime of the object.
 class CursorEspera {
@@ -55,8 +53,6 @@ public:
     CursorEspera(const CursorEspera &) = delete;
     CursorEspera &operator=(const CursorEspera &) = delete;
 };
-
-
 
 } // namespace
 
@@ -248,4 +244,3 @@ void TFicheros::showEvent(QShowEvent *evento)
     QWidget::showEvent(evento);
     VigilarTeclas(this);
 }
-

@@ -8,6 +8,7 @@
 #include "core/hintdbgrid.h"
 #include "core/iniprograma.h"
 #include "core/mensajes.h"
+#include "frame/acerca.h"
 #include "frame/barrabandas.h"
 #include "frame/perfilfichero.h"
 #include "platform/db/error.h"
@@ -80,6 +81,7 @@ void TFicheros::AplicarPerfil(const TPerfilFichero &perfil)
 
 void TFicheros::CargarPerfil()
 {
+    MostrarEstadoArranque(QStringLiteral("...cargando perfil de usuario..."));
     SeccionPerfil = windowTitle();
     if (FicheroIni.isEmpty())
         return;

@@ -51,7 +51,6 @@ TRegistroVentanas &Registro()
     return registro;
 }
 
-
 TFinPrograma &FinPrograma()
 {
     static TFinPrograma fin;
@@ -66,8 +65,6 @@ public:
     CursorEspera(const CursorEspera &) = delete;
     CursorEspera &operator=(const CursorEspera &) = delete;
 };
-
-
 
 } // namespace
 
@@ -101,7 +98,6 @@ void TerminarPrograma()
         QCoreApplication::exit(1);
     });
 }
-
 
 TFinPrograma FijarTerminarPrograma(TFinPrograma fin)
 {
@@ -198,4 +194,3 @@ void InstalarFicheros()
     });
     FijarReabrirVistas([](const db::Table &tabla) { ReabrirVistasDe(tabla); });
 }
-

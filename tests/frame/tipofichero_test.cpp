@@ -3,6 +3,8 @@
 // routing and commands, the layout kept in the program INI, the failure policy of the open.
 #include "frame/tipofichero.h"
 
+#include "core/ayudateclado.h"
+#include "core/barraestado.h"
 #include "core/estado.h"
 #include "core/iniprograma.h"
 #include "core/mensajes.h"
@@ -211,6 +213,9 @@ TEST_F(TFicheros, TypedCharactersGoToTheEditThatTakesThemAndKeysMoveTheTable)
     ASSERT_TRUE(MostrarActiva(vqn_.get()));
     Enfocar(v->Edit1);
     ASSERT_TRUE(v->Edit1->hasFocus());
+    // The status bar tells the keys of the focused control, as a browse with records has them.
+    EXPECT_FALSE(v->BarraDeEstado1->TextoAyuda().isEmpty());
+    EXPECT_EQ(v->BarraDeEstado1->TextoAyuda(), TextoAyudaTeclado(v->Edit1));
 
     // A letter in the code edit goes to the text edit, which takes the focus with it.
     QTest::keyClick(v->Edit1, Qt::Key_N, Qt::NoModifier);
