@@ -222,6 +222,9 @@ TFicheros::TFicheros(QWidget *propietario) : QWidget(propietario)
     DBGrid1->setDataSource(DataSource1);
     DBGrid1->setFocusPolicy(Qt::ClickFocus); // no tab stop
     DBGrid1->horizontalHeader()->setSectionsMovable(true);
+    QFont negrita = DBGrid1->horizontalHeader()->font();
+    negrita.setBold(true);
+    DBGrid1->horizontalHeader()->setFont(negrita);
     DBGrid1->setItemDelegate(new TDibujoRejilla(this, DBGrid1));
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     marco->addWidget(DBGrid1);
