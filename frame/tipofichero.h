@@ -349,6 +349,21 @@ int VentanaFicheroAbierta(const QMetaObject &clase);
 QList<const QMetaObject *> VentanasFichero();
 QList<TFicheros *> VentanasFicheroAbiertas();
 
+// Browse classes by class name, so that a caller that knows a class only by its name (an extra
+// module asking for a picker) can open its window. Each browse unit registers its class with its
+// program-wide window variable; registering a name again replaces the opener.
+using TAbridorFichero = std::function<TFicheros *()>;
+void RegistrarClaseFichero(const QString &nombre, TAbridorFichero abrir);
+template <class T>
+void RegistrarClaseFichero(QPointer<T> &variable)
+{
+    RegistrarClaseFichero(QString::fromLatin1(T::staticMetaObject.className()),
+                          [&variable]() -> TFicheros * { return AbrirVentanaFichero(variable); });
+}
+// Opens (or brings forward) the window of the class of that name (exact name); nullptr when no
+// class of that name is registered or its window could not be opened.
+TFicheros *AbrirVentanaFicheroPorNombre(const QString &nombre);
+
 // The open company changed from `anterior`: every open browse window but the companies browse
 // (Global) follows it (CambioDeEmpresa). A window whose table cannot be opened in the new company
 // ends the program (its message, then TerminarPrograma); any other failure is shown and the other

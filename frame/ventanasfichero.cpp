@@ -23,6 +23,7 @@
 #include "platform/text/numformat.h"
 
 #include <QAction>
+#include <QHash>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -49,6 +50,12 @@ TRegistroVentanas &Registro()
 {
     static TRegistroVentanas registro;
     return registro;
+}
+
+QHash<QString, TAbridorFichero> &ClasesPorNombre()
+{
+    static QHash<QString, TAbridorFichero> clases;
+    return clases;
 }
 
 TFinPrograma &FinPrograma()
@@ -137,6 +144,21 @@ bool AbrirVentanaFicheroDe(const QMetaObject &clase, QPointer<TFicheros> &ventan
         return false;
     ventana->Mostrar();
     return true;
+}
+
+void RegistrarClaseFichero(const QString &nombre, TAbridorFichero abrir)
+{
+    QHash<QString, TAbridorFichero> &clases = ClasesPorNombre();
+    if (abrir)
+        clases.insert(nombre, std::move(abrir));
+    else
+        clases.remove(nombre);
+}
+
+TFicheros *AbrirVentanaFicheroPorNombre(const QString &nombre)
+{
+    const TAbridorFichero abrir = ClasesPorNombre().value(nombre);
+    return abrir ? abrir() : nullptr;
 }
 
 void OlvidarVentanaFichero(const QMetaObject &clase)

@@ -673,6 +673,20 @@ TEST_F(TFicheros, AnActivitySwitchRepointsAWindowOnAPerActivityTableAndLeavesThe
     EXPECT_TRUE(v->Tabla.isOpen());
 }
 
+TEST_F(TFicheros, AClassKnownOnlyByItsNameOpensItsWindow)
+{
+    Llenar({{QStringLiteral("000001"), QStringLiteral("Uno")}});
+    EXPECT_EQ(AbrirVentanaFicheroPorNombre(QStringLiteral("TVPruebas")), nullptr);
+    RegistrarClaseFichero(ventana_);
+    ::TFicheros *v = AbrirVentanaFicheroPorNombre(QStringLiteral("TVPruebas"));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v, ventana_.data());
+    EXPECT_EQ(AbrirVentanaFicheroPorNombre(QStringLiteral("TVPruebas")), v); // the same window
+    EXPECT_EQ(AbrirVentanaFicheroPorNombre(QStringLiteral("tvpruebas")), nullptr);
+    RegistrarClaseFichero(QStringLiteral("TVPruebas"), {});
+    EXPECT_EQ(AbrirVentanaFicheroPorNombre(QStringLiteral("TVPruebas")), nullptr);
+}
+
 TEST_F(TFicheros, BrowseWindowsOpenByNumberThroughTheLaunchersOfTheFileItems)
 {
     InstalarFicheros();
