@@ -11,7 +11,8 @@
 // A window is a plain widget. As a list window it lives in an MDI sub-window of the main window
 // (CambiaFormStyle(TEstiloFichero::HijaMdi)); for a modal pick a caller takes it out of the MDI
 // area (CambiaFormStyle(TEstiloFichero::Normal)), puts it in a modal dialog of its own (reparent)
-// and ends the pick on the signal resultadoModal; CambiaFormStyle(HijaMdi) gives it back.
+// and ends the pick on the signal resultadoModal (Selección: mrOk; Escape: mrCancel);
+// CambiaFormStyle(HijaMdi) puts it back in the MDI area, and Mostrar shows it there again.
 //
 // Descendant constructor contract, in this order:
 //   1. Run this constructor with the owner.
