@@ -8,6 +8,7 @@
 #include "core/estado.h"
 #include "core/iniprograma.h"
 #include "core/mensajes.h"
+#include "core/reloj.h"
 #include "core/serviciosventanas.h"
 #include "frame/barrabandas.h"
 #include "frame/lanzadores.h"
@@ -801,7 +802,9 @@ TEST_F(TFicheros, SearchKeysAreBuiltByTheKindOfTheEdit)
         {2, tbFecha, -1, QStringLiteral("31/02/2026"), QVariant()},
         {2, tbFecha, -1, QStringLiteral("--"), QVariant()},
         {2, tbFecha, -1, QStringLiteral("5/3/2026"), QDate(2026, 3, 5)},
+        {2, tbFecha, -1, QStringLiteral("15"), QDate(2026, 7, 15)}, // this month and year
     };
+    FijarReloj(QDateTime(QDate(2026, 7, 2), QTime(10, 0)));
     SerieActual[1] = QStringLiteral("A  ");
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.texto.toStdString());
@@ -809,6 +812,7 @@ TEST_F(TFicheros, SearchKeysAreBuiltByTheKindOfTheEdit)
         v->TipoDocumento = c.documento;
         EXPECT_EQ(v->ClaveBusqueda(c.edit, c.texto), c.clave);
     }
+    LiberarReloj();
     // A browse keyed by date puts the calendar button beside its edit; disabled for now.
     QToolButton *calendario = v->AgregarBotonFecha(3);
     EXPECT_FALSE(calendario->isEnabled());
