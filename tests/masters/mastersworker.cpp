@@ -10,9 +10,15 @@
 //                                                    LECHE batch L1 (mode 4); says "espera" when
 //                                                    it has to wait for the article and "vendido"
 //                                                    when done.
+//   mastersworker importar ROOT COMPANY FILE KILLAT  import the customers of FILE (name, address,
+//                                                    town separated by ";") replacing stored
+//                                                    ones; the second pass's KILLAT-th line kills
+//                                                    the process at once (0: never). Says
+//                                                    "importados N".
 //
 // Any failure prints "error CODE TEXT" and exits with 2.
 #include "masters/desglose.h"
+#include "masters/importador.h"
 
 #include "core/bloqueored.h"
 #include "core/dm1.h"
@@ -22,6 +28,8 @@
 #include "core/mensajes.h"
 
 #include "platform/db/error.h"
+
+#include <QFile>
 
 #include <csignal>
 #include <cstdio>
@@ -128,6 +136,29 @@ int vender(int modo)
     return 0;
 }
 
+int importar(const char *fichero, int matarEn)
+{
+    QFile f(QString::fromLocal8Bit(fichero));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("no file");
+    const QString texto = DecodificarFichero(f.readAll());
+    QStringList asignaciones;
+    for (const TCampoDestino &c : CamposDestino(tiClientes))
+        asignaciones.append(c.Inicial);
+    asignaciones[0] = QStringLiteral("=0");
+    asignaciones[1] = QStringLiteral("=1");
+    asignaciones[2] = QStringLiteral("=2");
+    TImportador importador(tiClientes, texto, u';', asignaciones, true);
+    importador.Avance = [matarEn](int pasada, int linea, int, int) {
+        if (pasada == 2 && linea == matarEn)
+            raise(SIGKILL);
+        return true;
+    };
+    const TResultadoImportacion r = importador.Importar();
+    say(QStringLiteral("importados %1").arg(r.Importados));
+    return 0;
+}
+
 int run(int argc, char **argv)
 {
     const std::string cmd = argc > 1 ? argv[1] : "";
@@ -144,6 +175,10 @@ int run(int argc, char **argv)
         setRoot(argv[2], argv[3]);
         FijarModo(std::atoi(argv[4]));
         return vender(std::atoi(argv[4]));
+    }
+    if (cmd == "importar" && argc == 6) {
+        setRoot(argv[2], argv[3]);
+        return importar(argv[4], std::atoi(argv[5]));
     }
     return 2;
 }
