@@ -1,5 +1,6 @@
 // Quantoria, the main program.
 #include "frame/arranque.h"
+#include "masters/vimportar.h"
 
 #include <QApplication>
 
@@ -7,5 +8,6 @@ int main(int argc, char **argv)
 {
     QApplication aplicacion(argc, argv);
     PrepararAplicacion(aplicacion);
+    RegistrarImportar();
     return EjecutarQuantoria();
 }
