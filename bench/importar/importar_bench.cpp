@@ -6,7 +6,12 @@
 // commit, as the import's group of writes is). Each run reports its peak memory (peak_MB, the
 // process's resident peak during the run). The run ends with the ratios (ours / SQLite).
 //
-//   bench_importar              the comparisons (Google Benchmark flags accepted)
+// With QUANTORIA_DB_NOSYNC set the engine never syncs, and SQLite then runs with synchronous=OFF,
+// so the two still compare at equal durability (none). The full customers table of the replace
+// run is built untimed by a copy of this program with the engine's syncs skipped (--fixture).
+//
+//   bench_importar [--registros N]     the comparisons on N lines (100,000 unless told; Google
+//                                      Benchmark flags accepted)
 #include "bench/comun/bench_report.h"
 #include "bench/comun/sqlite_bench.h"
 #include "core/estado.h"
@@ -18,16 +23,22 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
 
-constexpr int kRegistros = 100000;
+int Registros = 100000;
+
+bool SinSyncs() { return qEnvironmentVariableIsSet("QUANTORIA_DB_NOSYNC"); }
+
+benchsql::Mode ModoSQLite() { return SinSyncs() ? benchsql::Mode::Off : benchsql::Mode::WalFull; }
 
 const char *const Palabras[] = {"Peña", "Álamo", "Muñoz", "Cigüeña", "Ruiz", "León", "Soto", "Gil"};
 
@@ -38,7 +49,7 @@ QString Palabra(int i) { return QString::fromUtf8(Palabras[i % 8]); }
 QString FicheroClientes()
 {
     QString t;
-    for (int i = 0; i < kRegistros; ++i)
+    for (int i = 0; i < Registros; ++i)
         t += QStringLiteral("%1 %2 %3 SL;\"C/ %4, %5\";%6 %7;B%8;9%9;c%5@correo.es\r\n")
                  .arg(Palabra(i), Palabra(i / 8), QString::number(i))
                  .arg(Palabra(i / 64))
@@ -55,7 +66,7 @@ QString FicheroArticulos()
 {
     QString t;
     static const char *const Tipos[] = {"21", "10", "4", "0"};
-    for (int i = 0; i < kRegistros; ++i)
+    for (int i = 0; i < Registros; ++i)
         t += QStringLiteral("A%1;%2 %3 de %4 mm;F%5;%6.%7;%8,%9;%10\n")
                  .arg(i, 8, 10, QLatin1Char('0'))
                  .arg(Palabra(i), Palabra(i / 8))
@@ -108,12 +119,33 @@ struct Datos {
     {
         DirRed = dir.path() + u'/';
         llenos = dir.path() + QStringLiteral("/llenos/");
-        QDir().mkpath(llenos);
-        db::createTable(llenos, EstructuraCLIENTE());
-        DirDatos = llenos;
-        TImportador(tiClientes, clientes, u';', AsignacionesClientes(), true).Importar();
+        QProcess fijo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUANTORIA_DB_NOSYNC"), QStringLiteral("1"));
+        fijo.setProcessEnvironment(env);
+        fijo.setProcessChannelMode(QProcess::ForwardedChannels);
+        fijo.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--fixture"), llenos, QStringLiteral("--registros"),
+                    QString::number(Registros)});
+        if (!fijo.waitForFinished(-1) || fijo.exitStatus() != QProcess::NormalExit ||
+            fijo.exitCode() != 0) {
+            std::fprintf(stderr, "the fixture could not be built\n");
+            std::abort();
+        }
     }
 };
+
+// The full customers table, imported into an empty one (the engine's syncs skipped).
+int ConstruirLlenos(const QString &carpeta)
+{
+    QDir().mkpath(carpeta);
+    DirRed = carpeta;
+    DirDatos = carpeta;
+    db::createTable(carpeta, EstructuraCLIENTE());
+    const TResultadoImportacion r =
+        TImportador(tiClientes, FicheroClientes(), u';', AsignacionesClientes(), true).Importar();
+    return r.Importados == Registros ? 0 : 1;
+}
 
 Datos &datos()
 {
@@ -151,7 +183,7 @@ void Importar(benchmark::State &state, int tipo, bool conClientes)
             TImportador(tipo, texto, u';', asignaciones, true).Importar();
         state.PauseTiming();
         pico = std::max(pico, benchreport::peakKb());
-        if (r.Importados != kRegistros || r.ErroresTotales != 0) {
+        if (r.Importados != Registros || r.ErroresTotales != 0) {
             std::fprintf(stderr, "import: %d imported, %d bad lines\n", r.Importados,
                          r.ErroresTotales);
             std::abort();
@@ -172,7 +204,7 @@ void ImportarSQLite(benchmark::State &state, int tipo, bool conClientes)
         QTemporaryDir dir(datos().dir.path() + QStringLiteral("/sql-XXXXXX"));
         const QString ruta = dir.path() + QStringLiteral("/maestros.sqlite");
         {
-            benchsql::Database db(ruta, benchsql::Mode::WalFull);
+            benchsql::Database db(ruta, ModoSQLite());
             db.exec("CREATE TABLE cliente (codigo TEXT, nombre TEXT, direccion TEXT, ciudad TEXT,"
                     " nombref TEXT, direccionf TEXT, ciudadf TEXT, cif TEXT, tarifa INTEGER,"
                     " descuento REAL, recargo INTEGER, retiene INTEGER, exento INTEGER,"
@@ -201,7 +233,7 @@ void ImportarSQLite(benchmark::State &state, int tipo, bool conClientes)
         benchreport::resetPeak();
         state.ResumeTiming();
         {
-            benchsql::Database db(ruta, benchsql::Mode::WalFull);
+            benchsql::Database db(ruta, ModoSQLite());
             db.exec("BEGIN");
             TLectorLineas lector(texto);
             QStringView linea;
@@ -226,7 +258,7 @@ void ImportarSQLite(benchmark::State &state, int tipo, bool conClientes)
                         s.bind(1, fila);
                     } else {
                         ultimo.step();
-                        const qint64 n = QByteArray(ultimo.columnText(0)).toLongLong() + 1;
+                        const qint64 n = ultimo.columnText(0).toByteArray().toLongLong() + 1;
                         ultimo.reset();
                         s.bind(1, QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
                     }
@@ -286,17 +318,29 @@ BENCHMARK(BM_Articulos_Vacia_SQLite)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--registros") {
+            Registros = std::atoi(argv[i + 1]);
+            for (int j = i; j + 2 <= argc; ++j)
+                argv[j] = argv[j + 2]; // the rest is Google Benchmark's
+            argc -= 2;
+            break;
+        }
+    if (argc == 3 && std::string(argv[1]) == "--fixture")
+        return ConstruirLlenos(QString::fromLocal8Bit(argv[2]));
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    std::printf("%d lines per import; engine syncs %s, SQLite %s\n", Registros,
+                SinSyncs() ? "off" : "on", benchsql::describe(ModoSQLite()));
     datos(); // the files and the full customers table are made before any timing
     benchreport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios (ours / SQLite, below 1 is faster):\n");
-    reporter.printRatio("100,000 customers into an empty table", "BM_Clientes_Vacia",
+    reporter.printRatio("Customers into an empty table", "BM_Clientes_Vacia",
                         "BM_Clientes_Vacia_SQLite");
     reporter.printRatio("The same over them, replacing", "BM_Clientes_Sustituir",
                         "BM_Clientes_Sustituir_SQLite");
-    reporter.printRatio("100,000 articles into an empty table", "BM_Articulos_Vacia",
+    reporter.printRatio("Articles into an empty table", "BM_Articulos_Vacia",
                         "BM_Articulos_Vacia_SQLite");
     benchmark::Shutdown();
     return 0;

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -280,4 +281,28 @@ TEST_F(VImportar, ArticlesCannotBeChosenWhileStockIsBrokenDown)
     UsarTrazabilidad = false;
     TVImportar sin;
     EXPECT_TRUE(sin.rb1->isEnabled());
+}
+
+TEST_F(VImportar, CancelDuringTheRunLeavesTheTableEmptyAndTheWindowOpen)
+{
+    QByteArray fichero;
+    for (int i = 1; i <= 40000; ++i)
+        fichero += QStringLiteral("Cliente %1;Calle %1;Ciudad\n").arg(i).toUtf8();
+    TVImportar v;
+    ASSERT_TRUE(MostrarActiva(&v));
+    Elegir(v, v.rb2, Fichero(fichero));
+    v.BtnSiguiente->click();
+    for (int i = 0; i < 3; ++i)
+        PorBoton(v, i, i);
+    v.BtnSiguiente->click();
+    // The click reaches the window while the run processes its events.
+    QTimer::singleShot(0, v.BtnCancelar, [&] { v.BtnCancelar->click(); });
+    v.BtnSiguiente->click();
+    EXPECT_TRUE(v.Label6->text().startsWith(u"Importación cancelada."_qs))
+        << v.Label6->text().toStdString();
+    EXPECT_TRUE(v.isVisible()) << "the window stays for another try";
+    EXPECT_EQ(v.BtnCancelar->text(), u"Cancelar"_qs);
+    EXPECT_EQ(Filas(TablaDestino(tiClientes), QString(), {QStringLiteral("NOMBRE")}),
+              QStringList());
+    EXPECT_EQ(ProblemasIndices(TablaDestino(tiClientes)), QStringList());
 }
