@@ -3,6 +3,7 @@
 #include "core/basico.h"
 #include "core/estado.h"
 #include "core/serviciosventanas.h"
+#include "platform/ports/porttable.h"
 #include "platform/text/inifile.h"
 #include "platform/text/numformat.h"
 
@@ -161,6 +162,7 @@ void LeerIniPrograma(const text::IniFile &ini)
     ColorDeFondo = ini.readInteger(kGeneral, QStringLiteral("Color de fondo"), clBtnFace);
     ImagenDeFondo = ini.readString(kGeneral, QStringLiteral("Imagen de fondo"), QString());
     OpcionesDM.LeerOpciones(ini);
+    ports::setPortTable(ports::PortTable::fromIni(ini));
 }
 
 void EscribirIniPrograma(text::IniFile &ini)

@@ -420,19 +420,6 @@ ImprimirFormato(quint8 modo, const QString &ruta, bool &recargar, const QString 
 
     const int numCopias = modo == mfCorreo ? 1 : copias == -1 ? int(estado.Copias) : copias;
 
-    if (!estado.Grafico) {
-        if (modo != mfImprimir)
-            return resultado;
-        if (!ImpresionTexto()) {
-            Avisar(QStringLiteral("La impresión de formatos en modo texto no está disponible en "
-                                  "este equipo.\r\rImpresión cancelada."));
-            return resultado;
-        }
-        ImpresionTexto()(inf, estado, numCopias);
-        resultado.Copias = numCopias;
-        return resultado;
-    }
-
     for (TFormatoDinero *d : inf.Dineros) {
         d->MonedaDocumento = monedaDocumento;
         d->MonedaImpresion = monedaImpresion;
@@ -441,6 +428,21 @@ ImprimirFormato(quint8 modo, const QString &ruta, bool &recargar, const QString 
     ev.ValorCampo = valorCampo;
     ev.ValorLinea = valorLinea;
     ev.SinDatos = datos == nullptr;
+    for (TQRDBText *t : inf.TextosDatos)
+        t->DataSet = datos;
+
+    if (!estado.Grafico) {
+        if (modo != mfImprimir)
+            return resultado;
+        if (!ImpresionTexto()) {
+            Avisar(QStringLiteral("La impresión de formatos en modo texto no está disponible en "
+                                  "este equipo.\r\rImpresión cancelada."));
+            return resultado;
+        }
+        // Text output has its own rule for −1 (one copy): the text printer gets the argument.
+        resultado.Copias = ImpresionTexto()(inf, estado, copias, valorLinea ? nullptr : datos);
+        return resultado;
+    }
 
     if (valorLinea)
         r.needData = [&inf] { return PedirLinea(inf); };
@@ -454,8 +456,6 @@ ImprimirFormato(quint8 modo, const QString &ruta, bool &recargar, const QString 
             const int clase = QREventos().UltimoAlcanzado ? 2 : c.pageNumber == 1 ? 1 : 4;
             return (clase & r.pageFooter->tag) == 0;
         };
-    for (TQRDBText *t : inf.TextosDatos)
-        t->DataSet = datos;
     if (inf.Formato.Etiquetas)
         for (const auto &c : r.detail->controls)
             if (auto *texto = dynamic_cast<TQRLabel *>(c.get()))
@@ -482,9 +482,7 @@ ImprimirFormato(quint8 modo, const QString &ruta, bool &recargar, const QString 
                 r.setup.paper.height() - r.setup.margins.top() - r.setup.margins.bottom();
             const int filas = int(RedondearMitadFuera(alto / r.detail->height));
             if (r.setup.columns > 1 || filas > 1) {
-                const TPreguntarPosicion &preguntar = PreguntaPosicion();
-                r.skipPositions = preguntar ? preguntar(r.setup.columns, filas)
-                                            : TVFilaCol::Preguntar(r.setup.columns, filas);
+                r.skipPositions = PreguntarPosicionEtiquetas(r.setup.columns, filas);
             }
         }
         r.prepare();
@@ -536,6 +534,12 @@ TAbrirBandeja FijarBandejaCorreo(TAbrirBandeja abrir)
 TPreguntarPosicion FijarPreguntaPosicion(TPreguntarPosicion preguntar)
 {
     return std::exchange(PreguntaPosicion(), std::move(preguntar));
+}
+
+int PreguntarPosicionEtiquetas(int columnas, int filas)
+{
+    const TPreguntarPosicion &preguntar = PreguntaPosicion();
+    return preguntar ? preguntar(columnas, filas) : TVFilaCol::Preguntar(columnas, filas);
 }
 
 TImpresionTexto FijarImpresionTexto(TImpresionTexto imprimir)

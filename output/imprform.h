@@ -143,7 +143,14 @@ TAbrirBandeja FijarBandejaCorreo(TAbrirBandeja abrir);
 using TPreguntarPosicion = std::function<int(int columnas, int filas)>;
 TPreguntarPosicion FijarPreguntaPosicion(TPreguntarPosicion preguntar);
 
-// Text formats are printed on a port by the text printer; until it is installed here, a text
-// format in mode 0 is refused with a message and nothing is printed.
-using TImpresionTexto = std::function<void(TInformeFormato &, TEstadoFormato &, int copias)>;
+// The label position asked before a sheet: the hook's answer, else TVFilaCol::Preguntar's.
+int PreguntarPosicionEtiquetas(int columnas, int filas);
+
+// Text formats are printed on a port by the text printer (output/imprtexto.h), which the program
+// installs at start; without one, a text format in mode 0 is refused with a message and nothing
+// is printed. It is called with the report loaded, its money labels given their currencies, the
+// call's callbacks in QREventos(), the copies as the caller passed them (−1 included) and the
+// data set to walk when there is no line callback; it returns the copies it printed.
+using TImpresionTexto =
+    std::function<int(TInformeFormato &, TEstadoFormato &, int copias, db::Table *datos)>;
 TImpresionTexto FijarImpresionTexto(TImpresionTexto imprimir);

@@ -1,6 +1,7 @@
 // Quantoria, the main program.
 #include "frame/arranque.h"
 #include "masters/vimportar.h"
+#include "output/impresor.h"
 
 #include <QApplication>
 
@@ -9,5 +10,9 @@ int main(int argc, char **argv)
     QApplication aplicacion(argc, argv);
     PrepararAplicacion(aplicacion);
     RegistrarImportar();
-    return EjecutarQuantoria();
+    // The document printers live as long as the run; freeing them stores their format choice.
+    CrearImpresores();
+    const int resultado = EjecutarQuantoria();
+    LiberarImpresores();
+    return resultado;
 }

@@ -188,4 +188,38 @@ int printPages(const std::vector<Page> &pages, const PrintSettings &settings, QS
     return job;
 }
 
+int printRaw(const QByteArray &bytes, const QString &printer, const QString &title, QString *error)
+{
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return 0;
+    };
+    cups_dest_t *dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    std::unique_ptr<cups_dest_t, std::function<void(cups_dest_t *)>> guard(
+        dests, [count](cups_dest_t *d) { cupsFreeDests(count, d); });
+    const QByteArray wanted = printer.toUtf8();
+    cups_dest_t *dest =
+        cupsGetDest(printer.isEmpty() ? nullptr : wanted.constData(), nullptr, count, dests);
+    if (!dest)
+        return fail(printer.isEmpty()
+                        ? QStringLiteral("No hay ninguna impresora predeterminada en el sistema.")
+                        : QStringLiteral("No se encuentra la impresora \"%1\".").arg(printer));
+    QTemporaryFile file;
+    if (!file.open())
+        return fail(file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return fail(file.errorString());
+    Options options;
+    options.add("raw", QByteArray("true"));
+    options.add("document-format", QByteArray(CUPS_FORMAT_RAW));
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, dest->name,
+                                   QFile::encodeName(file.fileName()).constData(),
+                                   title.toUtf8().constData(), options.count, options.list);
+    if (job <= 0)
+        return fail(QString::fromUtf8(cupsLastErrorString()));
+    return job;
+}
+
 } // namespace report

@@ -54,4 +54,9 @@ Queues cupsQueues();
 int printPages(const std::vector<Page> &pages, const PrintSettings &settings,
                QString *error = nullptr);
 
+// Sends the bytes as one raw job (passed to the device untouched, no filter) to the queue, with
+// the title. Returns the job's id, above 0, or 0 with the reason in *error, as printPages.
+int printRaw(const QByteArray &bytes, const QString &printer, const QString &title,
+             QString *error = nullptr);
+
 } // namespace report

@@ -778,13 +778,16 @@ TEST_F(ImprimirFormatoTest, ATextFormatWaitsForTheTextPrinter)
     texto.replace(QStringLiteral("[Banda2]\nAlto=40"), QStringLiteral("[Banda2]\nAlto=10"));
     const QString ruta = EscribirFormato(carpeta, QStringLiteral("Texto.fmt"), texto);
     int llamadas = 0;
-    const auto anterior = FijarImpresionTexto([&](TInformeFormato &, TEstadoFormato &e, int c) {
-        ++llamadas;
-        EXPECT_FALSE(e.Grafico);
-        EXPECT_EQ(e.Puerto, QStringLiteral("COM2"));
-        EXPECT_EQ(e.Comandos[7], QByteArray("\x1b@"));
-        EXPECT_EQ(c, 2);
-    });
+    const auto anterior =
+        FijarImpresionTexto([&](TInformeFormato &, TEstadoFormato &e, int c, db::Table *) {
+            ++llamadas;
+            EXPECT_FALSE(e.Grafico);
+            EXPECT_EQ(e.Puerto, QStringLiteral("COM2"));
+            EXPECT_EQ(e.Comandos[7], QByteArray("\x1b@"));
+            EXPECT_EQ(e.Copias, 2);
+            EXPECT_EQ(c, -1); // the text printer's own rule for −1
+            return 1;
+        });
     Documento doc;
     bool recargar = true;
     ImprimirFormato(mfImprimir, ruta, recargar, QStringLiteral("Tique"), informe, estado, false,

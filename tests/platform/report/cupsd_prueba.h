@@ -99,6 +99,14 @@ public:
         return !porOmision || Lpadmin({QStringLiteral("-d"), nombre});
     }
 
+    // Adds a raw queue (no filter: the bytes of a job reach the file as sent) writing into
+    // out/<name>.prn.
+    bool AnadirColaCruda(const QString &nombre)
+    {
+        return Lpadmin({QStringLiteral("-p"), nombre, QStringLiteral("-E"), QStringLiteral("-v"),
+                        QStringLiteral("file://") + Salida(nombre)});
+    }
+
     QString Salida(const QString &cola) const
     {
         return QDir(carpeta_.path()).filePath(QStringLiteral("out/%1.prn").arg(cola));
