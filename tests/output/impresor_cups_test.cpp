@@ -20,15 +20,9 @@ struct Palabra {
     double x0, y0, x1, y1; // millimetres
 };
 
-// The words of the printed file with their boxes; a PostScript job is turned into PDF first.
-QList<Palabra> Palabras(const QString &fichero, const QString &carpeta)
+// The words of a PDF document with their boxes.
+QList<Palabra> Palabras(const QString &pdf)
 {
-    QString pdf = fichero;
-    QFile f(fichero);
-    if (f.open(QIODevice::ReadOnly) && f.peek(4) == "%!PS") {
-        pdf = carpeta + QStringLiteral("/impreso.pdf");
-        QProcess::execute(QStringLiteral("ps2pdf"), {fichero, pdf});
-    }
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     p.waitForFinished(60000);
@@ -93,9 +87,8 @@ TEST(TImpresorFAP, AStoredInvoicePrintsThroughTheDefaultFormatToTheVirtualPdfPri
     const auto trabajos = servidor.Trabajos(QStringLiteral("PDF"), 1);
     ASSERT_EQ(trabajos.size(), 1);
     EXPECT_TRUE(trabajos[0].completado);
-    QTemporaryDir carpeta;
-    const QList<Palabra> palabras =
-        Palabras(servidor.Salida(QStringLiteral("PDF")), carpeta.path());
+    // The document the printer received, as the server keeps it.
+    const QList<Palabra> palabras = Palabras(servidor.Documento(trabajos[0].id));
     ASSERT_FALSE(palabras.isEmpty()) << "no text in the printed job";
 
     TFormato f;
@@ -116,7 +109,12 @@ TEST(TImpresorFAP, AStoredInvoicePrintsThroughTheDefaultFormatToTheVirtualPdfPri
         const QRectF sitio = Sitio(f, QString::fromLatin1(c.codigo));
         ASSERT_FALSE(sitio.isEmpty());
         const Palabra *p = Buscar(palabras, QString::fromUtf8(c.palabra));
-        ASSERT_NE(p, nullptr) << c.palabra;
+        if (!p) {
+            QStringList todas;
+            for (const Palabra &w : palabras)
+                todas.append(w.texto);
+            FAIL() << c.palabra << " not among: " << todas.join(u' ').toStdString();
+        }
         if (c.derecha)
             EXPECT_LE(p->x1, sitio.right() + tolerancia);
         else
@@ -138,7 +136,7 @@ TEST(TImpresor, ADrawerOnAPrinterNameIsARawJobOfItsCommand)
     if (!servidor.listo())
         GTEST_SKIP() << "a CUPS server cannot be started here: " << servidor.motivo().toStdString();
     // "COM5" is no port name of the drawer setting: it names a printer.
-    ASSERT_TRUE(servidor.AnadirColaCruda(QStringLiteral("COM5")));
+    ASSERT_TRUE(servidor.AnadirCola(QStringLiteral("COM5")));
     EmpresaImpresion e;
     OpcionesDM.UsarCajon[3] = true;
     OpcionesDM.PuertoCajon = QStringLiteral("COM5");
@@ -147,7 +145,8 @@ TEST(TImpresor, ADrawerOnAPrinterNameIsARawJobOfItsCommand)
     const auto trabajos = servidor.Trabajos(QStringLiteral("COM5"), 1);
     ASSERT_EQ(trabajos.size(), 1);
     EXPECT_TRUE(trabajos[0].completado);
-    QFile f(servidor.Salida(QStringLiteral("COM5")));
+    // The job's document is the command's bytes, untouched.
+    QFile f(servidor.Documento(trabajos[0].id));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\x1bp\x00<\xf0", 5));
     EXPECT_TRUE(e.pty.Leer(50).isEmpty()) << "nothing on the ports";

@@ -37,12 +37,14 @@ public:
             QFile::setPermissions(d.filePath(QString::fromLatin1(sub)),
                                   QFileDevice::Permissions(0x7777));
         socket_ = d.filePath(QStringLiteral("cups.sock"));
-        Escribir(QStringLiteral("etc/cupsd.conf"),
-                 QStringLiteral("Listen %1\nLogLevel warn\nWebInterface No\nBrowsing No\n"
-                                "DefaultAuthType None\n<Location />\n  Order allow,deny\n"
-                                "  Allow all\n</Location>\n<Policy default>\n  <Limit All>\n"
-                                "    Order deny,allow\n  </Limit>\n</Policy>\n")
-                     .arg(socket_));
+        Escribir(
+            QStringLiteral("etc/cupsd.conf"),
+            QStringLiteral(
+                "Listen %1\nLogLevel warn\nWebInterface No\nBrowsing No\nPreserveJobFiles Yes\n"
+                "DefaultAuthType None\n<Location />\n  Order allow,deny\n"
+                "  Allow all\n</Location>\n<Policy default>\n  <Limit All>\n"
+                "    Order deny,allow\n  </Limit>\n</Policy>\n")
+                .arg(socket_));
         Escribir(QStringLiteral("etc/cups-files.conf"),
                  QStringLiteral("ServerRoot %1/etc\nRequestRoot %1/spool\nTempDir %1/spool/tmp\n"
                                 "CacheDir %1/cache\nStateDir %1/state\n"
@@ -99,12 +101,11 @@ public:
         return !porOmision || Lpadmin({QStringLiteral("-d"), nombre});
     }
 
-    // Adds a raw queue (no filter: the bytes of a job reach the file as sent) writing into
-    // out/<name>.prn.
-    bool AnadirColaCruda(const QString &nombre)
+    // The document of a job as the server received it (kept in its spool).
+    QString Documento(int trabajo) const
     {
-        return Lpadmin({QStringLiteral("-p"), nombre, QStringLiteral("-E"), QStringLiteral("-v"),
-                        QStringLiteral("file://") + Salida(nombre)});
+        return QDir(carpeta_.path())
+            .filePath(QStringLiteral("spool/d%1-001").arg(trabajo, 5, 10, QLatin1Char('0')));
     }
 
     QString Salida(const QString &cola) const
