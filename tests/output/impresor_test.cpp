@@ -125,6 +125,37 @@ TEST(TImpresorFAP, FieldCodesOfAStoredInvoice)
         QStringLiteral("factura.fmt"));
 }
 
+TEST(TImpresorFAP, TheCompanysPasswordHashNeverReachesAFormat)
+{
+    EmpresaImpresion e;
+    // A code outside the catalogue never prints; and asked directly, while a document is
+    // loaded, the field callback gives nothing for the company's password either.
+    e.Formato(QStringLiteral("factura.fmt"),
+              QStringLiteral("[Documento]\nFormato=Formato\nEtiquetas=0\nPapel=9\n[Banda0]\n"
+                             "Alto=20\n[Banda1]\nAlto=5\n[Banda2]\nAlto=10\n[Objeto1]\nBanda=0\n"
+                             "Tipo=2\nCampo=E>CLAVE\nPosX=10\nPosY=5\nTamX=50\nTamY=6\n"));
+    QMap<QString, QString> valores;
+    TServiciosImpresores s;
+    s.DorizevDestinatario = [](int, const QString &, QString &) {
+        return QStringLiteral("cliente@example.com");
+    };
+    s.TextosCorreo = [&](int, const QString &, QString &, QString &) {
+        for (const char *codigo : {"E>CLAVE", "E>clave", "E>NOMBRE"}) {
+            QString valor = QStringLiteral("sin tocar");
+            ImpresoresFAP(0)->ValorCampo(QString::fromLatin1(codigo), valor, 255);
+            valores[QString::fromLatin1(codigo)] = valor;
+        }
+    };
+    FijarServiciosImpresores(s);
+    ImpresoresFAP(0)->Imprimir(meImprimirYCorreo, kNumero, moEuros, 1, 0);
+    EXPECT_EQ(valores.value(QStringLiteral("E>CLAVE")), QString());
+    EXPECT_EQ(valores.value(QStringLiteral("E>clave")), QString());
+    EXPECT_EQ(valores.value(QStringLiteral("E>NOMBRE")), QStringLiteral("Comercial Pruebas S.L."));
+    ASSERT_EQ(e.trabajos.size(), 1u);
+    for (const QString &t : impprueba::TextosPagina(e.trabajos[0].front()))
+        EXPECT_FALSE(t.contains(QStringLiteral("pbkdf2")));
+}
+
 TEST(TImpresorFAP, AnIbanWithoutSpacesIsNotMasked)
 {
     EmpresaImpresion e;
@@ -330,7 +361,7 @@ TEST(TImpresorFAP, TheSendModeDecidesBetweenPrintingAndEmailing)
                             : QList<TMsgDlgBtn>{mbYes, mbNo};
             EXPECT_EQ(p.botones, botones);
         }
-        if (c.enviados == 1) {
+        if (c.enviados == 1 && e.correos.size() == 1) {
             EXPECT_EQ(e.correos[0].destinatario,
                       c.conDireccion ? QStringLiteral("cliente@example.com") : c.direccionPedida);
         }
