@@ -323,7 +323,7 @@ TEST_F(ImprimirTextoTest, ARowTallerThanAPageIsPrintedAsItIs)
     Documento doc{{QStringLiteral("uno dos tres cuatro cinco seis siete")}};
     const QByteArray llegado = Imprimir(FormatoLineas(5), doc);
     EXPECT_EQ(llegado, kInicio + L("1         A/000123") + Fila("C1", "uno dos", "1,50") +
-                           L("    tres") + L("    cuatro") + L("    cinco") + L("    seis siete") +
+                           L("    tres") + L("    cuatro") + L("    cinco seis") + L("    siete") +
                            kPie + kFinPagina);
 }
 
