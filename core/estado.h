@@ -73,6 +73,15 @@ struct TEstadoProceso {
     // The current activity, 0..2, and its digit '1'..'3' that ends every per-activity table's name.
     int ActividadActual = 0;
     QChar DigitoActividad = QLatin1Char('1');
+    // The open company's default withholding percentage, whether it applies to the total, and
+    // whether the company is under the equivalence-surcharge regime (the document editors read
+    // them).
+    double RetencionEmpresa = 0;
+    bool RetencionSobreTotal = false;
+    bool EmpresaEnRE = false;
+    // The code of a company just inserted and not yet opened: its first opening creates its tables
+    // without asking, then empties it.
+    QString CodigoEmpresaNueva;
     // The current series of each of the six document kinds (0 income invoices, 1 delivery notes,
     // 2 quotes, 3 counter sales, 4 expenses, 5 orders to suppliers): exactly three characters,
     // blank for the general series. Changed only through EnviarSerie (core/seriesdocumentos.h).
@@ -193,6 +202,10 @@ inline auto &EmpresaCodigo = EstadoProceso.EmpresaCodigo;
 inline auto &EmpresaNombre = EstadoProceso.EmpresaNombre;
 inline auto &ActividadActual = EstadoProceso.ActividadActual;
 inline auto &DigitoActividad = EstadoProceso.DigitoActividad;
+inline auto &RetencionEmpresa = EstadoProceso.RetencionEmpresa;
+inline auto &RetencionSobreTotal = EstadoProceso.RetencionSobreTotal;
+inline auto &EmpresaEnRE = EstadoProceso.EmpresaEnRE;
+inline auto &CodigoEmpresaNueva = EstadoProceso.CodigoEmpresaNueva;
 inline auto &SerieActual = EstadoProceso.SerieActual;
 inline auto &NombreImpresora = EstadoProceso.NombreImpresora;
 inline auto &ImpresoraColor = EstadoProceso.ImpresoraColor;
