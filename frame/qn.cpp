@@ -764,7 +764,10 @@ void TVQN::ConstruirActividades(const QStringList &nombres)
     auto *grupo = new QActionGroup(ventana);
     for (int i = 0; i < nombres.size(); ++i) {
         pestanas_->addTab(nombres[i]);
-        QAction *a = ventana->addAction(nombres[i]); // MenuActividadClick
+        // "&2. Actividad Taller", Alt+2: MenuActividadClick
+        QAction *a =
+            ventana->addAction(QStringLiteral("&%1. Actividad %2").arg(i + 1).arg(nombres[i]));
+        a->setShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + i)));
         a->setObjectName(QStringLiteral("Actividad%1").arg(i + 1));
         a->setCheckable(true);
         a->setData(i);

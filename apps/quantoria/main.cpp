@@ -1,5 +1,6 @@
 // Quantoria, the main program.
 #include "frame/arranque.h"
+#include "frame/empresas.h"
 #include "masters/vimportar.h"
 #include "output/impresor.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char **argv)
 {
     QApplication aplicacion(argc, argv);
     PrepararAplicacion(aplicacion);
+    RegistrarEmpresas();
     RegistrarImportar();
     // The document printers live as long as the run; freeing them stores their format choice.
     CrearImpresores();

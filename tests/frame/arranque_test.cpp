@@ -10,6 +10,12 @@
 #include "core/instancia.h"
 #include "core/mensajes.h"
 #include "frame/acerca.h"
+#include "frame/edempresas.h"
+#include "frame/empresas.h"
+#include "core/vaviso.h"
+#include "empresa_prueba.h"
+#include "tests/comun/captura_mensajes.h"
+#include "platform/dbwidgets/dbcontrols.h"
 #include "frame/lanzadores.h"
 #include "frame/qn.h"
 #include "instalacion_prueba.h"
@@ -175,6 +181,45 @@ TEST_F(Arranque, WalksTheStagesShowsTheMainWindowRepeatsWithF3AndSavesTheProgram
     otro.enLaVentana = [&](TVQN &vqn) { oculta = vqn.BarraDeFicheros()->isHidden(); };
     EXPECT_EQ(EjecutarQuantoria(), 0);
     EXPECT_TRUE(oculta);
+}
+
+TEST_F(Arranque, ANewUserIsWelcomedCreatesACompanyAndOpensIt)
+{
+    RegistrarEmpresas();
+    pruebas::CapturaMensajes mensajes;
+    QString abierta, titulo;
+    QStringList tablas;
+    Guion guion;
+    guion.enLaVentana = [&](TVQN &vqn) {
+        TVEmpresas *v = VentanaEmpresas();
+        ASSERT_NE(v, nullptr) << "the companies window opens at start-up";
+        CuandoVisible(v->EdEmp, [v] {
+            TEdEmp &e = *v->EdEmp;
+            const auto teclear = [](db::DBEdit *edit, const QString &texto) {
+                QTest::keyClicks(edit, texto);
+                edit->commit();
+            };
+            teclear(e.EditNOMBRE, QStringLiteral("Mi empresa"));
+            teclear(e.EditDIRECCION, QStringLiteral("Calle Mayor 1"));
+            teclear(e.EditCIUDAD, QStringLiteral("50001 Zaragoza"));
+            teclear(e.EditCIF, QStringLiteral("12345678"));
+            teclear(e.EditACTIVIDAD1, QStringLiteral("Comercio"));
+            e.BtnAceptar->click();
+        });
+        v->Insertar();
+        // The notice about sizes and colours of the first opening, read and closed.
+        CuandoModal<TVAvi>([](TVAvi &aviso) { aviso.Button1->click(); });
+        v->Seleccionar();
+        abierta = EmpresaCodigo;
+        titulo = vqn.windowTitle();
+        tablas = QDir(DirDatos).entryList({QStringLiteral("*.DBF")}, QDir::Files);
+    };
+    EXPECT_EQ(EjecutarQuantoria(), 0);
+    ASSERT_FALSE(mensajes.textos.isEmpty());
+    EXPECT_EQ(mensajes.textos[0], TextoBienvenida());
+    EXPECT_EQ(abierta, QStringLiteral("00001"));
+    EXPECT_EQ(titulo, QStringLiteral("Quantoria - [00001: Mi empresa]"));
+    EXPECT_TRUE(tablas.contains(QStringLiteral("CLIENTE.DBF"))) << tablas.join(u' ').toStdString();
 }
 
 TEST_F(Arranque, AMissingCompaniesTemplateShowsItsMessageAndEndsWithNoWindowLeft)

@@ -414,7 +414,8 @@ TEST_F(VentanaPrincipal, TheActivitySwitchMakesTheTablesEmptiesTheOptionWindowsA
     EXPECT_EQ(vqn->Actividades()->count(), 2);
     EXPECT_TRUE(vqn->Actividades()->isVisibleTo(vqn.get()));
     EXPECT_TRUE(Op("Actividad1")->isChecked());
-    EXPECT_EQ(Op("Actividad2")->text(), QStringLiteral("Taller"));
+    EXPECT_EQ(Op("Actividad2")->text(), QStringLiteral("&2. Actividad Taller"));
+    EXPECT_EQ(Op("Actividad2")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_2));
     SerieActual[0] = QStringLiteral("X  ");
 
     int alertas = 0;
