@@ -271,8 +271,9 @@ bool TFicheros::FormKeyPress(QKeyEvent *evento)
 void TFicheros::VigilarTeclas(QWidget *raiz)
 {
     raiz->installEventFilter(this);
+    // The record editor is a child too, but a window of its own: its keys are its own.
     for (QWidget *w : raiz->findChildren<QWidget *>())
-        if (w->focusPolicy() != Qt::NoFocus || EsEditBusqueda(w))
+        if ((w->focusPolicy() != Qt::NoFocus || EsEditBusqueda(w)) && w->window() == window())
             w->installEventFilter(this);
 }
 
