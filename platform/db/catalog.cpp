@@ -151,6 +151,7 @@ QString createTable(const QString &folder, const TableLayout &layout, const Crea
         layout.fields, options.codePage == text::CodePage::Cp850 ? dbf::kLanguageCp850
                                                                  : dbf::kLanguageWindows1252);
     header.lastUpdate = QDate::currentDate();
+    header.incarnation = dbf::newIncarnation();
     // Byte 31 of a field's descriptor marks a field that is a tag's whole key.
     for (FieldDescriptor &d : header.fields) {
         for (const IndexDef &tag : layout.indexes) {

@@ -1,5 +1,7 @@
 #include "platform/db/dbfformat.h"
 
+#include <QRandomGenerator>
+
 #include "platform/db/error.h"
 
 #include <QDateTime>
@@ -91,6 +93,7 @@ DbfHeader parseHeader(QByteArrayView b, qint64 fileSize, const QString &path)
     h.recordLength = u16(b, 10);
     h.productionIndex = b[kOffsetProductionIndex] != 0;
     h.languageDriver = quint8(b[kOffsetLanguage]);
+    h.incarnation = u32(b, kOffsetIncarnation);
 
     if (h.headerLength < kPrefixSize + kDescriptorSize + 1)
         corrupt(path,
@@ -231,6 +234,8 @@ QByteArray encodeHeader(const DbfHeader &h)
     put16(b, 10, quint16(h.recordLength));
     b[kOffsetProductionIndex] = h.productionIndex ? 1 : 0;
     b[kOffsetLanguage] = char(h.languageDriver);
+    for (int i = 0; i < 4; ++i)
+        b[kOffsetIncarnation + i] = char((h.incarnation >> (8 * i)) & 0xFF);
     int at = kPrefixSize;
     for (const FieldDescriptor &f : h.fields) {
         for (int i = 0; i < f.name.size() && i < kMaxFieldNameLength; ++i)
@@ -243,6 +248,14 @@ QByteArray encodeHeader(const DbfHeader &h)
     }
     b[at] = kFieldTerminator;
     return b;
+}
+
+quint32 newIncarnation()
+{
+    quint32 v = 0;
+    while (v == 0)
+        v = QRandomGenerator::global()->generate();
+    return v;
 }
 
 DbfHeader headerFromFields(const QList<FieldDef> &fields, quint8 languageDriver)

@@ -38,6 +38,10 @@ struct DbfHeader {
     int recordLength = 0;
     bool productionIndex = false; // byte 28
     quint8 languageDriver = 0x57; // byte 29
+    // Bytes 24-27 (dBASE IV's multi-user reserve): a random number given to each file when it is
+    // made (created, or built anew by a maintenance operation), so that the write journal never
+    // replays a change into a newer file that took an old one's name. 0 in older files.
+    quint32 incarnation = 0;
     QList<FieldDescriptor> fields;
 
     // Offset in the file of record recNo (1-based).
@@ -55,6 +59,7 @@ inline constexpr char kFieldTerminator = 0x0D;
 inline constexpr char kEndOfFile = 0x1A;
 inline constexpr char kLiveFlag = ' ';
 inline constexpr char kDeletedFlag = '*';
+inline constexpr int kOffsetIncarnation = 24;
 inline constexpr int kOffsetCount = 4; // bytes 1-7 (date and count) are rewritten together
 inline constexpr int kOffsetProductionIndex = 28;
 inline constexpr int kOffsetLanguage = 29;
@@ -75,6 +80,8 @@ DbfHeader parseHeader(QByteArrayView bytes, qint64 fileSize, const QString &path
 
 // The bytes of a header: prefix, descriptors and terminator (headerLength bytes).
 QByteArray encodeHeader(const DbfHeader &header);
+// A fresh incarnation for a file being made (never 0).
+quint32 newIncarnation();
 
 // Bytes 1-7: last update date and record count, for rewriting in place.
 QByteArray encodeDateAndCount(QDate date, quint32 recordCount);

@@ -216,4 +216,96 @@ std::optional<TagsEntry> TagsEntry::decode(QByteArrayView payload)
     return e;
 }
 
+QByteArray AfterImage::encode() const
+{
+    PayloadWriter w;
+    w.u8(quint8(Kind::Record));
+    w.u64(group);
+    w.text(table);
+    w.u32(incarnation);
+    w.u32(recNo);
+    w.bytes(bytes);
+    return w.data();
+}
+
+std::optional<AfterImage> AfterImage::decode(QByteArrayView payload)
+{
+    PayloadReader r(payload);
+    AfterImage e;
+    const Kind kind = Kind(r.u8());
+    e.group = r.u64();
+    e.table = r.text();
+    e.incarnation = r.u32();
+    e.recNo = r.u32();
+    e.bytes = r.rest().toByteArray();
+    if (!r.ok() || kind != Kind::Record)
+        return std::nullopt;
+    return e;
+}
+
+QByteArray HeaderState::encode() const
+{
+    PayloadWriter w;
+    w.u8(quint8(Kind::Header));
+    w.u64(group);
+    w.text(table);
+    w.u32(incarnation);
+    w.u32(seq);
+    w.bytes(prefix);
+    return w.data();
+}
+
+std::optional<HeaderState> HeaderState::decode(QByteArrayView payload)
+{
+    PayloadReader r(payload);
+    HeaderState e;
+    const Kind kind = Kind(r.u8());
+    e.group = r.u64();
+    e.table = r.text();
+    e.incarnation = r.u32();
+    e.seq = r.u32();
+    e.prefix = r.rest().toByteArray();
+    if (!r.ok() || kind != Kind::Header || e.prefix.size() != 32)
+        return std::nullopt;
+    return e;
+}
+
+QByteArray CommitEntry::encode() const
+{
+    PayloadWriter w;
+    w.u8(quint8(Kind::Commit));
+    w.u64(group);
+    return w.data();
+}
+
+std::optional<CommitEntry> CommitEntry::decode(QByteArrayView payload)
+{
+    PayloadReader r(payload);
+    CommitEntry e;
+    const Kind kind = Kind(r.u8());
+    e.group = r.u64();
+    if (!r.ok() || kind != Kind::Commit || !r.rest().isEmpty())
+        return std::nullopt;
+    return e;
+}
+
+QByteArray ReserveEntry::encode() const
+{
+    PayloadWriter w;
+    w.u8(quint8(Kind::Reserve));
+    w.text(table);
+    return w.data();
+}
+
+std::optional<ReserveEntry> ReserveEntry::decode(QByteArrayView payload)
+{
+    PayloadReader r(payload);
+    ReserveEntry e;
+    const Kind kind = Kind(r.u8());
+    e.table = r.text();
+    if (!r.ok() || kind != Kind::Reserve || !r.rest().isEmpty())
+        return std::nullopt;
+    return e;
+}
+
 } // namespace db::jnl

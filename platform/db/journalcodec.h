@@ -79,9 +79,13 @@ private:
 };
 
 enum class Kind : quint8 {
-    BeforeImage = 1, // a record's bytes before the group first changed it
-    Appended = 2, // a record the group appended, as appended
-    Tags = 3, // the index tags of a table the group touched
+    BeforeImage = 1, // an older journal's: a record's bytes before its group first changed it
+    Appended = 2, // an older journal's: a record its group appended, as appended
+    Tags = 3, // the index tags of a table a group touched
+    Record = 4, // a record as a group leaves it (its after-image)
+    Header = 5, // a table's header state as a group leaves it, with the group's sequence number
+    Commit = 6, // the group named is whole in the journal
+    Reserve = 7, // a table where slots may be reserved (appends) since the last checkpoint
 };
 
 // The kind of a payload (its first byte), or nothing for an empty one.
@@ -106,6 +110,49 @@ struct TagsEntry {
 
     QByteArray encode() const;
     static std::optional<TagsEntry> decode(QByteArrayView payload);
+};
+
+// A record as the group leaves it, in the table file of that incarnation (dbfformat.h).
+struct AfterImage {
+    quint64 group = 0;
+    QString table; // file name in the data folder
+    quint32 incarnation = 0;
+    quint32 recNo = 0;
+    QByteArray bytes;
+
+    QByteArray encode() const;
+    static std::optional<AfterImage> decode(QByteArrayView payload);
+};
+
+// A table's first header bytes (count, date, counter = seq) as the group leaves them. seq is the
+// table's change counter after the group: per table, groups are applied in seq order.
+struct HeaderState {
+    quint64 group = 0;
+    QString table;
+    quint32 incarnation = 0;
+    quint32 seq = 0;
+    QByteArray prefix; // the header's first 32 bytes
+
+    QByteArray encode() const;
+    static std::optional<HeaderState> decode(QByteArrayView payload);
+};
+
+// The group is whole: everything it wrote is in the entries before this one.
+struct CommitEntry {
+    quint64 group = 0;
+
+    QByteArray encode() const;
+    static std::optional<CommitEntry> decode(QByteArrayView payload);
+};
+
+// A table where this journal's groups reserve slots: synced before the first one, so that after a
+// power cut its recovery finds the slots whose bytes the disk lost (and makes them deleted
+// records) even when their group never committed.
+struct ReserveEntry {
+    QString table;
+
+    QByteArray encode() const;
+    static std::optional<ReserveEntry> decode(QByteArrayView payload);
 };
 
 } // namespace db::jnl

@@ -23,6 +23,7 @@ TableWriter::TableWriter(const QString &path, DbfHeader header) : header_(std::m
 {
     header_.recordCount = 0;
     header_.lastUpdate = QDate::currentDate();
+    header_.incarnation = dbf::newIncarnation(); // a new file: no journal entry of the old applies
     file_.create(path);
     const QByteArray bytes = dbf::encodeHeader(header_);
     file_.write(0, bytes.constData(), bytes.size());

@@ -117,3 +117,46 @@ TEST(JournalCodec, APayloadCutShortIsRefusedNotReadPastItsEnd)
     EXPECT_TRUE(RecordEntry::decode(p.first(1 + 2 + 10 + 4)));
     EXPECT_FALSE(TagsEntry::decode(QByteArrayView()));
 }
+
+TEST(JournalCodec, TheEntriesOfACommittedGroupReadBackAsWrittenAndRefuseEachOther)
+{
+    const AfterImage record{0x1122334455667788ull, QStringLiteral("LÍNEAS.DBF"), 0xCAFEF00D, 70000,
+                            QByteArray(" ABC\0\xff", 6)};
+    QByteArray prefix(32, '\0');
+    prefix[0] = 0x03;
+    prefix[14] = 1;
+    const HeaderState header{7, QStringLiteral("C.DBF"), 5, 0x01020304, prefix};
+    const CommitEntry commit{7};
+    const QList<QByteArray> read =
+        payloadsOf(journalOf(42, {record.encode(), header.encode(), commit.encode()}));
+    ASSERT_EQ(read.size(), 3);
+    EXPECT_EQ(kindOf(read[0]), Kind::Record);
+    EXPECT_EQ(kindOf(read[1]), Kind::Header);
+    EXPECT_EQ(kindOf(read[2]), Kind::Commit);
+    const auto r = AfterImage::decode(read[0]);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->group, record.group);
+    EXPECT_EQ(r->table, record.table);
+    EXPECT_EQ(r->incarnation, record.incarnation);
+    EXPECT_EQ(r->recNo, record.recNo);
+    EXPECT_EQ(r->bytes, record.bytes);
+    const auto h = HeaderState::decode(read[1]);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->group, 7u);
+    EXPECT_EQ(h->table, header.table);
+    EXPECT_EQ(h->incarnation, 5u);
+    EXPECT_EQ(h->seq, 0x01020304u);
+    EXPECT_EQ(h->prefix, prefix);
+    const auto c = CommitEntry::decode(read[2]);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->group, 7u);
+    // Each kind refuses the others' payloads, and a header state that is not a whole prefix.
+    EXPECT_FALSE(AfterImage::decode(read[1]));
+    EXPECT_FALSE(HeaderState::decode(read[0]));
+    EXPECT_FALSE(CommitEntry::decode(read[1]));
+    EXPECT_FALSE(HeaderState::decode(read[1].first(read[1].size() - 1)));
+    EXPECT_FALSE(CommitEntry::decode(read[2].first(5)));
+    // kind, group (8, little-endian)
+    EXPECT_EQ(CommitEntry{0x0102030405060708ull}.encode(),
+              QByteArray("\x06\x08\x07\x06\x05\x04\x03\x02\x01", 9));
+}

@@ -41,8 +41,11 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString p = it.next();
-        files.insert(QDir(folder).relativeFilePath(p),
-                     QFileInfo(p).isDir() ? QByteArray("<dir>") : readAll(p));
+        QByteArray bytes = QFileInfo(p).isDir() ? QByteArray("<dir>") : readAll(p);
+        // Header bytes 24-27 of a table: the random number each new file is given.
+        if (p.endsWith(QStringLiteral(".DBF"), Qt::CaseInsensitive) && bytes.size() >= 32)
+            bytes.replace(24, 4, QByteArray(4, '\0'));
+        files.insert(QDir(folder).relativeFilePath(p), bytes);
     }
     return files;
 }
