@@ -747,3 +747,28 @@ TEST_F(Maintenance, OnlyAMarkedTableSendsItsOpenerToFinishWhatABuilderLeft)
 }
 
 } // namespace
+
+// A table made anew carries its own incarnation (header bytes 24-27), never 0 and never the one
+// of the file it replaces, so a journal entry written for the old file never lands in the new.
+TEST_F(Maintenance, EveryTableMadeAnewCarriesAFreshIncarnation)
+{
+    const auto incarnation = [&] {
+        const QByteArray bytes = readAll(path(QStringLiteral("CLIENTE.DBF")));
+        return quint32(quint8(bytes[24])) | quint32(quint8(bytes[25])) << 8 |
+               quint32(quint8(bytes[26])) << 16 | quint32(quint8(bytes[27])) << 24;
+    };
+    fill();
+    fill("OTRA");
+    quint32 last = incarnation();
+    EXPECT_NE(last, 0u) << "created";
+    for (const Operation &op : operations()) {
+        const std::string name = op.name;
+        if (name == "rename" || name == "drop" || name == "regenerate")
+            continue; // the table file itself is kept, renamed, or gone
+        op.run(folder());
+        const quint32 now = incarnation();
+        EXPECT_NE(now, 0u) << name;
+        EXPECT_NE(now, last) << name;
+        last = now;
+    }
+}
