@@ -1,0 +1,82 @@
+// Unit SuprimirEjercicio: removing one year of documents from the open company.
+//
+// In every activity whose lines table exists, the documents dated in the year are deleted except
+// those still alive: income and expense invoices with an amount pending, and delivery notes,
+// quotes, orders and counter sales not yet invoiced. A document goes with its lines and its
+// instalments (counter sales have none) in one group of writes on DirDatos, so a failure, a stop
+// or a killed process leaves each document whole or gone, never a header without its lines nor
+// lines without their header; running again for the same year finishes the rest. Then the loose
+// lines of the year (letters "E" and "S", kept from deleted tickets and stock entries) go. Stock
+// is not restored: deleting lines moves no stock.
+//
+// Every delete waits while another workstation holds the record (BorrarConEspera); a cancelled
+// wait stops the run with the engine's "record locked" error, the document in hand left whole.
+// Everything runs on the GUI thread.
+#pragma once
+
+#include "core/dialogo1.h"
+
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class TEditNum;
+
+// The year a typed number stands for: below 90, 2000 plus it; 90 to 99, 1900 plus it; otherwise
+// as typed (24 gives 2024, 95 gives 1995, 2013 stays).
+int AnoDeEjercicio(int tecleado);
+
+// What the caller sees of a run and how it stops it.
+struct TSeguimientoSupresion {
+    // Called as the run advances: the step done and the number of steps (seven per activity: its
+    // six header tables and its loose lines).
+    std::function<void(int paso, int pasos)> Avance;
+    // Asked before each document and each batch of loose lines: false stops the run there.
+    std::function<bool()> Seguir;
+};
+
+struct TResultadoSupresion {
+    int Documentos = 0; // headers deleted
+    int Lineas = 0; // lines deleted, of documents and loose
+    int Plazos = 0; // instalment rows deleted
+    bool Detenida = false; // Seguir answered false
+};
+
+// Deletes the year `ano` (a full year, 2024) from the activities 1..`actividades` of the company
+// in DirDatos, as the header says. An activity whose "CONTENI<d>.DBF" (any letter case) is
+// missing is skipped, even when its header tables exist; a missing header table is skipped too.
+// Throws db::EngineError when a table cannot be opened or a write fails (the document in hand is
+// rolled back; those done before stay done), and RecordLocked when a wait is cancelled.
+TResultadoSupresion SuprimirEjercicio(int ano, int actividades,
+                                      const TSeguimientoSupresion &seguimiento = {});
+
+// The dialog "Suprimir un ejercicio": the year typed, the question, the run with its progress in
+// the status bar (a click on the progress bar stops it between documents).
+class TVSuprimir : public TVDialogo1 {
+    Q_OBJECT
+public:
+    explicit TVSuprimir(QWidget *parent = nullptr);
+
+    TEditNum *Edit1; // the year, whole and non-negative, up to five digits, "0" at first
+    QLabel *Label5; // "pinche aquí.": the deletion of a range of records, not built here: disabled
+
+    // The question asked before the run, for the full year.
+    static QString Pregunta(int ano);
+
+    // Enables BtnAceptar exactly when the number typed is not 0.
+    void Valida();
+    // The deletion: asks, runs over the activities of the main window (one when it has none),
+    // closes the dialog when the run ends; a stop or a failure (shown by the button through
+    // MostrarFallo) leaves it open.
+    void BtnAceptarClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    int Actividades() const;
+};
+
+// Registers the item "Suprimir1" of the main menu to open TVSuprimir.
+void RegistrarSuprimirEjercicio();
