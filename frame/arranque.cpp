@@ -8,8 +8,11 @@
 #include "core/iniprograma.h"
 #include "core/instancia.h"
 #include "frame/acerca.h"
+#include "frame/extras.h"
 #include "frame/lanzadores.h"
+#include "frame/optimizar.h"
 #include "frame/qn.h"
+#include "frame/suprimirejercicio.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +21,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <memory>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -95,6 +99,9 @@ int EjecutarQuantoria()
         return 1;
     }
 
+    RegistrarSuprimirEjercicio();
+    RegistrarOptimizar();
+
     TInstanciaUnica instancia;
     if (instancia.ActivarInstanciaPrevia(TituloAplicacion, true)) {
         // The running copy owns the program INI: nothing is written back.
@@ -109,6 +116,7 @@ int EjecutarQuantoria()
     }
     TVQN *principal = TVQN::VQN();
     int codigo = 1;
+    std::unique_ptr<TExtras> extras;
     if (arrancado && principal) {
         QObject::connect(&instancia, &TInstanciaUnica::activacionPedida, principal, [principal] {
             principal->setWindowState(principal->windowState() & ~Qt::WindowMinimized);
@@ -120,6 +128,8 @@ int EjecutarQuantoria()
         principal->activateWindow();
         principal->setFocus();
         principal->BuscarSumavel();
+        // The extra modules' automatic options run before the welcome.
+        extras = std::make_unique<TExtras>(principal, principal->MenuExtras());
         principal->ActualizarMenus();
         if (EnlacesPrincipal().BienvenidaSinEmpresas) {
             try {
@@ -130,6 +140,7 @@ int EjecutarQuantoria()
         }
         codigo = QApplication::exec();
     }
+    extras.reset();
     delete principal;
     LiberarTablaRed();
     delete DM1;

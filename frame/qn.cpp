@@ -16,6 +16,7 @@
 #include "core/textos.h"
 #include "core/toolbuttonmenu.h"
 #include "frame/acerca.h"
+#include "frame/extras.h"
 #include "frame/mapamenu.h"
 #include "frame/operacionesficheros.h"
 #include "frame/tipofichero.h"
@@ -740,6 +741,8 @@ void TVQN::AbrirDialogo(QPointer<QDialog> &variable, const TFabricaDialogo &fabr
 void TVQN::PrimeraEmpresaAbierta()
 {
     empresaAbierta_ = true;
+    if (TExtras *extras = TExtras::Instancia())
+        extras->HabilitarOpcionesEmpresa();
     ActualizarMenus();
 }
 
