@@ -314,13 +314,14 @@ TEST(SuprimirEjercicio, AStopBetweenDocumentsLeavesThemWholeAndTheNextRunFinishe
     EXPECT_EQ(Leer(), Esperado(true));
 }
 
-// A write that fails at any point (a full disk) stops the run with the engine's error; every
-// document is whole or gone, and running again completes the deletion.
+// A write that fails at any point (a full disk) stops the run with the engine's error, or is
+// absorbed by the engine; every document is whole or gone, and running again completes the
+// deletion. The point moves through the whole run: the loop ends once a run meets no failure.
 TEST(SuprimirEjercicio, AFailedWriteAtAnyPointLeavesDocumentsWholeAndARerunCompletes)
 {
     RaizDePrueba raiz;
-    bool completo = false;
-    for (int bien = 0; !completo; bien += bien < 20 ? 1 : 7) {
+    bool sinFallo = false;
+    for (int bien = 0; !sinFallo; bien += bien < 20 ? 1 : 11) {
         SCOPED_TRACE(bien);
         QDir(DirDatos).removeRecursively();
         QDir().mkpath(DirDatos);
@@ -328,7 +329,7 @@ TEST(SuprimirEjercicio, AFailedWriteAtAnyPointLeavesDocumentsWholeAndARerunCompl
         try {
             db::WriteFault fallo(bien, db::WriteFault::Kind::Fail, true);
             SuprimirEjercicio(2024, 2);
-            completo = true;
+            sinFallo = fallo.failures() == 0;
         } catch (const db::EngineError &) {
         }
         ComprobarEntero(Leer());
