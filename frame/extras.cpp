@@ -268,6 +268,10 @@ bool TDatosExtra::Cargar()
 {
     if (Registro.Cargada)
         return true;
+    // The loader hands back a library still mapped under the same path even when its file is
+    // gone; a module whose file is no longer there cannot be loaded again.
+    if (!QFileInfo::exists(ruta_))
+        return false;
     void *manejador = dlopen(QFile::encodeName(ruta_).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!manejador)
         return false;
