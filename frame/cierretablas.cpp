@@ -1,10 +1,13 @@
 #include "frame/cierretablas.h"
 
+#include "frame/cerrartablas.h"
+
 namespace {
 
 TCierreTablas &Instalado()
 {
-    static TCierreTablas cierre;
+    // The frame's own list of open cursors unless a caller installed another pair.
+    static TCierreTablas cierre{CerrarTablas, ReabrirTablas};
     return cierre;
 }
 

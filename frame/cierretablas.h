@@ -2,9 +2,9 @@
 //
 // The optimisation packs every table, and an extra module may ask to work on some tables alone:
 // both first close the program's open tables of those names and reopen them afterwards, each
-// window keeping its record and its grid's columns. The browse-window base owns the open tables
-// and installs the two calls here; until it does, there is nothing of the program's to close and
-// both calls do nothing. Everything runs on the GUI thread.
+// window keeping its record and its grid's columns. By default the calls are the frame's
+// CerrarTablas and ReabrirTablas (frame/cerrartablas.h); tests install their own. Everything runs
+// on the GUI thread.
 #pragma once
 
 #include <QStringList>
@@ -22,6 +22,6 @@ struct TCierreTablas {
 // Installs the calls (empty members: nothing to do) and returns the previous ones.
 TCierreTablas FijarCierreTablas(TCierreTablas cierre);
 
-// The installed calls, each doing nothing when not installed.
+// The installed calls, each doing nothing when emptied.
 void CerrarTablasPrograma(const QStringList &nombres);
 void ReabrirTablasPrograma();

@@ -15,6 +15,7 @@
 #include "frame/clave.h"
 #include "frame/edempresas.h"
 #include "frame/lanzadores.h"
+#include "frame/optimizar.h"
 #include "frame/qn.h"
 
 #include "platform/db/table.h"
@@ -267,8 +268,7 @@ TVEmpresas::TVEmpresas(QWidget *propietario) : TFicheros(propietario)
     Global = true;
     AbrirTabla();
     PopupMenu1->addSeparator();
-    Optimizar1 = NuevaOpcion(QStringLiteral("Optimizar"), 0, nullptr, [] {});
-    Optimizar1->setEnabled(false); // the table optimisation comes with its own window
+    Optimizar1 = NuevaOpcion(QStringLiteral("Optimizar"), 0, nullptr, [this] { Optimizar(); });
     EdEmp = new TEdEmp(this);
     AsignarEditor(EdEmp);
     CambiaFormStyle(TEstiloFichero::HijaMdi);
@@ -306,6 +306,17 @@ void TVEmpresas::Borrar()
 {
     // TEdEmp refuses the open company and asks the password before its base's Borrar.
     TFicheros::Borrar();
+}
+
+void TVEmpresas::Optimizar()
+{
+    if (TablaVacia())
+        return;
+    // The open company, or another one once its password is given.
+    const QString codigo = Tabla.fieldByName(QStringLiteral("CODIGO")).asString().trimmed();
+    if (codigo != EmpresaCodigo && !ComprobarClave())
+        return;
+    OptimizarEmpresa(codigo, this);
 }
 
 void TVEmpresas::Seleccionar()

@@ -86,6 +86,8 @@ public:
     explicit TVEmpresas(QWidget *propietario);
 
     // The password of the current record (ComprobarClave above).
+    // "Optimizar" of the context menu: the selected company's tables packed (TVOptimizar).
+    void Optimizar();
     bool ComprobarClave();
     // Opens the company of the current record (::ActivarEmpresa).
     void ActivarEmpresa(bool completa);
