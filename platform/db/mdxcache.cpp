@@ -62,8 +62,16 @@ MdxBlockPtr MdxBlockCache::fresh(quint32 page)
         insert(block);
     }
     block->data.fill('\0', blockSize_);
-    block->dirty = true;
+    markDirty(block);
     return block;
+}
+
+void MdxBlockCache::markDirty(const MdxBlockPtr &block)
+{
+    if (!block->dirty) {
+        block->dirty = true;
+        dirtyPages_.push_back(block->page);
+    }
 }
 
 void MdxBlockCache::writeBlock(MdxBlock &block)
@@ -90,14 +98,18 @@ void MdxBlockCache::evict()
 void MdxBlockCache::flush()
 {
     std::vector<MdxBlock *> dirty;
-    for (auto &b : lru_) {
-        if (b->dirty)
-            dirty.push_back(b.get());
+    dirty.reserve(dirtyPages_.size());
+    for (quint32 page : dirtyPages_) {
+        auto found = map_.find(page);
+        if (found != map_.end() && (*found->second)->dirty)
+            dirty.push_back(found->second->get());
     }
     std::sort(dirty.begin(), dirty.end(),
               [](MdxBlock *a, MdxBlock *b) { return a->page < b->page; });
+    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
     for (MdxBlock *b : dirty)
-        writeBlock(*b);
+        writeBlock(*b); // a failure leaves the rest dirty and listed
+    dirtyPages_.clear();
 }
 
 void MdxBlockCache::invalidate()
@@ -114,6 +126,7 @@ void MdxBlockCache::invalidate()
 
 void MdxBlockCache::discard()
 {
+    dirtyPages_.clear();
     lru_.clear();
     map_.clear();
 }

@@ -12,6 +12,7 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace db {
 
@@ -38,9 +39,10 @@ public:
     MdxBlockPtr get(quint32 page);
     // A block whose old content does not matter (a new or reused block): zero-filled and dirty.
     MdxBlockPtr fresh(quint32 page);
-    void markDirty(const MdxBlockPtr &block) { block->dirty = true; }
+    void markDirty(const MdxBlockPtr &block);
 
-    // Writes every dirty block in page order. On failure the blocks stay dirty.
+    // Writes every dirty block in page order. On failure the blocks stay dirty. Costs by the
+    // blocks changed since the last flush, not by the blocks cached.
     void flush();
     // Drops every clean block; dirty ones stay (they are this process's unwritten changes).
     void invalidate();
@@ -63,6 +65,9 @@ private:
     int capacity_;
     std::list<MdxBlockPtr> lru_; // front: most recently used
     std::unordered_map<quint32, std::list<MdxBlockPtr>::iterator> map_;
+    // Pages marked dirty since the last flush (a page written back by eviction meanwhile is
+    // clean again and skipped); pages rather than pointers, so eviction is not held up.
+    std::vector<quint32> dirtyPages_;
     quint64 reads_ = 0;
 };
 
