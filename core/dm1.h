@@ -35,6 +35,8 @@
 
 #include <functional>
 
+class TRBase;
+
 // The size, colour and batch routines the data module calls (EnlaceTallasLotes,
 // core/camposclave.h); tests may put others in their place.
 struct TEnlaceTallasLotes {
@@ -204,6 +206,36 @@ public:
     // colours are in use, the batch and its expiry date while batches are, and blank otherwise.
     // Installed as TablaCon's calculation callback.
     void TablaConCalcFields(db::Table &tabla);
+
+    // ---- Lookups of the quick lookup buttons (TRBase, core/rapidos.h) ----
+    // Each works on the button's edit (CampoEdit), file (Archivo), returned field (Devuelve) and
+    // tag (Indice), and gives the edit the focus first when it can take it. A value taken from a
+    // record goes into the edit thus: a bound edit (platform/dbwidgets) gets it in its field,
+    // through the field's set-text handler, and takes the record field named by Indice when its
+    // field has an on-change handler, by Devuelve otherwise; a plain edit gets the field named by
+    // Devuelve as its text, without its three-character series when the record comes from a
+    // filtered table (a document browse showing one series).
+
+    // The modal pick in the file's browse window (AbrirVentanaFichero), starting from the edit's
+    // text (up to 255 characters) in the code band when Devuelve is "CODIGO" or "NUMERO" and in
+    // the name band otherwise. True when the user chose a record and the edit got its value; the
+    // edit's text is then selected. Without a registered window (always for the expense
+    // concepts) the error "No se puede tener acceso a esta clase de ventana." is shown and the
+    // result is false.
+    bool BuscarEnFichero(TRBase *boton);
+    // The current record of the file's browse window, which is opened behind the others when it
+    // was not open: true when its Devuelve field is not blank and the edit got its value. No
+    // window: as BuscarEnFichero.
+    bool TomarDeFichero(TRBase *boton);
+    // Checks the edit's text against the file (FicheroArchivo in DirDatos) by the tag Indice; an
+    // empty text gives false at once. For agents, customers and suppliers a text of digits is
+    // left-padded with "0" to the width of the field Indice (never cut). When Devuelve differs from Indice the
+    // key is looked up and, found, the edit gets the record's value: true. When they are the same,
+    // a padded text replaces the edit's, and only when the user changed the edit (TRBase::
+    // Modificado) is the key looked up: found, the change mark is cleared and the result is true.
+    // A code not found gives false and leaves the edit as it is. Throws db::EngineError when the
+    // table or the tag cannot be opened; the table is closed on every path.
+    bool ValidarCodigo(TRBase *boton);
 
     // The keyboard help of the focused control (TextoAyudaTeclado, core/ayudateclado.h) in the
     // first panel of the status bar BarraDeEstado1 of its form, when that form is visible and has

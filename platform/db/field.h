@@ -83,6 +83,8 @@ public:
     // the handler makes to its own field does not call it again; writes to other fields do call
     // theirs. An exception from the handler leaves the value written and reaches the writer.
     void setOnChange(ChangeHook hook);
+    // True when the field has an on-change handler.
+    bool hasOnChange() const { return settings_ && settings_->onChange; }
     // Decides what a text typed into a control stores: setText() hands the text to the handler,
     // which stores what it wants (or nothing) through the setters above. Code that writes with
     // setAsString does not go through it.

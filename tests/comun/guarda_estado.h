@@ -3,7 +3,7 @@
 // server answer, printer source, record-lock wait window, view reopening, empty-database alert,
 // Empresa.ini links, the VAT-settlement caption, the data module, the bound controls' failure
 // reporter, the hint pauses, the browse-window opener, the document printers, the desktop's file
-// associations and the main window). A GuardaEstadoPruebas takes
+// associations, the main window and the browse windows registered for the lookups). A GuardaEstadoPruebas takes
 // them all when made and puts them all back when destroyed; every test of a program built on
 // core runs inside one (tests/comun/estado_por_prueba.cpp), so no test sees what another changed.
 #pragma once
@@ -19,9 +19,12 @@
 #include "core/opcionesdm.h"
 #include "core/reloj.h"
 #include "core/serviciosventanas.h"
+#include "core/ventanasfichero.h"
 #include "platform/dbwidgets/datasource.h"
 
 #include <QPointer>
+
+#include <array>
 
 class GuardaEstadoPruebas {
 public:
@@ -42,6 +45,10 @@ public:
               asociacion_(Tomar(FijarConsultaAsociacion, TConsultaAsociacion())),
               principal_(VentanaPrincipal())
     {
+        for (int a = 0; a < NumeroArchivos; ++a) {
+            ventanasFichero_[a] = RegistrarVentanaFichero(TArchivo(a), {});
+            RegistrarVentanaFichero(TArchivo(a), ventanasFichero_[a]);
+        }
     }
     ~GuardaEstadoPruebas()
     {
@@ -65,6 +72,8 @@ public:
         FijarImpresoresDocumento(impresores_);
         FijarConsultaAsociacion(asociacion_);
         FijarVentanaPrincipal(principal_);
+        for (int a = 0; a < NumeroArchivos; ++a)
+            RegistrarVentanaFichero(TArchivo(a), ventanasFichero_[a]);
     }
     GuardaEstadoPruebas(const GuardaEstadoPruebas &) = delete;
     GuardaEstadoPruebas &operator=(const GuardaEstadoPruebas &) = delete;
@@ -97,4 +106,5 @@ private:
     QList<TImpresorReiniciable *> impresores_;
     TConsultaAsociacion asociacion_;
     QPointer<QWidget> principal_;
+    std::array<TClaseVentanaFichero, NumeroArchivos> ventanasFichero_;
 };
