@@ -388,6 +388,42 @@ TEST_F(RBase, ANameEditPicksInTheNameBandAndABoundEditGetsItsField)
     EXPECT_EQ(v.edit->text(), u"Gómez Sanz, Pedro"_qs);
 }
 
+TEST_F(RBase, ADocumentNumberFromABrowseShowingOneSeriesLosesTheSeries)
+{
+    CrearTablaSiFalta(u"INGRESO1"_qs, true, QString());
+    {
+        db::Table t;
+        t.open(DirDatos, u"INGRESO1"_qs);
+        for (const char *numero : {"   0000004", "A  0000001", "A  0000002"}) {
+            t.append();
+            t.fieldByName(u"NUMERO"_qs).setAsString(QString::fromLatin1(numero));
+            t.post();
+        }
+    }
+    auto ventana = TVentanaPrueba::Registrar(arIngresos, u"NUMERO"_qs, u"NOMBREF"_qs);
+    ClaseVentanaFichero(arIngresos)->Abrir();
+    (*ventana)->tabla.setFilter(u"NUMERO = 'A  *'"_qs);
+    (*ventana)->tabla.setFiltered(true);
+
+    Ventana<TRBase> v;
+    v.boton->setArchivo(arIngresos);
+    v.boton->setDevuelve(u"NUMERO"_qs);
+    v.boton->setIndice(u"NUMERO"_qs);
+    CuandoModal<TVentanaPrueba>([](TVentanaPrueba &w) {
+        QTest::keyClick(w.Edit, Qt::Key_Down);
+        QTest::keyClick(w.Edit, Qt::Key_Return);
+    });
+    v.boton->click();
+    EXPECT_EQ((*ventana)->bandas, QList<int>{1});
+    EXPECT_EQ(v.edit->text(), u"0000002"_qs);
+
+    // Unfiltered, the number is taken whole.
+    (*ventana)->tabla.setFiltered(false);
+    (*ventana)->tabla.first();
+    QTest::mouseClick(v.boton, Qt::LeftButton, Qt::AltModifier);
+    EXPECT_EQ(v.edit->text(), u"   0000004"_qs);
+}
+
 TEST_F(RBase, AltTakesTheCurrentRecordOpeningTheWindowBehindTheOthers)
 {
     auto ventana = TVentanaPrueba::Registrar(arClientes, u"CODIGO"_qs, u"NOMBRE"_qs);
