@@ -194,7 +194,10 @@ void TCalend::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), palette().base());
-    const QFont normal = font();
+    // With highlighted days the others lose the bold of the font.
+    QFont normal = font();
+    if (resaltado_)
+        normal.setBold(false);
     QFont negrita = normal;
     negrita.setBold(true);
     for (int f = 0; f < 7; ++f) {

@@ -3,6 +3,9 @@
 #include "core/alertabdvacia.h"
 #include "core/barraestado.h"
 #include "core/bitbtnmenu.h"
+#include "core/calculadora.h"
+#include "core/calend.h"
+#include "core/calendario.h"
 #include "core/combogrid.h"
 #include "core/controleshint.h"
 #include "core/dialogo1.h"
@@ -10,6 +13,7 @@
 #include "core/editnum.h"
 #include "core/hintdbgrid.h"
 #include "core/labelhtml.h"
+#include "core/rapidos.h"
 #include "core/toolbuttonmenu.h"
 #include "core/vaviso.h"
 #include "platform/db/catalog.h"
@@ -112,7 +116,7 @@ TGaleria::TGaleria(QWidget *parent) : QWidget(parent)
     copias->setEntero(true);
     copias->setNegativo(false);
     copias->setValor(2);
-    numeros->addRow(QStringLiteral("&Importe:"), euros);
+    numeros->addRow(QStringLiteral("Importe:"), euros);
     numeros->addRow(QStringLiteral("En &pesetas:"), pesetas);
     numeros->addRow(QStringLiteral("&Descuento:"), porcentaje);
     numeros->addRow(QStringLiteral("&Copias:"), copias);
@@ -175,7 +179,10 @@ TGaleria::TGaleria(QWidget *parent) : QWidget(parent)
                                  QStringLiteral("&Alerta de base de datos vacía..."),
                                  QStringLiteral("&Diálogo..."),
                                  QStringLiteral("&Liquidación..."),
-                                 QStringLiteral("&Rejillas...")};
+                                 QStringLiteral("&Rejillas..."),
+                                 QStringLiteral("Ca&lendario..."),
+                                 QStringLiteral("&Calculadora..."),
+                                 QStringLiteral("&Botones rápidos...")};
     const QStringList nombres = Dialogos();
     for (int i = 0; i < nombres.size(); ++i) {
         auto *b = new QPushButton(titulos[i]);
@@ -211,8 +218,9 @@ TGaleria::~TGaleria()
 
 QStringList TGaleria::Dialogos()
 {
-    return {QStringLiteral("mensaje"),  QStringLiteral("aviso"),    QStringLiteral("alerta"),
-            QStringLiteral("dialogo1"), QStringLiteral("dialogo3"), QStringLiteral("rejillas")};
+    return {QStringLiteral("mensaje"),    QStringLiteral("aviso"),       QStringLiteral("alerta"),
+            QStringLiteral("dialogo1"),   QStringLiteral("dialogo3"),    QStringLiteral("rejillas"),
+            QStringLiteral("calendario"), QStringLiteral("calculadora"), QStringLiteral("rapidos")};
 }
 
 std::unique_ptr<QDialog> TGaleria::Dialogo(const QString &nombre)
@@ -237,6 +245,45 @@ std::unique_ptr<QDialog> TGaleria::Dialogo(const QString &nombre)
     }
     if (nombre == QStringLiteral("rejillas"))
         return Rejillas();
+    if (nombre == QStringLiteral("calendario")) {
+        auto c = std::make_unique<TVCalendario>(this);
+        c->FijarFecha(QDate(2005, 5, 17));
+        c->Calend1->setOnDiaResaltado(
+            [](TCalend *, const QDate &d) { return d.day() == 2 || d.day() == 25; });
+        c->resize(190, 170);
+        return c;
+    }
+    if (nombre == QStringLiteral("calculadora")) {
+        auto c = std::make_unique<TVCalculadora>(this);
+        // 7 into the memory, then 1234,5 × 2 under way, pressed as the user presses them.
+        for (const char *boton :
+             {"Button7", "ButtonMIN", "ButtonAC", "Button1", "Button2", "Button3", "Button4",
+              "ButtonPUNTO", "Button5", "ButtonMUL", "Button2"})
+            c->findChild<QPushButton *>(QString::fromLatin1(boton))->click();
+        return c;
+    }
+    if (nombre == QStringLiteral("rapidos")) {
+        auto d = std::make_unique<QDialog>(this);
+        d->setWindowTitle(QStringLiteral("Botones rápidos"));
+        auto *forma = new QFormLayout(d.get());
+        auto fila = [&](const QString &etiqueta, QLineEdit *edit, TRapido *boton) {
+            auto *h = new QHBoxLayout;
+            h->setSpacing(0);
+            h->addWidget(edit);
+            h->addWidget(boton);
+            boton->setCampoEdit(edit);
+            forma->addRow(etiqueta, h);
+        };
+        auto *fecha = new QLineEdit(QStringLiteral("17/05/2005"));
+        fila(QStringLiteral("Fecha:"), fecha, new TRFecha);
+        auto *importe = new QLineEdit(QStringLiteral("1234,5"));
+        fila(QStringLiteral("Importe:"), importe, new TRNumero);
+        auto *cliente = new QLineEdit(QStringLiteral("000012"));
+        auto *buscar = new TRBase;
+        buscar->setArchivo(arClientes);
+        fila(QStringLiteral("Cliente:"), cliente, buscar); // disabled: no browse window yet
+        return d;
+    }
     if (nombre == QStringLiteral("dialogo1")) {
         auto d = std::make_unique<TVDialogo1>(this);
         d->setWindowTitle(QStringLiteral("Diálogo con Aceptar, Ayuda y Cancelar"));

@@ -23,7 +23,8 @@ public:
     ~TGaleria() override;
 
     // The dialogs of the gallery, built and not shown: "mensaje", "aviso", "alerta", "dialogo1",
-    // "dialogo3", "rejillas" (the data grid, string grid, combo grid, list box and drag edit).
+    // "dialogo3", "rejillas" (the data grid, string grid, combo grid, list box and drag edit),
+    // "calendario", "calculadora", "rapidos" (date, number and lookup edits with their buttons).
     std::unique_ptr<QDialog> Dialogo(const QString &nombre);
     static QStringList Dialogos();
 
