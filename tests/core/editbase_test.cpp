@@ -166,6 +166,42 @@ TEST_F(EditBase, AMissingMasterTableGivesNoProposalTable)
     EXPECT_TRUE(f.edit->Propuesta().isEmpty());
 }
 
+TEST_F(EditBase, AnEntryAnotherWorkstationAddsMeanwhileCounts)
+{
+    Formulario<TEditBase> f;
+    Teclear(f.edit, u"zu"_qs);
+    {
+        // Another workstation's cursor stores a second customer beginning so.
+        db::Table otro;
+        otro.open(DirDatos, u"CLIENTE"_qs);
+        otro.append();
+        otro.fieldByName(u"CODIGO"_qs).setAsString(u"000041"_qs);
+        otro.fieldByName(u"NOMBRE"_qs).setAsString(u"Zurbano, Luis"_qs);
+        otro.post();
+    }
+    Teclear(f.edit, u"r"_qs);
+    EXPECT_TRUE(f.edit->Propuesta().isEmpty());
+    Teclear(f.edit, u"i"_qs);
+    EXPECT_EQ(f.edit->Propuesta(), u"Zurita, Eva"_qs);
+}
+
+TEST_F(EditBase, ADamagedMasterTableGivesNoProposalAndLeavingSaysWhy)
+{
+    {
+        QFile dbf(DirDatos + u"CLIENTE.DBF"_qs);
+        ASSERT_TRUE(dbf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        dbf.write("esto no es una tabla");
+    }
+    pruebas::CapturaMensajes mensajes;
+    Formulario<TEditBase> f;
+    EXPECT_FALSE(f.edit->TablaPropuestaAbierta());
+    Teclear(f.edit, u"gar"_qs);
+    EXPECT_TRUE(f.edit->Propuesta().isEmpty());
+    f.otro->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(mensajes.textos.size(), 1);
+    EXPECT_EQ(f.edit->text(), u"gar"_qs);
+}
+
 TEST_F(EditBase, ABoundEditProposesOnlyWhileItsRecordChanges)
 {
     db::TableLayout l;
