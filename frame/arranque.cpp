@@ -8,6 +8,7 @@
 #include "core/iniprograma.h"
 #include "core/instancia.h"
 #include "frame/acerca.h"
+#include "frame/calculadoraprincipal.h"
 #include "frame/extras.h"
 #include "frame/lanzadores.h"
 #include "frame/optimizar.h"
@@ -101,6 +102,7 @@ int EjecutarQuantoria()
 
     RegistrarSuprimirEjercicio();
     RegistrarOptimizar();
+    RegistrarCalculadora();
 
     TInstanciaUnica instancia;
     if (instancia.ActivarInstanciaPrevia(TituloAplicacion, true)) {

@@ -1,6 +1,7 @@
 // The start of Quantoria: from the program's main to the main window's message loop and back.
 //
-// In order: the units' start-up (the program INI with its data root, the shared lists), the single
+// In order: the units' start-up (the program INI with its data root, the shared lists), the
+// frame's own menu items registered (frame/lanzadores.h), the single
 // running copy (a second start brings the first copy's main window forward and ends), the splash
 // that runs the start-up stages on its status line (the workstation update check, the main
 // window, the data module, the companies table made when missing, the companies window), the main
