@@ -1,5 +1,6 @@
 #include "frame/extras.h"
 
+#include "core/calendario.h"
 #include "core/claves.h"
 #include "core/empresaini.h"
 #include "core/estado.h"
@@ -17,10 +18,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -28,7 +27,6 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <dlfcn.h>
 
@@ -51,24 +49,16 @@ QMap<QString, TSelectorFichero> &Selectores()
     return selectores;
 }
 
+// The program's own date picker, under the control.
 std::optional<QDate> CalendarioPorOmision(QWidget *control, const QDate &inicial)
 {
-    QDialog d(control ? control->window() : nullptr);
-    d.setWindowTitle(QStringLiteral("Calendario"));
-    auto *calendario = new QCalendarWidget(&d);
-    calendario->setSelectedDate(inicial);
-    auto *botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    QObject::connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    QObject::connect(calendario, &QCalendarWidget::activated, &d, &QDialog::accept);
-    auto *capa = new QVBoxLayout(&d);
-    capa->addWidget(calendario);
-    capa->addWidget(botones);
+    TVCalendario calendario(control ? control->window() : nullptr);
+    calendario.FijarFecha(inicial);
     if (control)
-        d.move(control->mapToGlobal(QPoint(0, control->height())));
-    if (d.exec() != QDialog::Accepted)
+        SituarDesplegable(&calendario, control, control->rect());
+    if (calendario.exec() != QDialog::Accepted)
         return std::nullopt;
-    return calendario->selectedDate();
+    return calendario.Fecha();
 }
 
 TSelectorFecha &SelectorFecha()
