@@ -175,7 +175,8 @@ bool TRejillaPlazos::eventFilter(QObject *objeto, QEvent *evento)
     case QEvent::ChildPolished:
         // The cell's editor, made and polished by the view before it takes its first key.
         if (objeto == rejilla_->viewport())
-            if (auto *editor = qobject_cast<QLineEdit *>(static_cast<QChildEvent *>(evento)->child()))
+            if (auto *editor =
+                    qobject_cast<QLineEdit *>(static_cast<QChildEvent *>(evento)->child()))
                 editor->installEventFilter(this);
         return false;
     case QEvent::KeyPress:
@@ -245,8 +246,7 @@ bool TRejillaPlazos::TeclaFilaDocumento(const QKeyEvent *tecla) const
 bool TRejillaPlazos::EsFilaDocumento(int row) const
 {
     const qsizetype i = Fila(row);
-    return i >= 0 && i < plazos_->Filas().size() &&
-           MarcaDe(plazos_->Filas()[i]) == MarcaDocumento;
+    return i >= 0 && i < plazos_->Filas().size() && MarcaDe(plazos_->Filas()[i]) == MarcaDocumento;
 }
 
 void TRejillaPlazos::Escribir(int col, int row, const QString &texto, QLineEdit *editor)
@@ -330,7 +330,8 @@ bool TRejillaPlazos::Tecla(QKeyEvent *tecla, QLineEdit *editor)
             return true;
     } else if (col == kColumnaImporte) {
         if (c == u'-' && !texto.isEmpty()) {
-            Escribir(col, row, texto.startsWith(u'-') ? texto.mid(1) : QString(u'-') + texto, editor);
+            Escribir(col, row, texto.startsWith(u'-') ? texto.mid(1) : QString(u'-') + texto,
+                     editor);
             return true;
         }
         if (c == u'.') {
