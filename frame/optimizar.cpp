@@ -1,5 +1,6 @@
 #include "frame/optimizar.h"
 
+#include "core/animacion.h"
 #include "core/errores.h"
 #include "core/estado.h"
 #include "core/mensajes.h"
@@ -57,6 +58,9 @@ TVOptimizar::TVOptimizar(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Optimización de ficheros"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto *rejilla = new QGridLayout(this);
+    Animate1 = new TAnimacion(AnimacionOptimizando, this);
+    Animate1->setObjectName(QStringLiteral("Animate1"));
+    Animate1->Iniciar();
     auto *label1 = new QLabel(QStringLiteral("Estado:"), this);
     label1->setObjectName(QStringLiteral("Label1"));
     Estado = new QLabel(this);
@@ -64,9 +68,10 @@ TVOptimizar::TVOptimizar(QWidget *parent) : QDialog(parent)
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(false);
-    rejilla->addWidget(label1, 0, 0);
-    rejilla->addWidget(Estado, 0, 1);
-    rejilla->addWidget(ProgressBar1, 1, 0, 1, 2);
+    rejilla->addWidget(Animate1, 0, 0, 1, 2, Qt::AlignCenter);
+    rejilla->addWidget(label1, 1, 0);
+    rejilla->addWidget(Estado, 1, 1);
+    rejilla->addWidget(ProgressBar1, 2, 0, 1, 2);
     resize(225, 120);
 }
 
@@ -116,12 +121,15 @@ void OptimizarFicheros(const QString &codigo, const TSeguimientoOptimizacion &se
     // The tables come back whatever ends the run.
     struct Reabrir {
         const std::function<void(const QString &)> estado;
+        const std::function<void()> final;
         ~Reabrir()
         {
             estado(QStringLiteral("Espere, por favor..."));
+            if (final)
+                final();
             ReabrirTablasPrograma();
         }
-    } reabrir{estado};
+    } reabrir{estado, seguimiento.Final};
     estado(QStringLiteral("Optimizando %1").arg(QStringLiteral("EMPRESA.DBF")));
     OptimizarTabla(QStringLiteral("empresa.dbf"), DirRed);
     progreso(1, maximo);
@@ -147,6 +155,10 @@ bool TVOptimizar::Optimizar(const QString &codigo)
     seguimiento.Progreso = [this](int posicion, int maximo) {
         ProgressBar1->setRange(0, maximo);
         ProgressBar1->setValue(posicion);
+        Repintar();
+    };
+    seguimiento.Final = [this] {
+        Animate1->DetenerEnUltimo();
         Repintar();
     };
     OptimizarFicheros(codigo, seguimiento);

@@ -19,6 +19,7 @@
 
 class QLabel;
 class QProgressBar;
+class TAnimacion;
 
 // The table files of the folder: regular files whose name ends in ".dbf" in any letter case, in
 // byte order of their names.
@@ -39,6 +40,9 @@ QString TextoOptimizacionError(const QString &nombre, const QString &error);
 struct TSeguimientoOptimizacion {
     std::function<void(const QString &estado)> Estado;
     std::function<void(int posicion, int maximo)> Progreso;
+    // Called once at the end, also on failure, right after "Espere, por favor..." and before the
+    // tables are reopened.
+    std::function<void()> Final;
 };
 
 // The run without its window or question: the program's tables closed, the companies table of
@@ -46,12 +50,15 @@ struct TSeguimientoOptimizacion {
 // reopened at the end whatever happened ("Espere, por favor..." shown first).
 void OptimizarFicheros(const QString &codigo, const TSeguimientoOptimizacion &seguimiento = {});
 
-// The window "Optimización de ficheros": the step in hand and a progress bar.
+// The window "Optimización de ficheros": the optimisation animation, the step in hand and a
+// progress bar.
 class TVOptimizar : public QDialog {
     Q_OBJECT
 public:
+    // The animation plays from here on.
     explicit TVOptimizar(QWidget *parent = nullptr);
 
+    TAnimacion *Animate1; // "OPTIMIZ", stopped on its last frame at the end of a run
     QLabel *Estado; // the step in hand
     QProgressBar *ProgressBar1;
 

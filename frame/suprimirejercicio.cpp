@@ -1,5 +1,6 @@
 #include "frame/suprimirejercicio.h"
 
+#include "core/animacion.h"
 #include "core/barraestado.h"
 #include "core/bloqueored.h"
 #include "core/editnum.h"
@@ -251,6 +252,8 @@ TVSuprimir::TVSuprimir(QWidget *parent) : TVDialogo1(parent)
     Edit1->setMaxLength(5);
     Edit1->setValor(0);
     label1->setBuddy(Edit1);
+    Animate1 = new TAnimacion(AnimacionBorrarFichero, Cuerpo);
+    Animate1->setObjectName(QStringLiteral("Animate1"));
     auto *label3 = new QLabel(QStringLiteral("Esta operación no repone las existencias."), Cuerpo);
     label3->setObjectName(QStringLiteral("Label3"));
     auto *label4 =
@@ -264,9 +267,10 @@ TVSuprimir::TVSuprimir(QWidget *parent) : TVDialogo1(parent)
     Label5->setEnabled(false);
     rejilla->addWidget(label1, 0, 0);
     rejilla->addWidget(Edit1, 0, 1);
-    rejilla->addWidget(label3, 1, 0, 1, 2);
-    rejilla->addWidget(label4, 2, 0, 1, 2);
-    rejilla->addWidget(Label5, 3, 0, 1, 2);
+    rejilla->addWidget(Animate1, 1, 0, 1, 2, Qt::AlignCenter);
+    rejilla->addWidget(label3, 2, 0, 1, 2);
+    rejilla->addWidget(label4, 3, 0, 1, 2);
+    rejilla->addWidget(Label5, 4, 0, 1, 2);
     BtnAceptar->setEnabled(false);
     // The button runs the deletion and keeps the dialog open.
     BtnAceptar->disconnect();
@@ -315,18 +319,20 @@ void TVSuprimir::BtnAceptarClick()
     const int ano = AnoDeEjercicio(int(tecleado));
     if (!ConfirmarHTML(Pregunta(ano)))
         return;
-    // The cursor, the bar and the buttons come back whatever ends the run.
+    // The cursor, the animation, the bar and the buttons come back whatever ends the run.
     struct Restaurar {
         TVSuprimir *v;
         Restaurar(TVSuprimir *v) : v(v)
         {
             QApplication::setOverrideCursor(Qt::WaitCursor);
+            v->Animate1->Iniciar();
             v->Cuerpo->setEnabled(false);
             v->BtnAceptar->setEnabled(false);
             v->BtnCancelar->setEnabled(false);
         }
         ~Restaurar()
         {
+            v->Animate1->Detener();
             v->BarraDeEstado1->TerminarProgreso();
             v->Cuerpo->setEnabled(true);
             v->BtnCancelar->setEnabled(true);

@@ -21,6 +21,7 @@
 #include <functional>
 
 class QLabel;
+class TAnimacion;
 class TEditNum;
 
 // The year a typed number stands for: below 90, 2000 plus it; 90 to 99, 1900 plus it; otherwise
@@ -52,13 +53,15 @@ TResultadoSupresion SuprimirEjercicio(int ano, int actividades,
                                       const TSeguimientoSupresion &seguimiento = {});
 
 // The dialog "Suprimir un ejercicio": the year typed, the question, the run with its progress in
-// the status bar (a click on the progress bar stops it between documents).
+// the status bar (a click on the progress bar stops it between documents) and the delete-file
+// animation playing.
 class TVSuprimir : public TVDialogo1 {
     Q_OBJECT
 public:
     explicit TVSuprimir(QWidget *parent = nullptr);
 
     TEditNum *Edit1; // the year, whole and non-negative, up to five digits, "0" at first
+    TAnimacion *Animate1; // the delete-file animation, playing while a run goes on
     QLabel *Label5; // "pinche aquí.": the deletion of a range of records, not built here: disabled
 
     // The question asked before the run, for the full year.
@@ -66,7 +69,8 @@ public:
 
     // Enables BtnAceptar exactly when the number typed is not 0.
     void Valida();
-    // The deletion: asks, runs over the activities of the main window (one when it has none),
+    // The deletion: asks, runs over the activities of the main window (one when it has none) with
+    // the hourglass cursor and Animate1 playing (both undone at the end, also on failure), and
     // closes the dialog when the run ends; a stop or a failure (shown by the button through
     // MostrarFallo) leaves it open.
     void BtnAceptarClick();

@@ -9,6 +9,7 @@
 
 #include "frame/cierretablas.h"
 
+#include "core/animacion.h"
 #include "core/estructuras.h"
 
 #include "platform/db/catalog.h"
@@ -159,6 +160,35 @@ TEST(TVOptimizar, PacksEveryTableOfTheCompanyAndTheCompaniesTable)
     EXPECT_EQ(v.ProgressBar1->value(), 3);
     EXPECT_EQ(v.Estado->text(), QStringLiteral("Espere, por favor..."));
     EXPECT_FALSE(v.isVisible());
+}
+
+// The optimisation animation plays from the window's creation through the run, and stops on its
+// last frame when "Espere, por favor..." is shown, before the tables are reopened.
+TEST(TVOptimizar, TheAnimationPlaysFromCreationAndStopsOnItsLastFrameAtTheEnd)
+{
+    AplicacionDeWidgets();
+    Raiz raiz;
+    CrearTabla(QStringLiteral("CLIENTE"), 6);
+    Respuestas r;
+    TVOptimizar v;
+    EXPECT_EQ(v.Animate1->Nombre(), AnimacionOptimizando);
+    EXPECT_TRUE(v.Animate1->Activa());
+    QStringList vistos;
+    const TCierreTablas antes = FijarCierreTablas(
+        {[&v, &vistos](const QStringList &) {
+             vistos.append(QStringLiteral("cerrar:%1").arg(v.Animate1->Activa()));
+         },
+         [&v, &vistos] {
+             vistos.append(QStringLiteral("reabrir:%1:%2:%3")
+                               .arg(v.Animate1->Activa())
+                               .arg(v.Animate1->Fotograma() == v.Animate1->Fotogramas() - 1)
+                               .arg(v.Estado->text()));
+         }});
+    ASSERT_TRUE(v.Optimizar(QStringLiteral("00001")));
+    FijarCierreTablas(antes);
+    EXPECT_EQ(vistos, (QStringList{"cerrar:1", "reabrir:0:1:Espere, por favor..."}));
+    EXPECT_FALSE(v.Animate1->Activa());
+    EXPECT_EQ(v.Animate1->Fotograma(), v.Animate1->Fotogramas() - 1);
 }
 
 TEST(TVOptimizar, NoToTheQuestionChangesNothing)

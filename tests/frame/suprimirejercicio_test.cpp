@@ -6,6 +6,7 @@
 #include "captura_mensajes.h"
 #include "tests/comun/aplicacion_widgets.h"
 
+#include "core/animacion.h"
 #include "core/bloqueored.h"
 #include "core/editnum.h"
 #include "core/estructuras.h"
@@ -23,10 +24,12 @@
 #include <QMap>
 #include <QPushButton>
 #include <QSet>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -455,4 +458,36 @@ TEST(TVSuprimir, AcceptAsksAboutTheFullYearAndDeletesOnlyOnYes)
     EXPECT_FALSE(tras.cabeceras.contains(QStringLiteral("1F25")));
     EXPECT_TRUE(tras.cabeceras.contains(QStringLiteral("1F250")));
     EXPECT_EQ(v.result(), int(QDialog::Accepted));
+}
+
+// The delete-file animation plays while the run goes on and is back at rest after it, also after
+// a run stopped by a failed write.
+TEST(TVSuprimir, TheAnimationPlaysDuringTheRunAndRestsAfterItAlsoAfterAFailure)
+{
+    AplicacionDeWidgets();
+    RaizDePrueba raiz;
+    CrearEmpresa();
+    TVSuprimir v;
+    EXPECT_EQ(v.Animate1->Nombre(), AnimacionBorrarFichero);
+    EXPECT_FALSE(v.Animate1->Activa());
+    v.Edit1->setText(QStringLiteral("24"));
+    for (const bool falla : {true, false}) {
+        SCOPED_TRACE(falla);
+        // Seen at the first pause of the run, when it processes pending events.
+        bool durante = false;
+        QTimer::singleShot(0, &v, [&v, &durante] { durante = v.Animate1->Activa(); });
+        pruebas::CapturaMensajes si(mrYes);
+        {
+            std::optional<db::WriteFault> fallo;
+            if (falla)
+                fallo.emplace(3, db::WriteFault::Kind::Fail, true);
+            v.BtnAceptar->click();
+        }
+        EXPECT_TRUE(durante);
+        EXPECT_FALSE(v.Animate1->Activa());
+        EXPECT_EQ(v.Animate1->Fotograma(), 0);
+        EXPECT_EQ(si.textos.size(), falla ? 2 : 1) << qPrintable(si.textos.join(u'\n'));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        ComprobarEntero(Leer());
+    }
 }
