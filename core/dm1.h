@@ -36,6 +36,7 @@
 #include <functional>
 
 class TRBase;
+class THintStringGrid;
 
 // The size, colour and batch routines the data module calls (EnlaceTallasLotes,
 // core/camposclave.h); tests may put others in their place.
@@ -189,6 +190,11 @@ public:
     // closed on every path, also when a question or a lookup throws.
     bool ComprobarExistencias(const TFilasTexto &Rejilla, bool Modificando,
                               qsizetype *filaRechazada = nullptr);
+    // The same check on the document's lines grid itself (its data rows from row 1, its columns
+    // as ColumnasTYC lays them out). At a "No" the grid's current cell becomes that line's
+    // quantity (ColCantidad), every tab page that holds the grid is shown and the grid takes the
+    // focus, so the user corrects the line at once.
+    bool ComprobarExistencias(THintStringGrid &Rejilla, bool Modificando);
 
     // Creates the current activity's missing tables (INGRESO, ALBARAN, PRESUPU, MOSTRAD, GASTOS,
     // PEDIDOS, CONTENI, PLAZOS, BIENES + DigitoActividad) in DirDatos from their templates, each

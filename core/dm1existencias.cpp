@@ -5,10 +5,14 @@
 #include "core/basico.h"
 #include "core/bloqueored.h"
 #include "core/estado.h"
+#include "core/hintstringgrid.h"
 #include "core/tallasycolores.h"
 #include "core/textos.h"
 
 #include "platform/db/writegroup.h"
+
+#include <QStackedWidget>
+#include <QTabWidget>
 
 #include <initializer_list>
 #include <stdexcept>
@@ -484,4 +488,25 @@ bool TDM1::ComprobarExistencias(const TFilasTexto &Rejilla, bool Modificando,
         }
     }
     return false;
+}
+
+bool TDM1::ComprobarExistencias(THintStringGrid &Rejilla, bool Modificando)
+{
+    TFilasTexto filas;
+    for (int fila = Rejilla.FixedRows(); fila < Rejilla.RowCount(); ++fila)
+        filas.append(Rejilla.Rows(fila));
+    qsizetype rechazada = -1;
+    if (!ComprobarExistencias(filas, Modificando, &rechazada))
+        return false;
+    // Every page holding the grid, from the innermost out, so that the grid can be seen.
+    for (QWidget *w = &Rejilla; w && w->parentWidget(); w = w->parentWidget()) {
+        auto *pila = qobject_cast<QStackedWidget *>(w->parentWidget());
+        auto *pestanas = pila ? qobject_cast<QTabWidget *>(pila->parentWidget()) : nullptr;
+        if (pestanas && pestanas->indexOf(w) >= 0)
+            pestanas->setCurrentWidget(w);
+    }
+    Rejilla.setRow(int(rechazada) + Rejilla.FixedRows());
+    Rejilla.setCol(ColCantidad);
+    Rejilla.setFocus();
+    return true;
 }

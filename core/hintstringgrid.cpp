@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -71,6 +72,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
         if (!index.isValid())
+            return Qt::NoItemFlags;
+        if (!g_->PuedeSeleccionar(index.column() + g_->FixedCols(), index.row() + g_->FixedRows()))
             return Qt::NoItemFlags;
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         if (g_->Editable())
@@ -136,6 +139,20 @@ public:
         if (g_->editor_ == editor)
             g_->editor_ = nullptr;
         QStyledItemDelegate::destroyEditor(editor, index);
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        if (g_->onDrawCell_) {
+            const bool actual = index == g_->currentIndex() && g_->hasFocus();
+            painter->save();
+            const bool hecho = g_->onDrawCell_(*painter, index.column() + g_->FixedCols(),
+                                               index.row() + g_->FixedRows(), option.rect, actual);
+            painter->restore();
+            if (hecho)
+                return;
+        }
+        QStyledItemDelegate::paint(painter, option, index);
     }
     // The editor is closed by the grid: commit (when asked) and close, as the view's own keys do.
     void Cerrar(QWidget *editor, bool guardar)
@@ -512,10 +529,31 @@ void THintStringGrid::showEvent(QShowEvent *event)
     Barra();
 }
 
+void THintStringGrid::setOnDrawCell(TSGDrawCellEvent evento)
+{
+    onDrawCell_ = std::move(evento);
+    viewport()->update();
+}
+
 void THintStringGrid::mousePressEvent(QMouseEvent *event)
 {
     OcultarEditor();
+    const QModelIndex i = indexAt(event->position().toPoint());
+    if (i.isValid() && !(i.flags() & Qt::ItemIsEnabled)) {
+        event->accept(); // a refused cell: nothing changes
+        return;
+    }
     QTableView::mousePressEvent(event);
+}
+
+void THintStringGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QModelIndex i = indexAt(event->position().toPoint());
+    if (i.isValid() && !(i.flags() & Qt::ItemIsEnabled)) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void THintStringGrid::mouseMoveEvent(QMouseEvent *event)

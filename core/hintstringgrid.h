@@ -24,7 +24,12 @@
 // Hints (with ShowCellHint and the window active): a cell whose shown text does not fit shows it
 // whole (SugerenciasLargo); a cell of kind 2 or 10 holding an amount that is not 0 shows it in the
 // other currency (SugerenciasMoneda, read from the stored text whatever SugerenciasLargo says);
-// the cell being edited shows none. Everything runs on the GUI thread.
+// the cell being edited shows none.
+//
+// Owner drawing and cell choice, for grids whose cells are not plain texts (setOnDrawCell,
+// setOnSelectCell): a drawing routine paints a data cell instead of the grid, and cells the choice
+// routine refuses are never current, selected or edited (the arrow keys pass over them, the mouse
+// does nothing on them). Everything runs on the GUI thread.
 #pragma once
 
 #include "core/basico.h"
@@ -38,6 +43,7 @@
 
 #include <functional>
 
+class QPainter;
 class TBarraDeEstado;
 class TModeloCeldas;
 
@@ -115,6 +121,22 @@ public:
     using TSGCellHintEvent = std::function<void(THintStringGrid *rejilla, int col, QString &texto)>;
     void setOnCellHint(TSGCellHintEvent evento) { onCellHint_ = std::move(evento); }
 
+    // ---- Owner drawing and cell choice ----
+    // Paints a data cell (a spanned cell once, with the whole span's rectangle) instead of the
+    // grid; `actual` is true for the current cell of a grid that has the focus. Returns false to
+    // let the grid paint it. Set once, before the grid is shown.
+    using TSGDrawCellEvent =
+        std::function<bool(QPainter &p, int col, int row, const QRect &rect, bool actual)>;
+    void setOnDrawCell(TSGDrawCellEvent evento);
+    // Whether a data cell may become current, be selected or edited. Set it before moving the
+    // current cell; a refused cell stays refused until the answer changes with the grid's size.
+    using TSGSelectCellEvent = std::function<bool(int col, int row)>;
+    void setOnSelectCell(TSGSelectCellEvent evento) { onSelectCell_ = std::move(evento); }
+    bool PuedeSeleccionar(int col, int row) const
+    {
+        return !onSelectCell_ || onSelectCell_(col, row);
+    }
+
     // ---- Row and column operations ----
     // Nothing when row > RowCount; otherwise a row more, every row from `row` down one place lower
     // (row itself keeps its texts until the caller writes it).
@@ -161,6 +183,7 @@ protected:
     void CerrarEditor(QWidget *editor, bool guardar);
 
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -185,6 +208,8 @@ private:
     bool showCellHint_ = true;
     TColor cellHintColor_ = clInfoBk;
     TSGCellHintEvent onCellHint_;
+    TSGDrawCellEvent onDrawCell_;
+    TSGSelectCellEvent onSelectCell_;
     int filaSugerencia_ = -1;
     int columnaSugerencia_ = -1;
     QPointer<QWidget> editor_;

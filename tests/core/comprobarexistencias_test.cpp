@@ -1,9 +1,12 @@
 // The stock warning before a sales document is stored: each line compared alone with the stock of
 // its article, combination or batch, the earlier quantities of a document being modified, the
 // questions' exact texts, the answer No, and the table closed on every path.
+#include "core/columnastyc.h"
+#include "core/combogrid.h"
 #include "core/comun.h"
 #include "core/dm1.h"
 #include "core/estado.h"
+#include "tests/comun/aplicacion_widgets.h"
 #include "raiz_prueba.h"
 #include "tests/qt_printers.h"
 #include "stock_prueba.h"
@@ -11,6 +14,9 @@
 #include "platform/db/error.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -278,4 +284,86 @@ TEST(ComprobarExistencias, TheTableIsClosedWhenAQuestionOrALookupThrows)
     EXPECT_THROW(dm.ComprobarExistencias(Rejilla({{"CAMISA", "9", "M", "00000FF"}}), false),
                  db::EngineError);
     EXPECT_FALSE(dm.TablaTyC.isOpen());
+}
+
+TEST(ComprobarExistencias, AtANoTheLinesGridShowsThatLinesQuantity)
+{
+    AplicacionDeWidgets();
+    const struct Caso {
+        Modo modo;
+        bool enPestana; // the grid on the second page of a tab widget, or straight in its window
+        QList<Fila> filas; // the second line is above its stock, so is the third
+    } casos[] = {
+        {Modo::TallasColores,
+         true,
+         {{"CAMISA", "1", "M", "00000FF"},
+          {"CAMISA", "3", "M", "00000FF"},
+          {"CAMISA", "9", "M", "00000FF"}}},
+        {Modo::Lotes,
+         true,
+         {{"LECHE", "2", "L1", "01/03/2025"},
+          {"LECHE", "6", "L1", "01/03/2025"},
+          {"LECHE", "9", "L1", "01/03/2025"}}},
+        {Modo::Ninguno, true, {{"CLAVO", "5"}, {"CLAVO", "6"}, {"ESCASO", "9"}}},
+        {Modo::Ninguno, false, {{"CLAVO", "5"}, {"CLAVO", "6"}, {"ESCASO", "9"}}},
+    };
+    const QStringList titulos{"", "Código", "Descripción", "Cantidad", "Precio", "Dto.", "IVA"};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(int(c.modo) * 10 + c.enPestana);
+        RaizDePrueba raiz;
+        FijarModo(c.modo);
+        Datos();
+        // A sales editor's lines grid on its page, laid out for the company's options.
+        QWidget ventana;
+        auto *capa = new QVBoxLayout(&ventana);
+        auto *cabecera = new QLineEdit;
+        auto *rejilla = new TComboGrid;
+        auto *pestanas = new QTabWidget;
+        auto *lineas = new QWidget;
+        if (c.enPestana) {
+            pestanas->addTab(cabecera, QStringLiteral("Cabecera"));
+            pestanas->addTab(lineas, QStringLiteral("Líneas"));
+            (new QVBoxLayout(lineas))->addWidget(rejilla);
+            capa->addWidget(pestanas);
+        } else {
+            capa->addWidget(cabecera);
+            capa->addWidget(rejilla);
+        }
+        rejilla->setColCount(7);
+        rejilla->setRowCount(int(c.filas.size()) + 1);
+        for (int col = 0; col < 7; ++col)
+            rejilla->setCells(col, 0, titulos[col]);
+        quint8 estado = 0xFF;
+        ColumnasTYC(estado, *rejilla, false);
+        const TFilasTexto filas = Rejilla(c.filas);
+        for (int fila = 0; fila < filas.size(); ++fila)
+            for (int col = 0; col < rejilla->ColCount(); ++col)
+                rejilla->setCells(col, fila + 1, CeldaDe(filas, fila, col));
+        ASSERT_TRUE(MostrarActiva(&ventana));
+        cabecera->setFocus();
+        rejilla->setRow(1);
+        rejilla->setCol(1);
+        TDM1 dm;
+        {
+            stock::CapturaPreguntas preguntas(true); // Yes: nothing moves
+            EXPECT_FALSE(dm.ComprobarExistencias(*rejilla, false));
+            EXPECT_EQ(preguntas.textos.size(), 2);
+        }
+        EXPECT_EQ(rejilla->Row(), 1);
+        EXPECT_EQ(rejilla->Col(), 1);
+        EXPECT_EQ(pestanas->currentIndex(), c.enPestana ? 0 : -1);
+        stock::CapturaPreguntas preguntas(false);
+        EXPECT_TRUE(dm.ComprobarExistencias(*rejilla, false));
+        EXPECT_EQ(preguntas.textos.size(), 1);
+        EXPECT_EQ(rejilla->Row(), 2);
+        EXPECT_EQ(rejilla->Col(), ColCantidad);
+        EXPECT_EQ(rejilla->Cells(ColCantidad, 0), QStringLiteral("Cantidad"));
+        EXPECT_EQ(pestanas->currentIndex(), c.enPestana ? 1 : -1);
+        EXPECT_TRUE(EsperarHasta([&] { return rejilla->hasFocus(); }));
+        EXPECT_FALSE(dm.TablaEntSal.isOpen() || dm.TablaTyC.isOpen() || dm.TablaTrz.isOpen());
+        if (!c.enPestana) {
+            delete pestanas;
+            delete lineas;
+        }
+    }
 }

@@ -8,6 +8,8 @@
 #include "tests/comun/aplicacion_widgets.h"
 
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -313,4 +315,47 @@ TEST(THintStringGrid, ACutTextShowsItsHintButNotWhileItsCellIsEdited)
     EXPECT_EQ(VentanaSugerencia(), nullptr);
     g->OcultarEditor();
     OcultarSugerenciaCelda();
+}
+
+TEST(THintStringGrid, RefusedCellsAreNeverCurrentAndOwnDrawingReplacesTheGrids)
+{
+    AplicacionDeWidgets();
+    QWidget ventana;
+    auto *g = new THintStringGrid;
+    (new QVBoxLayout(&ventana))->addWidget(g);
+    Llenar(*g, 3);
+    g->setEditable(true);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The first data row and the first data column are refused.
+    g->setOnSelectCell([](int col, int row) { return col != 1 && row != 1; });
+    QList<QPoint> dibujadas;
+    g->setOnDrawCell([&](QPainter &p, int col, int row, const QRect &r, bool) {
+        dibujadas << QPoint(col, row);
+        if (col != 2)
+            return false; // the grid draws it
+        p.fillRect(r, Qt::red);
+        return true;
+    });
+    ASSERT_TRUE(MostrarActiva(&ventana));
+    g->setFocus();
+    g->setSelection({2, 2, 2, 2});
+    QTest::keyClick(g, Qt::Key_Up);
+    QTest::keyClick(g, Qt::Key_Left);
+    EXPECT_EQ(QPoint(g->Col(), g->Row()), QPoint(2, 2));
+    QTest::keyClick(g, Qt::Key_Down);
+    EXPECT_EQ(QPoint(g->Col(), g->Row()), QPoint(2, 3));
+    const QRect rechazada = g->visualRect(g->model()->index(0, 0)); // cell (1, 1)
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rechazada.center());
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, rechazada.center());
+    EXPECT_EQ(QPoint(g->Col(), g->Row()), QPoint(2, 3));
+    EXPECT_FALSE(g->EditorMode());
+    EXPECT_FALSE(g->model()->index(1, 0).flags() & Qt::ItemIsEditable); // cell (1, 2)
+
+    dibujadas.clear();
+    const QImage imagen = g->viewport()->grab().toImage();
+    EXPECT_TRUE(dibujadas.contains(QPoint(1, 1)));
+    EXPECT_TRUE(dibujadas.contains(QPoint(2, 3)));
+    const QRect propia = g->visualRect(g->model()->index(1, 1)); // cell (2, 2)
+    EXPECT_EQ(imagen.pixelColor(propia.center()), QColor(Qt::red));
+    EXPECT_NE(imagen.pixelColor(rechazada.topLeft() + QPoint(2, 2)), QColor(Qt::red));
 }
