@@ -45,6 +45,8 @@ public:
     // Takes the mode of the options (each time the editor is shown).
     void Preparar() { modo_ = ModoSegunOpciones(); }
     int Modo() const { return modo_; }
+    // The data module whose stock tables are used.
+    TDM1 &DM() const { return dm_; }
 
     TRejillaDesglose Rejilla;
     // The code of the stored article being edited, as it was when loaded: its rows follow the

@@ -206,6 +206,46 @@ TEST_F(TDesgloseArticulo, SizesAndColoursSortByCodeAndTotalIntoStockAndMinimum)
               (QStringList{"|00000FF|Rojo|0FF0000|Azul", "||||", "L   |2|1|0|0", "M   |0|0|3|1"}));
 }
 
+TEST_F(TDesgloseArticulo, ColoursLoadFromTheTablesAndFromTheClipboard)
+{
+    // Rows kept by size and colour before the company dropped its sizes: each lands on its colour,
+    // the rows of one colour adding up.
+    stock::Articulo(QStringLiteral("CAMISA"), 7);
+    stock::FilaTyC(QStringLiteral("CAMISA"), QStringLiteral("M   0FF0000"), 2, 1);
+    stock::FilaTyC(QStringLiteral("CAMISA"), QStringLiteral("####00000FF"), 4);
+    stock::FilaTyC(QStringLiteral("CAMISA"), QStringLiteral("L   0FF0000"), 1, 1);
+    const QStringList celdas{"00000FF|Rojo|0FF0000|Azul", "|||", "4|0|3|2"};
+    Editor e(2);
+    const QStringList lineas = LineasPortapapeles(e.dm, QStringLiteral("CAMISA"));
+    EXPECT_EQ(lineas, (QStringList{"TYC1=####00000FF;4;0", "TYC2=L   0FF0000;1;1",
+                                   "TYC3=M   0FF0000;2;1"}));
+    e.Editar(QStringLiteral("CAMISA"));
+    EXPECT_TRUE(e.desglose.Marcado());
+    EXPECT_EQ(Celdas(e.desglose.Rejilla), celdas);
+    EXPECT_EQ(e.desglose.EnviarColores(), (QStringList{"00000FF", "0FF0000"}));
+    EXPECT_EQ(e.Campo("STOCK"), QStringLiteral("7"));
+    EXPECT_EQ(e.Campo("STOCKMIN"), QStringLiteral("2"));
+    e.Aceptar();
+    EXPECT_EQ(stock::FilasTyC(QStringLiteral("CAMISA")),
+              (QStringList{"####00000FF=4", "####0FF0000=3"}));
+
+    // The same lines pasted from the articles browse into a new article.
+    e.desglose.Pegando = true;
+    e.desglose.TextoPegado = QStringLiteral("EURO=True\r\nCODIGO=CAMISA\r\nSTOCK=7\r\n") +
+                             lineas.join(QStringLiteral("\r\n"));
+    e.Insertar(QStringLiteral("COPIA"));
+    e.desglose.Pegando = false;
+    EXPECT_TRUE(e.desglose.Marcado());
+    EXPECT_EQ(Celdas(e.desglose.Rejilla), celdas);
+    EXPECT_EQ(e.Campo("STOCK"), QStringLiteral("7"));
+    e.Aceptar();
+    EXPECT_EQ(stock::FilasTyC(QStringLiteral("COPIA")),
+              (QStringList{"####00000FF=4", "####0FF0000=3"}));
+    EXPECT_EQ(stock::FilasTyC(QStringLiteral("CAMISA")),
+              (QStringList{"####00000FF=4", "####0FF0000=3"}));
+    EXPECT_EQ(stock::FilasQueNoSuman(), QStringList());
+}
+
 TEST_F(TDesgloseArticulo, AplicarTallasKeepsTheFiguresOfTheSizesThatStay)
 {
     stock::Articulo(QStringLiteral("CAMISA"), 9);
