@@ -29,7 +29,7 @@
 //   taken, others refused.
 // - With the editor open, an expiry or batch of 10 characters takes no more (unless some of it is
 //   selected).
-// - Mode 4: Insert adds a batch (NuevoLote).
+// - Mode 4: Insert adds a batch (NuevoLote). Ctrl+Enter outside the expiry row does nothing.
 // Refused keys are dropped.
 //
 // Key help (the grid's "Tag", shown in the status bar at once): 37 in modes 1-3; in mode 4
