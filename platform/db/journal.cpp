@@ -31,9 +31,14 @@
 #include <vector>
 
 namespace db {
+
+// Removes this process's journal of folder once nothing of the folder is open or being written.
+void releaseJournalIfIdle(const QString &folder);
+
 namespace {
 
 bool g_undoing = false;
+bool g_failedAfterCommit = false;
 
 struct UndoingScope {
     bool was = g_undoing;
@@ -63,8 +68,11 @@ struct Entry {
 struct FolderJournal {
     std::shared_ptr<File> file;
     quint64 nonce = 0; // the nonce in the file's header
+    qint64 end = 0; // where the next entry goes
     int tablesOpen = 0; // tables of the folder open in this process
     bool groupLive = false;
+    QSet<QString> touched; // tables (paths) with committed groups since the last checkpoint
+    QSet<QString> reserving; // tables (paths) named by a synced Reserve entry since then
 };
 
 QHash<QString, FolderJournal> &folderJournals()
@@ -143,22 +151,6 @@ std::shared_ptr<File> newJournalFile(const QString &folder, quint64 nonce)
     return f;
 }
 
-// Removes this process's journal of folder once nothing of the folder is open or being written.
-void releaseJournalIfIdle(const QString &folder)
-{
-    auto &journals = folderJournals();
-    const auto it = journals.find(folder);
-    if (it == journals.end() || it->tablesOpen > 0 || it->groupLive)
-        return;
-    if (it->file) {
-        // Its header holds a nonce no entry was written with: an empty journal, whatever the disk
-        // keeps of the removal.
-        ::unlink(QFile::encodeName(it->file->path()).constData());
-        it->file->close();
-    }
-    journals.erase(it);
-}
-
 // The tags and stored table name to build a table's index anew with: those of its open index,
 // else those the journal kept.
 struct IndexPlan {
@@ -166,7 +158,7 @@ struct IndexPlan {
     QString storedName;
 };
 
-// Undoes entries, newest first, then syncs; whileLocked (a live group's end: its journal emptied,
+// An older journal's dead group (before-images): undoes entries, newest first, then syncs; whileLocked (a live group's end: its journal emptied,
 // its holds released) runs last, while every table's write lock is still held, so no other writer
 // ever fills a slot the journal still names as the group's. Every table's write lock is held
 // throughout, so no other writer sees a half-undone group.
@@ -311,10 +303,7 @@ void undo(const std::vector<Entry> &entries, bool deadWriter,
 class Journal {
 public:
     QString folder; // canonical
-    qint64 end = 0; // where the next entry goes; 0 before the group's first entry
-    bool dirty = false; // something was written to the journal file for this group
-    std::vector<Entry> entries;
-    QSet<QPair<TableFile *, quint32>> seen;
+    quint64 id = 0; // names the group's entries in the journal
     std::vector<std::shared_ptr<TableFile>> tables;
     std::vector<std::shared_ptr<ProductionIndex>> indexes;
 
@@ -322,12 +311,19 @@ public:
     std::vector<std::pair<const void *, std::function<void()>>> unposted;
 
     FolderJournal &home() { return folderJournals()[folder]; }
-    void add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView before);
-    void write(const QByteArray &payload, bool sync = true);
-    void end_(); // empties the journal, then releases holds and flags
-    // The group is over, whatever became of its journal. journalLeft: the journal was given up
-    // with entries still valid (for the next rollback), so the tables keep their group flag.
-    void release(bool journalLeft = false);
+    // Makes record (or slot) recNo of tf the group's: held to other processes, the table joined.
+    void touch(TableFile &tf, quint32 recNo);
+    // Before the first slot reserved in tf since the last checkpoint: a synced entry naming the
+    // table, so that a power cut's recovery finds slots whose bytes were lost (I2).
+    void reserve(TableFile &tf);
+    // Writes the group's entries and its commit, syncs the journal once, and applies the group to
+    // its tables. Throws when it cannot; the group is then over (applied later by recovery when
+    // the failure came after the commit point, rolled back before it).
+    void commit();
+    // Drops every change of the group and releases what it holds. Never throws.
+    void drop(bool keepSlots = false);
+    // The group is over: its tables leave it.
+    void release();
 };
 
 namespace {
@@ -346,101 +342,319 @@ Journal *activeFor(const TableFile &tf)
     return groups.value(tf.folder(), nullptr);
 }
 
-// A journal past this size is cut back when its group ends (a long batch should not leave a
-// large file behind for the rest of the session).
+// A journal past this size is checkpointed after the group that made it so (its tables synced
+// and marked durable) and emptied; one past kTrimBytes is then cut back.
+constexpr qint64 kCheckpointBytes = 4 * 1024 * 1024;
 constexpr qint64 kTrimBytes = 1024 * 1024;
+
+quint32 le32At(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+}
+
+void putLe32At(char *p, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((v >> (8 * i)) & 0xFF);
+}
+
+constexpr int kOffsetCounter = 16;
+constexpr int kOffsetMark = 20; // header bytes 20-23: the durable mark (I7)
+
+// Makes every group applied to the table at path durable and says so in its header (I7): the
+// counter c is read first (an apply raises it last, so every group with seq <= c is wholly
+// written), the index and the table are synced, then the durable mark becomes max(mark, c) and
+// is synced. lockHeld: the caller holds the table's write lock (a recovery). False when the write
+// lock could not be had in a short while (the journal then just grows until the next try).
+bool checkpointTable(const QString &path, bool lockHeld)
+{
+    File t;
+    try {
+        t.open(path, File::Mode::ReadWrite);
+    } catch (const EngineError &e) {
+        if (e.code() == ErrorCode::TableNotFound)
+            return true; // deleted or renamed since: nothing of it to keep
+        throw;
+    }
+    char head[dbf::kPrefixSize];
+    if (t.read(0, head, sizeof head) != qint64(sizeof head))
+        return true;
+    const quint32 c = le32At(head + kOffsetCounter);
+    const QString index = productionIndexPath(path, true);
+    if (!index.isEmpty()) {
+        File m;
+        m.open(index, File::Mode::ReadWrite);
+        m.sync();
+    }
+    t.sync();
+    if (!lockHeld && !locking::lockWithin(t.handle(), locking::kWriteByte, 1,
+                                          locking::Kind::Exclusive, 200, path))
+        return false;
+    struct Unlock {
+        File &f;
+        bool held;
+        ~Unlock()
+        {
+            if (held)
+                locking::unlock(f.handle(), locking::kWriteByte, 1);
+        }
+    } unlock{t, !lockHeld};
+    char mark[4];
+    if (t.read(kOffsetMark, mark, 4) != 4 || le32At(mark) >= c)
+        return true;
+    putLe32At(mark, c);
+    t.write(kOffsetMark, mark, 4);
+    t.sync();
+    return true;
+}
+
+// Checkpoints every table this process's journal of folder touched, then empties the journal
+// (a fresh nonce, synced): no entry of it is needed any more (I8). False when a table's write
+// lock could not be had; the journal then keeps its entries.
+bool checkpointJournal(const QString &folder)
+{
+    FolderJournal &fj = folderJournals()[folder];
+    if (!fj.file)
+        return true;
+    QStringList paths(fj.touched.begin(), fj.touched.end());
+    paths.sort();
+    for (const QString &p : std::as_const(paths))
+        if (!checkpointTable(p, false))
+            return false;
+    const quint64 nonce = QRandomGenerator::global()->generate64();
+    const QByteArray header = jnl::encodeHeader(nonce);
+    fj.file->write(0, header.constData(), header.size());
+    fj.file->sync();
+    fj.nonce = nonce;
+    fj.touched.clear();
+    fj.reserving.clear();
+    if (fj.end > kTrimBytes) {
+        try {
+            fj.file->truncate(jnl::kHeaderSize);
+        } catch (const EngineError &) {
+            // Only the space stays taken; the entries past the header are no longer valid.
+        }
+    }
+    fj.end = jnl::kHeaderSize;
+    return true;
+}
+
+// Gives the journal up: closed, its lock goes with it, so it is a dead process's journal to the
+// next writer or opener of its tables, who finish what it committed.
+void giveUpJournal(FolderJournal &fj)
+{
+    if (fj.file) {
+        fj.file->close();
+        fj.file.reset();
+    }
+    fj.end = 0;
+    fj.touched.clear();
+    fj.reserving.clear();
+}
+
+// The journal file of fj, made when it is not there yet.
+void ensureJournalFile(FolderJournal &fj, const QString &folder)
+{
+    if (fj.file)
+        return;
+    const quint64 nonce = QRandomGenerator::global()->generate64();
+    fj.file = newJournalFile(folder, nonce);
+    fj.nonce = nonce;
+    fj.end = jnl::kHeaderSize;
+}
 
 } // namespace
 
-void Journal::add(TableFile &tf, quint32 recNo, bool appended, QByteArrayView before)
+void releaseJournalIfIdle(const QString &folder)
 {
-    const QPair<TableFile *, quint32> key(&tf, recNo);
-    if (seen.contains(key))
+    auto &journals = folderJournals();
+    const auto it = journals.find(folder);
+    if (it == journals.end() || it->tablesOpen > 0 || it->groupLive)
         return;
-    std::shared_ptr<TableFile> shared;
-    for (const auto &t : tables)
-        if (t.get() == &tf)
-            shared = t;
-    const QString name = QFileInfo(tf.path()).fileName();
-    if (!shared) {
-        shared = tf.shared_from_this();
-        tf.joinGroup();
-        tables.push_back(shared);
-        // The index's tags, so that a rollback after a power cut can build a torn index anew.
-        // Kept open to the end of the group, so commit syncs it even after its cursors closed.
-        QList<IndexDef> tags;
+    if (it->file) {
+        bool done = false;
         try {
-            if (auto index = ProductionIndex::of(shared)) {
-                tags = index->mdx().tagDefs();
-                indexes.push_back(index);
-            }
+            done = it->touched.isEmpty() || checkpointJournal(folder);
         } catch (const EngineError &) {
         }
-        if (!tags.isEmpty())
-            write(jnl::TagsEntry{name, tags}.encode(), false); // synced with the first record
+        if (done)
+            ::unlink(QFile::encodeName(it->file->path()).constData());
+        // Otherwise it stays, closed: the next opener finds every group of it applied (I8).
+        it->file->close();
     }
-    // The record (or the slot of an append) is the group's before its entry is written: one that
-    // another holds (RecordLocked) is never taken back by the group's rollback.
-    tf.holdForGroup(recNo);
-    write(jnl::RecordEntry{appended ? jnl::Kind::Appended : jnl::Kind::BeforeImage, name, recNo,
-                           before.toByteArray()}
-              .encode());
-    entries.push_back(
-        Entry{false, shared, recNo, appended, QByteArray(before.data(), before.size()), {}});
-    seen.insert(key);
+    journals.erase(it);
 }
 
-void Journal::write(const QByteArray &payload, bool sync)
+void Journal::touch(TableFile &tf, quint32 recNo)
 {
-    FolderJournal &fj = home();
-    if (!fj.file) {
-        const quint64 nonce = QRandomGenerator::global()->generate64();
-        fj.file = newJournalFile(folder, nonce);
-        fj.nonce = nonce;
-    }
-    if (end == 0)
-        end = jnl::kHeaderSize;
-    const QByteArray bytes = jnl::frame(fj.nonce, payload);
-    dirty = true;
-    fj.file->write(end, bytes.constData(), bytes.size());
-    if (sync)
-        fj.file->sync(); // the before-image is on the disk before the record changes
-    end += bytes.size();
-}
-
-void Journal::end_()
-{
-    FolderJournal &fj = home();
-    if (dirty && fj.file) {
-        // A fresh nonce in the header on the disk is the commit point: no entry is valid after it.
-        const quint64 nonce = QRandomGenerator::global()->generate64();
-        const QByteArray header = jnl::encodeHeader(nonce);
-        fj.file->write(0, header.constData(), header.size());
-        fj.file->sync();
-        fj.nonce = nonce;
-        if (end > kTrimBytes) {
-            try {
-                fj.file->truncate(jnl::kHeaderSize);
-            } catch (const EngineError &) {
-                // Only the space stays taken; the entries past the header are no longer valid.
-            }
+    bool known = false;
+    for (const auto &t : tables)
+        known = known || t.get() == &tf;
+    if (!known) {
+        auto shared = tf.shared_from_this();
+        tf.joinGroup();
+        tables.push_back(shared);
+        // Kept open to the end of the group, so its changes stay in memory until the commit even
+        // when the cursors that made them are closed.
+        try {
+            if (auto index = ProductionIndex::of(shared))
+                indexes.push_back(index);
+        } catch (const EngineError &) {
         }
     }
-    release();
+    tf.holdForGroup(recNo);
 }
 
-void Journal::release(bool journalLeft)
+void Journal::reserve(TableFile &tf)
 {
-    end = 0;
-    dirty = false;
-    entries.clear();
-    seen.clear();
+    FolderJournal &fj = home();
+    if (fj.file && fj.reserving.contains(tf.path()))
+        return;
+    ensureJournalFile(fj, folder);
+    const QByteArray bytes =
+        jnl::frame(fj.nonce, jnl::ReserveEntry{QFileInfo(tf.path()).fileName()}.encode());
+    fj.file->write(fj.end, bytes.constData(), bytes.size());
+    fj.file->sync();
+    fj.end += bytes.size();
+    fj.reserving.insert(tf.path());
+    fj.touched.insert(tf.path());
+}
+
+void Journal::release()
+{
     for (const auto &tf : tables)
-        tf->leaveGroup(journalLeft);
+        tf->leaveGroup();
     tables.clear();
     indexes.clear();
     home().groupLive = false;
     releaseJournalIfIdle(folder);
+}
+
+void Journal::drop(bool keepSlots)
+{
+    // keepSlots: the group may still be finished by the recovery of its journal, which writes
+    // its records into the slots it reserved.
+    for (const auto &tf : tables)
+        tf->dropPending(!keepSlots);
+    release();
+}
+
+void Journal::commit()
+{
+    g_failedAfterCommit = false;
+    std::vector<TableFile *> work;
+    for (const auto &tf : tables)
+        if (!tf->pendingRecords().empty())
+            work.push_back(tf.get());
+    std::sort(work.begin(), work.end(),
+              [](const TableFile *a, const TableFile *b) { return a->path() < b->path(); });
+    if (work.empty()) {
+        release();
+        return;
+    }
+    // Every committer takes its tables' write locks in path order, so committers never wait on
+    // each other in a circle. Each lock revalidates its table: another process's change made
+    // since is under the group's index changes now (rebase, I4).
+    std::vector<std::unique_ptr<TableFile::WriteLock>> locks;
+    FolderJournal &fj = home();
+    try {
+        for (TableFile *tf : work)
+            locks.push_back(std::make_unique<TableFile::WriteLock>(*tf));
+        ensureJournalFile(fj, folder);
+    } catch (...) {
+        // Nothing of the group is anywhere but in this process: it is rolled back.
+        locks.clear();
+        drop();
+        throw;
+    }
+    // Per table: its index tags (to build a torn index anew), its header as the group leaves it
+    // with the group's sequence number, its records' after-images; then the commit (I5).
+    std::map<TableFile *, quint32> seqOf;
+    QByteArray out;
+    for (TableFile *tf : work) {
+        const QString name = QFileInfo(tf->path()).fileName();
+        const quint32 seq = tf->changeCounter() + 1;
+        seqOf[tf] = seq;
+        for (const auto &index : indexes)
+            if (&index->tableFile() == tf)
+                out += jnl::frame(fj.nonce, jnl::TagsEntry{name, index->mdx().tagDefs()}.encode());
+        out += jnl::frame(
+            fj.nonce,
+            jnl::HeaderState{id, name, tf->incarnation(), seq, tf->prefixAfterGroup(seq)}.encode());
+        for (const auto &[recNo, bytes] : tf->pendingRecords())
+            out += jnl::frame(fj.nonce,
+                              jnl::AfterImage{id, name, tf->incarnation(), recNo, bytes}.encode());
+    }
+    const qint64 commitAt = fj.end + out.size();
+    out += jnl::frame(fj.nonce, jnl::CommitEntry{id}.encode());
+
+    // Byte 14 first: from here a process that finds the table's write lock free knows an apply
+    // died, and looks in the journals before it writes (I6).
+    bool journalWritten = false;
+    try {
+        for (TableFile *tf : work)
+            tf->setApplyFlag();
+        journalWritten = true;
+        fj.file->write(fj.end, out.constData(), out.size());
+        fj.file->sync(); // the commit point: one sync for the whole group (I5)
+    } catch (...) {
+        // Not committed: the commit entry is made unreadable, then the flags are cleared and the
+        // group rolled back. When even that cannot be written, the journal is given up: its next
+        // reader applies the group whole or not at all, as the disk kept it, and so the flags
+        // stay for it.
+        bool clean = false;
+        try {
+            if (journalWritten) {
+                const QByteArray zero(12, '\0');
+                fj.file->write(commitAt, zero.constData(), zero.size());
+                fj.file->sync();
+            }
+            clean = true;
+            for (TableFile *tf : work)
+                if (tf->applyFlag())
+                    tf->clearApplyFlag();
+        } catch (const EngineError &) {
+        }
+        if (!clean)
+            giveUpJournal(fj);
+        locks.clear();
+        drop(!clean);
+        throw;
+    }
+    fj.end += out.size();
+    for (TableFile *tf : work)
+        fj.touched.insert(tf->path());
+    try {
+        for (TableFile *tf : work) {
+            try {
+                tf->applyPending(seqOf[tf]);
+            } catch (const EngineError &) {
+                tf->applyPending(seqOf[tf]); // once more: every write of an apply can be repeated
+            }
+        }
+    } catch (const EngineError &e) {
+        // Committed but not wholly applied: the tables keep byte 14 and the journal is given up,
+        // so the next writer or opener finishes the group from it.
+        giveUpJournal(fj);
+        locks.clear();
+        drop(true);
+        g_failedAfterCommit = true;
+        throw EngineError(ErrorCode::WriteError,
+                          QStringLiteral("Los cambios están guardados en el diario de escrituras "
+                                         "y se completarán la próxima vez que se abra la tabla: "
+                                         "%1")
+                              .arg(e.message()));
+    }
+    locks.clear(); // the write locks go before the group's record holds (I3)
+    if (fj.file && fj.end > kCheckpointBytes) {
+        try {
+            checkpointJournal(folder);
+        } catch (const EngineError &) {
+            // Tried again after a later group; the journal only grows meanwhile.
+        }
+    }
+    release(); // may close the journal with the folder's last table: fj is gone after it
 }
 
 WriteGroup::WriteGroup(const QString &folder) : WriteGroup(canonicalFolder(folder), true) {}
@@ -451,10 +665,9 @@ WriteGroup::WriteGroup(const QString &canonical, bool)
         throw EngineError(
             ErrorCode::InvalidParameter,
             QStringLiteral("Ya hay un grupo de escrituras abierto en \"%1\".").arg(canonical));
-    // Dead writers' journals need no search here: the tables they changed carry the group flag,
-    // and whoever writes such a table (or opens it) rolls them back first.
     auto journal = std::make_unique<Journal>();
     journal->folder = canonical;
+    journal->id = QRandomGenerator::global()->generate64();
     journal->home().groupLive = true;
     activeGroups().insert(canonical, journal.get());
     journal_ = journal.release();
@@ -479,7 +692,6 @@ WriteGroup::~WriteGroup()
     try {
         rollback();
     } catch (...) {
-        // Left for the next opener, as after a crash.
     }
 }
 
@@ -487,56 +699,336 @@ void WriteGroup::commit()
 {
     if (!journal_)
         return;
-    Journal *j = journal_;
-    try {
-        for (const auto &tf : j->tables)
-            tf->flush();
-        j->end_(); // the emptied journal on the disk is the commit
-    } catch (...) {
-        rollback();
-        throw;
-    }
+    std::unique_ptr<Journal> j(journal_);
     activeGroups().remove(j->folder);
     journal_ = nullptr;
-    delete j;
+    try {
+        j->commit();
+    } catch (...) {
+        for (const auto &u : j->unposted) {
+            try {
+                u.second();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
 }
 
 void WriteGroup::rollback()
 {
     if (!journal_)
         return;
-    Journal *j = journal_;
+    std::unique_ptr<Journal> j(journal_);
     activeGroups().remove(j->folder);
     journal_ = nullptr;
-    std::unique_ptr<Journal> owned(j);
+    // Nothing of the group is in any file but its reserved slots (I1): dropping it is enough.
+    j->drop();
     // The changes the group's cursors had not posted go with it: a later move must not post them
     // outside the group.
-    const auto cancelUnposted = [unposted = std::move(j->unposted)] {
-        for (const auto &u : unposted) {
-            try {
-                u.second();
-            } catch (...) {
+    for (const auto &u : j->unposted) {
+        try {
+            u.second();
+        } catch (...) {
+        }
+    }
+}
+
+namespace {
+
+// One table's part of a committed group in a journal.
+struct Part {
+    quint32 seq = 0;
+    quint32 incarnation = 0;
+    QByteArray prefix;
+    std::vector<std::pair<quint32, QByteArray>> records;
+};
+
+struct JournalContents {
+    std::map<QString, std::vector<Part>> committed; // table file name -> its parts
+    std::map<QString, QList<IndexDef>> tags;
+    std::vector<jnl::RecordEntry> legacy; // an older journal's before-images
+    QSet<QString> reserving; // tables where slots may have been reserved
+};
+
+// The committed groups of a journal file's bytes; a group without its commit entry is none.
+JournalContents readJournal(QByteArrayView bytes)
+{
+    JournalContents out;
+    std::map<quint64, std::map<QString, Part>> open;
+    jnl::FrameReader frames(bytes);
+    while (const auto payload = frames.next()) {
+        const auto kind = jnl::kindOf(*payload);
+        if (!kind)
+            break;
+        if (*kind == jnl::Kind::Tags) {
+            auto t = jnl::TagsEntry::decode(*payload);
+            if (!t)
+                break;
+            out.tags[t->table] = t->tags;
+        } else if (*kind == jnl::Kind::Header) {
+            auto h = jnl::HeaderState::decode(*payload);
+            if (!h)
+                break;
+            Part &p = open[h->group][h->table];
+            p.seq = h->seq;
+            p.incarnation = h->incarnation;
+            p.prefix = h->prefix;
+        } else if (*kind == jnl::Kind::Record) {
+            auto r = jnl::AfterImage::decode(*payload);
+            if (!r)
+                break;
+            open[r->group][r->table].records.emplace_back(r->recNo, std::move(r->bytes));
+        } else if (*kind == jnl::Kind::Commit) {
+            auto c = jnl::CommitEntry::decode(*payload);
+            if (!c)
+                break;
+            const auto found = open.find(c->group);
+            if (found == open.end())
+                continue;
+            for (auto &[table, part] : found->second)
+                if (!part.prefix.isEmpty())
+                    out.committed[table].push_back(std::move(part));
+            open.erase(found);
+        } else if (*kind == jnl::Kind::Reserve) {
+            auto r = jnl::ReserveEntry::decode(*payload);
+            if (!r)
+                break;
+            out.reserving.insert(r->table);
+        } else if (*kind == jnl::Kind::BeforeImage || *kind == jnl::Kind::Appended) {
+            auto r = jnl::RecordEntry::decode(*payload);
+            if (!r)
+                break;
+            out.legacy.push_back(std::move(*r));
+        } else {
+            break;
+        }
+    }
+    return out;
+}
+
+QByteArray readWhole(File &f)
+{
+    QByteArray bytes(f.size(), '\0');
+    bytes.truncate(f.read(0, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+bool plainTableName(const QDir &dir, const QString &table)
+{
+    return QFileInfo(table).fileName() == table && !table.isEmpty() &&
+           QFileInfo::exists(dir.filePath(table));
+}
+
+QStringList otherJournals(const QString &folder);
+
+// True when a journal of folder other than this process's and those in skip holds a committed
+// group on the table (file name) of that incarnation whose sequence number is past counter: a
+// group not applied yet, whose applier is dead or dying (I6).
+bool groupLeftIn(const QString &folder, const QString &table, quint32 incarnation, quint32 counter,
+                 const QSet<QString> &skip = {})
+{
+    for (const QString &path : otherJournals(folder)) {
+        if (skip.contains(path))
+            continue;
+        QByteArray bytes;
+        try {
+            File f;
+            f.open(path, File::Mode::ReadOnly);
+            bytes = readWhole(f);
+        } catch (const EngineError &) {
+            continue; // gone meanwhile: recovered and removed
+        }
+        const JournalContents c = readJournal(bytes);
+        const auto found = c.committed.find(table);
+        if (found == c.committed.end())
+            continue;
+        for (const Part &p : found->second)
+            if (p.seq > counter && p.incarnation == incarnation)
+                return true;
+    }
+    return false;
+}
+
+// Finishes the committed groups of dead journals on their tables (I9) and removes the journals.
+void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr<File>>> &dead,
+                 bool allDead)
+{
+    UndoingScope undoing;
+    std::map<QString, std::vector<Part>> parts;
+    std::map<QString, QList<IndexDef>> tags;
+    for (auto &[path, f] : dead) {
+        JournalContents c = readJournal(readWhole(*f));
+        if (!c.legacy.empty()) {
+            // An older journal: its dead group is rolled back from its before-images.
+            std::vector<Entry> entries;
+            for (jnl::RecordEntry &r : c.legacy) {
+                if (!plainTableName(dir, r.table))
+                    continue;
+                try {
+                    Entry e;
+                    e.file = TableFile::open(dir.filePath(r.table));
+                    e.recNo = r.recNo;
+                    e.appended = r.kind == jnl::Kind::Appended;
+                    e.before = std::move(r.bytes);
+                    entries.push_back(std::move(e));
+                } catch (const EngineError &) {
+                }
+            }
+            for (auto &[table, t] : c.tags) {
+                if (!plainTableName(dir, table))
+                    continue;
+                try {
+                    Entry e;
+                    e.tags = true;
+                    e.file = TableFile::open(dir.filePath(table));
+                    e.tagList = t;
+                    entries.push_back(std::move(e));
+                } catch (const EngineError &) {
+                }
+            }
+            undo(entries, true);
+        }
+        for (auto &[table, list] : c.committed)
+            for (Part &p : list)
+                parts[table].push_back(std::move(p));
+        for (auto &[table, t] : c.tags)
+            tags[table] = t;
+        for (const QString &table : std::as_const(c.reserving))
+            parts[table]; // looked at even with no committed group on it
+    }
+    std::vector<std::shared_ptr<TableFile>> tables;
+    for (const auto &[table, list] : parts) {
+        if (!plainTableName(dir, table))
+            continue;
+        try {
+            tables.push_back(TableFile::open(dir.filePath(table)));
+        } catch (const EngineError &) {
+            // A table that cannot be opened now keeps its state, and the journal stays for later.
+            return;
+        }
+    }
+    std::sort(tables.begin(), tables.end(),
+              [](const auto &a, const auto &b) { return a->path() < b->path(); });
+    const int waitMs = TableFile::writeLocksHeld() > 0 ? 100 : locking::writeWaitMs();
+    std::vector<std::unique_ptr<TableFile::WriteLock>> locks;
+    for (const auto &tf : tables)
+        locks.push_back(std::make_unique<TableFile::WriteLock>(*tf, waitMs));
+    QSet<QString> deadPaths;
+    for (const auto &d : dead)
+        deadPaths.insert(d.first);
+    // Asked again under the write locks: a process that began since the journals were looked at
+    // may have committed to these tables, and its groups are in no journal read here.
+    for (const QString &path : otherJournals(dir.path()))
+        allDead = allDead && deadPaths.contains(path);
+    for (const auto &tf : tables) {
+        const QString name = QFileInfo(tf->path()).fileName();
+        std::vector<Part> &list = parts[name];
+        std::sort(list.begin(), list.end(),
+                  [](const Part &a, const Part &b) { return a.seq < b.seq; });
+        // After a power cut every change since the durable mark is in some journal, and only
+        // those are sure to be on the disk; otherwise the page cache holds every applied write
+        // and only what the dead applier did not finish (seq past the counter) is missing.
+        const QByteArray current = tf->headerInFile();
+        const quint32 counter = le32At(current.constData() + kOffsetCounter);
+        // A journal that still looks live (its process dying) may hold a committed group on the
+        // table that is not applied yet (byte 14 set for it): the table is left as it is, flag
+        // and counter included, for that journal's own recovery. Raising the counter here would
+        // make its group look applied (I6, I9).
+        if (!allDead && current[14] != 0 &&
+            groupLeftIn(dir.path(), name, tf->incarnation(), counter, deadPaths))
+            continue;
+        const quint32 base = allDead ? le32At(current.constData() + kOffsetMark) : counter;
+        // The index is built anew below; it does not follow the replay record by record.
+        std::shared_ptr<ProductionIndex> index;
+        try {
+            index = ProductionIndex::of(tf);
+        } catch (const EngineError &) {
+        }
+        if (index)
+            tf->removeObserver(index.get());
+        struct Reattach {
+            TableFile &tf;
+            ProductionIndex *index;
+            ~Reattach()
+            {
+                if (index)
+                    tf.addObserver(index);
+            }
+        } reattach{*tf, index.get()};
+        const Part *last = nullptr;
+        for (const Part &p : list) {
+            if (p.seq <= base || p.incarnation != tf->incarnation())
+                continue;
+            for (const auto &[recNo, bytes] : p.records)
+                tf->replayRecord(recNo, bytes);
+            last = &p;
+        }
+        const quint32 fit = tf->recordsInFile();
+        quint32 count = qMin(tf->recordCount(), fit);
+        if (last)
+            count = qMax(count, le32At(last->prefix.constData() + dbf::kOffsetCount));
+        // Slots reserved for groups a power cut ended before they committed: a count raised
+        // without their bytes leaves them missing or zeros; they become deleted, blank records.
+        QByteArray blank(tf->recordLength(), ' ');
+        blank[0] = dbf::kDeletedFlag;
+        for (quint32 r = tf->recordsInFile() + 1; r <= count; ++r)
+            tf->replayRecord(r, blank);
+        QByteArray prefix = last ? last->prefix : current.left(dbf::kPrefixSize);
+        putLe32At(prefix.data() + kOffsetCounter, qMax(counter + 1, last ? last->seq : 0));
+        tf->replayHeader(prefix, count);
+        if (allDead) {
+            for (quint32 r = 1; r <= count; ++r) {
+                const char flag = tf->recordInFile(r)[0];
+                if (flag != dbf::kLiveFlag && flag != dbf::kDeletedFlag)
+                    tf->replayRecord(r, blank);
             }
         }
-    };
-    try {
-        // The journal is emptied, and the group's slots and records given back, before the write
-        // locks go: no other writer fills a slot the journal still names as the group's.
-        undo(j->entries, false, [j] { j->end_(); });
-    } catch (...) {
-        // Give the journal up: with its lock released it is a dead process's journal, which
-        // the next opener (or the next writer of a flagged table) rolls back.
-        FolderJournal &fj = j->home();
-        if (fj.file) {
-            fj.file->close();
-            fj.file.reset();
+        if (!last)
+            continue;
+        IndexPlan plan;
+        if (index) {
+            plan.tags = index->mdx().tagDefs();
+            plan.storedName = index->mdx().tableName();
+        } else if (const auto kept = tags.find(name); kept != tags.end()) {
+            plan.tags = kept->second;
         }
-        j->release(true);
-        cancelUnposted();
-        throw;
+        if (plan.storedName.isEmpty())
+            plan.storedName = QFileInfo(tf->path()).baseName().toUpper();
+        if (plan.tags.isEmpty() || !tf->productionIndex())
+            continue;
+        try {
+            ProductionIndex::rebuildBeside(*tf, plan.tags, plan.storedName);
+        } catch (const EngineError &e) {
+            if (e.code() == ErrorCode::WriteError || e.code() == ErrorCode::FileNoAccess)
+                throw; // the journal stays for the next recovery
+        }
     }
-    cancelUnposted();
+    for (const auto &tf : tables)
+        checkpointTable(tf->path(), true);
+    for (auto &[path, f] : dead) {
+        f->truncate(0);
+        f->sync();
+        ::unlink(QFile::encodeName(path).constData());
+        f->close();
+    }
 }
+
+// The journals of folder other than this process's, with what each holds.
+QStringList otherJournals(const QString &folder)
+{
+    const QDir dir(folder);
+    QStringList paths;
+    for (const QString &name : dir.entryList({QStringLiteral("QJ*.JNL"), QStringLiteral("qj*.jnl")},
+                                             QDir::Files | QDir::Hidden)) {
+        const QString path = dir.filePath(name);
+        if (!isOurJournal(folder, path))
+            paths << path;
+    }
+    return paths;
+}
+
+} // namespace
 
 void recoverFolder(const QString &folder, bool *busy)
 {
@@ -557,127 +1049,68 @@ void recoverFolder(const QString &folder, bool *busy)
         } catch (const EngineError &) {
         }
     }
-    const QStringList names = dir.entryList({QStringLiteral("QJ*.JNL"), QStringLiteral("qj*.jnl")},
-                                            QDir::Files | QDir::Hidden);
-    for (const QString &name : names) {
-        const QString path = dir.filePath(name);
-        if (isOurJournal(key, path))
-            continue;
-        File f;
+    const auto ours = folderJournals().constFind(key);
+    bool someLive = ours != folderJournals().constEnd() && ours->file != nullptr;
+    std::vector<std::pair<QString, std::unique_ptr<File>>> dead;
+    for (const QString &path : otherJournals(key)) {
+        auto f = std::make_unique<File>();
         try {
-            f.open(path, File::Mode::ReadWrite);
+            f->open(path, File::Mode::ReadWrite);
             // Byte 1 first: whoever holds byte 0 of a dead journal already holds byte 1, so a
             // process that finds byte 0 taken and cannot get byte 1 within a second knows the
-            // journal is being rolled back. A live journal's byte 1 is only held for the moment
+            // journal is being recovered. A live journal's byte 1 is only held for the moment
             // another process looks at it.
-            if (!locking::lockWithin(f.handle(), 1, 1, locking::Kind::Exclusive, 1000, path)) {
+            if (!locking::lockWithin(f->handle(), 1, 1, locking::Kind::Exclusive, 1000, path)) {
                 if (busy)
                     *busy = true;
+                someLive = true;
                 continue;
             }
-            if (!locking::tryLock(f.handle(), 0, 1, locking::Kind::Exclusive, path)) {
-                locking::unlock(f.handle(), 1, 1); // its process is alive
+            if (!locking::tryLock(f->handle(), 0, 1, locking::Kind::Exclusive, path)) {
+                locking::unlock(f->handle(), 1, 1); // its process is alive
+                someLive = true;
                 continue;
             }
         } catch (const EngineError &) {
             continue;
         }
-        UndoingScope undoing;
-        QByteArray bytes(f.size(), '\0');
-        bytes.truncate(f.read(0, bytes.data(), bytes.size()));
-        std::vector<Entry> entries;
-        jnl::FrameReader frames(bytes);
-        while (const auto payload = frames.next()) {
-            Entry e;
-            QString table;
-            if (jnl::kindOf(*payload) == jnl::Kind::Tags) {
-                auto tags = jnl::TagsEntry::decode(*payload);
-                if (!tags)
-                    break;
-                e.tags = true;
-                e.tagList = std::move(tags->tags);
-                table = tags->table;
-            } else {
-                auto record = jnl::RecordEntry::decode(*payload);
-                if (!record)
-                    break;
-                e.recNo = record->recNo;
-                e.appended = record->kind == jnl::Kind::Appended;
-                e.before = std::move(record->bytes);
-                table = record->table;
-            }
-            const QString tablePath = dir.filePath(table);
-            if (QFileInfo(table).fileName() == table && QFileInfo::exists(tablePath)) {
-                try {
-                    e.file = TableFile::open(tablePath);
-                    entries.push_back(std::move(e));
-                } catch (const EngineError &) {
-                    // A table that cannot be opened now keeps its state; the rest is undone.
-                }
-            }
-        }
-        undo(entries, true);
-        f.truncate(0);
-        f.sync();
-        ::unlink(QFile::encodeName(path).constData());
-        f.close();
-        QSet<TableFile *> done;
-        for (const Entry &e : entries)
-            if (!done.contains(e.file.get())) {
-                done.insert(e.file.get());
-                e.file->clearStaleGroupFlag();
-            }
+        dead.emplace_back(path, std::move(f));
     }
+    if (dead.empty())
+        return;
+    recoverDead(dir, dead, !someLive);
 }
 
 namespace journal {
 
-void beforeRecordWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord)
+bool beforeRecordWrite(TableFile &file, quint32 recNo, QByteArrayView)
 {
-    if (Journal *j = activeFor(file))
-        j->add(file, recNo, false, oldRecord);
+    Journal *j = activeFor(file);
+    if (!j)
+        return false;
+    j->touch(file, recNo);
+    return true;
 }
 
-void beforeAppend(TableFile &file, quint32 recNo, QByteArrayView newRecord)
+bool beforeAppend(TableFile &file, quint32 recNo, QByteArrayView)
 {
-    if (Journal *j = activeFor(file))
-        j->add(file, recNo, true, newRecord);
+    Journal *j = activeFor(file);
+    if (!j)
+        return false;
+    j->touch(file, recNo);
+    j->reserve(file);
+    return true;
 }
 
-bool namedByOtherJournal(const TableFile &file, quint32 recNo, bool orLater)
+bool groupLeftFor(const TableFile &file)
 {
-    const QDir dir(file.folder());
-    const QString table = QFileInfo(file.path()).fileName();
-    const QStringList names = dir.entryList({QStringLiteral("QJ*.JNL"), QStringLiteral("qj*.jnl")},
-                                            QDir::Files | QDir::Hidden);
-    for (const QString &name : names) {
-        const QString path = dir.filePath(name);
-        if (isOurJournal(file.folder(), path))
-            continue;
-        QByteArray bytes;
-        try {
-            File f;
-            f.open(path, File::Mode::ReadOnly);
-            bytes.resize(f.size());
-            bytes.truncate(f.read(0, bytes.data(), bytes.size()));
-        } catch (const EngineError &) {
-            continue; // gone meanwhile: rolled back and removed
-        }
-        jnl::FrameReader frames(bytes);
-        while (const auto payload = frames.next()) {
-            if (jnl::kindOf(*payload) == jnl::Kind::Tags)
-                continue;
-            const auto e = jnl::RecordEntry::decode(*payload);
-            if (!e)
-                break;
-            if (e->table == table && (e->recNo == recNo || (orLater && e->recNo > recNo)))
-                return true;
-        }
-    }
-    return false;
+    return groupLeftIn(file.folder(), QFileInfo(file.path()).fileName(), file.incarnation(),
+                       file.changeCounter());
 }
 
 bool isUndoing() { return g_undoing; }
+
+bool failedAfterCommitPoint() { return g_failedAfterCommit; }
 
 bool hasGroup(const QString &folder) { return activeGroups().contains(folder); }
 

@@ -5,30 +5,15 @@
 //   ... posts, appends and deletes on tables of folder ...
 //   group.commit();              // leaving the scope without commit() rolls the group back
 //
-// Writes go through to the files as they happen (the engine has no private copy of a table);
-// before the first change of each record the group writes the record's before-image (or, for an
-// append, its number) to the process's journal file in the folder and syncs it. Commit syncs every table the
-// group touched and then empties the journal: that sync is the moment the group becomes durable.
-// Rollback writes the before-images back through the table layer (so indexes follow) and gives
-// the appended records back: cut off when they are still the table's last ones, deleted otherwise
-// (no other writer fills a slot before a dead group's rollback is done). It touches only what the
-// group wrote: a record or slot is the group's (locked to others) before its entry is written.
-// A rollback rebuilds an index it could not keep in step (always after a dead writer) beside the
-// old one and renames it into place, so a rollback killed at any point is finished by the next.
-// The changes a group's cursors had begun and not posted inside it are cancelled with it.
-//
-// Records written inside a group stay locked to every other writer until the group ends, and
-// every table it changed is flagged (header byte 14, dBASE's "transaction in progress") so that
-// any process that finds the flag with no live group behind it first rolls back the journals of
-// dead processes. Each process keeps one journal file (QJxxxxxxxx.JNL) per data folder, from its
-// first group's first write until it closes the last table of the folder, with its owner's lock
-// on byte 0. Its header carries a random nonce and every entry a checksum over it; a group ends
-// by writing a fresh nonce, which leaves no entry valid (an emptied journal). A dead process's
-// journal is finished by the next process that opens a table of the folder, or that locks a
-// record of a flagged table or appends to it.
-//
-// Other processes read the group's writes as they are made (as with every post), but cannot
-// change the records it wrote; after a crash they see the rollback on their next move.
+// A group keeps its writes in this process until it commits (other processes see them then, all
+// together); an append reserves its slot at once with a deleted, blank record. The commit writes
+// the group's after-images and a commit entry to this process's journal file in the folder
+// (QJxxxxxxxx.JNL) and syncs it once: the commit point. Then it writes the tables and indexes,
+// which reach the disk at the next checkpoint (the journal keeps what is needed until then).
+// A rollback drops what the group kept. Records written inside a group stay locked to every
+// other writer until the group ends. A dead process's committed groups are finished from its
+// journal by the next opener of the folder's tables, or by the next writer that finds header
+// byte 14 ("apply in progress") set. The invariants (I1, I2, ...) are in README.md.
 //
 // One group per folder per process at a time. Posts outside any group are each a group of their
 // own (Table::post does this), so a single post is also whole after a crash.
@@ -57,12 +42,14 @@ public:
     WriteGroup(const WriteGroup &) = delete;
     WriteGroup &operator=(const WriteGroup &) = delete;
 
-    // Makes every write of the group durable and ends it. Throws WriteError when a sync fails;
-    // the group is then rolled back.
+    // Makes every write of the group durable and ends it. Throws WriteError when the journal
+    // cannot be written (the group is then rolled back), or when the tables cannot be written
+    // after the commit point (the message says the changes will be completed when the table is
+    // next opened: the journal holds them); RecordLocked when a table's write lock is not had.
     void commit();
-    // Undoes every write of the group and ends it, and cancels the changes this process's
-    // cursors began in it (or failed to post in it) and had not posted. Throws WriteError when
-    // the undo cannot be written (the journal then stays for the next opener to finish).
+    // Drops every write of the group and ends it, and cancels the changes this process's
+    // cursors began in it (or failed to post in it) and had not posted. Nothing is in any table
+    // but the reserved slots, given back when they are still the last records.
     void rollback();
     bool isActive() const { return journal_ != nullptr; }
 
@@ -84,16 +71,20 @@ private:
 void recoverFolder(const QString &folder, bool *busy = nullptr);
 
 namespace journal {
-// Hooks of the table layer, called under the table write lock before the bytes change.
-void beforeRecordWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord);
-void beforeAppend(TableFile &file, quint32 recNo, QByteArrayView newRecord);
-// True when a journal of folder other than this process's names record recNo of file (or, with
-// orLater, any record from recNo on) in an entry still valid. Asked under the table write lock
-// after recoverFolder, by a writer about to take a record or fill a slot: no live group can name
-// a record whose lock the asker holds, nor a slot past the count under that write lock, so such an
-// entry is a dying process's (its table locks already gone with its table file, its journal lock
-// not yet) or a dead one's not yet rolled back; its rollback would undo the asker's write.
-bool namedByOtherJournal(const TableFile &file, quint32 recNo, bool orLater);
+// Hooks of the table layer, called under the table write lock before a record is written or a
+// slot appended: true when this process has a live group on the file's folder, which then holds
+// the record (or slot) to other processes until it ends (RecordLocked when another holds it) and
+// keeps the write pending.
+bool beforeRecordWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord);
+bool beforeAppend(TableFile &file, quint32 recNo, QByteArrayView newRecord);
+// True when a journal of the folder other than this process's holds a committed group on file
+// (its incarnation) that the table's change counter shows not applied yet. Asked under the table
+// write lock with header byte 14 set: the applier is dead or dying, and its group must be
+// finished from its journal before anyone writes the table.
+bool groupLeftFor(const TableFile &file);
+// True when the last group this process tried to commit failed after its commit point: it is
+// durable in the journal and finished by the next writer or opener of its tables.
+bool failedAfterCommitPoint();
 // True while this process rolls back or recovers (no journalling, no nested recovery).
 bool isUndoing();
 // True while this process has a group of writes open on folder (canonical).

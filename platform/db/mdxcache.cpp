@@ -86,7 +86,7 @@ void MdxBlockCache::evict()
     auto it = lru_.end();
     while (static_cast<int>(map_.size()) > capacity_ && it != lru_.begin()) {
         --it;
-        if (it->use_count() > 1)
+        if (it->use_count() > 1 || (holdDirty_ && (*it)->dirty))
             continue;
         if ((*it)->dirty)
             writeBlock(**it);

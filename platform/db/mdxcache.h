@@ -48,6 +48,14 @@ public:
     void invalidate();
     // Drops everything, dirty blocks included (after a failed operation is abandoned).
     void discard();
+    // While held, a dirty block is never evicted (so never written): a group of writes keeps its
+    // index changes out of the file until it commits. The cache may then grow past its capacity.
+    void setHoldDirty(bool on)
+    {
+        holdDirty_ = on;
+        if (!on)
+            evict();
+    }
 
     int capacity() const { return capacity_; }
     void setCapacity(int blocks);
@@ -69,6 +77,7 @@ private:
     // clean again and skipped); pages rather than pointers, so eviction is not held up.
     std::vector<quint32> dirtyPages_;
     quint64 reads_ = 0;
+    bool holdDirty_ = false;
 };
 
 } // namespace db

@@ -647,8 +647,23 @@ void MdxFile::sync()
     storage_->sync();
 }
 
+void MdxFile::holdChanges(bool on)
+{
+    holding_ = on;
+    cache_->setHoldDirty(on);
+}
+
+void MdxFile::discardChanges()
+{
+    cache_->discard();
+    headerDirty_ = false;
+    invalidateCache();
+}
+
 void MdxFile::flush()
 {
+    if (holding_)
+        return;
     cache_->flush();
     if (headerDirty_) {
         auto *h = reinterpret_cast<unsigned char *>(header_.data());

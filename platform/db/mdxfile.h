@@ -85,6 +85,13 @@ public:
     // Never throws: when the index cannot be read now (damaged, missing), every tag read fails
     // with IndexCorrupt until ensureCurrent() succeeds.
     void invalidateCache();
+    // While held, changes stay in memory (flush() writes nothing, no changed block leaves the
+    // cache): a group of writes keeps its index changes out of the file until it commits.
+    void holdChanges(bool on);
+    bool holdingChanges() const { return holding_; }
+    // Drops every change not written and reads the layout as the file has it now. Never throws:
+    // when the index cannot be read now, every tag read fails until ensureCurrent() succeeds.
+    void discardChanges();
     // Reads the layout again if the last invalidateCache() could not. Throws what keeps it from
     // being read (IndexHeaderCorrupt, IndexCorrupt, IndexOutOfDate, TableNotFound).
     void ensureCurrent();
@@ -121,6 +128,7 @@ private:
     std::vector<std::unique_ptr<MdxTag>> tags_;
     std::vector<std::unique_ptr<MdxTag>> retired_; // dropped tags, kept for references to them
     RecordScan scan_;
+    bool holding_ = false;
     bool stale_ = false; // the layout could not be read again after another process changed it
     QString staleError_;
 };

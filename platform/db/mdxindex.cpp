@@ -134,9 +134,11 @@ MdxFile::RecordScan ProductionIndex::scan()
     };
 }
 
-void ProductionIndex::beforeWrite(TableFile &, quint32 recNo, QByteArrayView oldRecord,
+void ProductionIndex::beforeWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord,
                                   QByteArrayView)
 {
+    if (file.inGroup() && !mdx_->holdingChanges())
+        mdx_->holdChanges(true); // no block of the group reaches the file before its commit (I1)
     mdx_->ensureCurrent();
     reconcile();
     pending_ = Pending{recNo, oldRecord.toByteArray()};
@@ -160,6 +162,8 @@ void ProductionIndex::afterWrite(TableFile &, quint32 recNo, QByteArrayView oldR
 {
     pending_.reset();
     apply(recNo, oldRecord, newRecord);
+    if (mdx_->holdingChanges())
+        return;
     try {
         mdx_->flush();
     } catch (const EngineError &e) {
@@ -173,9 +177,41 @@ void ProductionIndex::afterWrite(TableFile &, quint32 recNo, QByteArrayView oldR
     }
 }
 
-void ProductionIndex::tableChanged(TableFile &) { mdx_->invalidateCache(); }
+void ProductionIndex::tableChanged(TableFile &)
+{
+    if (mdx_->holdingChanges())
+        rebase();
+    else
+        mdx_->invalidateCache();
+}
+
+void ProductionIndex::rebase()
+{
+    pending_.reset();
+    mdx_->discardChanges();
+    mdx_->ensureCurrent();
+    for (const auto &[recNo, bytes] : file_->pendingRecords()) {
+        const QByteArray inFile(file_->recordInFile(recNo), file_->recordLength());
+        apply(recNo, inFile, bytes);
+    }
+}
 
 void ProductionIndex::syncToDisk(TableFile &) { mdx_->sync(); }
+
+void ProductionIndex::writeOut(TableFile &)
+{
+    mdx_->holdChanges(false);
+    mdx_->flush(); // what a failed try left dirty too
+}
+
+void ProductionIndex::dropChanges(TableFile &)
+{
+    pending_.reset();
+    if (!mdx_->holdingChanges())
+        return;
+    mdx_->discardChanges();
+    mdx_->holdChanges(false);
+}
 
 void ProductionIndex::apply(quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord)
 {
@@ -239,8 +275,9 @@ void ProductionIndex::rebuildBeside(TableFile &file, const QList<IndexDef> &tags
                                                        fieldDefsOf(file.header()), tags);
         TableFile *table = &file;
         mdx->rebuildAll([table](const MdxFile::RecordVisitor &visit) {
+            // The records the file holds: a live group's pending ones are not in the file yet.
             for (quint32 r = 1; r <= table->recordCount(); ++r) {
-                const char *rec = table->record(r);
+                const char *rec = table->recordInFile(r);
                 if (rec[0] != dbf::kDeletedFlag)
                     visit(r, rec);
             }
@@ -263,7 +300,7 @@ void ProductionIndex::rebuildBeside(TableFile &file, const QList<IndexDef> &tags
     if (found != registry().end()) {
         if (auto live = found->second.lock()) {
             live->pending_.reset(); // the new index holds the table as it is
-            live->mdx_->invalidateCache();
+            live->tableChanged(file); // a live group's kept changes are made again over it
         }
     }
 }

@@ -55,8 +55,12 @@ public:
     // Brings the index in line with a write of this process that failed half-way (the record may
     // have reached the file without its keys). False when there was none.
     bool reconcile();
-    // Writes and syncs the index file with the table.
+    // Writes and syncs the index file with the table (not the changes a live group keeps).
     void syncToDisk(TableFile &file) override;
+    // The live group's changes, kept in memory until now, go to the index file.
+    void writeOut(TableFile &file) override;
+    // The live group's changes are dropped; the index is read as the file has it.
+    void dropChanges(TableFile &file) override;
 
     // Creates the .mdx of a table file with the given tags, filled from its live records, and sets
     // the table's byte 28. Replaces an index that was there. Throws InvalidParameter for a bad tag.
@@ -79,6 +83,9 @@ public:
 private:
     ProductionIndex(std::shared_ptr<TableFile> file, std::unique_ptr<MdxFile> mdx);
     void apply(quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord);
+    // Another process changed the index under the live group's kept changes: they are dropped
+    // and made again, record by record, over the index as it is now (I4).
+    void rebase();
 
     // A write announced but not completed (it failed somewhere after beforeWrite): the index still
     // holds `old`, the file may hold anything; the next write first brings the index in line.

@@ -718,23 +718,29 @@ void Table::post()
     quint32 stored = cur_;
     const quint32 countBefore = file_->recordCount();
     const bool inCallersGroup = journal::hasGroup(file_->folder());
+    bool appended = false;
     try {
         // A post outside a group of writes is a group of its own, so it is whole after a crash.
         WriteGroup group = WriteGroup::joinOrBegin(*file_);
         {
             // Held for the whole write (record, header, index), released before the after-post hook.
             TableFile::WriteLock writing(*file_);
-            if (state_ == State::Edit)
+            if (state_ == State::Edit) {
                 file_->writeRecord(cur_, buffer_);
-            else
+            } else {
                 stored = file_->appendRecord(buffer_);
+                appended = true;
+            }
         }
         group.commit();
     } catch (...) {
-        if (state_ == State::Insert && file_->recordCount() > countBefore) {
-            // Inside an open group the record stays stored when only its index upkeep failed:
-            // posting again would store it twice.
-            cur_ = file_->recordCount();
+        // Inside an open group the record stays stored when only its index upkeep failed; in a
+        // group of its own, when the group failed after its commit point (its journal finishes
+        // it). Posting again would store it twice.
+        const bool storedAnyway = inCallersGroup ? file_->recordCount() > countBefore
+                                                 : appended && journal::failedAfterCommitPoint();
+        if (state_ == State::Insert && storedAnyway) {
+            cur_ = inCallersGroup ? file_->recordCount() : stored;
             state_ = State::Browse;
             modified_ = false;
             bof_ = eof_ = false;

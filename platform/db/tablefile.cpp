@@ -52,6 +52,8 @@ void RecordObserver::beforeWrite(TableFile &, quint32, QByteArrayView, QByteArra
 void RecordObserver::afterWrite(TableFile &, quint32, QByteArrayView, QByteArrayView) {}
 void RecordObserver::tableChanged(TableFile &) {}
 void RecordObserver::syncToDisk(TableFile &) {}
+void RecordObserver::writeOut(TableFile &) {}
+void RecordObserver::dropChanges(TableFile &) {}
 
 std::shared_ptr<TableFile> TableFile::open(const QString &path, OpenMode mode)
 {
@@ -230,6 +232,16 @@ int TableFile::loadBlock(quint32 blockNo)
 
 const char *TableFile::record(quint32 recNo)
 {
+    if (!pending_.empty() && recNo >= 1 && recNo <= header_.recordCount) {
+        const auto found = pending_.find(recNo);
+        if (found != pending_.end())
+            return found->second.constData(); // this process reads its own group's writes (I3)
+    }
+    return recordInFile(recNo);
+}
+
+const char *TableFile::recordInFile(quint32 recNo)
+{
     if (recNo < 1 || recNo > header_.recordCount)
         throw EngineError(
             ErrorCode::RecordNotFound,
@@ -284,7 +296,7 @@ void TableFile::dropCachedRecord(quint32 recNo)
 
 const char *TableFile::rereadRecord(quint32 recNo)
 {
-    if (recNo >= 1 && recNo <= header_.recordCount)
+    if (recNo >= 1 && recNo <= header_.recordCount && !pending_.count(recNo))
         dropCachedRecord(recNo);
     return record(recNo);
 }
@@ -395,10 +407,16 @@ void TableFile::revalidate()
     } else {
         apply(); // before anything below writes the header with this count
     }
-    if (groupFlag() && !inGroup_ && !checkingFlag_ && file_.isWritable() && !journal::isUndoing()) {
-        clearStaleGroupFlag(); // a group is live on the table, or one died: then it is rolled back
-        readState();
-        apply();
+    if (applyFlag() && writeDepth_ == 0 && !applying_ && !resolving_ && file_.isWritable() &&
+        !journal::isUndoing()) {
+        // Byte 14 with the write lock free: an applier died in the middle (I6). Taking the lock
+        // finishes its group first; a live writer holding it is let be.
+        try {
+            WriteLock lock(*this, 0);
+        } catch (const EngineError &) {
+            // A reader goes on reading: a live writer holds the lock, or the recovery could not
+            // be written now (the next writer meets it again, and is refused until it is done).
+        }
     }
 }
 
@@ -455,6 +473,8 @@ void TableFile::beginWrite(int waitMs)
     ++g_writeLocksHeld;
     try {
         revalidate();
+        if (applyFlag() && !applying_ && !journal::isUndoing())
+            resolveApplyFlag();
     } catch (...) {
         endWrite();
         throw;
@@ -487,9 +507,19 @@ void TableFile::writeRecord(quint32 recNo, QByteArrayView data)
             QStringLiteral("Longitud de registro incorrecta para \"%1\".").arg(path_));
     WriteLock lock(*this);
     const QByteArray old(record(recNo), header_.recordLength);
+    // The record is the group's (held to others) before anything of the write is done.
+    const bool grouped = journal::beforeRecordWrite(*this, recNo, old);
     for (RecordObserver *o : observers_)
         o->beforeWrite(*this, recNo, old, data);
-    journal::beforeRecordWrite(*this, recNo, old);
+    if (grouped) {
+        // No steal (I1): the bytes stay here until the group's commit point.
+        pending_[recNo] = data.toByteArray();
+        if (deletedCount_ >= 0)
+            deletedCount_ += int(data[0] == dbf::kDeletedFlag) - int(old[0] == dbf::kDeletedFlag);
+        for (RecordObserver *o : observers_)
+            o->afterWrite(*this, recNo, old, data);
+        return;
+    }
     try {
         file_.write(header_.recordOffset(recNo), data.data(), data.size());
         writeHeaderState(header_.recordCount);
@@ -515,35 +545,23 @@ quint32 TableFile::appendRecord(QByteArrayView data)
             ErrorCode::InvalidParameter,
             QStringLiteral("Longitud de registro incorrecta para \"%1\".").arg(path_));
     WriteLock lock(*this); // the count is current from here on, and no other process appends
-    if (othersMayHaveGroups() && !journal::isUndoing()) {
-        // A dead group's append may sit in the next slot: roll it back before filling the slot.
-        bool busy = false;
-        recoverFolder(folder_, &busy);
-        const auto waitForIt = [&] {
-            return EngineError(ErrorCode::RecordLocked,
-                               QStringLiteral("La tabla \"%1\" está bloqueada mientras se deshacen "
-                                              "los cambios de otro usuario.")
-                                   .arg(path_));
-        };
-        if (busy)
-            throw waitForIt();
-        revalidate();
-        // A process that died in an append may still hold its journal while its table locks are
-        // gone (a dying process closes its files one by one): its journal then names the next
-        // slot, and filling it now would have that group's rollback delete this record.
-        if (journal::namedByOtherJournal(*this, header_.recordCount + 1, true))
-            throw waitForIt();
-    }
     if (header_.recordCount == 0xFFFFFFFFu)
         throw EngineError(ErrorCode::ValueOutOfRange,
                           QStringLiteral("La tabla \"%1\" no admite más registros.").arg(path_));
     const quint32 recNo = header_.recordCount + 1;
+    const bool grouped = journal::beforeAppend(*this, recNo, data);
     for (RecordObserver *o : observers_)
         o->beforeWrite(*this, recNo, QByteArrayView(), data);
-    journal::beforeAppend(*this, recNo, data);
     QByteArray bytes;
     bytes.reserve(data.size() + 1);
-    bytes.append(data.data(), data.size());
+    if (grouped) {
+        // The slot is reserved now with a deleted, blank record (I2): every reader skips it until
+        // the group's commit writes the record over it.
+        bytes.append(dbf::kDeletedFlag);
+        bytes.append(QByteArray(data.size() - 1, ' '));
+    } else {
+        bytes.append(data.data(), data.size());
+    }
     bytes.append(dbf::kEndOfFile);
     const qint64 offset = header_.recordOffset(recNo);
     // The record goes first and the count after it, so no reader is ever told of a record whose
@@ -563,10 +581,15 @@ quint32 TableFile::appendRecord(QByteArrayView data)
         throw;
     }
     header_.recordCount = recNo;
-    storeCachedRecord(recNo, data);
+    storeCachedRecord(recNo, QByteArrayView(bytes).first(data.size()));
     if (deletedCount_ >= 0 && data[0] == dbf::kDeletedFlag)
         ++deletedCount_;
-    changedUnderLock_ = changedUnderLock_ || !observers_.isEmpty(); // the index is written next
+    if (grouped) {
+        pending_[recNo] = data.toByteArray();
+        reserved_.insert(recNo);
+    } else {
+        changedUnderLock_ = changedUnderLock_ || !observers_.isEmpty(); // the index goes next
+    }
     for (RecordObserver *o : observers_)
         o->afterWrite(*this, recNo, QByteArrayView(), data);
     return recNo;
@@ -617,23 +640,16 @@ void TableFile::lockRecord(quint32 recNo, const void *owner)
         !locking::tryLock(file_.handle(), locking::kRecordBase + recNo, 1, kind, path_))
         throw locked();
     locks_.insert(recNo, owner);
-    bool busy = false;
     try {
-        // The header (group flag included) as it is now that the record is held.
+        // The header as it is now that the record is held. A writer about to change the record
+        // first has a dead applier's group finished, waiting while its journal still looks live
+        // (I6).
         revalidate();
-        if (othersMayHaveGroups() && file_.isWritable()) {
-            // A writer about to change the record first rolls back what a dead group left in it,
-            // and waits while a dying one still names it (journal.h, namedByOtherJournal).
-            recoverFolder(folder_, &busy);
-            busy = busy || journal::namedByOtherJournal(*this, recNo, false);
-        }
+        if (applyFlag() && file_.isWritable() && !journal::isUndoing())
+            WriteLock finish(*this);
     } catch (...) {
         unlockRecord(recNo, owner);
         throw;
-    }
-    if (busy) { // another process is rolling back what a dead one left: wait for it
-        unlockRecord(recNo, owner);
-        throw locked();
     }
 }
 
@@ -671,45 +687,9 @@ void TableFile::removeObserver(RecordObserver *observer) { observers_.removeAll(
 
 namespace db {
 
-namespace {
-constexpr char kFlagOneGroup = 1;
-constexpr char kFlagSeveralGroups = 2;
-} // namespace
+void TableFile::joinGroup() { inGroup_ = true; }
 
-bool TableFile::othersMayHaveGroups() const
-{
-    return groupFlag() && !(inGroup_ && setFlag_ && prefix_[14] == kFlagOneGroup);
-}
-
-void TableFile::joinGroup()
-{
-    if (inGroup_)
-        return;
-    if (!locking::lockWithin(file_.handle(), locking::kGroupByte, 1, locking::Kind::Shared,
-                             locking::writeWaitMs(), path_))
-        throw EngineError(
-            ErrorCode::RecordLocked,
-            QStringLiteral("La tabla \"%1\" está bloqueada por otro usuario.").arg(path_));
-    inGroup_ = true;
-    try {
-        // Under the write lock the flag is current: a group that finds it clear is the only one
-        // and may clear it again on its own; one that finds it set tells the others it came.
-        WriteLock lock(*this);
-        setFlag_ = prefix_[14] == 0;
-        const char flag = setFlag_ ? kFlagOneGroup : kFlagSeveralGroups;
-        if (prefix_[14] != flag) {
-            prefix_[14] = flag;
-            writeHeaderState(header_.recordCount);
-        }
-    } catch (...) {
-        locking::unlock(file_.handle(), locking::kGroupByte, 1);
-        inGroup_ = false;
-        setFlag_ = false;
-        throw;
-    }
-}
-
-void TableFile::leaveGroup(bool journalLeft)
+void TableFile::leaveGroup()
 {
     // The kernel keeps a run of held records as one lock; releasing them one by one in no order
     // would split it into thousands of pieces, each release walking them all. Release whole runs.
@@ -727,31 +707,9 @@ void TableFile::leaveGroup(bool journalLeft)
         i = j;
     }
     groupHeld_.clear();
-    if (!inGroup_)
-        return;
-    if (setFlag_ && !journalLeft) {
-        // The group that set the flag, with no other one having joined since (the flag would say
-        // so) and none live now, clears it without looking for dead journals: there are none.
-        try {
-            WriteLock lock(*this);
-            if (prefix_[14] == kFlagOneGroup &&
-                locking::tryLock(file_.handle(), locking::kGroupByte, 1, locking::Kind::Exclusive,
-                                 path_)) {
-                prefix_[14] = 0;
-                writeHeaderState(header_.recordCount);
-            }
-        } catch (const EngineError &) {
-            // The flag stays; the next writer or opener clears it.
-        }
-    }
-    locking::unlock(file_.handle(), locking::kGroupByte, 1);
+    pending_.clear();
+    reserved_.clear();
     inGroup_ = false;
-    setFlag_ = false;
-    try {
-        clearStaleGroupFlag();
-    } catch (const EngineError &) {
-        // The flag stays; the next writer or opener clears it.
-    }
 }
 
 void TableFile::holdForGroup(quint32 recNo)
@@ -783,45 +741,168 @@ void TableFile::shrinkTo(quint32 count)
     forgetCache();
 }
 
-void TableFile::clearStaleGroupFlag()
+void TableFile::setApplyFlag()
 {
-    if (!groupFlag() || inGroup_ || checkingFlag_ || !file_.isWritable())
+    const char on = 1;
+    file_.write(14, &on, 1);
+    prefix_[14] = on;
+}
+
+void TableFile::clearApplyFlag()
+{
+    const char off = 0;
+    file_.write(14, &off, 1);
+    prefix_[14] = off;
+}
+
+QByteArray TableFile::headerInFile() const
+{
+    QByteArray bytes(dbf::kPrefixSize, '\0');
+    if (file_.read(0, bytes.data(), bytes.size()) != bytes.size())
+        throw EngineError(
+            ErrorCode::TableCorrupt,
+            QStringLiteral("La tabla \"%1\" está dañada: falta su cabecera.").arg(path_));
+    return bytes;
+}
+
+QByteArray TableFile::prefixAfterGroup(quint32 seq) const
+{
+    QByteArray bytes = prefix_;
+    const QByteArray dateAndCount = dbf::encodeDateAndCount(dbf::today(), header_.recordCount);
+    bytes.replace(1, dateAndCount.size(), dateAndCount);
+    putLe32(bytes.data() + kOffsetCounter, seq);
+    bytes[14] = 0;
+    return bytes;
+}
+
+void TableFile::applyPending(quint32 seq)
+{
+    applying_ = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{applying_};
+    // Records first, contiguous ones in one write; the index blocks next; the header last, so its
+    // counter (= seq) says the whole group is in the table (I5).
+    QByteArray run;
+    quint32 runStart = 0;
+    quint32 runNext = 0;
+    const auto writeRun = [&] {
+        if (!run.isEmpty())
+            file_.write(header_.recordOffset(runStart), run.constData(), run.size());
+        run.clear();
+    };
+    for (const auto &[recNo, bytes] : pending_) {
+        if (run.isEmpty() || recNo != runNext || run.size() >= (1 << 20)) {
+            writeRun();
+            runStart = recNo;
+        }
+        run.append(bytes);
+        runNext = recNo + 1;
+    }
+    writeRun();
+    for (RecordObserver *o : observers_)
+        o->writeOut(*this);
+    const QByteArray after = prefixAfterGroup(seq);
+    file_.write(1, after.constData() + 1, kStateBytes);
+    prefix_ = after;
+    counter_ = seq;
+    for (const auto &[recNo, bytes] : pending_)
+        storeCachedRecord(recNo, bytes);
+    pending_.clear();
+    reserved_.clear();
+}
+
+void TableFile::dropPending(bool giveBackSlots)
+{
+    if (!giveBackSlots)
+        reserved_.clear();
+    pending_.clear();
+    deletedCount_ = -1;
+    for (RecordObserver *o : observers_)
+        o->dropChanges(*this);
+    if (reserved_.isEmpty())
         return;
-    checkingFlag_ = true;
+    // The slots the group reserved go back when nobody appended after them; otherwise they stay
+    // as the deleted records they are in the file.
+    try {
+        WriteLock lock(*this);
+        quint32 count = header_.recordCount;
+        while (count > 0 && reserved_.contains(count) &&
+               recordInFile(count)[0] == dbf::kDeletedFlag)
+            --count;
+        if (count < header_.recordCount)
+            shrinkTo(count);
+    } catch (const EngineError &) {
+        // They stay deleted records; nothing is lost.
+    }
+    reserved_.clear();
+}
+
+quint32 TableFile::recordsInFile() const
+{
+    const qint64 size = file_.size();
+    if (size <= header_.headerLength)
+        return 0;
+    return quint32((size - header_.headerLength) / header_.recordLength);
+}
+
+void TableFile::replayRecord(quint32 recNo, QByteArrayView bytes)
+{
+    if (bytes.size() != header_.recordLength || recNo == 0)
+        return;
+    file_.write(header_.recordOffset(recNo), bytes.data(), bytes.size());
+    if (recNo <= header_.recordCount)
+        storeCachedRecord(recNo, bytes);
+}
+
+void TableFile::replayHeader(QByteArrayView prefix, quint32 count)
+{
+    QByteArray bytes = prefix_;
+    bytes.replace(1, kStateBytes, prefix.data() + 1, kStateBytes);
+    const QByteArray dateAndCount = dbf::encodeDateAndCount(dbf::today(), count);
+    bytes.replace(1, dateAndCount.size(), dateAndCount);
+    bytes[14] = 0;
+    // The end-of-file mark after the last record, and nothing past it.
+    const qint64 end = header_.recordOffset(count + 1);
+    const char eof = dbf::kEndOfFile;
+    file_.write(end, &eof, 1);
+    if (file_.size() > end + 1)
+        file_.truncate(end + 1);
+    file_.write(1, bytes.constData() + 1, kStateBytes);
+    prefix_ = bytes;
+    counter_ = le32(bytes.constData() + kOffsetCounter);
+    header_.recordCount = count;
+    forgetCache();
+    for (RecordObserver *o : observers_)
+        o->tableChanged(*this);
+}
+
+void TableFile::resolveApplyFlag()
+{
+    if (resolving_ || !file_.isWritable())
+        return;
+    resolving_ = true;
     struct Reset {
         bool &flag;
         ~Reset() { flag = false; }
-    } reset{checkingFlag_};
-    // Probe for live groups without the write lock (a joining group holds it while it joins).
-    if (!locking::tryLock(file_.handle(), locking::kGroupByte, 1, locking::Kind::Exclusive, path_))
-        return;
-    locking::unlock(file_.handle(), locking::kGroupByte, 1);
+    } reset{resolving_};
+    const auto waitForIt = [&] {
+        return EngineError(ErrorCode::RecordLocked,
+                           QStringLiteral("La tabla \"%1\" está bloqueada mientras se completan "
+                                          "los cambios de otro usuario.")
+                               .arg(path_));
+    };
     bool busy = false;
-    try {
-        recoverFolder(folder_, &busy);
-    } catch (const EngineError &e) {
-        if (e.code() != ErrorCode::RecordLocked)
-            throw;
-        return; // its tables are busy: the next writer or opener finishes the rollback
-    }
-    if (busy)
-        return; // another process is rolling a dead group back: the flag is still needed
-    // A process dying in a group of this table has its table locks gone before its journal's, so
-    // its journal still looks live: the flag stays until that journal is rolled back.
-    if (journal::namedByOtherJournal(*this, 1, true))
+    recoverFolder(folder_, &busy);
+    revalidate();
+    if (!applyFlag())
         return;
-    WriteLock lock(*this);
-    if (!groupFlag() ||
-        !locking::tryLock(file_.handle(), locking::kGroupByte, 1, locking::Kind::Exclusive, path_))
-        return;
-    prefix_[14] = 0;
-    try {
-        writeHeaderState(header_.recordCount);
-    } catch (...) {
-        locking::unlock(file_.handle(), locking::kGroupByte, 1);
-        throw;
-    }
-    locking::unlock(file_.handle(), locking::kGroupByte, 1);
+    // The applier held this lock from before it set the flag: it is dead, or dying with its
+    // journal still locked. Its group is left for its recovery while its journal names one.
+    if (busy || journal::groupLeftFor(*this))
+        throw waitForIt();
+    clearApplyFlag(); // no group left to apply: a flag that outlived its apply
 }
 
 } // namespace db

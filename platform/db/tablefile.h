@@ -3,8 +3,9 @@
 //
 // Every cursor (db::Table) on the same file, whatever name or letter case it was opened by, shares
 // one TableFile, found by the file's canonical path. Records are read through a cache of fixed-size
-// blocks with a bounded total size, so a table of any size is never loaded whole. Every write goes
-// straight to the file (pwrite) before it returns, so other processes see it at once.
+// blocks with a bounded total size, so a table of any size is never loaded whole. A write inside a
+// group of writes of this process stays pending here until the group commits (journal.h); one
+// outside any group goes straight to the file (pwrite) before it returns.
 //
 // Sharing with other processes (the lock ranges are in locking.h): every change happens under the
 // table write lock and raises a change counter kept in header bytes 16-19 (reserved by dBASE IV
@@ -28,6 +29,7 @@
 #include <QSet>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -49,6 +51,11 @@ public:
     virtual void tableChanged(TableFile &file);
     // The table is being forced to the disk (TableFile::flush): files kept beside it follow.
     virtual void syncToDisk(TableFile &file);
+    // A group of writes committed: what the observer kept in memory for it goes to its file now
+    // (under the table write lock, after the group's commit point).
+    virtual void writeOut(TableFile &file);
+    // A group of writes rolled back: what the observer kept in memory for it is dropped.
+    virtual void dropChanges(TableFile &file);
 };
 
 class TableFile : public std::enable_shared_from_this<TableFile> {
@@ -87,13 +94,20 @@ public:
     const char *record(quint32 recNo);
     bool isDeleted(quint32 recNo) { return record(recNo)[0] == dbf::kDeletedFlag; }
     // record(), read from the file again past the cache (the cached copy may have been read
-    // while another process was writing the record).
+    // while another process was writing the record). A record of this process's live group is
+    // its pending image.
     const char *rereadRecord(quint32 recNo);
+    // The bytes the file holds for record recNo, whatever this process's group made of it.
+    const char *recordInFile(quint32 recNo);
 
-    // Writes record recNo (recordLength bytes) through to the file, observers around it.
+    // Writes record recNo (recordLength bytes), observers around it. Inside a group of writes of
+    // this process the bytes stay pending in memory until the group commits (this process reads
+    // them, other processes read the file); outside one they go through to the file.
     void writeRecord(quint32 recNo, QByteArrayView data);
     // Adds a record at the end (recordLength bytes) and returns its number; the end-of-file marker
-    // and the header's count and date follow it. A failure leaves the table as it was.
+    // and the header's count and date follow it. Inside a group the slot is reserved at once with
+    // a deleted, blank record (record numbers are final at the post) and the record's bytes stay
+    // pending until commit. A failure leaves the table as it was.
     quint32 appendRecord(QByteArrayView data);
     // Forces written data to the disk (fsync), the observers' files (the index) too.
     void flush();
@@ -168,23 +182,46 @@ public:
     bool isRecordLocked(quint32 recNo);
 
     // --- Groups of writes (journal.h) -----------------------------------------------------------
-    // A group starts changing this table: shared group lock, header byte 14 set.
+    // This process's group starts changing this table: its writes stay pending from now on.
     void joinGroup();
-    // The group ended: its record locks and group lock are released, the flag cleared when no
-    // other group is live on the table. journalLeft: the group's journal was given up with its
-    // entries (a rollback that failed): the flag stays until a rollback of that journal is done.
-    void leaveGroup(bool journalLeft = false);
+    // The group ended (its pending records applied or dropped before): its record holds are
+    // released, whole runs at a time.
+    void leaveGroup();
+    bool inGroup() const { return inGroup_; }
     // Keeps record recNo locked to other processes until leaveGroup (taking the lock if needed).
     void holdForGroup(quint32 recNo);
     // Gives back the records after count (an undone append at the end of the table) and any
     // bytes past them.
     void shrinkTo(quint32 count);
-    // True while header byte 14 says a group may have changes in the table: 1 while the group
-    // that set it may be the only one, 2 once another joined.
-    bool groupFlag() const { return prefix_[14] != 0; }
-    // With the flag set and no live group behind it: rolls back dead journals of the folder and
-    // clears the flag. Harmless otherwise.
-    void clearStaleGroupFlag();
+    // The live group's records (number -> bytes as the group leaves them), in number order.
+    const std::map<quint32, QByteArray> &pendingRecords() const { return pending_; }
+    // Header byte 14 ("apply in progress"): set while a committed group's changes are being
+    // written to the table (or left set by an applier that died: its journal finishes them).
+    bool applyFlag() const { return prefix_[14] != 0; }
+    // Sets or clears byte 14 (one byte written, the change counter not raised). Under the write
+    // lock.
+    void setApplyFlag();
+    void clearApplyFlag();
+    // The first 32 header bytes as the file holds them now.
+    QByteArray headerInFile() const;
+    quint32 incarnation() const { return header_.incarnation; }
+    // The first 32 header bytes as the live group leaves them: its count, today's date, the
+    // change counter = seq, byte 14 clear.
+    QByteArray prefixAfterGroup(quint32 seq) const;
+    // Writes the group's pending records (contiguous ones in one write), lets the observers write
+    // what they kept (the index blocks), then the header as prefixAfterGroup(seq). Under the
+    // write lock, after the group's commit point. Throws WriteError (byte 14 then stays set).
+    void applyPending(quint32 seq);
+    // Drops the group's pending records and the observers' kept changes and, with giveBackSlots,
+    // gives back the slots the group reserved when they are still the table's last records
+    // (deleted ones stay otherwise). Never throws.
+    void dropPending(bool giveBackSlots = true);
+    // Recovery: writes bytes as record recNo straight to the file (the table may grow), and the
+    // header state (bytes 1-19 of prefix, byte 14 clear) with count records. Under the write lock.
+    void replayRecord(quint32 recNo, QByteArrayView bytes);
+    void replayHeader(QByteArrayView prefix, quint32 count);
+    // The records the file holds (what fits in its size), for recovery after a power cut.
+    quint32 recordsInFile() const;
 
     // --- Observers ---------------------------------------------------------------------------
     // The observer must outlive its registration; removeObserver before it dies.
@@ -198,9 +235,10 @@ private:
     void beginWrite(int waitMs);
     void endWrite();
     void dropCachedRecord(quint32 recNo);
-    // True when a group other than this process's may have changes in the table (header as last
-    // read): its dead journal must be rolled back before a record or slot is taken.
-    bool othersMayHaveGroups() const;
+    // Byte 14 found set under the write lock, by a process not applying: the applier died. Its
+    // journal is recovered (or the flag cleared when no journal has a group for the table left to
+    // apply); RecordLocked while the applier's journal still looks live (it is dying).
+    void resolveApplyFlag();
     void storeCachedRecord(quint32 recNo, QByteArrayView data);
 
     struct Block {
@@ -228,9 +266,11 @@ private:
     qint64 checkedAt_ = 0; // steady clock, nanoseconds, of the last revalidate()
     bool changedUnderLock_ = false;
     bool inGroup_ = false;
-    bool setFlag_ = false; // this process's group set the flag (found it clear)
-    bool checkingFlag_ = false;
+    bool applying_ = false;
+    bool resolving_ = false;
     QSet<quint32> groupHeld_;
+    std::map<quint32, QByteArray> pending_; // the live group's records, as it leaves them
+    QSet<quint32> reserved_; // slots the live group appended
 
     int recordsPerBlock_ = 1;
     std::vector<Block> blocks_;

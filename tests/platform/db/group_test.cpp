@@ -159,21 +159,33 @@ TEST_F(WriteGroup, CommitKeepsEveryTableAndRollbackLeavesThemAsBefore)
     EXPECT_ENGINE_ERROR(db::WriteGroup second(folder()), ErrorCode::InvalidParameter);
 }
 
-TEST_F(WriteGroup, WhatAnotherProcessMeetsWhileAGroupIsOpen)
+TEST_F(WriteGroup, AnotherProcessSeesAGroupsRecordsOnlyAtItsCommit)
 {
     Worker writer({QStringLiteral("holdgroup"), folder(), QStringLiteral("W1")});
     ASSERT_EQ(writer.line(), QStringLiteral("written"));
-    // The group's posts are in the files: a reader sees them at once ...
-    Table cab, stockTable;
+    // The group's posts are not in the files yet: a reader sees the slots it reserved as deleted
+    // records and the stock as it was, in record order and in every tag ...
+    Table cab, stockTable, byName;
     open(cab, QStringLiteral("CABECERA"));
-    EXPECT_EQ(cab.recordCount(), 1u);
+    EXPECT_EQ(cab.recordCount(), 0u);
+    EXPECT_EQ(cab.tableFile().recordCount(), 1u);
+    open(byName, QStringLiteral("LINEAS"));
+    byName.setIndexName(QStringLiteral("NOMBRE"));
+    byName.first();
+    EXPECT_TRUE(byName.eof());
     open(stockTable, QStringLiteral("STOCK"));
-    EXPECT_EQ(stockTable.fieldByName(QStringLiteral("SALDO")).asFloat(), 1.0);
-    // ... but every record the group wrote stays locked until it ends, appended ones too.
+    EXPECT_EQ(stockTable.fieldByName(QStringLiteral("SALDO")).asFloat(), 0.0);
+    // ... and every record the group wrote stays locked until it ends, appended ones too.
     EXPECT_TRUE(stockTable.isCurrentLocked());
     EXPECT_ENGINE_ERROR(stockTable.edit(), ErrorCode::RecordLocked);
-    EXPECT_ENGINE_ERROR(cab.edit(), ErrorCode::RecordLocked);
+    EXPECT_TRUE(cab.tableFile().isRecordLocked(1));
     EXPECT_EQ(writer.finish(), QString());
+    // At the commit the whole document is there for the cursors already open.
+    stockTable.refresh();
+    EXPECT_EQ(stockTable.fieldByName(QStringLiteral("SALDO")).asFloat(), 1.0);
+    EXPECT_EQ(cab.recordCount(), 1u);
+    byName.first();
+    EXPECT_EQ(byName.fieldByName(QStringLiteral("NOMBRE")).asString(), QStringLiteral("linea 1"));
     EXPECT_NO_THROW(stockTable.edit());
     stockTable.cancel();
     EXPECT_EQ(expectWholeDocuments(), QStringList{QStringLiteral("W1")});
@@ -205,20 +217,20 @@ TEST_F(WriteGroup, PostsShareOneJournalFileThatGoesWithTheLastTable)
     EXPECT_EQ(expectWholeDocuments().size(), 21);
 }
 
-TEST_F(WriteGroup, AGroupThatJoinedAndDiedIsRolledBackWhenTheFirstGroupEnds)
+TEST_F(WriteGroup, AGroupKilledBeforeItsCommitLeavesNothingOfItBesideAGroupThatCommits)
 {
     Table lin;
     open(lin, QStringLiteral("LINEAS"));
     {
-        db::WriteGroup group(folder()); // flags LINEAS first
+        db::WriteGroup group(folder());
         addClient(lin, QStringLiteral("M1"), QStringLiteral("propia"));
         Worker writer({QStringLiteral("holdgroup"), folder(), QStringLiteral("W1")});
-        ASSERT_EQ(writer.line(), QStringLiteral("written")); // it joined LINEAS too
+        ASSERT_EQ(writer.line(), QStringLiteral("written")); // it wrote LINEAS too
         writer.kill();
         group.commit();
     }
-    // Seen through the table still open here, with no new opener to clean up: the dead group's
-    // document is gone from every table and every flag is clear.
+    // Seen through the table still open here, with no new opener to clean up: nothing of the
+    // dead group's document is in any table (its slots are deleted records) and no flag is set.
     EXPECT_EQ(byCode(QStringLiteral("LINEAS")), (QMap<QString, int>{{QStringLiteral("M1"), 1}}));
     EXPECT_TRUE(byCode(QStringLiteral("CABECERA")).isEmpty());
     EXPECT_TRUE(byCode(QStringLiteral("PLAZOS")).isEmpty());
@@ -228,37 +240,70 @@ TEST_F(WriteGroup, AGroupThatJoinedAndDiedIsRolledBackWhenTheFirstGroupEnds)
     EXPECT_EQ(lin.checkIndexes(), QStringList());
 }
 
-// A process killed in a group closes its files one by one: its table locks may be gone while its
-// journal is still locked, so the journal looks live. Its entries must still keep the next slot and
-// the records it names from other writers, or its rollback, once it is dead, undoes their writes.
-TEST_F(WriteGroup, AWriterDyingInAGroupKeepsItsSlotAndRecordsUntilItsJournalIsRolledBack)
+// A process killed while it applies a committed group closes its files one by one: its table
+// locks may be gone while its journal is still locked, so the journal looks live. The group is
+// committed, so no other writer may change the table (record or slot) until the journal is dead
+// and the group finished from it; then the writer's own change goes over the group's.
+TEST_F(WriteGroup, AGroupCommittedByAWriterDyingInItsApplyIsFinishedBeforeAnyoneWritesTheTable)
 {
     Table lin;
     open(lin, QStringLiteral("LINEAS"));
     addClient(lin, QStringLiteral("L1"), QStringLiteral("primera"));
-    const QByteArray first(lin.tableFile().record(1), lin.tableFile().recordLength());
-    QByteArray blank(first.size(), ' ');
-    // The dying writer's journal: the first record changed, the next slot appended.
-    const quint64 nonce = 77;
     const QString table = QStringLiteral("LINEAS.DBF");
+    const auto le32 = [](const QByteArray &b, int at) {
+        return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 |
+               quint32(quint8(b[at + 2])) << 16 | quint32(quint8(b[at + 3])) << 24;
+    };
+    const auto putLe32 = [](QByteArray &b, int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    // The dying writer reserved slot 2 (a deleted, blank record and the raised count), committed
+    // a new NOMBRE for record 1 and the record for slot 2, and set byte 14 before it died.
+    QByteArray file = readAll(path(table));
+    const int headerLength = quint8(file[8]) | quint8(file[9]) << 8;
+    const int recordLength = quint8(file[10]) | quint8(file[11]) << 8;
+    QByteArray changed = file.mid(headerLength, recordLength);
+    const QByteArray newName = QByteArray("del muerto").leftJustified(20, ' ');
+    const qsizetype nameAt = changed.indexOf("primera");
+    ASSERT_GT(nameAt, 0);
+    changed.replace(nameAt, 20, newName.left(20));
+    QByteArray appended = changed;
+    appended.replace(changed.indexOf("L1"), 2, "L9");
+    QByteArray blank(recordLength, ' ');
+    blank[0] = '*';
+    file.chop(1); // the end-of-file mark
+    file += blank + QByteArray(1, '\x1a');
+    putLe32(file, 4, 2);
+    putLe32(file, 16, le32(file, 16) + 1);
+    const quint32 seq = le32(file, 16) + 1;
+    QByteArray after = file.left(32);
+    putLe32(after, 16, seq);
+    file[14] = 1;
+    writeAll(path(table), file);
+    const quint64 nonce = 77;
+    const quint64 group = 5;
+    const quint32 incarnation = le32(file, 24);
     const QByteArray journal =
         db::jnl::encodeHeader(nonce) +
         db::jnl::frame(nonce,
-                       db::jnl::RecordEntry{db::jnl::Kind::BeforeImage, table, 1, first}.encode()) +
+                       db::jnl::HeaderState{group, table, incarnation, seq, after}.encode()) +
+        db::jnl::frame(nonce, db::jnl::AfterImage{group, table, incarnation, 1, changed}.encode()) +
         db::jnl::frame(nonce,
-                       db::jnl::RecordEntry{db::jnl::Kind::Appended, table, 2, blank}.encode());
+                       db::jnl::AfterImage{group, table, incarnation, 2, appended}.encode()) +
+        db::jnl::frame(nonce, db::jnl::CommitEntry{group}.encode());
     const QString journalPath = path(QStringLiteral("QJ0000D1E5.JNL"));
     writeAll(journalPath, journal);
     auto holder = std::make_unique<db::File>(); // the journal lock of the dying process
     holder->open(journalPath, db::File::Mode::ReadWrite);
     ASSERT_TRUE(
         db::locking::tryLock(holder->handle(), 0, 1, db::locking::Kind::Exclusive, journalPath));
-    {
-        QFile f(path(table)); // its group flag on the table
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        f.seek(14);
-        f.write("\x01", 1);
-    }
+    // Another writer died earlier with slots reserved in the table: its journal, dead, is
+    // recovered by the next writer, and that recovery must leave the dying writer's group alone.
+    const quint64 otherNonce = 78;
+    const QString deadPath = path(QStringLiteral("QJ0000DEAD.JNL"));
+    writeAll(deadPath, db::jnl::encodeHeader(otherNonce) +
+                           db::jnl::frame(otherNonce, db::jnl::ReserveEntry{table}.encode()));
 
     Table other;
     open(other, QStringLiteral("LINEAS"));
@@ -266,7 +311,7 @@ TEST_F(WriteGroup, AWriterDyingInAGroupKeepsItsSlotAndRecordsUntilItsJournalIsRo
     other.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("L2"));
     try {
         other.post();
-        ADD_FAILURE() << "appended into the slot the dying writer's journal names";
+        ADD_FAILURE() << "appended to a table whose committed group is not applied yet";
     } catch (const db::EngineError &e) {
         EXPECT_EQ(e.code(), ErrorCode::RecordLocked);
     }
@@ -274,30 +319,33 @@ TEST_F(WriteGroup, AWriterDyingInAGroupKeepsItsSlotAndRecordsUntilItsJournalIsRo
     other.setRecNo(1);
     try {
         other.edit();
-        ADD_FAILURE() << "took a record the dying writer's journal names";
+        ADD_FAILURE() << "took a record of a committed group not applied yet";
         other.cancel();
     } catch (const db::EngineError &e) {
         EXPECT_EQ(e.code(), ErrorCode::RecordLocked);
     }
 
-    holder.reset(); // dead now: the next writer rolls its journal back, then writes
+    holder.reset(); // dead now: the next writer finishes its group, then writes
     addClient(other, QStringLiteral("L2"), QStringLiteral("segunda"));
+    EXPECT_FALSE(QFileInfo::exists(journalPath));
+    EXPECT_FALSE(QFileInfo::exists(deadPath));
     other.setRecNo(1);
+    EXPECT_EQ(other.fieldByName(QStringLiteral("NOMBRE")).asString(), QStringLiteral("del muerto"));
     other.edit();
     other.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("cambiada"));
     other.post();
-    db::recoverFolder(folder());
-    EXPECT_FALSE(QFileInfo::exists(journalPath));
-    EXPECT_EQ(byCode(QStringLiteral("LINEAS")),
-              (QMap<QString, int>{{QStringLiteral("L1"), 1}, {QStringLiteral("L2"), 1}}));
+    EXPECT_EQ(byCode(QStringLiteral("LINEAS")), (QMap<QString, int>{{QStringLiteral("L1"), 1},
+                                                                    {QStringLiteral("L9"), 1},
+                                                                    {QStringLiteral("L2"), 1}}));
     Table check;
     open(check, QStringLiteral("LINEAS"));
     check.setRecNo(1);
     EXPECT_EQ(check.fieldByName(QStringLiteral("NOMBRE")).asString(), QStringLiteral("cambiada"));
     EXPECT_EQ(readAll(path(table)).at(14), '\0');
+    EXPECT_EQ(check.checkIndexes(), QStringList());
 }
 
-TEST_F(WriteGroup, ARecordCutByAnotherProcessAfterTheCountWasReadIsMissingNotDamage)
+TEST_F(WriteGroup, ASlotReservedByAWriterKilledInItsGroupStaysADeletedRecordNotDamage)
 {
     Table cab;
     open(cab, QStringLiteral("CABECERA"));
@@ -307,11 +355,14 @@ TEST_F(WriteGroup, ARecordCutByAnotherProcessAfterTheCountWasReadIsMissingNotDam
     file.revalidate();
     ASSERT_EQ(file.recordCount(), 1u); // the group's header, not read yet
     writer.kill();
-    // A third workstation opens the table and rolls the dead group back, cutting the record.
+    // A third workstation opens the table: nothing of the dead group is to be undone.
     Worker opener({QStringLiteral("open"), folder(), QStringLiteral("CABECERA")});
     EXPECT_EQ(opener.finish(), QStringLiteral("ok"));
-    EXPECT_ENGINE_ERROR(file.record(1), ErrorCode::RecordNotFound);
-    EXPECT_EQ(file.recordCount(), 0u);
+    file.revalidate();
+    EXPECT_EQ(file.recordCount(), 1u);
+    EXPECT_TRUE(file.isDeleted(1));
+    EXPECT_EQ(cab.recordCount(), 0u);
+    EXPECT_EQ(cab.checkIndexes(), QStringList());
 }
 
 // A writer killed at each of its first file operations (the group flag, the journal file being
@@ -402,6 +453,47 @@ TEST_F(WriteGroup, PowerCutsInsideGroupsLeaveEveryGroupWholeOrAbsent)
                 EXPECT_EQ(code.toStdString(), inFlight.toStdString());
                 committed << code;
             }
+    }
+}
+
+// One document's group ended by a kill -9 or a power cut at each file operation in turn, from its
+// first reserved slot through its commit, apply and the checkpoint when it closes its tables;
+// each time another process opens the tables next and finds the document whole or absent, and
+// every document committed before it whole.
+TEST_F(WriteGroup, AGroupEndedAtEachStepOfItsCommitApplyOrCheckpointIsWholeOrAbsent)
+{
+    struct Way {
+        const char *name;
+        bool powerCut;
+    };
+    for (const Way way : {Way{"kill", false}, Way{"powercut", true}}) {
+        QStringList committed;
+        bool finished = false;
+        for (int at = 1; at < 400 && !finished; ++at) {
+            const QString tag =
+                QStringLiteral("%1%2-").arg(QLatin1Char(way.powerCut ? 'P' : 'K')).arg(at);
+            QStringList args = {QLatin1String(way.powerCut ? "powercut" : "groups"), folder(), tag,
+                                QStringLiteral("1"), QString::number(at)};
+            if (way.powerCut)
+                args << QString::number(at * 7919);
+            Worker victim(args);
+            const QString out = victim.finish(true);
+            finished = out.contains(QStringLiteral("committed"));
+            if (finished)
+                committed << tag + QStringLiteral("1");
+            Worker opener({QStringLiteral("open"), folder(), QStringLiteral("LINEAS")});
+            EXPECT_EQ(opener.finish(), QStringLiteral("ok")) << way.name << " at " << at;
+            const QStringList found = expectWholeDocuments();
+            for (const QString &code : committed)
+                EXPECT_TRUE(found.contains(code))
+                    << way.name << " at " << at << " lost " << code.toStdString();
+            for (const QString &code : found)
+                if (!committed.contains(code))
+                    committed << code; // ended after its commit point: whole
+            if (HasFailure())
+                return;
+        }
+        EXPECT_TRUE(finished) << way.name << ": the group never ran to its end";
     }
 }
 
