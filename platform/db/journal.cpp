@@ -39,6 +39,7 @@ namespace {
 
 bool g_undoing = false;
 bool g_failedAfterCommit = false;
+qint64 g_spillBytes = 4 * 1024 * 1024;
 
 struct UndoingScope {
     bool was = g_undoing;
@@ -316,6 +317,8 @@ public:
     // Before the first slot reserved in tf since the last checkpoint: a synced entry naming the
     // table, so that a power cut's recovery finds slots whose bytes were lost (I2).
     void reserve(TableFile &tf);
+    // Writes the records the group holds in memory to the journal when they pass the bound (I10).
+    void spillIfLarge();
     // Writes the group's entries and its commit, syncs the journal once, and applies the group to
     // its tables. Throws when it cannot; the group is then over (applied later by recovery when
     // the failure came after the commit point, rolled back before it).
@@ -521,6 +524,43 @@ void Journal::reserve(TableFile &tf)
     fj.touched.insert(tf.path());
 }
 
+void Journal::spillIfLarge()
+{
+    qint64 held = 0;
+    for (const auto &tf : tables)
+        held += tf->pendingBytesInMemory();
+    if (held < g_spillBytes)
+        return;
+    try {
+        FolderJournal &fj = home();
+        ensureJournalFile(fj, folder);
+        for (const auto &tf : tables) {
+            const auto records = tf->pendingInMemory();
+            if (records.empty())
+                continue;
+            // After-images of the group, without its commit entry (nothing of them counts until
+            // the commit, I10); no sync: the commit's sync covers them.
+            const QString name = QFileInfo(tf->path()).fileName();
+            QByteArray out;
+            std::vector<std::pair<quint32, qint64>> offsets;
+            offsets.reserve(records.size());
+            for (const auto &[recNo, bytes] : records) {
+                const jnl::AfterImage image{id, name, tf->incarnation(), recNo,
+                                            bytes.toByteArray()};
+                const QByteArray frame = jnl::frame(fj.nonce, image.encode());
+                offsets.emplace_back(recNo,
+                                     fj.end + out.size() + image.bytesAtInFrame(frame.size()));
+                out += frame;
+            }
+            fj.file->write(fj.end, out.constData(), out.size());
+            fj.end += out.size();
+            tf->markSpilled(fj.file, offsets);
+        }
+    } catch (const EngineError &) {
+        // The records stay in memory; tried again at the next write.
+    }
+}
+
 void Journal::release()
 {
     for (const auto &tf : tables)
@@ -545,7 +585,7 @@ void Journal::commit()
     g_failedAfterCommit = false;
     std::vector<TableFile *> work;
     for (const auto &tf : tables)
-        if (!tf->pendingRecords().empty())
+        if (tf->hasPending())
             work.push_back(tf.get());
     std::sort(work.begin(), work.end(),
               [](const TableFile *a, const TableFile *b) { return a->path() < b->path(); });
@@ -582,9 +622,13 @@ void Journal::commit()
         out += jnl::frame(
             fj.nonce,
             jnl::HeaderState{id, name, tf->incarnation(), seq, tf->prefixAfterGroup(seq)}.encode());
-        for (const auto &[recNo, bytes] : tf->pendingRecords())
-            out += jnl::frame(fj.nonce,
-                              jnl::AfterImage{id, name, tf->incarnation(), recNo, bytes}.encode());
+        // Spilled records are in the journal already, before this commit entry.
+        tf->forEachPending([&](quint32 recNo, QByteArrayView bytes, bool spilled) {
+            if (!spilled)
+                out += jnl::frame(fj.nonce, jnl::AfterImage{id, name, tf->incarnation(), recNo,
+                                                            bytes.toByteArray()}
+                                                .encode());
+        });
     }
     const qint64 commitAt = fj.end + out.size();
     out += jnl::frame(fj.nonce, jnl::CommitEntry{id}.encode());
@@ -1101,6 +1145,14 @@ bool beforeAppend(TableFile &file, quint32 recNo, QByteArrayView)
     j->reserve(file);
     return true;
 }
+
+void afterGroupWrite(TableFile &file)
+{
+    if (Journal *j = activeFor(file))
+        j->spillIfLarge();
+}
+
+void setSpillBytes(qint64 bytes) { g_spillBytes = bytes; }
 
 bool groupLeftFor(const TableFile &file)
 {

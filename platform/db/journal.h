@@ -77,6 +77,13 @@ namespace journal {
 // keeps the write pending.
 bool beforeRecordWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord);
 bool beforeAppend(TableFile &file, quint32 recNo, QByteArrayView newRecord);
+// Called after a write kept pending in the live group: when the group's records held in memory
+// pass a bound, they are written to the journal as after-images not yet committed (a spill), so
+// a group of any size keeps bounded memory. Never throws (a spill that fails is tried again at
+// the next write; the records stay in memory meanwhile).
+void afterGroupWrite(TableFile &file);
+// For tests: the bound of afterGroupWrite (4 MB unless set), so a small group spills.
+void setSpillBytes(qint64 bytes);
 // True when a journal of the folder other than this process's holds a committed group on file
 // (its incarnation) that the table's change counter shows not applied yet. Asked under the table
 // write lock with header byte 14 set: the applier is dead or dying, and its group must be

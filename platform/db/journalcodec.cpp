@@ -228,6 +228,9 @@ QByteArray AfterImage::encode() const
     return w.data();
 }
 
+// The record's bytes are the payload's last field, and the payload ends the frame.
+qsizetype AfterImage::bytesAtInFrame(qsizetype frameSize) const { return frameSize - bytes.size(); }
+
 std::optional<AfterImage> AfterImage::decode(QByteArrayView payload)
 {
     PayloadReader r(payload);

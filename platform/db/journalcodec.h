@@ -122,6 +122,9 @@ struct AfterImage {
 
     QByteArray encode() const;
     static std::optional<AfterImage> decode(QByteArrayView payload);
+    // Where bytes begin in frame(nonce, encode()), given that frame's size: a spilled record is
+    // read back from there.
+    qsizetype bytesAtInFrame(qsizetype frameSize) const;
 };
 
 // A table's first header bytes (count, date, counter = seq) as the group leaves them. seq is the

@@ -190,10 +190,10 @@ void ProductionIndex::rebase()
     pending_.reset();
     mdx_->discardChanges();
     mdx_->ensureCurrent();
-    for (const auto &[recNo, bytes] : file_->pendingRecords()) {
+    file_->forEachPending([this](quint32 recNo, QByteArrayView bytes, bool) {
         const QByteArray inFile(file_->recordInFile(recNo), file_->recordLength());
         apply(recNo, inFile, bytes);
-    }
+    });
 }
 
 void ProductionIndex::syncToDisk(TableFile &) { mdx_->sync(); }

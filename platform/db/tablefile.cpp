@@ -234,8 +234,14 @@ const char *TableFile::record(quint32 recNo)
 {
     if (!pending_.empty() && recNo >= 1 && recNo <= header_.recordCount) {
         const auto found = pending_.find(recNo);
-        if (found != pending_.end())
-            return found->second.constData(); // this process reads its own group's writes (I3)
+        if (found != pending_.end()) {
+            // This process reads its own group's writes (I3).
+            if (found->second.journalAt < 0)
+                return found->second.bytes.constData();
+            QByteArray &copy = spillCopies_[spillNext_++ % 4];
+            copy = QByteArray(spilledBytes(found->second.journalAt), header_.recordLength);
+            return copy.constData();
+        }
     }
     return recordInFile(recNo);
 }
@@ -513,11 +519,14 @@ void TableFile::writeRecord(quint32 recNo, QByteArrayView data)
         o->beforeWrite(*this, recNo, old, data);
     if (grouped) {
         // No steal (I1): the bytes stay here until the group's commit point.
-        pending_[recNo] = data.toByteArray();
+        PendingRecord &p = pending_[recNo];
+        pendingBytes_ += data.size() - p.bytes.size();
+        p = PendingRecord{data.toByteArray()};
         if (deletedCount_ >= 0)
             deletedCount_ += int(data[0] == dbf::kDeletedFlag) - int(old[0] == dbf::kDeletedFlag);
         for (RecordObserver *o : observers_)
             o->afterWrite(*this, recNo, old, data);
+        journal::afterGroupWrite(*this);
         return;
     }
     try {
@@ -585,13 +594,16 @@ quint32 TableFile::appendRecord(QByteArrayView data)
     if (deletedCount_ >= 0 && data[0] == dbf::kDeletedFlag)
         ++deletedCount_;
     if (grouped) {
-        pending_[recNo] = data.toByteArray();
+        pending_[recNo] = PendingRecord{data.toByteArray()};
+        pendingBytes_ += data.size();
         reserved_.insert(recNo);
     } else {
         changedUnderLock_ = changedUnderLock_ || !observers_.isEmpty(); // the index goes next
     }
     for (RecordObserver *o : observers_)
         o->afterWrite(*this, recNo, QByteArrayView(), data);
+    if (grouped)
+        journal::afterGroupWrite(*this);
     return recNo;
 }
 
@@ -707,7 +719,7 @@ void TableFile::leaveGroup()
         i = j;
     }
     groupHeld_.clear();
-    pending_.clear();
+    forgetSpill();
     reserved_.clear();
     inGroup_ = false;
 }
@@ -792,12 +804,18 @@ void TableFile::applyPending(quint32 seq)
             file_.write(header_.recordOffset(runStart), run.constData(), run.size());
         run.clear();
     };
-    for (const auto &[recNo, bytes] : pending_) {
+    bool spilled = false;
+    for (const auto &[recNo, p] : pending_) {
         if (run.isEmpty() || recNo != runNext || run.size() >= (1 << 20)) {
             writeRun();
             runStart = recNo;
         }
-        run.append(bytes);
+        if (p.journalAt < 0) {
+            run.append(p.bytes);
+        } else {
+            run.append(spilledBytes(p.journalAt), header_.recordLength);
+            spilled = true;
+        }
         runNext = recNo + 1;
     }
     writeRun();
@@ -807,17 +825,88 @@ void TableFile::applyPending(quint32 seq)
     file_.write(1, after.constData() + 1, kStateBytes);
     prefix_ = after;
     counter_ = seq;
-    for (const auto &[recNo, bytes] : pending_)
-        storeCachedRecord(recNo, bytes);
-    pending_.clear();
+    if (spilled) {
+        forgetCache(); // the reserved slots' blank images are cached
+    } else {
+        for (const auto &[recNo, p] : pending_)
+            storeCachedRecord(recNo, p.bytes);
+    }
+    forgetSpill();
     reserved_.clear();
+}
+
+void TableFile::forgetSpill()
+{
+    pending_.clear();
+    pendingBytes_ = 0;
+    spill_.reset();
+    spillWindow_ = QByteArray();
+    spillWindowAt_ = -1;
+    for (QByteArray &copy : spillCopies_)
+        copy = QByteArray();
+}
+
+const char *TableFile::spilledBytes(qint64 at)
+{
+    const int length = header_.recordLength;
+    if (spillWindowAt_ < 0 || at < spillWindowAt_ ||
+        at + length > spillWindowAt_ + spillWindow_.size()) {
+        // Spilled records are read in the order they were written, mostly: read ahead.
+        constexpr qint64 kWindow = 256 * 1024;
+        spillWindow_.resize(qMax<qint64>(kWindow, length));
+        spillWindowAt_ = -1;
+        const qint64 got = spill_ ? spill_->read(at, spillWindow_.data(), spillWindow_.size()) : 0;
+        if (got < length)
+            throw EngineError(
+                ErrorCode::ReadError,
+                QStringLiteral("No se puede leer del diario de escrituras un registro "
+                               "pendiente de la tabla \"%1\".")
+                    .arg(path_));
+        spillWindow_.truncate(got);
+        spillWindowAt_ = at;
+    }
+    return spillWindow_.constData() + (at - spillWindowAt_);
+}
+
+void TableFile::forEachPending(const std::function<void(quint32, QByteArrayView, bool)> &visit)
+{
+    for (const auto &[recNo, p] : pending_) {
+        if (p.journalAt < 0) {
+            visit(recNo, p.bytes, false);
+        } else {
+            const QByteArray copy(spilledBytes(p.journalAt), header_.recordLength);
+            visit(recNo, copy, true);
+        }
+    }
+}
+
+std::vector<std::pair<quint32, QByteArrayView>> TableFile::pendingInMemory() const
+{
+    std::vector<std::pair<quint32, QByteArrayView>> out;
+    for (const auto &[recNo, p] : pending_)
+        if (p.journalAt < 0)
+            out.emplace_back(recNo, QByteArrayView(p.bytes));
+    return out;
+}
+
+void TableFile::markSpilled(const std::shared_ptr<File> &journal,
+                            const std::vector<std::pair<quint32, qint64>> &offsets)
+{
+    spill_ = journal;
+    for (const auto &[recNo, at] : offsets) {
+        const auto found = pending_.find(recNo);
+        if (found == pending_.end() || found->second.journalAt >= 0)
+            continue;
+        pendingBytes_ -= found->second.bytes.size();
+        found->second = PendingRecord{QByteArray(), at};
+    }
 }
 
 void TableFile::dropPending(bool giveBackSlots)
 {
     if (!giveBackSlots)
         reserved_.clear();
-    pending_.clear();
+    forgetSpill();
     deletedCount_ = -1;
     for (RecordObserver *o : observers_)
         o->dropChanges(*this);

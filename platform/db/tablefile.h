@@ -29,6 +29,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -193,8 +194,20 @@ public:
     // Gives back the records after count (an undone append at the end of the table) and any
     // bytes past them.
     void shrinkTo(quint32 count);
-    // The live group's records (number -> bytes as the group leaves them), in number order.
-    const std::map<quint32, QByteArray> &pendingRecords() const { return pending_; }
+    // The live group's records (number -> bytes as the group leaves them). A large group's
+    // records are written to the journal as they pile up (spilled) and read back from there.
+    bool hasPending() const { return !pending_.empty(); }
+    // Calls visit with every record of the live group in number order: its bytes (a copy the
+    // callee may keep while it reads other records) and whether they were spilled.
+    void forEachPending(const std::function<void(quint32, QByteArrayView, bool)> &visit);
+    // The bytes of the live group's records held in memory (not spilled).
+    qint64 pendingBytesInMemory() const { return pendingBytes_; }
+    // The records held in memory, in number order (valid until the next write).
+    std::vector<std::pair<quint32, QByteArrayView>> pendingInMemory() const;
+    // Those records' bytes are now in journal at the given offsets (their after-images, not yet
+    // committed): their memory is given back, and they are read from the journal from now on.
+    void markSpilled(const std::shared_ptr<File> &journal,
+                     const std::vector<std::pair<quint32, qint64>> &offsets);
     // Header byte 14 ("apply in progress"): set while a committed group's changes are being
     // written to the table (or left set by an applier that died: its journal finishes them).
     bool applyFlag() const { return prefix_[14] != 0; }
@@ -269,8 +282,21 @@ private:
     bool applying_ = false;
     bool resolving_ = false;
     QSet<quint32> groupHeld_;
-    std::map<quint32, QByteArray> pending_; // the live group's records, as it leaves them
+    struct PendingRecord {
+        QByteArray bytes; // empty once spilled
+        qint64 journalAt = -1; // where the spilled bytes are in the journal
+    };
+    std::map<quint32, PendingRecord> pending_; // the live group's records, as it leaves them
+    qint64 pendingBytes_ = 0; // of those, the bytes held in memory
     QSet<quint32> reserved_; // slots the live group appended
+    std::shared_ptr<File> spill_; // the journal the spilled records are in
+    QByteArray spillWindow_; // a piece of it read ahead
+    qint64 spillWindowAt_ = -1;
+    QByteArray spillCopies_[4]; // the last spilled records record() returned
+    int spillNext_ = 0;
+    // The bytes of a spilled record (through the window read ahead).
+    const char *spilledBytes(qint64 at);
+    void forgetSpill();
 
     int recordsPerBlock_ = 1;
     std::vector<Block> blocks_;

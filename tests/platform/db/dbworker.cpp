@@ -369,6 +369,9 @@ int main(int argc, char **argv)
     // A test that wants a refused write quickly shortens the wait for another process's lock.
     if (const char *wait = std::getenv("DBWORKER_WRITE_WAIT_MS"))
         db::locking::setWriteWaitMs(std::atoi(wait));
+    // A test that wants a small group to spill its records to the journal lowers the bound.
+    if (const char *spill = std::getenv("DBWORKER_SPILL_BYTES"))
+        db::journal::setSpillBytes(std::atoll(spill));
     try {
         return run(argc, argv);
     } catch (const db::EngineError &e) {

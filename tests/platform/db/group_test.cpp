@@ -9,6 +9,8 @@
 #include "platform/db/tablefile.h"
 #include "worker.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
 
@@ -157,6 +159,61 @@ TEST_F(WriteGroup, CommitKeepsEveryTableAndRollbackLeavesThemAsBefore)
     // Only one group per folder at a time in a process.
     db::WriteGroup group(folder());
     EXPECT_ENGINE_ERROR(db::WriteGroup second(folder()), ErrorCode::InvalidParameter);
+}
+
+// A group whose records pass the bound in memory writes them to its journal before its commit:
+// this process still reads them (by record number and by tag), no table file holds any of them
+// before the commit, and a rollback leaves nothing of them.
+TEST_F(WriteGroup, AGroupPastItsMemoryBoundSpillsToTheJournalAndReachesTheTableOnlyAtItsCommit)
+{
+    struct Bound {
+        ~Bound() { db::journal::setSpillBytes(4 * 1024 * 1024); }
+    } bound;
+    db::journal::setSpillBytes(2000);
+    const QString table = QStringLiteral("LINEAS.DBF");
+    for (const bool commit : {false, true}) {
+        const QString prefix = commit ? QStringLiteral("C") : QStringLiteral("R");
+        Table lin;
+        open(lin, QStringLiteral("LINEAS"));
+        {
+            db::WriteGroup group(folder());
+            for (int i = 1; i <= 200; ++i)
+                addClient(lin, prefix + QString::number(i), QStringLiteral("linea %1").arg(i));
+            // The first record again, long after it was spilled: its later image is the one kept.
+            lin.setRecNo(lin.tableFile().recordCount() - 199);
+            lin.edit();
+            lin.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("cambiada"));
+            lin.post();
+            QStringList journals = QDir(folder()).entryList({QStringLiteral("QJ*.JNL")});
+            ASSERT_EQ(journals.size(), 1);
+            EXPECT_GT(QFileInfo(path(journals[0])).size(), 150 * lin.tableFile().recordLength());
+            EXPECT_FALSE(readAll(path(table)).contains("linea"));
+            lin.setIndexName(QStringLiteral("CODIGO"));
+            ASSERT_TRUE(lin.findKey({prefix + QStringLiteral("150")}));
+            EXPECT_EQ(lin.fieldByName(QStringLiteral("NOMBRE")).asString(),
+                      QStringLiteral("linea 150"));
+            ASSERT_TRUE(lin.findKey({prefix + QStringLiteral("1")}));
+            EXPECT_EQ(lin.fieldByName(QStringLiteral("NOMBRE")).asString(),
+                      QStringLiteral("cambiada"));
+            lin.setIndexName(QString());
+            if (commit)
+                group.commit();
+        }
+        const QMap<QString, int> found = byCode(QStringLiteral("LINEAS"));
+        EXPECT_EQ(found.size(), commit ? 200 : 0);
+        for (auto it = found.begin(); it != found.end(); ++it)
+            EXPECT_TRUE(it.key().startsWith(QLatin1Char('C')) && it.value() == 1)
+                << it.key().toStdString();
+        EXPECT_EQ(readAll(path(table)).contains("linea"), commit);
+        EXPECT_EQ(lin.checkIndexes(), QStringList());
+    }
+    Table check;
+    open(check, QStringLiteral("LINEAS"));
+    check.setIndexName(QStringLiteral("CODIGO"));
+    ASSERT_TRUE(check.findKey({QStringLiteral("C1")}));
+    EXPECT_EQ(check.fieldByName(QStringLiteral("NOMBRE")).asString(), QStringLiteral("cambiada"));
+    ASSERT_TRUE(check.findKey({QStringLiteral("C200")}));
+    EXPECT_EQ(check.fieldByName(QStringLiteral("NOMBRE")).asString(), QStringLiteral("linea 200"));
 }
 
 TEST_F(WriteGroup, AnotherProcessSeesAGroupsRecordsOnlyAtItsCommit)
@@ -465,13 +522,26 @@ TEST_F(WriteGroup, AGroupEndedAtEachStepOfItsCommitApplyOrCheckpointIsWholeOrAbs
     struct Way {
         const char *name;
         bool powerCut;
+        bool spill; // the group writes its records to the journal as it goes, a few at a time
     };
-    for (const Way way : {Way{"kill", false}, Way{"powercut", true}}) {
+    for (const Way way :
+         {Way{"kill", false, false}, Way{"powercut", true, false},
+          Way{"kill with spills", false, true}, Way{"powercut with spills", true, true}}) {
+        struct Spill {
+            explicit Spill(bool on)
+            {
+                if (on)
+                    qputenv("DBWORKER_SPILL_BYTES", "200");
+            }
+            ~Spill() { qunsetenv("DBWORKER_SPILL_BYTES"); }
+        } spill(way.spill);
         QStringList committed;
         bool finished = false;
         for (int at = 1; at < 400 && !finished; ++at) {
-            const QString tag =
-                QStringLiteral("%1%2-").arg(QLatin1Char(way.powerCut ? 'P' : 'K')).arg(at);
+            const QString tag = QStringLiteral("%1%2%3-")
+                                    .arg(QLatin1Char(way.powerCut ? 'P' : 'K'))
+                                    .arg(QLatin1String(way.spill ? "S" : ""))
+                                    .arg(at);
             QStringList args = {QLatin1String(way.powerCut ? "powercut" : "groups"), folder(), tag,
                                 QStringLiteral("1"), QString::number(at)};
             if (way.powerCut)
