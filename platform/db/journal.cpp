@@ -348,7 +348,9 @@ Journal *activeFor(const TableFile &tf)
 // A journal past this size is checkpointed after the group that made it so (its tables synced
 // and marked durable) and emptied; one past kTrimBytes is then cut back.
 constexpr qint64 kCheckpointBytes = 4 * 1024 * 1024;
-constexpr qint64 kTrimBytes = 1024 * 1024;
+// Kept at its size below that: the next groups overwrite it (a fresh nonce voids the old entries),
+// so the sync of a commit does not also carry the file's growth.
+constexpr qint64 kTrimBytes = 16 * 1024 * 1024;
 
 quint32 le32At(const char *p)
 {
@@ -623,6 +625,20 @@ void Journal::commit()
             fj.nonce,
             jnl::HeaderState{id, name, tf->incarnation(), seq, tf->prefixAfterGroup(seq)}.encode());
         // Spilled records are in the journal already, before this commit entry.
+        // The index as the group leaves it, block by block, so that a recovery after a process
+        // killed in the apply writes it instead of building it anew (I11).
+        for (const auto &index : indexes) {
+            if (&index->tableFile() != tf)
+                continue;
+            const auto changes = index->heldChanges();
+            if (!changes)
+                continue;
+            for (const auto &[offset, bytes] : *changes)
+                out += jnl::frame(
+                    fj.nonce,
+                    jnl::IndexImage{id, name, tf->incarnation(), quint64(offset), bytes}.encode());
+            out += jnl::frame(fj.nonce, jnl::IndexWhole{id, name}.encode());
+        }
         tf->forEachPending([&](quint32 recNo, QByteArrayView bytes, bool spilled) {
             if (!spilled)
                 out += jnl::frame(fj.nonce, jnl::AfterImage{id, name, tf->incarnation(), recNo,
@@ -786,6 +802,8 @@ struct Part {
     quint32 incarnation = 0;
     QByteArray prefix;
     std::vector<std::pair<quint32, QByteArray>> records;
+    std::vector<std::pair<quint64, QByteArray>> index; // its index bytes (offset, bytes)
+    bool indexWhole = false; // index holds every change of the group to the table's index
 };
 
 struct JournalContents {
@@ -834,6 +852,16 @@ JournalContents readJournal(QByteArrayView bytes)
                 if (!part.prefix.isEmpty())
                     out.committed[table].push_back(std::move(part));
             open.erase(found);
+        } else if (*kind == jnl::Kind::IndexBytes) {
+            auto b = jnl::IndexImage::decode(*payload);
+            if (!b)
+                break;
+            open[b->group][b->table].index.emplace_back(b->offset, std::move(b->bytes));
+        } else if (*kind == jnl::Kind::IndexWhole) {
+            auto w = jnl::IndexWhole::decode(*payload);
+            if (!w)
+                break;
+            open[w->group][w->table].indexWhole = true;
         } else if (*kind == jnl::Kind::Reserve) {
             auto r = jnl::ReserveEntry::decode(*payload);
             if (!r)
@@ -982,7 +1010,13 @@ void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr
         if (!allDead && current[14] != 0 &&
             groupLeftIn(dir.path(), name, tf->incarnation(), counter, deadPaths))
             continue;
-        const quint32 base = allDead ? le32At(current.constData() + kOffsetMark) : counter;
+        // Byte 14 set: the group whose seq is the counter may be one a killed recovery applied
+        // only in part (it writes the counter before it puts the index right, I11): it is
+        // replayed again, which changes nothing that is whole (it is the table's last group).
+        const char flagAtStart = current[14];
+        const quint32 base = allDead            ? le32At(current.constData() + kOffsetMark)
+                             : flagAtStart != 0 ? qMax(counter, 1u) - 1
+                                                : counter;
         // The index is built anew below; it does not follow the replay record by record.
         std::shared_ptr<ProductionIndex> index;
         try {
@@ -1019,8 +1053,13 @@ void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr
         for (quint32 r = tf->recordsInFile() + 1; r <= count; ++r)
             tf->replayRecord(r, blank);
         QByteArray prefix = last ? last->prefix : current.left(dbf::kPrefixSize);
-        putLe32At(prefix.data() + kOffsetCounter, qMax(counter + 1, last ? last->seq : 0));
-        tf->replayHeader(prefix, count);
+        putLe32At(prefix.data() + kOffsetCounter, last ? qMax(counter, last->seq) : counter + 1);
+        // Byte 14 stays set until the index is right: 1 when the groups' index bytes may be
+        // written over it again, 2 when it must be built anew (a power cut may have torn any of
+        // its blocks).
+        const bool indexWork = last && tf->productionIndex();
+        const char pendingFlag = !indexWork ? 0 : (allDead || flagAtStart == 2) ? 2 : 1;
+        tf->replayHeader(prefix, count, pendingFlag);
         if (allDead) {
             for (quint32 r = 1; r <= count; ++r) {
                 const char flag = tf->recordInFile(r)[0];
@@ -1028,8 +1067,29 @@ void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr
                     tf->replayRecord(r, blank);
             }
         }
-        if (!last)
+        if (!indexWork)
             continue;
+        if (pendingFlag == 1 && index) {
+            // A process killed in its apply, the others live: the page cache holds every write it
+            // made, and the index bytes its groups logged (each group's every change, in seq
+            // order) finish the index (I11).
+            bool whole = true;
+            for (const Part &p : list)
+                if (p.seq > base && p.incarnation == tf->incarnation())
+                    whole = whole && p.indexWhole;
+            if (whole) {
+                File m;
+                m.open(productionIndexPath(tf->path(), true), File::Mode::ReadWrite);
+                for (const Part &p : list)
+                    if (p.seq > base && p.incarnation == tf->incarnation())
+                        for (const auto &[offset, bytes] : p.index)
+                            m.write(qint64(offset), bytes.constData(), bytes.size());
+                m.close();
+                index->tableChanged(*tf);
+                tf->clearApplyFlag();
+                continue;
+            }
+        }
         IndexPlan plan;
         if (index) {
             plan.tags = index->mdx().tagDefs();
@@ -1039,14 +1099,15 @@ void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr
         }
         if (plan.storedName.isEmpty())
             plan.storedName = QFileInfo(tf->path()).baseName().toUpper();
-        if (plan.tags.isEmpty() || !tf->productionIndex())
-            continue;
-        try {
-            ProductionIndex::rebuildBeside(*tf, plan.tags, plan.storedName);
-        } catch (const EngineError &e) {
-            if (e.code() == ErrorCode::WriteError || e.code() == ErrorCode::FileNoAccess)
-                throw; // the journal stays for the next recovery
+        if (!plan.tags.isEmpty()) {
+            try {
+                ProductionIndex::rebuildBeside(*tf, plan.tags, plan.storedName);
+            } catch (const EngineError &e) {
+                if (e.code() == ErrorCode::WriteError || e.code() == ErrorCode::FileNoAccess)
+                    throw; // the journal and byte 14 stay for the next recovery
+            }
         }
+        tf->clearApplyFlag();
     }
     for (const auto &tf : tables)
         checkpointTable(tf->path(), true);

@@ -292,6 +292,54 @@ std::optional<CommitEntry> CommitEntry::decode(QByteArrayView payload)
     return e;
 }
 
+QByteArray IndexImage::encode() const
+{
+    PayloadWriter w;
+    w.u8(quint8(Kind::IndexBytes));
+    w.u64(group);
+    w.text(table);
+    w.u32(incarnation);
+    w.u64(offset);
+    w.bytes(bytes);
+    return w.data();
+}
+
+std::optional<IndexImage> IndexImage::decode(QByteArrayView payload)
+{
+    PayloadReader r(payload);
+    IndexImage e;
+    const Kind kind = Kind(r.u8());
+    e.group = r.u64();
+    e.table = r.text();
+    e.incarnation = r.u32();
+    e.offset = r.u64();
+    e.bytes = r.rest().toByteArray();
+    if (!r.ok() || kind != Kind::IndexBytes || e.bytes.isEmpty())
+        return std::nullopt;
+    return e;
+}
+
+QByteArray IndexWhole::encode() const
+{
+    PayloadWriter w;
+    w.u8(quint8(Kind::IndexWhole));
+    w.u64(group);
+    w.text(table);
+    return w.data();
+}
+
+std::optional<IndexWhole> IndexWhole::decode(QByteArrayView payload)
+{
+    PayloadReader r(payload);
+    IndexWhole e;
+    const Kind kind = Kind(r.u8());
+    e.group = r.u64();
+    e.table = r.text();
+    if (!r.ok() || kind != Kind::IndexWhole || !r.rest().isEmpty())
+        return std::nullopt;
+    return e;
+}
+
 QByteArray ReserveEntry::encode() const
 {
     PayloadWriter w;

@@ -86,6 +86,8 @@ enum class Kind : quint8 {
     Header = 5, // a table's header state as a group leaves it, with the group's sequence number
     Commit = 6, // the group named is whole in the journal
     Reserve = 7, // a table where slots may be reserved (appends) since the last checkpoint
+    IndexBytes = 8, // bytes of a table's production index as a group leaves them
+    IndexWhole = 9, // every change of a group to a table's index is in the entries before
 };
 
 // The kind of a payload (its first byte), or nothing for an empty one.
@@ -146,6 +148,29 @@ struct CommitEntry {
 
     QByteArray encode() const;
     static std::optional<CommitEntry> decode(QByteArrayView payload);
+};
+
+// Bytes of a table's production index (a block, or the file header) as the group leaves them, at
+// their offset in the index file of that table incarnation.
+struct IndexImage {
+    quint64 group = 0;
+    QString table; // the table's file name in the data folder
+    quint32 incarnation = 0;
+    quint64 offset = 0;
+    QByteArray bytes;
+
+    QByteArray encode() const;
+    static std::optional<IndexImage> decode(QByteArrayView payload);
+};
+
+// The group's IndexImage entries of the table before this one are every change it made to the
+// table's index: a recovery may write them instead of building the index anew.
+struct IndexWhole {
+    quint64 group = 0;
+    QString table;
+
+    QByteArray encode() const;
+    static std::optional<IndexWhole> decode(QByteArrayView payload);
 };
 
 // A table where this journal's groups reserve slots: synced before the first one, so that after a

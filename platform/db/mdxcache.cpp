@@ -112,6 +112,23 @@ void MdxBlockCache::flush()
     dirtyPages_.clear();
 }
 
+std::vector<std::pair<qint64, QByteArray>> MdxBlockCache::dirtyBlocks() const
+{
+    std::vector<quint32> pages;
+    for (quint32 page : dirtyPages_) {
+        const auto found = map_.find(page);
+        if (found != map_.end() && (*found->second)->dirty)
+            pages.push_back(page);
+    }
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    std::vector<std::pair<qint64, QByteArray>> out;
+    out.reserve(pages.size());
+    for (quint32 page : pages)
+        out.emplace_back(qint64(page) * kPageSize, (*map_.find(page)->second)->data);
+    return out;
+}
+
 void MdxBlockCache::invalidate()
 {
     for (auto it = lru_.begin(); it != lru_.end();) {

@@ -44,6 +44,8 @@ public:
     // Writes every dirty block in page order. On failure the blocks stay dirty. Costs by the
     // blocks changed since the last flush, not by the blocks cached.
     void flush();
+    // The dirty blocks (offset in the file, bytes), in page order.
+    std::vector<std::pair<qint64, QByteArray>> dirtyBlocks() const;
     // Drops every clean block; dirty ones stay (they are this process's unwritten changes).
     void invalidate();
     // Drops everything, dirty blocks included (after a failed operation is abandoned).

@@ -660,16 +660,31 @@ void MdxFile::discardChanges()
     invalidateCache();
 }
 
+std::vector<std::pair<qint64, QByteArray>> MdxFile::heldChanges()
+{
+    auto out = cache_->dirtyBlocks();
+    if (headerDirty_) {
+        stampHeader();
+        out.emplace(out.begin(), 0, header_.left(kHeaderSize));
+    }
+    return out;
+}
+
+void MdxFile::stampHeader()
+{
+    auto *h = reinterpret_cast<unsigned char *>(header_.data());
+    wr32(h + 32, pageCount_);
+    wr32(h + 36, freeHead_);
+    stampDate(h + 44);
+}
+
 void MdxFile::flush()
 {
     if (holding_)
         return;
     cache_->flush();
     if (headerDirty_) {
-        auto *h = reinterpret_cast<unsigned char *>(header_.data());
-        wr32(h + 32, pageCount_);
-        wr32(h + 36, freeHead_);
-        stampDate(h + 44);
+        stampHeader();
         storage_->write(0, header_.constData(), kHeaderSize);
         headerDirty_ = false;
     }

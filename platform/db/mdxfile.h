@@ -89,6 +89,9 @@ public:
     // cache): a group of writes keeps its index changes out of the file until it commits.
     void holdChanges(bool on);
     bool holdingChanges() const { return holding_; }
+    // The changes held (offset in the file, bytes): changed blocks and, when it changed, the file
+    // header as flush() would write it.
+    std::vector<std::pair<qint64, QByteArray>> heldChanges();
     // Drops every change not written and reads the layout as the file has it now. Never throws:
     // when the index cannot be read now, every tag read fails until ensureCurrent() succeeds.
     void discardChanges();
@@ -106,6 +109,8 @@ private:
 
     void readLayout();
     void refresh();
+    // Puts the page count, free list and date into the header bytes.
+    void stampHeader();
     void stampFixedHeader(unsigned char *h);
     [[noreturn]] void staleDamaged() const;
     void writeTagTable();

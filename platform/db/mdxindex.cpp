@@ -204,6 +204,15 @@ void ProductionIndex::writeOut(TableFile &)
     mdx_->flush(); // what a failed try left dirty too
 }
 
+std::optional<std::vector<std::pair<qint64, QByteArray>>> ProductionIndex::heldChanges()
+{
+    if (pending_ || mdx_->isStale())
+        return std::nullopt;
+    if (!mdx_->holdingChanges())
+        return std::vector<std::pair<qint64, QByteArray>>();
+    return mdx_->heldChanges();
+}
+
 void ProductionIndex::dropChanges(TableFile &)
 {
     pending_.reset();

@@ -59,6 +59,9 @@ public:
     void syncToDisk(TableFile &file) override;
     // The live group's changes, kept in memory until now, go to the index file.
     void writeOut(TableFile &file) override;
+    // The changes the live group keeps (offset in the index file, bytes), or nothing when they
+    // may not be all of them (a write whose upkeep failed half-way, an index that cannot be read).
+    std::optional<std::vector<std::pair<qint64, QByteArray>>> heldChanges();
     // The live group's changes are dropped; the index is read as the file has it.
     void dropChanges(TableFile &file) override;
 

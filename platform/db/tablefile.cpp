@@ -945,13 +945,13 @@ void TableFile::replayRecord(quint32 recNo, QByteArrayView bytes)
         storeCachedRecord(recNo, bytes);
 }
 
-void TableFile::replayHeader(QByteArrayView prefix, quint32 count)
+void TableFile::replayHeader(QByteArrayView prefix, quint32 count, char flag)
 {
     QByteArray bytes = prefix_;
     bytes.replace(1, kStateBytes, prefix.data() + 1, kStateBytes);
     const QByteArray dateAndCount = dbf::encodeDateAndCount(dbf::today(), count);
     bytes.replace(1, dateAndCount.size(), dateAndCount);
-    bytes[14] = 0;
+    bytes[14] = flag;
     // The end-of-file mark after the last record, and nothing past it.
     const qint64 end = header_.recordOffset(count + 1);
     const char eof = dbf::kEndOfFile;

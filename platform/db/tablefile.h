@@ -232,7 +232,8 @@ public:
     // Recovery: writes bytes as record recNo straight to the file (the table may grow), and the
     // header state (bytes 1-19 of prefix, byte 14 clear) with count records. Under the write lock.
     void replayRecord(quint32 recNo, QByteArrayView bytes);
-    void replayHeader(QByteArrayView prefix, quint32 count);
+    // flag: the value left in byte 14 (not 0 while the index is still to be put right).
+    void replayHeader(QByteArrayView prefix, quint32 count, char flag = 0);
     // The records the file holds (what fits in its size), for recovery after a power cut.
     quint32 recordsInFile() const;
 

@@ -10,11 +10,13 @@
 #include "worker.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
 
 #include <memory>
+#include <sys/stat.h>
 #include <ostream>
 
 // Readable QStrings in failure messages.
@@ -511,6 +513,41 @@ TEST_F(WriteGroup, PowerCutsInsideGroupsLeaveEveryGroupWholeOrAbsent)
                 committed << code;
             }
     }
+}
+
+// A writer killed at each file operation of its group while this process writes too (its journal
+// live): the page cache holds every write the dead one made, so its committed group is finished
+// from its journal, the index from the bytes the group logged, never built anew.
+TEST_F(WriteGroup, AGroupKilledInItsApplyBesideALiveWriterHasItsIndexFinishedFromItsJournal)
+{
+    Table stockTable;
+    open(stockTable, QStringLiteral("STOCK"));
+    addClient(stockTable, QStringLiteral("VIVO")); // this process's journal, live while it is open
+    const auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path(QStringLiteral("LINEAS.MDX"))).constData(), &st),
+                  0);
+        return st.st_ino;
+    };
+    const auto indexFile = inode();
+    int finishedFromJournal = 0;
+    bool finished = false;
+    for (int at = 1; at < 200 && !finished; ++at) {
+        const QString tag = QStringLiteral("V%1-").arg(at);
+        Worker victim(
+            {QStringLiteral("groups"), folder(), tag, QStringLiteral("1"), QString::number(at)});
+        finished = victim.finish(true).contains(QStringLiteral("committed"));
+        const bool flagged = readAll(path(QStringLiteral("LINEAS.DBF"))).at(14) != 0;
+        const QStringList found = expectWholeDocuments();
+        if (flagged && found.contains(tag + QStringLiteral("1")))
+            ++finishedFromJournal;
+        EXPECT_EQ(inode(), indexFile) << "killed at " << at;
+        EXPECT_EQ(readAll(path(QStringLiteral("LINEAS.DBF"))).at(14), '\0') << "killed at " << at;
+        if (HasFailure())
+            return;
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(finishedFromJournal, 0);
 }
 
 // One document's group ended by a kill -9 or a power cut at each file operation in turn, from its
