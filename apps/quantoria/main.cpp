@@ -1,6 +1,9 @@
 // Quantoria, the main program.
 #include "frame/arranque.h"
 #include "frame/empresas.h"
+#include "masters/agentes.h"
+#include "masters/clientes.h"
+#include "masters/proveedores.h"
 #include "masters/vimportar.h"
 #include "output/impresor.h"
 
@@ -12,6 +15,9 @@ int main(int argc, char **argv)
     PrepararAplicacion(aplicacion);
     RegistrarEmpresas();
     RegistrarImportar();
+    RegistrarClientes();
+    RegistrarProveedores();
+    RegistrarAgentes();
     // The document printers live as long as the run; freeing them stores their format choice.
     CrearImpresores();
     const int resultado = EjecutarQuantoria();

@@ -15,6 +15,12 @@
 //                                                    ones; the second pass's KILLAT-th line kills
 //                                                    the process at once (0: never). Says
 //                                                    "importados N".
+//   mastersworker clientes ROOT COMPANY N            fill the empty customers table with N
+//                                                    customers: codes 000001.., names "Cliente
+//                                                    NNNNN" in a shuffled order and one "Gómez
+//                                                    Sanz" (N > 12345). Says "clientes N". Run
+//                                                    with the engine's syncs off, it makes a large
+//                                                    fixture fast.
 //
 // Any failure prints "error CODE TEXT" and exits with 2.
 #include "masters/desglose.h"
@@ -28,6 +34,7 @@
 #include "core/mensajes.h"
 
 #include "platform/db/error.h"
+#include "platform/db/writegroup.h"
 
 #include <QFile>
 
@@ -159,6 +166,26 @@ int importar(const char *fichero, int matarEn)
     return 0;
 }
 
+int clientes(int n)
+{
+    db::Table t;
+    t.open(DirDatos, QStringLiteral("CLIENTE"));
+    db::WriteGroup grupo = db::joinOrBeginGroup(t);
+    for (int i = 0; i < n; ++i) {
+        const int k = int((qint64(i) * 7919) % n);
+        t.append();
+        t.fieldByName(QStringLiteral("CODIGO"))
+            .setAsString(QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0')));
+        t.fieldByName(QStringLiteral("NOMBRE"))
+            .setAsString(k == 12345 ? QStringLiteral("Gómez Sanz")
+                                    : QStringLiteral("Cliente %1").arg(k, 5, 10, QLatin1Char('0')));
+        t.post();
+    }
+    grupo.commit();
+    say(QStringLiteral("clientes %1").arg(n));
+    return 0;
+}
+
 int run(int argc, char **argv)
 {
     const std::string cmd = argc > 1 ? argv[1] : "";
@@ -175,6 +202,10 @@ int run(int argc, char **argv)
         setRoot(argv[2], argv[3]);
         FijarModo(std::atoi(argv[4]));
         return vender(std::atoi(argv[4]));
+    }
+    if (cmd == "clientes" && argc == 5) {
+        setRoot(argv[2], argv[3]);
+        return clientes(std::atoi(argv[4]));
     }
     if (cmd == "importar" && argc == 6) {
         setRoot(argv[2], argv[3]);

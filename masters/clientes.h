@@ -1,0 +1,38 @@
+// Unit VClientes: TVClientes, "Clientes", the browse window of the company's customers.
+//
+// The window of CLIENTE.DBF in the company folder, found by code and by name (a row dropped on
+// the name search gives its fiscal name), and the window lookup buttons open to pick a customer.
+// Its editor is TEdCli (masters/edclientes.h). Its grid menu adds "Listado..." and
+// "Estadística..."; the statistics are the main window's item "EstCli1", offered (with the
+// toolbar's "Estadísticas") only while that item is enabled; the customers listing and sending
+// e-mail to a customer are not offered by this window yet, so those stay disabled.
+#pragma once
+
+#include "masters/fichmaestro.h"
+
+class QAction;
+class TEdCli;
+
+class TVClientes : public TFicheroMaestro {
+    Q_OBJECT
+public:
+    explicit TVClientes(QWidget *propietario);
+
+    // The grid menu's items besides the base's: both need records; "Listado..." stays disabled.
+    void MenuPopup() override;
+    // 4 (Estadísticas): the main window's customer statistics; the others do nothing.
+    void BotonPrincipal(int indice) override;
+
+    TEdCli *EdCli;
+    QAction *Listado1, *Estadistica1;
+
+protected:
+    void DefinirColumnas() override;
+    quint8 BotonesDisponibles() const override;
+};
+
+// The open customers window; nullptr when it is closed.
+TVClientes *VentanaClientes();
+
+// Registers the customers window under "Clientes1", by class name and for the lookups.
+void RegistrarClientes();
