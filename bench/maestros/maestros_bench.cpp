@@ -10,6 +10,7 @@
 //                                      accepted)
 #include "bench/comun/bench_report.h"
 #include "bench/comun/sqlite_bench.h"
+#include "core/controleshint.h"
 #include "core/estado.h"
 #include "core/hintdbgrid.h"
 #include "frame/qn.h"

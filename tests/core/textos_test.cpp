@@ -1,5 +1,8 @@
 #include "core/textos.h"
 
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include "tests/qt_printers.h"
@@ -135,6 +138,43 @@ TEST(Textos, CompletarNIFAppendsTheDNILetterToDigitsOnly)
     for (const auto &c : cases)
         EXPECT_EQ(CompletarNIF(QString::fromUtf8(c.entrada)), QString::fromUtf8(c.salida))
             << c.entrada;
+}
+
+TEST(Textos, CompletarNIFLetterAgreesWithPythonStdnumOnGeneratedNumbers)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
+        GTEST_SKIP() << "no system Python";
+    // Numbers of 1 to 9 digits, leading zeros included, some written with thousands dots.
+    QRandomGenerator azar(20260);
+    QStringList numeros;
+    for (int i = 0; i < 3000; ++i) {
+        const int cifras = 1 + i % 9;
+        QString n;
+        for (int c = 0; c < cifras; ++c)
+            n += QChar(u'0' + int(azar.bounded(10)));
+        numeros << n;
+    }
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys\ntry:\n from stdnum.es import dni\nexcept "
+                                 "ImportError:\n sys.exit(3)\nfor l in sys.stdin:\n "
+                                 "print(dni.calc_check_digit(l.strip()))")});
+    python.write(numeros.join(u'\n').toLatin1() + '\n');
+    python.closeWriteChannel();
+    ASSERT_TRUE(python.waitForFinished(30000));
+    if (python.exitCode() == 3)
+        GTEST_SKIP() << "python3-stdnum not installed";
+    ASSERT_EQ(python.exitCode(), 0);
+    const QStringList letras =
+        QString::fromLatin1(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(letras.size(), numeros.size());
+    for (qsizetype i = 0; i < numeros.size(); ++i) {
+        QString escrito = numeros[i];
+        if (i % 4 == 0 && escrito.size() > 3)
+            escrito.insert(escrito.size() - 3, u'.');
+        EXPECT_EQ(CompletarNIF(escrito), escrito + u'-' + letras[i]) << escrito.toStdString();
+    }
 }
 
 TEST(Textos, ExtraerElementoReadsCommaTextItems)
