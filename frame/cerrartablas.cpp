@@ -8,6 +8,7 @@
 #include "core/reparacion.h"
 #include "core/textos.h"
 #include "frame/tipofichero.h"
+#include "platform/db/error.h"
 #include "platform/db/table.h"
 
 #include <QFileInfo>
@@ -20,10 +21,23 @@ struct TCursor {
     QPointer<QObject> Propietario;
 };
 
+// Where a cursor stood, found again after its table was packed (which renumbers the records) or
+// changed elsewhere: by the key of its tag and its place among the records of equal key (equal
+// keys keep record-number order, and a pack keeps that order); without a tag, or when the key
+// cannot be searched, by its position in the view. A cursor in the middle of a change keeps only
+// its record number.
+struct TLugar {
+    quint32 Registro = 0; // 0: on no record
+    QString Indice; // the tag active when the place was taken
+    QVariantList Clave; // the values of the tag's key fields; empty: by position
+    quint32 Entre = 0; // records of equal key before it in the tag's order
+    quint32 Posicion = 0; // its position in the view, from 1; 0: by record number
+};
+
 struct TEntradaCerrada {
     db::Table *Tabla;
     QPointer<TFicheros> Ficheros;
-    quint32 Registro = 0;
+    TLugar Lugar;
     QList<TCampoRejilla> Campos;
 };
 
@@ -47,6 +61,72 @@ QList<db::Table *> TablasDM1()
     return {&d.TablaEntSal, &d.TablaTyC, &d.TablaTrz, &d.TablaCon, &d.TablaDoc,
             &d.TablaPla,    &d.TablaCP,  &d.TablaEmp, &d.Tabla1,   &d.Tabla2,
             &d.Tabla3,      &d.Tabla4,   &d.Tabla5,   &d.Tabla6,   &d.Tabla7};
+}
+
+QVariantList ValoresClave(const db::Table &t)
+{
+    QVariantList valores;
+    for (const QString &campo : t.indexFieldNames().split(u';', Qt::SkipEmptyParts))
+        valores.append(t.fieldByName(campo).value());
+    return valores;
+}
+
+TLugar LugarDe(db::Table &t)
+{
+    TLugar l;
+    l.Registro = t.recNo();
+    if (!l.Registro || t.state() != db::Table::State::Browse)
+        return l;
+    l.Indice = t.indexName();
+    try {
+        l.Posicion = t.seqNo();
+        const QVariantList clave = ValoresClave(t);
+        if (clave.isEmpty())
+            return l;
+        const db::Bookmark aqui = t.bookmark();
+        const bool hallada = t.findKey(clave);
+        const quint32 primero = hallada ? t.seqNo() : 0;
+        t.gotoBookmark(aqui);
+        if (hallada && primero <= l.Posicion) {
+            l.Clave = clave;
+            l.Entre = l.Posicion - primero;
+        }
+    } catch (const db::EngineError &) {
+        // A key the tag cannot search for (a blank number): the position serves.
+        if (t.recNo() != l.Registro)
+            IrARegistro(t, l.Registro);
+    }
+    return l;
+}
+
+// Goes to the place; a record gone meanwhile leaves the cursor on the one that followed it (the
+// last when it was the last), one of fewer records of its key on the last of them.
+void VolverA(db::Table &t, const TLugar &l)
+{
+    if (!l.Registro)
+        return;
+    if (!l.Posicion || t.indexName() != l.Indice) {
+        IrARegistro(t, l.Registro);
+        return;
+    }
+    if (!l.Clave.isEmpty()) {
+        if (!t.findKey(l.Clave)) {
+            t.findNearest(l.Clave);
+            if (t.eof())
+                t.last();
+            return;
+        }
+        const quint32 primero = t.seqNo();
+        if (l.Entre == 0)
+            return;
+        if (!t.setSeqNo(primero + l.Entre))
+            t.last();
+        while (t.seqNo() > primero && ValoresClave(t) != l.Clave)
+            t.prior();
+        return;
+    }
+    if (!t.setSeqNo(l.Posicion))
+        t.last();
 }
 
 TFicheros *FicherosDe(db::Table *tabla)
@@ -120,7 +200,7 @@ void CerrarTablas(const QStringList &nombres)
         elegidas.append(t);
     }
     for (db::Table *t : elegidas) {
-        TEntradaCerrada e{t, FicherosDe(t), t->recNo(), {}};
+        TEntradaCerrada e{t, FicherosDe(t), LugarDe(*t), {}};
         if (e.Ficheros) {
             e.Campos = e.Ficheros->Campos();
             e.Ficheros->DibujoSuspendido = true;
@@ -144,8 +224,7 @@ void ReabrirTablas()
         while (!pila.isEmpty()) {
             TEntradaCerrada e = pila.takeLast();
             e.Tabla->open();
-            if (e.Registro)
-                IrARegistro(*e.Tabla, e.Registro);
+            VolverA(*e.Tabla, e.Lugar);
             if (TFicheros *f = e.Ficheros) {
                 f->DibujoSuspendido = false;
                 QList<TCampoRejilla> campos;
@@ -181,7 +260,7 @@ void ReabrirVistasDe(const db::Table &tabla)
         // A cursor in the middle of a change keeps it.
         if (t->state() != db::Table::State::Browse)
             continue;
-        vistas.append({t, FicherosDe(t), t->recNo(), {}});
+        vistas.append({t, FicherosDe(t), LugarDe(*t), {}});
     }
     for (TEntradaCerrada &e : vistas) {
         if (e.Ficheros)

@@ -6,8 +6,8 @@
 // tables (DM1) are always counted. Some operations need tables closed that any window may hold
 // open (packing and reindexing, restructuring, conversions, extra modules): CerrarTablas closes
 // every open one of the data root whose file name is listed, remembering how each was shown;
-// ReabrirTablas opens them again on the same record, a browse grid with the same columns, titles,
-// widths, kinds and title colours. Calls pair: each CerrarTablas is followed by one ReabrirTablas
+// ReabrirTablas opens them again on the same record (also after a pack renumbered the records),
+// a browse grid with the same columns, titles, widths, kinds and title colours. Calls pair: each CerrarTablas is followed by one ReabrirTablas
 // before the next CerrarTablas, within one user command. Between the two the closed browses draw
 // no cells. Everything runs on the GUI thread.
 #pragma once
@@ -41,10 +41,14 @@ QList<db::Table *> CursoresDelProceso();
 // drawn. A browse with more than 70 fields cannot be saved: TextoEstructuraSeguridad is thrown
 // as EFinPrograma before anything is closed.
 void CerrarTablas(const QStringList &nombres);
-// Reopens what CerrarTablas closed, last closed first, each on its record number (IrARegistro),
-// each browse with its saved grid (a saved field the table no longer has is dropped). A table
-// that fails to reopen stops it with its error; those not yet reopened stay closed. The list is
-// emptied either way, then every open browse grid reads its rows again.
+// Reopens what CerrarTablas closed, last closed first, each browse with its saved grid (a saved
+// field the table no longer has is dropped). Each cursor goes back to its record, found by what a
+// pack does not change: the key of its active tag and its place among the records of equal key
+// (in record-number order, by its position among the live records). A record gone meanwhile
+// leaves the cursor on the record that followed it (the last when none did); of fewer records of
+// its key, on the last of them. A cursor closed in the middle of a change goes back to its record
+// number. A table that fails to reopen stops it with its error; those not yet reopened stay
+// closed. The list is emptied either way, then every open browse grid reads its rows again.
 void ReabrirTablas();
 // How many cursors CerrarTablas closed that are not reopened yet.
 int TablasCerradas();

@@ -9,9 +9,12 @@
 #include "core/iniprograma.h"
 #include "ficheros_prueba.h"
 #include "platform/db/error.h"
+#include "platform/db/maintenance.h"
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/core/raiz_prueba.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QTemporaryDir>
 
@@ -159,6 +162,126 @@ TEST_F(CerrarTablas, ATableThatFailsToReopenStopsTheReopeningWithItsError)
     EXPECT_FALSE(ventana_->Tabla.isOpen());
     EXPECT_FALSE(ventana_->DibujoSuspendido); // the window draws again (an empty grid)
     OlvidarCursoresDe(&propietario);
+}
+
+// LUGAR: twelve records, codes 000001 to 000012, names in runs of equal keys (A x4, B x4, C x4);
+// records 1, 2 and 5 deleted, so a pack renumbers every record after them.
+void CrearLugar()
+{
+    db::createTable(DirDatos, DisenoPrueba(QStringLiteral("LUGAR")));
+    QList<TFilaPrueba> filas;
+    for (int i = 1; i <= 12; ++i)
+        filas.append(
+            {QStringLiteral("%1").arg(i, 6, 10, QChar(u'0')), QString(QChar(u'A' + (i - 1) / 4))});
+    LlenarPrueba(DirDatos, QStringLiteral("LUGAR"), filas);
+    db::Table t;
+    t.open(DirDatos, QStringLiteral("LUGAR"));
+    for (quint32 r : {1u, 2u, 5u}) {
+        t.setRecNo(r);
+        t.deleteRecord();
+    }
+}
+
+QString CodigoDe(const db::Table &t) { return t.fieldByName(QStringLiteral("CODIGO")).asString(); }
+
+// A cursor on each tag (and one in record-number order) closed, the table packed, and the cursor
+// reopened: it stands on the same record although its number changed, also among equal names.
+TEST_F(CerrarTablas, ACursorGoesBackToItsRecordByKeyAfterAPackRenumberedTheRecords)
+{
+    CrearLugar();
+    const struct {
+        const char *indice;
+        quint32 registro;
+        const char *por; // why the case is there
+    } casos[] = {
+        {"CODIGO", 8, "a unique key"},
+        {"NOMBRE", 8, "the third of the live B records"},
+        {"NOMBRE", 6, "the first of the live B records"},
+        {"NOMBRE", 12, "the last of the C records and of the table"},
+        {"", 7, "record-number order"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.por);
+        QDir(DirDatos).removeRecursively();
+        QDir().mkpath(DirDatos);
+        CrearLugar();
+        db::Table t;
+        t.open(DirDatos, QStringLiteral("LUGAR"), QString::fromLatin1(c.indice));
+        QObject propietario;
+        RegistrarCursor(&t, &propietario);
+        t.setRecNo(c.registro);
+        const QString codigo = CodigoDe(t);
+        const quint32 posicion = t.seqNo();
+        ::CerrarTablas({QStringLiteral("LUGAR")});
+        ASSERT_FALSE(t.isOpen());
+        db::packTable(DirDatos, QStringLiteral("LUGAR"));
+        ReabrirTablas();
+        ASSERT_TRUE(t.isOpen());
+        EXPECT_EQ(CodigoDe(t), codigo);
+        EXPECT_EQ(t.recNo(), c.registro - 3) << "the pack renumbered the record";
+        EXPECT_EQ(t.seqNo(), posicion);
+        EXPECT_EQ(t.indexName(), QString::fromLatin1(c.indice));
+        OlvidarCursoresDe(&propietario);
+    }
+}
+
+// What another workstation changes while the tables are closed: a record deleted leaves the
+// cursor on the record that followed it (the last when none did), or on the last record of its
+// key when others of the key are left; a record added with the same key does not move it off its
+// own.
+TEST_F(CerrarTablas, ACursorWhoseRecordWentStandsOnTheRecordThatFollowedIt)
+{
+    const struct {
+        const char *indice;
+        quint32 registro;
+        QList<quint32> borrados; // deleted elsewhere while closed
+        const char *nombreNuevo; // a record added elsewhere while closed, or none
+        const char *esperado; // the code the cursor stands on
+    } casos[] = {
+        {"CODIGO", 8, {8}, nullptr, "000009"},
+        {"CODIGO", 12, {12}, nullptr, "000011"},
+        {"NOMBRE", 7, {7}, nullptr, "000008"},
+        // Fewer B records than its place: the last of them.
+        {"NOMBRE", 8, {6, 7}, nullptr, "000008"},
+        // Its key is still there, one record fewer: the last record of the key.
+        {"NOMBRE", 8, {8}, nullptr, "000007"},
+        // A new B record goes after the others of its key: the cursor keeps its own.
+        {"NOMBRE", 7, {}, "B", "000007"},
+        {"", 7, {7}, nullptr, "000008"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.indice) + " " + c.esperado);
+        QDir(DirDatos).removeRecursively();
+        QDir().mkpath(DirDatos);
+        CrearLugar();
+        db::Table t;
+        t.open(DirDatos, QStringLiteral("LUGAR"), QString::fromLatin1(c.indice));
+        QObject propietario;
+        RegistrarCursor(&t, &propietario);
+        t.setRecNo(c.registro);
+        ::CerrarTablas({QStringLiteral("LUGAR")});
+        {
+            db::Table otra;
+            otra.open(DirDatos, QStringLiteral("LUGAR"));
+            for (quint32 r : c.borrados) {
+                otra.setRecNo(r);
+                otra.deleteRecord();
+            }
+            if (c.nombreNuevo) {
+                otra.append();
+                otra.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("000013"));
+                otra.fieldByName(QStringLiteral("NOMBRE"))
+                    .setAsString(QString::fromLatin1(c.nombreNuevo));
+                otra.post();
+            }
+        }
+        db::packTable(DirDatos, QStringLiteral("LUGAR"));
+        ReabrirTablas();
+        ASSERT_TRUE(t.isOpen());
+        EXPECT_NE(t.recNo(), 0u);
+        EXPECT_EQ(CodigoDe(t), QString::fromLatin1(c.esperado));
+        OlvidarCursoresDe(&propietario);
+    }
 }
 
 class ReabrirVistasDe : public CerrarTablas {};

@@ -8,6 +8,7 @@
 #include "tests/comun/aplicacion_widgets.h"
 
 #include "frame/cierretablas.h"
+#include "ficheros_prueba.h"
 
 #include "core/animacion.h"
 #include "core/estructuras.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -189,6 +191,55 @@ TEST(TVOptimizar, TheAnimationPlaysFromCreationAndStopsOnItsLastFrameAtTheEnd)
     EXPECT_EQ(vistos, (QStringList{"cerrar:1", "reabrir:0:1:Espere, por favor..."}));
     EXPECT_FALSE(v.Animate1->Activa());
     EXPECT_EQ(v.Animate1->Fotograma(), v.Animate1->Fotogramas() - 1);
+}
+
+// A browse on a record that comes after deleted ones, among records of equal name, with its
+// columns moved and resized: after the optimisation (which renumbers the records) it shows the
+// same record, on the same row, with the same columns.
+TEST(TVOptimizar, BrowseWindowsShowTheSameRecordAndColumnsAfterwards)
+{
+    AplicacionDeWidgets();
+    Raiz raiz;
+    TVPruebas::NombreTabla = QStringLiteral("PRUEBA");
+    db::createTable(DirDatos, DisenoPrueba(QStringLiteral("PRUEBA")));
+    QList<TFilaPrueba> filas;
+    for (int i = 1; i <= 20; ++i)
+        filas.append({QStringLiteral("%1").arg(i, 6, 10, QChar(u'0')),
+                      i % 2 ? QStringLiteral("Pares") : QStringLiteral("Nones")});
+    LlenarPrueba(DirDatos, QStringLiteral("PRUEBA"), filas);
+    {
+        db::Table t;
+        t.open(DirDatos, QStringLiteral("PRUEBA"));
+        for (quint32 r : {1u, 2u, 4u, 9u}) {
+            t.setRecNo(r);
+            t.deleteRecord();
+        }
+    }
+    TVPruebas v(nullptr);
+    v.DBGrid1->horizontalHeader()->moveSection(2, 0); // FECHA first
+    v.DBGrid1->horizontalHeader()->resizeSection(1, 123);
+    v.EntrarEdit(2); // by NOMBRE: ten records of each name
+    v.Tabla.setRecNo(15); // the sixth live "Pares" in NOMBRE order (3, 5, 7, 11, 13, 15)
+    const QList<TCampoRejilla> antes = v.Campos();
+    const int fila = v.DBGrid1->Modelo()->currentRow();
+    Respuestas r;
+    TVOptimizar o;
+    ASSERT_TRUE(o.Optimizar(QStringLiteral("00001")));
+    EXPECT_TRUE(r.DeEstaParte().isEmpty()) << qPrintable(r.DeEstaParte().join(u'\n'));
+    ASSERT_TRUE(v.Tabla.isOpen());
+    EXPECT_EQ(v.Tabla.recNo(), 11u) << "the pack renumbered it";
+    EXPECT_EQ(v.Tabla.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("000015"));
+    EXPECT_EQ(v.Tabla.indexName(), QStringLiteral("NOMBRE"));
+    EXPECT_EQ(v.DBGrid1->Modelo()->currentRow(), fila);
+    EXPECT_EQ(v.CampoDeColumna(0), QStringLiteral("FECHA"));
+    EXPECT_EQ(v.DBGrid1->horizontalHeader()->sectionSize(1), 123);
+    ASSERT_EQ(v.Campos().size(), antes.size());
+    for (int i = 0; i < antes.size(); ++i) {
+        EXPECT_EQ(v.Campos()[i].Campo, antes[i].Campo);
+        EXPECT_EQ(v.Campos()[i].Ancho, antes[i].Ancho);
+        EXPECT_EQ(v.Campos()[i].Visible, antes[i].Visible);
+    }
+    EXPECT_FALSE(v.DibujoSuspendido);
 }
 
 TEST(TVOptimizar, NoToTheQuestionChangesNothing)
