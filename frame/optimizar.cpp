@@ -118,28 +118,31 @@ void OptimizarFicheros(const QString &codigo, const TSeguimientoOptimizacion &se
     progreso(0, maximo);
     estado(QStringLiteral("Preparando optimización"));
     CerrarTablasPrograma({QString()});
-    // The tables come back whatever ends the run.
-    struct Reabrir {
-        const std::function<void(const QString &)> estado;
-        const std::function<void()> final;
-        ~Reabrir()
-        {
-            estado(QStringLiteral("Espere, por favor..."));
-            if (final)
-                final();
-            ReabrirTablasPrograma();
+    // The tables come back whatever ends the run; a table that fails to reopen is this run's
+    // failure, for the caller to show (never thrown from a destructor, which would end the
+    // program).
+    const auto terminar = [&] {
+        estado(QStringLiteral("Espere, por favor..."));
+        if (seguimiento.Final)
+            seguimiento.Final();
+        ReabrirTablasPrograma();
+    };
+    try {
+        estado(QStringLiteral("Optimizando %1").arg(QStringLiteral("EMPRESA.DBF")));
+        OptimizarTabla(QStringLiteral("empresa.dbf"), DirRed);
+        progreso(1, maximo);
+        int hechas = 1;
+        for (const QString &tabla : tablas) {
+            const QString nombre = tabla.toUpper();
+            estado(QStringLiteral("Optimizando %1").arg(nombre));
+            OptimizarTabla(nombre, carpeta);
+            progreso(++hechas, maximo);
         }
-    } reabrir{estado, seguimiento.Final};
-    estado(QStringLiteral("Optimizando %1").arg(QStringLiteral("EMPRESA.DBF")));
-    OptimizarTabla(QStringLiteral("empresa.dbf"), DirRed);
-    progreso(1, maximo);
-    int hechas = 1;
-    for (const QString &tabla : tablas) {
-        const QString nombre = tabla.toUpper();
-        estado(QStringLiteral("Optimizando %1").arg(nombre));
-        OptimizarTabla(nombre, carpeta);
-        progreso(++hechas, maximo);
+    } catch (...) {
+        terminar();
+        throw;
     }
+    terminar();
 }
 
 bool TVOptimizar::Optimizar(const QString &codigo)

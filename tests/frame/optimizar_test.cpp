@@ -14,6 +14,7 @@
 #include "core/estructuras.h"
 
 #include "platform/db/catalog.h"
+#include "platform/db/error.h"
 #include "platform/db/faults.h"
 #include "platform/db/table.h"
 
@@ -240,6 +241,25 @@ TEST(TVOptimizar, BrowseWindowsShowTheSameRecordAndColumnsAfterwards)
         EXPECT_EQ(v.Campos()[i].Visible, antes[i].Visible);
     }
     EXPECT_FALSE(v.DibujoSuspendido);
+}
+
+// A table that fails to reopen at the end is the run's failure: it comes out of the run as its
+// error, after every table was packed, for the caller to show; the program goes on.
+TEST(OptimizarFicheros, ATableThatFailsToReopenComesOutAsTheRunsError)
+{
+    Raiz raiz;
+    const QStringList clientes = CrearTabla(QStringLiteral("CLIENTE"), 6);
+    pruebas::CapturaMensajes mensajes;
+    const TCierreTablas antes = FijarCierreTablas(
+        {[](const QStringList &) {},
+         [] { throw db::EngineError(db::ErrorCode::TableNotFound, QStringLiteral("No está")); }});
+    QStringList estados;
+    TSeguimientoOptimizacion s;
+    s.Estado = [&estados](const QString &e) { estados.append(e); };
+    EXPECT_THROW(OptimizarFicheros(QStringLiteral("00001"), s), db::EngineError);
+    FijarCierreTablas(antes);
+    EXPECT_EQ(estados.value(estados.size() - 1), QStringLiteral("Espere, por favor..."));
+    EXPECT_EQ(RegistrosEnFichero(QStringLiteral("CLIENTE")), clientes.size());
 }
 
 TEST(TVOptimizar, NoToTheQuestionChangesNothing)
