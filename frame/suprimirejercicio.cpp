@@ -10,6 +10,7 @@
 #include "core/reparacion.h"
 #include "frame/lanzadores.h"
 #include "frame/qn.h"
+#include "frame/tipofichero.h"
 
 #include "platform/db/catalog.h"
 #include "platform/db/table.h"
@@ -213,6 +214,16 @@ private:
     db::Table lineas_, plazos_;
 };
 
+// Every open document browse goes to its first record: the one it stood on may be gone.
+void DocumentosAlPrincipio()
+{
+    for (TFicheros *f : VentanasFicheroAbiertas())
+        if (f->TipoDocumento >= 0 && f->Tabla.isOpen()) {
+            f->Actualizar();
+            f->Tabla.first();
+        }
+}
+
 } // namespace
 
 int AnoDeEjercicio(int tecleado)
@@ -348,7 +359,16 @@ void TVSuprimir::BtnAceptarClick()
         QApplication::processEvents();
         return BarraDeEstado1->HayProgreso();
     };
-    if (!SuprimirEjercicio(ano, Actividades(), seguimiento).Detenida)
+    TResultadoSupresion resultado;
+    try {
+        resultado = SuprimirEjercicio(ano, Actividades(), seguimiento);
+    } catch (...) {
+        // What was deleted before the failure stays deleted.
+        DocumentosAlPrincipio();
+        throw;
+    }
+    DocumentosAlPrincipio();
+    if (!resultado.Detenida)
         accept();
 }
 

@@ -72,7 +72,8 @@ public:
     // The deletion: asks, runs over the activities of the main window (one when it has none) with
     // the hourglass cursor and Animate1 playing (both undone at the end, also on failure), and
     // closes the dialog when the run ends; a stop or a failure (shown by the button through
-    // MostrarFallo) leaves it open.
+    // MostrarFallo) leaves it open. Whatever the end, every open document browse then goes to its
+    // first record.
     void BtnAceptarClick();
 
 protected:

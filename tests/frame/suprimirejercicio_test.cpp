@@ -4,11 +4,13 @@
 
 #include "../core/raiz_prueba.h"
 #include "captura_mensajes.h"
+#include "ficheros_prueba.h"
 #include "tests/comun/aplicacion_widgets.h"
 
 #include "core/animacion.h"
 #include "core/bloqueored.h"
 #include "core/editnum.h"
+#include "core/hintdbgrid.h"
 #include "core/estructuras.h"
 #include "documents/estructuras.h"
 #include "masters/estructuras.h"
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
@@ -490,4 +493,46 @@ TEST(TVSuprimir, TheAnimationPlaysDuringTheRunAndRestsAfterItAlsoAfterAFailure)
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         ComprobarEntero(Leer());
     }
+}
+
+// After a run, also one stopped by a failure, every open document browse stands on its first
+// record; a master-file browse stays where it was.
+TEST(TVSuprimir, OpenDocumentBrowsesGoToTheirFirstRecordAfterTheRun)
+{
+    AplicacionDeWidgets();
+    RaizDePrueba raiz;
+    CrearEmpresa();
+    TVPruebas::NombreTabla = QStringLiteral("PRUEBA");
+    db::createTable(DirDatos, DisenoPrueba(QStringLiteral("PRUEBA")));
+    QList<TFilaPrueba> filas;
+    for (int i = 1; i <= 5; ++i)
+        filas.append({QStringLiteral("%1").arg(i, 6, 10, QChar(u'0')), QStringLiteral("N")});
+    LlenarPrueba(DirDatos, QStringLiteral("PRUEBA"), filas);
+    // Two classes of their own for the registry of open windows.
+    static QMetaObject documentos = TVPruebas::staticMetaObject;
+    static QMetaObject maestro = TVPruebas::staticMetaObject;
+    QPointer<TFicheros> documento, otro;
+    pruebas::CapturaMensajes si(mrYes);
+    ASSERT_TRUE(
+        AbrirVentanaFicheroDe(documentos, documento, [](QWidget *p) { return new TVPruebas(p); }));
+    ASSERT_TRUE(AbrirVentanaFicheroDe(maestro, otro, [](QWidget *p) { return new TVPruebas(p); }));
+    documento->TipoDocumento = 0;
+    TVSuprimir v;
+    v.Edit1->setText(QStringLiteral("24"));
+    for (const bool falla : {true, false}) {
+        SCOPED_TRACE(falla);
+        documento->Tabla.setRecNo(4);
+        otro->Tabla.setRecNo(4);
+        {
+            std::optional<db::WriteFault> fallo;
+            if (falla)
+                fallo.emplace(3, db::WriteFault::Kind::Fail, true);
+            v.BtnAceptar->click();
+        }
+        EXPECT_EQ(documento->Tabla.recNo(), 1u);
+        EXPECT_EQ(documento->DBGrid1->Modelo()->currentRow(), 0);
+        EXPECT_EQ(otro->Tabla.recNo(), 4u);
+    }
+    delete documento.data();
+    delete otro.data();
 }
