@@ -179,11 +179,14 @@ TEST(TExtras, BuildsTheMenuOfTheActiveModulesAndSkipsTheOthersSilently)
               (QStringList{"Opciones de prueba", "Empresa", "-", "Módulos extra instalados...",
                            "Otros módulos extra..."}));
     // The option named as a parent by later ones becomes a plain submenu holding them; an
-    // option whose parent comes later goes under the module's item.
+    // option whose parent comes later, or is no option at all, goes under the module's item, and
+    // the later option it names stays an option.
     QMenu *opciones = Submenu(&menu, QStringLiteral("Opciones de prueba"));
     ASSERT_TRUE(opciones);
     EXPECT_EQ(Titulos(opciones),
-              (QStringList{"&Informe", "&Herramientas", "Ayuda", "Huérfana", "Falla"}));
+              (QStringList{"&Informe", "&Herramientas", "Ayuda", "Huérfana", "Falla", "Lejana"}));
+    for (const char *opcion : {"Huérfana", "Falla", "Lejana"})
+        EXPECT_FALSE(Submenu(opciones, QString::fromUtf8(opcion))) << opcion;
     QMenu *herramientas = Submenu(opciones, QStringLiteral("&Herramientas"));
     ASSERT_TRUE(herramientas);
     EXPECT_TRUE(herramientas->menuAction()->isEnabled());
@@ -372,7 +375,9 @@ TEST(TExtras, AnOptionsExceptionAndAMissingHelpGetTheirBoxes)
 }
 
 // A non-resident module whose library is gone when its option is chosen: an error of the option,
-// the module not called.
+// the module not called. Also while the library is still mapped in the process under its path
+// (here through a handle of the test's own, as a library with unique symbols stays mapped once
+// closed): the loader would hand that copy back.
 TEST(TExtras, ALibraryThatCannotBeLoadedAgainIsReportedAsAnErrorOfTheOption)
 {
     AplicacionDeWidgets();
@@ -380,11 +385,14 @@ TEST(TExtras, ALibraryThatCannotBeLoadedAgainIsReportedAsAnErrorOfTheOption)
     Carpeta carpeta({{"opciones", "a_opciones.so"}});
     QMenu menu;
     TExtras extras(nullptr, &menu, carpeta.path());
+    void *retenida = dlopen(QFile::encodeName(carpeta.ruta("a_opciones.so")).constData(), RTLD_NOW);
+    ASSERT_TRUE(retenida);
     QFile::remove(carpeta.ruta("a_opciones.so"));
     carpeta.borrarInforme("a_opciones.so");
     pruebas::CapturaMensajes mensajes;
     Item(Submenu(&menu, QStringLiteral("Opciones de prueba")), QStringLiteral("&Informe"))
         ->trigger();
+    dlclose(retenida);
     ASSERT_EQ(mensajes.textos.size(), 1);
     EXPECT_TRUE(
         mensajes.textos[0].startsWith(QStringLiteral("Error al ejecutar un módulo extra:")));

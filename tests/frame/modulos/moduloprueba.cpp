@@ -1,7 +1,8 @@
 // An extra module for the tests, built in several variants (one definition each):
-//   MODULO_OPCIONES    "Opciones de prueba", not resident, eight options: a report of the
+//   MODULO_OPCIONES    "Opciones de prueba", not resident, nine options: a report of the
 //                      context, a submenu with a customer pick, a date and the tables' close and
 //                      reopen, a help item, an option whose parent comes later, one that throws
+//                      and one whose parent is no option at all
 //   MODULO_EMPRESA     "Empresa", resident, needs a company, automatic option 0, a help item
 //   MODULO_INACTIVO    says it is not active
 //   MODULO_SINENTRADA  lacks EjecutarOpcionExtra
@@ -14,7 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
+#include <exception>
 #include <string>
 
 namespace {
@@ -43,6 +44,17 @@ void Informar(const std::string &clave, const std::string &valor)
 
 std::string Numero(long long n) { return std::to_string(n); }
 
+// The module's own exception: its type, its code and its text live in the library, so nothing of
+// it may be touched once the library is unloaded (as with any module built apart).
+class ErrorDelModulo : public std::exception {
+public:
+    explicit ErrorDelModulo(const char *texto) : texto_(texto) {}
+    const char *what() const noexcept override { return texto_; }
+
+private:
+    const char *texto_;
+};
+
 } // namespace
 
 extern "C" {
@@ -58,14 +70,14 @@ __attribute__((visibility("default"))) void InfoModuloExtra(void *principal,
                            (principal ? "principal" : "sin-principal"));
 #if defined(MODULO_FALLAINICIO)
     Escribir(d->Nombre, "Roto");
-    throw std::runtime_error("no puedo describirme");
+    throw ErrorDelModulo("no puedo describirme");
 #endif
 #if defined(MODULO_OPCIONES)
     Escribir(d->Nombre, "Opciones de prueba");
     Escribir(d->Version, "1.2");
     d->Residente = 0;
     d->NecesitaEmpresa = 0;
-    d->NumeroOpciones = 8;
+    d->NumeroOpciones = 9;
     d->Activo = 1;
 #elif defined(MODULO_EMPRESA)
     Escribir(d->Nombre, "Empresa");
@@ -107,6 +119,7 @@ __attribute__((visibility("default"))) void InfoOpcionExtra(int32_t indice,
         {"Ayuda", 1, 0, -1},
         {"Huérfana", 0, 0, 7},
         {"Falla", 0, 0, -1},
+        {"Lejana", 0, 0, 99},
     };
     // Windows-1252 for the accented caption.
     if (indice == 6) {
@@ -181,7 +194,7 @@ EjecutarOpcionExtra(int32_t indice, RegistroContextoExtra *c, uint8_t *rutaModul
         break;
     }
     case 7:
-        throw std::runtime_error("fallo de prueba");
+        throw ErrorDelModulo("fallo de prueba");
     }
 #endif
 }
