@@ -1,6 +1,7 @@
 #include "frame/empresas.h"
 
 #include "core/aperturaempresa.h"
+#include "core/cursorespera.h"
 #include "core/empresaini.h"
 #include "core/epigrafes.h"
 #include "core/errores.h"
@@ -24,7 +25,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
@@ -44,14 +44,6 @@ QString Texto(const db::Table &t, const QString &campo)
 {
     return t.fieldExists(campo) ? t.fieldByName(campo).asString().trimmed() : QString();
 }
-
-class CursorDeEspera {
-public:
-    CursorDeEspera() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorDeEspera() { QGuiApplication::restoreOverrideCursor(); }
-    CursorDeEspera(const CursorDeEspera &) = delete;
-    CursorDeEspera &operator=(const CursorDeEspera &) = delete;
-};
 
 // The default formats the company lacks, copied from the data root; the names of those the data
 // root lacks too.
@@ -140,7 +132,7 @@ void ActivarEmpresa(const db::Table &empresa, bool completa)
         throw EQuantoria(text::format(
             QStringLiteral("El código de empresa \"%s\" no es válido: debe tener cinco dígitos."),
             {codigo}));
-    const CursorDeEspera espera;
+    const TCursorEspera espera;
     TVQN *vqn = TVQN::VQN();
 
     if (completa)

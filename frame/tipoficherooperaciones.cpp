@@ -5,6 +5,7 @@
 #include "core/basico.h"
 #include "core/bloqueored.h"
 #include "core/controleshint.h"
+#include "core/cursorespera.h"
 #include "core/estado.h"
 #include "core/ficheros.h"
 #include "core/hintdbgrid.h"
@@ -25,7 +26,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -44,15 +44,6 @@ TBuscarEnFichero &BuscarEnFichero()
     static TBuscarEnFichero buscar;
     return buscar;
 }
-
-// The hourglass for the lifetime of the object.
-class CursorEspera {
-public:
-    CursorEspera() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QGuiApplication::restoreOverrideCursor(); }
-    CursorEspera(const CursorEspera &) = delete;
-    CursorEspera &operator=(const CursorEspera &) = delete;
-};
 
 } // namespace
 
@@ -182,7 +173,7 @@ void TFicheros::CuentaRegistros()
 {
     quint32 cuenta = 0;
     {
-        CursorEspera espera;
+        TCursorEspera espera;
         cuenta = Tabla.isOpen() ? Tabla.recordCount() : 0;
     }
     MostrarInformacion(TextoCuentaRegistros(TipoDocumento >= 0, cuenta));

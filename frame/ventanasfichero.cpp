@@ -6,6 +6,7 @@
 #include "core/basico.h"
 #include "core/bloqueored.h"
 #include "core/controleshint.h"
+#include "core/cursorespera.h"
 #include "core/estado.h"
 #include "core/ficheros.h"
 #include "core/hintdbgrid.h"
@@ -27,7 +28,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -63,15 +63,6 @@ TFinPrograma &FinPrograma()
     static TFinPrograma fin;
     return fin;
 }
-
-// The hourglass for the lifetime of the object.
-class CursorEspera {
-public:
-    CursorEspera() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QGuiApplication::restoreOverrideCursor(); }
-    CursorEspera(const CursorEspera &) = delete;
-    CursorEspera &operator=(const CursorEspera &) = delete;
-};
 
 } // namespace
 
@@ -117,7 +108,7 @@ TFinPrograma FijarTerminarPrograma(TFinPrograma fin)
 bool AbrirVentanaFicheroDe(const QMetaObject &clase, QPointer<TFicheros> &ventana,
                            const std::function<TFicheros *(QWidget *)> &crear)
 {
-    CursorEspera espera;
+    TCursorEspera espera;
     TRegistroVentanas &r = Registro();
     if (!r.clases.contains(&clase)) {
         if (r.clases.size() >= MaximoVentanasFichero) {

@@ -1,5 +1,6 @@
 #include "masters/vimportar.h"
 
+#include "core/cursorespera.h"
 #include "core/errores.h"
 #include "core/estado.h"
 #include "core/hintstringgrid.h"
@@ -45,15 +46,6 @@ const QString TextoFormatoInvalido = QStringLiteral(
     "debe tener <B>el mismo número de campos</B> separados por <B>coma</B>, <B>punto y coma</B> "
     "o por <B>tabuladores</B>.<BR><BR>Pulse el botón <B>Anterior</B> para realizar una nueva "
     "selección.");
-
-// The hourglass while the run lasts, on every way out.
-class TCursorEspera {
-public:
-    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
-    TCursorEspera(const TCursorEspera &) = delete;
-    TCursorEspera &operator=(const TCursorEspera &) = delete;
-};
 
 THintStringGrid *Rejilla(QWidget *padre, const char *nombre, int fijasCol, int fijasFila)
 {
