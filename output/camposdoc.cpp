@@ -387,6 +387,19 @@ bool ValorPlazos(const TImpresor &imp, const QString &codigo, QString &valor)
     return true;
 }
 
+// "DTOTOT": the subtotal of the lines less the bases, or less the total when the prices include
+// VAT and conIVAIncluido.
+QString ValorDescuentoTotal(TImpresor &imp, bool conIVAIncluido)
+{
+    double bases = 0;
+    for (const TGrupoImpuesto &g : imp.Grupos)
+        bases += g.Base;
+    const db::Field *incl =
+        conIVAIncluido ? DM().TablaDoc.findField(QStringLiteral("IVAINCL")) : nullptr;
+    return FormatoNumero(imp.MonedaDocumento,
+                         imp.SubtotalLineas() - (incl && incl->asBoolean() ? imp.Total : bases));
+}
+
 QString TextoCopiaDe(int tipoCopia, int pasadas, bool enviando, bool texto)
 {
     if (enviando)
@@ -425,26 +438,30 @@ bool ValorCuentas(const QString &codigo, QString &valor)
 
 } // namespace
 
-void TImpresorFAP::ValorCampo(const QString &codigo, QString &valor, int longitudMaxima)
+bool TImpresorE::ValorCampoDocumento(const QString &codigo, QString &valor, const QString &prefijos,
+                                     bool conIVAIncluido)
 {
-    valor.clear();
     const db::Table &d = DM().TablaDoc;
     if (codigo == QLatin1String("F>NUMERO"))
         valor = NumeroConSerie(d.fieldByName(QStringLiteral("NUMERO")).asString());
-    else if (codigo.contains(QLatin1Char('>')) && QStringLiteral("CEF").contains(codigo[0]))
-        valor = ValorPrefijo(codigo, QStringLiteral("CEF"));
+    else if (codigo.contains(QLatin1Char('>')) && prefijos.contains(codigo[0]))
+        valor = ValorPrefijo(codigo, prefijos);
     else if (ValorComun(*this, codigo, valor, true) || ValorPlazos(*this, codigo, valor)) {
     } else if (codigo == QLatin1String("TOTAL_DOC"))
         valor = FormatoNumero(MonedaDocumento, Total);
     else if (codigo == QLatin1String("TOTAL_PAG") || codigo == QLatin1String("TOTALODOC"))
         valor = FormatoNumero(MonedaDocumento, Total - Numero(d, QStringLiteral("RETENIDO")));
-    else if (codigo == QLatin1String("DTOTOT")) {
-        double bases = 0;
-        for (const TGrupoImpuesto &g : Grupos)
-            bases += g.Base;
-        const db::Field *incl = d.findField(QStringLiteral("IVAINCL"));
-        valor = FormatoNumero(MonedaDocumento,
-                              SubtotalLineas() - (incl && incl->asBoolean() ? Total : bases));
+    else if (codigo == QLatin1String("DTOTOT"))
+        valor = ValorDescuentoTotal(*this, conIVAIncluido);
+    else
+        return false;
+    return true;
+}
+
+void TImpresorFAP::ValorCampo(const QString &codigo, QString &valor, int longitudMaxima)
+{
+    valor.clear();
+    if (ValorCampoDocumento(codigo, valor, QStringLiteral("CEF"), true)) {
     } else if (codigo == QLatin1String("COPDUP"))
         valor = TextoCopiaDe(TipoCopia, Pasadas, EnviandoCorreo, !estado_.Grafico);
     else
@@ -455,22 +472,8 @@ void TImpresorFAP::ValorCampo(const QString &codigo, QString &valor, int longitu
 void TImpresorD::ValorCampo(const QString &codigo, QString &valor, int longitudMaxima)
 {
     valor.clear();
-    const db::Table &d = DM().TablaDoc;
-    if (codigo == QLatin1String("F>NUMERO"))
-        valor = NumeroConSerie(d.fieldByName(QStringLiteral("NUMERO")).asString());
-    else if (codigo.contains(QLatin1Char('>')) && QStringLiteral("DEFP").contains(codigo[0]))
-        valor = ValorPrefijo(codigo, QStringLiteral("DEFP"));
-    else if (ValorComun(*this, codigo, valor, true) || ValorPlazos(*this, codigo, valor)) {
-    } else if (codigo == QLatin1String("TOTAL_DOC"))
-        valor = FormatoNumero(MonedaDocumento, Total);
-    else if (codigo == QLatin1String("TOTAL_PAG") || codigo == QLatin1String("TOTALODOC"))
-        valor = FormatoNumero(MonedaDocumento, Total - Numero(d, QStringLiteral("RETENIDO")));
-    else if (codigo == QLatin1String("DTOTOT")) {
-        double bases = 0;
-        for (const TGrupoImpuesto &g : Grupos)
-            bases += g.Base;
-        valor = FormatoNumero(MonedaDocumento, SubtotalLineas() - bases);
-    }
+    // An order's whole discount is always taken against its bases.
+    ValorCampoDocumento(codigo, valor, QStringLiteral("DEFP"), false);
     valor = valor.left(longitudMaxima);
 }
 
@@ -485,14 +488,9 @@ void TImpresorM::ValorCampo(const QString &codigo, QString &valor, int longitudM
     else if (ValorComun(*this, codigo, valor, false)) {
     } else if (codigo == QLatin1String("TOTAL_DOC") || codigo == QLatin1String("TOTALODOC"))
         valor = FormatoNumero(MonedaDocumento, Total);
-    else if (codigo == QLatin1String("DTOTOT")) {
-        double bases = 0;
-        for (const TGrupoImpuesto &g : Grupos)
-            bases += g.Base;
-        const db::Field *incl = d.findField(QStringLiteral("IVAINCL"));
-        valor = FormatoNumero(MonedaDocumento,
-                              SubtotalLineas() - (incl && incl->asBoolean() ? Total : bases));
-    } else if (codigo == QLatin1String("COPDUP"))
+    else if (codigo == QLatin1String("DTOTOT"))
+        valor = ValorDescuentoTotal(*this, true);
+    else if (codigo == QLatin1String("COPDUP"))
         valor = TextoCopiaDe(TipoCopia, Pasadas, EnviandoCorreo, !estado_.Grafico);
     else if (codigo == QLatin1String("ENT"))
         valor = FormatoNumero(MonedaDocumento, Entregado == 0 ? Total : Entregado);

@@ -391,6 +391,43 @@ void TImpresorE::ExportarPDF(const QString &numero, const QString &tablaPartes, 
     Servicios().GuardarPDF(paginas, numero, indiceCorreo_);
 }
 
+void TImpresorE::ImprimirDocumento(quint8 modo, const QString &numero, const QString &destinatario,
+                                   const QString &tablaPartes, bool conArticulos,
+                                   TMoneda monedaImpresion, int copias)
+{
+    Pasadas = 0;
+    if (modo != meImprimir)
+        RutaFormatoCorreo();
+    if (!CargarDocumento(numero, tablaPartes, true))
+        return;
+    struct Cierre {
+        TImpresorE *i;
+        ~Cierre() { i->CerrarTablas(); }
+    } cierre{this};
+    if (conArticulos) {
+        // Supplier references print from the articles.
+        DM1->AbrirArticulos(false);
+        articulos_ = true;
+    }
+    PrepararDocumento(numero);
+    if (modo != meCorreo) {
+        EnviandoCorreo = false;
+        TImpresor::Imprimir(mfImprimir, RutaFormato(), recargar_, informe_, estado_,
+                            monedaImpresion, copias);
+    }
+    if (modo != meImprimir) {
+        QString asunto, cuerpo;
+        if (Servicios().TextosCorreo)
+            Servicios().TextosCorreo(indiceCorreo_, numero, asunto, cuerpo);
+        EnviandoCorreo = true;
+        // The e-mail starts its lines afresh: nothing carried over from the printed pass.
+        arrastre_.clear();
+        TImpresor::Imprimir(mfCorreo, rutaCorreo_, recargarCorreo_, informeCorreo_, estadoCorreo_,
+                            monedaImpresion, 1, destinatario, asunto, cuerpo);
+        EnviandoCorreo = false;
+    }
+}
+
 // ---- TImpresorFAP ----
 
 namespace {
@@ -413,31 +450,9 @@ void TImpresorFAP::Imprimir(quint8 modo, const QString &numero, TMoneda monedaIm
     QString destinatario;
     if (!DecidirCorreo(modo, numero, destinatario))
         return;
-    Pasadas = 0;
     TipoCopia = tipoCopia;
-    if (modo != meImprimir)
-        RutaFormatoCorreo();
-    if (!CargarDocumento(numero, QStringLiteral("CLIENTE.DBF"), true))
-        return;
-    struct Cierre {
-        TImpresorFAP *i;
-        ~Cierre() { i->CerrarTablas(); }
-    } cierre{this};
-    PrepararDocumento(numero);
-    if (modo != meCorreo) {
-        EnviandoCorreo = false;
-        TImpresor::Imprimir(mfImprimir, RutaFormato(), recargar_, informe_, estado_,
-                            monedaImpresion, copias);
-    }
-    if (modo != meImprimir) {
-        QString asunto, cuerpo;
-        if (Servicios().TextosCorreo)
-            Servicios().TextosCorreo(indiceCorreo_, numero, asunto, cuerpo);
-        EnviandoCorreo = true;
-        TImpresor::Imprimir(mfCorreo, rutaCorreo_, recargarCorreo_, informeCorreo_, estadoCorreo_,
-                            monedaImpresion, 1, destinatario, asunto, cuerpo);
-        EnviandoCorreo = false;
-    }
+    ImprimirDocumento(modo, numero, destinatario, QStringLiteral("CLIENTE.DBF"), false,
+                      monedaImpresion, copias);
 }
 
 void TImpresorFAP::ExportarPDF(const QString &numero)
@@ -458,33 +473,8 @@ void TImpresorD::Imprimir(quint8 modo, const QString &numero, TMoneda monedaImpr
     QString destinatario;
     if (!DecidirCorreo(modo, numero, destinatario))
         return;
-    Pasadas = 0;
-    if (modo != meImprimir)
-        RutaFormatoCorreo();
-    if (!CargarDocumento(numero, QStringLiteral("PROVEEDO.DBF"), true))
-        return;
-    struct Cierre {
-        TImpresorD *i;
-        ~Cierre() { i->CerrarTablas(); }
-    } cierre{this};
-    DM1->AbrirArticulos(false);
-    articulos_ = true;
-    PrepararDocumento(numero);
-    if (modo != meCorreo) {
-        EnviandoCorreo = false;
-        TImpresor::Imprimir(mfImprimir, RutaFormato(), recargar_, informe_, estado_,
-                            monedaImpresion, copias);
-    }
-    if (modo != meImprimir) {
-        QString asunto, cuerpo;
-        if (Servicios().TextosCorreo)
-            Servicios().TextosCorreo(indiceCorreo_, numero, asunto, cuerpo);
-        EnviandoCorreo = true;
-        arrastre_.clear();
-        TImpresor::Imprimir(mfCorreo, rutaCorreo_, recargarCorreo_, informeCorreo_, estadoCorreo_,
-                            monedaImpresion, 1, destinatario, asunto, cuerpo);
-        EnviandoCorreo = false;
-    }
+    ImprimirDocumento(modo, numero, destinatario, QStringLiteral("PROVEEDO.DBF"), true,
+                      monedaImpresion, copias);
 }
 
 void TImpresorD::ExportarPDF(const QString &numero)

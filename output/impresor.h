@@ -185,6 +185,18 @@ protected:
     bool DecidirCorreo(quint8 &modo, const QString &numero, QString &destinatario);
     void OlvidarCorreo();
     void ExportarPDF(const QString &numero, const QString &tablaPartes, bool conPlazos);
+    // Prints and e-mails a document by a send mode DecidirCorreo settled: loads it with its
+    // instalments and its parties' table (and the articles when conArticulos), prints the
+    // printed format unless the mode is e-mail only, then e-mails the e-mail format unless it is
+    // print only. The tables are closed on every way out.
+    void ImprimirDocumento(quint8 modo, const QString &numero, const QString &destinatario,
+                           const QString &tablaPartes, bool conArticulos, TMoneda monedaImpresion,
+                           int copias);
+    // The field codes invoices, delivery notes, quotes and orders share, the prefixed ones only
+    // with a letter of `prefijos`; false for any other code. With conIVAIncluido the whole
+    // discount of a VAT-included document is the subtotal less the total, else less the bases.
+    bool ValorCampoDocumento(const QString &codigo, QString &valor, const QString &prefijos,
+                             bool conIVAIncluido);
 
     int indiceCorreo_;
     QString rutaCorreo_;

@@ -548,6 +548,7 @@ TEST(TImpresorD, OrderCodesTheSupplierReferenceAndTheOrdersEmailIndex)
                        {QStringLiteral("NOMBREF"), QStringLiteral("Proveedor Siete S.L.")},
                        {QStringLiteral("BASE1"), 10.0},
                        {QStringLiteral("IVA1"), 21.0},
+                       {QStringLiteral("IVAINCL"), true},
                        {QStringLiteral("EURO"), true}});
     {
         db::Table a;
@@ -565,16 +566,22 @@ TEST(TImpresorD, OrderCodesTheSupplierReferenceAndTheOrdersEmailIndex)
                        {QStringLiteral("EURO"), true}});
     const QStringList codigos = {QStringLiteral("D>NOMBREF"),  QStringLiteral("P>TELEFONO"),
                                  QStringLiteral("C>TELEFONO"), QStringLiteral("E>BIC"),
-                                 QStringLiteral("TOTAL_DOC"),  QStringLiteral("COPDUP")};
+                                 QStringLiteral("TOTAL_DOC"),  QStringLiteral("COPDUP"),
+                                 QStringLiteral("DTOTOT")};
     e.Formato(QStringLiteral("Pedido.fmt"),
-              FormatoCampos(codigos, QStringLiteral("[Objeto7]\nBanda=1\nTipo=5\nCampo=RFAPROV\n"
+              FormatoCampos(codigos, QStringLiteral("[Objeto8]\nBanda=1\nTipo=5\nCampo=RFAPROV\n"
                                                     "PosX=0\nPosY=0\nTamX=20\nTamY=1\n")));
     ImpresorD()->Imprimir(meImprimir, numero, moEuros, 1);
     const QByteArray bytes = e.pty.Leer();
-    EXPECT_EQ(Bloques(bytes, 6),
-              (QList<QStringList>{
-                  {"Proveedor Siete S.L."}, {"934567890"}, {}, {"BSCHESMMXXX"}, {"12,10"}, {}}));
-    EXPECT_TRUE(bytes.mid(TrasLineas(bytes, 24)).startsWith("REF-77")) << bytes.toStdString();
+    // An order's whole discount is taken against its bases even when its prices include VAT.
+    EXPECT_EQ(Bloques(bytes, 7), (QList<QStringList>{{"Proveedor Siete S.L."},
+                                                     {"934567890"},
+                                                     {},
+                                                     {"BSCHESMMXXX"},
+                                                     {"12,10"},
+                                                     {},
+                                                     {"0,00"}}));
+    EXPECT_TRUE(bytes.mid(TrasLineas(bytes, 28)).startsWith("REF-77")) << bytes.toStdString();
 
     pruebas::CapturaMensajes mensajes;
     ImpresorD()->Imprimir(meImprimir, QStringLiteral("   2600099"), moEuros, 1);
