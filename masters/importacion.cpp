@@ -92,6 +92,30 @@ const TEntrada EntradasProveedores[] = {
     {"LIBRE3", "Campo libre 3", "", false},
 };
 
+// What each kind of import writes to, in the order of TTipoImportacion.
+struct TClaseImportacion {
+    const TEntrada *entradas;
+    qsizetype numEntradas;
+    const char *tabla; // the table file
+    const char *etiqueta; // the tag of its key
+    const char *plural; // the records, in the words of the last page
+    const char *nombreClave; // the key, likewise
+};
+
+const TClaseImportacion Clases[] = {
+    {EntradasArticulos, std::size(EntradasArticulos), "articulo.dbf", "CODIGO", "artículos",
+     "código"},
+    {EntradasClientes, std::size(EntradasClientes), "cliente.dbf", "NOMBRE", "clientes", "nombre"},
+    {EntradasProveedores, std::size(EntradasProveedores), "proveedo.dbf", "NOMBRE", "proveedores",
+     "nombre"},
+};
+
+// The kind's row; nullptr for tiNinguno or any other number.
+const TClaseImportacion *Clase(int tipo)
+{
+    return tipo >= 0 && tipo < int(std::size(Clases)) ? &Clases[tipo] : nullptr;
+}
+
 QString TituloDerivado(const QString &campo)
 {
     QString t = campo.left(1) + campo.mid(1).toLower();
@@ -132,24 +156,12 @@ QString Evaluar(const QString &asignacion, const QStringList &registro)
 
 QList<TCampoDestino> CamposDestino(int tipo)
 {
-    const TEntrada *desde = nullptr;
-    qsizetype n = 0;
-    switch (tipo) {
-    case tiArticulos:
-        desde = EntradasArticulos, n = std::size(EntradasArticulos);
-        break;
-    case tiClientes:
-        desde = EntradasClientes, n = std::size(EntradasClientes);
-        break;
-    case tiProveedores:
-        desde = EntradasProveedores, n = std::size(EntradasProveedores);
-        break;
-    default:
+    const TClaseImportacion *clase = Clase(tipo);
+    if (!clase)
         return {};
-    }
     QList<TCampoDestino> campos;
-    for (qsizetype i = 0; i < n; ++i) {
-        const TEntrada &e = desde[i];
+    for (qsizetype i = 0; i < clase->numEntradas; ++i) {
+        const TEntrada &e = clase->entradas[i];
         TCampoDestino c;
         c.Campo = QString::fromLatin1(e.campo);
         c.Titulo = e.titulo ? QString::fromUtf8(e.titulo) : TituloDerivado(c.Campo);
@@ -166,38 +178,26 @@ QList<TCampoDestino> CamposDestino(int tipo)
 
 QString TablaDestino(int tipo)
 {
-    switch (tipo) {
-    case tiArticulos:
-        return QStringLiteral("articulo.dbf");
-    case tiClientes:
-        return QStringLiteral("cliente.dbf");
-    case tiProveedores:
-        return QStringLiteral("proveedo.dbf");
-    }
-    return {};
+    const TClaseImportacion *clase = Clase(tipo);
+    return clase ? QString::fromLatin1(clase->tabla) : QString();
 }
 
 QString EtiquetaDestino(int tipo)
 {
-    return tipo == tiArticulos ? QStringLiteral("CODIGO") : QStringLiteral("NOMBRE");
+    const TClaseImportacion *clase = Clase(tipo);
+    return clase ? QString::fromLatin1(clase->etiqueta) : QString();
 }
 
 QString PluralDestino(int tipo)
 {
-    switch (tipo) {
-    case tiArticulos:
-        return QStringLiteral("artículos");
-    case tiClientes:
-        return QStringLiteral("clientes");
-    case tiProveedores:
-        return QStringLiteral("proveedores");
-    }
-    return {};
+    const TClaseImportacion *clase = Clase(tipo);
+    return clase ? QString::fromUtf8(clase->plural) : QString();
 }
 
 QString NombreClaveDestino(int tipo)
 {
-    return tipo == tiArticulos ? QStringLiteral("código") : QStringLiteral("nombre");
+    const TClaseImportacion *clase = Clase(tipo);
+    return clase ? QString::fromUtf8(clase->nombreClave) : QString();
 }
 
 // ---- The source file ----

@@ -38,7 +38,7 @@ QList<TCampoDestino> CamposDestino(int tipo);
 
 // The table file of a kind ("articulo.dbf", "cliente.dbf", "proveedo.dbf"), the tag of its key
 // ("CODIGO" or "NOMBRE") and the words of the last page ("artículos"/"código",
-// "clientes"/"nombre", "proveedores"/"nombre").
+// "clientes"/"nombre", "proveedores"/"nombre"). Empty for tiNinguno.
 QString TablaDestino(int tipo);
 QString EtiquetaDestino(int tipo);
 QString PluralDestino(int tipo);

@@ -180,6 +180,26 @@ TEST(CamposDestino, PreparesCaptionsInitialsAndRequiredMarks)
     EXPECT_TRUE(CamposDestino(tiNinguno).isEmpty());
 }
 
+TEST(TablaDestino, EachKindNamesItsTableItsKeyTagAndTheWordsOfTheLastPage)
+{
+    const struct {
+        int tipo;
+        const char *tabla, *etiqueta, *plural, *clave;
+    } casos[] = {
+        {tiArticulos, "articulo.dbf", "CODIGO", "artículos", "código"},
+        {tiClientes, "cliente.dbf", "NOMBRE", "clientes", "nombre"},
+        {tiProveedores, "proveedo.dbf", "NOMBRE", "proveedores", "nombre"},
+        {tiNinguno, "", "", "", ""},
+        {3, "", "", "", ""},
+    };
+    for (const auto &c : casos) {
+        EXPECT_EQ(TablaDestino(c.tipo), QString::fromUtf8(c.tabla)) << c.tipo;
+        EXPECT_EQ(EtiquetaDestino(c.tipo), QString::fromUtf8(c.etiqueta)) << c.tipo;
+        EXPECT_EQ(PluralDestino(c.tipo), QString::fromUtf8(c.plural)) << c.tipo;
+        EXPECT_EQ(NombreClaveDestino(c.tipo), QString::fromUtf8(c.clave)) << c.tipo;
+    }
+}
+
 TEST(ValorAsignado, EvaluatesColumnsReferencesAndLiterals)
 {
     const QStringList registro = {QStringLiteral("Ana"), QStringLiteral("Pérez"), QString(),
