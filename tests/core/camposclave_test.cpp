@@ -8,17 +8,13 @@
 #include "documents/estructuras.h"
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
-#include "platform/db/faults.h"
 #include "platform/db/table.h"
+#include "otro_puesto.h"
 #include "raiz_prueba.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -196,26 +192,14 @@ TEST(AgregarCampoCTC, TheNextRunCompletesARunKilledAtAnyWrite)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             ASSERT_EQ(f.write(bytes), bytes.size());
         }
-        const pid_t hijo = fork();
-        ASSERT_GE(hijo, 0);
-        if (hijo == 0) {
-            int codigo = 0;
-            try {
-                db::WriteFault corte(bien, db::WriteFault::Kind::Crash);
-                db::Table t;
-                t.setDatabaseName(DirDatos);
-                t.setTableName(kTabla);
-                AgregarCampoCTC(t);
-            } catch (...) {
-                codigo = 3;
-            }
-            _exit(codigo);
-        }
-        int estado = 0;
-        ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
-        completo = WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
-        ASSERT_TRUE(completo || (WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL))
-            << "the child ended otherwise: " << estado;
+        const pruebas::FinDelHijo fin = pruebas::EjecutarConCorte(bien, [] {
+            db::Table t;
+            t.setDatabaseName(DirDatos);
+            t.setTableName(kTabla);
+            AgregarCampoCTC(t);
+        });
+        ASSERT_TRUE(fin.Completo() || fin.Matado()) << "the child ended otherwise: " << fin.estado;
+        completo = fin.Completo();
         const Estado tras = Contar(QStringLiteral("CTC"));
         EXPECT_EQ(tras.filas, kLineas);
         if (tras.tieneCampo && tras.rellenas > 0 && tras.enBlanco > 0)
@@ -242,31 +226,14 @@ TEST(AgregarCampoCTC, ATableOpenOnAnotherWorkstationIsRefusedAndLeftAsItWas)
     RaizDePrueba raiz;
     CrearLineas(5);
     const QByteArray antes = Bytes(QStringLiteral("CONTENI1.DBF"));
-    int aviso[2], fin[2];
-    ASSERT_EQ(pipe(aviso), 0);
-    ASSERT_EQ(pipe(fin), 0);
-    const pid_t hijo = fork();
-    ASSERT_GE(hijo, 0);
-    if (hijo == 0) {
-        ::close(fin[1]);
-        char c = 'x';
-        try {
-            db::Table suya;
-            suya.setDatabaseName(DirDatos);
-            suya.setTableName(kTabla);
-            suya.open();
-            c = 'o';
-            (void)!::write(aviso[1], &c, 1);
-            (void)!::read(fin[0], &c, 1);
-        } catch (...) {
-            (void)!::write(aviso[1], &c, 1);
-        }
-        _exit(0);
-    }
-    ::close(fin[0]);
-    char c = 0;
-    ASSERT_EQ(::read(aviso[0], &c, 1), 1);
-    ASSERT_EQ(c, 'o');
+    pruebas::OtroPuesto otro([](const std::function<void()> &esperar) {
+        db::Table suya;
+        suya.setDatabaseName(DirDatos);
+        suya.setTableName(kTabla);
+        suya.open();
+        esperar();
+    });
+    ASSERT_TRUE(otro.Listo());
     db::Table t;
     t.setDatabaseName(DirDatos);
     t.setTableName(kTabla);
@@ -277,10 +244,7 @@ TEST(AgregarCampoCTC, ATableOpenOnAnotherWorkstationIsRefusedAndLeftAsItWas)
         EXPECT_EQ(e.code(), db::ErrorCode::FileInUse);
     }
     t.close();
-    (void)!::write(fin[1], "x", 1);
-    for (int fd : {aviso[0], aviso[1], fin[1]})
-        ::close(fd);
-    waitpid(hijo, nullptr, 0);
+    otro.Soltar();
     EXPECT_EQ(Bytes(QStringLiteral("CONTENI1.DBF")), antes);
     EXPECT_FALSE(Contar(QStringLiteral("CTC")).tieneCampo);
 }

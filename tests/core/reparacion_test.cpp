@@ -1,5 +1,6 @@
 // Index repair from the templates, going to a record by number, and sorting into a work table.
 #include "ayudapruebas.h"
+#include "otro_puesto.h"
 
 #include "core/estado.h"
 #include "core/ordenartabla.h"
@@ -16,8 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <optional>
 
 namespace {
 
@@ -185,31 +185,13 @@ TEST_F(RegenerarMDX, FailuresReportOnceAndLeaveTheTableAsItWas)
         for (bool otroProceso : {false, true}) {
             SCOPED_TRACE(otroProceso);
             std::unique_ptr<db::ExclusiveUse> retenida;
-            int aviso[2], fin[2];
-            ASSERT_EQ(pipe(aviso), 0);
-            ASSERT_EQ(pipe(fin), 0);
-            pid_t hijo = -1;
+            std::optional<pruebas::OtroPuesto> otro;
             if (otroProceso) {
-                hijo = fork();
-                ASSERT_GE(hijo, 0);
-                if (hijo == 0) {
-                    ::close(fin[1]);
-                    char c = 'x';
-                    std::unique_ptr<db::ExclusiveUse> suya;
-                    try {
-                        suya = std::make_unique<db::ExclusiveUse>(ruta);
-                        c = 'o';
-                    } catch (...) {
-                    }
-                    (void)!::write(aviso[1], &c, 1);
-                    (void)!::read(fin[0], &c, 1);
-                    _exit(0);
-                }
-                ::close(fin[0]);
-                fin[0] = -1;
-                char c = 0;
-                ASSERT_EQ(::read(aviso[0], &c, 1), 1);
-                ASSERT_EQ(c, 'o');
+                otro.emplace([&ruta](const std::function<void()> &esperar) {
+                    db::ExclusiveUse suya(ruta);
+                    esperar();
+                });
+                ASSERT_TRUE(otro->Listo());
             } else {
                 retenida = std::make_unique<db::ExclusiveUse>(ruta);
             }
@@ -220,11 +202,6 @@ TEST_F(RegenerarMDX, FailuresReportOnceAndLeaveTheTableAsItWas)
                 "Imposible regenerar fichero índice MDX de \"CLIENTE.DBF\".\r\rError 2803: ")))
                 << mensajes.textos[1].toStdString();
             EXPECT_EQ(Contenido(carpeta), antes);
-            for (int fd : {aviso[0], aviso[1], fin[0], fin[1]})
-                if (fd >= 0)
-                    ::close(fd);
-            if (hijo > 0)
-                waitpid(hijo, nullptr, 0);
         }
     }
     // A full disk at any write.

@@ -5,6 +5,7 @@
 #include "../core/ayudapruebas.h"
 #include "../core/raiz_prueba.h"
 #include "captura_mensajes.h"
+#include "otro_puesto.h"
 #include "tests/comun/aplicacion_widgets.h"
 
 #include "frame/cierretablas.h"
@@ -26,10 +27,6 @@
 #include <QProgressBar>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -298,34 +295,16 @@ TEST(TVOptimizar, ATableOpenElsewhereGetsItsMessageAndTheRestArePacked)
     CrearTabla(QStringLiteral("albaran1"), 9);
     const QStringList clientes = CrearTabla(QStringLiteral("CLIENTE"), 9);
     const qint64 antes = RegistrosEnFichero(QStringLiteral("ALBARAN1"));
-    int aviso[2], fin[2];
-    ASSERT_EQ(pipe(aviso), 0);
-    ASSERT_EQ(pipe(fin), 0);
-    const pid_t hijo = fork();
-    ASSERT_GE(hijo, 0);
-    if (hijo == 0) {
-        ::close(fin[1]);
-        char c = 'x';
-        try {
-            db::Table suya;
-            suya.open(DirDatos, QStringLiteral("albaran1"));
-            c = 'o';
-            (void)!::write(aviso[1], &c, 1);
-            (void)!::read(fin[0], &c, 1);
-        } catch (...) {
-            (void)!::write(aviso[1], &c, 1);
-        }
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(aviso[0], &c, 1), 1);
-    ASSERT_EQ(c, 'o');
+    pruebas::OtroPuesto otro([](const std::function<void()> &esperar) {
+        db::Table suya;
+        suya.open(DirDatos, QStringLiteral("albaran1"));
+        esperar();
+    });
+    ASSERT_TRUE(otro.Listo());
     Respuestas r;
     TVOptimizar v;
     ASSERT_TRUE(v.Optimizar(QStringLiteral("00001")));
-    (void)!::write(fin[1], "f", 1);
-    int estado = 0;
-    waitpid(hijo, &estado, 0);
+    otro.Soltar();
     EXPECT_EQ(r.DeEstaParte(), QStringList{TextoOptimizacionEnUso(QStringLiteral("ALBARAN1.DBF"))});
     EXPECT_TRUE(r.DeEstaParte().value(0).startsWith(
         QStringLiteral("Es imposible optimizar \"ALBARAN1.DBF\".\r\rQuizás otro usuario")));
@@ -388,25 +367,13 @@ TEST(OptimizarFicheros, ARunKilledMidwayLeavesEveryTableUsable)
         QDir().mkpath(DirDatos);
         const QStringList a = CrearTabla(QStringLiteral("ALBARAN1"), 20);
         const QStringList c = CrearTabla(QStringLiteral("CLIENTE"), 20);
-        const pid_t hijo = fork();
-        ASSERT_GE(hijo, 0);
-        if (hijo == 0) {
-            int codigo = 0;
-            try {
-                // The run without its window: a forked child stays away from the display.
-                pruebas::CapturaMensajes mensajes;
-                db::WriteFault corte(bien, db::WriteFault::Kind::Crash);
-                OptimizarFicheros(QStringLiteral("00001"));
-            } catch (...) {
-                codigo = 3;
-            }
-            _exit(codigo);
-        }
-        int estado = 0;
-        ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
-        completo = WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
-        ASSERT_TRUE(completo || (WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL))
-            << "the child ended otherwise: " << estado;
+        const pruebas::FinDelHijo fin = pruebas::EjecutarConCorte(bien, [] {
+            // The run without its window: a forked child stays away from the display.
+            pruebas::CapturaMensajes mensajes;
+            OptimizarFicheros(QStringLiteral("00001"));
+        });
+        ASSERT_TRUE(fin.Completo() || fin.Matado()) << "the child ended otherwise: " << fin.estado;
+        completo = fin.Completo();
         EXPECT_EQ(Codigos(QStringLiteral("ALBARAN1")), a);
         EXPECT_EQ(Codigos(QStringLiteral("CLIENTE")), c);
         if (RegistrosEnFichero(QStringLiteral("ALBARAN1")) == a.size() &&

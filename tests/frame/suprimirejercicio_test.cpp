@@ -5,6 +5,7 @@
 #include "../core/raiz_prueba.h"
 #include "captura_mensajes.h"
 #include "ficheros_prueba.h"
+#include "otro_puesto.h"
 #include "tests/comun/aplicacion_widgets.h"
 
 #include "core/animacion.h"
@@ -31,10 +32,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <optional>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -357,23 +355,10 @@ TEST(SuprimirEjercicio, AProcessKilledMidRunLeavesDocumentsWholeAndARerunComplet
         QDir(DirDatos).removeRecursively();
         QDir().mkpath(DirDatos);
         CrearEmpresa();
-        const pid_t hijo = fork();
-        ASSERT_GE(hijo, 0);
-        if (hijo == 0) {
-            int codigo = 0;
-            try {
-                db::WriteFault corte(bien, db::WriteFault::Kind::Crash);
-                SuprimirEjercicio(2024, 2);
-            } catch (...) {
-                codigo = 3;
-            }
-            _exit(codigo);
-        }
-        int estado = 0;
-        ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
-        completo = WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
-        ASSERT_TRUE(completo || (WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL))
-            << "the child ended otherwise: " << estado;
+        const pruebas::FinDelHijo fin =
+            pruebas::EjecutarConCorte(bien, [] { SuprimirEjercicio(2024, 2); });
+        ASSERT_TRUE(fin.Completo() || fin.Matado()) << "the child ended otherwise: " << fin.estado;
+        completo = fin.Completo();
         const Contenido tras = Leer();
         ComprobarEntero(tras);
         if (tras != Esperado(false) && tras != Esperado(true))
