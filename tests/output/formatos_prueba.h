@@ -1,6 +1,8 @@
-// Format files for the engine's tests, written into a temporary folder.
+// Format files for the engine's tests, written into a temporary folder, and the catalogue of codes
+// they print from.
 #pragma once
 
+#include "output/imprform.h"
 #include "platform/text/codepage.h"
 
 #include <QDir>
@@ -20,6 +22,27 @@ inline QString EscribirFormato(const QTemporaryDir &carpeta, const QString &nomb
     conCrLf.replace(QLatin1String("\n"), QLatin1String("\r\n"));
     f.write(ansi ? text::fromUnicode(conCrLf) : conCrLf.toUtf8());
     return ruta;
+}
+
+// The codes the invoice formats of these tests use: the number and the total of the document; the
+// code, description (on several lines) and amount of each line.
+inline TCatalogo CatalogoFactura()
+{
+    TCatalogo c;
+    auto entrada = [&](const char *codigo, bool linea, bool dinero, bool multilinea = false) {
+        TEntradaCatalogo e;
+        e.Codigo = QString::fromLatin1(codigo);
+        e.Linea = linea;
+        e.Dinero = dinero;
+        e.Multilinea = multilinea;
+        c.append(e);
+    };
+    entrada("F>NUMERO", false, false);
+    entrada("TOTAL_DOC", false, true);
+    entrada("CODIGO", true, false);
+    entrada("CONCEPTO", true, false, true);
+    entrada("IMPORTE", true, true);
+    return c;
 }
 
 // An invoice on A4: a header with a title, the number, a rounded box and a turned text; lines of

@@ -24,25 +24,6 @@ namespace {
 
 constexpr double kPuntosPorMm = 72.0 / 25.4;
 
-TCatalogo CatalogoFactura()
-{
-    TCatalogo c;
-    auto entrada = [&](const char *codigo, bool linea, bool dinero, bool multilinea = false) {
-        TEntradaCatalogo e;
-        e.Codigo = QString::fromLatin1(codigo);
-        e.Linea = linea;
-        e.Dinero = dinero;
-        e.Multilinea = multilinea;
-        c.append(e);
-    };
-    entrada("F>NUMERO", false, false);
-    entrada("TOTAL_DOC", false, true);
-    entrada("CODIGO", true, false);
-    entrada("CONCEPTO", true, false, true);
-    entrada("IMPORTE", true, true);
-    return c;
-}
-
 // The caller's side of a print: a document of `lineas` lines, counting what it is asked.
 struct Documento {
     int lineas = 60;

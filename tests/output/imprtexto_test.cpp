@@ -57,25 +57,6 @@ QString FormatoTexto(int lineas, const QString &objetos, const QString &document
         .arg(objetos);
 }
 
-TCatalogo Catalogo()
-{
-    TCatalogo c;
-    auto entrada = [&](const char *codigo, bool linea, bool dinero, bool multilinea = false) {
-        TEntradaCatalogo e;
-        e.Codigo = QString::fromLatin1(codigo);
-        e.Linea = linea;
-        e.Dinero = dinero;
-        e.Multilinea = multilinea;
-        c.append(e);
-    };
-    entrada("F>NUMERO", false, false);
-    entrada("TOTAL_DOC", false, true);
-    entrada("CODIGO", true, false);
-    entrada("CONCEPTO", true, false, true);
-    entrada("IMPORTE", true, true);
-    return c;
-}
-
 // The caller of a print: the lines of a document and its number and total.
 struct Documento {
     QStringList conceptos;
@@ -128,8 +109,8 @@ protected:
         TEstadoFormato estado;
         bool recargar = true;
         ImprimirFormato(mfImprimir, ruta, recargar, QStringLiteral("Factura"), informe, estado,
-                        false, doc.campo(), doc.linea(), nullptr, moEuros, moEuros, Catalogo(),
-                        copias);
+                        false, doc.campo(), doc.linea(), nullptr, moEuros, moEuros,
+                        CatalogoFactura(), copias);
         return pty.Leer();
     }
 
@@ -363,7 +344,7 @@ TEST_F(ImprimirTextoTest, CancelarInThePortWindowStopsTheOutput)
     TEstadoFormato estado;
     bool recargar = true;
     ImprimirFormato(mfImprimir, ruta, recargar, QStringLiteral("Factura"), informe, estado, false,
-                    doc.campo(), doc.linea(), nullptr, moEuros, moEuros, Catalogo(), 1);
+                    doc.campo(), doc.linea(), nullptr, moEuros, moEuros, CatalogoFactura(), 1);
     EXPECT_TRUE(cancelado);
     EXPECT_EQ(VentanaPuerto(), nullptr) << "the port is closed";
     EXPECT_FALSE(pty.Leer().contains("C20000"));
