@@ -7,6 +7,7 @@
 #include "core/estado.h"
 #include "core/ficheros.h"
 #include "core/reloj.h"
+#include "espera_prueba.h"
 #include "raiz_prueba.h"
 
 #include "platform/db/error.h"
@@ -55,30 +56,7 @@ void PonerCabecera(db::Table &t, const QString &numero, const TCabeceraImportes 
     t.post();
 }
 
-// A wait notice that lets the test act on each pause.
-class EsperaDePrueba final : public TEsperaBloqueo {
-public:
-    explicit EsperaDePrueba(std::function<bool(int)> alPausar) : alPausar_(std::move(alPausar)) {}
-    void Mostrar(const QString &) override {}
-    bool Pausa(int) override { return alPausar_(++pausas_); }
-
-private:
-    std::function<bool(int)> alPausar_;
-    int pausas_ = 0;
-};
-
-class EsperaInstalada {
-public:
-    explicit EsperaInstalada(std::function<bool(int)> alPausar)
-            : anterior_(FijarFabricaEspera(
-                  [alPausar] { return std::make_unique<EsperaDePrueba>(alPausar); }))
-    {
-    }
-    ~EsperaInstalada() { FijarFabricaEspera(std::move(anterior_)); }
-
-private:
-    TFabricaEspera anterior_;
-};
+using pruebas::EsperaInstalada;
 
 // ---- TotalDocumento ----
 

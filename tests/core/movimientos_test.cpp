@@ -5,6 +5,7 @@
 #include "core/dm1.h"
 #include "core/errores.h"
 #include "core/estado.h"
+#include "espera_prueba.h"
 #include "raiz_prueba.h"
 #include "tests/qt_printers.h"
 #include "stock_prueba.h"
@@ -515,30 +516,7 @@ TEST(EntradaStock, PriceDecimalsComeFromTheStoredTextNotFromTheFieldsDeclaredDec
 
 namespace {
 
-// A wait notice that lets the test act on each pause.
-class EsperaDePrueba final : public TEsperaBloqueo {
-public:
-    explicit EsperaDePrueba(std::function<bool(int)> alPausar) : alPausar_(std::move(alPausar)) {}
-    void Mostrar(const QString &) override {}
-    bool Pausa(int) override { return alPausar_(++pausas_); }
-
-private:
-    std::function<bool(int)> alPausar_;
-    int pausas_ = 0;
-};
-
-class EsperaInstalada {
-public:
-    explicit EsperaInstalada(std::function<bool(int)> alPausar)
-            : anterior_(FijarFabricaEspera(
-                  [alPausar] { return std::make_unique<EsperaDePrueba>(alPausar); }))
-    {
-    }
-    ~EsperaInstalada() { FijarFabricaEspera(std::move(anterior_)); }
-
-private:
-    TFabricaEspera anterior_;
-};
+using pruebas::EsperaInstalada;
 
 class MovimientosEnGrupo : public ::testing::Test {
 protected:
