@@ -1,5 +1,6 @@
 #include "core/ordenartabla.h"
 
+#include "core/cursorespera.h"
 #include "core/estado.h"
 #include "core/ficheros.h"
 #include "core/mensajes.h"
@@ -7,15 +8,12 @@
 #include "platform/db/sorttable.h"
 #include "platform/db/table.h"
 
-#include <QApplication>
 #include <QDir>
 
 bool OrdenarTabla(db::Table &tabla, const QList<quint16> &campos, QString &nuevoNombre)
 {
-    const bool conPantalla = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-    if (conPantalla)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
     bool bien = false;
+    const TCursorEspera espera;
     try {
         QList<db::SortField> orden;
         for (quint16 numero : campos)
@@ -31,7 +29,5 @@ bool OrdenarTabla(db::Table &tabla, const QList<quint16> &campos, QString &nuevo
         MostrarError(
             QStringLiteral("Ha sido imposible ordenar el archivo por los campos solicitados."));
     }
-    if (conPantalla)
-        QApplication::restoreOverrideCursor();
     return bien;
 }

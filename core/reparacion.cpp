@@ -1,5 +1,6 @@
 #include "core/reparacion.h"
 
+#include "core/cursorespera.h"
 #include "core/estado.h"
 #include "core/mensajes.h"
 #include "platform/db/catalog.h"
@@ -8,32 +9,12 @@
 #include "platform/db/maintenance.h"
 #include "platform/db/table.h"
 
-#include <QApplication>
-#include <QCursor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-
-// The hourglass for the length of the repair, when there is a screen.
-class CursorEspera {
-public:
-    CursorEspera()
-    {
-        activo_ = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-        if (activo_)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~CursorEspera()
-    {
-        if (activo_)
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool activo_ = false;
-};
 
 // Removes the work folder at every ending.
 class CarpetaTrabajo {
@@ -145,7 +126,7 @@ bool RegenerarMDX(db::Table *tabla, const QString &ficheroDado, const QString &c
             "El fichero de datos \"%1\" tiene el fichero índice MDX corrupto.\r\r"
             "Regenerando fichero índice MDX.\r(Esta operación puede tardar varios minutos.)")
             .arg(fichero));
-    CursorEspera espera;
+    TCursorEspera espera;
     QCoreApplication::processEvents();
 
     const QString mensajeCopia =

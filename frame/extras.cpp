@@ -2,6 +2,7 @@
 
 #include "core/calendario.h"
 #include "core/claves.h"
+#include "core/cursorespera.h"
 #include "core/empresaini.h"
 #include "core/estado.h"
 #include "core/fechas.h"
@@ -17,7 +18,6 @@
 #include "platform/text/numformat.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -32,6 +32,7 @@
 
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 const QString PaginaExtras = QStringLiteral("https://www.verozera.es/extras.php");
@@ -390,7 +391,7 @@ TExtras::TExtras(QWidget *principal, QMenu *menuExtras, std::optional<QString> c
 {
     instancia = this;
     const QString directorio = carpeta ? *carpeta : DirectorioRegistrado(ClaveExtras);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<TCursorEspera> espera(std::in_place);
     QString ruta;
     TDatosExtra *modulo = nullptr;
     try {
@@ -414,14 +415,13 @@ TExtras::TExtras(QWidget *principal, QMenu *menuExtras, std::optional<QString> c
     } catch (...) {
         const QString error = MensajeDe(std::current_exception());
         CompletarMenu();
-        QApplication::restoreOverrideCursor();
+        espera.reset(); // the hourglass goes before the box
         MensajeHTML(
             TextoErrorInicio(modulos_.contains(modulo) ? modulo->Nombre() : QString(), ruta, error),
             mtError, {mbOK});
         return;
     }
     CompletarMenu();
-    QApplication::restoreOverrideCursor();
 }
 
 TExtras::~TExtras()

@@ -4,6 +4,7 @@
 #include "core/barraestado.h"
 #include "core/basico.h"
 #include "core/claves.h"
+#include "core/cursorespera.h"
 #include "core/dm1.h"
 #include "core/empresaini.h"
 #include "core/errores.h"
@@ -808,9 +809,7 @@ void TVQN::CambiarActividad(int indice)
 {
     if (indice == ActividadActual)
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::unique_ptr<void, void (*)(void *)> cursor(
-        this, [](void *) { QGuiApplication::restoreOverrideCursor(); });
+    const TCursorEspera espera;
     if (FormatosPorActividad)
         ReiniciarImpresores();
     ActividadActual = indice;

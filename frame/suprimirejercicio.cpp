@@ -3,6 +3,7 @@
 #include "core/animacion.h"
 #include "core/barraestado.h"
 #include "core/bloqueored.h"
+#include "core/cursorespera.h"
 #include "core/editnum.h"
 #include "core/errores.h"
 #include "core/estado.h"
@@ -333,9 +334,9 @@ void TVSuprimir::BtnAceptarClick()
     // The cursor, the animation, the bar and the buttons come back whatever ends the run.
     struct Restaurar {
         TVSuprimir *v;
+        TCursorEspera espera; // restored after the widgets
         Restaurar(TVSuprimir *v) : v(v)
         {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
             v->Animate1->Iniciar();
             v->Cuerpo->setEnabled(false);
             v->BtnAceptar->setEnabled(false);
@@ -348,7 +349,6 @@ void TVSuprimir::BtnAceptarClick()
             v->Cuerpo->setEnabled(true);
             v->BtnCancelar->setEnabled(true);
             v->Valida();
-            QApplication::restoreOverrideCursor();
         }
     } restaurar(this);
     BarraDeEstado1->IniciarProgreso(0, Actividades() * kPasosPorActividad);

@@ -1,5 +1,6 @@
 #include "output/imprform.h"
 
+#include "core/cursorespera.h"
 #include "core/estado.h"
 #include "core/iniprograma.h"
 #include "core/labelhtml.h"
@@ -10,7 +11,6 @@
 #include "platform/db/table.h"
 #include "platform/text/codepage.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -45,27 +45,6 @@ TImpresionTexto &ImpresionTexto()
     static TImpresionTexto imprimir;
     return imprimir;
 }
-
-// The hourglass for the whole call, restored on every way out.
-class CursorEspera {
-public:
-    CursorEspera()
-            : activo_(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (activo_)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~CursorEspera()
-    {
-        if (activo_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    CursorEspera(const CursorEspera &) = delete;
-    CursorEspera &operator=(const CursorEspera &) = delete;
-
-private:
-    bool activo_;
-};
 
 const TEntradaCatalogo *BuscarEntrada(const TCatalogo &catalogo, const QString &codigo)
 {
@@ -391,7 +370,7 @@ ImprimirFormato(quint8 modo, const QString &ruta, bool &recargar, const QString 
                 const QString &cuerpo)
 {
     TResultadoFormato resultado;
-    CursorEspera espera;
+    TCursorEspera espera;
     if (recargar && informe)
         LiberarFormato(informe);
     if (!informe) {
