@@ -19,8 +19,6 @@ namespace {
 
 const QString kGeneral = QStringLiteral("General");
 const QString kInternet = QStringLiteral("Internet");
-const QString kSi = QStringLiteral("Sí");
-const QString kNo = QStringLiteral("No");
 
 QString &DirectorioFijado()
 {
@@ -49,16 +47,6 @@ TImpresorasSistema ImpresorasDelSistema()
 QString ConBarra(const QString &carpeta)
 {
     return carpeta.endsWith(QLatin1Char('/')) ? carpeta : carpeta + QLatin1Char('/');
-}
-
-bool LeerSiNo(const text::IniFile &ini, const QString &seccion, const QString &clave, bool omision)
-{
-    return ini.readString(seccion, clave, omision ? kSi : kNo) == kSi;
-}
-
-void EscribirSiNo(text::IniFile &ini, const QString &seccion, const QString &clave, bool valor)
-{
-    ini.writeString(seccion, clave, valor ? kSi : kNo);
 }
 
 quint8 LeerByte(const text::IniFile &ini, const QString &clave, int omision)
@@ -149,16 +137,16 @@ void LeerIniPrograma(const text::IniFile &ini)
 {
     DirRed = LeerDirectorioRed(ini);
     DirDatos = DirRed;
-    SugerenciasLargo = LeerSiNo(ini, kGeneral, QStringLiteral("Sugerencias largo"), true);
-    SugerenciasMoneda = LeerSiNo(ini, kGeneral, QStringLiteral("Sugerencias moneda"), true);
-    SugerenciasFichero = LeerSiNo(ini, kGeneral, QStringLiteral("Sugerencias fichero"), true);
+    SugerenciasLargo = ini.readBool(kGeneral, QStringLiteral("Sugerencias largo"), true);
+    SugerenciasMoneda = ini.readBool(kGeneral, QStringLiteral("Sugerencias moneda"), true);
+    SugerenciasFichero = ini.readBool(kGeneral, QStringLiteral("Sugerencias fichero"), true);
     ElegirImpresora(ini);
     MargenExtraInferior = ini.readInteger(kGeneral, QStringLiteral("Margen extra inferior"), 0);
-    PreguntarCancelar = LeerSiNo(ini, kGeneral, QStringLiteral("Preguntar cancelar"), false);
+    PreguntarCancelar = ini.readBool(kGeneral, QStringLiteral("Preguntar cancelar"), false);
     PublicarOpcionPorOmision =
         ini.readInteger(kInternet, QStringLiteral("Publicar opción por omisión"), 1);
-    EnviarAlSalir = LeerSiNo(ini, kInternet, QStringLiteral("Enviar al salir"), true);
-    UsarPropio = LeerSiNo(ini, kInternet, QStringLiteral("Usar propio"), true);
+    EnviarAlSalir = ini.readBool(kInternet, QStringLiteral("Enviar al salir"), true);
+    UsarPropio = ini.readBool(kInternet, QStringLiteral("Usar propio"), true);
     ColorDeFondo = ini.readInteger(kGeneral, QStringLiteral("Color de fondo"), clBtnFace);
     ImagenDeFondo = ini.readString(kGeneral, QStringLiteral("Imagen de fondo"), QString());
     OpcionesDM.LeerOpciones(ini);
@@ -167,19 +155,19 @@ void LeerIniPrograma(const text::IniFile &ini)
 
 void EscribirIniPrograma(text::IniFile &ini)
 {
-    EscribirSiNo(ini, kGeneral, QStringLiteral("Sugerencias largo"), SugerenciasLargo);
-    EscribirSiNo(ini, kGeneral, QStringLiteral("Sugerencias moneda"), SugerenciasMoneda);
-    EscribirSiNo(ini, kGeneral, QStringLiteral("Sugerencias fichero"), SugerenciasFichero);
+    ini.writeBool(kGeneral, QStringLiteral("Sugerencias largo"), SugerenciasLargo);
+    ini.writeBool(kGeneral, QStringLiteral("Sugerencias moneda"), SugerenciasMoneda);
+    ini.writeBool(kGeneral, QStringLiteral("Sugerencias fichero"), SugerenciasFichero);
     ini.writeString(kGeneral, QStringLiteral("Impresora"), NombreImpresora);
     ini.writeInteger(kGeneral, QStringLiteral("Impresora Color"), ImpresoraColor);
     ini.writeInteger(kGeneral, QStringLiteral("Impresora Calidad"), ImpresoraCalidad);
     ini.writeInteger(kGeneral, QStringLiteral("Impresora Bandeja"), ImpresoraBandeja);
     ini.writeInteger(kGeneral, QStringLiteral("Margen extra inferior"), MargenExtraInferior);
-    EscribirSiNo(ini, kGeneral, QStringLiteral("Preguntar cancelar"), PreguntarCancelar);
+    ini.writeBool(kGeneral, QStringLiteral("Preguntar cancelar"), PreguntarCancelar);
     ini.writeInteger(kInternet, QStringLiteral("Publicar opción por omisión"),
                      PublicarOpcionPorOmision);
-    EscribirSiNo(ini, kInternet, QStringLiteral("Enviar al salir"), EnviarAlSalir);
-    EscribirSiNo(ini, kInternet, QStringLiteral("Usar propio"), UsarPropio);
+    ini.writeBool(kInternet, QStringLiteral("Enviar al salir"), EnviarAlSalir);
+    ini.writeBool(kInternet, QStringLiteral("Usar propio"), UsarPropio);
     ini.writeInteger(kGeneral, QStringLiteral("Color de fondo"), ColorDeFondo);
     ini.writeString(kGeneral, QStringLiteral("Imagen de fondo"), ImagenDeFondo);
     OpcionesDM.GuardarOpciones(ini);

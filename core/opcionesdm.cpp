@@ -11,35 +11,20 @@ const QString kGeneral = QStringLiteral("General");
 const QString kTallas = QStringLiteral("Tallas y colores");
 const QString kVisor = QStringLiteral("Visor de cliente");
 const QString kCajon = QStringLiteral("Cajón portamonedas");
-const QString kSi = QStringLiteral("Sí");
-const QString kNo = QStringLiteral("No");
 const QString kComandoPorOmision = QStringLiteral("27+'p'+0+'<'+240");
-
-// A boolean of the settings files: true only for the exact text "Sí". A missing key reads as the
-// text given ("" for the keys that are stored only once set).
-bool LeerSiNo(const text::IniFile &ini, const QString &seccion, const QString &clave,
-              const QString &omision)
-{
-    return ini.readString(seccion, clave, omision) == kSi;
-}
-
-void EscribirSiNo(text::IniFile &ini, const QString &seccion, const QString &clave, bool valor)
-{
-    ini.writeString(seccion, clave, valor ? kSi : kNo);
-}
 
 struct ClavePago {
     TTipoDocumentoDM tipo;
     const char16_t *clave;
-    const char16_t *omision;
+    bool omision;
 };
 
 const ClavePago kClavesPago[] = {
-    {tdIngresos, u"Ingresos pagados por omisión", u"Sí"},
-    {tdAlbaranes, u"Albaranes pagados por omisión", u"Sí"},
-    {tdPresupuestos, u"Presupuestos pagados por omisión", u"No"},
-    {tdGastos, u"Gastos pagados por omisión", u"Sí"},
-    {tdPedidos, u"Pedidos pagados por omisión", u"Sí"},
+    {tdIngresos, u"Ingresos pagados por omisión", true},
+    {tdAlbaranes, u"Albaranes pagados por omisión", true},
+    {tdPresupuestos, u"Presupuestos pagados por omisión", false},
+    {tdGastos, u"Gastos pagados por omisión", true},
+    {tdPedidos, u"Pedidos pagados por omisión", true},
 };
 
 struct ClaveCajon {
@@ -98,36 +83,36 @@ void TOpcionesDM::LeerOpciones(const text::IniFile &ini)
         QStringLiteral("(IVA,RE,\"0\",\"0\",\"4\",\"0,5\",\"10\",\"1,4\",\"21\",\"5,2\")")));
     for (const auto &c : kClavesPago)
         PagoPendientePorOmision[c.tipo] =
-            !LeerSiNo(ini, kGeneral, QString::fromUtf16(c.clave), QString::fromUtf16(c.omision));
-    ResaltarLineas = LeerSiNo(ini, kGeneral, QStringLiteral("Resaltar líneas"), kSi);
+            !ini.readBool(kGeneral, QString::fromUtf16(c.clave), c.omision);
+    ResaltarLineas = ini.readBool(kGeneral, QStringLiteral("Resaltar líneas"), true);
     DetenerseEnCampoLibre =
-        LeerSiNo(ini, kGeneral, QStringLiteral("Detenerse en campo libre"), kSi);
+        ini.readBool(kGeneral, QStringLiteral("Detenerse en campo libre"), true);
     const QString velocidad = ini.readString(kGeneral, QStringLiteral("Velocidad del lector de CB"),
                                              QStringLiteral("Normal"));
     VelocidadLector = velocidad == QLatin1String("Lento")    ? -1
                       : velocidad == QLatin1String("Normal") ? 0
                                                              : 1;
-    AvisarFormatos = LeerSiNo(ini, kGeneral, QStringLiteral("Avisar formatos"), kSi);
-    AvisarConfiguracion = LeerSiNo(ini, kGeneral, QStringLiteral("Avisar configuración"), kSi);
+    AvisarFormatos = ini.readBool(kGeneral, QStringLiteral("Avisar formatos"), true);
+    AvisarConfiguracion = ini.readBool(kGeneral, QStringLiteral("Avisar configuración"), true);
     IdiomaLetras = ini.readInteger(kGeneral, QStringLiteral("Idioma en letras"), 0);
-    TiquesSeguidos = LeerSiNo(ini, kGeneral, QStringLiteral("Facilitar tiques seguidos"), kSi);
+    TiquesSeguidos = ini.readBool(kGeneral, QStringLiteral("Facilitar tiques seguidos"), true);
     UltimoVendedor = ini.readString(kGeneral, QStringLiteral("Último vendedor"), QString());
-    IvaIncluidoArticulos = LeerSiNo(ini, kGeneral, QStringLiteral("Iva incluido en A"), QString());
-    IvaIncluidoFAP = LeerSiNo(ini, kGeneral, QStringLiteral("Iva incluido en FAP"), QString());
-    IvaIncluidoMostrador = LeerSiNo(ini, kGeneral, QStringLiteral("Iva incluido en M"), QString());
-    IvaIncluidoGD = LeerSiNo(ini, kGeneral, QStringLiteral("Iva incluido en GD"), QString());
+    IvaIncluidoArticulos = ini.readBool(kGeneral, QStringLiteral("Iva incluido en A"), false);
+    IvaIncluidoFAP = ini.readBool(kGeneral, QStringLiteral("Iva incluido en FAP"), false);
+    IvaIncluidoMostrador = ini.readBool(kGeneral, QStringLiteral("Iva incluido en M"), false);
+    IvaIncluidoGD = ini.readBool(kGeneral, QStringLiteral("Iva incluido en GD"), false);
 
-    AvisarTallasYColores = LeerSiNo(ini, kTallas, QStringLiteral("Avisar"), kSi);
-    DesglosarTallas = LeerSiNo(ini, kTallas, QStringLiteral("Desglosar tallas"), kSi);
-    DesglosarColores = LeerSiNo(ini, kTallas, QStringLiteral("Desglosar colores"), kSi);
+    AvisarTallasYColores = ini.readBool(kTallas, QStringLiteral("Avisar"), true);
+    DesglosarTallas = ini.readBool(kTallas, QStringLiteral("Desglosar tallas"), true);
+    DesglosarColores = ini.readBool(kTallas, QStringLiteral("Desglosar colores"), true);
 
-    Visor.Usar = LeerSiNo(ini, kVisor, QStringLiteral("Usar visor"), QString());
+    Visor.Usar = ini.readBool(kVisor, QStringLiteral("Usar visor"), false);
     Visor.Puerto = ini.readString(kVisor, QStringLiteral("Puerto"), QString()).left(4);
     Visor.Formato = ini.readString(kVisor, QStringLiteral("Formato"), QString()).left(6);
 
     UsarCajon.fill(false);
     for (const auto &c : kClavesCajon)
-        UsarCajon[c.tipo] = LeerSiNo(ini, kCajon, QString::fromUtf16(c.clave), QString());
+        UsarCajon[c.tipo] = ini.readBool(kCajon, QString::fromUtf16(c.clave), false);
     PuertoCajon = ini.readString(kCajon, QStringLiteral("Puerto"), QString()).left(255);
     const QString comando = ini.readString(kCajon, QStringLiteral("Comando"), kComandoPorOmision);
     ComandoCajonIlegible.clear();
@@ -139,33 +124,33 @@ void TOpcionesDM::GuardarOpciones(text::IniFile &ini) const
 {
     ini.writeString(kGeneral, QStringLiteral("IVA y RE"), TextoIVAyRE());
     for (const auto &c : kClavesPago)
-        EscribirSiNo(ini, kGeneral, QString::fromUtf16(c.clave), !PagoPendientePorOmision[c.tipo]);
-    EscribirSiNo(ini, kGeneral, QStringLiteral("Resaltar líneas"), ResaltarLineas);
-    EscribirSiNo(ini, kGeneral, QStringLiteral("Detenerse en campo libre"), DetenerseEnCampoLibre);
+        ini.writeBool(kGeneral, QString::fromUtf16(c.clave), !PagoPendientePorOmision[c.tipo]);
+    ini.writeBool(kGeneral, QStringLiteral("Resaltar líneas"), ResaltarLineas);
+    ini.writeBool(kGeneral, QStringLiteral("Detenerse en campo libre"), DetenerseEnCampoLibre);
     ini.writeString(kGeneral, QStringLiteral("Velocidad del lector de CB"),
                     VelocidadLector < 0    ? QStringLiteral("Lento")
                     : VelocidadLector == 0 ? QStringLiteral("Normal")
                                            : QStringLiteral("Rápido"));
-    EscribirSiNo(ini, kGeneral, QStringLiteral("Avisar formatos"), AvisarFormatos);
-    EscribirSiNo(ini, kGeneral, QStringLiteral("Avisar configuración"), AvisarConfiguracion);
+    ini.writeBool(kGeneral, QStringLiteral("Avisar formatos"), AvisarFormatos);
+    ini.writeBool(kGeneral, QStringLiteral("Avisar configuración"), AvisarConfiguracion);
     ini.writeInteger(kGeneral, QStringLiteral("Idioma en letras"), IdiomaLetras);
-    EscribirSiNo(ini, kGeneral, QStringLiteral("Facilitar tiques seguidos"), TiquesSeguidos);
+    ini.writeBool(kGeneral, QStringLiteral("Facilitar tiques seguidos"), TiquesSeguidos);
     ini.writeString(kGeneral, QStringLiteral("Último vendedor"), UltimoVendedor);
-    EscribirSiNo(ini, kGeneral, QStringLiteral("Iva incluido en A"), IvaIncluidoArticulos);
-    EscribirSiNo(ini, kGeneral, QStringLiteral("Iva incluido en FAP"), IvaIncluidoFAP);
-    EscribirSiNo(ini, kGeneral, QStringLiteral("Iva incluido en M"), IvaIncluidoMostrador);
-    EscribirSiNo(ini, kGeneral, QStringLiteral("Iva incluido en GD"), IvaIncluidoGD);
+    ini.writeBool(kGeneral, QStringLiteral("Iva incluido en A"), IvaIncluidoArticulos);
+    ini.writeBool(kGeneral, QStringLiteral("Iva incluido en FAP"), IvaIncluidoFAP);
+    ini.writeBool(kGeneral, QStringLiteral("Iva incluido en M"), IvaIncluidoMostrador);
+    ini.writeBool(kGeneral, QStringLiteral("Iva incluido en GD"), IvaIncluidoGD);
 
-    EscribirSiNo(ini, kTallas, QStringLiteral("Avisar"), AvisarTallasYColores);
-    EscribirSiNo(ini, kTallas, QStringLiteral("Desglosar tallas"), DesglosarTallas);
-    EscribirSiNo(ini, kTallas, QStringLiteral("Desglosar colores"), DesglosarColores);
+    ini.writeBool(kTallas, QStringLiteral("Avisar"), AvisarTallasYColores);
+    ini.writeBool(kTallas, QStringLiteral("Desglosar tallas"), DesglosarTallas);
+    ini.writeBool(kTallas, QStringLiteral("Desglosar colores"), DesglosarColores);
 
-    EscribirSiNo(ini, kVisor, QStringLiteral("Usar visor"), Visor.Usar);
+    ini.writeBool(kVisor, QStringLiteral("Usar visor"), Visor.Usar);
     ini.writeString(kVisor, QStringLiteral("Puerto"), Visor.Puerto);
     ini.writeString(kVisor, QStringLiteral("Formato"), Visor.Formato);
 
     for (const auto &c : kClavesCajon)
-        EscribirSiNo(ini, kCajon, QString::fromUtf16(c.clave), UsarCajon[c.tipo]);
+        ini.writeBool(kCajon, QString::fromUtf16(c.clave), UsarCajon[c.tipo]);
     ini.writeString(kCajon, QStringLiteral("Puerto"), PuertoCajon);
     // In quotes, so that blanks at either end survive the reader.
     const QString comando =

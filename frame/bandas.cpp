@@ -6,22 +6,17 @@ namespace {
 
 const QString kEtiquetas = QStringLiteral("Etiquetas");
 const QString kDibujo = QStringLiteral("Dibujo de fondo");
-const QString kSi = QStringLiteral("Sí");
-const QString kNo = QStringLiteral("No");
 
 QString ClaveBanda(int posicion) { return QStringLiteral("_Banda") + QChar(u'1' + posicion); }
-
-bool LeerSiNo(const text::IniFile &ini, const QString &clave, bool actual)
-{
-    return ini.readString(SeccionBarraHerramientas, clave, actual ? kSi : kNo) == kSi;
-}
 
 } // namespace
 
 void LeerDisposicionBandas(const text::IniFile &ini, TDisposicionBandas &disposicion)
 {
-    disposicion.Etiquetas = LeerSiNo(ini, kEtiquetas, disposicion.Etiquetas);
-    disposicion.DibujoDeFondo = LeerSiNo(ini, kDibujo, disposicion.DibujoDeFondo);
+    disposicion.Etiquetas =
+        ini.readBool(SeccionBarraHerramientas, kEtiquetas, disposicion.Etiquetas);
+    disposicion.DibujoDeFondo =
+        ini.readBool(SeccionBarraHerramientas, kDibujo, disposicion.DibujoDeFondo);
 
     QList<TBanda> &bandas = disposicion.Bandas;
     QList<int> anchos(bandas.size(), -1); // the saved width of each position, -1 for none
@@ -59,8 +54,8 @@ void LeerDisposicionBandas(const text::IniFile &ini, TDisposicionBandas &disposi
 
 void EscribirDisposicionBandas(text::IniFile &ini, const TDisposicionBandas &disposicion)
 {
-    ini.writeString(SeccionBarraHerramientas, kEtiquetas, disposicion.Etiquetas ? kSi : kNo);
-    ini.writeString(SeccionBarraHerramientas, kDibujo, disposicion.DibujoDeFondo ? kSi : kNo);
+    ini.writeBool(SeccionBarraHerramientas, kEtiquetas, disposicion.Etiquetas);
+    ini.writeBool(SeccionBarraHerramientas, kDibujo, disposicion.DibujoDeFondo);
     for (int i = 0; i < disposicion.Bandas.size(); ++i) {
         const TBanda &b = disposicion.Bandas[i];
         ini.writeString(SeccionBarraHerramientas, ClaveBanda(i),
