@@ -47,6 +47,29 @@ QString Terminar(QString texto)
 
 QString SinUltima(const QString &nombre) { return nombre.left(nombre.size() - 1); }
 
+using CentenasEnLetra = QString (*)(int, bool);
+
+// A whole number as Castilian, Galician and Catalan say it: the millions ("un millón " for one,
+// the number and `varios` for more), then the thousands ("mil " for one, the hundreds and " mil "
+// for more), then the hundreds.
+QString NumeroRomance(qint64 w, bool femenino, CentenasEnLetra centenas, const QString &unMillon,
+                      const QString &varios)
+{
+    const qint64 millones = w / 1000000;
+    const int miles = int((w / 1000) % 1000);
+    const int resto = int(w % 1000);
+    QString texto;
+    if (millones == 1)
+        texto += unMillon;
+    else if (millones > 1)
+        texto += NumeroRomance(millones, false, centenas, unMillon, varios) + varios;
+    if (miles == 1)
+        texto += QStringLiteral("mil ");
+    else if (miles > 1)
+        texto += centenas(miles, femenino) + QStringLiteral(" mil ");
+    return texto + centenas(resto, femenino);
+}
+
 // ---- Castilian ----
 
 QString UnidadCastellano(int n, bool femenino)
@@ -118,19 +141,8 @@ QString CentenasCastellano(int n, bool femenino)
 
 QString NumeroCastellano(qint64 w, bool femenino)
 {
-    const qint64 millones = w / 1000000;
-    const int miles = int((w / 1000) % 1000);
-    const int resto = int(w % 1000);
-    QString texto;
-    if (millones == 1)
-        texto += QStringLiteral("un millón ");
-    else if (millones > 1)
-        texto += NumeroCastellano(millones, false) + QStringLiteral(" millones ");
-    if (miles == 1)
-        texto += QStringLiteral("mil ");
-    else if (miles > 1)
-        texto += CentenasCastellano(miles, femenino) + QStringLiteral(" mil ");
-    return texto + CentenasCastellano(resto, femenino);
+    return NumeroRomance(w, femenino, CentenasCastellano, QStringLiteral("un millón "),
+                         QStringLiteral(" millones "));
 }
 
 // ---- Galician ----
@@ -191,19 +203,8 @@ QString CentenasGallego(int n, bool femenino)
 
 QString NumeroGallego(qint64 w, bool femenino)
 {
-    const qint64 millones = w / 1000000;
-    const int miles = int((w / 1000) % 1000);
-    const int resto = int(w % 1000);
-    QString texto;
-    if (millones == 1)
-        texto += QStringLiteral("un millón ");
-    else if (millones > 1)
-        texto += NumeroGallego(millones, false) + QStringLiteral(" millóns ");
-    if (miles == 1)
-        texto += QStringLiteral("mil ");
-    else if (miles > 1)
-        texto += CentenasGallego(miles, femenino) + QStringLiteral(" mil ");
-    return texto + CentenasGallego(resto, femenino);
+    return NumeroRomance(w, femenino, CentenasGallego, QStringLiteral("un millón "),
+                         QStringLiteral(" millóns "));
 }
 
 // ---- Catalan ----
@@ -248,19 +249,8 @@ QString CentenasCatalan(int n, bool femenino)
 
 QString NumeroCatalan(qint64 w, bool femenino)
 {
-    const qint64 millones = w / 1000000;
-    const int miles = int((w / 1000) % 1000);
-    const int resto = int(w % 1000);
-    QString texto;
-    if (millones == 1)
-        texto += QStringLiteral("un milió ");
-    else if (millones > 1)
-        texto += NumeroCatalan(millones, false) + QStringLiteral(" milions ");
-    if (miles == 1)
-        texto += QStringLiteral("mil ");
-    else if (miles > 1)
-        texto += CentenasCatalan(miles, femenino) + QStringLiteral(" mil ");
-    return texto + CentenasCatalan(resto, femenino);
+    return NumeroRomance(w, femenino, CentenasCatalan, QStringLiteral("un milió "),
+                         QStringLiteral(" milions "));
 }
 
 // ---- Basque ----
