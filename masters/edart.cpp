@@ -1,0 +1,630 @@
+#include "masters/edart.h"
+
+#include "core/ayudateclado.h"
+#include "core/basico.h"
+#include "core/bloqueored.h"
+#include "core/editnum.h"
+#include "core/errores.h"
+#include "core/estado.h"
+#include "core/rapidos.h"
+#include "masters/precios.h"
+
+#include "platform/db/field.h"
+#include "platform/db/table.h"
+#include "platform/dbwidgets/dbcontrols.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QValidator>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const QString kCodigo = QStringLiteral("CODIGO");
+constexpr int kLargoDescripcion = 100;
+
+// Letters turned to upper case as they are typed or pasted.
+class Mayusculas : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &texto, int &) const override
+    {
+        texto = texto.toUpper();
+        return Acceptable;
+    }
+};
+
+// The description memo: one line of at most 100 characters. Enter accepts the editor and Escape
+// closes it; a pasted line break becomes a blank, so the record's clipboard text (one field per
+// line) never breaks on it.
+class TMemoDescripcion : public db::DBMemo {
+public:
+    TMemoDescripcion(QWidget *padre, std::function<void()> aceptar, std::function<void()> cerrar)
+            : db::DBMemo(padre), aceptar_(std::move(aceptar)), cerrar_(std::move(cerrar))
+    {
+        setTabChangesFocus(true);
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *tecla) override
+    {
+        const int k = tecla->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            tecla->accept(); // never a line break
+            aceptar_();
+            return;
+        }
+        if (k == Qt::Key_Escape) {
+            tecla->accept();
+            cerrar_();
+            return;
+        }
+        const QString texto = tecla->text();
+        if (!texto.isEmpty() && texto.at(0).isPrint() &&
+            !(tecla->modifiers() & Qt::ControlModifier) && Sitio() < texto.size()) {
+            tecla->accept();
+            QApplication::beep();
+            return;
+        }
+        db::DBMemo::keyPressEvent(tecla);
+    }
+    void insertFromMimeData(const QMimeData *origen) override
+    {
+        QString texto = origen->text();
+        texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        texto.replace(u'\r', u' ')
+            .replace(u'\n', u' ')
+            .replace(QChar::LineSeparator, u' ')
+            .replace(QChar::ParagraphSeparator, u' ');
+        QMimeData limpio;
+        limpio.setText(texto.left(std::max(0, Sitio())));
+        db::DBMemo::insertFromMimeData(&limpio);
+    }
+    bool canInsertFromMimeData(const QMimeData *origen) const override { return origen->hasText(); }
+
+private:
+    // The characters that still fit, the selection being replaced.
+    int Sitio() const
+    {
+        return kLargoDescripcion - int(toPlainText().size()) +
+               int(textCursor().selectedText().size());
+    }
+
+    std::function<void()> aceptar_, cerrar_;
+};
+
+QLabel *Etiqueta(const QString &texto, QWidget *padre, QRect geometria, QWidget *companero)
+{
+    auto *l = new QLabel(texto, padre);
+    l->setGeometry(geometria);
+    if (companero)
+        l->setBuddy(companero);
+    return l;
+}
+
+template <typename T>
+T *Enlazar(T *control, db::DataSource *fuente, const char *campo, QRect geometria)
+{
+    control->setDataSource(fuente);
+    control->setDataField(QString::fromLatin1(campo));
+    control->setGeometry(geometria);
+    return control;
+}
+
+TRNumero *Calculadora(QWidget *padre, QLineEdit *edit)
+{
+    auto *b = new TRNumero(padre);
+    b->setCampoEdit(edit);
+    return b;
+}
+
+} // namespace
+
+TEdArt::TEdArt(QWidget *propietario)
+        : TVEditor(propietario, QStringLiteral("articulo.dbf"), kCodigo, false)
+{
+    setWindowTitle(QStringLiteral("Edición de Artículos"));
+    Fuente = new db::DataSource(&Tabla, this);
+    Fuente->setAutoEdit(false);
+    QWidget *p = Panel1;
+
+    EditCODIGO = Enlazar(new db::DBEdit(p), Fuente, "CODIGO", {8, 22, 120, 21});
+    EditCODIGO->setValidator(new Mayusculas(EditCODIGO));
+    Etiqueta(QStringLiteral("&Código"), p, {8, 6, 120, 16}, EditCODIGO);
+    EditFAMILIA = new QComboBox(p);
+    EditFAMILIA->setEditable(true);
+    EditFAMILIA->setInsertPolicy(QComboBox::NoInsert);
+    EditFAMILIA->setGeometry(136, 22, 150, 21);
+    EditFAMILIA->setLineEdit(Enlazar(new db::DBEdit(EditFAMILIA), Fuente, "FAMILIA", {}));
+    Etiqueta(QStringLiteral("&Familia"), p, {136, 6, 150, 16}, EditFAMILIA);
+    EditRFAPROV = Enlazar(new db::DBEdit(p), Fuente, "RFAPROV", {294, 22, 146, 21});
+    EditRFAPROV->setValidator(new Mayusculas(EditRFAPROV));
+    Etiqueta(QStringLiteral("Referencia de&l proveedor"), p, {294, 6, 146, 16}, EditRFAPROV);
+
+    EditDESCRIPCIO = Enlazar(new TMemoDescripcion(
+                                 p, [this] { BtnAceptar->click(); }, [this] { reject(); }),
+                             Fuente, "DESCRIPCIO", {8, 62, 432, 38});
+    Etiqueta(QStringLiteral("&Descripción"), p, {8, 46, 200, 16}, EditDESCRIPCIO);
+
+    EditPROVEEDOR = Enlazar(new db::DBEdit(p), Fuente, "PROVEEDOR", {8, 120, 176, 21});
+    Etiqueta(QStringLiteral("&Proveedor"), p, {8, 104, 176, 16}, EditPROVEEDOR);
+    RBase1 = new TRBase(p);
+    RBase1->setGeometry(184, 120, 21, 21);
+    RBase1->setArchivo(arProveedores);
+    RBase1->setDevuelve(QStringLiteral("NOMBRE"));
+    RBase1->setIndice(QStringLiteral("CODIGO"));
+    RBase1->setCampoEdit(EditPROVEEDOR);
+    auto *stock = new TDBEditNum(p);
+    EditSTOCK = Enlazar(stock, Fuente, "STOCK", {212, 120, 70, 21});
+    Etiqueta(QStringLiteral("E&xistencias"), p, {212, 104, 74, 16}, EditSTOCK);
+    Calculadora(p, EditSTOCK)->setGeometry(282, 120, 21, 21);
+    EditSTOCKMIN = Enlazar(new TDBEditNum(p), Fuente, "STOCKMIN", {308, 120, 60, 21});
+    Etiqueta(QStringLiteral("Exi&stencias mínimas"), p, {308, 104, 64, 16}, EditSTOCKMIN);
+    EditCOMISION = Enlazar(new TDBEditNum(p), Fuente, "COMISION", {374, 120, 46, 21});
+    EditCOMISION->setNegativo(false);
+    Etiqueta(QStringLiteral("Comisió&n"), p, {374, 104, 66, 16}, EditCOMISION);
+    Calculadora(p, EditCOMISION)->setGeometry(420, 120, 21, 21);
+
+    GroupBoxPrecios = new QGroupBox(QStringLiteral("Precios"), p);
+    GroupBoxPrecios->setGeometry(8, 146, 432, 168);
+    QWidget *g = GroupBoxPrecios;
+    EditIVA = new QComboBox(g);
+    EditIVA->setGeometry(8, 34, 64, 21);
+    LabelIVA = Etiqueta(QStringLiteral("&IVA"), g, {8, 18, 64, 16}, EditIVA);
+    EditIVAReal = Enlazar(new db::DBEdit(g), Fuente, "IVA", {0, 0, 10, 10});
+    EditIVAReal->hide();
+    EditIVAINC = Enlazar(new db::DBCheckBox(QStringLiteral("I&VA incluido"), g), Fuente, "IVAINCL",
+                         {80, 36, 100, 18});
+    EditDESCUENTO = Enlazar(new TDBEditNum(g), Fuente, "DESCUENTO", {186, 34, 64, 21});
+    EditDESCUENTO->setNegativo(false);
+    Etiqueta(QStringLiteral("Desc&uento en ventas"), g, {186, 18, 130, 16}, EditDESCUENTO);
+    EditSINDTO = Enlazar(new db::DBCheckBox(QStringLiteral("Siempre sin d&to."), g), Fuente,
+                         "SINDTO", {256, 36, 120, 18});
+
+    EditCOMPRA = Enlazar(new TDBEditNum(g), Fuente, "COMPRA", {210, 74, 80, 21});
+    Etiqueta(QStringLiteral("Co&mpra"), g, {136, 77, 72, 16}, EditCOMPRA);
+    Calculadora(g, EditCOMPRA)->setGeometry(290, 74, 21, 21);
+    LabelPreciosCompra = Etiqueta(QString(), g, {316, 60, 112, 14}, nullptr);
+    LabelCOMPRA = Etiqueta(QString(), g, {316, 77, 112, 16}, nullptr);
+    LabelPreciosVenta = Etiqueta(QString(), g, {316, 100, 112, 14}, nullptr);
+    LabelConDescuento = Etiqueta(TextoConDescuento, g, {316, 112, 112, 14}, nullptr);
+    const char *margenes[] = {"M&argen 1", "Marg&en 2", "Mar&gen 3"};
+    const char *ventas[] = {"Tarifa venta &1", "Tarifa venta &2", "Tarifa venta &3"};
+    TDBEditNum **editMargen[] = {&EditMARGEN1, &EditMARGEN2, &EditMARGEN3};
+    TDBEditNum **editVenta[] = {&EditVENTA, &EditVENTA2, &EditVENTA3};
+    QLabel **labelVenta[] = {&LabelVENTA1, &LabelVENTA2, &LabelVENTA3};
+    for (int i = 0; i < 3; ++i) {
+        const int y = 98 + 22 * i;
+        const QByteArray margen = QByteArray("MARGEN") + char('1' + i);
+        const QByteArray venta = QByteArray("VENTA") + char('1' + i);
+        *editMargen[i] =
+            Enlazar(new TDBEditNum(g), Fuente, margen.constData(), {70, y + 30, 60, 21});
+        Etiqueta(QString::fromUtf8(margenes[i]), g, {8, y + 33, 60, 16}, *editMargen[i]);
+        *editVenta[i] =
+            Enlazar(new TDBEditNum(g), Fuente, venta.constData(), {210, y + 30, 80, 21});
+        Etiqueta(QString::fromUtf8(ventas[i]), g, {136, y + 33, 72, 16}, *editVenta[i]);
+        Calculadora(g, *editVenta[i])->setGeometry(290, y + 30, 21, 21);
+        *labelVenta[i] = Etiqueta(QString(), g, {316, y + 33, 112, 16}, nullptr);
+    }
+    for (QLabel *l : {LabelCOMPRA, LabelVENTA1, LabelVENTA2, LabelVENTA3})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    const QList<QWidget *> orden = {EditCODIGO,    EditFAMILIA, EditRFAPROV,   EditDESCRIPCIO,
+                                    EditPROVEEDOR, EditSTOCK,   EditSTOCKMIN,  EditCOMISION,
+                                    EditIVA,       EditIVAINC,  EditDESCUENTO, EditSINDTO,
+                                    EditCOMPRA,    EditMARGEN1, EditVENTA,     EditMARGEN2,
+                                    EditVENTA2,    EditMARGEN3, EditVENTA3};
+    for (int i = 1; i < orden.size(); ++i)
+        setTabOrder(orden[i - 1], orden[i]);
+    for (QWidget *w : {static_cast<QWidget *>(EditCODIGO), static_cast<QWidget *>(EditRFAPROV)})
+        FijarTag(w, 29);
+    FijarTag(EditPROVEEDOR, 333);
+    for (QWidget *w : {EditSTOCK, EditSTOCKMIN, EditCOMISION, EditDESCUENTO})
+        FijarTag(w, 600);
+    for (TDBEditNum *e : {EditCOMPRA, EditVENTA, EditVENTA2, EditVENTA3}) {
+        FijarTag(e, 642);
+        e->installEventFilter(this);
+    }
+
+    // FormCreate: no break-down shown.
+    Panel1->setFixedSize(532, 321);
+
+    connect(EditCOMPRA, &QLineEdit::textChanged, this, [this] { EditCOMPRAChange(); });
+    connect(EditMARGEN1, &QLineEdit::textChanged, this, [this] { EditMARGENChange(0); });
+    connect(EditMARGEN2, &QLineEdit::textChanged, this, [this] { EditMARGENChange(1); });
+    connect(EditMARGEN3, &QLineEdit::textChanged, this, [this] { EditMARGENChange(2); });
+    connect(EditVENTA, &QLineEdit::textChanged, this, [this] { EditVENTAChange(EditVENTA); });
+    connect(EditVENTA2, &QLineEdit::textChanged, this, [this] { EditVENTAChange(EditVENTA2); });
+    connect(EditVENTA3, &QLineEdit::textChanged, this, [this] { EditVENTAChange(EditVENTA3); });
+    connect(EditDESCUENTO, &QLineEdit::textChanged, this, [this] { EditDESCUENTOChange(); });
+    connect(EditIVA, &QComboBox::currentIndexChanged, this, [this] { EditIVAChange(); });
+    connect(EditIVAReal, &QLineEdit::textChanged, this, [this] { EditIVARealChange(); });
+    connect(EditIVAINC, &QCheckBox::toggled, this, [this] { EditIVAINCClick(); });
+    connect(EditSINDTO, &QCheckBox::toggled, this, [this] { EditSINDTOClick(); });
+    // A family picked from the list goes into the field as if typed.
+    connect(EditFAMILIA, &QComboBox::activated, this, [this](int indice) {
+        if (!Editando() || indice < 0)
+            return;
+        Tabla.fieldByName(QStringLiteral("FAMILIA")).setAsString(EditFAMILIA->itemText(indice));
+    });
+
+    Tabla.fieldByName(kCodigo).setOnChange([this](db::Field &f) { TablaCODIGOChange(f); });
+}
+
+TEdArt::~TEdArt()
+{
+    // The handler is kept by the table under the field's name: it must not outlive the editor.
+    if (Tabla.isOpen())
+        Tabla.fieldByName(kCodigo).setOnChange({});
+}
+
+QString TEdArt::TextoPrecios(bool ivaIncluido)
+{
+    return (ivaIncluido ? QStringLiteral("Precios sin ") : QStringLiteral("Precios con ")) +
+           NombreIVA;
+}
+
+bool TEdArt::Editando() const
+{
+    const auto estado = Tabla.state();
+    return Tabla.isOpen() &&
+           (estado == db::Table::State::Edit || estado == db::Table::State::Insert);
+}
+
+double TEdArt::TipoCombo() const { return TextoAReal(EditIVA->currentText()); }
+
+// ---- Preparing the record ----
+
+bool TEdArt::Editar(bool nuevo, bool modal)
+{
+    SuspenderCalculoPrecios();
+    try {
+        if (nuevo) {
+            Tabla.append();
+            Tabla.fieldByName(QStringLiteral("IVA")).setAsInteger(3);
+            Tabla.fieldByName(QStringLiteral("IVAINCL"))
+                .setAsBoolean(OpcionesDM.IvaIncluidoArticulos);
+            Tabla.fieldByName(QStringLiteral("SINDTO")).setAsBoolean(false);
+        } else {
+            if (Fichero)
+                Sincronizar(Fichero->TablaFichero());
+            EditarConEspera(Tabla);
+        }
+    } catch (...) {
+        ReanudarCalculoPrecios();
+        throw;
+    }
+    ReanudarCalculoPrecios();
+    return TVEditor::Editar(nuevo, modal);
+}
+
+void TEdArt::SuspenderCalculoPrecios() { ++suspendido_; }
+
+void TEdArt::ReanudarCalculoPrecios()
+{
+    if (suspendido_ > 0)
+        --suspendido_;
+}
+
+// ---- Showing ----
+
+void TEdArt::showEvent(QShowEvent *evento)
+{
+    TVEditor::showEvent(evento);
+    FormShow();
+}
+
+void TEdArt::FormShow()
+{
+    // Nothing shown here is a change of the purchase price.
+    SuspenderCalculoPrecios();
+    // The numeric fields take their formats again: the table may have been reopened.
+    for (TDBEditNum *e : {EditCOMPRA, EditVENTA, EditVENTA2, EditVENTA3}) {
+        e->setMoneda(moEuros);
+        e->AjustarFormatos();
+    }
+    for (TDBEditNum *e : {EditMARGEN1, EditMARGEN2, EditMARGEN3, EditDESCUENTO, EditCOMISION}) {
+        e->setUnidades(QStringLiteral("%"));
+        e->AjustarFormatos();
+    }
+    for (TDBEditNum *e : {EditSTOCK, EditSTOCKMIN})
+        e->AjustarFormatos();
+    for (db::FieldLink *l : Fuente->links())
+        l->reset();
+
+    {
+        const QSignalBlocker callado(EditFAMILIA);
+        EditFAMILIA->clear();
+        EditFAMILIA->addItems(ListaFamilias);
+        EditFAMILIA->setCurrentIndex(-1);
+        db::FieldLink::of(EditFAMILIA->lineEdit())->reset();
+    }
+    {
+        const QSignalBlocker callado(EditIVA);
+        EditIVA->clear();
+        for (const TTipoIVA &t : TiposIVA)
+            EditIVA->addItem(FormatoImporte(moNinguna, t.IVA));
+        const qint64 indice = TextoAEntero(EditIVAReal->text());
+        EditIVA->setCurrentIndex(indice >= 0 && indice < EditIVA->count() ? int(indice) : -1);
+    }
+    if (EditCODIGO->isEnabled())
+        EditCODIGO->setFocus();
+    else
+        BtnBorrar->setFocus();
+    const QString nombre = NombreIVA;
+    LabelIVA->setText(QStringLiteral("&") + nombre);
+    EditIVAINC->setText(nombre.isEmpty()
+                            ? QStringLiteral(" incluido")
+                            : nombre.left(1) + u'&' + nombre.mid(1) + QStringLiteral(" incluido"));
+    // The headings and labels as a click on the check box would leave them, the record kept.
+    LabelPreciosCompra->setText(TextoPrecios(EditIVAINC->isChecked()));
+    LabelPreciosVenta->setText(TextoPrecios(EditIVAINC->isChecked()));
+    EditSINDTOClick();
+    MostrarPrecios();
+    // Only a change of the purchase price recomputes the sale prices: showing the record or
+    // entering the purchase edit leaves the stored tariffs alone.
+    RecordarPrecios();
+    ReanudarCalculoPrecios();
+    codigoRecordado_ = Tabla.isOpen() ? Tabla.fieldByName(kCodigo).asString().trimmed() : QString();
+    if (ModoDesglose() != 0)
+        CargarDesglose();
+    if (QScreen *pantalla = screen()) {
+        const QRect area = pantalla->availableGeometry();
+        move(area.center() - rect().center());
+    }
+}
+
+void TEdArt::FormClose()
+{
+    if (EditCODIGO->isEnabled())
+        EditCODIGO->setFocus();
+    else
+        BtnBorrar->setFocus();
+    TVEditor::FormClose();
+}
+
+// ---- Prices ----
+
+void TEdArt::CalcularVenta(TDBEditNum *margen, const QString &campoVenta)
+{
+    if (!Editando())
+        return;
+    const std::optional<double> venta = VentaDesdeMargen(
+        TextoAReal(EditCOMPRA->text()), EditCOMPRA->text(), TextoAReal(margen->text()));
+    if (venta)
+        Tabla.fieldByName(campoVenta).setAsFloat(*venta);
+}
+
+void TEdArt::RecordarPrecios()
+{
+    const bool registro = Editando();
+    ultimaCompra_ = registro ? Tabla.fieldByName(QStringLiteral("COMPRA")).asFloat() : 0;
+    for (int i = 0; i < 3; ++i)
+        ultimoMargen_[i] =
+            registro ? Tabla.fieldByName(QStringLiteral("MARGEN%1").arg(i + 1)).asFloat() : 0;
+}
+
+void TEdArt::EditMARGENChange(int tarifa)
+{
+    if (suspendido_ > 0)
+        return;
+    TDBEditNum *margen = tarifa == 0 ? EditMARGEN1 : tarifa == 1 ? EditMARGEN2 : EditMARGEN3;
+    const double m = TextoAReal(margen->text());
+    if (m == ultimoMargen_[tarifa])
+        return;
+    ultimoMargen_[tarifa] = m;
+    CalcularVenta(margen, QStringLiteral("VENTA%1").arg(tarifa + 1));
+}
+
+void TEdArt::EditCOMPRAChange()
+{
+    if (suspendido_ > 0)
+        return;
+    const double v = TextoAReal(EditCOMPRA->text());
+    if (v == ultimaCompra_)
+        return;
+    ultimaCompra_ = v;
+    MostrarPrecioImpuesto(EditCOMPRA, LabelCOMPRA, true);
+    CalcularVenta(EditMARGEN1, QStringLiteral("VENTA1"));
+    CalcularVenta(EditMARGEN2, QStringLiteral("VENTA2"));
+    CalcularVenta(EditMARGEN3, QStringLiteral("VENTA3"));
+}
+
+void TEdArt::MostrarPrecioImpuesto(TDBEditNum *precio, QLabel *etiqueta, bool sinDescuento)
+{
+    if (EditIVA->currentIndex() < 0) {
+        etiqueta->clear(); // no rate to read
+        return;
+    }
+    const double descuento = sinDescuento ? 0 : TextoAReal(EditDESCUENTO->text());
+    etiqueta->setText(TextoPrecioConImpuesto(TextoAReal(precio->text()), TipoCombo(), descuento,
+                                             EditIVAINC->isChecked()));
+}
+
+void TEdArt::MostrarPrecios()
+{
+    MostrarPrecioImpuesto(EditCOMPRA, LabelCOMPRA, true);
+    MostrarPrecioImpuesto(EditVENTA, LabelVENTA1, false);
+    MostrarPrecioImpuesto(EditVENTA2, LabelVENTA2, false);
+    MostrarPrecioImpuesto(EditVENTA3, LabelVENTA3, false);
+    LabelConDescuento->setVisible(TextoAReal(EditDESCUENTO->text()) != 0);
+}
+
+void TEdArt::EditVENTAChange(TDBEditNum *venta)
+{
+    QLabel *etiqueta = venta == EditVENTA    ? LabelVENTA1
+                       : venta == EditVENTA2 ? LabelVENTA2
+                                             : LabelVENTA3;
+    MostrarPrecioImpuesto(venta, etiqueta, false);
+}
+
+void TEdArt::EditDESCUENTOChange()
+{
+    MostrarPrecioImpuesto(EditVENTA, LabelVENTA1, false);
+    MostrarPrecioImpuesto(EditVENTA2, LabelVENTA2, false);
+    MostrarPrecioImpuesto(EditVENTA3, LabelVENTA3, false);
+    LabelConDescuento->setVisible(TextoAReal(EditDESCUENTO->text()) != 0);
+}
+
+void TEdArt::EditIVAChange()
+{
+    if (Editando() && EditIVA->currentIndex() >= 0) {
+        db::Field &iva = Tabla.fieldByName(QStringLiteral("IVA"));
+        if (iva.isNull() || iva.asFloat() != EditIVA->currentIndex())
+            iva.setAsInteger(EditIVA->currentIndex());
+    }
+    MostrarPrecios();
+}
+
+void TEdArt::EditIVARealChange()
+{
+    const QString texto = EditIVAReal->text().trimmed();
+    const qint64 indice = texto.isEmpty() ? 0 : TextoAEntero(texto);
+    const int nuevo = indice >= 0 && indice < EditIVA->count() ? int(indice) : -1;
+    if (nuevo != EditIVA->currentIndex()) {
+        const QSignalBlocker callado(EditIVA);
+        EditIVA->setCurrentIndex(nuevo);
+    }
+    MostrarPrecios();
+}
+
+void TEdArt::EditIVAINCClick()
+{
+    LabelPreciosCompra->setText(TextoPrecios(EditIVAINC->isChecked()));
+    LabelPreciosVenta->setText(TextoPrecios(EditIVAINC->isChecked()));
+    EditIVAChange();
+}
+
+void TEdArt::EditSINDTOClick()
+{
+    const bool sinDescuento = EditSINDTO->isChecked();
+    if (sinDescuento && Editando()) {
+        db::Field &descuento = Tabla.fieldByName(QStringLiteral("DESCUENTO"));
+        if (!descuento.isNull())
+            descuento.clear();
+    }
+    EditDESCUENTO->setEnabled(!sinDescuento);
+    QPalette paleta = EditDESCUENTO->palette();
+    paleta.setColor(QPalette::Base, sinDescuento ? palette().color(QPalette::Button)
+                                                 : palette().color(QPalette::Base));
+    EditDESCUENTO->setPalette(paleta);
+}
+
+bool TEdArt::EditCOMPRAKeyDown(TDBEditNum *edit, QKeyEvent *tecla)
+{
+    if (!(tecla->modifiers() & Qt::ControlModifier) ||
+        (tecla->key() != Qt::Key_I && tecla->key() != Qt::Key_D))
+        return false;
+    if (edit->isReadOnly() || !Editando())
+        return false;
+    const std::optional<QString> texto =
+        SumarORestarImpuesto(edit->text(), TipoCombo(), tecla->key() == Qt::Key_I);
+    if (!texto)
+        return false;
+    edit->setText(*texto);
+    emit edit->textEdited(*texto); // typed as far as the field is concerned
+    edit->selectAll();
+    return true;
+}
+
+bool TEdArt::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (evento->type() == QEvent::KeyPress) {
+        for (TDBEditNum *e : {EditCOMPRA, EditVENTA, EditVENTA2, EditVENTA3}) {
+            if (objeto != e)
+                continue;
+            try {
+                if (EditCOMPRAKeyDown(e, static_cast<QKeyEvent *>(evento)))
+                    return true;
+            } catch (...) {
+                MostrarFallo();
+                return true;
+            }
+        }
+    }
+    return TVEditor::eventFilter(objeto, evento);
+}
+
+// ---- The code of another article ----
+
+void TEdArt::TablaCODIGOChange(db::Field &campo)
+{
+    if (cambiandoCodigo_)
+        return;
+    const QString codigo = campo.asString().trimmed();
+    if (codigo.isEmpty() || codigo == codigoRecordado_)
+        return;
+    bool existe = false;
+    {
+        db::Table Table2;
+        Table2.open(DirDatos, QStringLiteral("articulo.dbf"), kCodigo, db::Table::Access::ReadOnly);
+        existe = Table2.findKey({codigo});
+    }
+    if (!existe)
+        return;
+    // The editor now edits that article.
+    const QScopedValueRollback enCambio(cambiandoCodigo_, true);
+    Tabla.cancel();
+    QApplication::beep();
+    SuspenderCalculoPrecios();
+    try {
+        Tabla.findKey({codigo});
+        if (Fichero)
+            Fichero->TablaFichero().findKey({codigo});
+        EditarConEspera(Tabla);
+    } catch (...) {
+        ReanudarCalculoPrecios();
+        throw;
+    }
+    ReanudarCalculoPrecios();
+    codigoRecordado_ = codigo;
+    RecordarPrecios();
+    if (ModoDesglose() != 0)
+        CargarDesglose();
+    MostrarPrecioImpuesto(EditCOMPRA, LabelCOMPRA, true);
+    DibujaEstado();
+}
+
+// ---- Aceptar and Borrar ----
+
+void TEdArt::BtnAceptarClick()
+{
+    BtnAceptar->setFocus();
+    Fuente->updateRecord();
+    if (CampoObligatorio(EditCODIGO, QStringLiteral("Código")) ||
+        CampoObligatorio(EditDESCRIPCIO, QStringLiteral("Descripción"))) {
+        ModalResult = mrNone;
+        return;
+    }
+    if (ModoDesglose() == 4 && HayLoteIncorrecto()) {
+        ModalResult = mrNone;
+        return;
+    }
+    if (ModoDesglose() != 0)
+        GuardarDesglose();
+    const bool insertando = Tabla.state() == db::Table::State::Insert;
+    const bool ivaIncluido = Tabla.fieldByName(QStringLiteral("IVAINCL")).asBoolean();
+    TVEditor::BtnAceptarClick();
+    // The next new article starts with this one's choice.
+    if (insertando)
+        OpcionesDM.IvaIncluidoArticulos = ivaIncluido;
+}
+
+void TEdArt::BtnBorrarClick()
+{
+    if (ModoDesglose() != 0)
+        BorrarDesglose(Tabla.fieldByName(kCodigo).asString());
+    TVEditor::BtnBorrarClick();
+}
