@@ -4,6 +4,7 @@
 #include "masters/agentes.h"
 #include "masters/clientes.h"
 #include "masters/proveedores.h"
+#include "masters/varticulos.h"
 #include "masters/vimportar.h"
 #include "output/impresor.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     RegistrarClientes();
     RegistrarProveedores();
     RegistrarAgentes();
+    RegistrarArticulos();
     // The document printers live as long as the run; freeing them stores their format choice.
     CrearImpresores();
     const int resultado = EjecutarQuantoria();
