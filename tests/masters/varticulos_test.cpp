@@ -17,10 +17,12 @@
 
 #include "platform/db/error.h"
 #include "platform/db/exclusiveuse.h"
+#include "platform/dbwidgets/dbcontrols.h"
 
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -131,6 +133,24 @@ TEST_F(TVArticulos, ShowsTheArticleFieldsInItsColumnsAndOpensFromTheMenuAndByNam
     // The main menu's item opens the same window.
     EXPECT_TRUE(Lanzador(QStringLiteral("Articulos1")).Accion(nullptr));
     EXPECT_EQ(VentanaArticulos(), v);
+}
+
+TEST_F(TVArticulos, InsertingThroughTheBrowseStoresTheArticleAndMovesTheBrowseToIt)
+{
+    Articulos({{"A1", "Zapato"}, {"C2", "Cinturón"}});
+    ::TVArticulos *v = Abrir();
+    ASSERT_TRUE(v);
+    QTimer::singleShot(0, v, [v] {
+        TEdArt *e = v->EdArt;
+        ASSERT_TRUE(e->isVisible());
+        Teclear(e->EditCODIGO, QStringLiteral("b5"));
+        db::FieldLink::of(e->EditCODIGO)->commit();
+        e->Tabla.fieldByName(QStringLiteral("DESCRIPCIO")).setAsString(QStringLiteral("Bota"));
+        e->BtnAceptar->click();
+    });
+    v->Insertar();
+    EXPECT_EQ(Actual(), QStringLiteral("B5"));
+    EXPECT_EQ(v->Tabla.recordCount(), 3u);
 }
 
 TEST_F(TVArticulos, FindsByCodeAndByDescriptionWhileTyping)
