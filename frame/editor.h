@@ -55,6 +55,10 @@ public:
     const bool Global;
 
     TEdTable Tabla;
+    // Set while the browse shows the editor on a record pasted from the clipboard (already appended
+    // and filled in Tabla): Editar(true, ...) must not append another; an editor with lines of its
+    // own (an article's break-down) takes them from the clipboard meanwhile.
+    bool Pegado = false;
 
     // ---- The operations the browse calls ----
 

@@ -44,12 +44,6 @@ constexpr int kCampoRuta = 256;
 
 TExtras *instancia = nullptr;
 
-QMap<QString, TSelectorFichero> &Selectores()
-{
-    static QMap<QString, TSelectorFichero> selectores;
-    return selectores;
-}
-
 // The program's own date picker, under the control.
 std::optional<QDate> CalendarioPorOmision(QWidget *control, const QDate &inicial)
 {
@@ -82,10 +76,10 @@ uint8_t ServicioElegirDeFicheroImpl(const uint8_t *clase, uint8_t edicion, uint8
                                     int32_t maximo)
 {
     try {
-        const auto it = Selectores().constFind(LeerCadenaCorta(clase));
-        if (it == Selectores().constEnd() || !*it || maximo < 0)
+        if (maximo < 0)
             return 0;
-        const std::optional<QString> elegido = (*it)(edicion, LeerCadenaCorta(valor));
+        const std::optional<QString> elegido =
+            ElegirDeFicheroPorNombre(LeerCadenaCorta(clase), edicion, LeerCadenaCorta(valor));
         if (!elegido)
             return 0;
         EscribirCadenaCorta(valor, qMin(maximo, 255) + 1, *elegido);
@@ -545,10 +539,7 @@ void LlenarContextoExtra(RegistroContextoExtra &c)
 
 void RegistrarSelectorFichero(const QString &clase, TSelectorFichero selector)
 {
-    if (selector)
-        Selectores().insert(clase, std::move(selector));
-    else
-        Selectores().remove(clase);
+    RegistrarSelectorClase(clase, std::move(selector));
 }
 
 TSelectorFecha FijarSelectorFecha(TSelectorFecha selector)

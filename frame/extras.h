@@ -15,6 +15,7 @@
 #pragma once
 
 #include "frame/moduloextra.h"
+#include "frame/tipofichero.h"
 
 #include <QDate>
 #include <QList>
@@ -136,11 +137,10 @@ void LlenarContextoExtra(RegistroContextoExtra &contexto);
 
 // ---- Where the host services reach the rest of the program ----
 
-// The pick windows a module may ask for by class name ("TVClientes"): each takes the edit (1 code,
-// 2 name) and the value shown first, and gives the chosen record's field, or nothing when the
-// user chose none. The browse windows register themselves; an unregistered class gives the
-// module false.
-using TSelectorFichero = std::function<std::optional<QString>(int edicion, const QString &valor)>;
+// The pick windows a module may ask for by class name ("TVClientes") are the browse classes
+// registered by name (RegistrarClaseFichero, frame/tipofichero.h): the module gets the chosen
+// record's field of the edit it asked for; an unregistered class gives it false. A selector of
+// its own may stand in for a class's window (tests); empty gives the window back.
 void RegistrarSelectorFichero(const QString &clase, TSelectorFichero selector);
 // The date picker of ElegirFecha: the control and the date shown first; nothing on Cancel. The
 // default is a calendar dialog placed at the control.

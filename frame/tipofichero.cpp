@@ -11,6 +11,7 @@
 #include "core/reparacion.h"
 #include "core/serviciosventanas.h"
 #include "frame/barrabandas.h"
+#include "frame/buscar.h"
 #include "frame/cerrartablas.h"
 #include "frame/lanzadores.h"
 #include "frame/mapamenu.h"
@@ -330,6 +331,7 @@ TFicheros::TFicheros(QWidget *propietario) : QWidget(propietario)
     // after-scroll hook stays free for the descendants.
     oyente_ = new Oyente(this);
     Tabla.addListener(oyente_);
+    PrepararArrastre();
 }
 
 TFicheros::~TFicheros()
@@ -341,6 +343,7 @@ TFicheros::~TFicheros()
         MostrarFallo();
     }
     OlvidarCursoresDe(this);
+    TVBuscar::OlvidarVentana(this);
     if (clase_)
         OlvidarVentanaFichero(*clase_);
     Tabla.removeListener(oyente_);

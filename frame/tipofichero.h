@@ -32,6 +32,7 @@
 #pragma once
 
 #include "core/ayudateclado.h"
+#include "core/ventanasfichero.h"
 #include "frame/editor.h"
 #include "frame/operacionesficheros.h"
 #include "platform/db/table.h"
@@ -45,6 +46,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -59,6 +61,7 @@ class QToolButton;
 class TBarraBandas;
 class TBarraDeEstado;
 class TDragEdit;
+class THintStringGrid;
 class THintDBGrid;
 class TPerfilFichero;
 
@@ -85,7 +88,8 @@ struct TCampoRejilla {
 class TFicheros : public QWidget,
                   public TFicheroDeEditor,
                   public TOperacionesFicheros,
-                  public TAyudaFicheros {
+                  public TAyudaFicheros,
+                  public TVentanaElegir {
     Q_OBJECT
 public:
     // The base constructor: the form with its band bar (navigator, operations, the two search
@@ -101,8 +105,12 @@ public:
     TVEditor *Editor = nullptr; // linked with AsignarEditor; owned by the window
     std::function<void()> AlActivar, AlDesactivar; // run at the end of activation, deactivation
     // The extra match of the search over all fields (the search dialog's hook for document
-    // contents): true when the current record matches the text.
-    std::function<bool(db::Table &tabla, const QString &texto)> BusquedaExtra;
+    // contents): called with the record's key (CampoBusqueda1's text), the folded text, the
+    // pattern and whether wildcards are on; true when the record matches. Also called once with
+    // the key "INI" before a scan and once with "FIN" after it (the rest empty and false).
+    std::function<bool(const QString &clave, const QString &texto, const QString &patron,
+                       bool comodines)>
+        BusquedaExtra;
     std::array<int, 2> TipoBusqueda{tbTexto, tbTexto}; // of Edit1 and Edit2
     bool PerfilPendiente = true; // the saved layout was not loaded yet
     QString SeccionPerfil; // the caption when the layout was last loaded: its INI section
@@ -251,6 +259,51 @@ public:
     // the per-activity ones when soloActividad).
     void ReubicarTablas(bool soloActividad);
 
+    // ---- Clipboard (frame/portapapeles.h) ----
+
+    // The lines of the current record as Copiar puts them: EURO first, then every field that is
+    // shown or has a non-zero drawing kind, then AgregarLineasCopia's.
+    QStringList LineasCopia();
+    // Appends the lines of the document of that key (its letter and NUMERO) to the clipboard's
+    // text, from the current activity's lines table. Throws db::EngineError when it cannot be read.
+    void CopiarContenido(const QString &clave);
+    // Fills a document editor's lines grid from the clipboard's "CONTENIDO=" lines: the grid is cut
+    // to its title row, one row per line with its items in columns 1, 2, ... while the grid has
+    // them (the rest of the row emptied; column 0 untouched), one empty row when there is none;
+    // the first row fixed and the current cell at row 1, column 1. The grid's signals are held
+    // meanwhile.
+    static void PegarContenido(THintStringGrid *rejilla);
+
+    // ---- Modal pick, drag and wheel ----
+
+    // TVentanaElegir: takes the window out of the MDI area into a modal dialog, shows the search
+    // band of the edit (1 Edit1, 2 Edit2) when hidden, types the text into it (the incremental
+    // search runs), and waits for Selección, double click or Enter (true) or Escape (false). Then
+    // Relegar. The caller reads the chosen record from Tabla.
+    bool ElegirRegistro(int edit, const QString &texto) override;
+    // Puts the window back in the MDI area behind the other windows and activates the main window.
+    void Relegar() override;
+    // Whether a drag of these data comes from this window's grid (a row of it).
+    bool ArrastreDeRejilla(const QMimeData *datos) const;
+
+    // ---- Series of a document browse ----
+
+    // Makes the window a document browse of the kind 0..5: the series combo in its own band
+    // ("Serie") before the search edits, and the kind's current series applied at once.
+    void UsarSeries(int tipo);
+    // The combo's list: the general series, the distinct series of the table, "nueva serie..."
+    // (disabled until series can be created from here); the current one stays selected.
+    void ListarSeries();
+    // The user chose an item: a series is announced for the kind (EnviarSerie), which every
+    // browse of the kind applies.
+    void SerieElegida();
+    // The kind's current series changed: the combo shows it and the table is filtered on it (the
+    // search dialog forgets the window); the combo is light red off the general series.
+    void AplicarSerie(int tipo);
+    // The series combo's colour off the general series.
+    static inline const QColor ColorSerie = QColor(0xFF, 0xAA, 0xAA);
+    static inline const QString TextoNuevaSerie = QStringLiteral("nueva serie...");
+
     // ---- Drawing hook ----
 
     // Drawing of cells of kind 15 after their text.
@@ -271,14 +324,26 @@ public:
 
     // Every window with main-toolbar buttons supplies its own; the base does nothing.
     void BotonPrincipal(int indice) override;
+    // A row of this window's grid may drop on any main-toolbar button (descendants refuse some);
+    // the drop runs BotonPrincipal with the button's index.
     bool AceptaArrastre(const QMimeData *datos, int indice) override;
     void SoltarEnBoton(const QMimeData *datos, int indice) override;
-    // Copying and pasting records are not offered yet: PuedeCopiar and PuedePegar are false and
-    // Copiar and Pegar do nothing.
-    bool PuedeCopiar() const override { return false; }
-    bool PuedePegar() const override { return false; }
-    void Copiar() override {}
-    void Pegar(bool) override {}
+    // A record may be copied from an open table; pasted where the window has an editor, except in
+    // the companies browse (Global), whose editor makes a company folder of its own.
+    bool PuedeCopiar() const override;
+    bool PuedePegar() const override;
+    // Puts the current record on the clipboard as text (frame/portapapeles.h): its lines, then
+    // those of AgregarLineasCopia, replacing the clipboard's text. Nothing on an empty table.
+    void Copiar() override;
+    // Appends a new record to the editor's table from the clipboard's lines (PegarLineas): in a
+    // document browse the series filter is copied to it first (CopiarFiltro); with ModoPegar 0
+    // its key is SiguienteCodigo of that table (with the series for a document table), computed
+    // before the append; with 2 the pasted key stays. Without abrirEditor the record is left in
+    // insert state. With it the editor is shown modally on it (its Pegado flag set meanwhile) and
+    // on OK the browse goes to the new record; then ActualizaBotones. A value a field cannot take
+    // stops the paste with the engine's error; the record stays in insert state until the editor
+    // cancels it. Throws ESerieAgotada (already shown) when no key is left.
+    void Pegar(bool abrirEditor) override;
     // Borrar(true) is the delete view; Borrar(false) deletes the current record without asking.
     void Borrar(bool preguntar) override;
     bool TablaVacia() const override;
@@ -292,6 +357,9 @@ signals:
 protected:
     // Labels, widths, kinds and visibility of the fields (DefinirCampo); run at every open.
     virtual void DefinirColumnas() = 0;
+    // The place for lines a descendant copies besides the record's (the break-down of an article,
+    // the lines of a document): appended after them. The base adds none.
+    virtual void AgregarLineasCopia(QStringList &lineas);
 
     void closeEvent(QCloseEvent *evento) override;
     bool eventFilter(QObject *objeto, QEvent *evento) override;
@@ -314,7 +382,15 @@ private:
     Oyente *oyente_ = nullptr;
     QList<TCampoRejilla> campos_;
     TEstiloFichero estilo_ = TEstiloFichero::Normal;
+    void PrepararArrastre();
+    bool FiltroArrastreYRueda(QObject *objeto, QEvent *evento);
+    void ConectarSeries();
+    void AplicarFiltroSerie(const QString &serie);
+
     const QMetaObject *clase_ = nullptr; // the registered class, while registered
+    QPointer<QWidget> dueno_; // the owner, given back after a modal pick
+    bool eligiendo_ = false; // a modal pick is under way
+    bool ruedaReenviada_ = false; // a wheel turn on its way to the grid
     bool activa_ = false;
     bool etiquetas_ = true;
     bool cerrando_ = false;
@@ -350,9 +426,16 @@ int VentanaFicheroAbierta(const QMetaObject &clase);
 QList<const QMetaObject *> VentanasFichero();
 QList<TFicheros *> VentanasFicheroAbiertas();
 
+// ---- The one registry of browse classes ----
+//
 // Browse classes by class name, so that a caller that knows a class only by its name (an extra
-// module asking for a picker) can open its window. Each browse unit registers its class with its
-// program-wide window variable; registering a name again replaces the opener.
+// module asking for a picker) can open its window and pick from it; and, for the classes that pick
+// a record of a lookup file, the same registration serves the lookups of the core
+// (RegistrarVentanaFichero, core/ventanasfichero.h). Each browse unit registers its class with its
+// program-wide window variable, once, at start-up:
+//     RegistrarClaseFichero(VClientes, arClientes);   // a class that picks for a lookup file
+//     RegistrarClaseFichero(VBancos);                  // a class known by name only
+// Registering a name again replaces its opener.
 using TAbridorFichero = std::function<TFicheros *()>;
 void RegistrarClaseFichero(const QString &nombre, TAbridorFichero abrir);
 template <class T>
@@ -361,9 +444,30 @@ void RegistrarClaseFichero(QPointer<T> &variable)
     RegistrarClaseFichero(QString::fromLatin1(T::staticMetaObject.className()),
                           [&variable]() -> TFicheros * { return AbrirVentanaFichero(variable); });
 }
+template <class T>
+void RegistrarClaseFichero(QPointer<T> &variable, TArchivo archivo)
+{
+    RegistrarClaseFichero(variable);
+    RegistrarVentanaFichero(
+        archivo, {[&variable]() -> TVentanaElegir * { return AbrirVentanaFichero(variable); },
+                  [&variable]() -> TVentanaElegir * { return variable.data(); }});
+}
 // Opens (or brings forward) the window of the class of that name (exact name); nullptr when no
 // class of that name is registered or its window could not be opened.
 TFicheros *AbrirVentanaFicheroPorNombre(const QString &nombre);
+
+// A pick by class name: the edit (1 code, 2 name) and the value typed first give the chosen
+// record's field of that edit, or nothing when the user chose none.
+using TSelectorFichero = std::function<std::optional<QString>(int edicion, const QString &valor)>;
+// Picks through the class of that name: its own selector when one was registered for it
+// (RegistrarSelectorFichero, frame/extras.h), otherwise its window (opened or brought forward)
+// runs ElegirRegistro and the chosen record's CampoBusqueda1 (edit 1) or CampoBusqueda2 (edit 2)
+// is the answer, without trailing blanks. Nothing for a name nobody registered, a window that
+// could not be opened, or no choice.
+std::optional<QString> ElegirDeFicheroPorNombre(const QString &clase, int edicion,
+                                                const QString &valor);
+// Replaces the pick of a class name by a selector of its own (empty: back to the window's pick).
+void RegistrarSelectorClase(const QString &clase, TSelectorFichero selector);
 
 // The open company changed from `anterior`: every open browse window but the companies browse
 // (Global) follows it (CambioDeEmpresa). A window whose table cannot be opened in the new company

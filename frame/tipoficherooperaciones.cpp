@@ -213,8 +213,6 @@ void TFicheros::Desactivada()
 }
 
 void TFicheros::BotonPrincipal(int) {}
-bool TFicheros::AceptaArrastre(const QMimeData *, int) { return false; }
-void TFicheros::SoltarEnBoton(const QMimeData *, int) {}
 
 void TFicheros::DibujaCeldaEspecial(QPainter &, const QRect &, const QString &) {}
 

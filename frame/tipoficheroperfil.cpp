@@ -2,6 +2,8 @@
 // or activity.
 #include "frame/tipofichero.h"
 
+#include "frame/buscar.h"
+
 #include "core/estado.h"
 #include "core/fechas.h"
 #include "core/ficheros.h"
@@ -185,6 +187,7 @@ void TFicheros::CambioDeEmpresa(const QString &anterior)
 
 void TFicheros::ReubicarTablas(bool soloActividad)
 {
+    TVBuscar::OlvidarVentana(this); // its results belong to the tables left
     Tabla.close();
     Tabla.setDatabaseName(DirDatos);
     if (EsTablaDeActividad(Tabla.tableName()))

@@ -279,6 +279,8 @@ void TFicheros::VigilarTeclas(QWidget *raiz)
 
 bool TFicheros::eventFilter(QObject *objeto, QEvent *evento)
 {
+    if (FiltroArrastreYRueda(objeto, evento))
+        return true;
     switch (evento->type()) {
     case QEvent::FocusIn:
         if (const int edit =

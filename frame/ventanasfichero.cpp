@@ -13,7 +13,9 @@
 #include "core/iniprograma.h"
 #include "core/reparacion.h"
 #include "core/serviciosventanas.h"
+#include "core/textos.h"
 #include "frame/barrabandas.h"
+#include "frame/buscar.h"
 #include "frame/cerrartablas.h"
 #include "frame/lanzadores.h"
 #include "frame/mapamenu.h"
@@ -52,10 +54,27 @@ TRegistroVentanas &Registro()
     return registro;
 }
 
-QHash<QString, TAbridorFichero> &ClasesPorNombre()
+// A class known by name: the opener of its window, and a selector standing in for its pick.
+struct TClasePorNombre {
+    TAbridorFichero Abrir;
+    TSelectorFichero Elegir;
+};
+
+QHash<QString, TClasePorNombre> &ClasesPorNombre()
 {
-    static QHash<QString, TAbridorFichero> clases;
+    static QHash<QString, TClasePorNombre> clases;
     return clases;
+}
+
+void Ajustar(const QString &nombre, const std::function<void(TClasePorNombre &)> &cambio)
+{
+    QHash<QString, TClasePorNombre> &clases = ClasesPorNombre();
+    TClasePorNombre c = clases.value(nombre);
+    cambio(c);
+    if (c.Abrir || c.Elegir)
+        clases.insert(nombre, std::move(c));
+    else
+        clases.remove(nombre);
 }
 
 TFinPrograma &FinPrograma()
@@ -139,17 +158,36 @@ bool AbrirVentanaFicheroDe(const QMetaObject &clase, QPointer<TFicheros> &ventan
 
 void RegistrarClaseFichero(const QString &nombre, TAbridorFichero abrir)
 {
-    QHash<QString, TAbridorFichero> &clases = ClasesPorNombre();
-    if (abrir)
-        clases.insert(nombre, std::move(abrir));
-    else
-        clases.remove(nombre);
+    Ajustar(nombre, [&](TClasePorNombre &c) { c.Abrir = std::move(abrir); });
+}
+
+void RegistrarSelectorClase(const QString &clase, TSelectorFichero selector)
+{
+    Ajustar(clase, [&](TClasePorNombre &c) { c.Elegir = std::move(selector); });
 }
 
 TFicheros *AbrirVentanaFicheroPorNombre(const QString &nombre)
 {
-    const TAbridorFichero abrir = ClasesPorNombre().value(nombre);
+    const TAbridorFichero abrir = ClasesPorNombre().value(nombre).Abrir;
     return abrir ? abrir() : nullptr;
+}
+
+std::optional<QString> ElegirDeFicheroPorNombre(const QString &clase, int edicion,
+                                                const QString &valor)
+{
+    const TClasePorNombre c = ClasesPorNombre().value(clase);
+    if (c.Elegir)
+        return c.Elegir(edicion, valor);
+    if (!c.Abrir)
+        return std::nullopt;
+    TFicheros *ventana = c.Abrir();
+    if (!ventana || !ventana->ElegirRegistro(edicion == 1 ? 1 : 2, valor))
+        return std::nullopt;
+    const QString campo = edicion == 1 ? ventana->CampoBusqueda1 : ventana->CampoBusqueda2;
+    const db::Field *f = ventana->Tabla.findField(campo);
+    if (!f)
+        return std::nullopt;
+    return QuitarBlancosDerecha(f->asString());
 }
 
 void OlvidarVentanaFichero(const QMetaObject &clase)
@@ -206,4 +244,5 @@ void InstalarFicheros()
         return lanzador.Accion(principal ? principal->Opcion(item) : nullptr);
     });
     FijarReabrirVistas([](const db::Table &tabla) { ReabrirVistasDe(tabla); });
+    FijarBuscarEnFichero([](TFicheros &ventana) { TVBuscar::Instancia()->Buscar(ventana); });
 }

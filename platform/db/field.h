@@ -85,6 +85,9 @@ public:
     void setOnChange(ChangeHook hook);
     // True when the field has an on-change handler.
     bool hasOnChange() const { return settings_ && settings_->onChange; }
+    // The on-change handler (empty when none), so that a caller may take it away for a while and
+    // give it back.
+    ChangeHook onChange() const { return settings_ ? settings_->onChange : ChangeHook(); }
     // Decides what a text typed into a control stores: setText() hands the text to the handler,
     // which stores what it wants (or nothing) through the setters above. Code that writes with
     // setAsString does not go through it.

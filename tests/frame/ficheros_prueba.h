@@ -75,7 +75,9 @@ public:
 
     bool Editar(bool nuevo, bool modal) override
     {
-        if (nuevo) {
+        if (nuevo && Pegado) {
+            // The browse has appended and filled the record from the clipboard.
+        } else if (nuevo) {
             Tabla.setIndexName(QStringLiteral("CODIGO"));
             const QString codigo = SiguienteCodigo(Tabla, false);
             Tabla.append();

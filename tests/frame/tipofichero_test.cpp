@@ -291,7 +291,7 @@ TEST_F(TFicheros, EmptyTableLeavesOnlyInsertAndSelectionIsOfferedOnlyInAPick)
     Llenar({{QStringLiteral("000001"), QStringLiteral("Uno")}});
     v->Actualizar();
     EXPECT_TRUE(v->ToolButton2->isEnabled());
-    EXPECT_FALSE(v->ToolButton4->isEnabled()); // no search over all fields installed
+    EXPECT_TRUE(v->ToolButton4->isEnabled()); // the search dialog, installed with the main window
     EXPECT_FALSE(v->ToolButton5->isEnabled()); // a list window: no selection
     int buscadas = 0;
     const TBuscarEnFichero anterior =
