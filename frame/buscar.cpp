@@ -1,5 +1,6 @@
 #include "frame/buscar.h"
 
+#include "core/animacion.h"
 #include "core/controleshint.h"
 #include "core/errores.h"
 #include "core/mensajes.h"
@@ -134,9 +135,8 @@ TVBuscar::TVBuscar(QWidget *propietario) : QDialog(propietario)
     AyudaBtn = new QPushButton(QStringLiteral("Ayuda"), this);
     AyudaBtn->setEnabled(false); // no help content exists
     CancelBtn = new QPushButton(QStringLiteral("Cerrar"), this);
-    Animate1 = new QLabel(this);
+    Animate1 = new TAnimacion(AnimacionBuscando, this);
     Animate1->setObjectName(QStringLiteral("Animate1"));
-    Animate1->setFixedSize(16, 16);
     for (QPushButton *b : {BuscarBtn, BtnDetener, AyudaBtn, CancelBtn}) {
         b->setAutoDefault(false);
         derecha->addWidget(b);
@@ -348,7 +348,7 @@ void TVBuscar::BuscarBtnClick()
                        static_cast<QWidget *>(Resultado)})
         w->setEnabled(false);
     BtnDetener->setEnabled(true);
-    Animate1->setProperty("animando", true);
+    Animate1->Iniciar();
     barrido_ = std::move(b);
     Detenido = false;
     if (barrido_->extra)
@@ -471,7 +471,7 @@ void TVBuscar::Terminar()
     std::unique_ptr<Barrido> b = std::move(barrido_);
     if (b->dentro)
         ContadorLabel->setText(TextoContador(Resultado->topLevelItemCount()));
-    Animate1->setProperty("animando", false);
+    Animate1->Detener();
     const bool agregado = b->halladas > 0;
     try {
         if (b->extra && Fichero)

@@ -31,6 +31,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class TAnimacion;
 class QTimer;
 class QTreeWidget;
 class THintListBox;
@@ -78,7 +79,7 @@ public:
     QCheckBox *BuscarResultados; // "Bu&scar en resultados"
     QComboBox *ComboBox1; // the text, with the texts searched before
     QPushButton *BuscarBtn, *BtnDetener, *AyudaBtn, *CancelBtn;
-    QLabel *Animate1; // the place of the "searching" animation
+    TAnimacion *Animate1; // "BUSCANDO", playing while a scan runs
     QLabel *ResultadoLabel, *ContadorLabel;
     QTreeWidget *Resultado;
 

@@ -4,6 +4,7 @@
 // another workstation deleted the record found.
 #include "frame/buscar.h"
 
+#include "core/animacion.h"
 #include "core/controleshint.h"
 #include "core/estado.h"
 #include "frame/cerrartablas.h"
@@ -222,7 +223,8 @@ TEST_F(TVBuscarPrueba, StoppingKeepsTheRowsFoundAndShowsNoMessage)
     QObject::connect(
         b.Resultado->model(), &QAbstractItemModel::rowsInserted, &b,
         [&] {
-            enMarcha = !b.Detenido && b.BtnDetener->isEnabled() && !b.BuscarBtn->isEnabled();
+            enMarcha = !b.Detenido && b.BtnDetener->isEnabled() && !b.BuscarBtn->isEnabled() &&
+                       b.Animate1->Activa();
             b.BtnDetener->click();
         },
         Qt::SingleShotConnection);
@@ -234,6 +236,7 @@ TEST_F(TVBuscarPrueba, StoppingKeepsTheRowsFoundAndShowsNoMessage)
     EXPECT_TRUE(mensajes.textos.isEmpty());
     EXPECT_FALSE(b.BtnDetener->isEnabled());
     EXPECT_TRUE(b.BuscarResultados->isEnabled());
+    EXPECT_FALSE(b.Animate1->Activa()) << "the animation plays only while a scan runs";
 }
 
 TEST_F(TVBuscarPrueba, AnotherWindowOrAForgottenOneStartsAfreshAndTheSameOneKeepsItsResults)

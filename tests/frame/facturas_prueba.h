@@ -28,4 +28,3 @@ protected:
         DefinirCampo(QStringLiteral("NOMBRE"), QStringLiteral("Nombre"), 0);
     }
 };
-
