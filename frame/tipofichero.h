@@ -341,8 +341,9 @@ public:
     // before the append; with 2 the pasted key stays. Without abrirEditor the record is left in
     // insert state. With it the editor is shown modally on it (its Pegado flag set meanwhile) and
     // on OK the browse goes to the new record; then ActualizaBotones. A value a field cannot take
-    // stops the paste with the engine's error; the record stays in insert state until the editor
-    // cancels it. Throws ESerieAgotada (already shown) when no key is left.
+    // stops the paste with the engine's error and the new record is dropped (a record left new
+    // would be stored by the table's next move). Throws ESerieAgotada (already shown) when no key
+    // is left.
     void Pegar(bool abrirEditor) override;
     // Borrar(true) is the delete view; Borrar(false) deletes the current record without asking.
     void Borrar(bool preguntar) override;

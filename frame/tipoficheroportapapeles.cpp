@@ -93,11 +93,17 @@ void TFicheros::Pegar(bool abrirEditor)
     }
     const QStringList lineas = LineasTexto(TextoPortapapeles());
     destino.append();
-    PegarLineas(destino, lineas, clave, [this](db::Table &t) {
-        // The editor's converter follows the pasted record's currency.
-        if (Editor->BarraDeEstado1 && Editor->BarraDeEstado1->Conversor())
-            Editor->BarraDeEstado1->setEuros(t.fieldByName(QStringLiteral("EURO")).asBoolean());
-    });
+    try {
+        PegarLineas(destino, lineas, clave, [this](db::Table &t) {
+            // The editor's converter follows the pasted record's currency.
+            if (Editor->BarraDeEstado1 && Editor->BarraDeEstado1->Conversor())
+                Editor->BarraDeEstado1->setEuros(t.fieldByName(QStringLiteral("EURO")).asBoolean());
+        });
+    } catch (...) {
+        // A half-pasted record must not stay new: the table's next move would store it.
+        destino.cancel();
+        throw;
+    }
     if (!abrirEditor)
         return;
     {

@@ -395,7 +395,7 @@ TEST_F(TFicherosCopia, WithModoPegarTwoThePastedKeyStaysAndWithoutTheEditorTheRe
     EXPECT_EQ(Registros(DirDatos).size(), 2);
 }
 
-TEST_F(TFicherosCopia, ThePasteOfADamagedTextStopsWithTheConversionErrorAndStoresNothing)
+TEST_F(TFicherosCopia, ThePasteOfADamagedTextStopsWithTheConversionErrorAndNothingIsStoredLater)
 {
     TVPruebas *v = AbrirVentanaFichero(ventana_);
     ASSERT_TRUE(v);
@@ -405,9 +405,11 @@ TEST_F(TFicherosCopia, ThePasteOfADamagedTextStopsWithTheConversionErrorAndStore
     vqn_->RevisaPortapapeles();
     vqn_->Opcion(QStringLiteral("Pegar1"))->trigger();
     EXPECT_EQ(mensajes.textos.size(), 1);
-    v->Editor->Tabla.cancel();
-    EXPECT_EQ(Registros(DirDatos).size(), 2);
     EXPECT_FALSE(v->Editor->isVisible());
+    // The editor's table moves at its next use: the half-pasted record must not be stored then.
+    v->Editor->Tabla.first();
+    EXPECT_EQ(v->Editor->Tabla.state(), db::Table::State::Browse);
+    EXPECT_EQ(Registros(DirDatos).size(), 2);
 }
 
 } // namespace
