@@ -6,6 +6,7 @@
 #include "core/mensajes.h"
 #include "core/numeracion.h"
 #include "core/series.h"
+#include "core/serviciosventanas.h"
 #include "core/textos.h"
 #include "core/hintdbgrid.h"
 #include "platform/db/error.h"
@@ -189,9 +190,8 @@ TVBuscar::~TVBuscar()
 TVBuscar *TVBuscar::Instancia(bool crear)
 {
     if (!instancia && crear) {
-        instancia = new TVBuscar(nullptr);
-        // Kept for the whole run; gone before the application's windows are.
-        qAddPostRoutine([] { delete instancia; });
+        // Kept while the main window lives (the whole run), and gone with it.
+        instancia = new TVBuscar(VentanaPrincipal());
     }
     return instancia;
 }

@@ -1,7 +1,7 @@
 // Unit Buscar: TVBuscar, the search over all fields of a browse window's table.
 //
 // One dialog for the whole program, made the first time a browse window's "B&uscar" is used and
-// kept until the program ends. It scans the window's table (in the window's order, under its
+// kept while the main window lives. It scans the window's table (in the window's order, under its
 // series filter) for a text in any of the chosen fields, lists the records found (key and name),
 // searches again within them, and opens a found record in the window's editor. Text and fields
 // are folded for the comparison (NormalizarBusqueda: lower case, no accents, ñ kept); with
@@ -42,7 +42,7 @@ public:
     explicit TVBuscar(QWidget *propietario = nullptr);
     ~TVBuscar() override;
 
-    // The one dialog; made (owned by the application) when crear and there is none yet.
+    // The one dialog; made (owned by the main window) when crear and there is none yet.
     static TVBuscar *Instancia(bool crear = true);
 
     // Prepares the dialog for the window and shows it modally (see the header). When the dialog
