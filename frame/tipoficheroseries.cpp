@@ -2,6 +2,7 @@
 #include "frame/tipofichero.h"
 
 #include "core/aplicacion.h"
+#include "core/cursorespera.h"
 #include "core/estado.h"
 #include "core/hintdbgrid.h"
 #include "core/numeracion.h"
@@ -40,15 +41,6 @@ protected:
 };
 
 QString TresCaracteres(const QString &texto) { return texto.leftJustified(3, u' ', true); }
-
-// The hourglass for the lifetime of the object.
-class CursorEspera {
-public:
-    CursorEspera() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QGuiApplication::restoreOverrideCursor(); }
-    CursorEspera(const CursorEspera &) = delete;
-    CursorEspera &operator=(const CursorEspera &) = delete;
-};
 
 } // namespace
 
@@ -153,7 +145,7 @@ void TFicheros::AplicarFiltroSerie(const QString &serie)
     if (prueba.filter() == Tabla.filter() && Tabla.filtered())
         return;
     {
-        CursorEspera espera;
+        TCursorEspera espera;
         FiltrarSerie(Tabla, serie);
     }
     if (Tabla.isOpen())

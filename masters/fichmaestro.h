@@ -44,19 +44,11 @@ protected:
 };
 
 // Registers a master browse class: the launcher of its "Fichero" item (opening or bringing
-// forward its one window), its class by name, and, when its windows can pick a record for the
-// lookup buttons (TVentanaElegir), its file in the lookups' registry.
+// forward its one window), its class by name and its file in the lookups' registry.
 template <class T>
 void RegistrarFicheroMaestro(const QString &item, TArchivo archivo, QPointer<T> &ventana)
 {
     RegistrarAccion(item,
                     [&ventana](QAction *) { return AbrirVentanaFichero(ventana) != nullptr; });
-    RegistrarClaseFichero(ventana);
-    if constexpr (std::is_base_of_v<TVentanaElegir, T>) {
-        RegistrarVentanaFichero(
-            archivo, {[&ventana]() -> TVentanaElegir * { return AbrirVentanaFichero(ventana); },
-                      [&ventana]() -> TVentanaElegir * { return ventana.data(); }});
-    } else {
-        (void)archivo; // a browse that cannot pick yet leaves its lookups without a window
-    }
+    RegistrarClaseFichero(ventana, archivo);
 }

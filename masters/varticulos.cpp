@@ -136,16 +136,11 @@ TVArticulos::TVArticulos(QWidget *propietario) : TFicheros(propietario)
     Listado1->setEnabled(false);
     Estadistica1->setEnabled(false);
 
-    // The search dialog's extra match: the batches of the record's article. The dialog hands over
-    // one record at a time, so the batches table is opened and closed around each look.
-    BusquedaExtra = [this](db::Table &tabla, const QString &texto) {
-        if (!UsarTrazabilidad)
-            return false;
-        TBuscarEnLotes lotes;
-        lotes.Iniciar();
-        const bool comodin = texto.contains(u'*') || texto.contains(u'?');
-        return lotes.Coincide(tabla.fieldByName(kCodigo).asString(), NormalizarBusqueda(texto),
-                              NormalizarBusqueda(texto), comodin);
+    // The search dialog's extra match: the batches of the record's article, the batches table
+    // kept open from the dialog's "INI" to its "FIN".
+    BusquedaExtra = [this](const QString &clave, const QString &texto, const QString &patron,
+                           bool comodines) {
+        return UsarTrazabilidad && BuscarEnLotes(clave, texto, patron, comodines);
     };
 
     // After the base's search, which is connected first.
@@ -260,45 +255,11 @@ bool TVArticulos::eventFilter(QObject *objeto, QEvent *evento)
     return TFicheros::eventFilter(objeto, evento);
 }
 
-// ---- The lookups' pick ----
-
-bool TVArticulos::ElegirRegistro(int edit, const QString &texto)
-{
-    QDialog dialogo(QApplication::activeWindow());
-    dialogo.setWindowTitle(windowTitle());
-    auto *capa = new QVBoxLayout(&dialogo);
-    capa->setContentsMargins(0, 0, 0, 0);
-    CambiaFormStyle(TEstiloFichero::Normal);
-    setParent(&dialogo);
-    capa->addWidget(this);
-    show();
-    const auto conexion = connect(this, &TFicheros::resultadoModal, &dialogo, &QDialog::done);
-    EntrarEdit(edit == 1 ? 1 : 2);
-    QLineEdit *e = edit == 1 ? Edit1 : static_cast<QLineEdit *>(Edit2);
-    e->setText(texto.left(255));
-    e->setFocus();
-    const int resultado = dialogo.exec();
-    disconnect(conexion);
-    capa->removeWidget(this);
-    setParent(nullptr);
-    CambiaFormStyle(TEstiloFichero::HijaMdi);
-    return resultado == mrOk;
-}
-
-void TVArticulos::Relegar()
-{
-    if (QWidget *sub = SubVentana())
-        sub->lower();
-}
-
 // ---- Registration ----
 
 void RegistrarArticulos()
 {
     RegistrarAccion(QStringLiteral("Articulos1"),
                     [](QAction *) { return AbrirVentanaFichero(VArticulos()) != nullptr; });
-    RegistrarClaseFichero(VArticulos());
-    RegistrarVentanaFichero(arArticulos,
-                            {[]() -> TVentanaElegir * { return AbrirVentanaFichero(VArticulos()); },
-                             []() -> TVentanaElegir * { return VArticulos().data(); }});
+    RegistrarClaseFichero(VArticulos(), arArticulos);
 }

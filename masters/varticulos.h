@@ -57,7 +57,7 @@ private:
     std::unique_ptr<db::Table> trazabil_;
 };
 
-class TVArticulos : public TFicheros, public TVentanaElegir {
+class TVArticulos : public TFicheros {
     Q_OBJECT
 public:
     // Opens "articulo.dbf" of DirDatos and makes its editor. Throws EFinPrograma as
@@ -77,15 +77,6 @@ public:
     // The time of the key that completed the last scan taken; a Tab key event up to the reader's
     // time per character (OpcionesDM.TiempoPorCaracterLector) after it is dropped.
     bool TabDeLector(const QKeyEvent *tecla) const;
-
-    // ---- TVentanaElegir: the lookups' pick ----
-
-    // Shows the window modally, in a dialog of its own out of the main window's area, with the
-    // text in the search edit (1 code, 2 description); Selección chooses, Escape leaves. The
-    // window goes back to the main window's area afterwards. True when a record was chosen.
-    bool ElegirRegistro(int edit, const QString &texto) override;
-    void Relegar() override;
-    db::Table &TablaFichero() override { return Tabla; }
 
 protected:
     void DefinirColumnas() override;

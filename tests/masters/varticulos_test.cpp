@@ -8,6 +8,7 @@
 #include "core/opcionesdm.h"
 #include "core/controleshint.h"
 #include "core/rapidos.h"
+#include "core/textos.h"
 #include "frame/lanzadores.h"
 #include "frame/qn.h"
 #include "masters/edart.h"
@@ -256,10 +257,15 @@ TEST_F(TVArticulos, TheSearchOverBatchesFindsTheArticlesThatHoldABatch)
     ::TVArticulos *v = Abrir();
     ASSERT_TRUE(v);
     auto encontrados = [&](const QString &texto) {
+        // As the search dialog calls it: "INI", each record's key, "FIN".
+        const QString plegado = NormalizarBusqueda(texto);
+        const bool comodin = texto.contains(u'*') || texto.contains(u'?');
         QStringList r;
+        EXPECT_FALSE(v->BusquedaExtra(QStringLiteral("INI"), {}, {}, false));
         for (v->Tabla.first(); !v->Tabla.eof(); v->Tabla.next())
-            if (v->BusquedaExtra(v->Tabla, texto))
+            if (v->BusquedaExtra(Actual(), plegado, plegado, comodin))
                 r << Actual();
+        EXPECT_FALSE(v->BusquedaExtra(QStringLiteral("FIN"), {}, {}, false));
         return r;
     };
     // Without batches in use nothing is looked at.
