@@ -1,5 +1,6 @@
 #include "core/bancos.h"
 
+#include "core/teclas.h"
 #include "core/estado.h"
 #include "core/mensajes.h"
 #include "core/textos.h"
@@ -12,8 +13,6 @@
 #include <optional>
 
 namespace {
-
-bool EsDigito(QChar c) { return c >= u'0' && c <= u'9'; }
 
 bool SoloDigitosNoVacio(QStringView texto)
 {

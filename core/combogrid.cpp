@@ -1,5 +1,6 @@
 #include "core/combogrid.h"
 
+#include "core/teclas.h"
 #include "core/estado.h"
 #include "core/muestrascolor.h"
 
@@ -38,8 +39,6 @@ public:
         return QSize(base.width() + 20, qMax(14, option.fontMetrics.height()));
     }
 };
-
-bool EsIntro(const QKeyEvent *k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "core/rapidos.h"
 
+#include "core/teclas.h"
 #include "core/basico.h"
 #include "core/calculadora.h"
 #include "core/calendario.h"
@@ -18,17 +19,6 @@
 #include <QMouseEvent>
 
 #include <algorithm>
-
-namespace {
-
-bool EsIntro(const QKeyEvent *tecla)
-{
-    return tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
-}
-
-bool ConCtrl(const QKeyEvent *tecla) { return tecla->modifiers() & Qt::ControlModifier; }
-
-} // namespace
 
 // ---- TRapido ----
 

@@ -1,5 +1,7 @@
 #include "core/textos.h"
 
+#include "core/teclas.h"
+
 #include <algorithm>
 
 QString RellenarCeros(const QString &texto, int ancho)
@@ -60,8 +62,6 @@ bool EnBlanco(const QString &texto)
             return false;
     return true;
 }
-
-static bool EsDigito(QChar c) { return c >= u'0' && c <= u'9'; }
 
 bool SoloDigitos(const QString &texto)
 {

@@ -1,5 +1,6 @@
 #include "documents/rejillaplazos.h"
 
+#include "core/teclas.h"
 #include "core/ayudateclado.h"
 #include "core/combogrid.h"
 #include "core/fechas.h"
@@ -18,23 +19,6 @@ namespace {
 constexpr int kColumnaFecha = 1;
 constexpr int kColumnaConcepto = 2;
 constexpr int kColumnaImporte = 3;
-
-bool EsDigito(QChar c) { return c >= u'0' && c <= u'9'; }
-
-// The character a key types (null for keys that type none, and for Ctrl or Alt combinations).
-QChar Caracter(const QKeyEvent *tecla)
-{
-    const QString texto = tecla->text();
-    if (texto.isEmpty() || (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return QChar();
-    const QChar c = texto[0];
-    return c.unicode() >= 32 && c.unicode() != 127 ? c : QChar();
-}
-
-bool EsIntroTecla(const QKeyEvent *tecla)
-{
-    return tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
-}
 
 // The editor's text as a typed character would leave it before adding itself: without the
 // selected part, which the character replaces.
@@ -224,7 +208,7 @@ bool TRejillaPlazos::eventFilter(QObject *objeto, QEvent *evento)
 
 bool TRejillaPlazos::TeclaFilaDocumento(const QKeyEvent *tecla) const
 {
-    if (!Caracter(tecla).isNull())
+    if (!CaracterTecleado(tecla).isNull())
         return true;
     switch (tecla->key()) {
     case Qt::Key_Backspace:
@@ -296,7 +280,7 @@ bool TRejillaPlazos::Tecla(QKeyEvent *tecla, QLineEdit *editor)
         AvisoLineaImporte();
         return true;
     }
-    if (ctrl && EsIntroTecla(tecla)) {
+    if (ctrl && EsIntro(tecla)) {
         rejilla_->OcultarEditor();
         const TSelectorEnCelda &selector = col == kColumnaFecha
                                                ? plazos_->Selectores.CalendarioEnCelda
@@ -317,7 +301,7 @@ bool TRejillaPlazos::Tecla(QKeyEvent *tecla, QLineEdit *editor)
             cambiado();
         return true;
     }
-    QChar c = Caracter(tecla);
+    QChar c = CaracterTecleado(tecla);
     if (c.isNull())
         return false; // movement and the editing keys pass
     const QString texto = editor ? editor->text() : rejilla_->Cells(col, row);

@@ -1,5 +1,6 @@
 #include "masters/rejillatyc.h"
 
+#include "core/teclas.h"
 #include "masters/desglose.h"
 
 #include "core/ayudateclado.h"
@@ -36,25 +37,6 @@ constexpr int kLadoMuestra = 12;
 const QColor kFondoMinimo(255, 221, 221);
 const QColor kFondoCaducadoSinStock(204, 204, 255);
 const QColor kFondoCaducadoConStock(255, 204, 204);
-
-bool EsDigito(QChar c) { return c >= u'0' && c <= u'9'; }
-
-// The character a key types (null for keys that type none, and for Ctrl or Alt combinations).
-QChar Caracter(const QKeyEvent *tecla)
-{
-    const QString texto = tecla->text();
-    if (texto.isEmpty() || (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return QChar();
-    const QChar c = texto[0];
-    return c.unicode() >= 32 && c.unicode() != 127 ? c : QChar();
-}
-
-bool EsIntro(const QKeyEvent *tecla)
-{
-    return tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
-}
-
-bool ConCtrl(const QKeyEvent *tecla) { return tecla->modifiers() & Qt::ControlModifier; }
 
 // The editing keys every cell lets through: Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z.
 bool EsTeclaEdicion(const QKeyEvent *tecla)
@@ -433,7 +415,7 @@ bool TRejillaTyC::Tecla(QKeyEvent *tecla, QLineEdit *editor)
     }
     if (EsIntro(tecla) || EsControlDeLetra(tecla))
         return true; // control characters no cell takes
-    QChar c = Caracter(tecla);
+    QChar c = CaracterTecleado(tecla);
     if (c.isNull())
         return false; // movement and the grid's own keys
     const int seleccion = editor ? int(editor->selectedText().size()) : 0;
