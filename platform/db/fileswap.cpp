@@ -134,6 +134,10 @@ QStringList readPlan(const QString &path, bool *ok)
 
 void syncFolder(const QString &folder)
 {
+    // As File::sync: the suite's tests spare the disk; the fault seams never reach this call.
+    static const bool skip = qEnvironmentVariableIsSet("QUANTORIA_DB_NOSYNC");
+    if (skip)
+        return;
     const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         throw EngineError(ErrorCode::WriteError,
