@@ -360,6 +360,12 @@ void dropTable(const QString &folder, const QString &name)
 {
     completePendingSwaps(folder);
     ExclusiveUse use(existingTable(folder, name));
+    dropTable(use);
+}
+
+void dropTable(ExclusiveUse &use)
+{
+    const QString folder = QFileInfo(use.path()).absolutePath();
     SwapWork work(folder);
     work.markTable(use.path());
     const QString base = baseOf(use.path());

@@ -56,6 +56,11 @@ void renameTable(const QString &folder, const QString &name, const QString &newN
 // Deletes the table file and its index together. Throws TableNotFound, FileInUse.
 void dropTable(const QString &folder, const QString &name);
 
+// The same for a table this process holds for exclusive use, so no other opener comes between
+// the holder's last step and the deletion. The use is spent afterwards: release it before the
+// name is used again. Throws WriteError, FileNoAccess; the table is then still there.
+void dropTable(ExclusiveUse &use);
+
 // Replaces the table held by use with the complete table at newTablePath and its production
 // index (none: the held table loses its index), together or not at all. The new files are copied
 // and stay where they are. The held table keeps its file names. Throws TableNotFound for a missing new table, WriteError, FileNoAccess.
