@@ -18,12 +18,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -148,7 +148,18 @@ void CompletarFilasDeArticulos(TTablasRetenidas &tablas, const QString &nombre,
         tablas.Instalar(nombre, nombre);
 }
 
+TSoltarTablasTyC &HookSoltar()
+{
+    static TSoltarTablasTyC hook;
+    return hook;
+}
+
 } // namespace
+
+TSoltarTablasTyC FijarSoltarTablasTyC(TSoltarTablasTyC soltar)
+{
+    return std::exchange(HookSoltar(), std::move(soltar));
+}
 
 // ---- TTablasRetenidas ----
 
@@ -158,13 +169,17 @@ TTablasRetenidas::TTablasRetenidas(const QString &carpeta) : carpeta_(QDir::clea
         const QString nombre = QStringLiteral("CONTENI%1").arg(digito);
         if (RutaTabla(carpeta_, nombre).isEmpty())
             break;
-        Tomar(nombre);
         lineas_ << nombre;
     }
+    QStringList nombres = lineas_;
     for (const QString &nombre : {kTallasYC, kTrazabil}) {
         if (!RutaTabla(carpeta_, nombre).isEmpty())
-            Tomar(nombre);
+            nombres << nombre;
     }
+    if (HookSoltar())
+        HookSoltar()(nombres);
+    for (const QString &nombre : nombres)
+        Tomar(nombre);
     // Work left by a run that was cut short: nobody else can be using it now that every table
     // of the switch is held.
     const QDir dir(carpeta_);
@@ -255,9 +270,8 @@ void TTablasRetenidas::Instalar(const QString &nombre, const QString &nombreCopi
     {
         const auto uso = usos_.value(nombre.toUpper());
         if (!uso)
-            throw db::EngineError(
-                db::ErrorCode::InvalidParameter,
-                QStringLiteral("La tabla \"%1\" no está retenida.").arg(nombre));
+            throw db::EngineError(db::ErrorCode::InvalidParameter,
+                                  QStringLiteral("La tabla \"%1\" no está retenida.").arg(nombre));
         db::installTable(*uso, RutaTrabajo(nombreCopia));
     }
     // The hold was on the file that has just been replaced: it is taken again on the new one at
@@ -292,9 +306,9 @@ void CrearTallasYColores(TTablasRetenidas &tablas)
         },
         [](const db::Table &articulo, db::Table &fila) {
             fila.fieldByName(QStringLiteral("CTC"))
-                .setAsString(AjustarAncho(articulo.fieldByName(QStringLiteral("CODIGO")).asString(),
-                                          14) +
-                             TallaGenerica + ColorGenerico);
+                .setAsString(
+                    AjustarAncho(articulo.fieldByName(QStringLiteral("CODIGO")).asString(), 14) +
+                    TallaGenerica + ColorGenerico);
             CopiarNumero(articulo.fieldByName(QStringLiteral("STOCK")),
                          fila.fieldByName(QStringLiteral("STOCK")));
             CopiarNumero(articulo.fieldByName(QStringLiteral("STOCKMIN")),
@@ -416,7 +430,10 @@ const QString kCierrePregunta = QStringLiteral(
     "se lleva a cabo esta operación.<BR><BR>"
     "¿Está seguro de querer continuar?");
 
-QString Verbo(bool antes) { return antes ? QStringLiteral("dejar de") : QStringLiteral("comenzar a"); }
+QString Verbo(bool antes)
+{
+    return antes ? QStringLiteral("dejar de") : QStringLiteral("comenzar a");
+}
 
 } // namespace
 

@@ -22,17 +22,25 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace db {
 class ExclusiveUse;
 }
 
+// Called with the names of the tables ("CONTENI1", ..., "TALLASYC", "TRAZABIL") just before
+// TTablasRetenidas takes them: this process's own cursors on them (browse windows, the data
+// module, the stock break-down component) must let go first, as the hold refuses a table this
+// process has open. The frame sets it; returns the previous hook. None: nothing is closed.
+using TSoltarTablasTyC = std::function<void(const QStringList &nombres)>;
+TSoltarTablasTyC FijarSoltarTablasTyC(TSoltarTablasTyC soltar);
+
 // The lines tables of the company and its stock tables, held for exclusive use.
 class TTablasRetenidas {
 public:
     // Holds CONTENI1, CONTENI2, ... (while the next one exists) and TALLASYC and TRAZABIL when
-    // present, in the company folder carpeta. Throws EQuantoria with "Para llevar a cabo la
+    // present, in the company folder carpeta, once the hook above has let them go. Throws EQuantoria with "Para llevar a cabo la
     // reestructuración es preciso que los ficheros no estén abiertos en otra aplicación o en otro
     // ordenador." when any of them is open elsewhere (or by a cursor of this process); whatever
     // was taken is released then. Other engine errors pass as db::EngineError.

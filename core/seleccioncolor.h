@@ -38,7 +38,7 @@ public:
     // outline of the swatches.
     TColor ColorContorno() const;
 
-    QString Codigo;            // the loaded or chosen code
+    QString Codigo; // the loaded or chosen code
     TColor ColorPrincipal = 0; // 0x00BBGGRR
     TColor ColorSecundario = 0xFFFFFF;
 };

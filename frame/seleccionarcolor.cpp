@@ -3,6 +3,7 @@
 #include "core/mensajes.h"
 #include "core/muestrascolor.h"
 #include "core/tallasycolores.h"
+#include "core/teclas.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -146,13 +147,12 @@ bool TVSelCol::eventFilter(QObject *objeto, QEvent *evento)
         auto *tecla = static_cast<QKeyEvent *>(evento);
         const QString texto = tecla->text();
         const bool control =
-            tecla->modifiers() & Qt::ControlModifier &&
-            (tecla->key() == Qt::Key_C || tecla->key() == Qt::Key_V || tecla->key() == Qt::Key_X ||
-             tecla->key() == Qt::Key_Z);
+            ConCtrl(tecla) && (tecla->key() == Qt::Key_C || tecla->key() == Qt::Key_V ||
+                               tecla->key() == Qt::Key_X || tecla->key() == Qt::Key_Z);
         if (control || tecla->key() == Qt::Key_Backspace || texto.isEmpty())
             return false;
         const QChar c = texto.at(0).toUpper();
-        if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')) {
+        if (EsDigito(c) || (c >= u'A' && c <= u'F')) {
             if (c != texto.at(0)) {
                 Edit1->insert(QString(c));
                 return true;

@@ -41,7 +41,7 @@ public:
     QPushButton *Button2; // "Seleccionar color &secundario"
     QPushButton *BitBtn8; // "&Intercambiar"
     QPushButton *BitBtn[5]; // "&Liso", "Listas &horizontales", "Listas &verticales", "&Cuadros",
-                            // "&Estampado": patterns '0' to '4'
+        // "&Estampado": patterns '0' to '4'
     QLabel *Label1; // "Código de &recuperación:"
     QLineEdit *Edit1; // upper case, up to 7 characters
     QPushButton *Button3; // "Rec&uperar color"

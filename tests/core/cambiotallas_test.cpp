@@ -44,7 +44,10 @@ struct TArticuloPrueba {
 
 // Five articles; the last one's stock and minimum were never typed (null).
 const QList<TArticuloPrueba> kArticulos = {
-    {"CAMISA", 12.5, 2}, {"PANTALON", -3, 0}, {"ZAPATO", 40, 5}, {"GORRA", 0.25, 1},
+    {"CAMISA", 12.5, 2},
+    {"PANTALON", -3, 0},
+    {"ZAPATO", 40, 5},
+    {"GORRA", 0.25, 1},
 };
 const QString kSinStock = QStringLiteral("BUFANDA");
 constexpr int kLineasPorActividad = 30;
@@ -439,6 +442,28 @@ TEST(CambioTallas, ALinesTableOpenOnAnotherWorkstationStopsTheSwitchBeforeAnyCha
     EXPECT_TRUE(LineasTienen(QStringLiteral("CTC")));
 }
 
+// This process's own cursor on a lines table (a browse window, the data module) is let go through
+// the hook before the hold; without it the switch refuses, as for another workstation.
+TEST(CambioTallas, ThisProcessLetsGoOfItsOwnTablesThroughTheHookBeforeTheHold)
+{
+    RaizDePrueba raiz;
+    CrearEmpresa();
+    Ejecutar(Cambio(false, false, false, true, true, false));
+    db::Table propia;
+    propia.open(DirDatos, QStringLiteral("TALLASYC"));
+    EXPECT_THROW(Ejecutar(Cambio(true, true, false, true, false, false)), EQuantoria);
+    QStringList soltadas;
+    const TSoltarTablasTyC previo = FijarSoltarTablasTyC([&](const QStringList &nombres) {
+        soltadas = nombres;
+        propia.close();
+    });
+    Ejecutar(Cambio(true, true, false, true, false, false));
+    FijarSoltarTablasTyC(previo);
+    EXPECT_EQ(soltadas, QStringList({QStringLiteral("CONTENI1"), QStringLiteral("CONTENI2"),
+                                     QStringLiteral("TALLASYC")}));
+    EXPECT_FALSE(UsarColores);
+}
+
 // Another workstation (a program of its own, so nothing of this process is shared with it)
 // trying to open each table after the switch replaced it: refused, as the table is held again.
 TEST(CambioTallas, NoOtherWorkstationOpensAHeldTableBetweenTwoSteps)
@@ -486,7 +511,7 @@ struct TCasoCorte {
     const char *nombre;
     TCambioTallas cambio;
     bool conTallas; // the company starts with sizes and colours (EmpresaConTallasYColores)
-    bool conLotes;  // the company starts with batches
+    bool conLotes; // the company starts with batches
     const char *tabla;
     const char *clave;
 };
@@ -560,8 +585,8 @@ struct TFinal {
     bool operator==(const TFinal &o) const
     {
         return ctc == o.ctc && lote == o.lote && tyc.stock == o.tyc.stock &&
-               tyc.minimo == o.tyc.minimo && trz.stock == o.trz.stock && tyc.existe == o.tyc.existe &&
-               trz.existe == o.trz.existe;
+               tyc.minimo == o.tyc.minimo && trz.stock == o.trz.stock &&
+               tyc.existe == o.tyc.existe && trz.existe == o.trz.existe;
     }
 };
 
@@ -585,8 +610,9 @@ TEST(CambioTallas, AWriteFailingAtAnyStepLosesNoStockAndTheNextRunCompletesTheSw
         PrepararCaso(caso);
         const bool habia = Existe(QString::fromLatin1(caso.tabla));
         const qint64 total =
-            habia ? LeerStock(QString::fromLatin1(caso.tabla), QString::fromLatin1(caso.clave)).total
-                  : TotalArticulos();
+            habia
+                ? LeerStock(QString::fromLatin1(caso.tabla), QString::fromLatin1(caso.clave)).total
+                : TotalArticulos();
         const QMap<QString, QByteArray> foto = Foto();
         Ejecutar(caso.cambio);
         const TFinal esperado = Final();
@@ -624,8 +650,9 @@ TEST(CambioTallas, AProcessKilledAtAnyStepLosesNoStockAndTheNextRunCompletesTheS
         PrepararCaso(caso);
         const bool habia = Existe(QString::fromLatin1(caso.tabla));
         const qint64 total =
-            habia ? LeerStock(QString::fromLatin1(caso.tabla), QString::fromLatin1(caso.clave)).total
-                  : TotalArticulos();
+            habia
+                ? LeerStock(QString::fromLatin1(caso.tabla), QString::fromLatin1(caso.clave)).total
+                : TotalArticulos();
         const QMap<QString, QByteArray> foto = Foto();
         Ejecutar(caso.cambio);
         const TFinal esperado = Final();

@@ -68,10 +68,14 @@ TEST(ValidarCodigoColor, ARepeatedCodeTakesTheFirstFreeCodeOfTheNearestShell)
     const Caso casos[] = {
         {"0FFFFFF", {}, "0FFFFFF", "a free code stays"},
         {"0FFFFFF", {QStringLiteral("0FFFFFF")}, "0FEFEFE", "white: all three one down first"},
-        {"0FFFFFF", {QStringLiteral("0FFFFFF"), QStringLiteral("0FEFEFE")}, "0FFFEFE",
+        {"0FFFFFF",
+         {QStringLiteral("0FFFFFF"), QStringLiteral("0FEFEFE")},
+         "0FFFEFE",
          "then blue back to 255"},
         {"0102030", {QStringLiteral("0102030")}, "00F1F2F", "red, green and blue one down"},
-        {"0FF00FF", {QStringLiteral("0FF00FF"), QStringLiteral("0FE00FE")}, "0FF00FE",
+        {"0FF00FF",
+         {QStringLiteral("0FF00FF"), QStringLiteral("0FE00FE")},
+         "0FF00FE",
          "green stays within 0: blue back up"},
     };
     for (const Caso &c : casos) {
@@ -86,8 +90,8 @@ TEST(ValidarCodigoColor, ARepeatedCodeTakesTheFirstFreeCodeOfTheNearestShell)
               QStringLiteral("0010000"));
     // A patterned code changes only the low four bits of each component.
     int r = 0, g = 0, b = 0;
-    const TCodigoColorValidado p = ValidarCodigoColor(QStringLiteral("1642531"), QString(),
-                                                      {QStringLiteral("1642531")});
+    const TCodigoColorValidado p =
+        ValidarCodigoColor(QStringLiteral("1642531"), QString(), {QStringLiteral("1642531")});
     DescomponerColor(p.codigo, r, g, b);
     EXPECT_EQ(p.codigo.at(0), u'1');
     EXPECT_EQ(r & 0xF0, 0x10);
