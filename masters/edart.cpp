@@ -3,18 +3,26 @@
 #include "core/ayudateclado.h"
 #include "core/basico.h"
 #include "core/bloqueored.h"
+#include "core/dm1.h"
 #include "core/editnum.h"
 #include "core/errores.h"
 #include "core/estado.h"
 #include "core/rapidos.h"
+#include "core/hintstringgrid.h"
+#include "masters/desglose.h"
 #include "masters/precios.h"
+#include "masters/rejillatyc.h"
 
 #include "platform/db/field.h"
 #include "platform/db/table.h"
 #include "platform/dbwidgets/dbcontrols.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -33,6 +41,15 @@ namespace {
 
 const QString kCodigo = QStringLiteral("CODIGO");
 constexpr int kLargoDescripcion = 100;
+const QString kEtiquetaStock = QStringLiteral("E&xistencias");
+const QString kEtiquetaStockMin = QStringLiteral("Exi&stencias mínimas");
+
+// The panel's heights: without break-down; with its check box alone (not ticked); with the grid.
+constexpr int kAltoSinDesglose = 321;
+constexpr int kAltoCasilla = 343;
+constexpr int kAltoConDesglose = 481;
+constexpr int kAltoGrupo = 135;
+constexpr int kAltoRejilla = 81;
 
 // Letters turned to upper case as they are typed or pasted.
 class Mayusculas : public QValidator {
@@ -168,10 +185,11 @@ TEdArt::TEdArt(QWidget *propietario)
     RBase1->setCampoEdit(EditPROVEEDOR);
     auto *stock = new TDBEditNum(p);
     EditSTOCK = Enlazar(stock, Fuente, "STOCK", {212, 120, 70, 21});
-    Etiqueta(QStringLiteral("E&xistencias"), p, {212, 104, 74, 16}, EditSTOCK);
-    Calculadora(p, EditSTOCK)->setGeometry(282, 120, 21, 21);
+    LabelSTOCK = Etiqueta(kEtiquetaStock, p, {212, 104, 74, 16}, EditSTOCK);
+    RNumeroSTOCK = Calculadora(p, EditSTOCK);
+    RNumeroSTOCK->setGeometry(282, 120, 21, 21);
     EditSTOCKMIN = Enlazar(new TDBEditNum(p), Fuente, "STOCKMIN", {308, 120, 60, 21});
-    Etiqueta(QStringLiteral("Exi&stencias mínimas"), p, {308, 104, 64, 16}, EditSTOCKMIN);
+    LabelSTOCKMIN = Etiqueta(kEtiquetaStockMin, p, {308, 104, 64, 16}, EditSTOCKMIN);
     EditCOMISION = Enlazar(new TDBEditNum(p), Fuente, "COMISION", {374, 120, 46, 21});
     EditCOMISION->setNegativo(false);
     Etiqueta(QStringLiteral("Comisió&n"), p, {374, 104, 66, 16}, EditCOMISION);
@@ -238,8 +256,45 @@ TEdArt::TEdArt(QWidget *propietario)
         e->installEventFilter(this);
     }
 
+    // The stock break-down, below the prices; hidden until a mode needs it.
+    CheckTyC = new QCheckBox(p);
+    CheckTyC->setGeometry(8, 318, 200, 20);
+    GroupTyC = new QGroupBox(p);
+    GroupTyC->setGeometry(8, 340, 432, kAltoGrupo);
+    GridTyC = new THintStringGrid(GroupTyC);
+    GridTyC->setGeometry(8, 12, 416, kAltoRejilla);
+    BtnConfigurar = new QPushButton(QStringLiteral("C&onfigurar"), GroupTyC);
+    BtnCombinaciones = new QPushButton(QStringLiteral("Com&binaciones"), GroupTyC);
+    BtnInsLote = new QPushButton(QStringLiteral("Nuev&o"), GroupTyC);
+    BtnSupLote = new QPushButton(QStringLiteral("Eliminar"), GroupTyC);
+    // Their dialogs do not exist yet.
+    BtnConfigurar->setEnabled(false);
+    BtnCombinaciones->setEnabled(false);
+    GridTyC->installEventFilter(this);
+    connect(CheckTyC, &QCheckBox::clicked, this, [this] {
+        try {
+            CheckTyCClick();
+        } catch (...) {
+            MostrarFallo();
+        }
+    });
+    connect(BtnConfigurar, &QPushButton::clicked, this, [this] { BtnConfigurarClick(); });
+    connect(BtnCombinaciones, &QPushButton::clicked, this, [this] { Usarcombinacin1Click(); });
+    connect(BtnInsLote, &QPushButton::clicked, this, [this] {
+        if (rejillaTyC_)
+            rejillaTyC_->NuevoLote();
+    });
+    connect(BtnSupLote, &QPushButton::clicked, this, [this] {
+        if (rejillaTyC_)
+            rejillaTyC_->EliminarLote();
+    });
+    setTabOrder(EditVENTA3, CheckTyC);
+    setTabOrder(CheckTyC, GridTyC);
+
     // FormCreate: no break-down shown.
-    Panel1->setFixedSize(532, 321);
+    CheckTyC->hide();
+    GroupTyC->hide();
+    Panel1->setFixedSize(532, kAltoSinDesglose);
 
     connect(EditCOMPRA, &QLineEdit::textChanged, this, [this] { EditCOMPRAChange(); });
     connect(EditMARGEN1, &QLineEdit::textChanged, this, [this] { EditMARGENChange(0); });
@@ -291,7 +346,9 @@ bool TEdArt::Editar(bool nuevo, bool modal)
 {
     SuspenderCalculoPrecios();
     try {
-        if (nuevo) {
+        if (nuevo && Pegado) {
+            // The browse appended it and filled it from the clipboard.
+        } else if (nuevo) {
             Tabla.append();
             Tabla.fieldByName(QStringLiteral("IVA")).setAsInteger(3);
             Tabla.fieldByName(QStringLiteral("IVAINCL"))
@@ -378,8 +435,17 @@ void TEdArt::FormShow()
     RecordarPrecios();
     ReanudarCalculoPrecios();
     codigoRecordado_ = Tabla.isOpen() ? Tabla.fieldByName(kCodigo).asString().trimmed() : QString();
-    if (ModoDesglose() != 0)
-        CargarDesglose();
+    PrepararDesglose();
+    if (modoDesglose_ != 0) {
+        try {
+            CargarDesglose();
+        } catch (...) {
+            // Never an editor whose Aceptar would store a break-down it could not read.
+            MostrarFallo();
+            QMetaObject::invokeMethod(
+                this, [this] { done(mrCancel); }, Qt::QueuedConnection);
+        }
+    }
     if (QScreen *pantalla = screen()) {
         const QRect area = pantalla->availableGeometry();
         move(area.center() - rect().center());
@@ -541,6 +607,17 @@ bool TEdArt::EditCOMPRAKeyDown(TDBEditNum *edit, QKeyEvent *tecla)
 
 bool TEdArt::eventFilter(QObject *objeto, QEvent *evento)
 {
+    if (evento->type() == QEvent::KeyPress && objeto == GridTyC &&
+        static_cast<QKeyEvent *>(evento)->key() == Qt::Key_F8 &&
+        static_cast<QKeyEvent *>(evento)->modifiers() == Qt::NoModifier) {
+        try {
+            if (TeclaF8(true))
+                return true;
+        } catch (...) {
+            MostrarFallo();
+            return true;
+        }
+    }
     if (evento->type() == QEvent::KeyPress) {
         for (TDBEditNum *e : {EditCOMPRA, EditVENTA, EditVENTA2, EditVENTA3}) {
             if (objeto != e)
@@ -608,15 +685,44 @@ void TEdArt::BtnAceptarClick()
         ModalResult = mrNone;
         return;
     }
-    if (ModoDesglose() == 4 && HayLoteIncorrecto()) {
-        ModalResult = mrNone;
-        return;
-    }
-    if (ModoDesglose() != 0)
-        GuardarDesglose();
     const bool insertando = Tabla.state() == db::Table::State::Insert;
     const bool ivaIncluido = Tabla.fieldByName(QStringLiteral("IVAINCL")).asBoolean();
-    TVEditor::BtnAceptarClick();
+    if (modoDesglose_ != 0 && rejillaTyC_) {
+        // The article and its rows in one group of writes: the rows replace the loaded code's
+        // under the code the article is finally stored with (a new code may be renumbered).
+        desglose_->CodigoRecordado = insertando ? QString() : codigoRecordado_;
+        bool grabado = false;
+        bool guardado = false;
+        try {
+            guardado = rejillaTyC_->Grabar([this, &grabado] {
+                const auto estado = Tabla.state();
+                if (Tabla.isModified() &&
+                    (estado == db::Table::State::Edit || estado == db::Table::State::Insert)) {
+                    GrabarConBloqueo(Tabla);
+                    grabado = true;
+                }
+            });
+        } catch (...) {
+            // The group rolled back: when the article had been posted in it, the editor no longer
+            // holds what it shows, so it closes (after the failure is shown) with nothing stored.
+            if (grabado)
+                QMetaObject::invokeMethod(
+                    this, [this] { done(mrCancel); }, Qt::QueuedConnection);
+            throw;
+        }
+        if (!guardado) { // a blank or repeated batch, shown
+            ModalResult = mrNone;
+            return;
+        }
+        if (Tabla.state() != db::Table::State::Browse)
+            Tabla.cancel(); // the article unchanged: the rows alone were stored
+        // The base now only moves the browse to the article.
+        TVEditor::BtnAceptarClick();
+        if (grabado && insertando)
+            ReabrirVistasTabla(Tabla);
+    } else {
+        TVEditor::BtnAceptarClick();
+    }
     // The next new article starts with this one's choice.
     if (insertando)
         OpcionesDM.IvaIncluidoArticulos = ivaIncluido;
@@ -624,7 +730,232 @@ void TEdArt::BtnAceptarClick()
 
 void TEdArt::BtnBorrarClick()
 {
-    if (ModoDesglose() != 0)
-        BorrarDesglose(Tabla.fieldByName(kCodigo).asString());
-    TVEditor::BtnBorrarClick();
+    if (modoDesglose_ != 0 && desglose_)
+        desglose_->BorrarConDesglose([this] { TVEditor::BtnBorrarClick(); });
+    else
+        TVEditor::BtnBorrarClick();
+}
+
+// ---- The stock break-down ----
+
+void TEdArt::PrepararDesglose()
+{
+    int modo = DM1 ? TDesgloseArticulo::ModoSegunOpciones() : 0;
+    if (modo < 0 || modo > 4)
+        modo = 0; // both switched on is refused when the company opens
+    if (modo == 0) {
+        rejillaTyC_.reset();
+        desglose_.reset();
+    } else if (!desglose_ || &desglose_->DM() != DM1) {
+        rejillaTyC_.reset();
+        desglose_ = std::make_unique<TDesgloseArticulo>(Tabla, *DM1);
+    }
+    if (desglose_) {
+        desglose_->Preparar();
+        if (!rejillaTyC_) {
+            rejillaTyC_ = std::make_unique<TRejillaTyC>(GridTyC, desglose_.get());
+            rejillaTyC_->cambiado = [this] { ExistenciasSegunDesglose(); };
+        }
+    }
+    if (modo != modoDesglose_)
+        DisponerDesglose(modo);
+    modoDesglose_ = modo;
+    AlturaPanel();
+}
+
+void TEdArt::DisponerDesglose(int modo)
+{
+    CheckTyC->setVisible(modo != 0);
+    GroupTyC->setVisible(modo != 0);
+    if (modo == 0) {
+        ExistenciasSegunDesglose();
+        return;
+    }
+    const bool lotes = modo == 4;
+    CheckTyC->setText(lotes       ? QStringLiteral("Trazabilidad (F8)")
+                      : modo == 1 ? QStringLiteral("Tallas (F8)")
+                      : modo == 2 ? QStringLiteral("Colores (F8)")
+                                  : QStringLiteral("Tallas y colores (F8)"));
+    BtnConfigurar->setVisible(!lotes);
+    BtnCombinaciones->setVisible(!lotes);
+    BtnInsLote->setVisible(lotes);
+    BtnSupLote->setVisible(lotes);
+}
+
+void TEdArt::AlturaPanel()
+{
+    const int modo = modoDesglose_;
+    const int extra = modo == 3 ? AlturaExtra() : 0;
+    int alto = kAltoSinDesglose;
+    if (modo != 0) {
+        const bool marcado = desglose_ && desglose_->Marcado();
+        CheckTyC->setChecked(marcado);
+        GroupTyC->setVisible(marcado);
+        alto = marcado ? kAltoConDesglose + extra : kAltoCasilla;
+        GroupTyC->setFixedHeight(kAltoGrupo + extra);
+        GridTyC->setFixedHeight(kAltoRejilla + extra);
+        const int y = GridTyC->geometry().bottom() + 6;
+        BtnConfigurar->setGeometry(8, y, 90, 23);
+        BtnCombinaciones->setGeometry(104, y, 100, 23);
+        BtnInsLote->setGeometry(8, y, 90, 23);
+        BtnSupLote->setGeometry(104, y, 90, 23);
+    }
+    if (Panel1->height() != alto) {
+        Panel1->setFixedSize(532, alto);
+        if (layout())
+            layout()->activate();
+        adjustSize();
+    }
+    ExistenciasSegunDesglose();
+}
+
+int TEdArt::AlturaExtra()
+{
+    if (alturaExtra_ < 0) {
+        const int fila = GridTyC->verticalHeader()->defaultSectionSize() + 1;
+        const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
+        const int libre = pantalla ? pantalla->availableGeometry().height() - height() : 0;
+        alturaExtra_ = fila * std::clamp(libre / fila, 0, 4);
+    }
+    return alturaExtra_;
+}
+
+void TEdArt::ExistenciasSegunDesglose()
+{
+    const bool stock = !desglose_ || modoDesglose_ == 0 || desglose_->StockEditable();
+    const bool minimo = !desglose_ || modoDesglose_ == 0 || desglose_->StockMinEditable();
+    const auto aplicar = [this](TDBEditNum *edit, QLabel *etiqueta, const QString &texto,
+                                bool editable) {
+        edit->setReadOnly(!editable);
+        edit->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
+        QPalette paleta = edit->palette();
+        paleta.setColor(QPalette::Base, editable ? palette().color(QPalette::Base)
+                                                 : palette().color(QPalette::Button));
+        edit->setPalette(paleta);
+        // Without its accelerator while the grid drives it.
+        etiqueta->setText(editable ? texto : QString(texto).remove(u'&'));
+    };
+    aplicar(EditSTOCK, LabelSTOCK, kEtiquetaStock, stock);
+    aplicar(EditSTOCKMIN, LabelSTOCKMIN, kEtiquetaStockMin, minimo);
+    RNumeroSTOCK->setEnabled(stock);
+}
+
+void TEdArt::CargarDesglose()
+{
+    if (!desglose_ || !rejillaTyC_)
+        return;
+    desglose_->CodigoRecordado =
+        Tabla.state() == db::Table::State::Insert ? QString() : codigoRecordado_;
+    desglose_->Pegando = Pegado;
+    desglose_->TextoPegado = Pegado ? QGuiApplication::clipboard()->text() : QString();
+    rejillaTyC_->Cargar();
+    AlturaPanel();
+}
+
+void TEdArt::GuardarDesglose()
+{
+    if (!desglose_)
+        return;
+    desglose_->CodigoRecordado =
+        Tabla.state() == db::Table::State::Insert ? QString() : codigoRecordado_;
+    desglose_->GuardarDesglose();
+}
+
+void TEdArt::BorrarDesglose(const QString &codigo)
+{
+    if (desglose_)
+        desglose_->BorrarDesglose(codigo);
+}
+
+bool TEdArt::HayLoteIncorrecto()
+{
+    if (!desglose_ || !rejillaTyC_)
+        return false;
+    GridTyC->OcultarEditor();
+    if (!desglose_->HayLoteIncorrecto())
+        return false;
+    rejillaTyC_->Mostrar();
+    GridTyC->setFocus();
+    return true;
+}
+
+void TEdArt::CheckTyCClick()
+{
+    if (!desglose_)
+        return;
+    desglose_->Marcar(CheckTyC->isChecked());
+    if (rejillaTyC_)
+        rejillaTyC_->Mostrar();
+    AlturaPanel();
+    if (CheckTyC->isChecked()) {
+        if (const QScreen *pantalla = screen()) {
+            const QRect area = pantalla->availableGeometry();
+            move(area.center() - rect().center());
+        }
+    }
+}
+
+void TEdArt::EnviarTallasYColores(QStringList &tallas, QStringList &colores) const
+{
+    tallas.clear();
+    colores.clear();
+    if (!desglose_)
+        return;
+    if (UsarTallas)
+        tallas = desglose_->EnviarTallas();
+    if (UsarColores)
+        colores = desglose_->EnviarColores();
+}
+
+void TEdArt::AplicarTallasYColores(const QStringList &tallas, const QStringList &colores)
+{
+    if (!desglose_ || !rejillaTyC_ || modoDesglose_ < 1 || modoDesglose_ > 3)
+        return;
+    if (UsarTallas)
+        desglose_->AplicarTallas(tallas);
+    if (UsarColores)
+        desglose_->AplicarColores(colores);
+    desglose_->TotalizarDesglose();
+    rejillaTyC_->Mostrar();
+    GridTyC->scrollTo(GridTyC->model()->index(desglose_->Rejilla.Fila, desglose_->Rejilla.Columna));
+    ExistenciasSegunDesglose();
+}
+
+bool TEdArt::TeclaF8(bool enRejilla)
+{
+    if (modoDesglose_ < 1 || modoDesglose_ > 4 || !desglose_ || !CheckTyC->isEnabled() ||
+        !CheckTyC->isVisible())
+        return false;
+    if (CheckTyC->isChecked()) {
+        if (enRejilla) {
+            GridTyC->OcultarEditor();
+            CheckTyC->setChecked(false);
+            CheckTyCClick();
+            CheckTyC->setFocus();
+        } else {
+            GridTyC->setFocus();
+        }
+    } else {
+        CheckTyC->setChecked(true);
+        CheckTyCClick();
+        CheckTyC->setFocus();
+    }
+    return true;
+}
+
+void TEdArt::keyPressEvent(QKeyEvent *evento)
+{
+    if (evento->key() == Qt::Key_F8 && evento->modifiers() == Qt::NoModifier) {
+        try {
+            QWidget *foco = QApplication::focusWidget();
+            if (TeclaF8(foco && (foco == GridTyC || GridTyC->isAncestorOf(foco)))) {
+                evento->accept();
+                return;
+            }
+        } catch (...) {
+            MostrarFallo();
+            return;
+        }
+    }
+    TVEditor::keyPressEvent(evento);
 }

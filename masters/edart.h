@@ -13,10 +13,18 @@
 // with a beep: a duplicate code is never an error. Aceptar requires the code and the
 // description; the description holds no line breaks (Enter in it accepts, Escape closes).
 //
-// The stock break-down by size, colour or batch (masters/desglose.h) has its place here:
-// ModoDesglose and the four operations CargarDesglose, GuardarDesglose, BorrarDesglose and
-// HayLoteIncorrecto. This editor runs without the break-down grid (mode 0), where they do
-// nothing; the grid's window fills them in.
+// Below the prices, when the company uses sizes, colours or batches, the article's stock
+// break-down (masters/desglose.h) in its grid GridTyC (masters/rejillatyc.h), in the mode of the
+// company's switches taken each time the editor is shown: 1 sizes, 2 colours, 3 both, 4 batches
+// (0: none, the grid and its check box hidden). The grid is loaded when an article is shown (or
+// the editor switches to another by code), from the stock tables or, while the browse pastes an
+// article (Pegado), from the clipboard's lines. Its check box CheckTyC (or F8) says whether the
+// break-down is used: ticked, STOCK (and in modes 1 to 3 STOCKMIN) follow the grid's totals and
+// cannot be typed. Aceptar refuses a blank or repeated batch and stores the rows with the article
+// in one group of writes, so the article's STOCK is always the sum of its rows, whatever stops;
+// Borrar deletes the article with its rows the same way. Sizes and colours come from the dialogs
+// of "C&onfigurar" and "Com&binaciones" (EnviarTallasYColores, AplicarTallasYColores); until those
+// exist the two buttons stay disabled.
 //
 // Everything runs on the GUI thread.
 #pragma once
@@ -25,14 +33,20 @@
 
 #include <QLineEdit>
 #include <QString>
+#include <QStringList>
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class TDBEditNum;
+class TDesgloseArticulo;
+class THintStringGrid;
+class TRejillaTyC;
 class TRBase;
 class TRNumero;
 namespace db {
@@ -69,12 +83,36 @@ public:
     void SuspenderCalculoPrecios();
     void ReanudarCalculoPrecios();
 
-    // ---- The stock break-down (mode 0: none) ----
-    virtual int ModoDesglose() const { return 0; }
-    virtual void CargarDesglose() {}
-    virtual void GuardarDesglose() {}
-    virtual void BorrarDesglose(const QString &codigo) { (void)codigo; }
-    virtual bool HayLoteIncorrecto() { return false; }
+    // ---- The stock break-down ----
+
+    // The mode laid out when the editor was last shown (0 before, and without break-down).
+    int ModoDesglose() const { return modoDesglose_; }
+    // Loads the grid for the article held (or the pasted lines) and ticks the check box as the
+    // rows say. Throws db::EngineError when a table cannot be read.
+    virtual void CargarDesglose();
+    // The grid's rows (or the plain row) under the article's code, replacing those of the code it
+    // was loaded with; inside a group of writes the caller holds (Aceptar makes one with the
+    // article's post).
+    virtual void GuardarDesglose();
+    // Every stock row of the article code.
+    virtual void BorrarDesglose(const QString &codigo);
+    // Mode 4, ticked: a blank or repeated batch shown as an error with its cell current: true.
+    virtual bool HayLoteIncorrecto();
+    // The check box, clicked or by F8: the grid shown and driving STOCK (and STOCKMIN in modes 1
+    // to 3), or hidden with both typed again.
+    void CheckTyCClick();
+    // The extra height of the size rows in mode 3: (row height + 1) times as many rows, up to 4,
+    // as the screen's work area has room for below the editor. Computed once.
+    int AlturaExtra();
+    // The grid's sizes and colour codes, in grid order, for the sizes-and-colours and
+    // combinations dialogs; and those the dialogs chose made the grid's (AplicarTallas and
+    // AplicarColores, each only when sizes or colours are in use), the first data cell current
+    // and the stock totalled again.
+    void EnviarTallasYColores(QStringList &tallas, QStringList &colores) const;
+    void AplicarTallasYColores(const QStringList &tallas, const QStringList &colores);
+    // The break-down and its grid controller: null in mode 0.
+    TDesgloseArticulo *Desglose() const { return desglose_.get(); }
+    TRejillaTyC *RejillaTyC() const { return rejillaTyC_.get(); }
 
     // The article's code as it was when the editor was shown or switched to another article.
     const QString &CodigoRecordado() const { return codigoRecordado_; }
@@ -105,12 +143,29 @@ public:
     TDBEditNum *EditVENTA, *EditVENTA2, *EditVENTA3;
     QLabel *LabelCOMPRA, *LabelVENTA1, *LabelVENTA2, *LabelVENTA3;
     QLabel *LabelPreciosCompra, *LabelPreciosVenta, *LabelConDescuento;
+    QLabel *LabelSTOCK, *LabelSTOCKMIN;
+    TRNumero *RNumeroSTOCK;
+
+    QCheckBox *CheckTyC;
+    QGroupBox *GroupTyC;
+    THintStringGrid *GridTyC;
+    QPushButton *BtnConfigurar; // "C&onfigurar": disabled until its dialog exists
+    QPushButton *BtnCombinaciones; // "Com&binaciones": likewise
+    QPushButton *BtnInsLote; // "Nuev&o"
+    QPushButton *BtnSupLote; // "Eliminar"
 
 protected:
+    // "C&onfigurar" and "Com&binaciones": the sizes-and-colours and combinations dialogs, which
+    // take the grid's sizes and colours (EnviarTallasYColores) and give theirs back
+    // (AplicarTallasYColores). Nothing here: the buttons stay disabled until they exist.
+    virtual void BtnConfigurarClick() {}
+    virtual void Usarcombinacin1Click() {}
+
     void BtnAceptarClick() override;
     void BtnBorrarClick() override;
     void FormClose() override;
     void showEvent(QShowEvent *evento) override;
+    void keyPressEvent(QKeyEvent *evento) override;
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
@@ -129,6 +184,13 @@ private:
     void MostrarPrecios();
     bool Editando() const;
     double TipoCombo() const;
+    // The break-down for the company's switches now: made (or dropped in mode 0) and laid out.
+    void PrepararDesglose();
+    void DisponerDesglose(int modo);
+    void AlturaPanel();
+    void ExistenciasSegunDesglose();
+    // F8 pressed in the grid (enRejilla) or elsewhere; true when it was used.
+    bool TeclaF8(bool enRejilla);
 
     // The purchase price and margins the sale prices were last computed from (or the record's
     // when shown): only a change of one of them recomputes.
@@ -137,4 +199,8 @@ private:
     QString codigoRecordado_;
     int suspendido_ = 0;
     bool cambiandoCodigo_ = false;
+    int modoDesglose_ = 0;
+    int alturaExtra_ = -1; // not yet computed
+    std::unique_ptr<TDesgloseArticulo> desglose_;
+    std::unique_ptr<TRejillaTyC> rejillaTyC_; // after desglose_: goes first
 };

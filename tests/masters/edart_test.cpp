@@ -1,14 +1,19 @@
 // TEdArt offscreen, driven as the articles browse drives it, ARTICULO read back after each step:
 // new articles and the VAT-included choice they hand on, sale prices following the purchase
 // price, the labels and headings, Ctrl+I and Ctrl+D, the discount switched off, the code of
-// another article, the required fields, the description, the supplier lookup and deleting.
+// another article, the required fields, the description, the supplier lookup and deleting; and
+// the stock break-down under the prices in its four modes, stored and deleted with the article.
 #include "masters/edart.h"
+
+#include "masters/desglose.h"
 
 #include "core/dm1.h"
 #include "core/editnum.h"
 #include "core/estado.h"
 #include "core/ficheros.h"
+#include "core/hintstringgrid.h"
 #include "core/rapidos.h"
+#include "core/reloj.h"
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/comun/captura_mensajes.h"
 #include "tests/core/raiz_prueba.h"
@@ -25,6 +30,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QCheckBox>
+#include <QGroupBox>
 
 #include <functional>
 #include <memory>
@@ -487,6 +494,242 @@ TEST_F(TEdArt, DeleteRemovesTheArticle)
     editor->Borrar();
     EXPECT_TRUE(soloBorrar);
     EXPECT_EQ(Filas({"CODIGO"}), QStringList{"CODIGO=C3"});
+}
+
+// ---- The stock break-down ----
+
+void FijarModo(int modo)
+{
+    UsarTallas = modo & 1;
+    UsarColores = modo & 2;
+    UsarTallasOColores = UsarTallas || UsarColores;
+    UsarTrazabilidad = modo & 4;
+    ListaColores = {QStringLiteral("0FF0000Azul"), QStringLiteral("00000FFRojo")};
+}
+
+// Types a figure or text into a cell of the break-down grid as the user does: the cell's editor
+// opened on it, the text typed, Enter.
+void EscribirCelda(::TEdArt &e, int col, int row, const QString &texto)
+{
+    THintStringGrid *g = e.GridTyC;
+    g->setFocus();
+    g->setSelection({col, row, col, row});
+    g->MostrarEditor();
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *l : g->findChildren<QLineEdit *>())
+        if (l->isVisible())
+            editor = l;
+    ASSERT_NE(editor, nullptr);
+    editor->setText(texto);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+QStringList CeldasRejilla(const THintStringGrid *g)
+{
+    QStringList filas;
+    for (int f = 0; f < g->RowCount(); ++f)
+        filas << g->Rows(f).join(u'|');
+    return filas;
+}
+
+class TEdArtDesglose : public TEdArt {
+protected:
+    TEdArtDesglose()
+    {
+        // CAMISA: two size-and-colour rows; LECHE: three batches; BOLSO: no rows at all.
+        stock::Articulo(QStringLiteral("CAMISA"), 5);
+        stock::FilaTyC(QStringLiteral("CAMISA"), QStringLiteral("M   00000FF"), 3, 1);
+        stock::FilaTyC(QStringLiteral("CAMISA"), QStringLiteral("L   0FF0000"), 2, 1);
+        stock::Articulo(QStringLiteral("CAMISA2"), 1);
+        stock::FilaTyC(QStringLiteral("CAMISA2"), QStringLiteral("M   00000FF"), 1, 0);
+        stock::Articulo(QStringLiteral("LECHE"), 10);
+        stock::FilaTrz(QStringLiteral("LECHE"), QStringLiteral("AA-0001"), QDate(2026, 7, 1), 4);
+        stock::FilaTrz(QStringLiteral("LECHE"), QStringLiteral("AA-0002"), QDate(2026, 8, 1), 6);
+        stock::Articulo(QStringLiteral("BOLSO"), 7);
+        fichero.tabla.refresh();
+    }
+    void Editar(const QString &codigo)
+    {
+        ASSERT_TRUE(fichero.tabla.findKey({codigo}));
+        editor->Editar(false, true);
+    }
+
+    RelojFijo reloj_{QDateTime(QDate(2026, 5, 4), QTime(12, 0))};
+};
+
+TEST_F(TEdArtDesglose, TheBreakDownIsLaidOutByTheCompanysSwitchesAndF8TicksIt)
+{
+    // BOLSO has no rows: it loads as its plain row holding 7, not ticked. F8 ticks it: the
+    // generic size, colour or batch holding 7, so the stock stays 7.
+    struct Caso {
+        int modo;
+        const char *casilla;
+        const char *stockMarcado;
+        const char *celdas;
+    };
+    const Caso casos[] = {
+        {0, "", "7", ""},
+        {1, "Tallas (F8)", "7", "####||||7|"},
+        {2, "Colores (F8)", "7", "#######|(Genérico)|||7|"},
+        {3, "Tallas y colores (F8)", "7", "|#######|(Genérico)||||####|7|"},
+        {4, "Trazabilidad (F8)", "7", "Lote|AA-0000|Caducidad|01/01/1000|Existencias|7"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.modo);
+        FijarModo(c.modo);
+        AlMostrarse([&](::TEdArt &e) {
+            EXPECT_EQ(e.ModoDesglose(), c.modo);
+            EXPECT_EQ(e.CheckTyC->isVisible(), c.modo != 0);
+            EXPECT_FALSE(e.GroupTyC->isVisible()) << "not ticked: the grid hidden";
+            EXPECT_FALSE(e.EditSTOCK->isReadOnly());
+            EXPECT_EQ(e.Panel1->height(), c.modo == 0 ? 321 : 343);
+            QTest::keyClick(e.EditDESCRIPCIO, Qt::Key_F8);
+            if (c.modo == 0) {
+                EXPECT_FALSE(e.CheckTyC->isChecked()) << "F8 does nothing without break-down";
+                return;
+            }
+            EXPECT_EQ(e.CheckTyC->text(), QString::fromUtf8(c.casilla));
+            EXPECT_TRUE(e.CheckTyC->isChecked());
+            EXPECT_TRUE(e.GroupTyC->isVisible());
+            EXPECT_TRUE(e.EditSTOCK->isReadOnly()) << "the grid drives the stock";
+            EXPECT_EQ(e.EditSTOCKMIN->isReadOnly(), c.modo != 4);
+            EXPECT_EQ(e.LabelSTOCK->text(), QStringLiteral("Existencias"));
+            EXPECT_EQ(e.Tabla.fieldByName(QStringLiteral("STOCK")).asString(),
+                      QString::fromUtf8(c.stockMarcado));
+            EXPECT_EQ(CeldasRejilla(e.GridTyC).join(u'|'), QString::fromUtf8(c.celdas));
+            EXPECT_EQ(e.BtnConfigurar->isVisible(), c.modo != 4);
+            EXPECT_EQ(e.BtnCombinaciones->isVisible(), c.modo != 4);
+            EXPECT_FALSE(e.BtnConfigurar->isEnabled()) << "until its dialog exists";
+            EXPECT_FALSE(e.BtnCombinaciones->isEnabled());
+            EXPECT_EQ(e.BtnInsLote->isVisible(), c.modo == 4);
+            EXPECT_EQ(e.BtnSupLote->isVisible(), c.modo == 4);
+            EXPECT_GE(e.Panel1->height(), 481);
+            // F8 elsewhere goes to the grid; in the grid it unticks the box.
+            QTest::keyClick(e.EditDESCRIPCIO, Qt::Key_F8);
+            EXPECT_TRUE(e.CheckTyC->isChecked());
+            QTest::keyClick(e.GridTyC, Qt::Key_F8);
+            EXPECT_FALSE(e.CheckTyC->isChecked());
+            EXPECT_FALSE(e.GroupTyC->isVisible());
+            EXPECT_FALSE(e.EditSTOCK->isReadOnly());
+            EXPECT_EQ(e.LabelSTOCK->text(), QStringLiteral("E&xistencias"));
+        });
+        Editar(QStringLiteral("BOLSO"));
+    }
+    EXPECT_EQ(stock::Existencias(QStringLiteral("BOLSO")), QStringLiteral("7"))
+        << "nothing stored by Cancelar";
+}
+
+TEST_F(TEdArtDesglose, SizesAndColoursLoadWithTheArticleAndAceptarStoresThemWithItsStock)
+{
+    FijarModo(3);
+    QStringList celdas;
+    AlMostrarse([&](::TEdArt &e) {
+        EXPECT_TRUE(e.CheckTyC->isChecked());
+        EXPECT_TRUE(e.EditSTOCK->isReadOnly());
+        celdas = CeldasRejilla(e.GridTyC);
+        // L with the blue colour (its first colour by code): 4 and minimum 2.
+        EscribirCelda(e, 1, 2, QStringLiteral("4"));
+        EscribirCelda(e, 2, 2, QStringLiteral("2"));
+        EXPECT_EQ(e.Tabla.fieldByName(QStringLiteral("STOCK")).asFloat(), 9) << "at once";
+        EXPECT_EQ(e.EditSTOCK->text(), QStringLiteral("9"));
+        Descripcion(e, QStringLiteral("Camisa"));
+        e.BtnAceptar->click();
+        EXPECT_FALSE(e.isVisible());
+    });
+    Editar(QStringLiteral("CAMISA"));
+    EXPECT_EQ(celdas,
+              (QStringList{"|00000FF|Rojo|0FF0000|Azul", "||||", "L   |||2|1", "M   |3|1||"}));
+    EXPECT_EQ(stock::Existencias(QStringLiteral("CAMISA")), QStringLiteral("9"));
+    EXPECT_EQ(stock::Campo(QStringLiteral("CAMISA"), QStringLiteral("STOCKMIN")),
+              QStringLiteral("4"));
+    EXPECT_EQ(stock::FilasTyC(QStringLiteral("CAMISA")),
+              (QStringList{"L   00000FF=4", "L   0FF0000=2", "M   00000FF=3", "M   0FF0000=0"}));
+    EXPECT_EQ(stock::FilasTyC(QStringLiteral("CAMISA2")), QStringList{"M   00000FF=1"});
+    EXPECT_TRUE(stock::FilasQueNoSuman().isEmpty())
+        << stock::FilasQueNoSuman().join(u'\n').toStdString();
+}
+
+TEST_F(TEdArtDesglose, UntickingTheBreakDownLeavesOnePlainRowHoldingTheTypedStock)
+{
+    FijarModo(1);
+    AlMostrarse([&](::TEdArt &e) {
+        e.GridTyC->setFocus();
+        QTest::keyClick(e.GridTyC, Qt::Key_F8);
+        EXPECT_FALSE(e.CheckTyC->isChecked());
+        Escribir(e.EditSTOCK, QStringLiteral("9"));
+        Descripcion(e, QStringLiteral("Camisa"));
+        e.BtnAceptar->click();
+    });
+    Editar(QStringLiteral("CAMISA"));
+    EXPECT_EQ(stock::Existencias(QStringLiteral("CAMISA")), QStringLiteral("9"));
+    EXPECT_EQ(stock::FilasTyC(QStringLiteral("CAMISA")), QStringList{QString(11, u' ') + "=9"});
+    EXPECT_TRUE(stock::FilasQueNoSuman().isEmpty());
+}
+
+TEST_F(TEdArtDesglose, ARepeatedBatchKeepsTheEditorOpenAndTheBatchesAreStoredWithTheArticle)
+{
+    FijarModo(4);
+    pruebas::CapturaMensajes mensajes;
+    bool abiertoTrasError = false;
+    QStringList celdas;
+    AlMostrarse([&](::TEdArt &e) {
+        e.BtnInsLote->click();
+        EXPECT_EQ(e.GridTyC->Cells(3, 0), QStringLiteral("AA-0003"));
+        EXPECT_EQ(e.GridTyC->Cells(3, 1), QStringLiteral("04/05/2026"));
+        EscribirCelda(e, 3, 0, QStringLiteral("AA-0001"));
+        EscribirCelda(e, 3, 2, QStringLiteral("5"));
+        EXPECT_EQ(e.Tabla.fieldByName(QStringLiteral("STOCK")).asFloat(), 15);
+        Descripcion(e, QStringLiteral("Leche"));
+        e.BtnAceptar->click();
+        abiertoTrasError = e.isVisible();
+        EXPECT_EQ(e.GridTyC->Col(), 3) << "the repeated batch current";
+        EscribirCelda(e, 3, 0, QStringLiteral("L-5"));
+        celdas = CeldasRejilla(e.GridTyC);
+        e.BtnAceptar->click();
+    });
+    Editar(QStringLiteral("LECHE"));
+    EXPECT_TRUE(abiertoTrasError);
+    ASSERT_EQ(mensajes.textos, QStringList{"Lote duplicado."});
+    EXPECT_EQ(stock::Existencias(QStringLiteral("LECHE")), QStringLiteral("15"));
+    EXPECT_EQ(stock::FilasTrz(QStringLiteral("LECHE")),
+              (QStringList{"L-5 04/05/2026=5", "AA-0001 01/07/2026=4", "AA-0002 01/08/2026=6"}))
+        << "sorted by expiry";
+    EXPECT_TRUE(stock::FilasQueNoSuman().isEmpty());
+}
+
+TEST_F(TEdArtDesglose, DeletingTheArticleDeletesItsRowsAndNoOtherArticles)
+{
+    FijarModo(3);
+    AlMostrarse([&](::TEdArt &e) { e.BtnBorrar->click(); });
+    ASSERT_TRUE(fichero.tabla.findKey({QStringLiteral("CAMISA")}));
+    editor->Borrar();
+    EXPECT_EQ(stock::Existencias(QStringLiteral("CAMISA")), QStringLiteral("(no existe)"));
+    EXPECT_TRUE(stock::FilasTyC(QStringLiteral("CAMISA")).isEmpty());
+    EXPECT_EQ(stock::FilasTyC(QStringLiteral("CAMISA2")), QStringList{"M   00000FF=1"});
+}
+
+TEST_F(TEdArtDesglose, SizesAndColoursFromTheDialogsReshapeTheGridKeepingTypedFigures)
+{
+    FijarModo(3);
+    QStringList tallas, colores, celdas;
+    AlMostrarse([&](::TEdArt &e) {
+        e.EnviarTallasYColores(tallas, colores);
+        // What the sizes-and-colours dialog gives back: M and XL, the red colour only.
+        e.AplicarTallasYColores({QStringLiteral("M"), QStringLiteral("XL")},
+                                {QStringLiteral("00000FF")});
+        celdas = CeldasRejilla(e.GridTyC);
+        EXPECT_EQ(e.Tabla.fieldByName(QStringLiteral("STOCK")).asFloat(), 3);
+        Descripcion(e, QStringLiteral("Camisa"));
+        e.BtnAceptar->click();
+    });
+    Editar(QStringLiteral("CAMISA"));
+    EXPECT_EQ(tallas, (QStringList{"L   ", "M   "}));
+    EXPECT_EQ(colores, (QStringList{"00000FF", "0FF0000"}));
+    EXPECT_EQ(celdas, (QStringList{"|00000FF|Rojo", "||", "M   |3|1", "XL  ||"}));
+    EXPECT_EQ(stock::FilasTyC(QStringLiteral("CAMISA")),
+              (QStringList{"M   00000FF=3", "XL  00000FF=0"}));
+    EXPECT_TRUE(stock::FilasQueNoSuman().isEmpty());
 }
 
 } // namespace
