@@ -9,6 +9,7 @@
 #include "core/textos.h"
 #include "core/ventanasfichero.h"
 #include "frame/lanzadores.h"
+#include "masters/desglose.h"
 #include "masters/edart.h"
 
 #include "platform/db/field.h"
@@ -209,6 +210,13 @@ void TVArticulos::DefinirColumnas()
             }
         }
     }
+}
+
+void TVArticulos::AgregarLineasCopia(QStringList &lineas)
+{
+    if (!DM1 || !(UsarTallasOColores || UsarTrazabilidad))
+        return;
+    lineas += LineasPortapapeles(*DM1, Tabla.fieldByName(kCodigo).asString());
 }
 
 void TVArticulos::Edit1Change()

@@ -10,8 +10,9 @@
 //
 // The listings and statistics of articles (main-toolbar buttons 0 and 4, the pop-up's
 // "Listado..." and "Estadística...", drops on those buttons) belong to their dialogs: the items
-// are visible and stay disabled until those exist. Copying and pasting an article with its
-// break-down lines waits for the browse windows' copy and paste of records.
+// are visible and stay disabled until those exist. A copied article carries its stock break-down
+// ("TYC" or "TRZ" lines after the record's own, LineasPortapapeles); a pasted one gets the next
+// article code and its editor shows that break-down, stored with the new article on Aceptar.
 //
 // Everything runs on the GUI thread.
 #pragma once
@@ -80,6 +81,9 @@ public:
 
 protected:
     void DefinirColumnas() override;
+    // The current article's break-down lines after the record's (none without sizes, colours or
+    // batches in use).
+    void AgregarLineasCopia(QStringList &lineas) override;
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:

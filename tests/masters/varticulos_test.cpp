@@ -1,6 +1,7 @@
 // TVArticulos offscreen inside the main window: its columns, the two searches while typing, a
 // code read by a bar-code scanner and the Tab it sends after it, texts that are not scans, the
-// search over each article's batches, and the pick that the lookups of articles open.
+// search over each article's batches (also through the search dialog), the pick that the
+// lookups of articles open, and copying and pasting an article with its stock break-down.
 #include "masters/varticulos.h"
 
 #include "core/dm1.h"
@@ -9,18 +10,29 @@
 #include "core/controleshint.h"
 #include "core/rapidos.h"
 #include "core/textos.h"
+#include "core/hintstringgrid.h"
+#include "frame/buscar.h"
 #include "frame/lanzadores.h"
 #include "frame/qn.h"
+#include "masters/desglose.h"
 #include "masters/edart.h"
+#include "tests/comun/captura_mensajes.h"
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/core/raiz_prueba.h"
 #include "tests/core/stock_prueba.h"
 
 #include "platform/db/error.h"
 #include "platform/db/exclusiveuse.h"
+#include "platform/db/faults.h"
 #include "platform/dbwidgets/dbcontrols.h"
 
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -321,6 +333,136 @@ TEST_F(TVArticulos, ALookupOfArticlesPicksFromTheBrowseWindow)
     ASSERT_TRUE(v);
     ventana_ = v;
     EXPECT_TRUE(v->EsHijaMdi()) << "back in the main window after the pick";
+}
+
+TEST_F(TVArticulos, TheSearchDialogFindsTheArticlesThatHoldABatch)
+{
+    Articulos({{"A1", "Leche"}, {"A2", "Queso"}, {"A3", "Pan"}});
+    stock::FilaTrz(QStringLiteral("A1"), QStringLiteral("L-100"), QDate(2027, 3, 1), 4);
+    stock::FilaTrz(QStringLiteral("A3"), QStringLiteral("L-100"), QDate(2027, 3, 2), 1);
+    stock::FilaTrz(QStringLiteral("A2"), QStringLiteral("AB-7"), QDate(2026, 12, 31), 12.5);
+    UsarTrazabilidad = true;
+    ::TVArticulos *v = Abrir();
+    ASSERT_TRUE(v);
+    TVBuscar b;
+    b.Preparar(*v);
+    ASSERT_EQ(b.ListBox1->selectedItems().size(), b.ListBox1->count()) << "every field chosen";
+    const auto buscar = [&](const QString &texto) {
+        b.ComboBox1->setEditText(texto);
+        b.BuscarBtn->click();
+        EXPECT_TRUE(EsperarHasta([&] { return b.Detenido; }));
+        QStringList claves;
+        for (int i = 0; i < b.Resultado->topLevelItemCount(); ++i)
+            claves << b.Resultado->topLevelItem(i)->text(0).trimmed();
+        claves.sort();
+        return claves;
+    };
+    EXPECT_EQ(buscar(QStringLiteral("l-100")), (QStringList{"A1", "A3"}));
+    EXPECT_EQ(buscar(QStringLiteral("ab-7")), QStringList{"A2"});
+    EXPECT_EQ(buscar(QStringLiteral("queso")), QStringList{"A2"}) << "the article's own fields";
+    const QString trazabil = QDir(DirDatos).filePath(QStringLiteral("TRAZABIL.DBF"));
+    EXPECT_NO_THROW(db::ExclusiveUse{trazabil}) << "the batches closed after the search";
+}
+
+TEST_F(TVArticulos, ACopyCarriesTheBreakDownLinesOfItsMode)
+{
+    Articulos({{"CAMISA", "Camisa"}});
+    stock::FilaTyC(QStringLiteral("CAMISA"), QStringLiteral("M   00000FF"), 3, 1);
+    stock::FilaTrz(QStringLiteral("CAMISA"), QStringLiteral("L-1"), QDate(2027, 3, 1), 4);
+    ::TVArticulos *v = Abrir();
+    ASSERT_TRUE(v);
+    struct Caso {
+        bool tallas, lotes;
+        const char *lineas; // the break-down lines, after the record's
+    };
+    const Caso casos[] = {
+        {false, false, ""},
+        {true, false, "TYC1=M   00000FF;3;1"},
+        {false, true, "TRZ1=CAMISA;L-1;01/03/2027;4"},
+    };
+    for (const Caso &c : casos) {
+        UsarTallas = UsarTallasOColores = c.tallas;
+        UsarColores = c.tallas;
+        UsarTrazabilidad = c.lotes;
+        v->Copiar();
+        const QStringList texto =
+            QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QStringList desglose;
+        for (const QString &l : texto)
+            if (l.startsWith(QStringLiteral("TYC")) || l.startsWith(QStringLiteral("TRZ")))
+                desglose << l;
+        EXPECT_EQ(desglose.join(u'|'), QString::fromUtf8(c.lineas));
+        EXPECT_TRUE(texto.contains(QStringLiteral("CODIGO=CAMISA")));
+    }
+}
+
+TEST_F(TVArticulos, APastedArticleShowsTheCopiedBreakDownAndStoresItUnderItsNewCode)
+{
+    UsarTallas = UsarColores = UsarTallasOColores = true;
+    ListaColores = {QStringLiteral("0FF0000Azul"), QStringLiteral("00000FFRojo")};
+    Articulos({{"100", "Camisa"}});
+    stock::FilaTyC(QStringLiteral("100"), QStringLiteral("M   00000FF"), 3, 1);
+    stock::FilaTyC(QStringLiteral("100"), QStringLiteral("L   0FF0000"), 2, 1);
+    stock::FilaTyC(QStringLiteral("100"), QStringLiteral("L   00000FF"), 4, 0);
+    {
+        db::Table t;
+        stock::Abrir(t, QStringLiteral("ARTICULO"), QStringLiteral("CODIGO"));
+        ASSERT_TRUE(t.findKey({QStringLiteral("100")}));
+        t.edit();
+        t.fieldByName(QStringLiteral("STOCK")).setAsFloat(9);
+        t.post();
+    }
+    ::TVArticulos *v = Abrir();
+    ASSERT_TRUE(v);
+    v->Copiar();
+
+    // A paste whose store fails midway stores nothing: neither the article nor its rows.
+    QString codigo;
+    {
+        pruebas::CapturaMensajes mensajes;
+        QTimer::singleShot(0, v->EdArt, [&] {
+            ::TEdArt &e = *v->EdArt;
+            codigo = e.Tabla.fieldByName(QStringLiteral("CODIGO")).asString().trimmed();
+            {
+                db::WriteFault fallo(3);
+                e.BtnAceptar->click();
+            }
+            QCoreApplication::processEvents();
+            if (e.isVisible()) // failed before the article's post: open to try again
+                e.BtnCancelar->click();
+        });
+        v->Pegar(true);
+        EXPECT_FALSE(mensajes.textos.isEmpty());
+    }
+    ASSERT_FALSE(codigo.isEmpty());
+    EXPECT_EQ(stock::Existencias(codigo), QStringLiteral("(no existe)"));
+    EXPECT_TRUE(stock::FilasTyC(codigo).isEmpty());
+
+    QStringList celdas;
+    bool marcado = false;
+    QTimer::singleShot(0, v->EdArt, [&] {
+        ::TEdArt &e = *v->EdArt;
+        codigo = e.Tabla.fieldByName(QStringLiteral("CODIGO")).asString().trimmed();
+        marcado = e.CheckTyC->isChecked();
+        for (int f = 0; f < e.GridTyC->RowCount(); ++f)
+            celdas << e.GridTyC->Rows(f).join(u'|');
+        e.BtnAceptar->click();
+        if (e.isVisible())
+            e.BtnCancelar->click();
+    });
+    v->Pegar(true);
+    EXPECT_NE(codigo, QStringLiteral("100"));
+    EXPECT_TRUE(marcado);
+    EXPECT_EQ(celdas,
+              (QStringList{"|00000FF|Rojo|0FF0000|Azul", "||||", "L   |4|0|2|1", "M   |3|1||"}));
+    EXPECT_EQ(stock::Existencias(codigo), QStringLiteral("9"));
+    EXPECT_EQ(stock::FilasTyC(codigo),
+              (QStringList{"L   00000FF=4", "L   0FF0000=2", "M   00000FF=3", "M   0FF0000=0"}));
+    EXPECT_EQ(stock::FilasTyC(QStringLiteral("100")),
+              (QStringList{"L   00000FF=4", "L   0FF0000=2", "M   00000FF=3"}))
+        << "the copied article keeps its own rows";
+    EXPECT_TRUE(stock::FilasQueNoSuman().isEmpty())
+        << stock::FilasQueNoSuman().join(u'\n').toStdString();
 }
 
 } // namespace
