@@ -1,8 +1,10 @@
 // Quantoria, the main program.
+#include "core/formatoscb.h"
 #include "frame/arranque.h"
 #include "frame/empresas.h"
 #include "masters/agentes.h"
 #include "masters/clientes.h"
+#include "masters/crptyc.h"
 #include "masters/proveedores.h"
 #include "masters/varticulos.h"
 #include "masters/vimportar.h"
@@ -20,6 +22,8 @@ int main(int argc, char **argv)
     RegistrarProveedores();
     RegistrarAgentes();
     RegistrarArticulos();
+    RegistrarFormatosCB();
+    RegistrarPersonalizarCB();
     // The document printers live as long as the run; freeing them stores their format choice.
     CrearImpresores();
     const int resultado = EjecutarQuantoria();
