@@ -1,5 +1,7 @@
 #include "output/impresor.h"
 
+#include "platform/formeditor/formeditor.h"
+
 #include "core/aplicacion.h"
 #include "core/dm1.h"
 #include "core/epigrafes.h"
@@ -90,20 +92,15 @@ int TImpresor::NumCopias() { return LeerNumCopias(RutaFormato()); }
 
 QString TImpresor::LeerImpresora()
 {
-    TFormato f;
-    if (LeerFormatoFichero(RutaFormato(), false, f) != ffNinguno)
-        return {};
-    return f.Impresora;
+    return FormatoGetImpresora(nullptr, LocalizarFichero(RutaFormato()));
 }
 
 void TImpresor::AsignarImpresora(const QString &impresora)
 {
-    TFormato f;
-    if (LeerFormatoFichero(RutaFormato(), false, f) == ffNinguno) {
-        f.Impresora = impresora;
-        if (!GuardarFormatoFichero(f))
-            MostrarError(f.Ini.errorString());
-    }
+    const QString fichero = LocalizarFichero(RutaFormato());
+    QString error;
+    if (!fichero.isEmpty() && !FormatoSetImpresora(nullptr, fichero, impresora, &error))
+        MostrarError(error);
     ReiniciarFormato(false);
 }
 

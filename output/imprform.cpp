@@ -161,104 +161,7 @@ std::unique_ptr<TInformeFormato> CargarFormato(const QString &ruta, const QStrin
             if (!entrada || entrada->Linea != (o.Banda == detalle))
                 continue;
         }
-        report::Control *control = nullptr;
-        switch (o.Tipo) {
-        case 0: {
-            auto *c = banda->add<TQRLabelR>();
-            LeerTexto(*c, o, grafico);
-            c->Caption = o.Texto;
-            c->Angulo = o.Angulo;
-            control = c;
-            break;
-        }
-        case 1: {
-            auto *c = banda->add<TQRSysDataR>();
-            LeerTexto(*c, o, grafico);
-            c->Data = o.Sistema;
-            c->Angulo = o.Angulo;
-            control = c;
-            break;
-        }
-        case 2: {
-            TQRCampo *c = nullptr;
-            if (entrada->Dinero) {
-                auto *d = banda->add<TQRDinero>();
-                d->MostrarMoneda = o.MostrarMoneda;
-                d->OtraMoneda = entrada->OtraMoneda;
-                informe->Dineros.append(d);
-                c = d;
-            } else {
-                c = banda->add<TQRCampo>();
-            }
-            LeerTexto(*c, o, grafico);
-            c->Campo = o.Campo;
-            c->Angulo = o.Angulo;
-            informe->Campos.append(c);
-            control = c;
-            break;
-        }
-        case 3: {
-            auto *c = banda->add<TQRImage>();
-            const QString imagen = LocalizarFichero(o.Fichero, carpeta);
-            if (!imagen.isEmpty())
-                c->Picture = QImageReader(imagen).read();
-            control = c;
-            break;
-        }
-        case 4: {
-            auto *c = banda->add<TQRFigura>();
-            c->Shape = o.TipoFigura;
-            c->PenColor = ColorWindows(o.BordeColor);
-            c->PenWidth = o.BordeGrosor;
-            c->BrushColor = ColorWindows(o.RellenoColor);
-            c->Filled = !o.SinRelleno;
-            c->EsqRedondeadas = o.EsqRedondeadas;
-            control = c;
-            break;
-        }
-        case 5: {
-            TQRDBCampo *c = nullptr;
-            if (entrada->Dinero) {
-                auto *d = banda->add<TQRDBDinero>();
-                d->MostrarMoneda = o.MostrarMoneda;
-                d->OtraMoneda = entrada->OtraMoneda;
-                informe->Dineros.append(d);
-                c = d;
-            } else {
-                c = banda->add<TQRDBCampo>();
-            }
-            LeerTexto(*c, o, grafico);
-            c->FijarCampo(o.Campo);
-            c->Angulo = o.Angulo;
-            if (entrada->Multilinea) {
-                c->AutoSize = false;
-                c->WordWrap = true;
-                c->AutoStretch = true;
-            }
-            informe->CamposLinea.append(c);
-            informe->TextosDatos.append(c);
-            control = c;
-            break;
-        }
-        case 6: {
-            if (entrada->Linea) {
-                auto *c = banda->add<TQRDBCodigoBarras>();
-                c->FijarCampo(o.Campo);
-                c->TipoCodigo = TTipoCodigoBarras(std::clamp(o.TipoCodigo, 0, 2));
-                informe->CamposLinea.append(c);
-                informe->TextosDatos.append(c);
-                control = c;
-            } else {
-                auto *c = banda->add<TQRCodigoBarras>();
-                c->Campo = o.Campo;
-                c->TipoCodigo = TTipoCodigoBarras(std::clamp(o.TipoCodigo, 0, 2));
-                informe->Campos.append(c);
-                control = c;
-            }
-            break;
-        }
-        }
-        control->geometry = QRectF(o.PosX, o.PosY, o.TamX, o.TamY);
+        AnadirControlObjeto(*banda, o, entrada, grafico, carpeta, *informe);
     }
     // The detail's objects from left to right: the text printer composes each line in this
     // order.
@@ -357,6 +260,113 @@ TEntradaCatalogo EntradaCatalogoDeBytes(const QByteArray &b)
     for (int i = 0; i < 7; ++i)
         *banderas[i] = b[49 + i] != 0;
     return e;
+}
+
+report::Control *AnadirControlObjeto(report::Band &banda, const TObjetoFormato &o,
+                                     const TEntradaCatalogo *entrada, bool grafico,
+                                     const QString &carpeta, TInformeFormato &informe)
+{
+    if (o.Tipo < 0 || o.Tipo > 6 || ((o.Tipo == 2 || o.Tipo == 5 || o.Tipo == 6) && !entrada))
+        return nullptr;
+    report::Control *control = nullptr;
+    switch (o.Tipo) {
+    case 0: {
+        auto *c = banda.add<TQRLabelR>();
+        LeerTexto(*c, o, grafico);
+        c->Caption = o.Texto;
+        c->Angulo = o.Angulo;
+        control = c;
+        break;
+    }
+    case 1: {
+        auto *c = banda.add<TQRSysDataR>();
+        LeerTexto(*c, o, grafico);
+        c->Data = o.Sistema;
+        c->Angulo = o.Angulo;
+        control = c;
+        break;
+    }
+    case 2: {
+        TQRCampo *c = nullptr;
+        if (entrada->Dinero) {
+            auto *d = banda.add<TQRDinero>();
+            d->MostrarMoneda = o.MostrarMoneda;
+            d->OtraMoneda = entrada->OtraMoneda;
+            informe.Dineros.append(d);
+            c = d;
+        } else {
+            c = banda.add<TQRCampo>();
+        }
+        LeerTexto(*c, o, grafico);
+        c->Campo = o.Campo;
+        c->Angulo = o.Angulo;
+        informe.Campos.append(c);
+        control = c;
+        break;
+    }
+    case 3: {
+        auto *c = banda.add<TQRImage>();
+        const QString imagen = LocalizarFichero(o.Fichero, carpeta);
+        if (!imagen.isEmpty())
+            c->Picture = QImageReader(imagen).read();
+        control = c;
+        break;
+    }
+    case 4: {
+        auto *c = banda.add<TQRFigura>();
+        c->Shape = o.TipoFigura;
+        c->PenColor = ColorWindows(o.BordeColor);
+        c->PenWidth = o.BordeGrosor;
+        c->BrushColor = ColorWindows(o.RellenoColor);
+        c->Filled = !o.SinRelleno;
+        c->EsqRedondeadas = o.EsqRedondeadas;
+        control = c;
+        break;
+    }
+    case 5: {
+        TQRDBCampo *c = nullptr;
+        if (entrada->Dinero) {
+            auto *d = banda.add<TQRDBDinero>();
+            d->MostrarMoneda = o.MostrarMoneda;
+            d->OtraMoneda = entrada->OtraMoneda;
+            informe.Dineros.append(d);
+            c = d;
+        } else {
+            c = banda.add<TQRDBCampo>();
+        }
+        LeerTexto(*c, o, grafico);
+        c->FijarCampo(o.Campo);
+        c->Angulo = o.Angulo;
+        if (entrada->Multilinea) {
+            c->AutoSize = false;
+            c->WordWrap = true;
+            c->AutoStretch = true;
+        }
+        informe.CamposLinea.append(c);
+        informe.TextosDatos.append(c);
+        control = c;
+        break;
+    }
+    case 6: {
+        if (entrada->Linea) {
+            auto *c = banda.add<TQRDBCodigoBarras>();
+            c->FijarCampo(o.Campo);
+            c->TipoCodigo = TTipoCodigoBarras(std::clamp(o.TipoCodigo, 0, 2));
+            informe.CamposLinea.append(c);
+            informe.TextosDatos.append(c);
+            control = c;
+        } else {
+            auto *c = banda.add<TQRCodigoBarras>();
+            c->Campo = o.Campo;
+            c->TipoCodigo = TTipoCodigoBarras(std::clamp(o.TipoCodigo, 0, 2));
+            informe.Campos.append(c);
+            control = c;
+        }
+        break;
+    }
+    }
+    control->geometry = QRectF(o.PosX, o.PosY, o.TamX, o.TamY);
+    return control;
 }
 
 void LiberarFormato(std::unique_ptr<TInformeFormato> &informe) { informe.reset(); }

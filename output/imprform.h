@@ -113,6 +113,15 @@ ImprimirFormato(quint8 modo, const QString &ruta, bool &recargar, const QString 
                 int copias, const QString &destinatario = QString(),
                 const QString &asunto = QString(), const QString &cuerpo = QString());
 
+// Adds to the band the control that prints one object of a format, placed at its millimetres
+// (or columns and lines), and lists it in the report's fields as the loader does; `entrada` is
+// the catalogue entry of a field object (null for the other kinds), `carpeta` where a picture's
+// file is sought besides its own path. Null, adding nothing, for a kind out of 0..6 or a field
+// object without an entry. The format editor draws its objects with the same controls.
+report::Control *AnadirControlObjeto(report::Band &banda, const TObjetoFormato &o,
+                                     const TEntradaCatalogo *entrada, bool grafico,
+                                     const QString &carpeta, TInformeFormato &informe);
+
 // Frees the cached report and empties the reference.
 void LiberarFormato(std::unique_ptr<TInformeFormato> &informe);
 

@@ -8,6 +8,7 @@
 #include "masters/proveedores.h"
 #include "masters/varticulos.h"
 #include "masters/vimportar.h"
+#include "output/formeditor/maquetor.h"
 #include "output/impresor.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ int main(int argc, char **argv)
     RegistrarPersonalizarCB();
     // The document printers live as long as the run; freeing them stores their format choice.
     CrearImpresores();
+    // The printers configure and choose their formats in the program's own format editor.
+    InstalarEditorFormatos();
     const int resultado = EjecutarQuantoria();
     LiberarImpresores();
     return resultado;
