@@ -1,0 +1,147 @@
+// Unit EditorFAPM: TVEditorFAPM, the base of the sales editors that hold article lines (invoices,
+// delivery notes and quotes; counter-sale tickets). It owns everything about typing lines into its
+// lines grid GridCont: the article entry (TEntradaArticulos, documents/entradaarticulos.h) on
+// commit of a code or description cell; suggestions while typing ("Alt+Intro = ", taken with
+// Alt+Enter); scanner mode, where a code typed at a reader's speed adds up on its line; the keys
+// and mouse of the lines grid and of the instalments grid; re-pricing by tariff, VAT inclusion
+// and exemption; the number check before the header's post; the "Config." menu; the delete view.
+//
+// Descendants lay their controls into Panel1 (the grid is made here and placed by them), name
+// their check boxes "EditIVAINCL" (prices include VAT) and "EditEXENTO" (exempt document), and
+// supply the totals, the defaults of a new line and the instalments through the virtual
+// operations. Every operation that changes cells runs between DesactivaEventos and ActivaEventos.
+//
+// Keys read the event's own time for the scanner timing, so a reader's burst is told from typing
+// whatever the load of the machine. GUI thread only.
+#pragma once
+
+#include "documents/entradaarticulos.h"
+
+#include "core/combogrid.h"
+
+#include "frame/editor.h"
+
+#include <QString>
+
+class QCheckBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class TVEditorFAPM;
+
+// The lines grid of the editor: a combo grid whose keys and cell editors the editor handles
+// first.
+class TRejillaLineas : public TComboGrid {
+    Q_OBJECT
+public:
+    TRejillaLineas(TVEditorFAPM *editor, QWidget *parent);
+    // The text editor of the cell being edited (null when none, or a list is open).
+    QLineEdit *EditorTexto() const;
+    // The editor is going: the grid's keys and focus are its own from now on.
+    void Desligar() { editor_ = nullptr; }
+
+protected:
+    QWidget *CrearEditor(QWidget *padre, int col, int row) override;
+    bool TeclaEditor(QWidget *editor, QKeyEvent *tecla) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    TVEditorFAPM *editor_;
+};
+
+class TVEditorFAPM : public TVEditor {
+    Q_OBJECT
+public:
+    // The header table `tabla` by `indice` (TVEditor); the lines grid with its titles, one empty
+    // row and the document drawing; the buttons "I&mprimir" and "Config." (its menu "Formato..."
+    // and "Impresora", visible and disabled until the document printers exist).
+    TVEditorFAPM(QWidget *propietario, const QString &tabla, const QString &indice);
+    ~TVEditorFAPM() override;
+
+    TRejillaLineas *GridCont;
+    QPushButton *BtnImprimir;
+    QPushButton *BtnConfigurar;
+    QMenu *PopupMenu1;
+    QAction *Formato1;
+    QMenu *Impresora1;
+    // The check boxes of the descendant, found by name when first needed (null: none).
+    QCheckBox *EditIVAINCL() const;
+    QCheckBox *EditEXENTO() const;
+
+    TEntradaArticulos Entrada;
+    // The grid layout's record of the options (5: none laid out yet).
+    quint8 EstadoColumnas = 5;
+    // The document number when editing began; emptied when the header's post renumbered it.
+    QString NumeroInicial;
+    // The suggestion for the cell being typed ("" none).
+    QString Sugerencia;
+
+    // ---- Virtual operations ----
+    // The printer of the current document kind's format, and assigning one (the document
+    // printers' task); the base has none.
+    virtual QString LeerImpresora() { return QString(); }
+    virtual void AsignarImpresora(const QString &) {}
+    virtual void ActivaEventos();
+    virtual void Calcula() {}
+    virtual void DesactivaEventos();
+    // Fills grid row `row` (emptied) with the defaults of a new line.
+    virtual void LineaNormal(int row);
+    virtual void OrdenaPlazos() {}
+    virtual void VaciaPlazo(int) {}
+    // The tariff (0-2) of the document; the base's is the first.
+    virtual int Tarifa() const { return 0; }
+    // The document's currency (the status bar's).
+    bool EnEuros() const;
+    TPoliticaVenta Politica() const;
+    void Borrar() override;
+
+    // ---- Rows ----
+    // The data rows of the grid as texts, and writing them back (the row count follows).
+    TFilasTexto Filas() const;
+    void PonerFilas(const TFilasTexto &filas);
+    void IrACelda(int col, int row);
+
+    // ---- Line entry ----
+    // Lays the grid out for the company's options (ColumnasTYC) when they changed.
+    void Columnas();
+    void ArticuloEnLinea(int col, int row);
+    void FijarTextoCelda(int col, int row, const QString &texto);
+    // The text of the cell editor changed (the suggestion).
+    void TextoTecleado(int col, const QString &texto);
+    // Key-down of the lines grid; true when consumed.
+    bool TeclaGrid(QKeyEvent *tecla, QLineEdit *editor);
+    // Key-press of the lines grid; true when consumed.
+    bool TeclaLineas(QKeyEvent *tecla, QLineEdit *editor);
+    void PulsarTitulo(int col, bool alt);
+    void ElegirArticulo();
+    void TomarDeArticulos();
+    void CambiarTarifa(int tarifa);
+    void RecalcularPrecios();
+    void CambiarExento(bool exento);
+    void SalirGrid();
+    // Moving to another row: the row left is normalised and trailing empty rows dropped.
+    void CambioDeFila(int anterior, int actual);
+    // The header's before-post check (TEdTable::Coincidencia); a renumbered insert forgets the
+    // number it began with, so its lines are written as new under the new number.
+    void TablaBeforePost();
+
+    // The floating suggestion (for tests).
+    QLabel *EtiquetaSugerencia;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void OcultarSugerencia();
+    void BorrarFilaActual();
+    void InsertarLinea();
+    void OrdenarLineas();
+
+    int eventosDesactivados_ = 0;
+    bool cambiandoFilas_ = false;
+};
+
+// The row count of a grid cut to the fixed row and the rows.
+int ContarFilasDatos(const THintStringGrid &rejilla);

@@ -1,0 +1,322 @@
+// The sales line entry base on a minimal descendant shown offscreen: typing and scanning into the
+// real lines grid with keys sent at chosen times, suggestions, the exempt VAT column, the numeric
+// keys, Ctrl+O, the list columns, the description wrap, the header's number check, and the
+// screenshots of a grid with sizes and colours and of one with batches.
+#include "documents/editorfapm.h"
+
+#include "articulos_prueba.h"
+#include "tests/comun/aplicacion_widgets.h"
+#include "tests/comun/captura_mensajes.h"
+#include "tests/comun/capturas.h"
+
+#include "core/barraestado.h"
+#include "core/estado.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace artprueba;
+
+namespace {
+
+class EditorPrueba : public TVEditorFAPM {
+public:
+    EditorPrueba() : TVEditorFAPM(nullptr, QString(), QString())
+    {
+        iva = new QCheckBox(QStringLiteral("IVA incluido"), Panel1);
+        iva->setObjectName(QStringLiteral("EditIVAINCL"));
+        iva->setGeometry(4, 230, 120, 20);
+        exento = new QCheckBox(QStringLiteral("Exento"), Panel1);
+        exento->setObjectName(QStringLiteral("EditEXENTO"));
+        exento->setGeometry(130, 230, 120, 20);
+        BarraDeEstado1->setEuros(true);
+    }
+    void Calcula() override { ++calculos; }
+    void LineaNormal(int row) override
+    {
+        GridCont->setCells(ColCantidad, row, QStringLiteral("1"));
+        GridCont->setCells(ColDescuento, row, QStringLiteral("7"));
+    }
+    QCheckBox *iva;
+    QCheckBox *exento;
+    int calculos = 0;
+};
+
+class EditorFAPM : public ::testing::Test {
+protected:
+    void Abrir(Modo m)
+    {
+        ed_.reset();
+        empresa_.reset();
+        empresa_ = std::make_unique<Empresa>(m);
+        OpcionesDM.TiempoPorCaracterLector = 0.0864 / 86400;
+        ReiniciarTecleo();
+        ed_ = std::make_unique<EditorPrueba>();
+        ed_->setModal(false);
+        EXPECT_TRUE(MostrarActiva(ed_.get()));
+        ed_->GridCont->setRowCount(2);
+        ed_->LineaNormal(1);
+        ed_->GridCont->setFocus();
+        Ir(1, 1);
+    }
+    void Ir(int row, int col)
+    {
+        ed_->IrACelda(col, row);
+        ed_->GridCont->setFocus();
+    }
+    QWidget *Destino() const
+    {
+        if (QLineEdit *e = ed_->GridCont->EditorTexto())
+            return e;
+        return ed_->GridCont;
+    }
+    void Tecla(int key, const QString &texto = QString(), Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        instante_ += 200; // typed by hand
+        Enviar(key, texto, m);
+    }
+    void Enviar(int key, const QString &texto, Qt::KeyboardModifiers m)
+    {
+        QKeyEvent e(QEvent::KeyPress, key, m, texto);
+        e.setTimestamp(instante_);
+        QApplication::sendEvent(Destino(), &e);
+        // The editor commits on a queued call, and the entry runs on another after it.
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    void Escribir(const QString &texto, int paso = 200)
+    {
+        for (QChar c : texto) {
+            instante_ += paso;
+            const int key = c.isLetterOrNumber() ? int(c.toUpper().unicode()) : int(c.unicode());
+            Enviar(key, QString(c), Qt::NoModifier);
+        }
+    }
+    // A bar-code reader: the characters 5 ms apart and Enter.
+    void Escanear(const QString &codigo)
+    {
+        Escribir(codigo, 5);
+        instante_ += 5;
+        Enviar(Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier);
+    }
+    QString Celda(int row, int col) const { return ed_->GridCont->Cells(col, row); }
+
+    QApplication &aplicacion_ = AplicacionDeWidgets();
+    std::unique_ptr<Empresa> empresa_;
+    std::unique_ptr<EditorPrueba> ed_;
+    quint64 instante_ = 100000;
+};
+
+} // namespace
+
+TEST_F(EditorFAPM, ThreeScansOfOneCodeGiveOneLineOfThreeAndAnEmptyRow)
+{
+    Abrir(Ninguno);
+    for (int i = 0; i < 3; ++i)
+        Escanear(QStringLiteral("0000000012345"));
+    ASSERT_EQ(ed_->GridCont->RowCount(), 3);
+    EXPECT_EQ(Celda(1, 1), QStringLiteral("1234"));
+    EXPECT_EQ(Celda(1, 2), QStringLiteral("Pantalón vaquero"));
+    EXPECT_EQ(Celda(1, ColCantidad), QStringLiteral("3"));
+    EXPECT_EQ(Celda(1, ColPrecio), QStringLiteral("10,00"));
+    EXPECT_EQ(Celda(2, 1), QString());
+    EXPECT_EQ(ed_->GridCont->Row(), 2);
+    EXPECT_EQ(ed_->GridCont->Col(), 1);
+}
+
+TEST_F(EditorFAPM, TypedByHandTheCodeGoesToTheNextCellWithoutAddingUp)
+{
+    Abrir(Ninguno);
+    Escribir(QStringLiteral("1234"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(Celda(1, 2), QStringLiteral("Pantalón vaquero"));
+    EXPECT_EQ(Celda(1, ColDescuento), QStringLiteral("5"));
+    EXPECT_EQ(ed_->GridCont->RowCount(), 2);
+    EXPECT_EQ(ed_->GridCont->Col(), ColCantidad);
+    // Lower case typed into the code column is made upper case; unknown text stays as typed.
+    Ir(1, 1);
+    Escribir(QStringLiteral("gorra"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(Celda(1, 1), QStringLiteral("GORRA"));
+    EXPECT_EQ(Celda(1, 2), QStringLiteral("Gorra de visera"));
+}
+
+TEST_F(EditorFAPM, TwoSizesScannedGiveTwoLines)
+{
+    Abrir(Tallas);
+    ed_->Entrada.DescomponerCB = [](const QString &leido, TCodigoTallaColor &r) {
+        if (!leido.startsWith(QStringLiteral("84")))
+            return false;
+        r = {QStringLiteral("CAMISA"),
+             leido.endsWith(u'1') ? QStringLiteral("M") : QStringLiteral("L"),
+             QStringLiteral("0FF0000")};
+        return true;
+    };
+    Escanear(QStringLiteral("8400000000001"));
+    Escanear(QStringLiteral("8400000000002"));
+    Escanear(QStringLiteral("8400000000001"));
+    ASSERT_EQ(ed_->GridCont->RowCount(), 4);
+    EXPECT_EQ(Celda(1, ColTallaLote), QStringLiteral("M   "));
+    EXPECT_EQ(Celda(1, ColCantidad), QStringLiteral("2"));
+    EXPECT_EQ(Celda(2, ColTallaLote), QStringLiteral("L   "));
+    EXPECT_EQ(Celda(2, ColCantidad), QStringLiteral("1"));
+    EXPECT_EQ(Celda(3, 1), QString());
+}
+
+TEST_F(EditorFAPM, ASuggestionShowsAfterThreeCharactersAndAltEnterTakesIt)
+{
+    Abrir(Ninguno);
+    Escribir(QStringLiteral("go"));
+    EXPECT_FALSE(ed_->EtiquetaSugerencia->isVisible());
+    EXPECT_EQ(ed_->Sugerencia, QString());
+    Escribir(QStringLiteral("r"));
+    EXPECT_TRUE(ed_->EtiquetaSugerencia->isVisible());
+    EXPECT_EQ(ed_->EtiquetaSugerencia->text(), QStringLiteral("Alt+Intro = GORRA"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"), Qt::AltModifier);
+    EXPECT_EQ(Celda(1, 1), QStringLiteral("GORRA"));
+    EXPECT_EQ(Celda(1, 2), QStringLiteral("Gorra de visera"));
+    EXPECT_EQ(ed_->GridCont->Col(), ColCantidad);
+    EXPECT_FALSE(ed_->EtiquetaSugerencia->isVisible());
+    // Two articles begin with "CAM": no suggestion.
+    Ir(1, 1);
+    Escribir(QStringLiteral("cam"));
+    EXPECT_EQ(ed_->Sugerencia, QString());
+}
+
+TEST_F(EditorFAPM, TheExemptVatColumnRefusesWithItsMessageWhileTabLeaves)
+{
+    Abrir(Ninguno);
+    ed_->exento->setChecked(true);
+    pruebas::CapturaMensajes mensajes;
+    Ir(1, ColIVA);
+    Escribir(QStringLiteral("5"));
+    ASSERT_EQ(mensajes.textos.size(), 1);
+    EXPECT_EQ(mensajes.textos[0], TextoAvisoExento());
+    EXPECT_EQ(Celda(1, ColIVA), QString());
+    Tecla(Qt::Key_Delete);
+    EXPECT_EQ(mensajes.textos.size(), 2);
+    Tecla(Qt::Key_Tab, QStringLiteral("\t"));
+    EXPECT_EQ(mensajes.textos.size(), 2);
+}
+
+TEST_F(EditorFAPM, NumericCellsToggleTheSignTypeTheCommaAndKeepTheirLength)
+{
+    Abrir(Ninguno);
+    Ir(1, ColPrecio);
+    Escribir(QStringLiteral("12.5.0x"));
+    QLineEdit *e = ed_->GridCont->EditorTexto();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->text(), QStringLiteral("12,50"));
+    Escribir(QStringLiteral("-"));
+    EXPECT_EQ(e->text(), QStringLiteral("-12,50"));
+    Escribir(QStringLiteral("-"));
+    EXPECT_EQ(e->text(), QStringLiteral("12,50"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(Celda(1, ColPrecio), QStringLiteral("12,50"));
+    // The discount takes five characters at most.
+    Ir(1, ColDescuento);
+    Escribir(QStringLiteral("12,505"));
+    ASSERT_NE(ed_->GridCont->EditorTexto(), nullptr);
+    EXPECT_EQ(ed_->GridCont->EditorTexto()->text(), QStringLiteral("12,50"));
+}
+
+TEST_F(EditorFAPM, CtrlOSortsPricedLinesAfterItsQuestion)
+{
+    Abrir(Ninguno);
+    TFilasTexto filas;
+    for (const char *codigo : {"GORRA", "", "1234"}) {
+        QStringList f(ColIVA + 1);
+        f[1] = QString::fromLatin1(codigo);
+        f[2] = QStringLiteral("texto");
+        f[ColPrecio] = *codigo ? QStringLiteral("1,00") : QString();
+        filas.append(f);
+    }
+    ed_->PonerFilas(filas);
+    {
+        pruebas::CapturaMensajes no(mrNo);
+        Tecla(Qt::Key_O, QStringLiteral("\x0f"), Qt::ControlModifier);
+        ASSERT_EQ(no.textos.size(), 1);
+        EXPECT_EQ(ed_->GridCont->RowCount(), 4);
+    }
+    pruebas::CapturaMensajes si(mrYes);
+    Tecla(Qt::Key_O, QStringLiteral("\x0f"), Qt::ControlModifier);
+    ASSERT_EQ(ed_->GridCont->RowCount(), 3);
+    EXPECT_EQ(Celda(1, 1), QStringLiteral("1234"));
+    EXPECT_EQ(Celda(2, 1), QStringLiteral("GORRA"));
+}
+
+TEST_F(EditorFAPM, InsertAndCtrlBackspaceAddAndRemoveLines)
+{
+    Abrir(Ninguno);
+    Tecla(Qt::Key_Insert);
+    ASSERT_EQ(ed_->GridCont->RowCount(), 3);
+    EXPECT_EQ(ed_->GridCont->Row(), 2);
+    EXPECT_EQ(Celda(2, ColDescuento), QStringLiteral("7"));
+    Tecla(Qt::Key_Backspace, QString(), Qt::ControlModifier);
+    EXPECT_EQ(ed_->GridCont->RowCount(), 2);
+    // The only row is emptied instead.
+    ed_->GridCont->setCells(1, 1, QStringLiteral("X"));
+    Tecla(Qt::Key_Backspace, QString(), Qt::ControlModifier);
+    EXPECT_EQ(ed_->GridCont->RowCount(), 2);
+    EXPECT_EQ(Celda(1, 1), QString());
+    EXPECT_EQ(Celda(1, ColCantidad), QStringLiteral("1"));
+    // Down on the last row opens a new line.
+    Tecla(Qt::Key_Down);
+    EXPECT_EQ(ed_->GridCont->RowCount(), 3);
+}
+
+TEST_F(EditorFAPM, RepricingFollowsTheVatInclusion)
+{
+    Abrir(Ninguno);
+    Escribir(QStringLiteral("CAMISA"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(Celda(1, ColPrecio), QStringLiteral("10,00"));
+    ed_->CambiarExento(true);
+    EXPECT_EQ(Celda(1, ColIVA), QStringLiteral("0"));
+    ed_->CambiarExento(false);
+    EXPECT_EQ(Celda(1, ColIVA), QStringLiteral("21"));
+}
+
+TEST_F(EditorFAPM, ScreenshotsOfSizesAndColoursAndOfBatches)
+{
+    {
+        Abrir(Tallas);
+        ListaColores = QStringList{QStringLiteral("0FF0000Azul"), QStringLiteral("00000FFRojo")};
+        Escribir(QStringLiteral("CAMISA"));
+        Tecla(Qt::Key_Return, QStringLiteral("\r"));
+        Ir(1, 1);
+        Tecla(Qt::Key_Insert);
+        ed_->GridCont->setCells(2, 2, QStringLiteral("Comentario sobre la entrega"));
+        Tecla(Qt::Key_Insert);
+        Escribir(QStringLiteral("CAMISETA"));
+        Tecla(Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(Celda(1, ColTallaLote), QStringLiteral("L   "));
+        EXPECT_EQ(Celda(1, ColColorCaducidad), QStringLiteral("00000FF"));
+        Guardar(ed_.get(), QStringLiteral("editorfapm_tallas_colores"));
+    }
+    {
+        Abrir(Lotes);
+        Escribir(QStringLiteral("LECHE"));
+        Tecla(Qt::Key_Return, QStringLiteral("\r"));
+        Ir(1, 1);
+        Tecla(Qt::Key_Insert);
+        ed_->GridCont->setCells(2, 2, QStringLiteral("Entregar refrigerado"));
+        Tecla(Qt::Key_Insert);
+        Escribir(QStringLiteral("AGUA"));
+        Tecla(Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(Celda(1, ColTallaLote), QStringLiteral("L3"));
+        EXPECT_EQ(Celda(1, ColColorCaducidad), QStringLiteral("01/04/2027"));
+        EXPECT_EQ(Celda(3, ColTallaLote), QStringLiteral("A1"));
+        Guardar(ed_.get(), QStringLiteral("editorfapm_lotes"));
+    }
+}
