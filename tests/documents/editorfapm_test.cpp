@@ -3,6 +3,7 @@
 // keys, Ctrl+O, the list columns, the description wrap, the header's number check, and the
 // screenshots of a grid with sizes and colours and of one with batches.
 #include "documents/editorfapm.h"
+#include "documents/rejillalineas.h"
 
 #include "articulos_prueba.h"
 #include "tests/comun/aplicacion_widgets.h"
@@ -17,6 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -319,4 +322,44 @@ TEST_F(EditorFAPM, ScreenshotsOfSizesAndColoursAndOfBatches)
         EXPECT_EQ(Celda(3, ColTallaLote), QStringLiteral("A1"));
         Guardar(ed_.get(), QStringLiteral("editorfapm_lotes"));
     }
+}
+
+namespace {
+
+// Answers the next modal window with the keys, as the user would type them.
+void ResponderModal(QList<QPair<int, Qt::KeyboardModifiers>> teclas)
+{
+    QTimer::singleShot(0, [teclas] {
+        QWidget *modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        for (const auto &t : teclas) {
+            QWidget *foco = QApplication::focusWidget();
+            QTest::keyClick(foco && modal->isAncestorOf(foco) ? foco : modal, Qt::Key(t.first),
+                            t.second);
+        }
+    });
+}
+
+} // namespace
+
+TEST_F(EditorFAPM, TheCalculatorAndTheCalendarOpenOverACell)
+{
+    Abrir(Lotes);
+    ed_->GridCont->setCells(ColPrecio, 1, QStringLiteral("3,50"));
+    ResponderModal({{Qt::Key_Escape, Qt::NoModifier}});
+    EXPECT_FALSE(CalculadoraEnCelda(*ed_->GridCont, ColPrecio));
+    EXPECT_EQ(Celda(1, ColPrecio), QStringLiteral("3,50"));
+    ResponderModal({{Qt::Key_Return, Qt::ControlModifier}});
+    EXPECT_TRUE(CalculadoraEnCelda(*ed_->GridCont, ColPrecio));
+    EXPECT_EQ(Celda(1, ColPrecio), QStringLiteral("3,5"));
+    EXPECT_EQ(ed_->GridCont->Col(), ColPrecio);
+
+    // The calendar starts on the cell's date: a month on from it.
+    ed_->GridCont->setCells(ColColorCaducidad, 1, QStringLiteral("05/03/2027"));
+    ResponderModal({{Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}});
+    EXPECT_TRUE(CalendarioEnCelda(*ed_->GridCont, ColColorCaducidad));
+    EXPECT_EQ(Celda(1, ColColorCaducidad), QStringLiteral("05/04/2027"));
+    ResponderModal({{Qt::Key_Escape, Qt::NoModifier}});
+    EXPECT_FALSE(CalendarioEnCelda(*ed_->GridCont, ColColorCaducidad));
+    EXPECT_EQ(Celda(1, ColColorCaducidad), QStringLiteral("05/04/2027"));
 }
