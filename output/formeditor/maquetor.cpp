@@ -53,9 +53,9 @@ constexpr double kAsa = 7; // the resize handle at an object's bottom-right corn
 const QStringList &NombresTipo()
 {
     static const QStringList nombres = {
-        QStringLiteral("Texto"),          QStringLiteral("Dato del sistema"),
-        QStringLiteral("Campo"),          QStringLiteral("Imagen"),
-        QStringLiteral("Figura"),         QStringLiteral("Campo de línea"),
+        QStringLiteral("Texto"),           QStringLiteral("Dato del sistema"),
+        QStringLiteral("Campo"),           QStringLiteral("Imagen"),
+        QStringLiteral("Figura"),          QStringLiteral("Campo de línea"),
         QStringLiteral("Código de barras")};
     return nombres;
 }
@@ -71,43 +71,63 @@ QString NombreBanda(bool etiquetas, int banda)
 
 const QStringList &NombresSistema()
 {
-    static const QStringList nombres = {
-        QStringLiteral("Hora"),           QStringLiteral("Fecha"),
-        QStringLiteral("Fecha y hora"),   QStringLiteral("Número de página"),
-        QStringLiteral("Título"),         QStringLiteral("Número de detalles"),
-        QStringLiteral("Número de detalle")};
+    static const QStringList nombres = {QStringLiteral("Hora"),
+                                        QStringLiteral("Fecha"),
+                                        QStringLiteral("Fecha y hora"),
+                                        QStringLiteral("Número de página"),
+                                        QStringLiteral("Título"),
+                                        QStringLiteral("Número de detalles"),
+                                        QStringLiteral("Número de detalle")};
     return nombres;
 }
 
 const QStringList &NombresPapel()
 {
-    static const QStringList nombres = {
-        QStringLiteral("Predeterminado"), QStringLiteral("Letter"),
-        QStringLiteral("Letter small"),   QStringLiteral("Tabloid"),
-        QStringLiteral("Ledger"),         QStringLiteral("Legal"),
-        QStringLiteral("Statement"),      QStringLiteral("Executive"),
-        QStringLiteral("A3"),             QStringLiteral("A4"),
-        QStringLiteral("A4 small"),       QStringLiteral("A5"),
-        QStringLiteral("B4"),             QStringLiteral("B5"),
-        QStringLiteral("Folio"),          QStringLiteral("Quarto"),
-        QStringLiteral("10×14"),          QStringLiteral("11×17"),
-        QStringLiteral("Note"),           QStringLiteral("Sobre 9"),
-        QStringLiteral("Sobre 10"),       QStringLiteral("Sobre 11"),
-        QStringLiteral("Sobre 12"),       QStringLiteral("Sobre 14"),
-        QStringLiteral("Hoja C"),         QStringLiteral("Hoja D"),
-        QStringLiteral("Hoja E"),         QStringLiteral("Personalizado")};
+    static const QStringList nombres = {QStringLiteral("Predeterminado"),
+                                        QStringLiteral("Letter"),
+                                        QStringLiteral("Letter small"),
+                                        QStringLiteral("Tabloid"),
+                                        QStringLiteral("Ledger"),
+                                        QStringLiteral("Legal"),
+                                        QStringLiteral("Statement"),
+                                        QStringLiteral("Executive"),
+                                        QStringLiteral("A3"),
+                                        QStringLiteral("A4"),
+                                        QStringLiteral("A4 small"),
+                                        QStringLiteral("A5"),
+                                        QStringLiteral("B4"),
+                                        QStringLiteral("B5"),
+                                        QStringLiteral("Folio"),
+                                        QStringLiteral("Quarto"),
+                                        QStringLiteral("10×14"),
+                                        QStringLiteral("11×17"),
+                                        QStringLiteral("Note"),
+                                        QStringLiteral("Sobre 9"),
+                                        QStringLiteral("Sobre 10"),
+                                        QStringLiteral("Sobre 11"),
+                                        QStringLiteral("Sobre 12"),
+                                        QStringLiteral("Sobre 14"),
+                                        QStringLiteral("Hoja C"),
+                                        QStringLiteral("Hoja D"),
+                                        QStringLiteral("Hoja E"),
+                                        QStringLiteral("Personalizado")};
     return nombres;
 }
 
 const QStringList &NombresOrigen()
 {
-    static const QStringList nombres = {
-        QStringLiteral("Bandeja superior"), QStringLiteral("Bandeja inferior"),
-        QStringLiteral("Bandeja central"),  QStringLiteral("Manual"),
-        QStringLiteral("Sobre"),            QStringLiteral("Sobre manual"),
-        QStringLiteral("Automático"),       QStringLiteral("Tractor"),
-        QStringLiteral("Formato pequeño"),  QStringLiteral("Formato grande"),
-        QStringLiteral("Gran capacidad"),   QStringLiteral("Casete")};
+    static const QStringList nombres = {QStringLiteral("Bandeja superior"),
+                                        QStringLiteral("Bandeja inferior"),
+                                        QStringLiteral("Bandeja central"),
+                                        QStringLiteral("Manual"),
+                                        QStringLiteral("Sobre"),
+                                        QStringLiteral("Sobre manual"),
+                                        QStringLiteral("Automático"),
+                                        QStringLiteral("Tractor"),
+                                        QStringLiteral("Formato pequeño"),
+                                        QStringLiteral("Formato grande"),
+                                        QStringLiteral("Gran capacidad"),
+                                        QStringLiteral("Casete")};
     return nombres;
 }
 
@@ -134,10 +154,7 @@ QSpinBox *Entero(QWidget *padre, int minimo, int maximo)
     return s;
 }
 
-double Redondear(double v, double paso)
-{
-    return paso > 0 ? std::round(v / paso) * paso : v;
-}
+double Redondear(double v, double paso) { return paso > 0 ? std::round(v / paso) * paso : v; }
 
 } // namespace
 
@@ -150,8 +167,8 @@ bool ConfiguraFormato(QWidget *ventana, QString &fichero, const QString &dirEmpr
     QString ruta = fichero.trimmed();
     if (ruta.isEmpty())
         ruta = QDir(dirEmpresa).filePath(nombreBase + QStringLiteral(".fmt"));
-    TVMaquetor editor(ventana ? ventana : QApplication::activeWindow(), ruta, flag != 0,
-                      nombreBase, campos, habilitados);
+    TVMaquetor editor(ventana ? ventana : QApplication::activeWindow(), ruta, flag != 0, nombreBase,
+                      campos, habilitados);
     if (!editor.Abrir())
         return false;
     editor.exec();
@@ -238,7 +255,8 @@ void TVMaquetor::CrearPestanas()
         connect(a, &QAction::toggled, this, [this, tipo, barra](bool marcado) {
             if (marcado) {
                 for (QAction *otra : barra->actions())
-                    if (otra->isCheckable() && otra->objectName() != QStringLiteral("Anadir%1").arg(tipo))
+                    if (otra->isCheckable() &&
+                        otra->objectName() != QStringLiteral("Anadir%1").arg(tipo))
                         otra->setChecked(false);
                 hoja_->Herramienta = tipo;
             } else if (hoja_->Herramienta == tipo) {
@@ -336,9 +354,8 @@ void TVMaquetor::CrearPestanas()
     impresora->addItem(QString());
     impresora->addItems(ImpresorasInstaladas().Nombres);
     cargas_.append([this, impresora] { impresora->setCurrentText(formato_.Impresora); });
-    connect(impresora, &QComboBox::currentTextChanged, this, [cambiar](const QString &v) {
-        cambiar([&](TFormato &f) { f.Impresora = v; });
-    });
+    connect(impresora, &QComboBox::currentTextChanged, this,
+            [cambiar](const QString &v) { cambiar([&](TFormato &f) { f.Impresora = v; }); });
     fp->addRow(QStringLiteral("&Impresora:"), impresora);
     auto *copias = Entero(nullptr, 0, 255);
     enteros(static_cast<QSpinBox *>(nombrar(copias, "NumCopias")), &TFormato::NumCopias);
@@ -391,15 +408,14 @@ void TVMaquetor::CrearPestanas()
     puerto->addItems({QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("COM1"),
                       QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4")});
     cargas_.append([this, puerto] { puerto->setCurrentText(formato_.Puerto); });
-    connect(puerto, &QComboBox::currentTextChanged, this, [cambiar](const QString &v) {
-        cambiar([&](TFormato &f) { f.Puerto = v.left(4); });
-    });
+    connect(puerto, &QComboBox::currentTextChanged, this,
+            [cambiar](const QString &v) { cambiar([&](TFormato &f) { f.Puerto = v.left(4); }); });
     ft->addRow(QStringLiteral("P&uerto:"), puerto);
     auto *ilimitado = new QCheckBox(QStringLiteral("Papel &continuo"));
     marcas(static_cast<QCheckBox *>(nombrar(ilimitado, "Ilimitado")), &TFormato::Ilimitado);
     ft->addRow(ilimitado);
     static const char *const comandos[9] = {
-        "Fin de página", "Negrita", "Fin de negrita", "Doble ancho", "Fin de doble ancho",
+        "Fin de página", "Negrita",           "Fin de negrita", "Doble ancho", "Fin de doble ancho",
         "Comprimida",    "Fin de comprimida", "Inicialización", "Otro"};
     for (int i = 0; i < 9; ++i) {
         auto *e = new QLineEdit;
@@ -455,8 +471,7 @@ void TVMaquetor::CrearPestanas()
         }
     } else {
         auto *columnas = Entero(nullptr, 1, 50);
-        enteros(static_cast<QSpinBox *>(nombrar(columnas, "NumColumnas")),
-                &TFormato::NumColumnas);
+        enteros(static_cast<QSpinBox *>(nombrar(columnas, "NumColumnas")), &TFormato::NumColumnas);
         fb->addRow(QStringLiteral("Co&lumnas de etiquetas:"), columnas);
         auto *preguntar = new QCheckBox(QStringLiteral("&Preguntar fila y columna inicial"));
         marcas(static_cast<QCheckBox *>(nombrar(preguntar, "Preguntar")), &TFormato::Preguntar);
@@ -478,9 +493,9 @@ void TVMaquetor::CrearPestanas()
     auto fila = [this, fo](const QString &rotulo, QWidget *w, QList<int> tipos) {
         fo->addRow(rotulo, w);
         cargas_.append([this, fo, w, tipos] {
-            const bool ver = seleccionado_ >= 0 &&
-                             (tipos.isEmpty() ||
-                              tipos.contains(formato_.Objetos[seleccionado_].Tipo));
+            const bool ver =
+                seleccionado_ >= 0 &&
+                (tipos.isEmpty() || tipos.contains(formato_.Objetos[seleccionado_].Tipo));
             fo->setRowVisible(w, ver);
         });
     };
@@ -543,8 +558,9 @@ void TVMaquetor::CrearPestanas()
         b->setObjectName(QString::fromLatin1(nombre));
         cargas_.append([this, b, miembro] {
             if (seleccionado_ >= 0)
-                b->setStyleSheet(QStringLiteral("background-color: %1").arg(
-                    ColorWindows(formato_.Objetos[seleccionado_].*miembro).name()));
+                b->setStyleSheet(
+                    QStringLiteral("background-color: %1")
+                        .arg(ColorWindows(formato_.Objetos[seleccionado_].*miembro).name()));
         });
         connect(b, &QPushButton::clicked, this, [this, cambiarObjeto, miembro] {
             if (seleccionado_ < 0)
@@ -553,8 +569,8 @@ void TVMaquetor::CrearPestanas()
                 ColorWindows(formato_.Objetos[seleccionado_].*miembro), this);
             if (c.isValid())
                 cambiarObjeto([&](TObjetoFormato &o) {
-                    o.*miembro = quint32(c.red()) + 256u * quint32(c.green()) +
-                                 65536u * quint32(c.blue());
+                    o.*miembro =
+                        quint32(c.red()) + 256u * quint32(c.green()) + 65536u * quint32(c.blue());
                 });
         });
         fila(rotulo, b, tipos);
@@ -657,24 +673,23 @@ void TVMaquetor::CrearPestanas()
                         QStringLiteral("Líneas a izquierda y derecha")},
                        nullptr),
                  QStringLiteral("Fi&gura:"), &TObjetoFormato::TipoFigura, {4});
-    colorObjeto("BordeColor", QStringLiteral("Color del borde:"), &TObjetoFormato::BordeColor,
-                {4});
+    colorObjeto("BordeColor", QStringLiteral("Color del borde:"), &TObjetoFormato::BordeColor, {4});
     enteroObjeto(Entero(nullptr, 0, 50), QStringLiteral("Grosor del borde:"),
                  &TObjetoFormato::BordeGrosor, {4});
-    colorObjeto("RellenoColor", QStringLiteral("Color de relleno:"),
-                &TObjetoFormato::RellenoColor, {4});
+    colorObjeto("RellenoColor", QStringLiteral("Color de relleno:"), &TObjetoFormato::RellenoColor,
+                {4});
     marcaObjeto("RellenoTipo", QStringLiteral("Sin relleno"), &TObjetoFormato::SinRelleno, {4});
     marcaObjeto("EsqRedondeadas", QStringLiteral("Esquinas redondeadas"),
                 &TObjetoFormato::EsqRedondeadas, {4});
-    enteroObjeto(Lista({QStringLiteral("EAN-13"), QStringLiteral("Código 39"),
-                        QStringLiteral("Automático")},
-                       nullptr),
-                 QStringLiteral("Código:"), &TObjetoFormato::TipoCodigo, {6});
+    enteroObjeto(
+        Lista({QStringLiteral("EAN-13"), QStringLiteral("Código 39"), QStringLiteral("Automático")},
+              nullptr),
+        QStringLiteral("Código:"), &TObjetoFormato::TipoCodigo, {6});
     const QList<int> deTexto = {0, 1, 2, 5};
-    enteroObjeto(Lista({QStringLiteral("Izquierda"), QStringLiteral("Derecha"),
-                        QStringLiteral("Centro")},
-                       nullptr),
-                 QStringLiteral("Alineación:"), &TObjetoFormato::Alineacion, deTexto);
+    enteroObjeto(
+        Lista({QStringLiteral("Izquierda"), QStringLiteral("Derecha"), QStringLiteral("Centro")},
+              nullptr),
+        QStringLiteral("Alineación:"), &TObjetoFormato::Alineacion, deTexto);
     auto *fuente = new QComboBox;
     fuente->setObjectName(QStringLiteral("FNombre"));
     fuente->setEditable(true);
@@ -806,9 +821,9 @@ QString TVMaquetor::ElegirCampo(int tipo, int banda)
     for (int i : ofrecidos)
         descripciones.append(campos_[i].Descripcion);
     bool aceptado = false;
-    const QString elegido = QInputDialog::getItem(
-        this, QStringLiteral("Campo"), QStringLiteral("&Campo:"), descripciones, 0, false,
-        &aceptado);
+    const QString elegido =
+        QInputDialog::getItem(this, QStringLiteral("Campo"), QStringLiteral("&Campo:"),
+                              descripciones, 0, false, &aceptado);
     if (!aceptado)
         return {};
     return campos_[ofrecidos[descripciones.indexOf(elegido)]].Codigo;
@@ -824,8 +839,7 @@ int TVMaquetor::AnadirObjeto(int tipo, int banda, QPointF posicion, const QStrin
         return -1;
     }
     if (tipo == 2 && banda == BandaDetalle() && !etiquetas_) {
-        MostrarAviso(
-            QStringLiteral("En la banda de detalle sólo pueden ir campos de línea."));
+        MostrarAviso(QStringLiteral("En la banda de detalle sólo pueden ir campos de línea."));
         return -1;
     }
     TObjetoFormato o;
@@ -1129,8 +1143,8 @@ QRectF THojaFormato::RectanguloObjeto(int indice) const
         return {};
     const TObjetoFormato &o = f.Objetos[indice];
     const QRectF b = RectanguloBanda(o.Banda);
-    return QRectF(b.left() + o.PosX * EscalaX(), b.top() + o.PosY * EscalaY(),
-                  o.TamX * EscalaX(), o.TamY * EscalaY());
+    return QRectF(b.left() + o.PosX * EscalaX(), b.top() + o.PosY * EscalaY(), o.TamX * EscalaX(),
+                  o.TamY * EscalaY());
 }
 
 int THojaFormato::BandaEn(QPoint punto, QPointF *enBanda) const
@@ -1201,9 +1215,8 @@ void THojaFormato::PintarBanda(QPainter &p, int banda)
                 muestra.Tipo = 0;
                 muestra.Texto = editor_->TextoMuestra(o);
             }
-            report::Control *c = AnadirControlObjeto(bandaInforme, muestra,
-                                                     editor_->Entrada(o.Campo), true, carpeta,
-                                                     informe);
+            report::Control *c = AnadirControlObjeto(
+                bandaInforme, muestra, editor_->Entrada(o.Campo), true, carpeta, informe);
             if (auto *campo = dynamic_cast<TCampoFormato *>(c))
                 campo->FijarTexto(editor_->TextoMuestra(o));
         }
@@ -1228,9 +1241,10 @@ void THojaFormato::PintarBanda(QPainter &p, int banda)
             if (o.Tipo == 4 || o.Tipo == 3)
                 p.drawRect(ro);
             else
-                p.drawText(ro, Qt::AlignVCenter | (o.Alineacion == 1   ? Qt::AlignRight
-                                                   : o.Alineacion == 2 ? Qt::AlignHCenter
-                                                                       : Qt::AlignLeft),
+                p.drawText(ro,
+                           Qt::AlignVCenter | (o.Alineacion == 1   ? Qt::AlignRight
+                                               : o.Alineacion == 2 ? Qt::AlignHCenter
+                                                                   : Qt::AlignLeft),
                            editor_->TextoMuestra(o));
         }
     }
@@ -1324,10 +1338,10 @@ void THojaFormato::mousePressEvent(QMouseEvent *evento)
             original_ = QRectF(o.PosX, o.PosY, o.TamX, o.TamY);
             bandaOriginal_ = o.Banda;
             inicio_ = punto;
-            arrastre_ = QRectF(r.right() - kAsa, r.bottom() - kAsa, kAsa + 2, kAsa + 2)
-                                .contains(punto)
-                            ? Redimensionando
-                            : Moviendo;
+            arrastre_ =
+                QRectF(r.right() - kAsa, r.bottom() - kAsa, kAsa + 2, kAsa + 2).contains(punto)
+                    ? Redimensionando
+                    : Moviendo;
             return;
         }
     }

@@ -69,8 +69,8 @@ bool OpenFmtDialog(QWidget *ventana, const QString &directorio, QString &fichero
     dialogo.setOption(QFileDialog::DontUseNativeDialog);
     dialogo.setFileMode(QFileDialog::ExistingFile);
     dialogo.setAcceptMode(QFileDialog::AcceptOpen);
-    dialogo.setNameFilters({QStringLiteral("Formatos (*.fmt)"),
-                            QStringLiteral("Todos los ficheros (*)")});
+    dialogo.setNameFilters(
+        {QStringLiteral("Formatos (*.fmt)"), QStringLiteral("Todos los ficheros (*)")});
     dialogo.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
     dialogo.setObjectName(QStringLiteral("OpenFmtDialog"));
     if (!fichero.isEmpty() && QFileInfo(fichero).isFile())

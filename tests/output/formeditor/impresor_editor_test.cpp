@@ -45,7 +45,10 @@ QByteArray Bytes(const QString &ruta)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-TVMaquetor *EditorAbierto() { return qobject_cast<TVMaquetor *>(QApplication::activeModalWidget()); }
+TVMaquetor *EditorAbierto()
+{
+    return qobject_cast<TVMaquetor *>(QApplication::activeModalWidget());
+}
 
 } // namespace
 

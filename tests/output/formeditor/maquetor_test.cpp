@@ -75,9 +75,9 @@ TEST(TVMaquetor, AnInvoiceBuiltFromNothingIsReadBackByTheLoaderWithEveryObjectWh
     THojaFormato *hoja = editor.Hoja();
     editor.findChild<QAction *>(QStringLiteral("Anadir0"))->setChecked(true);
     const QRectF cabecera = hoja->RectanguloBanda(0);
-    QTest::mouseClick(hoja, Qt::LeftButton, {},
-                      (cabecera.topLeft() + QPointF(20 * hoja->EscalaX(), 5 * hoja->EscalaY()))
-                          .toPoint());
+    QTest::mouseClick(
+        hoja, Qt::LeftButton, {},
+        (cabecera.topLeft() + QPointF(20 * hoja->EscalaX(), 5 * hoja->EscalaY())).toPoint());
     ASSERT_EQ(editor.Formato().Objetos.size(), 1);
     editor.findChild<QAction *>(QStringLiteral("Anadir0"))->setChecked(false);
     Reescribir(Control<QLineEdit>(&editor, "TextoObjeto"), QStringLiteral("FACTURA"));
@@ -104,12 +104,15 @@ TEST(TVMaquetor, AnInvoiceBuiltFromNothingIsReadBackByTheLoaderWithEveryObjectWh
     EXPECT_EQ(leido.Alto[2], 30);
     EXPECT_EQ(leido.Superior, 10);
     EXPECT_EQ(leido.PagImpresion, 5);
-    const QList<Colocado> esperado = {
-        {0, 0, {20, 5, 30, 5}, ""},          {0, 2, {20, 20, 30, 5}, "F>NUMERO"},
-        {1, 5, {0, 0, 30, 5}, "CODIGO"},     {1, 5, {100, 0, 30, 5}, "IMPORTE"},
-        {0, 3, {150, 5, 30, 20}, ""},        {0, 4, {10, 30, 80.5, 20}, ""},
-        {0, 6, {100, 40, 30, 12}, "F>NUMERO"}, {2, 2, {120, 10, 30, 5}, "TOTAL_DOC"},
-        {2, 1, {0, 20, 30, 5}, ""}};
+    const QList<Colocado> esperado = {{0, 0, {20, 5, 30, 5}, ""},
+                                      {0, 2, {20, 20, 30, 5}, "F>NUMERO"},
+                                      {1, 5, {0, 0, 30, 5}, "CODIGO"},
+                                      {1, 5, {100, 0, 30, 5}, "IMPORTE"},
+                                      {0, 3, {150, 5, 30, 20}, ""},
+                                      {0, 4, {10, 30, 80.5, 20}, ""},
+                                      {0, 6, {100, 40, 30, 12}, "F>NUMERO"},
+                                      {2, 2, {120, 10, 30, 5}, "TOTAL_DOC"},
+                                      {2, 1, {0, 20, 30, 5}, ""}};
     ASSERT_EQ(leido.Objetos.size(), esperado.size());
     for (int i = 0; i < esperado.size(); ++i) {
         const TObjetoFormato &o = leido.Objetos[i];
@@ -599,13 +602,13 @@ TEST(ConfiguraFormato, ANewPathOpensAnEmptyFormatOfTheCallersKindAndAForeignFile
         {kRollo, 1, "no es un fichero de formato válido para factura."},
     };
     for (const Caso &c : casos) {
-        const QString ruta = EscribirFormato(carpeta, QStringLiteral("ajeno.fmt"),
-                                             QString::fromUtf8(c.texto));
+        const QString ruta =
+            EscribirFormato(carpeta, QStringLiteral("ajeno.fmt"), QString::fromUtf8(c.texto));
         const QByteArray antes = Bytes(ruta);
         QString f = ruta;
         pruebas::CapturaMensajes mensajes;
-        EXPECT_FALSE(ConfiguraFormato(nullptr, f, carpeta.path(), QStringLiteral("factura"),
-                                      c.flag, Catalogo(), Todos()));
+        EXPECT_FALSE(ConfiguraFormato(nullptr, f, carpeta.path(), QStringLiteral("factura"), c.flag,
+                                      Catalogo(), Todos()));
         ASSERT_EQ(mensajes.textos.size(), 1) << c.texto;
         EXPECT_TRUE(mensajes.textos[0].endsWith(QString::fromUtf8(c.mensaje)))
             << mensajes.textos[0].toStdString();

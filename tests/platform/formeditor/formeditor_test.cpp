@@ -92,7 +92,7 @@ TEST(FicherosFormato, ListsFmtFilesInAnyLetterCaseAndNothingElse)
     for (const char *nombre : {"b.fmt", "A.FMT", "c.Fmt", "d.txt", "fmt", "e.fmt.bak"})
         Escribir(carpeta, QString::fromLatin1(nombre), "x");
     QDir(carpeta.path()).mkdir(QStringLiteral("carpeta.fmt"));
-    EXPECT_EQ(FicherosFormato(carpeta.path()),
-              (QStringList{QStringLiteral("A.FMT"), QStringLiteral("b.fmt"),
-                           QStringLiteral("c.Fmt")}));
+    EXPECT_EQ(
+        FicherosFormato(carpeta.path()),
+        (QStringList{QStringLiteral("A.FMT"), QStringLiteral("b.fmt"), QStringLiteral("c.Fmt")}));
 }
