@@ -1,5 +1,6 @@
 #include "documents/entradaarticulos.h"
 
+#include "core/formatoscb.h"
 #include "core/basico.h"
 #include "core/estado.h"
 #include "core/tallasycolores.h"
@@ -78,7 +79,12 @@ QString TPoliticaVenta::IVA(const TArticuloLinea &a) const
 
 // ---- Tables ----
 
-TEntradaArticulos::TEntradaArticulos() = default;
+TEntradaArticulos::TEntradaArticulos()
+        : DescomponerCB([](const QString &leido, TCodigoTallaColor &r) {
+              return FormatosCB().DescomponerCB(leido, r.Articulo, r.Talla, r.Color);
+          })
+{
+}
 TEntradaArticulos::~TEntradaArticulos() = default;
 
 void TEntradaArticulos::Cerrar()

@@ -75,7 +75,8 @@ public:
     TEntradaArticulos(const TEntradaArticulos &) = delete;
     TEntradaArticulos &operator=(const TEntradaArticulos &) = delete;
 
-    // The company's size-colour bar-code patterns; empty: scanned codes are plain articles.
+    // The size-colour bar-code patterns: the company's (FormatosCB) unless replaced; empty:
+    // scanned codes are plain articles.
     TDescomponerCB DescomponerCB;
     // Fills row `fila` (existing, emptied first by the caller) with the defaults of a new line
     // (the editor's LineaNormal: quantity 1, the customer's discount...). Required by scans.

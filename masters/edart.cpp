@@ -2,6 +2,7 @@
 
 #include "core/ayudateclado.h"
 #include "core/basico.h"
+#include "core/bitbtnmenu.h"
 #include "core/bloqueored.h"
 #include "core/dm1.h"
 #include "core/editnum.h"
@@ -9,7 +10,9 @@
 #include "core/estado.h"
 #include "core/rapidos.h"
 #include "core/hintstringgrid.h"
+#include "masters/conftyc.h"
 #include "masters/desglose.h"
+#include "masters/pattyc.h"
 #include "masters/precios.h"
 #include "masters/rejillatyc.h"
 
@@ -27,6 +30,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -264,12 +268,13 @@ TEdArt::TEdArt(QWidget *propietario)
     GridTyC = new THintStringGrid(GroupTyC);
     GridTyC->setGeometry(8, 12, 416, kAltoRejilla);
     BtnConfigurar = new QPushButton(QStringLiteral("C&onfigurar"), GroupTyC);
-    BtnCombinaciones = new QPushButton(QStringLiteral("Com&binaciones"), GroupTyC);
+    BtnCombinaciones = new TBitBtnMenu(QStringLiteral("Com&binaciones"), GroupTyC);
+    auto *menuCombinaciones = new QMenu(BtnCombinaciones);
+    QAction *usar = menuCombinaciones->addAction(QStringLiteral("Usar combinación..."));
+    QAction *guardar = menuCombinaciones->addAction(QStringLiteral("Guardar combinación..."));
+    BtnCombinaciones->setPopupMenu(menuCombinaciones);
     BtnInsLote = new QPushButton(QStringLiteral("Nuev&o"), GroupTyC);
     BtnSupLote = new QPushButton(QStringLiteral("Eliminar"), GroupTyC);
-    // Their dialogs do not exist yet.
-    BtnConfigurar->setEnabled(false);
-    BtnCombinaciones->setEnabled(false);
     GridTyC->installEventFilter(this);
     connect(CheckTyC, &QCheckBox::clicked, this, [this] {
         try {
@@ -278,8 +283,20 @@ TEdArt::TEdArt(QWidget *propietario)
             MostrarFallo();
         }
     });
-    connect(BtnConfigurar, &QPushButton::clicked, this, [this] { BtnConfigurarClick(); });
-    connect(BtnCombinaciones, &QPushButton::clicked, this, [this] { Usarcombinacin1Click(); });
+    const auto protegido = [this](void (TEdArt::*accion)()) {
+        return [this, accion] {
+            try {
+                (this->*accion)();
+            } catch (...) {
+                MostrarFallo();
+            }
+        };
+    };
+    connect(BtnConfigurar, &QPushButton::clicked, this, protegido(&TEdArt::BtnConfigurarClick));
+    connect(BtnCombinaciones, &QPushButton::clicked, this,
+            protegido(&TEdArt::Usarcombinacin1Click));
+    connect(usar, &QAction::triggered, this, protegido(&TEdArt::Usarcombinacin1Click));
+    connect(guardar, &QAction::triggered, this, protegido(&TEdArt::Guardarcombinacin1Click));
     connect(BtnInsLote, &QPushButton::clicked, this, [this] {
         if (rejillaTyC_)
             rejillaTyC_->NuevoLote();
@@ -919,6 +936,29 @@ void TEdArt::AplicarTallasYColores(const QStringList &tallas, const QStringList 
     rejillaTyC_->Mostrar();
     GridTyC->scrollTo(GridTyC->model()->index(desglose_->Rejilla.Fila, desglose_->Rejilla.Columna));
     ExistenciasSegunDesglose();
+}
+
+void TEdArt::BtnConfigurarClick()
+{
+    QStringList tallas, colores;
+    EnviarTallasYColores(tallas, colores);
+    if (ConfigurarTyC(this, tallas, colores))
+        AplicarTallasYColores(tallas, colores);
+}
+
+void TEdArt::Usarcombinacin1Click()
+{
+    QStringList tallas, colores;
+    EnviarTallasYColores(tallas, colores);
+    if (UsarCombinacionTyC(this, tallas, colores))
+        AplicarTallasYColores(tallas, colores);
+}
+
+void TEdArt::Guardarcombinacin1Click()
+{
+    QStringList tallas, colores;
+    EnviarTallasYColores(tallas, colores);
+    GuardarCombinacionTyC(this, tallas, colores);
 }
 
 bool TEdArt::TeclaF8(bool enRejilla)

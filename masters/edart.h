@@ -23,8 +23,7 @@
 // cannot be typed. Aceptar refuses a blank or repeated batch and stores the rows with the article
 // in one group of writes, so the article's STOCK is always the sum of its rows, whatever stops;
 // Borrar deletes the article with its rows the same way. Sizes and colours come from the dialogs
-// of "C&onfigurar" and "Com&binaciones" (EnviarTallasYColores, AplicarTallasYColores); until those
-// exist the two buttons stay disabled.
+// of "C&onfigurar" and "Com&binaciones" (EnviarTallasYColores, AplicarTallasYColores).
 //
 // Everything runs on the GUI thread.
 #pragma once
@@ -43,6 +42,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class TBitBtnMenu;
 class TDBEditNum;
 class TDesgloseArticulo;
 class THintStringGrid;
@@ -149,17 +149,18 @@ public:
     QCheckBox *CheckTyC;
     QGroupBox *GroupTyC;
     THintStringGrid *GridTyC;
-    QPushButton *BtnConfigurar; // "C&onfigurar": disabled until its dialog exists
-    QPushButton *BtnCombinaciones; // "Com&binaciones": likewise
+    QPushButton *BtnConfigurar; // "C&onfigurar"
+    TBitBtnMenu *BtnCombinaciones; // "Com&binaciones", with "Usar" and "Guardar combinación..."
     QPushButton *BtnInsLote; // "Nuev&o"
     QPushButton *BtnSupLote; // "Eliminar"
 
 protected:
     // "C&onfigurar" and "Com&binaciones": the sizes-and-colours and combinations dialogs, which
     // take the grid's sizes and colours (EnviarTallasYColores) and give theirs back
-    // (AplicarTallasYColores). Nothing here: the buttons stay disabled until they exist.
-    virtual void BtnConfigurarClick() {}
-    virtual void Usarcombinacin1Click() {}
+    // (AplicarTallasYColores).
+    virtual void BtnConfigurarClick();
+    virtual void Usarcombinacin1Click();
+    virtual void Guardarcombinacin1Click();
 
     void BtnAceptarClick() override;
     void BtnBorrarClick() override;

@@ -7,13 +7,16 @@
 
 #include "articulos_prueba.h"
 
+#include "core/dm1.h"
 #include "core/estado.h"
+#include "core/formatoscb.h"
 #include "core/ficheros.h"
 #include "core/textos.h"
 #include "masters/estructuras.h"
 
 #include "platform/db/catalog.h"
 #include "platform/db/table.h"
+#include "platform/text/inifile.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +111,33 @@ TEST(TEntradaArticulos, SizeColourCodesGoThroughTheDecodeHookOnlyWhileSizesOrCol
     filas = UnaLinea(QStringLiteral("8412345678901"));
     EXPECT_FALSE(e.ArticuloEnLinea(filas, 0, 1, {}, false).Encontrado);
     EXPECT_EQ(llamadas, 0);
+}
+
+// By default a scan is read through the company's own bar-code patterns.
+TEST(TEntradaArticulos, AScanOfTheCompanysSizeAndColourBarCodeGivesTheArticleSizeAndColour)
+{
+    Empresa empresa(Tallas);
+    TDM1 dm; // the patterns read an article's sizes and colours through the data module
+    DM1 = &dm;
+    TFmtsCB antes;
+    antes.Asignar(FormatosCB());
+    FormatosCB().Cargar(text::IniFile::fromText(QString())); // the standard pattern
+    FormatosCB().FijarPatron(QStringLiteral("TTTCCAAAAAAA"));
+    FormatosCB().LeerTallas({{QStringLiteral("M"), QStringLiteral("702")}});
+    FormatosCB().LeerColores({{QStringLiteral("0FF0000"), QStringLiteral("51")}});
+    QString etiqueta;
+    FormatosCB().ComponerCB(QStringLiteral("CAMISA"), QStringLiteral("M"),
+                            QStringLiteral("0FF0000"), etiqueta);
+    TEntradaArticulos e;
+    TFilasTexto filas = UnaLinea(etiqueta);
+    const TEntradaLinea r = e.ArticuloEnLinea(filas, 0, 1, {}, false);
+    FormatosCB().Asignar(antes);
+    DM1 = nullptr;
+    EXPECT_TRUE(etiqueta.startsWith(QStringLiteral("70251"))) << etiqueta.toStdString();
+    EXPECT_TRUE(r.Encontrado);
+    EXPECT_EQ(filas[0][1], QStringLiteral("CAMISA"));
+    EXPECT_EQ(filas[0][ColTallaLote], QStringLiteral("M   "));
+    EXPECT_EQ(filas[0][ColColorCaducidad], QStringLiteral("0FF0000"));
 }
 
 TEST(TEntradaArticulos, PriceFollowsTariffVatInclusionExemptionAndCurrency)

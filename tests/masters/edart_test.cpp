@@ -5,8 +5,11 @@
 // the stock break-down under the prices in its four modes, stored and deleted with the article.
 #include "masters/edart.h"
 
+#include "masters/combinacionestyc.h"
 #include "masters/desglose.h"
+#include "masters/pattyc.h"
 
+#include "core/bitbtnmenu.h"
 #include "core/dm1.h"
 #include "core/editnum.h"
 #include "core/estado.h"
@@ -27,6 +30,8 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -600,8 +605,6 @@ TEST_F(TEdArtDesglose, TheBreakDownIsLaidOutByTheCompanysSwitchesAndF8TicksIt)
             EXPECT_EQ(CeldasRejilla(e.GridTyC).join(u'|'), QString::fromUtf8(c.celdas));
             EXPECT_EQ(e.BtnConfigurar->isVisible(), c.modo != 4);
             EXPECT_EQ(e.BtnCombinaciones->isVisible(), c.modo != 4);
-            EXPECT_FALSE(e.BtnConfigurar->isEnabled()) << "until its dialog exists";
-            EXPECT_FALSE(e.BtnCombinaciones->isEnabled());
             EXPECT_EQ(e.BtnInsLote->isVisible(), c.modo == 4);
             EXPECT_EQ(e.BtnSupLote->isVisible(), c.modo == 4);
             EXPECT_GE(e.Panel1->height(), 481);
@@ -727,6 +730,45 @@ TEST_F(TEdArtDesglose, SizesAndColoursFromTheDialogsReshapeTheGridKeepingTypedFi
     EXPECT_EQ(tallas, (QStringList{"L   ", "M   "}));
     EXPECT_EQ(colores, (QStringList{"00000FF", "0FF0000"}));
     EXPECT_EQ(celdas, (QStringList{"|00000FF|Rojo", "||", "M   |3|1", "XL  ||"}));
+    EXPECT_EQ(stock::FilasTyC(QStringLiteral("CAMISA")),
+              (QStringList{"M   00000FF=3", "XL  00000FF=0"}));
+    EXPECT_TRUE(stock::FilasQueNoSuman().isEmpty());
+}
+
+// "Com&binaciones" applies a stored combination as "C&onfigurar" would, and its menu stores the
+// article's sizes and colours under a name.
+TEST_F(TEdArtDesglose, CombinacionesAppliesAStoredCombinationAndItsMenuSavesTheArticles)
+{
+    FijarModo(3);
+    combinaciones::Guardar(QStringLiteral("VERANO"), {"M   ", "XL  "}, {"00000FF"});
+    QStringList celdas;
+    AlMostrarse([&](::TEdArt &e) {
+        QTimer::singleShot(0, [] {
+            auto *d = qobject_cast<TVPatTyC *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            emit d->ListBox1->itemClicked(d->ListBox1->item(0));
+            d->BtnAceptar->click();
+        });
+        e.BtnCombinaciones->click();
+        celdas = CeldasRejilla(e.GridTyC);
+        EXPECT_EQ(e.Tabla.fieldByName(QStringLiteral("STOCK")).asFloat(), 3);
+        QTimer::singleShot(0, [] {
+            auto *d = qobject_cast<TVPatTyC *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            d->Edit1->setText(QStringLiteral("CAMISAS"));
+            d->BtnGuardar->click();
+        });
+        const QList<QAction *> acciones = e.BtnCombinaciones->PopupMenu()->actions();
+        ASSERT_EQ(acciones.size(), 2);
+        EXPECT_EQ(acciones[1]->text(), QStringLiteral("Guardar combinación..."));
+        acciones[1]->trigger();
+        Descripcion(e, QStringLiteral("Camisa"));
+        e.BtnAceptar->click();
+    });
+    Editar(QStringLiteral("CAMISA"));
+    EXPECT_EQ(celdas, (QStringList{"|00000FF|Rojo", "||", "M   |3|1", "XL  ||"}));
+    EXPECT_EQ(combinaciones::Valor(QStringLiteral("CAMISAS")),
+              QStringLiteral("((\"M   \",\"XL  \"),(00000FF))"));
     EXPECT_EQ(stock::FilasTyC(QStringLiteral("CAMISA")),
               (QStringList{"M   00000FF=3", "XL  00000FF=0"}));
     EXPECT_TRUE(stock::FilasQueNoSuman().isEmpty());
