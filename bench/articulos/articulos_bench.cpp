@@ -260,14 +260,7 @@ BENCHMARK(BM_BuscarDescripcion_SQLite)->Unit(benchmark::kMillisecond)->MinTime(2
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--articulos") {
-            Articulos = std::atoi(argv[i + 1]);
-            for (int j = i; j + 2 <= argc; ++j)
-                argv[j] = argv[j + 2]; // the rest is Google Benchmark's
-            argc -= 2;
-            break;
-        }
+    Articulos = benchreport::takeIntOption(argc, argv, "--articulos", Articulos);
     // Only reads are timed: the catalogue is written without syncs.
     qputenv("QUANTORIA_DB_NOSYNC", "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

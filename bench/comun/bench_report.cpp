@@ -3,6 +3,8 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace benchreport {
 
@@ -55,6 +57,19 @@ void resetPeak()
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
+}
+
+int takeIntOption(int &argc, char **argv, const char *nombre, int porDefecto)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], nombre) == 0) {
+            const int valor = std::atoi(argv[i + 1]);
+            for (int j = i; j + 2 <= argc; ++j)
+                argv[j] = argv[j + 2];
+            argc -= 2;
+            return valor;
+        }
+    return porDefecto;
 }
 
 } // namespace benchreport

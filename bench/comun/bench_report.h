@@ -32,4 +32,8 @@ long currentKb();
 // Starts the peak over from the memory in use now (Linux: /proc/self/clear_refs).
 void resetPeak();
 
+// Takes "nombre N" (e.g. "--articulos 50000") out of the command line, so that the rest is Google
+// Benchmark's; the value, or `porDefecto` when the option is not there.
+int takeIntOption(int &argc, char **argv, const char *nombre, int porDefecto);
+
 } // namespace benchreport

@@ -318,14 +318,7 @@ BENCHMARK(BM_Articulos_Vacia_SQLite)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--registros") {
-            Registros = std::atoi(argv[i + 1]);
-            for (int j = i; j + 2 <= argc; ++j)
-                argv[j] = argv[j + 2]; // the rest is Google Benchmark's
-            argc -= 2;
-            break;
-        }
+    Registros = benchreport::takeIntOption(argc, argv, "--registros", Registros);
     if (argc == 3 && std::string(argv[1]) == "--fixture")
         return ConstruirLlenos(QString::fromLocal8Bit(argv[2]));
     QCoreApplication app(argc, argv);

@@ -206,14 +206,7 @@ BENCHMARK(BM_BuscarTecleando_SQLite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--registros") {
-            Registros = std::atoi(argv[i + 1]);
-            for (int j = i; j + 2 <= argc; ++j)
-                argv[j] = argv[j + 2]; // the rest is Google Benchmark's
-            argc -= 2;
-            break;
-        }
+    Registros = benchreport::takeIntOption(argc, argv, "--registros", Registros);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
