@@ -19,13 +19,13 @@
 #include "platform/db/faults.h"
 #include "platform/db/table.h"
 #include "platform/text/inifile.h"
+#include "dbfread.h"
 #include "otro_puesto.h"
 #include "raiz_prueba.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
@@ -109,39 +109,10 @@ void FilaTyC(const QString &codigo, const QString &tallaColor, const std::option
 
 // ---- Reading back ----
 
-struct TLeida {
-    QStringList campos;
-    QJsonArray filas;
-};
+using TLeida = dbfread::Tabla;
 
-// The table as python3-dbfread reads it (Debian's, through /usr/bin/python3); no file: no fields.
-TLeida LeerConDbfread(const QString &tabla)
-{
-    TLeida leida;
-    const QString fichero = db::findTableFile(DirDatos, tabla);
-    if (fichero.isEmpty())
-        return leida;
-    static const char *kGuion = R"(
-import sys, json, datetime, dbfread
-t = dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict')
-def valor(v):
-    if isinstance(v, datetime.date):
-        return v.strftime('%d/%m/%Y')
-    return v
-print(json.dumps({'campos': t.field_names,
-                  'filas': [{k: valor(v) for k, v in r.items()} for r in t]}))
-)";
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"), QString::fromLatin1(kGuion), fichero});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    for (const QJsonValue &c : o.value(QStringLiteral("campos")).toArray())
-        leida.campos << c.toString();
-    leida.filas = o.value(QStringLiteral("filas")).toArray();
-    return leida;
-}
+// The table as python3-dbfread reads it; no file: no fields.
+TLeida LeerConDbfread(const QString &tabla) { return dbfread::LeerTabla(DirDatos, tabla); }
 
 bool Existe(const QString &tabla) { return !db::findTableFile(DirDatos, tabla).isEmpty(); }
 

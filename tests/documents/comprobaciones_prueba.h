@@ -2,7 +2,7 @@
 // against the stored lines, and every document whole.
 #pragma once
 
-#include "dbfread_prueba.h"
+#include "dbfread.h"
 #include "documentos_prueba.h"
 
 #include "core/tallasycolores.h"

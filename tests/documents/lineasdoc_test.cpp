@@ -4,7 +4,7 @@
 #include "documents/tiposdocumento.h"
 
 #include "comprobaciones_prueba.h"
-#include "dbfread_prueba.h"
+#include "dbfread.h"
 #include "documentos_prueba.h"
 #include "tests/comun/captura_mensajes.h"
 #include "tests/core/raiz_prueba.h"
