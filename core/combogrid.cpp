@@ -40,7 +40,36 @@ public:
     }
 };
 
+// A closed colour combo: the frame and arrow of the style, and in its field the entry's swatch and
+// name (an entry is the name followed by the 7-character code).
+void PintarComboColor(QComboBox *combo, const QString &texto)
+{
+    QStylePainter p(combo);
+    QStyleOptionComboBox opcion;
+    opcion.initFrom(combo);
+    opcion.editable = combo->isEditable();
+    opcion.frame = combo->hasFrame();
+    opcion.subControls = QStyle::SC_All;
+    p.drawComplexControl(QStyle::CC_ComboBox, opcion);
+    const QRect campo = combo->style()->subControlRect(QStyle::CC_ComboBox, &opcion,
+                                                       QStyle::SC_ComboBoxEditField, combo);
+    const QRect r = campo.adjusted(1, 1, -1, -1);
+    p.setBrush(combo->palette().brush(QPalette::Base));
+    p.setPen(combo->palette().color(QPalette::Text));
+    if (texto.trimmed().isEmpty())
+        p.fillRect(r, combo->palette().brush(QPalette::Base));
+    else
+        DibujarTextoColor(p, r, texto.right(7), texto.left(qMax<qsizetype>(0, texto.size() - 7)));
+}
+
 } // namespace
+
+TComboColor::TComboColor(QWidget *parent) : QComboBox(parent)
+{
+    setItemDelegate(new TDelegadoColores(this));
+}
+
+void TComboColor::paintEvent(QPaintEvent *) { PintarComboColor(this, currentText()); }
 
 bool EsTeclaSuprimirPalabra(const QKeyEvent *tecla)
 {
@@ -212,26 +241,17 @@ void TInplaceCombo::mousePressEvent(QMouseEvent *event) { event->accept(); }
 
 void TInplaceCombo::paintEvent(QPaintEvent *)
 {
+    if (tipo_ == 22) {
+        PintarComboColor(this, texto_);
+        return;
+    }
     QStylePainter p(this);
     QStyleOptionComboBox opcion;
     initStyleOption(&opcion);
-    opcion.currentText = tipo_ == 22 ? QString() : texto_;
+    opcion.currentText = texto_;
     opcion.currentIcon = QIcon();
     p.drawComplexControl(QStyle::CC_ComboBox, opcion);
-    if (tipo_ != 22) {
-        p.drawControl(QStyle::CE_ComboBoxLabel, opcion);
-        return;
-    }
-    const QRect campo =
-        style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, this);
-    const QRect r = campo.adjusted(1, 1, -1, -1);
-    p.setBrush(palette().brush(QPalette::Base));
-    p.setPen(palette().color(QPalette::Text));
-    if (texto_.trimmed().isEmpty())
-        p.fillRect(r, palette().brush(QPalette::Base));
-    else
-        DibujarTextoColor(p, r, texto_.right(7),
-                          texto_.left(qMax<qsizetype>(0, texto_.size() - 7)));
+    p.drawControl(QStyle::CE_ComboBoxLabel, opcion);
 }
 
 // ---- TComboGrid ----

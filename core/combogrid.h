@@ -28,6 +28,17 @@
 
 class TComboGrid;
 
+// A drop-down list of colours: each entry is a colour's name followed by its 7-character code, and
+// is shown (in the list and closed) as the colour's swatch and its name.
+class TComboColor : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TComboColor(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // The drop-down editor of a cell: its own text is the cell's until an entry is taken.
 class TInplaceCombo : public QComboBox {
     Q_OBJECT

@@ -1,11 +1,14 @@
 #include "masters/crptyc.h"
 
+#include "core/combogrid.h"
 #include "core/errores.h"
 #include "core/estado.h"
 #include "core/labelhtml.h"
 #include "core/mensajes.h"
+#include "core/rapidos.h"
 #include "core/muestrascolor.h"
 #include "core/tallasycolores.h"
+#include "core/ventanasfichero.h"
 #include "frame/lanzadores.h"
 #include "masters/reglascrptyc.h"
 
@@ -303,12 +306,19 @@ TVCrpTYC::TVCrpTYC(QWidget *parent) : TVDialogo0(parent)
     EditCodigo->installEventFilter(this);
     ComboTalla = new QComboBox(prueba);
     ComboTalla->setObjectName(QStringLiteral("ComboTalla"));
-    ComboColor = new QComboBox(prueba);
+    RBase1 = new TRBase(prueba);
+    RBase1->setObjectName(QStringLiteral("RBase1"));
+    RBase1->setArchivo(arArticulos);
+    RBase1->setDevuelve(QStringLiteral("CODIGO"));
+    RBase1->setIndice(QStringLiteral("CODIGO"));
+    RBase1->setCampoEdit(EditCodigo);
+    ComboColor = new TComboColor(prueba);
     ComboColor->setObjectName(QStringLiteral("ComboColor"));
     auto *etTalla = new QLabel(QStringLiteral("Talla:"), prueba);
     auto *etColor = new QLabel(QStringLiteral("Color:"), prueba);
     fila->addWidget(new QLabel(QStringLiteral("Artículo:"), prueba));
     fila->addWidget(EditCodigo);
+    fila->addWidget(RBase1);
     fila->addWidget(etTalla);
     fila->addWidget(ComboTalla);
     fila->addWidget(etColor);
@@ -331,6 +341,7 @@ TVCrpTYC::TVCrpTYC(QWidget *parent) : TVDialogo0(parent)
     connect(ComboTalla, &QComboBox::currentIndexChanged, this, &TVCrpTYC::EditCodigoChange);
     connect(ComboColor, &QComboBox::currentIndexChanged, this, &TVCrpTYC::EditCodigoChange);
     connect(EditCB, &QLineEdit::textChanged, this, &TVCrpTYC::EditCBChange);
+    connect(RBase1, &TRBase::OnSelecciona, this, &TVCrpTYC::RBase1Selecciona);
 
     for (int i = 0; i < Formatos.Cuenta(); ++i) {
         GridNombres->insertRow(i);
@@ -721,6 +732,18 @@ void TVCrpTYC::LlenarCombos(const QString &articulo, bool reiniciar)
 }
 
 void TVCrpTYC::EditCodigoExit() { LlenarCombos(EditCodigo->text().trimmed(), false); }
+
+// An article chosen through the lookup: its sizes and colours, both combos on their first entry,
+// and the focus to the first combo in use.
+void TVCrpTYC::RBase1Selecciona()
+{
+    LlenarCombos(EditCodigo->text().trimmed(), true);
+    EditCodigoChange(); // the combos were reset quietly: the code follows them
+    if (UsarTallas)
+        ComboTalla->setFocus();
+    else if (UsarColores)
+        ComboColor->setFocus();
+}
 
 void TVCrpTYC::EditCodigoChange()
 {

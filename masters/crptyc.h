@@ -13,6 +13,8 @@
 #include "core/formatoscb.h"
 
 class QComboBox;
+class TComboColor;
+class TRBase;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -37,7 +39,9 @@ public:
     QTableWidget *GridTallas, *GridColores;
     QPushButton *BtnInsTalla, *BtnSuprTalla, *BtnInsColor, *BtnSuprColor;
     QLineEdit *EditCodigo;
-    QComboBox *ComboTalla, *ComboColor;
+    TRBase *RBase1; // the article lookup of EditCodigo
+    QComboBox *ComboTalla;
+    TComboColor *ComboColor;
     QLineEdit *EditCB;
 
     // Whether a page may be entered (the size and colour pages follow the pattern's segments).
@@ -55,6 +59,7 @@ public slots:
     void EditPatronChange();
     void EditCodigoChange();
     void EditCodigoExit();
+    void RBase1Selecciona();
     void EditCBChange();
 
 protected:

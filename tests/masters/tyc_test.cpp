@@ -7,7 +7,9 @@
 #include "masters/pattyc.h"
 #include "masters/reglascrptyc.h"
 
+#include "core/combogrid.h"
 #include "core/dm1.h"
+#include "core/rapidos.h"
 #include "core/empresaini.h"
 #include "core/estado.h"
 #include "core/formatoscb.h"
@@ -16,12 +18,14 @@
 #include "tests/comun/captura_mensajes.h"
 #include "tests/core/raiz_prueba.h"
 #include "tests/core/stock_prueba.h"
+#include "tests/core/ventana_prueba.h"
 #include "tests/qt_printers.h"
 
 #include "platform/text/inifile.h"
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +55,14 @@ QStringList Items(const QListWidget *l)
     for (int i = 0; i < l->count(); ++i)
         r << l->item(i)->text();
     return r;
+}
+
+QStringList Items(const QComboBox *c)
+{
+    QStringList items;
+    for (int i = 0; i < c->count(); ++i)
+        items << c->itemText(i);
+    return items;
 }
 
 QString Valor(const QString &nombre)
@@ -358,6 +370,45 @@ TEST_F(Asistente, TheTestPageReadsACodeBackIntoArticleSizeAndColour)
     w.EditCB->setText(QStringLiteral("0000123495"));
     EXPECT_EQ(w.EditCodigo->text(), QString());
     EXPECT_EQ(w.ComboColor->currentIndex(), -1);
+}
+
+// The test page's lookup button picks an article: its sizes and colours fill the combos, each on
+// its first entry, the focus on the size combo; the colour combo shows its entry as a swatch.
+TEST_F(Asistente, TheTestPagesLookupPicksAnArticleAndFillsItsSizesAndColours)
+{
+    stock::Articulo(QStringLiteral("1234"), 0);
+    stock::FilaTyC(QStringLiteral("1234"), QStringLiteral("M   0FF0000"), 1);
+    stock::FilaTyC(QStringLiteral("1234"), QStringLiteral("S   00000FF"), 1);
+    auto ventana =
+        TVentanaPrueba::Registrar(arArticulos, QStringLiteral("CODIGO"), QStringLiteral("CODIGO"));
+    TVCrpTYC w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (int i = 0; i < 5; ++i)
+        w.BtnSiguiente->click();
+    ASSERT_EQ(w.PageControl1->currentIndex(), 5);
+    w.EditCodigo->setText(QStringLiteral("12"));
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(*ventana);
+        (*ventana)->accept();
+    });
+    w.RBase1->click();
+    EXPECT_EQ(w.EditCodigo->text(), QStringLiteral("1234"));
+    EXPECT_EQ(Items(w.ComboTalla), (QStringList{"M   ", "S   "}));
+    EXPECT_EQ(Items(w.ComboColor), (QStringList{"Azul0FF0000", "Rojo00000FF"}));
+    EXPECT_EQ(w.ComboTalla->currentIndex(), 0);
+    EXPECT_EQ(w.ComboColor->currentIndex(), 0);
+    EXPECT_EQ(w.focusWidget(), w.ComboTalla);
+    EXPECT_FALSE(w.EditCB->text().isEmpty()) << "the bar code composed for the pick";
+    // The closed colour combo: the swatch of Azul (0FF0000 is blue) at the field's left.
+    const QImage imagen = w.ComboColor->grab().toImage();
+    bool azul = false;
+    for (int x = 0; x < imagen.width() / 3 && !azul; ++x)
+        for (int y = 0; y < imagen.height() && !azul; ++y)
+            azul = imagen.pixelColor(x, y) == QColor(0, 0, 255);
+    EXPECT_TRUE(azul);
+    RegistrarVentanaFichero(arArticulos, {});
 }
 
 TEST_F(Asistente, ShorteningAMappedSegmentAsksAndNoRestoresTheText)
