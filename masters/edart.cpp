@@ -708,6 +708,8 @@ void TEdArt::BtnAceptarClick()
         // The article and its rows in one group of writes: the rows replace the loaded code's
         // under the code the article is finally stored with (a new code may be renumbered).
         desglose_->CodigoRecordado = insertando ? QString() : codigoRecordado_;
+        const bool articuloPendiente =
+            Tabla.isModified() && (Tabla.state() == db::Table::State::Edit || insertando);
         bool grabado = false;
         bool guardado = false;
         try {
@@ -720,9 +722,11 @@ void TEdArt::BtnAceptarClick()
                 }
             });
         } catch (...) {
-            // The group rolled back: when the article had been posted in it, the editor no longer
-            // holds what it shows, so it closes (after the failure is shown) with nothing stored.
-            if (grabado)
+            // The group rolled back: when the article had been posted in it, or its post failed
+            // and the rollback dropped the typed record, the editor no longer holds what it shows
+            // (a second Aceptar would store the rows alone), so it closes after the failure is
+            // shown, with nothing stored.
+            if (grabado || (articuloPendiente && Tabla.state() == db::Table::State::Browse))
                 QMetaObject::invokeMethod(
                     this, [this] { done(mrCancel); }, Qt::QueuedConnection);
             throw;

@@ -465,4 +465,62 @@ TEST_F(TVArticulos, APastedArticleShowsTheCopiedBreakDownAndStoresItUnderItsNewC
         << stock::FilasQueNoSuman().join(u'\n').toStdString();
 }
 
+TEST_F(TVArticulos,
+       APasteFailingAtAnyWriteNeverLeavesRowsWithoutTheirArticleWhenAceptarIsPressedAgain)
+{
+    UsarTallas = UsarColores = UsarTallasOColores = true;
+    ListaColores = {QStringLiteral("0FF0000Azul"), QStringLiteral("00000FFRojo")};
+    Articulos({{"100", "Camisa"}});
+    stock::FilaTyC(QStringLiteral("100"), QStringLiteral("M   00000FF"), 3, 1);
+    stock::FilaTyC(QStringLiteral("100"), QStringLiteral("L   0FF0000"), 2, 1);
+    {
+        db::Table t;
+        stock::Abrir(t, QStringLiteral("ARTICULO"), QStringLiteral("CODIGO"));
+        ASSERT_TRUE(t.findKey({QStringLiteral("100")}));
+        t.edit();
+        t.fieldByName(QStringLiteral("STOCK")).setAsFloat(5);
+        t.post();
+    }
+    ::TVArticulos *v = Abrir();
+    ASSERT_TRUE(v);
+    v->Copiar();
+
+    // Each write of the store fails in turn; the user then presses Aceptar again, as anyone
+    // would while the editor is still open. Whatever happens, an article is stored with its
+    // rows or neither is.
+    bool fallo = true;
+    for (int escrituras = 0; fallo && escrituras < 200; ++escrituras) {
+        QString codigo;
+        pruebas::CapturaMensajes mensajes;
+        QTimer::singleShot(0, v->EdArt, [&] {
+            ::TEdArt &e = *v->EdArt;
+            codigo = e.Tabla.fieldByName(QStringLiteral("CODIGO")).asString().trimmed();
+            {
+                db::WriteFault f(escrituras);
+                e.BtnAceptar->click();
+                fallo = f.failures() > 0;
+            }
+            QCoreApplication::processEvents();
+            if (e.isVisible())
+                e.BtnAceptar->click();
+            QCoreApplication::processEvents();
+            if (e.isVisible())
+                e.BtnCancelar->click();
+        });
+        v->Pegar(true);
+        ASSERT_FALSE(codigo.isEmpty());
+        const QStringList filas = stock::FilasTyC(codigo);
+        if (stock::Existencias(codigo) == QStringLiteral("(no existe)"))
+            EXPECT_TRUE(filas.isEmpty())
+                << "rows stored without their article after failing write " << escrituras;
+        else
+            EXPECT_TRUE(filas.contains(QStringLiteral("L   0FF0000=2")) &&
+                        filas.contains(QStringLiteral("M   00000FF=3")))
+                << filas.join(u' ').toStdString() << " after failing write " << escrituras;
+    }
+    EXPECT_FALSE(fallo) << "the store still failed after 200 writes";
+    EXPECT_TRUE(stock::FilasQueNoSuman().isEmpty())
+        << stock::FilasQueNoSuman().join(u'\n').toStdString();
+}
+
 } // namespace
