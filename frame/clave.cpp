@@ -1,5 +1,6 @@
 #include "frame/clave.h"
 
+#include "core/mayusculas.h"
 #include "core/bloqueored.h"
 #include "core/crc.h"
 #include "core/errores.h"
@@ -27,18 +28,6 @@ constexpr int kLargoClave = 10;
 const QString kCodigo = QStringLiteral("CODIGO");
 const QString kClave = QStringLiteral("CLAVE");
 
-// Letters are turned to upper case as they are typed, so the password is the same however the
-// keyboard stood.
-class Mayusculas : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &texto, int &) const override
-    {
-        texto = texto.toUpper();
-        return Acceptable;
-    }
-};
-
 // The edits echo "#" for every character typed.
 class EcoAlmohadilla : public QProxyStyle {
 public:
@@ -56,7 +45,7 @@ QLineEdit *EditClave(QWidget *padre, QStyle *estilo)
     auto *e = new QLineEdit(padre);
     e->setMaxLength(kLargoClave);
     e->setEchoMode(QLineEdit::Password);
-    e->setValidator(new Mayusculas(e));
+    e->setValidator(new TMayusculas(e));
     e->setStyle(estilo);
     return e;
 }

@@ -1,5 +1,6 @@
 #include "frame/edempresas.h"
 
+#include "core/mayusculas.h"
 #include "core/bancos.h"
 #include "core/bloqueored.h"
 #include "core/editnum.h"
@@ -34,24 +35,6 @@
 namespace {
 
 const QString kCodigo = QStringLiteral("CODIGO");
-
-// Letters turned to upper case as they are typed; with a pattern, anything outside it refused
-// (typed or pasted).
-class Mayusculas : public QValidator {
-public:
-    Mayusculas(const QString &patron, QObject *padre)
-            : QValidator(padre), patron_(QStringLiteral("^(?:%1)$").arg(patron))
-    {
-    }
-    State validate(QString &texto, int &) const override
-    {
-        texto = texto.toUpper();
-        return patron_.match(texto).hasMatch() ? Acceptable : Invalid;
-    }
-
-private:
-    QRegularExpression patron_;
-};
 
 QLabel *Etiqueta(const QString &texto, QWidget *padre, int x, int y, QWidget *companero)
 {
@@ -126,7 +109,7 @@ TEdEmp::TEdEmp(QWidget *propietario)
     Fuente->setAutoEdit(false);
 
     EditCODIGO = Edit(Panel1, Fuente, "CODIGO", {8, 24, 64, 21});
-    EditCODIGO->setValidator(new Mayusculas(QStringLiteral("[0-9]{0,5}"), EditCODIGO));
+    EditCODIGO->setValidator(new TMayusculas(EditCODIGO, QStringLiteral("[0-9]{0,5}")));
     Etiqueta(QStringLiteral("&Código"), Panel1, 8, 8, EditCODIGO);
     EditNOMBRE = Edit(Panel1, Fuente, "NOMBRE", {80, 24, 360, 21});
     Etiqueta(QStringLiteral("&Nombre de la Empresa"), Panel1, 80, 8, EditNOMBRE);
@@ -135,7 +118,7 @@ TEdEmp::TEdEmp(QWidget *propietario)
     EditCIUDAD = Edit(Panel1, Fuente, "CIUDAD", {8, 108, 300, 21});
     Etiqueta(QStringLiteral("CP y &Población"), Panel1, 8, 92, EditCIUDAD);
     EditCIF = Edit(Panel1, Fuente, "CIF", {316, 108, 124, 21});
-    EditCIF->setValidator(new Mayusculas(QStringLiteral("[0-9A-Z./\\-]*"), EditCIF));
+    EditCIF->setValidator(new TMayusculas(EditCIF, QStringLiteral("[0-9A-Z./\\-]*")));
     Etiqueta(QStringLiteral("C&IF/NIF"), Panel1, 316, 92, EditCIF);
 
     auto *actividades = new QGroupBox(QStringLiteral("Actividades"), Panel1);
@@ -164,10 +147,10 @@ TEdEmp::TEdEmp(QWidget *propietario)
     auto *cuenta = new QGroupBox(QStringLiteral("Nº de cuenta"), Panel1);
     cuenta->setGeometry(164, 224, 276, 90);
     EditCCC = Edit(cuenta, Fuente, "CCC", {40, 20, 228, 21});
-    EditCCC->setValidator(new Mayusculas(QStringLiteral("[0-9A-Z ]*"), EditCCC));
+    EditCCC->setValidator(new TMayusculas(EditCCC, QStringLiteral("[0-9A-Z ]*")));
     Etiqueta(QStringLiteral("I&BAN"), cuenta, 8, 23, EditCCC);
     EditBIC = Edit(cuenta, Fuente, "BIC", {40, 46, 100, 21});
-    EditBIC->setValidator(new Mayusculas(QStringLiteral("[0-9A-Z ]*"), EditBIC));
+    EditBIC->setValidator(new TMayusculas(EditBIC, QStringLiteral("[0-9A-Z ]*")));
     Etiqueta(QStringLiteral("BIC"), cuenta, 8, 49, EditBIC);
     new QLabel(QStringLiteral("(SWIFT)"), cuenta);
     cuenta->findChildren<QLabel *>().last()->move(148, 49);

@@ -1,5 +1,6 @@
 #include "masters/edart.h"
 
+#include "core/mayusculas.h"
 #include "core/ayudateclado.h"
 #include "core/basico.h"
 #include "core/bitbtnmenu.h"
@@ -54,17 +55,6 @@ constexpr int kAltoCasilla = 343;
 constexpr int kAltoConDesglose = 481;
 constexpr int kAltoGrupo = 135;
 constexpr int kAltoRejilla = 81;
-
-// Letters turned to upper case as they are typed or pasted.
-class Mayusculas : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &texto, int &) const override
-    {
-        texto = texto.toUpper();
-        return Acceptable;
-    }
-};
 
 // The description memo: one line of at most 100 characters. Enter accepts the editor and Escape
 // closes it; a pasted line break becomes a blank, so the record's clipboard text (one field per
@@ -162,7 +152,7 @@ TEdArt::TEdArt(QWidget *propietario)
     QWidget *p = Panel1;
 
     EditCODIGO = Enlazar(new db::DBEdit(p), Fuente, "CODIGO", {8, 22, 120, 21});
-    EditCODIGO->setValidator(new Mayusculas(EditCODIGO));
+    EditCODIGO->setValidator(new TMayusculas(EditCODIGO));
     Etiqueta(QStringLiteral("&Código"), p, {8, 6, 120, 16}, EditCODIGO);
     EditFAMILIA = new QComboBox(p);
     EditFAMILIA->setEditable(true);
@@ -171,7 +161,7 @@ TEdArt::TEdArt(QWidget *propietario)
     EditFAMILIA->setLineEdit(Enlazar(new db::DBEdit(EditFAMILIA), Fuente, "FAMILIA", {}));
     Etiqueta(QStringLiteral("&Familia"), p, {136, 6, 150, 16}, EditFAMILIA);
     EditRFAPROV = Enlazar(new db::DBEdit(p), Fuente, "RFAPROV", {294, 22, 146, 21});
-    EditRFAPROV->setValidator(new Mayusculas(EditRFAPROV));
+    EditRFAPROV->setValidator(new TMayusculas(EditRFAPROV));
     Etiqueta(QStringLiteral("Referencia de&l proveedor"), p, {294, 6, 146, 16}, EditRFAPROV);
 
     EditDESCRIPCIO = Enlazar(new TMemoDescripcion(

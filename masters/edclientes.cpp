@@ -19,53 +19,14 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-namespace {
-
-QToolButton *BotonContacto(QWidget *padre, const QString &texto, QRect geometria)
+TEdCli::TEdCli(QWidget *propietario)
+        : TEdTercero(propietario, QStringLiteral("CLIENTE.DBF"),
+                     QStringLiteral("Edición de Clientes"), 400, 128)
 {
-    auto *b = new QToolButton(padre);
-    b->setText(texto);
-    b->setGeometry(geometria);
-    return b;
-}
-
-} // namespace
-
-TEdCli::TEdCli(QWidget *propietario) : TEdMaestro(propietario, QStringLiteral("CLIENTE.DBF"), 6)
-{
-    setWindowTitle(QStringLiteral("Edición de Clientes"));
-    Panel1->setFixedSize(640, 400);
-    BtnAceptar->move(552, 300);
-    BtnBorrar->move(552, 300);
-    BtnAyuda->move(552, 332);
-    BtnCancelar->move(552, 364);
-    FijarTamanoDiseno(QSize(640, 419));
-
-    PageControl1 = new QTabWidget(Panel1);
-    PageControl1->setGeometry(8, 8, 536, 384);
-    TabSheet1 = new QWidget;
-    TabSheet2 = new QWidget;
-    PageControl1->addTab(TabSheet1, QStringLiteral("Datos generales"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Datos comerciales"));
-
     // ---- Datos generales ----
     QWidget *p = TabSheet1;
-    CrearEditCodigo(p, QStringLiteral("&Código"), {8, 20, 64, 21});
-    EditNOMBRE = Edit(p, "NOMBRE", QStringLiteral("&Nombre"), {80, 20, 300, 21});
-    EditCIF = Edit(p, "CIF", QStringLiteral("C&IF/NIF"), {392, 20, 128, 21});
-    EditDIRECCION = Edit(p, "DIRECCION", QStringLiteral("&Dirección"), {8, 62, 372, 21});
-    EditTELEFONO = Edit(p, "TELEFONO", QStringLiteral("&Teléfono"), {392, 62, 128, 21});
-    EditCIUDAD = Edit(p, "CIUDAD", QStringLiteral("CP y &Población"), {8, 104, 372, 21});
     EditMOVIL = Edit(p, "MOVIL", QStringLiteral("&Móvil"), {392, 104, 128, 21});
-
-    auto *fiscales = new QGroupBox(QStringLiteral("Datos fiscales"), p);
-    fiscales->setGeometry(8, 132, 372, 128);
-    EditNOMBREF = Edit(fiscales, "NOMBREF", QString(), {96, 20, 268, 21});
-    Etiqueta(QStringLiteral("Nombre"), fiscales, {8, 23}, EditNOMBREF);
-    EditDIRECCIONF = Edit(fiscales, "DIRECCIONF", QString(), {96, 46, 268, 21});
-    Etiqueta(QStringLiteral("Dirección"), fiscales, {8, 49}, EditDIRECCIONF);
-    EditCIUDADF = Edit(fiscales, "CIUDADF", QString(), {96, 72, 268, 21});
-    Etiqueta(QStringLiteral("CP y Población"), fiscales, {8, 75}, EditCIUDADF);
+    QGroupBox *fiscales = CajaFiscales;
     EditRECARGO = Enlazar(new db::DBCheckBox(QStringLiteral("Aco&gido a RE"), fiscales), "RECARGO");
     EditRECARGO->setGeometry(8, 100, 130, 20);
     EditRETIENE = Enlazar(new db::DBCheckBox(QStringLiteral("&Retiene"), fiscales), "RETIENE");
@@ -80,10 +41,7 @@ TEdCli::TEdCli(QWidget *propietario) : TEdMaestro(propietario, QStringLiteral("C
     for (int i = 1; i <= 3; ++i)
         EditTARIFA->AnadirOpcion(QString::number(i), QString::number(i))
             ->setGeometry(8 + (i - 1) * 40, 20, 36, 20);
-    EditDORIZEV = Edit(p, "DORIZEV", QStringLiteral("Corr&eo electrónico"), {8, 284, 228, 21});
-    RCorreo = BotonContacto(p, QStringLiteral("@"), {236, 284, 21, 21});
-    EditURL = Edit(p, "URL", QStringLiteral("&Sitio en Internet"), {264, 284, 232, 21});
-    RUrl = BotonContacto(p, QStringLiteral("www"), {496, 284, 24, 21});
+    CrearContacto(284);
     auto *descuento = Enlazar(new TDBEditNum(p), "DESCUENTO");
     descuento->setUnidades(QStringLiteral("%"));
     descuento->setNegativo(false);
@@ -138,16 +96,8 @@ TEdCli::TEdCli(QWidget *propietario) : TEdMaestro(propietario, QStringLiteral("C
     LabelBanco = new QLabel(pago);
     LabelBanco->setGeometry(8, 100, 496, 17);
 
-    auto *libres = new QGroupBox(QStringLiteral("Campos libres"), p);
-    libres->setGeometry(8, 250, 512, 100);
-    EditLIBRE1 = Edit(libres, "LIBRE1", QString(), {8, 20, 496, 21});
-    EditLIBRE2 = Edit(libres, "LIBRE2", QString(), {8, 46, 496, 21});
-    EditLIBRE3 = Edit(libres, "LIBRE3", QString(), {8, 72, 496, 21});
+    CrearLibres(250);
 
-    PrepararCIF(EditCIF);
-    for (db::DBEdit *e : {EditNOMBRE, EditDIRECCION, EditCIUDAD})
-        PrepararGemelo(e);
-    PrepararContacto(EditDORIZEV, RCorreo, EditURL, RUrl);
     Enganchar(QStringLiteral("AGENTE"), {}, [this](db::Field &f) { TablaAGENTEChange(f); });
     Enganchar(QStringLiteral("CCC"),
               [this](db::Field &f, const QString &t) { TablaCCCSetText(f, t); });

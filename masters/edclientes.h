@@ -20,21 +20,15 @@ class TDBEditBase;
 class TDBEditNum;
 class TRBase;
 
-class TEdCli : public TEdMaestro {
+class TEdCli : public TEdTercero {
     Q_OBJECT
 public:
     // Made once by the customers window (propietario, may be null in tests), on CLIENTE.DBF by
     // CODIGO in DirDatos. Throws what opening the table throws.
     explicit TEdCli(QWidget *propietario);
 
-    QTabWidget *PageControl1;
-    QWidget *TabSheet1, *TabSheet2;
-    db::DBEdit *EditNOMBRE, *EditDIRECCION, *EditCIUDAD, *EditCIF;
-    db::DBEdit *EditNOMBREF, *EditDIRECCIONF, *EditCIUDADF;
     db::DBCheckBox *EditRECARGO, *EditRETIENE, *EditEXENTO;
-    db::DBEdit *EditTELEFONO, *EditMOVIL, *EditFAX, *EditCONTACTO;
-    db::DBEdit *EditDORIZEV, *EditURL;
-    QToolButton *RCorreo, *RUrl;
+    db::DBEdit *EditMOVIL, *EditFAX, *EditCONTACTO;
     TDBGrupoOpciones *EditTARIFA;
     TDBEditNum *EditDESCUENTO;
     TDBEditBase *EditAGENTE;
@@ -45,7 +39,6 @@ public:
     TDBComboLista *EditFORMAPAGO;
     db::DBEdit *EditDIASPAGO, *EditDOMICILIA, *EditCCC, *EditBIC;
     QLabel *LabelBanco;
-    db::DBEdit *EditLIBRE1, *EditLIBRE2, *EditLIBRE3;
 
 protected:
     // A new customer: tariff 1, no surcharge, no withholding, not exempt.

@@ -1,5 +1,6 @@
 #include "masters/edmaestro.h"
 
+#include "core/mayusculas.h"
 #include "core/ayudateclado.h"
 #include "core/bloqueored.h"
 #include "core/estado.h"
@@ -12,34 +13,20 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QValidator>
 
 namespace {
 
 const QString kCodigo = QStringLiteral("CODIGO");
-
-// Letters turned to upper case as they are typed; anything outside the pattern refused.
-class Mayusculas : public QValidator {
-public:
-    Mayusculas(const QString &patron, QObject *padre)
-            : QValidator(padre), patron_(QStringLiteral("^(?:%1)$").arg(patron))
-    {
-    }
-    State validate(QString &texto, int &) const override
-    {
-        texto = texto.toUpper();
-        return patron_.match(texto).hasMatch() ? Acceptable : Invalid;
-    }
-
-private:
-    QRegularExpression patron_;
-};
 
 // The code edit: its exit handling runs before the typed code is written into the field.
 class EditCodigo : public db::DBEdit {
@@ -210,6 +197,72 @@ TEdMaestro::~TEdMaestro()
         }
 }
 
+TEdTercero::TEdTercero(QWidget *propietario, const QString &tabla, const QString &titulo, int alto,
+                       int altoFiscales)
+        : TEdMaestro(propietario, tabla, 6)
+{
+    setWindowTitle(titulo);
+    Panel1->setFixedSize(640, alto);
+    BtnAceptar->move(552, alto - 100);
+    BtnBorrar->move(552, alto - 100);
+    BtnAyuda->move(552, alto - 68);
+    BtnCancelar->move(552, alto - 36);
+    FijarTamanoDiseno(QSize(640, alto + 19));
+
+    PageControl1 = new QTabWidget(Panel1);
+    PageControl1->setGeometry(8, 8, 536, alto - 16);
+    TabSheet1 = new QWidget;
+    TabSheet2 = new QWidget;
+    PageControl1->addTab(TabSheet1, QStringLiteral("Datos generales"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Datos comerciales"));
+
+    QWidget *p = TabSheet1;
+    CrearEditCodigo(p, QStringLiteral("&Código"), {8, 20, 64, 21});
+    EditNOMBRE = Edit(p, "NOMBRE", QStringLiteral("&Nombre"), {80, 20, 300, 21});
+    EditCIF = Edit(p, "CIF", QStringLiteral("C&IF/NIF"), {392, 20, 128, 21});
+    EditDIRECCION = Edit(p, "DIRECCION", QStringLiteral("&Dirección"), {8, 62, 372, 21});
+    EditTELEFONO = Edit(p, "TELEFONO", QStringLiteral("&Teléfono"), {392, 62, 128, 21});
+    EditCIUDAD = Edit(p, "CIUDAD", QStringLiteral("CP y &Población"), {8, 104, 372, 21});
+
+    CajaFiscales = new QGroupBox(QStringLiteral("Datos fiscales"), p);
+    CajaFiscales->setGeometry(8, 132, 372, altoFiscales);
+    EditNOMBREF = Edit(CajaFiscales, "NOMBREF", QString(), {96, 20, 268, 21});
+    Etiqueta(QStringLiteral("Nombre"), CajaFiscales, {8, 23}, EditNOMBREF);
+    EditDIRECCIONF = Edit(CajaFiscales, "DIRECCIONF", QString(), {96, 46, 268, 21});
+    Etiqueta(QStringLiteral("Dirección"), CajaFiscales, {8, 49}, EditDIRECCIONF);
+    EditCIUDADF = Edit(CajaFiscales, "CIUDADF", QString(), {96, 72, 268, 21});
+    Etiqueta(QStringLiteral("CP y Población"), CajaFiscales, {8, 75}, EditCIUDADF);
+
+    PrepararCIF(EditCIF);
+    for (db::DBEdit *e : {EditNOMBRE, EditDIRECCION, EditCIUDAD})
+        PrepararGemelo(e);
+}
+
+void TEdTercero::CrearContacto(int y)
+{
+    const auto boton = [](QWidget *padre, const QString &texto, QRect geometria) {
+        auto *b = new QToolButton(padre);
+        b->setText(texto);
+        b->setGeometry(geometria);
+        return b;
+    };
+    QWidget *p = TabSheet1;
+    EditDORIZEV = Edit(p, "DORIZEV", QStringLiteral("Corr&eo electrónico"), {8, y, 228, 21});
+    RCorreo = boton(p, QStringLiteral("@"), {236, y, 21, 21});
+    EditURL = Edit(p, "URL", QStringLiteral("&Sitio en Internet"), {264, y, 232, 21});
+    RUrl = boton(p, QStringLiteral("www"), {496, y, 24, 21});
+    PrepararContacto(EditDORIZEV, RCorreo, EditURL, RUrl);
+}
+
+void TEdTercero::CrearLibres(int y)
+{
+    auto *libres = new QGroupBox(QStringLiteral("Campos libres"), TabSheet2);
+    libres->setGeometry(8, y, 512, 100);
+    EditLIBRE1 = Edit(libres, "LIBRE1", QString(), {8, 20, 496, 21});
+    EditLIBRE2 = Edit(libres, "LIBRE2", QString(), {8, 46, 496, 21});
+    EditLIBRE3 = Edit(libres, "LIBRE3", QString(), {8, 72, 496, 21});
+}
+
 void TEdMaestro::Enganchar(const QString &campo, db::Field::SetTextHook alEscribir,
                            db::Field::ChangeHook alCambiar)
 {
@@ -251,7 +304,7 @@ db::DBEdit *TEdMaestro::Edit(QWidget *padre, const char *campo, const QString &t
 
 void TEdMaestro::SoloPatron(QLineEdit *edit, const QString &patron)
 {
-    edit->setValidator(new Mayusculas(patron, edit));
+    edit->setValidator(new TMayusculas(edit, patron));
 }
 
 bool TEdMaestro::Editar(bool nuevo, bool modal)

@@ -31,6 +31,7 @@
 class QAbstractButton;
 class QLabel;
 class QRadioButton;
+class QTabWidget;
 class QToolButton;
 namespace db {
 class DataSource;
@@ -160,4 +161,38 @@ private:
     bool seguirGemelo_ = false;
     db::DBEdit *editCorreo_ = nullptr, *editWeb_ = nullptr;
     QToolButton *botonCorreo_ = nullptr, *botonWeb_ = nullptr;
+};
+
+// ---- Customers and suppliers ----
+
+// The part of the customers' and suppliers' editors that is the same in both: the pages "Datos
+// generales" and "Datos comerciales"; on the first, the code, name, tax identifier, address,
+// telephone and town, and the group "Datos fiscales" with the fiscal name, address and town that
+// follow the general ones; the e-mail and web edits with their buttons; on the second, the three
+// free fields.
+class TEdTercero : public TEdMaestro {
+    Q_OBJECT
+public:
+    QTabWidget *PageControl1;
+    QWidget *TabSheet1, *TabSheet2;
+    db::DBEdit *EditNOMBRE, *EditDIRECCION, *EditCIUDAD, *EditCIF;
+    db::DBEdit *EditNOMBREF, *EditDIRECCIONF, *EditCIUDADF;
+    db::DBEdit *EditTELEFONO;
+    db::DBEdit *EditDORIZEV = nullptr, *EditURL = nullptr;
+    QToolButton *RCorreo = nullptr, *RUrl = nullptr;
+    db::DBEdit *EditLIBRE1 = nullptr, *EditLIBRE2 = nullptr, *EditLIBRE3 = nullptr;
+
+protected:
+    // The editor of `tabla` (six-digit codes) captioned `titulo`, its panel `alto` high with the
+    // buttons at its foot; the pages and the first page's general edits are made, and the fiscal
+    // group, `altoFiscales` high, with its three edits at its top (the descendant may add more).
+    TEdTercero(QWidget *propietario, const QString &tabla, const QString &titulo, int alto,
+               int altoFiscales);
+
+    // The e-mail and web edits with their buttons across the first page at height `y`.
+    void CrearContacto(int y);
+    // The group of the free fields on the second page at height `y`.
+    void CrearLibres(int y);
+
+    QGroupBox *CajaFiscales;
 };

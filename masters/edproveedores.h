@@ -14,20 +14,14 @@ class QTabWidget;
 class QToolButton;
 class TDBEditNum;
 
-class TEdPro : public TEdMaestro {
+class TEdPro : public TEdTercero {
     Q_OBJECT
 public:
     // Made once by the suppliers window (propietario, may be null in tests), on PROVEEDO.DBF by
     // CODIGO in DirDatos. Throws what opening the table throws.
     explicit TEdPro(QWidget *propietario);
 
-    QTabWidget *PageControl1;
-    QWidget *TabSheet1, *TabSheet2;
-    db::DBEdit *EditNOMBRE, *EditDIRECCION, *EditCIUDAD, *EditCIF;
-    db::DBEdit *EditNOMBREF, *EditDIRECCIONF, *EditCIUDADF;
-    db::DBEdit *EditTELEFONO, *EditFAX, *EditMOVIL, *EditCONTACTO;
-    db::DBEdit *EditDORIZEV, *EditURL;
-    QToolButton *RCorreo, *RUrl;
+    db::DBEdit *EditFAX, *EditMOVIL, *EditCONTACTO;
     // The ten headings (not bound) and the hidden edit bound to EPIGRAFE.
     QComboBox *EditEPIGRAFE;
     db::DBEdit *EditEPIReal;
@@ -35,7 +29,6 @@ public:
     db::DBCheckBox *EditEXENTO;
     TDBComboLista *EditFORMAPAGO;
     db::DBEdit *EditDIASPAGO;
-    db::DBEdit *EditLIBRE1, *EditLIBRE2, *EditLIBRE3;
 
 protected:
     // A new supplier invoices with VAT.
