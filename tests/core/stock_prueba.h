@@ -20,6 +20,17 @@
 
 namespace stock {
 
+// The company's stock break-down as its options set it: 1 sizes, 2 colours, 4 batches (summed);
+// two colours listed, blue and red.
+inline void FijarModo(int modo)
+{
+    UsarTallas = modo & 1;
+    UsarColores = modo & 2;
+    UsarTallasOColores = UsarTallas || UsarColores;
+    UsarTrazabilidad = modo & 4;
+    ListaColores = {QStringLiteral("0FF0000Azul"), QStringLiteral("00000FFRojo")};
+}
+
 // Creates ARTICULO, TALLASYC and TRAZABIL in DirDatos from the templates.
 inline void CrearTablas()
 {
@@ -80,6 +91,18 @@ inline void FilaTrz(const QString &codigo, const QString &lote, const QDate &cad
     t.fieldByName(QStringLiteral("CODIGO")).setAsString(codigo);
     t.fieldByName(QStringLiteral("LOTE")).setAsString(lote);
     t.fieldByName(QStringLiteral("CADUCIDAD")).setAsDate(caducidad);
+    t.fieldByName(QStringLiteral("STOCK")).setAsFloat(existencias);
+    t.post();
+}
+
+// Sets an existing article's stock (only the article's field).
+inline void FijarExistencias(const QString &codigo, double existencias)
+{
+    db::Table t;
+    Abrir(t, QStringLiteral("ARTICULO"), QStringLiteral("CODIGO"));
+    if (!t.findKey({codigo}))
+        return;
+    t.edit();
     t.fieldByName(QStringLiteral("STOCK")).setAsFloat(existencias);
     t.post();
 }

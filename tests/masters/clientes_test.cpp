@@ -20,23 +20,6 @@ using namespace maestros;
 
 namespace {
 
-// An option window that counts its showings and closes at once.
-class DialogoContado : public QDialog {
-public:
-    DialogoContado(QWidget *p, int &cuenta) : QDialog(p), cuenta_(cuenta) {}
-
-protected:
-    void showEvent(QShowEvent *e) override
-    {
-        QDialog::showEvent(e);
-        ++cuenta_;
-        QTimer::singleShot(0, this, &QDialog::reject);
-    }
-
-private:
-    int &cuenta_;
-};
-
 using TVClientes = Maestros;
 
 // 20,000 customers whose names run "Cliente 00000" .. "Cliente 19999" in a shuffled order of

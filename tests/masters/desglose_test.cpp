@@ -19,14 +19,7 @@
 
 namespace {
 
-void FijarModo(int modo)
-{
-    UsarTallas = modo & 1;
-    UsarColores = modo & 2;
-    UsarTallasOColores = UsarTallas || UsarColores;
-    UsarTrazabilidad = modo & 4;
-    ListaColores = {QStringLiteral("0FF0000Azul"), QStringLiteral("00000FFRojo")};
-}
+using stock::FijarModo;
 
 // The cells of the grid, row by row, "|" between cells.
 QStringList Celdas(const TRejillaDesglose &r)

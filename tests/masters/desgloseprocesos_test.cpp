@@ -19,13 +19,7 @@
 
 namespace {
 
-void FijarModo(int modo)
-{
-    UsarTallas = modo & 1;
-    UsarColores = modo & 2;
-    UsarTallasOColores = UsarTallas || UsarColores;
-    UsarTrazabilidad = modo & 4;
-}
+using stock::FijarModo;
 
 // CAMISA by sizes (mode 1) and LECHE by batches (mode 4), as the worker expects them.
 void Datos(int modo)

@@ -19,23 +19,6 @@ using namespace maestros;
 
 namespace {
 
-// An option window that counts its showings and closes at once.
-class DialogoContado : public QDialog {
-public:
-    DialogoContado(QWidget *p, int &cuenta) : QDialog(p), cuenta_(cuenta) {}
-
-protected:
-    void showEvent(QShowEvent *e) override
-    {
-        QDialog::showEvent(e);
-        ++cuenta_;
-        QTimer::singleShot(0, this, &QDialog::reject);
-    }
-
-private:
-    int &cuenta_;
-};
-
 class TEdAge : public Maestros {
 protected:
     TEdAge()

@@ -503,14 +503,7 @@ TEST_F(TEdArt, DeleteRemovesTheArticle)
 
 // ---- The stock break-down ----
 
-void FijarModo(int modo)
-{
-    UsarTallas = modo & 1;
-    UsarColores = modo & 2;
-    UsarTallasOColores = UsarTallas || UsarColores;
-    UsarTrazabilidad = modo & 4;
-    ListaColores = {QStringLiteral("0FF0000Azul"), QStringLiteral("00000FFRojo")};
-}
+using stock::FijarModo;
 
 // Types a figure or text into a cell of the break-down grid as the user does: the cell's editor
 // opened on it, the text typed, Enter.

@@ -18,6 +18,7 @@
 #include "platform/db/table.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QTimer>
 
@@ -27,6 +28,23 @@
 #include <memory>
 
 namespace maestros {
+
+// An option window that counts its showings and closes at once.
+class DialogoContado : public QDialog {
+public:
+    DialogoContado(QWidget *p, int &cuenta) : QDialog(p), cuenta_(cuenta) {}
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QDialog::showEvent(e);
+        ++cuenta_;
+        QTimer::singleShot(0, this, &QDialog::reject);
+    }
+
+private:
+    int &cuenta_;
+};
 
 class Maestros : public ::testing::Test {
 protected:

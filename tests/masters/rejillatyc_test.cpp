@@ -30,14 +30,7 @@
 
 namespace {
 
-void FijarModo(int modo)
-{
-    UsarTallas = modo & 1;
-    UsarColores = modo & 2;
-    UsarTallasOColores = UsarTallas || UsarColores;
-    UsarTrazabilidad = modo & 4;
-    ListaColores = {QStringLiteral("0FF0000Azul"), QStringLiteral("00000FFRojo")};
-}
+using stock::FijarModo;
 
 const QColor kBlanco(255, 255, 255);
 const QColor kMinimo(255, 221, 221);

@@ -404,14 +404,7 @@ TEST_F(TVArticulos, APastedArticleShowsTheCopiedBreakDownAndStoresItUnderItsNewC
     stock::FilaTyC(QStringLiteral("100"), QStringLiteral("M   00000FF"), 3, 1);
     stock::FilaTyC(QStringLiteral("100"), QStringLiteral("L   0FF0000"), 2, 1);
     stock::FilaTyC(QStringLiteral("100"), QStringLiteral("L   00000FF"), 4, 0);
-    {
-        db::Table t;
-        stock::Abrir(t, QStringLiteral("ARTICULO"), QStringLiteral("CODIGO"));
-        ASSERT_TRUE(t.findKey({QStringLiteral("100")}));
-        t.edit();
-        t.fieldByName(QStringLiteral("STOCK")).setAsFloat(9);
-        t.post();
-    }
+    stock::FijarExistencias(QStringLiteral("100"), 9);
     ::TVArticulos *v = Abrir();
     ASSERT_TRUE(v);
     v->Copiar();
@@ -473,14 +466,7 @@ TEST_F(TVArticulos,
     Articulos({{"100", "Camisa"}});
     stock::FilaTyC(QStringLiteral("100"), QStringLiteral("M   00000FF"), 3, 1);
     stock::FilaTyC(QStringLiteral("100"), QStringLiteral("L   0FF0000"), 2, 1);
-    {
-        db::Table t;
-        stock::Abrir(t, QStringLiteral("ARTICULO"), QStringLiteral("CODIGO"));
-        ASSERT_TRUE(t.findKey({QStringLiteral("100")}));
-        t.edit();
-        t.fieldByName(QStringLiteral("STOCK")).setAsFloat(5);
-        t.post();
-    }
+    stock::FijarExistencias(QStringLiteral("100"), 5);
     ::TVArticulos *v = Abrir();
     ASSERT_TRUE(v);
     v->Copiar();
