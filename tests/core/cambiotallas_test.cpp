@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // ---- The company ----
@@ -568,12 +570,11 @@ TFinal Final()
             LeerStock(QStringLiteral("TRAZABIL"), QStringLiteral("CODIGO"))};
 }
 
-} // namespace
-
-// A write that fails (a full disk) at each write of each switch: the switch reports the failure,
-// the options stay as they were, no stock is lost or doubled, and the same switch run again
-// completes it with the very result of an undisturbed run.
-TEST(CambioTallas, AWriteFailingAtAnyStepLosesNoStockAndTheNextRunCompletesTheSwitch)
+// Each switch is run once undisturbed; then, from its starting tables each time, disturbed by
+// `perturbar` at write `bien` (true when the switch completed anyway), for `bien` from 0 in steps
+// that grow past 8 by a factor `crecimiento`, until a run completes. After each run no stock is
+// lost or doubled, and the same switch run again gives the undisturbed result.
+void CadaCorte(double crecimiento, const std::function<bool(const TCasoCorte &, int)> &perturbar)
 {
     for (const TCasoCorte &caso : CasosDeCorte()) {
         SCOPED_TRACE(caso.nombre);
@@ -588,21 +589,11 @@ TEST(CambioTallas, AWriteFailingAtAnyStepLosesNoStockAndTheNextRunCompletesTheSw
         Ejecutar(caso.cambio);
         const TFinal esperado = Final();
         bool completo = false;
-        for (int bien = 0; !completo; bien = bien < 8 ? bien + 1 : bien * 5 / 4) {
+        for (int bien = 0; !completo; bien = bien < 8 ? bien + 1 : int(bien * crecimiento)) {
             SCOPED_TRACE(bien);
             Restaurar(foto);
             FijarOpciones(caso);
-            try {
-                db::WriteFault fallo(bien);
-                Ejecutar(caso.cambio);
-                completo = true;
-            } catch (const db::EngineError &) {
-            } catch (const EQuantoria &) {
-            }
-            if (!completo) {
-                EXPECT_EQ(UsarTallas, caso.cambio.tallasAntes);
-                EXPECT_EQ(UsarTrazabilidad, caso.cambio.trazabilidadAntes);
-            }
+            completo = perturbar(caso, bien);
             ComprobarIntegridad(total, QString::fromLatin1(caso.tabla),
                                 QString::fromLatin1(caso.clave));
             Ejecutar(caso.cambio);
@@ -612,35 +603,34 @@ TEST(CambioTallas, AWriteFailingAtAnyStepLosesNoStockAndTheNextRunCompletesTheSw
     }
 }
 
+} // namespace
+
+// A write that fails (a full disk) at each write of each switch: the switch reports the failure,
+// the options stay as they were, no stock is lost or doubled, and the same switch run again
+// completes it with the very result of an undisturbed run.
+TEST(CambioTallas, AWriteFailingAtAnyStepLosesNoStockAndTheNextRunCompletesTheSwitch)
+{
+    CadaCorte(1.25, [](const TCasoCorte &caso, int bien) {
+        try {
+            db::WriteFault fallo(bien);
+            Ejecutar(caso.cambio);
+            return true;
+        } catch (const db::EngineError &) {
+        } catch (const EQuantoria &) {
+        }
+        EXPECT_EQ(UsarTallas, caso.cambio.tallasAntes);
+        EXPECT_EQ(UsarTrazabilidad, caso.cambio.trazabilidadAntes);
+        return false;
+    });
+}
+
 // The same with the process killed (SIGKILL) at each write of each switch.
 TEST(CambioTallas, AProcessKilledAtAnyStepLosesNoStockAndTheNextRunCompletesTheSwitch)
 {
-    for (const TCasoCorte &caso : CasosDeCorte()) {
-        SCOPED_TRACE(caso.nombre);
-        RaizDePrueba raiz;
-        PrepararCaso(caso);
-        const bool habia = Existe(QString::fromLatin1(caso.tabla));
-        const qint64 total =
-            habia
-                ? LeerStock(QString::fromLatin1(caso.tabla), QString::fromLatin1(caso.clave)).total
-                : TotalArticulos();
-        const QMap<QString, QByteArray> foto = Foto();
-        Ejecutar(caso.cambio);
-        const TFinal esperado = Final();
-        bool completo = false;
-        for (int bien = 0; !completo; bien = bien < 8 ? bien + 1 : bien * 3 / 2) {
-            SCOPED_TRACE(bien);
-            Restaurar(foto);
-            FijarOpciones(caso);
-            const pruebas::FinDelHijo fin =
-                pruebas::EjecutarConCorte(bien, [&] { Ejecutar(caso.cambio); });
-            ASSERT_TRUE(fin.Completo() || fin.Matado()) << "the child ended otherwise";
-            completo = fin.Completo();
-            ComprobarIntegridad(total, QString::fromLatin1(caso.tabla),
-                                QString::fromLatin1(caso.clave));
-            Ejecutar(caso.cambio);
-            EXPECT_TRUE(Final() == esperado);
-            ASSERT_LT(bien, 100000) << "the switch never completed";
-        }
-    }
+    CadaCorte(1.5, [](const TCasoCorte &caso, int bien) {
+        const pruebas::FinDelHijo fin =
+            pruebas::EjecutarConCorte(bien, [&] { Ejecutar(caso.cambio); });
+        EXPECT_TRUE(fin.Completo() || fin.Matado()) << "the child ended otherwise";
+        return fin.Completo() || !fin.Matado();
+    });
 }
