@@ -9,6 +9,7 @@
 #include "masters/varticulos.h"
 #include "masters/vimportar.h"
 #include "output/formeditor/maquetor.h"
+#include "output/guardarpdf.h"
 #include "output/impresor.h"
 
 #include <QApplication>
@@ -29,6 +30,8 @@ int main(int argc, char **argv)
     CrearImpresores();
     // The printers configure and choose their formats in the program's own format editor.
     InstalarEditorFormatos();
+    // "Guardar como PDF" of stored documents.
+    InstalarGuardarPDF();
     const int resultado = EjecutarQuantoria();
     LiberarImpresores();
     return resultado;

@@ -65,6 +65,9 @@ using Item = std::variant<TextItem, ShapeItem, ImageItem, CustomItem>;
 struct Page {
     QSizeF size; // millimetres
     std::vector<Item> items;
+    // The resolution (dots per inch) of the device the page was recorded for; a PDF of the page
+    // is sized by it (platform/pdf/documentopdf.h).
+    double dotsPerInch = 96;
 };
 
 // Draws the page with its top-left corner at the device's origin, millimetres scaled to the
