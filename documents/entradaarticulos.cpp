@@ -392,7 +392,11 @@ void FijarTextoLista(TFilasTexto &filas, qsizetype fila, int columna, const QStr
 {
     if (fila < 0 || fila >= filas.size() || columna < 0)
         return;
-    if (UsarTrazabilidad && columna == ColTallaLote) {
+    // The expiry column drops down the same batch list: an entry taken there fills both cells,
+    // while a date typed or picked stays in the expiry cell alone.
+    const bool entradaLote =
+        UsarTrazabilidad && columna == ColColorCaducidad && texto.contains(QStringLiteral(" ("));
+    if (UsarTrazabilidad && (columna == ColTallaLote || entradaLote)) {
         const qsizetype abre = texto.indexOf(u'(');
         if (abre < 0) {
             VaciarLote(filas, fila);

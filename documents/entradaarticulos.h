@@ -148,8 +148,9 @@ bool OrdenarPorCodigo(TFilasTexto &filas);
 // A list's entry chosen in row `fila`, column `columna` (FijarTextoCelda of the list columns):
 // sizes in use, size column: "(Genérica)" becomes "####"; colours in use, colour column: its last
 // seven characters (the code after the name); batches in use, batch column: the text before " ("
-// and the ten characters after "(" go into batch and expiry (no "(": both emptied). Other cells
-// take the text as it is.
+// and the ten characters after "(" go into batch and expiry (no "(": both emptied); the same
+// for such an entry taken in the expiry column, whose list is the batches'. Other cells take the
+// text as it is.
 void FijarTextoLista(TFilasTexto &filas, qsizetype fila, int columna, const QString &texto);
 
 // ---- Keys of the lines grid ----

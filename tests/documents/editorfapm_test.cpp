@@ -3,6 +3,7 @@
 // keys, Ctrl+O, the list columns, the description wrap, the header's number check, and the
 // screenshots of a grid with sizes and colours and of one with batches.
 #include "documents/editorfapm.h"
+#include "documents/estructuras.h"
 #include "documents/rejillalineas.h"
 
 #include "articulos_prueba.h"
@@ -11,7 +12,13 @@
 #include "tests/comun/capturas.h"
 
 #include "core/barraestado.h"
+#include "core/bloqueored.h"
+#include "core/dm1.h"
 #include "core/estado.h"
+#include "core/estructuras.h"
+#include "core/numeracion.h"
+
+#include "platform/db/catalog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,6 +60,13 @@ public:
     QCheckBox *iva;
     QCheckBox *exento;
     int calculos = 0;
+};
+
+// The data module for the lists, for one test.
+struct ModuloDeDatos {
+    TDM1 dm;
+    ModuloDeDatos() { DM1 = &dm; }
+    ~ModuloDeDatos() { DM1 = nullptr; }
 };
 
 class EditorFAPM : public ::testing::Test {
@@ -113,6 +127,36 @@ protected:
         Enviar(Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier);
     }
     QString Celda(int row, int col) const { return ed_->GridCont->Cells(col, row); }
+    // Alt+Down opens the current cell's drop-down list; the arrows reach `entrada` and Enter
+    // takes it.
+    void Elegir(const QString &entrada)
+    {
+        Tecla(Qt::Key_Down, QString(), Qt::AltModifier);
+        TInplaceCombo *e = ed_->GridCont->EditorLista();
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(e->ListaAbierta());
+        const int destino = int(e->Entradas().indexOf(entrada));
+        ASSERT_GE(destino, 0) << entrada.toStdString() << " in "
+                              << e->Entradas().join(u'|').toStdString();
+        const int pasos = destino - e->view()->currentIndex().row();
+        for (int i = 0; i < qAbs(pasos); ++i)
+            EnviarA(e->view(), pasos > 0 ? Qt::Key_Down : Qt::Key_Up, QString());
+        EnviarA(e->view(), Qt::Key_Return, QStringLiteral("\r"));
+        // The offscreen platform gives the activation to no window when a popup closes.
+        if (!ed_->isActiveWindow()) {
+            EXPECT_TRUE(MostrarActiva(ed_.get()));
+        }
+        ed_->GridCont->setFocus();
+    }
+    void EnviarA(QWidget *w, int key, const QString &texto)
+    {
+        instante_ += 200;
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, texto);
+        e.setTimestamp(instante_);
+        QApplication::sendEvent(w, &e);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
 
     QApplication &aplicacion_ = AplicacionDeWidgets();
     std::unique_ptr<Empresa> empresa_;
@@ -362,4 +406,210 @@ TEST_F(EditorFAPM, TheCalculatorAndTheCalendarOpenOverACell)
     ResponderModal({{Qt::Key_Escape, Qt::NoModifier}});
     EXPECT_FALSE(CalendarioEnCelda(*ed_->GridCont, ColColorCaducidad));
     EXPECT_EQ(Celda(1, ColColorCaducidad), QStringLiteral("05/04/2027"));
+}
+
+TEST_F(EditorFAPM, TheSizeAndColourListsStoreTheSizeAndTheColourCode)
+{
+    Abrir(Tallas);
+    ModuloDeDatos dm; // the lists read the article's combinations through the data module
+    ListaColores = QStringList{QStringLiteral("0FF0000Azul"), QStringLiteral("00000FFRojo")};
+    Escribir(QStringLiteral("CAMISA"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_EQ(ed_->GridCont->Col(), ColTallaLote);
+    EXPECT_EQ(Celda(1, ColTallaLote), QStringLiteral("L   "));
+    // The article's own sizes, each once.
+    Elegir(QStringLiteral("M   "));
+    EXPECT_EQ(Celda(1, ColTallaLote), QStringLiteral("M   "));
+    // A colour entry is its name and its code: the cell keeps the code.
+    Ir(1, ColColorCaducidad);
+    Elegir(QStringLiteral("Azul0FF0000"));
+    EXPECT_EQ(Celda(1, ColColorCaducidad), QStringLiteral("0FF0000"));
+    // An article without combinations offers the generic list, whose "(Genérica)" is "####".
+    Ir(1, 1);
+    Escribir(QStringLiteral("GORRA"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    Ir(1, ColTallaLote);
+    Elegir(QStringLiteral("(Genérica)"));
+    EXPECT_EQ(Celda(1, ColTallaLote), QStringLiteral("####"));
+    Ir(1, ColColorCaducidad);
+    Elegir(QStringLiteral("Rojo00000FF"));
+    EXPECT_EQ(Celda(1, ColColorCaducidad), QStringLiteral("00000FF"));
+}
+
+TEST_F(EditorFAPM, TheBatchListStoresTheBatchAndItsExpiryFromEitherColumn)
+{
+    Abrir(Lotes);
+    ModuloDeDatos dm;
+    Escribir(QStringLiteral("LECHE"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(Celda(1, ColTallaLote), QStringLiteral("L3"));
+    Ir(1, ColTallaLote);
+    Elegir(QStringLiteral("L1 (01/01/2027)"));
+    EXPECT_EQ(Celda(1, ColTallaLote), QStringLiteral("L1"));
+    EXPECT_EQ(Celda(1, ColColorCaducidad), QStringLiteral("01/01/2027"));
+    // The expiry column drops down the same list and fills both cells too.
+    Ir(1, ColColorCaducidad);
+    Elegir(QStringLiteral("L2 (01/02/2027)"));
+    EXPECT_EQ(Celda(1, ColTallaLote), QStringLiteral("L2"));
+    EXPECT_EQ(Celda(1, ColColorCaducidad), QStringLiteral("01/02/2027"));
+}
+
+namespace {
+
+// The editor on the invoices' header table, as the sales editor holds it.
+class EditorCabecera : public TVEditorFAPM {
+public:
+    EditorCabecera()
+            : TVEditorFAPM(nullptr, QStringLiteral("INGRESO") + DigitoActividad,
+                           QStringLiteral("NUMERO"))
+    {
+    }
+};
+
+class CabeceraFAPM : public ::testing::Test {
+protected:
+    CabeceraFAPM()
+    {
+        LiberarTablaRed();
+        db::createTable(DirDatos, EstructuraDeActividad(EstructuraCabecera(0), DigitoActividad));
+        ed_ = std::make_unique<EditorCabecera>();
+    }
+    ~CabeceraFAPM() override
+    {
+        ed_.reset();
+        LiberarTablaRed();
+    }
+    // Another workstation stores a number, seen only through the file.
+    void OtroPuesto(const QString &numero)
+    {
+        db::Table otra;
+        otra.open(DirDatos, ed_->Tabla.tableName(), QString());
+        otra.append();
+        otra.fieldByName(QStringLiteral("NUMERO")).setAsString(numero);
+        otra.post();
+    }
+    void Nuevo(const QString &numero)
+    {
+        ed_->Tabla.append();
+        ed_->Tabla.fieldByName(QStringLiteral("NUMERO")).setAsString(numero);
+        ed_->NumeroInicial = numero;
+    }
+
+    QApplication &aplicacion_ = AplicacionDeWidgets();
+    RaizDePrueba raiz_;
+    std::unique_ptr<EditorCabecera> ed_;
+};
+
+} // namespace
+
+TEST_F(CabeceraFAPM, AnInsertWhoseNumberWasTakenIsRenumberedAndForgetsItsFirstNumber)
+{
+    pruebas::CapturaMensajes mensajes;
+    Nuevo(QStringLiteral("   0000007"));
+    OtroPuesto(QStringLiteral("   0000007"));
+    GrabarConBloqueo(ed_->Tabla);
+    EXPECT_EQ(ed_->Tabla.fieldByName(QStringLiteral("NUMERO")).asString(),
+              QStringLiteral("   0000008"));
+    // The lines are then written as new under the new number, not moved from the old one.
+    EXPECT_EQ(ed_->NumeroInicial, QString());
+    EXPECT_EQ(mensajes.textos.size(), 1);
+}
+
+TEST_F(CabeceraFAPM, AFreeNumberAndAnEditedDocumentKeepTheirFirstNumber)
+{
+    pruebas::CapturaMensajes mensajes;
+    Nuevo(QStringLiteral("   0000007"));
+    GrabarConBloqueo(ed_->Tabla);
+    EXPECT_EQ(ed_->NumeroInicial, QStringLiteral("   0000007"));
+    // Editing a stored document checks no number, even one another document holds.
+    OtroPuesto(QStringLiteral("   0000009"));
+    ed_->Tabla.refresh();
+    ed_->Tabla.first();
+    ed_->Tabla.edit();
+    ed_->NumeroInicial = QStringLiteral("   0000007");
+    ed_->Tabla.fieldByName(QStringLiteral("NUMERO")).setAsString(QStringLiteral("   0000009"));
+    GrabarConBloqueo(ed_->Tabla);
+    EXPECT_EQ(ed_->Tabla.fieldByName(QStringLiteral("NUMERO")).asString(),
+              QStringLiteral("   0000009"));
+    EXPECT_EQ(ed_->NumeroInicial, QStringLiteral("   0000007"));
+    EXPECT_TRUE(mensajes.textos.isEmpty());
+}
+
+TEST_F(CabeceraFAPM, ExhaustedNumbersRefuseThePostAndKeepTheInsertAndItsNumber)
+{
+    pruebas::CapturaMensajes mensajes;
+    OtroPuesto(QStringLiteral("9999999999"));
+    Nuevo(QStringLiteral("9999999999"));
+    EXPECT_THROW(GrabarConBloqueo(ed_->Tabla), ESerieAgotada);
+    EXPECT_EQ(ed_->Tabla.state(), db::Table::State::Insert);
+    EXPECT_EQ(ed_->NumeroInicial, QStringLiteral("9999999999"));
+    ed_->Tabla.cancel();
+}
+
+TEST_F(EditorFAPM, AFullDescriptionWrapsItsLastWordIntoTheNextRowAsTyped)
+{
+    Abrir(Ninguno);
+    PermitirConcatenar = true;
+    const QString lleno = QString(94, u'a') + QStringLiteral(" bbbbb"); // at the longest, 100
+    // Opens the description editor of the row on `texto` with the caret at `cursor`.
+    auto editar = [this](int row, const QString &texto, int cursor) -> QLineEdit * {
+        ed_->GridCont->setCells(2, row, texto);
+        Ir(row, 2);
+        Tecla(Qt::Key_F2);
+        QLineEdit *e = ed_->GridCont->EditorTexto();
+        if (e) {
+            e->deselect();
+            e->setCursorPosition(cursor);
+        }
+        return e;
+    };
+
+    // Without a blank the character is lost and nothing moves.
+    QLineEdit *e = editar(1, QString(100, u'c'), 100);
+    ASSERT_NE(e, nullptr);
+    Escribir(QStringLiteral("x"));
+    EXPECT_EQ(ed_->GridCont->EditorTexto()->text(), QString(100, u'c'));
+    EXPECT_EQ(ed_->GridCont->RowCount(), 2);
+    Tecla(Qt::Key_Escape, QStringLiteral("\x1b"));
+
+    // Typing on at the end: the last word goes to a new row and the typing follows it.
+    ASSERT_NE(editar(1, lleno, 100), nullptr);
+    Escribir(QStringLiteral("cd"));
+    ASSERT_EQ(ed_->GridCont->RowCount(), 3);
+    EXPECT_EQ(Celda(1, 2), QString(94, u'a'));
+    EXPECT_EQ(ed_->GridCont->Row(), 2);
+    ASSERT_NE(ed_->GridCont->EditorTexto(), nullptr);
+    EXPECT_EQ(ed_->GridCont->EditorTexto()->text(), QStringLiteral("bbbbbcd"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(Celda(2, 2), QStringLiteral("bbbbbcd"));
+
+    // A next row that is a comment takes the word before its own text.
+    ASSERT_NE(editar(1, lleno, 100), nullptr);
+    Escribir(QStringLiteral("e"));
+    ASSERT_EQ(ed_->GridCont->RowCount(), 3);
+    ASSERT_NE(ed_->GridCont->EditorTexto(), nullptr);
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(Celda(2, 2), QStringLiteral("bbbbbe bbbbbcd"));
+
+    // A next row holding an article gets a new row inserted before it.
+    ed_->GridCont->setCells(1, 2, QStringLiteral("GORRA"));
+    ASSERT_NE(editar(1, lleno, 100), nullptr);
+    Escribir(QStringLiteral("f"));
+    ASSERT_EQ(ed_->GridCont->RowCount(), 4);
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(Celda(2, 2), QStringLiteral("bbbbbf"));
+    EXPECT_EQ(Celda(2, 1), QString());
+    EXPECT_EQ(Celda(3, 1), QStringLiteral("GORRA"));
+    EXPECT_EQ(Celda(3, 2), QStringLiteral("bbbbbe bbbbbcd"));
+
+    // Typed before the blank, the word still moves but the caret stays, one place on.
+    ed_->GridCont->setCells(2, 2, QString());
+    ASSERT_NE(editar(1, lleno, 10), nullptr);
+    Escribir(QStringLiteral("z"));
+    EXPECT_EQ(ed_->GridCont->Row(), 1);
+    ASSERT_NE(ed_->GridCont->EditorTexto(), nullptr);
+    EXPECT_EQ(ed_->GridCont->EditorTexto()->text(), QString(10, u'a') + u'z' + QString(84, u'a'));
+    EXPECT_EQ(ed_->GridCont->EditorTexto()->cursorPosition(), 11);
+    EXPECT_EQ(Celda(2, 2), QStringLiteral("bbbbb"));
+    PermitirConcatenar = false;
 }
