@@ -1,6 +1,7 @@
 #include "documents/editorfapm.h"
 
 #include "documents/rejillalineas.h"
+#include "documents/visorcliente.h"
 
 #include "core/barraestado.h"
 #include "core/basico.h"
@@ -147,7 +148,7 @@ TVEditorFAPM::TVEditorFAPM(QWidget *propietario, const QString &tabla, const QSt
         GridCont->setColWidths(c, 60);
     TitulosLineas(*GridCont);
     InstalarDibujoDocumento(*GridCont);
-    GridCont->setOnSelectCell([](int col, int row) { return col > 0 && row > 0; });
+    GridCont->setOnSelectCell([this](int col, int row) { return PuedeSeleccionarCelda(col, row); });
     GridCont->setGeometry(4, 4, 440, 220);
     connect(GridCont, &THintStringGrid::textoEditado, this,
             [this](int col, int row, const QString &texto) {
@@ -168,9 +169,10 @@ TVEditorFAPM::TVEditorFAPM(QWidget *propietario, const QString &tabla, const QSt
             });
     connect(GridCont->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &actual, const QModelIndex &anterior) {
-                if (anterior.isValid() && actual.row() != anterior.row())
-                    CambioDeFila(anterior.row() + GridCont->FixedRows(),
-                                 actual.row() + GridCont->FixedRows());
+                if (anterior.isValid() && actual.isValid())
+                    SeleccionarCelda(actual.column() + GridCont->FixedCols(),
+                                     actual.row() + GridCont->FixedRows(),
+                                     anterior.row() + GridCont->FixedRows());
             });
     connect(GridCont->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int seccion) {
         PulsarTitulo(seccion + GridCont->FixedCols(),
@@ -326,6 +328,9 @@ void TVEditorFAPM::ArticuloEnLinea(int col, int row)
     try {
         const TEntradaLinea r = Entrada.ArticuloEnLinea(filas, fila, col, Politica(), lector);
         PonerFilas(filas);
+        if (lector && r.Encontrado && MostrarEnVisor() && Visor().Usar())
+            MostrarLineaEnVisor(int(r.FilaAcumulada >= 0 ? r.FilaAcumulada : fila) +
+                                GridCont->FixedRows());
         if (r.Pitido)
             QApplication::beep();
         if (r.Siguiente.Fila >= 0)
@@ -339,6 +344,14 @@ void TVEditorFAPM::ArticuloEnLinea(int col, int row)
     ActivaEventos();
     if (lector)
         ReiniciarTecleo();
+}
+
+void TVEditorFAPM::MostrarLineaEnVisor(int row)
+{
+    const auto numero = [this, row](int col) { return TextoAReal(GridCont->Cells(col, row)); };
+    Visor().MostrarArticulo(GridCont->Cells(2, row).trimmed(), Politica().IVAIncluido, EnEuros(),
+                            numero(ColIVA), numero(ColDescuento), numero(ColPrecio),
+                            numero(ColCantidad));
 }
 
 void TVEditorFAPM::FijarTextoCelda(int col, int row, const QString &texto)
@@ -669,6 +682,24 @@ void TVEditorFAPM::CambioDeFila(int anterior, int actual)
                    UltimaFilaVacia(filas))
                 filas.removeLast();
         PonerFilas(filas);
+    }
+    Calcula();
+    OcultarSugerencia();
+}
+
+bool TVEditorFAPM::PuedeSeleccionarCelda(int col, int row) const
+{
+    return GridCont->isEnabled() && col > 0 && row > 0;
+}
+
+void TVEditorFAPM::SeleccionarCelda(int col, int row, int anterior)
+{
+    Q_UNUSED(col);
+    if (cambiandoFilas_)
+        return;
+    if (anterior != row) {
+        CambioDeFila(anterior, row);
+        return;
     }
     Calcula();
     OcultarSugerencia();

@@ -92,6 +92,9 @@ public:
     virtual void VaciaPlazo(int) {}
     // The tariff (0-2) of the document; the base's is the first.
     virtual int Tarifa() const { return 0; }
+    // Whether a scanned line is shown on the customer pole display (documents/visorcliente.h):
+    // the ticket editor's answer; the display must also be in use (TVisor::Usar). None here.
+    virtual bool MostrarEnVisor() const { return false; }
     // The document's currency (the status bar's).
     bool EnEuros() const;
     TPoliticaVenta Politica() const;
@@ -123,6 +126,14 @@ public:
     void SalirGrid();
     // Moving to another row: the row left is normalised and trailing empty rows dropped.
     void CambioDeFila(int anterior, int actual);
+    // The select-cell rule of the lines grid: only while the grid is enabled, and never the title
+    // row or the fixed column.
+    virtual bool PuedeSeleccionarCelda(int col, int row) const;
+    // The current cell of the lines grid moved from row `anterior` to (col, row) by the user (the
+    // ticket editor's handling; the sales editor has its own): to another row, CambioDeFila (the
+    // row left normalised, and trailing empty rows below the target dropped when it was the
+    // last); then Calcula, and the suggestion hidden and forgotten.
+    virtual void SeleccionarCelda(int col, int row, int anterior);
     // The header's before-post check (TEdTable::Coincidencia); a renumbered insert forgets the
     // number it began with, so its lines are written as new under the new number.
     void TablaBeforePost();
@@ -135,6 +146,7 @@ protected:
 
 private:
     void OcultarSugerencia();
+    void MostrarLineaEnVisor(int row);
     void BorrarFilaActual();
     void InsertarLinea();
     void OrdenarLineas();

@@ -10,6 +10,7 @@
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/comun/captura_mensajes.h"
 #include "tests/comun/capturas.h"
+#include "tests/comun/pty_prueba.h"
 
 #include "core/barraestado.h"
 #include "core/bloqueored.h"
@@ -57,9 +58,11 @@ public:
         GridCont->setCells(ColCantidad, row, QStringLiteral("1"));
         GridCont->setCells(ColDescuento, row, QStringLiteral("7"));
     }
+    bool MostrarEnVisor() const override { return visor; }
     QCheckBox *iva;
     QCheckBox *exento;
     int calculos = 0;
+    bool visor = false; // as the ticket editor
 };
 
 // The data module for the lists, for one test.
@@ -612,4 +615,77 @@ TEST_F(EditorFAPM, AFullDescriptionWrapsItsLastWordIntoTheNextRowAsTyped)
     EXPECT_EQ(ed_->GridCont->EditorTexto()->cursorPosition(), 11);
     EXPECT_EQ(Celda(2, 2), QStringLiteral("bbbbb"));
     PermitirConcatenar = false;
+}
+
+TEST_F(EditorFAPM, MovingTheCursorNormalisesTheRowLeftDropsEmptyRowsAndForgetsTheSuggestion)
+{
+    Abrir(Ninguno);
+    // A comment row left by the arrows loses the numbers of a new line.
+    TFilasTexto filas(2, QStringList(ColIVA + 1));
+    filas[0][2] = QStringLiteral("Entregar por la mañana");
+    filas[0][ColCantidad] = QStringLiteral("1");
+    filas[0][ColDescuento] = QStringLiteral("7");
+    filas[1][1] = QStringLiteral("GORRA");
+    filas[1][ColCantidad] = filas[1][ColPrecio] = QStringLiteral("1");
+    ed_->PonerFilas(filas);
+    Ir(1, 2);
+    Tecla(Qt::Key_Down);
+    EXPECT_EQ(Celda(1, ColCantidad), QString());
+    EXPECT_EQ(Celda(1, ColDescuento), QString());
+    EXPECT_EQ(Celda(1, 2), QStringLiteral("Entregar por la mañana"));
+    // A new line opened below and left upwards, still empty, goes.
+    Tecla(Qt::Key_Down);
+    ASSERT_EQ(ed_->GridCont->RowCount(), 4);
+    Tecla(Qt::Key_Up);
+    EXPECT_EQ(ed_->GridCont->RowCount(), 3);
+    EXPECT_EQ(ed_->GridCont->Row(), 2);
+    EXPECT_EQ(Celda(2, ColCantidad), QStringLiteral("1"));
+    // Within a row: the totals again, and the suggestion hidden and forgotten.
+    Ir(1, 1);
+    Escribir(QStringLiteral("gor"));
+    ASSERT_TRUE(ed_->EtiquetaSugerencia->isVisible());
+    Tecla(Qt::Key_Escape, QStringLiteral("\x1b"));
+    const int calculos = ed_->calculos;
+    Tecla(Qt::Key_Right);
+    EXPECT_EQ(ed_->GridCont->Col(), 2);
+    EXPECT_GT(ed_->calculos, calculos);
+    EXPECT_FALSE(ed_->EtiquetaSugerencia->isVisible());
+    EXPECT_EQ(ed_->Sugerencia, QString());
+    // A disabled grid, the title row and the fixed column are never selected.
+    EXPECT_TRUE(ed_->PuedeSeleccionarCelda(1, 1));
+    EXPECT_FALSE(ed_->PuedeSeleccionarCelda(0, 1));
+    EXPECT_FALSE(ed_->PuedeSeleccionarCelda(1, 0));
+    ed_->GridCont->setEnabled(false);
+    EXPECT_FALSE(ed_->PuedeSeleccionarCelda(1, 1));
+    ed_->GridCont->setEnabled(true);
+}
+
+TEST_F(EditorFAPM, AScannedLineIsShownOnThePoleDisplayOfATicket)
+{
+    Abrir(Ninguno);
+    pruebas::ParPty pty;
+    pruebas::TablaPuertosDePrueba puertos;
+    puertos.Asignar(QStringLiteral("COM2"), pty.ruta(), QStringLiteral("9600,n,8,1"));
+    OpcionesDM.Visor = TVisorCliente{true, QStringLiteral("COM2"), QStringLiteral("2 x 20")};
+    // The sales editor shows nothing.
+    Escanear(QStringLiteral("0000000012345"));
+    EXPECT_EQ(pty.Leer(), QByteArray());
+    // The ticket: each scan shows its line, the second with the quantity it added up to.
+    ed_->visor = true;
+    Escanear(QStringLiteral("0000000012345"));
+    const QByteArray dos = pty.Leer();
+    EXPECT_TRUE(dos.startsWith("\fPantal\xA2n vaquero")) << dos.toStdString();
+    EXPECT_TRUE(dos.contains("  x2  ")) << dos.toStdString();
+    EXPECT_EQ(dos.size(), 41);
+    Ir(2, 1);
+    Escanear(QStringLiteral("GORRA"));
+    const QByteArray gorra = pty.Leer();
+    EXPECT_TRUE(gorra.startsWith("\fGorra de visera")) << gorra.toStdString();
+    EXPECT_FALSE(gorra.contains(" x")) << gorra.toStdString();
+    // Typed by hand, nothing is shown.
+    Ir(3, 1);
+    Escribir(QStringLiteral("1234"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(pty.Leer(), QByteArray());
+    OpcionesDM.Visor = TVisorCliente{};
 }
