@@ -754,9 +754,26 @@ void TVEditorFAPM::OrdenarLineas()
 
 void TVEditorFAPM::Borrar()
 {
-    // The view enables every control again afterwards; printing stays as the descendant set it.
+    if (!Fichero || !Fichero->BorrarHabilitado())
+        return;
+    // Printing and its configuration wait while the document is only shown for deleting; after
+    // the view printing stays as the descendant set it.
     const bool imprimir = BtnImprimir->isEnabled();
+    BtnImprimir->setEnabled(false);
+    BtnConfigurar->setEnabled(false);
     TVEditor::Borrar();
     BtnImprimir->setEnabled(imprimir);
     BtnConfigurar->setEnabled(true);
+    // The browse follows the editor: the record after a deleted one, its first record when none
+    // is left after it.
+    try {
+        db::Table &fichero = Fichero->TablaFichero();
+        if (Tabla.isEmpty() || Tabla.eof() || !Tabla.bookmark().isValid())
+            fichero.first();
+        else
+            fichero.gotoBookmark(Tabla.bookmark());
+    } catch (...) {
+        MostrarFallo();
+    }
+    Fichero->ActualizaBotones();
 }

@@ -98,6 +98,9 @@ public:
     // The document's currency (the status bar's).
     bool EnEuros() const;
     TPoliticaVenta Politica() const;
+    // The delete view (TVEditor::Borrar) with "I&mprimir" and "Config." disabled while it is up;
+    // afterwards "Config." is enabled, "I&mprimir" as it was, and the browse is positioned on the
+    // editor's record (on its first record when the table is empty or the editor at its end).
     void Borrar() override;
 
     // ---- Rows ----

@@ -26,11 +26,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -459,6 +461,18 @@ TEST_F(EditorFAPM, TheBatchListStoresTheBatchAndItsExpiryFromEitherColumn)
 
 namespace {
 
+// The browse side of the editor: its own cursor on the same file.
+class FicheroPrueba : public TFicheroDeEditor {
+public:
+    db::Table tabla;
+    int actualizados = 0;
+    db::Table &TablaFichero() override { return tabla; }
+    bool ModificarHabilitado() const override { return true; }
+    bool BorrarHabilitado() const override { return true; }
+    void ActualizaBotones() override { ++actualizados; }
+    void Activar() override {}
+};
+
 // The editor on the invoices' header table, as the sales editor holds it.
 class EditorCabecera : public TVEditorFAPM {
 public:
@@ -483,13 +497,26 @@ protected:
         LiberarTablaRed();
     }
     // Another workstation stores a number, seen only through the file.
-    void OtroPuesto(const QString &numero)
+    void OtroPuesto(const QString &numero, bool euros = true)
     {
         db::Table otra;
         otra.open(DirDatos, ed_->Tabla.tableName(), QString());
         otra.append();
         otra.fieldByName(QStringLiteral("NUMERO")).setAsString(numero);
+        otra.fieldByName(QStringLiteral("EURO")).setAsBoolean(euros);
         otra.post();
+    }
+    QString NumeroFichero()
+    {
+        return fichero_.tabla.fieldByName(QStringLiteral("NUMERO")).asString().trimmed();
+    }
+    // What the user does once the delete view is up.
+    void AlMostrarse(std::function<void(EditorCabecera &)> accion)
+    {
+        QTimer::singleShot(0, ed_.get(), [this, accion] {
+            ASSERT_TRUE(ed_->isVisible());
+            accion(*ed_);
+        });
     }
     void Nuevo(const QString &numero)
     {
@@ -501,6 +528,7 @@ protected:
     QApplication &aplicacion_ = AplicacionDeWidgets();
     RaizDePrueba raiz_;
     std::unique_ptr<EditorCabecera> ed_;
+    FicheroPrueba fichero_;
 };
 
 } // namespace
@@ -688,4 +716,50 @@ TEST_F(EditorFAPM, AScannedLineIsShownOnThePoleDisplayOfATicket)
     Tecla(Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(pty.Leer(), QByteArray());
     OpcionesDM.Visor = TVisorCliente{};
+}
+
+TEST_F(CabeceraFAPM, TheDeleteViewShowsTheDocumentDisabledAndTheBrowseFollowsTheEditor)
+{
+    auto *iva = new QCheckBox(QStringLiteral("IVA incluido"), ed_->Panel1);
+    iva->setObjectName(QStringLiteral("EditIVAINCL"));
+    for (const char *numero : {"1", "2", "3"})
+        OtroPuesto(QString::fromLatin1(numero).rightJustified(10), *numero != '2');
+    fichero_.tabla.open(DirDatos, ed_->Tabla.tableName(), QStringLiteral("NUMERO"));
+    ed_->Fichero = &fichero_;
+    fichero_.tabla.first();
+    fichero_.tabla.next();
+    pruebas::CapturaMensajes mensajes(mrYes);
+
+    // Cancelar: the document shown in its currency, nothing to change or print meanwhile.
+    bool vista = false;
+    AlMostrarse([&vista](EditorCabecera &e) {
+        vista = e.BtnBorrar->isVisible() && !e.BtnAceptar->isVisible() &&
+                !e.GridCont->isEnabled() && !e.EditIVAINCL()->isEnabled() &&
+                !e.BtnImprimir->isEnabled() && !e.BtnConfigurar->isEnabled() &&
+                e.BtnCancelar->isEnabled() && e.BarraDeEstado1->MonedaActual() == moPesetas &&
+                e.Tabla.fieldByName(QStringLiteral("NUMERO")).asString().trimmed() == u"2";
+        e.BtnCancelar->click();
+    });
+    ed_->Borrar();
+    EXPECT_TRUE(vista);
+    EXPECT_TRUE(ed_->GridCont->isEnabled());
+    EXPECT_TRUE(ed_->EditIVAINCL()->isEnabled());
+    EXPECT_TRUE(ed_->BtnConfigurar->isEnabled());
+    EXPECT_FALSE(ed_->BtnImprimir->isEnabled()); // as the descendant left it
+    EXPECT_TRUE(ed_->BtnAceptar->isVisibleTo(ed_.get()));
+    EXPECT_FALSE(ed_->BtnBorrar->isVisibleTo(ed_.get()));
+    EXPECT_EQ(NumeroFichero(), QStringLiteral("2"));
+
+    // Borrar: the browse goes to the record after the deleted one...
+    AlMostrarse([](EditorCabecera &e) { e.BtnBorrar->click(); });
+    ed_->Borrar();
+    EXPECT_EQ(fichero_.tabla.recordCount(), 2u);
+    EXPECT_EQ(NumeroFichero(), QStringLiteral("3"));
+    // ...and to the first when the deleted one was the last.
+    AlMostrarse([](EditorCabecera &e) { e.BtnBorrar->click(); });
+    ed_->Borrar();
+    EXPECT_EQ(fichero_.tabla.recordCount(), 1u);
+    EXPECT_EQ(NumeroFichero(), QStringLiteral("1"));
+    EXPECT_GE(fichero_.actualizados, 3);
+    ed_->Fichero = nullptr;
 }
