@@ -63,6 +63,14 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
+        if (role == Qt::DecorationRole) {
+            const QPixmap imagen =
+                orientation == Qt::Horizontal
+                    ? (g_->FixedRows() ? g_->ImagenTitulo(section + g_->FixedCols(), 0) : QPixmap())
+                    : (g_->FixedCols() ? g_->ImagenTitulo(0, section + g_->FixedRows())
+                                       : QPixmap());
+            return imagen.isNull() ? QVariant() : QVariant(imagen);
+        }
         if (role != Qt::DisplayRole)
             return QAbstractTableModel::headerData(section, orientation, role);
         if (orientation == Qt::Horizontal)
@@ -533,6 +541,20 @@ void THintStringGrid::setOnDrawCell(TSGDrawCellEvent evento)
 {
     onDrawCell_ = std::move(evento);
     viewport()->update();
+}
+
+void THintStringGrid::setOnTitleImage(TSGTitleImageEvent evento)
+{
+    onTitleImage_ = std::move(evento);
+    if (modelo_->columnCount() > 0)
+        emit modelo_->headerDataChanged(Qt::Horizontal, 0, modelo_->columnCount() - 1);
+    if (modelo_->rowCount() > 0)
+        emit modelo_->headerDataChanged(Qt::Vertical, 0, modelo_->rowCount() - 1);
+}
+
+QPixmap THintStringGrid::ImagenTitulo(int col, int row) const
+{
+    return onTitleImage_ ? onTitleImage_(col, row) : QPixmap();
 }
 
 void THintStringGrid::mousePressEvent(QMouseEvent *event)

@@ -37,6 +37,7 @@
 #include "core/serviciosventanas.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 #include <QTableView>
@@ -128,6 +129,11 @@ public:
     using TSGDrawCellEvent =
         std::function<bool(QPainter &p, int col, int row, const QRect &rect, bool actual)>;
     void setOnDrawCell(TSGDrawCellEvent evento);
+    // The image drawn at the left of a title cell: the fixed row's (row 0) or the fixed column's
+    // (col 0), in grid numbers; a null pixmap draws none. Asked each time the title is drawn.
+    using TSGTitleImageEvent = std::function<QPixmap(int col, int row)>;
+    void setOnTitleImage(TSGTitleImageEvent evento);
+    QPixmap ImagenTitulo(int col, int row) const;
     // Whether a data cell may become current, be selected or edited. Set it before moving the
     // current cell; a refused cell stays refused until the answer changes with the grid's size.
     using TSGSelectCellEvent = std::function<bool(int col, int row)>;
@@ -209,6 +215,7 @@ private:
     TColor cellHintColor_ = clInfoBk;
     TSGCellHintEvent onCellHint_;
     TSGDrawCellEvent onDrawCell_;
+    TSGTitleImageEvent onTitleImage_;
     TSGSelectCellEvent onSelectCell_;
     int filaSugerencia_ = -1;
     int columnaSugerencia_ = -1;

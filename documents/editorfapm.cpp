@@ -148,6 +148,7 @@ TVEditorFAPM::TVEditorFAPM(QWidget *propietario, const QString &tabla, const QSt
         GridCont->setColWidths(c, 60);
     TitulosLineas(*GridCont);
     InstalarDibujoDocumento(*GridCont);
+    InstalarImagenesLineas(*GridCont, true);
     GridCont->setOnSelectCell([this](int col, int row) { return PuedeSeleccionarCelda(col, row); });
     GridCont->setGeometry(4, 4, 440, 220);
     connect(GridCont, &THintStringGrid::textoEditado, this,

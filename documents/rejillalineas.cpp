@@ -4,6 +4,7 @@
 #include "core/calculadora.h"
 #include "core/calendario.h"
 #include "core/colores.h"
+#include "core/estado.h"
 #include "core/fechas.h"
 #include "core/hintstringgrid.h"
 #include "core/muestrascolor.h"
@@ -12,6 +13,7 @@
 #include "core/tallasycolores.h"
 
 #include <QDate>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -100,6 +102,87 @@ void InstalarDibujoDocumento(THintStringGrid &rejilla)
     rejilla.setOnDrawCell([g](QPainter &p, int col, int row, const QRect &rect, bool actual) {
         DibujarCeldaDocumento(p, *g, col, row, rect, actual);
         return true;
+    });
+}
+
+QPixmap ImagenTituloDocumento(TImagenTitulo imagen)
+{
+    static QPixmap cache[4];
+    QPixmap &p = cache[int(imagen)];
+    if (!p.isNull())
+        return p;
+    QImage lienzo(16, 16, QImage::Format_ARGB32_Premultiplied);
+    lienzo.fill(Qt::transparent);
+    QPainter d(&lienzo);
+    const QColor borde(0x40, 0x40, 0x40);
+    switch (imagen) {
+    case TImagenTitulo::Articulo: {
+        // A parcel seen from the front and top, with its tape.
+        const QPolygon tapa({QPoint(2, 5), QPoint(6, 2), QPoint(14, 2), QPoint(10, 5)});
+        d.setPen(borde);
+        d.setBrush(QColor(0xE8, 0xC0, 0x80));
+        d.drawPolygon(tapa);
+        d.setBrush(QColor(0xD0, 0x98, 0x50));
+        d.drawRect(2, 5, 8, 9);
+        d.setBrush(QColor(0xB0, 0x78, 0x38));
+        d.drawPolygon(QPolygon({QPoint(10, 5), QPoint(14, 2), QPoint(14, 11), QPoint(10, 14)}));
+        d.setPen(QColor(0x80, 0x50, 0x20));
+        d.drawLine(6, 5, 6, 14);
+        break;
+    }
+    case TImagenTitulo::Calculadora:
+        d.setPen(borde);
+        d.setBrush(QColor(0xC8, 0xC8, 0xC8));
+        d.drawRect(3, 1, 10, 14);
+        d.fillRect(5, 3, 7, 3, QColor(0x90, 0xC0, 0x90));
+        for (int fila = 0; fila < 3; ++fila)
+            for (int col = 0; col < 3; ++col)
+                d.fillRect(5 + 3 * col, 8 + 2 * fila, 2, 1, QColor(0x20, 0x20, 0x20));
+        break;
+    case TImagenTitulo::Calendario:
+        d.setPen(borde);
+        d.setBrush(Qt::white);
+        d.drawRect(1, 2, 14, 13);
+        d.fillRect(2, 3, 13, 3, QColor(0xC0, 0x00, 0x00));
+        for (int fila = 0; fila < 3; ++fila)
+            for (int col = 0; col < 4; ++col)
+                d.fillRect(3 + 3 * col, 7 + 3 * fila, 2, 2, QColor(0x50, 0x50, 0x50));
+        break;
+    case TImagenTitulo::Raya:
+        d.fillRect(3, 7, 10, 2, QColor(0x00, 0x00, 0x80));
+        break;
+    }
+    d.end();
+    p = QPixmap::fromImage(lienzo);
+    return p;
+}
+
+void InstalarImagenesLineas(THintStringGrid &rejilla, bool calendarioCaducidad)
+{
+    rejilla.setOnTitleImage([calendarioCaducidad](int col, int row) {
+        if (row != 0)
+            return QPixmap();
+        if (col == 1 || col == 2)
+            return ImagenTituloDocumento(TImagenTitulo::Articulo);
+        if (col == ColCantidad || col == ColPrecio || col == ColDescuento)
+            return ImagenTituloDocumento(TImagenTitulo::Calculadora);
+        if (calendarioCaducidad && UsarTrazabilidad && col == ColColorCaducidad)
+            return ImagenTituloDocumento(TImagenTitulo::Calendario);
+        return QPixmap();
+    });
+}
+
+void InstalarImagenesPlazos(THintStringGrid &rejilla)
+{
+    THintStringGrid *g = &rejilla;
+    rejilla.setOnTitleImage([g](int col, int row) {
+        if (row == 0 && col == 1)
+            return ImagenTituloDocumento(TImagenTitulo::Calendario);
+        if (row == 0 && col == 3)
+            return ImagenTituloDocumento(TImagenTitulo::Calculadora);
+        if (col == 0 && row > 0 && !g->Cells(0, row).trimmed().isEmpty())
+            return ImagenTituloDocumento(TImagenTitulo::Raya);
+        return QPixmap();
     });
 }
 

@@ -4,6 +4,7 @@
 // GUI thread only.
 #pragma once
 
+#include <QPixmap>
 #include <QRect>
 
 class QPainter;
@@ -26,6 +27,19 @@ void DibujarCeldaDocumento(QPainter &p, const THintStringGrid &rejilla, int col,
                            const QRect &rect, bool actual);
 // Makes DibujarCeldaDocumento the grid's cell drawing.
 void InstalarDibujoDocumento(THintStringGrid &rejilla);
+
+// The glyphs of the document grids' titles, 16 pixels square: an article (a parcel) over the code
+// and description titles, a calculator over the amounts, a calendar over the dates, a stripe in
+// the fixed cell of an instalment with a mark. A click on those titles opens the matching picker.
+enum class TImagenTitulo { Articulo, Calculadora, Calendario, Raya };
+QPixmap ImagenTituloDocumento(TImagenTitulo imagen);
+// The lines grid's titles get their glyphs: the article over code and description, the
+// calculator over quantity, price and discount, and with `calendarioCaducidad` and batches in
+// use the calendar over the expiry. Read by column when drawn, so they follow ColumnasTYC.
+void InstalarImagenesLineas(THintStringGrid &rejilla, bool calendarioCaducidad);
+// The instalments grid's: the calendar over the date, the calculator over the amount, and the
+// stripe in the fixed cell of every row whose mark (column 0) is not blank.
+void InstalarImagenesPlazos(THintStringGrid &rejilla);
 
 // The calculator over a cell of the current row: the column becomes current; the calculator,
 // owned by the grid and placed under the cell, starts from TextoAReal of the cell; on OK the cell

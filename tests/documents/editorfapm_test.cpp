@@ -23,6 +23,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -762,4 +764,75 @@ TEST_F(CabeceraFAPM, TheDeleteViewShowsTheDocumentDisabledAndTheBrowseFollowsThe
     EXPECT_EQ(NumeroFichero(), QStringLiteral("1"));
     EXPECT_GE(fichero_.actualizados, 3);
     ed_->Fichero = nullptr;
+}
+
+namespace {
+
+bool MismaImagen(const QVariant &decoracion, TImagenTitulo imagen)
+{
+    return decoracion.canConvert<QPixmap>() &&
+           decoracion.value<QPixmap>().toImage() == ImagenTituloDocumento(imagen).toImage();
+}
+
+bool TieneColor(const QImage &imagen, QRgb color)
+{
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x)
+            if (imagen.pixel(x, y) == color)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(EditorFAPM, TheTitlesCarryTheirGlyphsWhereverTheColumnsStand)
+{
+    for (Modo m : {Ninguno, Lotes}) {
+        Abrir(m);
+        SCOPED_TRACE(m == Lotes ? "batches" : "plain");
+        QAbstractItemModel *modelo = ed_->GridCont->model();
+        const auto titulo = [&](int col) {
+            return modelo->headerData(col - ed_->GridCont->FixedCols(), Qt::Horizontal,
+                                      Qt::DecorationRole);
+        };
+        EXPECT_TRUE(MismaImagen(titulo(1), TImagenTitulo::Articulo));
+        EXPECT_TRUE(MismaImagen(titulo(2), TImagenTitulo::Articulo));
+        for (int col : {ColCantidad, ColPrecio, ColDescuento})
+            EXPECT_TRUE(MismaImagen(titulo(col), TImagenTitulo::Calculadora)) << col;
+        EXPECT_FALSE(titulo(ColIVA).isValid());
+        if (m == Lotes) {
+            EXPECT_TRUE(MismaImagen(titulo(ColColorCaducidad), TImagenTitulo::Calendario));
+            EXPECT_FALSE(titulo(ColTallaLote).isValid());
+        }
+        // Drawn on the title row: the calendar's red only where there is an expiry column.
+        const QImage cabecera = ed_->GridCont->horizontalHeader()->grab().toImage();
+        EXPECT_EQ(TieneColor(cabecera, qRgb(0xC0, 0, 0)), m == Lotes);
+        EXPECT_TRUE(TieneColor(cabecera, qRgb(0x90, 0xC0, 0x90))); // the calculator's display
+    }
+}
+
+TEST(TitulosPlazos, TheInstalmentsTitlesAndMarkedRowsCarryTheirGlyphs)
+{
+    AplicacionDeWidgets();
+    THintStringGrid g;
+    g.setColCount(4);
+    g.setRowCount(4);
+    TitulosPlazos(g);
+    InstalarImagenesPlazos(g);
+    g.setCells(0, 1, QStringLiteral("1"));
+    g.setCells(0, 3, QStringLiteral("X"));
+    QAbstractItemModel *modelo = g.model();
+    EXPECT_TRUE(MismaImagen(modelo->headerData(0, Qt::Horizontal, Qt::DecorationRole),
+                            TImagenTitulo::Calendario)); // the date, column 1
+    EXPECT_FALSE(modelo->headerData(1, Qt::Horizontal, Qt::DecorationRole).isValid());
+    EXPECT_TRUE(MismaImagen(modelo->headerData(2, Qt::Horizontal, Qt::DecorationRole),
+                            TImagenTitulo::Calculadora)); // the amount, column 3
+    EXPECT_TRUE(
+        MismaImagen(modelo->headerData(0, Qt::Vertical, Qt::DecorationRole), TImagenTitulo::Raya));
+    EXPECT_FALSE(modelo->headerData(1, Qt::Vertical, Qt::DecorationRole).isValid());
+    EXPECT_TRUE(
+        MismaImagen(modelo->headerData(2, Qt::Vertical, Qt::DecorationRole), TImagenTitulo::Raya));
+    // A mark taken away takes its stripe with it.
+    g.setCells(0, 3, QString());
+    EXPECT_FALSE(modelo->headerData(2, Qt::Vertical, Qt::DecorationRole).isValid());
 }
