@@ -261,6 +261,9 @@ TEST_F(EditorFAPM, TheExemptVatColumnRefusesWithItsMessageWhileTabLeaves)
     EXPECT_EQ(mensajes.textos.size(), 2);
     Tecla(Qt::Key_Tab, QStringLiteral("\t"));
     EXPECT_EQ(mensajes.textos.size(), 2);
+    // Tab goes on to the next control of the window.
+    EXPECT_NE(QApplication::focusWidget(), ed_->GridCont);
+    EXPECT_FALSE(ed_->GridCont->EditorMode());
 }
 
 TEST_F(EditorFAPM, NumericCellsToggleTheSignTypeTheCommaAndKeepTheirLength)
@@ -307,6 +310,16 @@ TEST_F(EditorFAPM, CtrlOSortsPricedLinesAfterItsQuestion)
     ASSERT_EQ(ed_->GridCont->RowCount(), 3);
     EXPECT_EQ(Celda(1, 1), QStringLiteral("1234"));
     EXPECT_EQ(Celda(2, 1), QStringLiteral("GORRA"));
+    // Comments only: asked, and nothing happens.
+    TFilasTexto comentarios(2, QStringList(ColIVA + 1));
+    comentarios[0][2] = QStringLiteral("Primero");
+    comentarios[1][2] = QStringLiteral("Segundo");
+    ed_->PonerFilas(comentarios);
+    Tecla(Qt::Key_O, QStringLiteral("\x0f"), Qt::ControlModifier);
+    EXPECT_EQ(si.textos.size(), 2);
+    ASSERT_EQ(ed_->GridCont->RowCount(), 3);
+    EXPECT_EQ(Celda(1, 2), QStringLiteral("Primero"));
+    EXPECT_EQ(Celda(2, 2), QStringLiteral("Segundo"));
 }
 
 TEST_F(EditorFAPM, InsertAndCtrlBackspaceAddAndRemoveLines)
@@ -392,6 +405,30 @@ void ResponderModal(QList<QPair<int, Qt::KeyboardModifiers>> teclas)
 }
 
 } // namespace
+
+TEST_F(EditorFAPM, ClickingTheAmountAndExpiryTitlesOpensTheirPickers)
+{
+    Abrir(Lotes);
+    ed_->GridCont->setCells(ColCantidad, 1, QStringLiteral("2,50"));
+    QHeaderView *titulos = ed_->GridCont->horizontalHeader();
+    const auto pulsar = [&](int col) {
+        const int seccion = col - ed_->GridCont->FixedCols();
+        QTest::mouseClick(
+            titulos->viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(titulos->sectionViewportPosition(seccion) + 5, titulos->height() / 2));
+    };
+    ResponderModal({{Qt::Key_Return, Qt::ControlModifier}});
+    pulsar(ColCantidad);
+    EXPECT_EQ(ed_->GridCont->Col(), ColCantidad);
+    EXPECT_EQ(Celda(1, ColCantidad), QStringLiteral("2,5")); // taken back from the calculator
+    ResponderModal({{Qt::Key_Escape, Qt::NoModifier}});
+    pulsar(ColPrecio);
+    EXPECT_EQ(ed_->GridCont->Col(), ColPrecio);
+    ed_->GridCont->setCells(ColColorCaducidad, 1, QStringLiteral("05/03/2027"));
+    ResponderModal({{Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}});
+    pulsar(ColColorCaducidad);
+    EXPECT_EQ(Celda(1, ColColorCaducidad), QStringLiteral("05/04/2027"));
+}
 
 TEST_F(EditorFAPM, TheCalculatorAndTheCalendarOpenOverACell)
 {
