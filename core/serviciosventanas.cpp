@@ -168,6 +168,7 @@ void LlenarMenuImpresoras(QMenu *menu, const QString &actual,
         QString titulo = QString::number(i + 1) + QStringLiteral(". ") + nombres[i];
         titulo.replace(u'&', QStringLiteral("&&")); // a printer name is no accelerator
         auto *opcion = new QAction(titulo, menu);
+        opcion->setData(nombres[i]);
         opcion->setCheckable(true);
         opcion->setChecked(nombres[i] == actual);
         if (alPulsar)

@@ -62,8 +62,8 @@ QAction *AnadirOpcionMenu(QMenu *padre, const QString &titulo, const QKeySequenc
 
 // Fills the menu with the installed printers (the printer list of core/iniprograma.h, in its
 // order): its items are cleared, it is enabled only when a current name is given, and each
-// printer gets an item "n. name" (n from 1), checked when the name equals the current one
-// exactly, whose click calls the handler with the item.
+// printer gets an item "n. name" (n from 1) holding the name as its data, checked when the name
+// equals the current one exactly, whose click calls the handler with the item.
 void LlenarMenuImpresoras(QMenu *menu, const QString &actual,
                           std::function<void(QAction *)> alPulsar);
 

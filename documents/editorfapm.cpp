@@ -9,6 +9,7 @@
 #include "core/errores.h"
 #include "core/estado.h"
 #include "core/mensajes.h"
+#include "core/serviciosventanas.h"
 #include "core/tallasycolores.h"
 #include "core/ventanasfichero.h"
 
@@ -200,9 +201,11 @@ TVEditorFAPM::TVEditorFAPM(QWidget *propietario, const QString &tabla, const QSt
     PopupMenu1 = new QMenu(BtnConfigurar);
     Formato1 = PopupMenu1->addAction(QStringLiteral("Formato..."));
     Impresora1 = PopupMenu1->addMenu(QStringLiteral("Impresora"));
-    // The document formats and printers are not there yet: both items stay visible and disabled.
+    // The format editor is not there yet: its item stays visible and disabled. "Impresora" is
+    // enabled when opened for a descendant that names its format's printer.
     Formato1->setEnabled(false);
     Impresora1->setEnabled(false);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
     BtnConfigurar->setMenu(PopupMenu1);
 
     EtiquetaSugerencia = new QLabel(this);
@@ -711,6 +714,18 @@ void TVEditorFAPM::TablaBeforePost()
     Tabla.Coincidencia();
     if (Tabla.Renumerado())
         NumeroInicial.clear();
+}
+
+void TVEditorFAPM::PopupMenu1Popup()
+{
+    LlenarMenuImpresoras(Impresora1, LeerImpresora(),
+                         [this](QAction *item) { ElegirImpresora(item); });
+}
+
+void TVEditorFAPM::ElegirImpresora(QAction *item)
+{
+    if (item)
+        AsignarImpresora(item->data().toString());
 }
 
 void TVEditorFAPM::BorrarFilaActual()

@@ -137,6 +137,11 @@ public:
     // row left normalised, and trailing empty rows below the target dropped when it was the
     // last); then Calcula, and the suggestion hidden and forgotten.
     virtual void SeleccionarCelda(int col, int row, int anterior);
+    // Opening the "Config." menu: "Impresora" lists the installed printers with the current
+    // format's one (LeerImpresora) checked; it stays disabled while there is none.
+    void PopupMenu1Popup();
+    // A printer item: AsignarImpresora with the printer's name (the item's data).
+    void ElegirImpresora(QAction *item);
     // The header's before-post check (TEdTable::Coincidencia); a renumbered insert forgets the
     // number it began with, so its lines are written as new under the new number.
     void TablaBeforePost();

@@ -163,6 +163,7 @@ TEST(LlenarMenuImpresoras, ListsThePrintersNumberedAndMarksTheCurrentOne)
     ASSERT_EQ(menu.actions().size(), 2);
     EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("1. Oficina"));
     EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("2. Tinta && Co"));
+    EXPECT_EQ(menu.actions()[1]->data().toString(), QStringLiteral("Tinta & Co"));
     EXPECT_FALSE(menu.actions()[0]->isChecked());
     EXPECT_TRUE(menu.actions()[1]->isChecked());
     EXPECT_TRUE(menu.menuAction()->isEnabled());

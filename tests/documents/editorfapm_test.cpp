@@ -17,6 +17,7 @@
 #include "core/dm1.h"
 #include "core/estado.h"
 #include "core/estructuras.h"
+#include "core/iniprograma.h"
 #include "core/numeracion.h"
 
 #include "platform/db/catalog.h"
@@ -28,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -872,4 +874,43 @@ TEST(TitulosPlazos, TheInstalmentsTitlesAndMarkedRowsCarryTheirGlyphs)
     // A mark taken away takes its stripe with it.
     g.setCells(0, 3, QString());
     EXPECT_FALSE(modelo->headerData(2, Qt::Vertical, Qt::DecorationRole).isValid());
+}
+
+namespace {
+
+// A descendant whose document format prints on a printer of its own.
+class EditorConImpresora : public EditorPrueba {
+public:
+    QString LeerImpresora() override { return impresora; }
+    void AsignarImpresora(const QString &nombre) override { impresora = nombre; }
+    QString impresora = QStringLiteral("Tinta & Co");
+};
+
+} // namespace
+
+TEST_F(EditorFAPM, ThePrinterMenuListsThePrintersAndAssignsTheOneChosenByName)
+{
+    Abrir(Ninguno);
+    const auto anterior = FijarFuenteImpresoras([] {
+        return TImpresorasSistema{{QStringLiteral("Oficina"), QStringLiteral("Tinta & Co")}, {}};
+    });
+    // The base names no printer: the item stays disabled.
+    emit ed_->PopupMenu1->aboutToShow();
+    EXPECT_FALSE(ed_->Impresora1->menuAction()->isEnabled());
+    EXPECT_TRUE(ed_->Impresora1->actions().isEmpty());
+
+    EditorConImpresora conImpresora;
+    emit conImpresora.PopupMenu1->aboutToShow();
+    const QList<QAction *> opciones = conImpresora.Impresora1->actions();
+    ASSERT_EQ(opciones.size(), 2);
+    EXPECT_TRUE(conImpresora.Impresora1->menuAction()->isEnabled());
+    EXPECT_FALSE(opciones[0]->isChecked());
+    EXPECT_TRUE(opciones[1]->isChecked());
+    opciones[0]->trigger();
+    EXPECT_EQ(conImpresora.impresora, QStringLiteral("Oficina"));
+    // The name as it is, whatever the caption does with its "&".
+    emit conImpresora.PopupMenu1->aboutToShow();
+    conImpresora.Impresora1->actions()[1]->trigger();
+    EXPECT_EQ(conImpresora.impresora, QStringLiteral("Tinta & Co"));
+    FijarFuenteImpresoras(anterior);
 }
