@@ -19,6 +19,7 @@
 #include "core/estructuras.h"
 #include "core/iniprograma.h"
 #include "core/numeracion.h"
+#include "core/ventanasfichero.h"
 
 #include "platform/db/catalog.h"
 
@@ -913,4 +914,76 @@ TEST_F(EditorFAPM, ThePrinterMenuListsThePrintersAndAssignsTheOneChosenByName)
     conImpresora.Impresora1->actions()[1]->trigger();
     EXPECT_EQ(conImpresora.impresora, QStringLiteral("Tinta & Co"));
     FijarFuenteImpresoras(anterior);
+}
+
+namespace {
+
+// The articles browse as the lookups see it: its own cursor on ARTICULO; a pick takes the article
+// named by `eleccion`.
+class ArticulosPrueba : public TVentanaElegir {
+public:
+    ArticulosPrueba()
+    {
+        tabla.open(DirDatos, QStringLiteral("ARTICULO.DBF"), QStringLiteral("CODIGO"));
+    }
+    bool ElegirRegistro(int edit, const QString &texto) override
+    {
+        pedidos << QStringLiteral("%1:%2").arg(edit).arg(texto);
+        return !eleccion.isEmpty() && tabla.findKey({eleccion});
+    }
+    void Relegar() override { ++relegada; }
+    db::Table &TablaFichero() override { return tabla; }
+    db::Table tabla;
+    QString eleccion;
+    QStringList pedidos;
+    int relegada = 0;
+    bool abierta = false;
+};
+
+} // namespace
+
+TEST_F(EditorFAPM, TheArticlesBrowsePicksTheArticleAndAltEnterTakesItsCurrentOne)
+{
+    Abrir(Ninguno);
+    ArticulosPrueba ventana;
+    const TClaseVentanaFichero anterior = RegistrarVentanaFichero(
+        arArticulos, {[&ventana] {
+                          ventana.abierta = true;
+                          return static_cast<TVentanaElegir *>(&ventana);
+                      },
+                      [&ventana] {
+                          return ventana.abierta ? static_cast<TVentanaElegir *>(&ventana)
+                                                 : nullptr;
+                      }});
+    // Ctrl+Enter in the code column: the browse searches the code typed, the pick fills the line.
+    ventana.eleccion = QStringLiteral("GORRA");
+    Escribir(QStringLiteral("go"));
+    Tecla(Qt::Key_Return, QStringLiteral("\n"), Qt::ControlModifier);
+    EXPECT_EQ(ventana.pedidos, QStringList{QStringLiteral("1:GO")});
+    EXPECT_EQ(Celda(1, 1), QStringLiteral("GORRA"));
+    EXPECT_EQ(Celda(1, 2), QStringLiteral("Gorra de visera"));
+    EXPECT_EQ(ed_->GridCont->Col(), ColCantidad);
+    // A cancelled pick changes nothing.
+    ventana.eleccion.clear();
+    Ir(1, 2);
+    Tecla(Qt::Key_Return, QStringLiteral("\n"), Qt::ControlModifier);
+    EXPECT_EQ(ventana.pedidos.value(1), QStringLiteral("2:Gorra de visera"));
+    EXPECT_EQ(Celda(1, 1), QStringLiteral("GORRA"));
+    // With the browse open, its current record is the suggestion when it begins with the text.
+    ventana.tabla.findKey({QStringLiteral("CAMISETA")});
+    Ir(1, 1);
+    Escribir(QStringLiteral("cam"));
+    EXPECT_EQ(ed_->Sugerencia, QStringLiteral("CAMISETA"));
+    Tecla(Qt::Key_Escape, QStringLiteral("\x1b"));
+    // Alt+Enter without a suggestion takes the browse's current article, the browse kept behind.
+    Tecla(Qt::Key_Right); // moving on forgets the suggestion
+    Tecla(Qt::Key_Left);
+    EXPECT_EQ(ed_->Sugerencia, QString());
+    ventana.abierta = false;
+    ventana.tabla.findKey({QStringLiteral("NETO")});
+    Tecla(Qt::Key_Return, QStringLiteral("\r"), Qt::AltModifier);
+    EXPECT_EQ(ventana.relegada, 1);
+    EXPECT_EQ(Celda(1, 1), QStringLiteral("NETO"));
+    EXPECT_EQ(Celda(1, ColDescuento), QStringLiteral("0")); // SINDTO
+    RegistrarVentanaFichero(arArticulos, anterior);
 }
