@@ -987,3 +987,23 @@ TEST_F(EditorFAPM, TheArticlesBrowsePicksTheArticleAndAltEnterTakesItsCurrentOne
     EXPECT_EQ(Celda(1, ColDescuento), QStringLiteral("0")); // SINDTO
     RegistrarVentanaFichero(arArticulos, anterior);
 }
+
+TEST_F(EditorFAPM, EscapeClosesTheCellEditorFirstAndThenCancelsTheEditor)
+{
+    Abrir(Ninguno);
+    pruebas::CapturaMensajes mensajes(mrYes);
+    // Ctrl+Enter in the quantity: the calculator over the cell.
+    Ir(1, ColCantidad);
+    ResponderModal({{Qt::Key_Return, Qt::ControlModifier}});
+    ed_->GridCont->setCells(ColCantidad, 1, QStringLiteral("4,50"));
+    Tecla(Qt::Key_Return, QStringLiteral("\n"), Qt::ControlModifier);
+    EXPECT_EQ(Celda(1, ColCantidad), QStringLiteral("4,5"));
+    Ir(1, 2);
+    Escribir(QStringLiteral("Nota"));
+    ASSERT_TRUE(ed_->GridCont->EditorMode());
+    Tecla(Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_FALSE(ed_->GridCont->EditorMode());
+    EXPECT_TRUE(ed_->isVisible());
+    Tecla(Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_FALSE(ed_->isVisible());
+}
