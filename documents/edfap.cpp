@@ -1,0 +1,1174 @@
+#include "documents/edfap.h"
+
+#include "documents/rejillalineas.h"
+
+#include "core/bancos.h"
+#include "core/barraestado.h"
+#include "core/bloqueored.h"
+#include "core/dm1.h"
+#include "core/errores.h"
+#include "core/estado.h"
+#include "core/fechas.h"
+#include "core/hintstringgrid.h"
+#include "core/mensajes.h"
+#include "core/numeracion.h"
+#include "core/rapidos.h"
+#include "core/reloj.h"
+#include "core/series.h"
+#include "core/textos.h"
+
+#include "platform/db/field.h"
+#include "platform/dbwidgets/datasource.h"
+#include "platform/dbwidgets/dbcontrols.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+namespace {
+
+const char *const kTitulos[] = {"Edición de Ingresos", "Edición de Albaranes",
+                                "Edición de Presupuestos"};
+
+QLabel *Etiqueta(const QString &texto, QWidget *padre, int x, int y, int w = 90)
+{
+    auto *l = new QLabel(texto, padre);
+    l->setGeometry(x, y, w, 18);
+    return l;
+}
+
+// A label of the totals block: right-aligned figures in a sunken box.
+QLabel *Cifra(QWidget *padre, const QString &nombre, int x, int y, int w)
+{
+    auto *l = new QLabel(padre);
+    l->setObjectName(nombre);
+    l->setGeometry(x, y, w, 18);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return l;
+}
+
+} // namespace
+
+TEdFAP::TEdFAP(QWidget *propietario, int tipo)
+        : TVEditorFAPM(propietario, TablaCabecera(tipo), QStringLiteral("NUMERO")),
+          TipoDocumento(tipo), plazos_(tipo, &almacenPlazos_)
+{
+    Construir();
+}
+
+TEdFAP::~TEdFAP()
+{
+    // Nothing of the editor may run while its controls go.
+    rejillaPlazos_.reset();
+    Fuente->setTable(nullptr);
+}
+
+void TEdFAP::Construir()
+{
+    setWindowTitle(QString::fromUtf8(kTitulos[TipoDocumento]));
+    Panel1->setFixedSize(900, 560);
+    FijarTamanoDiseno(QSize(900, 580));
+    BtnAceptar->setGeometry(812, 400, 81, 26);
+    BtnBorrar->setGeometry(812, 400, 81, 26);
+    BtnAyuda->setGeometry(812, 464, 81, 26);
+    BtnCancelar->setGeometry(812, 496, 81, 26);
+    BtnImprimir->setGeometry(812, 336, 81, 26);
+    BtnConfigurar->setGeometry(812, 368, 81, 26);
+    BtnImprimir->setToolTip(QStringLiteral("Imprimir con"));
+    BtnConfigurar->setToolTip(QStringLiteral("Configurar"));
+
+    Fuente = new db::DataSource(&Tabla, this);
+    Fuente->setAutoEdit(false);
+    auto enlazar = [this](auto *control, const char *campo) {
+        control->setDataSource(Fuente);
+        control->setDataField(QString::fromLatin1(campo));
+        control->setObjectName(QStringLiteral("Edit") + QString::fromLatin1(campo));
+        return control;
+    };
+
+    PageControl1 = new QTabWidget(Panel1);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(4, 4, 804, 552);
+    TabSheet1 = new QWidget;
+    TabSheet2 = new QWidget;
+    TabSheet3 = new QWidget;
+    PageControl1->addTab(TabSheet1, QStringLiteral("Datos Generales"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Datos Comerciales"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("Previsualizar"));
+    // The preview renders through the document printers, which are not there yet.
+    PageControl1->setTabEnabled(2, false);
+
+    // ---- Datos Generales ----
+    QWidget *p = TabSheet1;
+    Etiqueta(QStringLiteral("&Número"), p, 8, 8, 60);
+    EditNUMERO = new QLineEdit(p);
+    EditNUMERO->setObjectName(QStringLiteral("EditNUMERO"));
+    EditNUMERO->setGeometry(8, 26, 80, 22);
+    EditNUMERO->setMaxLength(7);
+    connect(EditNUMERO, &QLineEdit::editingFinished, this, [this] {
+        try {
+            EditNUMEROExit();
+        } catch (...) {
+            MostrarFallo();
+        }
+    });
+    Etiqueta(QStringLiteral("&Fecha"), p, 96, 8, 60);
+    EditFECHA = enlazar(new db::DBEdit(p), "FECHA");
+    EditFECHA->setGeometry(96, 26, 90, 22);
+    Etiqueta(QStringLiteral("&Cliente"), p, 194, 8, 60);
+    EditNOMBREF = enlazar(new db::DBEdit(p), "NOMBREF");
+    EditNOMBREF->setGeometry(194, 26, 280, 22);
+    RBase1 = new TRBase(p);
+    RBase1->setObjectName(QStringLiteral("RBase1"));
+    RBase1->setArchivo(arClientes);
+    RBase1->setDevuelve(QStringLiteral("NOMBRE"));
+    RBase1->setIndice(QStringLiteral("NOMBRE"));
+    RBase1->setGeometry(476, 26, 22, 22);
+    RBase1->setCampoEdit(EditNOMBREF);
+    Etiqueta(QStringLiteral("&Dirección"), p, 8, 52);
+    EditDIRECCIONF = enlazar(new db::DBEdit(p), "DIRECCIONF");
+    EditDIRECCIONF->setGeometry(8, 70, 250, 22);
+    Etiqueta(QStringLiteral("CP y &Población"), p, 266, 52);
+    EditCIUDADF = enlazar(new db::DBEdit(p), "CIUDADF");
+    EditCIUDADF->setGeometry(266, 70, 232, 22);
+    Etiqueta(QStringLiteral("C&IF/NIF"), p, 506, 52);
+    EditCIF = enlazar(new db::DBEdit(p), "CIF");
+    EditCIF->setGeometry(506, 70, 130, 22);
+    Etiqueta(QStringLiteral("Desc&uento"), p, 506, 8);
+    EditDESCUENTO = enlazar(new db::DBEdit(p), "DESCUENTO");
+    EditDESCUENTO->setGeometry(506, 26, 60, 22);
+
+    auto *grupoTarifa = new QGroupBox(QStringLiteral("&Tarifa"), p);
+    grupoTarifa->setGeometry(644, 4, 150, 44);
+    EditTARIFA = new QButtonGroup(this);
+    for (int i = 0; i < 3; ++i) {
+        Tarifas[i] = new QRadioButton(QString::number(i + 1), grupoTarifa);
+        Tarifas[i]->setGeometry(8 + 46 * i, 20, 40, 18);
+        EditTARIFA->addButton(Tarifas[i], i);
+    }
+    Tarifas[0]->setChecked(true);
+    connect(EditTARIFA, &QButtonGroup::idClicked, this, [this](int id) {
+        if (Bloqueado())
+            return;
+        try {
+            CambiarTarifa(id);
+        } catch (...) {
+            MostrarFallo();
+        }
+    });
+    EditRE = new QCheckBox(QStringLiteral("Aco&gido al RE"), p);
+    EditRE->setObjectName(QStringLiteral("EditRE"));
+    EditRE->setGeometry(644, 52, 150, 18);
+    EditRETIENE = new QCheckBox(QStringLiteral("&Retiene"), p);
+    EditRETIENE->setObjectName(QStringLiteral("EditRETIENE"));
+    EditRETIENE->setGeometry(644, 72, 80, 18);
+    EditRETENCION = enlazar(new db::DBEdit(p), "RETENCION");
+    EditRETENCION->setGeometry(726, 70, 60, 22);
+    for (QCheckBox *c : {EditRE, EditRETIENE})
+        connect(c, &QCheckBox::clicked, this, [this] {
+            if (!Bloqueado())
+                Calcula();
+        });
+    CheckEXENTO = enlazar(new db::DBCheckBox(QStringLiteral("E&xento de IVA"), p), "EXENTO");
+    CheckEXENTO->setGeometry(8, 98, 150, 18);
+    connect(CheckEXENTO, &QCheckBox::clicked, this, [this](bool exento) {
+        if (Bloqueado())
+            return;
+        try {
+            CambiarExento(exento);
+        } catch (...) {
+            MostrarFallo();
+        }
+    });
+    CheckIVAINCL = enlazar(new db::DBCheckBox(QStringLiteral("I&VA incluido"), p), "IVAINCL");
+    CheckIVAINCL->setGeometry(166, 98, 150, 18);
+    connect(CheckIVAINCL, &QCheckBox::clicked, this, [this] {
+        if (Bloqueado())
+            return;
+        try {
+            RecalcularPrecios();
+        } catch (...) {
+            MostrarFallo();
+        }
+    });
+    EditPAGADO1 = new QCheckBox(QStringLiteral("P&agado"), p);
+    EditPAGADO1->setObjectName(QStringLiteral("EditPAGADO1"));
+    EditPAGADO1->setGeometry(324, 98, 100, 18);
+    EditFRADO = nullptr;
+    if (TipoDocumento != tdIngresos) {
+        EditFRADO = enlazar(new db::DBCheckBox(QStringLiteral("Facturado"), p), "FACTURADO");
+        EditFRADO->setObjectName(QStringLiteral("EditFRADO"));
+        EditFRADO->setGeometry(432, 98, 100, 18);
+    }
+    Etiqueta(QStringLiteral("C&ontenido"), p, 8, 120);
+    GridCont->setParent(p);
+    GridCont->setGeometry(8, 138, 786, 280);
+    GridCont->show();
+
+    // The totals: three VAT groups of five figures, the withheld amount and the total.
+    const int xs[] = {8, 140, 210, 330, 400};
+    const char *titulos[] = {"Base Imponible", "% IVA", "IVA", "% RE", "RE"};
+    const char *nombres[] = {"LabelBI", "LabelPI", "LabelIVA", "LabelPR", "LabelRE"};
+    const int ws[] = {126, 64, 114, 64, 114};
+    std::array<QLabel *, 3> *columnas[] = {&LabelBI, &LabelPI, &LabelIVA, &LabelPR, &LabelRE};
+    for (int c = 0; c < 5; ++c) {
+        auto *t = Etiqueta(QString::fromLatin1(titulos[c]), p, xs[c], 424, ws[c]);
+        t->setObjectName(QStringLiteral("Titulo") + QString::fromLatin1(nombres[c]));
+        for (int g = 0; g < 3; ++g)
+            (*columnas[c])[g] =
+                Cifra(p, QString::fromLatin1(nombres[c]) + QString::number(g + 1), xs[c],
+                      444 + 20 * g, ws[c]);
+    }
+    LabelRetStr = Etiqueta(QStringLiteral("Retenido"), p, 530, 424, 120);
+    LabelRet = Cifra(p, QStringLiteral("LabelRet"), 530, 444, 120);
+    Etiqueta(QStringLiteral("TOTAL"), p, 660, 424, 120);
+    LabelTotal = Cifra(p, QStringLiteral("LabelTotal"), 660, 444, 134);
+    Etiqueta(QStringLiteral("Copia&s"), p, 660, 484, 60);
+    EditCopias = new QSpinBox(p);
+    EditCopias->setObjectName(QStringLiteral("EditCopias"));
+    EditCopias->setGeometry(724, 482, 70, 22);
+    EditCopias->setEnabled(false); // printing comes with the document printers
+
+    // ---- Datos Comerciales ----
+    p = TabSheet2;
+    Etiqueta(QStringLiteral("&Agente"), p, 8, 8);
+    EditAGENTE = enlazar(new db::DBEdit(p), "AGENTE");
+    EditAGENTE->setGeometry(8, 26, 250, 22);
+    RBase2 = new TRBase(p);
+    RBase2->setObjectName(QStringLiteral("RBase2"));
+    RBase2->setArchivo(arAgentes);
+    RBase2->setDevuelve(QStringLiteral("NOMBRE"));
+    RBase2->setIndice(QStringLiteral("NOMBRE"));
+    RBase2->setGeometry(260, 26, 22, 22);
+    RBase2->setCampoEdit(EditAGENTE);
+    Etiqueta(QStringLiteral("&Comisión"), p, 290, 8);
+    EditCOMISION = enlazar(new db::DBEdit(p), "COMISION");
+    EditCOMISION->setGeometry(290, 26, 60, 22);
+    Etiqueta(QStringLiteral("&Fecha operación"), p, 360, 8, 120);
+    EditFECHAOPERA = enlazar(new db::DBEdit(p), "FECHAOPERA");
+    EditFECHAOPERA->setGeometry(360, 26, 90, 22);
+    auto *forma = new QGroupBox(QStringLiteral("Forma de pago"), p);
+    forma->setGeometry(8, 56, 786, 70);
+    Etiqueta(QStringLiteral("A&plazamiento"), forma, 8, 18);
+    EditFORMAPAGO = new QComboBox(forma);
+    EditFORMAPAGO->setObjectName(QStringLiteral("EditFORMAPAGO"));
+    EditFORMAPAGO->setEditable(true);
+    EditFORMAPAGO->setGeometry(8, 38, 160, 22);
+    EditFORMAPAGO->lineEdit()->setMaxLength(20);
+    auto escribirForma = [this] {
+        if (Bloqueado() || !Tabla.isOpen())
+            return;
+        const auto estado = Tabla.state();
+        if (estado != db::Table::State::Edit && estado != db::Table::State::Insert)
+            return;
+        db::Field &f = Tabla.fieldByName(QStringLiteral("FORMAPAGO"));
+        if (f.asString() != EditFORMAPAGO->currentText())
+            f.setAsString(EditFORMAPAGO->currentText());
+    };
+    connect(EditFORMAPAGO->lineEdit(), &QLineEdit::editingFinished, this, escribirForma);
+    connect(EditFORMAPAGO, &QComboBox::activated, this, escribirForma);
+    Etiqueta(QStringLiteral("Día&s de pago"), forma, 176, 18);
+    EditDIASPAGO = enlazar(new db::DBEdit(forma), "DIASPAGO");
+    EditDIASPAGO->setGeometry(176, 38, 90, 22);
+    Etiqueta(QStringLiteral("&Domiciliación"), forma, 274, 18);
+    EditDOMICILIA = enlazar(new db::DBEdit(forma), "DOMICILIA");
+    EditDOMICILIA->setGeometry(274, 38, 180, 22);
+    Etiqueta(QStringLiteral("I&BAN"), forma, 462, 18);
+    EditCCC = enlazar(new db::DBEdit(forma), "CCC");
+    EditCCC->setGeometry(462, 38, 210, 22);
+    Etiqueta(QStringLiteral("B&IC (SWIFT)"), forma, 680, 18);
+    EditBIC = enlazar(new db::DBEdit(forma), "BIC");
+    EditBIC->setGeometry(680, 38, 98, 22);
+    LabelBanco = new QLabel(p);
+    LabelBanco->setObjectName(QStringLiteral("LabelBanco"));
+    LabelBanco->setGeometry(8, 128, 786, 18);
+    auto *grupoPlazos = new QGroupBox(QStringLiteral("P&lazos"), p);
+    grupoPlazos->setGeometry(8, 150, 786, 360);
+    GridPlazos = new THintStringGrid(grupoPlazos);
+    GridPlazos->setObjectName(QStringLiteral("GridPlazos"));
+    GridPlazos->setGeometry(8, 20, 560, 330);
+    TitulosPlazos(*GridPlazos);
+    Etiqueta(QStringLiteral("Total adeudado:"), grupoPlazos, 580, 20, 120);
+    Label_Adeudado = Cifra(grupoPlazos, QStringLiteral("Label_Adeudado"), 580, 40, 190);
+    BitBtn6 = new QPushButton(QStringLiteral("&Recalcular plazos"), grupoPlazos);
+    BitBtn6->setObjectName(QStringLiteral("BitBtn6"));
+    BitBtn6->setGeometry(580, 70, 190, 26);
+    EditPAGADO2 = new QCheckBox(QStringLiteral("Pagad&o"), grupoPlazos);
+    EditPAGADO2->setObjectName(QStringLiteral("EditPAGADO2"));
+    EditPAGADO2->setGeometry(580, 104, 120, 18);
+    rejillaPlazos_ = std::make_unique<TRejillaPlazos>(GridPlazos, &plazos_);
+    rejillaPlazos_->cambiado = [this] { MostrarPlazos(); };
+    connect(BitBtn6, &QPushButton::clicked, this, [this] {
+        try {
+            CalcPlazos();
+        } catch (...) {
+            MostrarFallo();
+        }
+    });
+    for (QCheckBox *c : {EditPAGADO1, EditPAGADO2})
+        connect(c, &QCheckBox::clicked, this, [this, c] {
+            if (Bloqueado())
+                return;
+            try {
+                PagadoClick(c);
+            } catch (...) {
+                MostrarFallo();
+            }
+        });
+    auto *aviso = new QLabel(QStringLiteral("La vista previa estará disponible con la impresión "
+                                            "de documentos."),
+                             TabSheet3);
+    aviso->setGeometry(8, 8, 600, 18);
+
+    // ---- Field handlers ----
+    Tabla.setFieldOnSetText(QStringLiteral("FECHA"), [this](db::Field &f, const QString &t) {
+        FechaTecleada(f, t);
+    });
+    Tabla.setFieldOnSetText(QStringLiteral("FECHAOPERA"),
+                            [](db::Field &f, const QString &t) {
+                                f.setAsDate(TextoAFecha(NormalizarFecha(t, true)));
+                            });
+    Tabla.setFieldOnSetText(QStringLiteral("NOMBREF"), [this](db::Field &f, const QString &t) {
+        nombreAnterior_ = f.asString().trimmed();
+        f.setAsString(t);
+    });
+    Tabla.setFieldOnChange(QStringLiteral("NOMBREF"), [this](db::Field &f) {
+        if (!Bloqueado() && !buscandoCliente_)
+            BuscarCliente(f.asString().trimmed());
+    });
+    Tabla.setFieldOnChange(QStringLiteral("AGENTE"), [this](db::Field &f) {
+        if (!Bloqueado())
+            BuscarAgente(f.asString().trimmed());
+    });
+    Tabla.setFieldOnSetText(QStringLiteral("CIF"), [](db::Field &f, const QString &t) {
+        f.setAsString(CompletarNIF(t));
+    });
+    Tabla.setFieldOnSetText(QStringLiteral("CCC"), [this](db::Field &f, const QString &t) {
+        const QString iban = ValidarIBAN(t);
+        f.setAsString(iban);
+        Tabla.fieldByName(QStringLiteral("BIC")).setAsString(BICDeIBAN(iban));
+        MostrarNombreBanco(iban, Tabla.fieldByName(QStringLiteral("BIC")).asString(), LabelBanco);
+    });
+    for (const char *campo : {"DESCUENTO", "RETENCION"})
+        Tabla.setFieldOnChange(QString::fromLatin1(campo), [this](db::Field &) {
+            if (!Bloqueado())
+                Calcula();
+        });
+    for (const char *campo : {"FECHA", "FORMAPAGO", "DIASPAGO"})
+        Tabla.setFieldOnChange(QString::fromLatin1(campo), [this](db::Field &) {
+            if (!Bloqueado())
+                CalcPlazos();
+        });
+    // The header's post checks the number under the network lock; a renumbering is announced
+    // only after the whole document is committed.
+    Tabla.setBeforePost([this](db::Table &) {
+        TablaBeforePost();
+        ComprobarNumeroCambiado();
+    });
+    Tabla.setAfterPost([](db::Table &) {});
+
+    PageControl1->setCurrentIndex(0);
+}
+
+QString TEdFAP::TextoNumeroOcupado(const QString &numero)
+{
+    return QStringLiteral("Otro usuario de la red ha almacenado un documento con el número %1 "
+                          "mientras usted editaba éste. El documento no se ha almacenado: "
+                          "escriba otro número.")
+        .arg(numero);
+}
+
+QString TEdFAP::Serie() const { return AjustarAncho(SerieActual[TipoDocumento], 3); }
+
+// ---- Events ----
+
+void TEdFAP::DesactivaEventos()
+{
+    ++suspendidos_;
+    TVEditorFAPM::DesactivaEventos();
+}
+
+void TEdFAP::ActivaEventos()
+{
+    if (suspendidos_ > 0)
+        --suspendidos_;
+    TVEditorFAPM::ActivaEventos();
+}
+
+// ---- Opening ----
+
+void TEdFAP::CopiarFiltroSerie()
+{
+    if (Fichero)
+        CopiarFiltro(Fichero->TablaFichero(), Tabla);
+    else
+        FiltrarSerie(Tabla, Serie());
+}
+
+void TEdFAP::Preparar(int modo)
+{
+    modo_ = modo;
+    DesactivaEventos();
+    struct Reanudar {
+        TEdFAP *e;
+        ~Reanudar() { e->ActivaEventos(); }
+    } reanudar{this};
+    double adeudado = 0;
+    if (modo == 1) {
+        if (Tabla.state() != db::Table::State::Browse)
+            Tabla.cancel();
+        CopiarFiltroSerie();
+        const QString numero = SiguienteCodigo(Tabla, true);
+        Tabla.append();
+        BarraDeEstado1->setEuros(true);
+        Tabla.fieldByName(QStringLiteral("NUMERO")).setAsString(numero);
+        Tabla.fieldByName(QStringLiteral("FECHA")).setAsDate(Hoy());
+        Tabla.fieldByName(QStringLiteral("FECHAOPERA")).setAsDate(Hoy());
+        Tarifas[0]->setChecked(true);
+        Tabla.fieldByName(QStringLiteral("IVAINCL")).setAsBoolean(OpcionesDM.IvaIncluidoFAP);
+        Tabla.fieldByName(QStringLiteral("RETENCION")).setAsFloat(RetencionEmpresa);
+        if (db::Field *f = Tabla.findField(QStringLiteral("FACTURADO")))
+            f->setAsBoolean(false);
+        adeudado = OpcionesDM.PagoPendientePorOmision[TipoDocumento] ? 1 : 0;
+        GridCont->setRowCount(GridCont->FixedRows() + 1);
+        GridCont->VaciarFila(GridCont->FixedRows());
+    } else {
+        if (modo == 0) {
+            if (Fichero) {
+                CopiarFiltroSerie();
+                Sincronizar(Fichero->TablaFichero());
+            }
+            BarraDeEstado1->setEuros(Tabla.fieldByName(QStringLiteral("EURO")).asBoolean());
+            EditarConEspera(Tabla);
+        }
+        adeudado = Tabla.fieldByName(QStringLiteral("PENDIENTE")).asFloat();
+        db::Field &retencion = Tabla.fieldByName(QStringLiteral("RETENCION"));
+        const double retenido = Tabla.fieldByName(QStringLiteral("RETENIDO")).asFloat();
+        if (retencion.asFloat() == 0 && retenido != 0) {
+            double bases = 0;
+            for (const char *b : {"BASE1", "BASE2", "BASE3"})
+                bases += Tabla.fieldByName(QString::fromLatin1(b)).asFloat();
+            retencion.setAsFloat(RetencionDeRetenido(retenido, bases));
+        }
+    }
+    const bool pagado = adeudado == 0;
+    EditPAGADO1->setChecked(pagado);
+    EditPAGADO2->setChecked(pagado);
+    plazos_.Iniciar(pagado, adeudado, !pagado || !BorrarPlazos);
+    plazos_.Filas().clear();
+    EditCopias->setValue(0);
+    NumeroInicial = AjustarAncho(Tabla.fieldByName(QStringLiteral("NUMERO")).asString(), 10);
+    Pegado = modo == 2;
+    nombreAnterior_.clear();
+    MostrarPlazos();
+}
+
+bool TEdFAP::Editar(bool nuevo, bool modal)
+{
+    Preparar(Pegado ? 2 : nuevo ? 1 : 0);
+    return TVEditorFAPM::Editar(nuevo, modal);
+}
+
+void TEdFAP::showEvent(QShowEvent *event)
+{
+    TVEditorFAPM::showEvent(event);
+    try {
+        FormShow();
+    } catch (...) {
+        MostrarFallo();
+    }
+}
+
+void TEdFAP::FormShow()
+{
+    EditNUMERO->setText(QuitarSerie(Tabla.fieldByName(QStringLiteral("NUMERO")).asString()));
+    EditFORMAPAGO->clear();
+    EditFORMAPAGO->addItems(ListaFormasPago);
+    EditFORMAPAGO->setEditText(Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString());
+    CheckEXENTO->setText(QStringLiteral("E&xento de ") + NombreIVA);
+    EditRE->setText(QStringLiteral("Aco&gido al ") + NombreRE);
+    const bool borrado = BtnBorrar->isVisibleTo(this);
+    DesactivaEventos();
+    struct Reanudar {
+        TEdFAP *e;
+        ~Reanudar() { e->ActivaEventos(); }
+    } reanudar{this};
+    if (!Tabla.fieldByName(QStringLiteral("NOMBREF")).asString().trimmed().isEmpty()) {
+        ExtraeDelCliente();
+    } else {
+        Tarifas[0]->setChecked(true);
+        EditRE->setChecked(false);
+        EditRETIENE->setChecked(false);
+        if (Tabla.state() != db::Table::State::Browse)
+            Tabla.fieldByName(QStringLiteral("EXENTO")).setAsBoolean(false);
+        dtoCliente_ = QStringLiteral("0");
+    }
+    if (!Pegado)
+        RecuperaContenido();
+    if (ContarFilasDatos(*GridCont) <= 1 && UltimaFilaVacia(Filas())) {
+        // A document without lines starts with one new line, never with rows of the last one.
+        GridCont->setRowCount(GridCont->FixedRows() + 1);
+        GridCont->VaciarFila(GridCont->FixedRows());
+        LineaNormal(GridCont->FixedRows());
+        IrACelda(1, GridCont->FixedRows());
+    }
+    plazos_.FormularioVisible = true;
+    calculo_.Opciones.RecargosDocumento = RecargosDeCabecera(Tabla);
+    plazos_.Iniciar(plazos_.Pagado(), plazos_.Adeudado(), plazos_.Habilitado());
+    Calcula();
+    if (!borrado) {
+        plazos_.Numero = Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
+        plazos_.RecuperaPlazos(true, Pegado);
+    }
+    MostrarPlazos();
+    PageControl1->setCurrentIndex(0);
+    if (borrado)
+        BtnBorrar->setFocus();
+    else if (OpcionesDM.DetenerseEnCampoLibre)
+        EditNOMBREF->setFocus();
+    else
+        EditNUMERO->setFocus();
+}
+
+void TEdFAP::RecuperaContenido()
+{
+    db::Table lineas;
+    TFilasTexto filas;
+    const QString numero = Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
+    if (CargarLineasDocumento(lineas, filas, Tipo().Letra, numero)) {
+        PonerFilas(filas);
+        IrACelda(1, GridCont->FixedRows());
+        if (AvisoExistencias && Tabla.state() == db::Table::State::Edit)
+            TotalizarArticulos(filas);
+    } else {
+        GridCont->setRowCount(GridCont->FixedRows() + 1);
+        GridCont->VaciarFila(GridCont->FixedRows());
+    }
+}
+
+// ---- Lines and totals ----
+
+int TEdFAP::Tarifa() const { return qMax(0, EditTARIFA->checkedId()); }
+
+void TEdFAP::LineaNormal(int row)
+{
+    const bool exento = Tabla.isOpen() && Tabla.fieldByName(QStringLiteral("EXENTO")).asBoolean();
+    GridCont->setCells(1, row, QString());
+    GridCont->setCells(2, row, QString());
+    GridCont->setCells(ColCantidad, row, QStringLiteral("1"));
+    GridCont->setCells(ColPrecio, row, QString());
+    GridCont->setCells(ColDescuento, row, DescuentoEnLineas ? dtoCliente_ : QStringLiteral("0"));
+    GridCont->setCells(ColIVA, row,
+                       exento ? QStringLiteral("0") : FormatoCantidad(TiposIVA[3].IVA));
+    if (UsarTallasOColores) {
+        GridCont->setCells(ColTallaLote, row, UsarTallas ? QStringLiteral("####") : QString());
+        GridCont->setCells(ColColorCaducidad, row,
+                           UsarColores ? QStringLiteral("#######") : QString());
+    } else if (UsarTrazabilidad) {
+        GridCont->setCells(ColTallaLote, row, QString());
+        GridCont->setCells(ColColorCaducidad, row, QString());
+    }
+}
+
+void TEdFAP::Calcula()
+{
+    const bool borrado = BtnBorrar->isVisibleTo(this);
+    if (!GridCont->isEnabled() && !borrado)
+        return;
+    DesactivaEventos();
+    struct Reanudar {
+        TEdFAP *e;
+        ~Reanudar() { e->ActivaEventos(); }
+    } reanudar{this};
+    TOpcionesTotales &o = calculo_.Opciones;
+    o.Moneda = BarraDeEstado1->MonedaActual();
+    o.Descuento = Tabla.isOpen() ? Tabla.fieldByName(QStringLiteral("DESCUENTO")).asFloat() : 0;
+    o.IVAIncluido = CheckIVAINCL->isChecked();
+    o.Recargo = EditRE->isChecked();
+    o.Retiene = EditRETIENE->isChecked();
+    o.Retencion = Tabla.isOpen() ? Tabla.fieldByName(QStringLiteral("RETENCION")).asFloat() : 0;
+    o.RetencionSobreTotal = RetencionSobreTotal;
+    o.NombreTipo = Tipo().NombreTipo;
+    const TTotalesDocumento &t = calculo_.Calcula(Filas());
+    const TEtiquetasTotales e = calculo_.Etiquetas();
+    for (int g = 0; g < 3; ++g) {
+        LabelBI[g]->setText(e.BI[g]);
+        LabelPI[g]->setText(e.PI[g]);
+        LabelIVA[g]->setText(e.IVA[g]);
+        LabelPR[g]->setText(e.PR[g]);
+        LabelRE[g]->setText(e.RE[g]);
+    }
+    LabelRet->setText(e.Ret);
+    LabelRet->setVisible(e.RetVisible);
+    LabelRetStr->setVisible(e.RetVisible);
+    EditRETENCION->setVisible(e.RetVisible);
+    LabelTotal->setText(e.Total);
+    plazos_.Moneda = o.Moneda;
+    plazos_.FormularioVisible = isVisible();
+    if (plazos_.NuevoTotal(t.Total))
+        MostrarPlazos();
+}
+
+void TEdFAP::GuardarDatosContables()
+{
+    calculo_.GuardarDatosContables(Tabla, plazos_.Adeudado());
+}
+
+// ---- Instalments ----
+
+void TEdFAP::CalcPlazos()
+{
+    if (!Tabla.isOpen())
+        return;
+    DesactivaEventos();
+    struct Reanudar {
+        TEdFAP *e;
+        ~Reanudar() { e->ActivaEventos(); }
+    } reanudar{this};
+    plazos_.Moneda = BarraDeEstado1->MonedaActual();
+    plazos_.FormaPago = Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString();
+    plazos_.DiasPago = Tabla.fieldByName(QStringLiteral("DIASPAGO")).asString();
+    plazos_.Numero = Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
+    plazos_.Fecha = EditFECHA->text();
+    if (Tabla.fieldByName(QStringLiteral("FECHA")).asDate().isValid())
+        plazos_.Fecha = FechaATexto(Tabla.fieldByName(QStringLiteral("FECHA")).asDate());
+    plazos_.FormularioVisible = isVisible();
+    plazos_.CalcPlazos();
+    MostrarPlazos();
+}
+
+void TEdFAP::MostrarPlazos()
+{
+    rejillaPlazos_->Mostrar();
+    Label_Adeudado->setText(plazos_.TextoAdeudado());
+    BitBtn6->setEnabled(plazos_.Habilitado() && !BtnBorrar->isVisibleTo(this));
+    const bool bloqueado = EditPAGADO1->signalsBlocked();
+    EditPAGADO1->blockSignals(true);
+    EditPAGADO2->blockSignals(true);
+    EditPAGADO1->setChecked(plazos_.Pagado());
+    EditPAGADO2->setChecked(plazos_.Pagado());
+    EditPAGADO1->blockSignals(bloqueado);
+    EditPAGADO2->blockSignals(bloqueado);
+}
+
+void TEdFAP::OrdenaPlazos()
+{
+    plazos_.OrdenaPlazos();
+    MostrarPlazos();
+}
+
+void TEdFAP::VaciaPlazo(int row)
+{
+    plazos_.VaciaPlazo(row - GridPlazos->FixedRows());
+    MostrarPlazos();
+}
+
+void TEdFAP::PagadoClick(QCheckBox *marcado)
+{
+    const bool pagado = marcado->isChecked();
+    DesactivaEventos();
+    struct Reanudar {
+        TEdFAP *e;
+        ~Reanudar() { e->ActivaEventos(); }
+    } reanudar{this};
+    plazos_.FormularioVisible = isVisible();
+    plazos_.CambiarPagado(pagado);
+    MostrarPlazos();
+}
+
+// ---- Customer and agent ----
+
+void TEdFAP::BuscarCliente(const QString &texto)
+{
+    if (texto.isEmpty())
+        return;
+    db::Table c;
+    c.setDatabaseName(DirDatos);
+    c.setTableName(QStringLiteral("CLIENTE.DBF"));
+    c.setReadOnly(true);
+    c.setIndexName(QStringLiteral("NOMBRE"));
+    c.open();
+    bool hallado = c.findKey({texto});
+    if (!hallado) {
+        c.setIndexName(QStringLiteral("CODIGO"));
+        hallado = c.findKey({RellenarCeros(texto, 6)});
+    }
+    if (hallado)
+        ClienteEncontrado(c);
+    else
+        CambiaDtoCli(0);
+}
+
+void TEdFAP::ClienteEncontrado(const db::Table &c)
+{
+    auto s = [&c](const char *campo) -> db::Field & { return c.fieldByName(QString::fromLatin1(campo)); };
+    const bool conservar =
+        !nombreAnterior_.isEmpty() && Confirmar(TextoConservarFacturacion + nombreAnterior_ + u'?');
+    DesactivaEventos();
+    struct Reanudar {
+        TEdFAP *e;
+        ~Reanudar() { e->ActivaEventos(); }
+    } reanudar{this};
+    buscandoCliente_ = true;
+    auto copiar = [this, &c](const char *destino, const char *origen) {
+        Tabla.fieldByName(QString::fromLatin1(destino))
+            .setAsString(c.fieldByName(QString::fromLatin1(origen)).asString());
+    };
+    const QString nombreF = s("NOMBREF").asString().trimmed();
+    Tabla.fieldByName(QStringLiteral("NOMBREF"))
+        .setAsString(nombreF.isEmpty() ? s("NOMBRE").asString() : nombreF);
+    buscandoCliente_ = false;
+    copiar("DIRECCIONF", "DIRECCIONF");
+    copiar("CIUDADF", "CIUDADF");
+    copiar("CIF", "CIF");
+    if (!conservar) {
+        const int tarifa = int(s("TARIFA").asFloat()) - 1;
+        if (tarifa >= 0 && tarifa < 3)
+            Tarifas[tarifa]->setChecked(true);
+    }
+    EditRE->setChecked(s("RECARGO").asBoolean());
+    EditRETIENE->setChecked(s("RETIENE").asBoolean());
+    Tabla.fieldByName(QStringLiteral("EXENTO")).setAsBoolean(s("EXENTO").asBoolean());
+    if (!conservar) {
+        if (DescuentoEnLineas)
+            CambiaDtoCli(s("DESCUENTO").asFloat());
+        else
+            Tabla.fieldByName(QStringLiteral("DESCUENTO")).setAsFloat(s("DESCUENTO").asFloat());
+        QString agente;
+        const QString codigo = s("AGENTE").asString().trimmed();
+        if (!codigo.isEmpty() && QFileInfo::exists(DirDatos + QStringLiteral("AGENTE.DBF"))) {
+            db::Table a;
+            a.setDatabaseName(DirDatos);
+            a.setTableName(QStringLiteral("AGENTE.DBF"));
+            a.setReadOnly(true);
+            a.setIndexName(QStringLiteral("CODIGO"));
+            a.open();
+            if (a.findKey({codigo}))
+                agente = a.fieldByName(QStringLiteral("NOMBRE")).asString();
+        }
+        Tabla.fieldByName(QStringLiteral("AGENTE")).setAsString(agente);
+        copiar("COMISION", "COMISION");
+        copiar("FORMAPAGO", "FORMAPAGO");
+        copiar("DIASPAGO", "DIASPAGO");
+        EditFORMAPAGO->setEditText(Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString());
+    }
+    copiar("DOMICILIA", "DOMICILIA");
+    copiar("CCC", "CCC");
+    copiar("BIC", "BIC");
+    nombreAnterior_ = Tabla.fieldByName(QStringLiteral("NOMBREF")).asString().trimmed();
+    if (!conservar)
+        CambiarTarifa(Tarifa());
+    CambiarExento(Tabla.fieldByName(QStringLiteral("EXENTO")).asBoolean());
+    Calcula();
+    CalcPlazos();
+    MostrarNombreBanco(Tabla.fieldByName(QStringLiteral("CCC")).asString(),
+                       Tabla.fieldByName(QStringLiteral("BIC")).asString(), LabelBanco);
+    if (GridCont->isEnabled() && isVisible())
+        GridCont->setFocus();
+}
+
+void TEdFAP::CambiaDtoCli(double descuento)
+{
+    dtoCliente_ = FormatoCantidad(descuento);
+    if (!DescuentoEnLineas)
+        return;
+    TFilasTexto filas = Filas();
+    for (QStringList &f : filas)
+        if (f.size() > ColDescuento && !f.value(ColPrecio).trimmed().isEmpty())
+            f[ColDescuento] = dtoCliente_;
+    PonerFilas(filas);
+    Calcula();
+}
+
+void TEdFAP::ExtraeDelCliente()
+{
+    double bases = 0;
+    for (const char *b : {"BASE1", "BASE2", "BASE3"})
+        bases += qAbs(Tabla.fieldByName(QString::fromLatin1(b)).asFloat());
+    if (bases != 0) {
+        bool re = false;
+        for (const char *r : {"RE1", "RE2", "RE3"})
+            re = re || Tabla.fieldByName(QString::fromLatin1(r)).asFloat() != 0;
+        EditRE->setChecked(re);
+        EditRETIENE->setChecked(Tabla.fieldByName(QStringLiteral("RETENIDO")).asFloat() != 0);
+    }
+    const QString nombre = Tabla.fieldByName(QStringLiteral("NOMBREF")).asString().trimmed();
+    bool hallado = false;
+    db::Table c;
+    if (QFileInfo::exists(DirDatos + QStringLiteral("CLIENTE.DBF"))) {
+        c.setDatabaseName(DirDatos);
+        c.setTableName(QStringLiteral("CLIENTE.DBF"));
+        c.setReadOnly(true);
+        c.setIndexName(QStringLiteral("NOMBREF"));
+        c.open();
+        hallado = c.findKey({nombre});
+        if (!hallado) {
+            c.setIndexName(QStringLiteral("NOMBRE"));
+            hallado = c.findKey({nombre});
+        }
+    }
+    if (hallado) {
+        const int tarifa = int(c.fieldByName(QStringLiteral("TARIFA")).asFloat()) - 1;
+        Tarifas[tarifa >= 0 && tarifa < 3 ? tarifa : 0]->setChecked(true);
+        if (bases == 0) {
+            EditRE->setChecked(c.fieldByName(QStringLiteral("RECARGO")).asBoolean());
+            EditRETIENE->setChecked(c.fieldByName(QStringLiteral("RETIENE")).asBoolean());
+        }
+        dtoCliente_ = FormatoCantidad(c.fieldByName(QStringLiteral("DESCUENTO")).asFloat());
+    } else {
+        Tarifas[0]->setChecked(true);
+        dtoCliente_ = QStringLiteral("0");
+    }
+    nombreAnterior_ = nombre;
+}
+
+void TEdFAP::BuscarAgente(const QString &texto)
+{
+    if (texto.isEmpty() || !QFileInfo::exists(DirDatos + QStringLiteral("AGENTE.DBF")))
+        return;
+    db::Table a;
+    a.setDatabaseName(DirDatos);
+    a.setTableName(QStringLiteral("AGENTE.DBF"));
+    a.setReadOnly(true);
+    a.setIndexName(QStringLiteral("NOMBRE"));
+    a.open();
+    bool hallado = a.findKey({texto});
+    if (!hallado) {
+        a.setIndexName(QStringLiteral("CODIGO"));
+        hallado = a.findKey({RellenarCeros(texto, 3)});
+    }
+    if (!hallado)
+        return;
+    DesactivaEventos();
+    struct Reanudar {
+        TEdFAP *e;
+        ~Reanudar() { e->ActivaEventos(); }
+    } reanudar{this};
+    Tabla.fieldByName(QStringLiteral("AGENTE"))
+        .setAsString(a.fieldByName(QStringLiteral("NOMBRE")).asString());
+    Tabla.fieldByName(QStringLiteral("COMISION"))
+        .setAsFloat(a.fieldByName(QStringLiteral("COMISION")).asFloat());
+}
+
+// ---- Fields ----
+
+void TEdFAP::FechaTecleada(db::Field &campo, const QString &texto)
+{
+    const QDate anterior = campo.asDate();
+    const QString normal = NormalizarFecha(texto, true);
+    campo.setAsDate(TextoAFecha(normal));
+    db::Field &opera = Tabla.fieldByName(QStringLiteral("FECHAOPERA"));
+    const QDate nueva = campo.asDate();
+    if (!nueva.isValid()) {
+        opera.clear();
+        return;
+    }
+    const QDate o = opera.asDate();
+    if (!(o.isValid() && o != anterior && o <= nueva))
+        opera.setAsDate(nueva);
+}
+
+// ---- Number ----
+
+void TEdFAP::EditNUMEROExit()
+{
+    const auto estado = Tabla.state();
+    if (estado != db::Table::State::Edit && estado != db::Table::State::Insert)
+        return;
+    const QString numero = NumeroDocumento(Serie(), EditNUMERO->text().trimmed());
+    db::Field &campo = Tabla.fieldByName(QStringLiteral("NUMERO"));
+    if (AjustarAncho(campo.asString(), 10) == AjustarAncho(numero, 10))
+        return;
+    campo.setAsString(numero);
+    if (EditNUMERO->text().trimmed().isEmpty())
+        return;
+    // Another document of the kind with that number: the editor goes over to it.
+    db::Table otra;
+    otra.setDatabaseName(DirDatos);
+    otra.setTableName(Tabla.tableName());
+    otra.setReadOnly(true);
+    otra.setIndexName(QStringLiteral("NUMERO"));
+    otra.open();
+    if (!otra.findKey({AjustarAncho(numero, 10)}))
+        return;
+    DesactivaEventos();
+    struct Reanudar {
+        TEdFAP *e;
+        ~Reanudar() { e->ActivaEventos(); }
+    } reanudar{this};
+    QApplication::beep();
+    Tabla.cancel();
+    Tabla.setFiltered(false);
+    CopiarFiltroSerie();
+    if (!Tabla.findKey({AjustarAncho(numero, 10)}))
+        return;
+    if (Fichero) {
+        db::Table &t = Fichero->TablaFichero();
+        t.refresh();
+        t.gotoBookmark(Tabla.bookmark());
+    }
+    BarraDeEstado1->setEuros(Tabla.fieldByName(QStringLiteral("EURO")).asBoolean());
+    EditarConEspera(Tabla);
+    modo_ = 0;
+    Pegado = false;
+    NumeroInicial = AjustarAncho(numero, 10);
+    const double adeudado = Tabla.fieldByName(QStringLiteral("PENDIENTE")).asFloat();
+    plazos_.Iniciar(adeudado == 0, adeudado, adeudado != 0 || !BorrarPlazos);
+    ExtraeDelCliente();
+    RecuperaContenido();
+    calculo_.Opciones.RecargosDocumento = RecargosDeCabecera(Tabla);
+    Calcula();
+    plazos_.Numero = Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
+    plazos_.RecuperaPlazos(false, false);
+    MostrarPlazos();
+    EditNUMERO->setText(QuitarSerie(numero));
+    EditFORMAPAGO->setEditText(Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString());
+    DibujaEstado();
+}
+
+void TEdFAP::ComprobarNumeroCambiado()
+{
+    if (Tabla.state() != db::Table::State::Edit)
+        return;
+    const QString numero = AjustarAncho(Tabla.fieldByName(QStringLiteral("NUMERO")).asString(), 10);
+    if (numero == AjustarAncho(NumeroInicial, 10))
+        return;
+    db::Table otra;
+    otra.setDatabaseName(Tabla.databaseName());
+    otra.setTableName(Tabla.tableName());
+    otra.setReadOnly(true);
+    otra.setIndexName(QStringLiteral("NUMERO"));
+    otra.open();
+    if (otra.findKey({numero}))
+        throw EQuantoria(TextoNumeroOcupado(QuitarSerie(numero).trimmed()));
+}
+
+// ---- Storing ----
+
+bool TEdFAP::ComprobarFechas()
+{
+    const QDate fecha = Tabla.fieldByName(QStringLiteral("FECHA")).asDate();
+    if (BarraDeEstado1->MonedaActual() == moPesetas && fecha >= QDate(2002, 1, 1)) {
+        MostrarError(QStringLiteral("Los documentos con fecha 01/01/2002 o posterior sólo pueden "
+                                    "ser almacenados en euros."));
+        PageControl1->setCurrentIndex(0);
+        EditFECHA->setFocus();
+        return false;
+    }
+    const QDate opera = Tabla.fieldByName(QStringLiteral("FECHAOPERA")).asDate();
+    if (opera.isValid() && fecha.isValid() && opera > fecha) {
+        MostrarError(QStringLiteral(
+            "La fecha de la operación no puede ser posterior a la fecha del documento."));
+        PageControl1->setCurrentIndex(1);
+        EditFECHAOPERA->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TEdFAP::Almacenar()
+{
+    auto rechazar = [this] {
+        ModalResult = mrNone;
+        return false;
+    };
+    EditNUMEROExit();
+    Fuente->updateRecord();
+    {
+        const QString forma = EditFORMAPAGO->currentText();
+        if (Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString() != forma)
+            Tabla.fieldByName(QStringLiteral("FORMAPAGO")).setAsString(forma);
+    }
+    const std::pair<QWidget *, const char *> obligatorios[] = {
+        {EditNUMERO, "Número"},      {EditFECHA, "Fecha"},
+        {EditFECHAOPERA, "Fecha operación"}, {EditNOMBREF, "Cliente"},
+        {EditDIRECCIONF, "Dirección"}, {EditCIUDADF, "CP y Población"},
+        {EditCIF, "CIF"}};
+    for (const auto &[control, titulo] : obligatorios)
+        if (CampoObligatorio(control, QString::fromUtf8(titulo)))
+            return rechazar();
+    auto irACelda = [this](const TCeldaRejilla &celda) {
+        PageControl1->setCurrentIndex(0);
+        GridCont->setFocus();
+        if (celda.Fila >= 0)
+            IrACelda(qMax(1, celda.Columna), int(celda.Fila) + GridCont->FixedRows());
+    };
+    TFilasTexto filas = Filas();
+    TCeldaRejilla celda;
+    const bool validas = ValidarLineas(filas, &celda);
+    DesactivaEventos();
+    PonerFilas(filas);
+    ActivaEventos();
+    if (!validas) {
+        irACelda(celda);
+        return rechazar();
+    }
+    // A line of a fourth VAT rate would be left out of the header's bases.
+    Calcula();
+    if (!calculo_.Totales().Almacenable()) {
+        const int fila = calculo_.Totales().LineasFueraDeTotales.first();
+        irACelda({fila, ColIVA});
+        return rechazar();
+    }
+    const bool insertando = Tabla.state() == db::Table::State::Insert;
+    if (UsarTrazabilidad) {
+        if (!ComprobarLotes(filas, false, insertando, &celda)) {
+            PonerFilas(filas);
+            irACelda(celda);
+            return rechazar();
+        }
+    }
+    if (DM1 && DM1->ComprobarExistencias(*GridCont, Tabla.state() == db::Table::State::Edit))
+        return rechazar();
+    if (!ComprobarFechas())
+        return rechazar();
+    const bool iban = !Tabla.fieldByName(QStringLiteral("CCC")).asString().trimmed().isEmpty();
+    const bool bic = !Tabla.fieldByName(QStringLiteral("BIC")).asString().trimmed().isEmpty();
+    if (iban != bic) {
+        MostrarError(QStringLiteral("IBAN y BIC deben estar los dos rellenos o los dos en blanco."));
+        PageControl1->setCurrentIndex(1);
+        EditCCC->setFocus();
+        return rechazar();
+    }
+    if (!EditRETIENE->isChecked())
+        Tabla.fieldByName(QStringLiteral("RETENCION")).setAsFloat(0);
+    GuardarDatosContables();
+
+    // What the editor holds before the group, to come back to when the group rolls back.
+    QList<QVariant> valores;
+    for (int i = 0; i < Tabla.fieldCount(); ++i)
+        valores.append(Tabla.field(i).value());
+    const QString numeroInicial = NumeroInicial;
+    const bool valeStock = TipoDocumento == tdIngresos    ? true
+                           : TipoDocumento == tdPresupuestos ? false
+                                                             : !Tabla.fieldByName(
+                                                                    QStringLiteral("FACTURADO"))
+                                                                    .asBoolean();
+    const QDate fecha = Tabla.fieldByName(QStringLiteral("FECHA")).asDate();
+    const TMoneda moneda = BarraDeEstado1->MonedaActual();
+    try {
+        TGrabacionDocumento grabacion(Tabla);
+        Tabla.post();
+        const QString numero = Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
+        // Nothing of this document is stored yet under the number an insert began with: only a
+        // document being modified moves its lines and instalments from its old number.
+        const QString anterior = insertando ? QString() : NumeroInicial;
+        db::Table lineas;
+        GuardarLineasDocumento(lineas, filas, moneda != moPesetas, fecha, numero, anterior,
+                               Tipo().Letra, valeStock, true, false);
+        plazos_.Numero = numero;
+        plazos_.Moneda = moneda;
+        plazos_.GuardarPlazos(anterior);
+        grabacion.Confirmar();
+    } catch (...) {
+        NumeroInicial = numeroInicial;
+        try {
+            DesactivaEventos();
+            struct Reanudar {
+                TEdFAP *e;
+                ~Reanudar() { e->ActivaEventos(); }
+            } reanudar{this};
+            if (Tabla.state() == db::Table::State::Browse) {
+                if (insertando) {
+                    Tabla.append();
+                } else {
+                    Tabla.refresh();
+                    Tabla.setFiltered(false);
+                    if (Tabla.findKey({AjustarAncho(numeroInicial, 10)}))
+                        EditarConEspera(Tabla);
+                    CopiarFiltroSerie();
+                }
+            }
+            if (Tabla.state() != db::Table::State::Browse)
+                for (int i = 0; i < Tabla.fieldCount() && i < valores.size(); ++i)
+                    Tabla.field(i).setValue(valores[i]);
+            EditNUMERO->setText(
+                QuitarSerie(Tabla.fieldByName(QStringLiteral("NUMERO")).asString()));
+            DibujaEstado();
+        } catch (...) {
+            // The failure that stopped the store is the one to show.
+        }
+        throw;
+    }
+    NumeroInicial = AjustarAncho(Tabla.fieldByName(QStringLiteral("NUMERO")).asString(), 10);
+    EditNUMERO->setText(QuitarSerie(Tabla.fieldByName(QStringLiteral("NUMERO")).asString()));
+    if (Tabla.Renumerado())
+        MostrarAviso(TEdTable::TextoRenumerado(
+            QuitarSerie(Tabla.fieldByName(QStringLiteral("NUMERO")).asString()).trimmed()));
+    if (Fichero && Tabla.isOpen() && !Tabla.bof() && !Tabla.eof()) {
+        db::Table &t = Fichero->TablaFichero();
+        t.refresh();
+        t.gotoBookmark(Tabla.bookmark());
+    }
+    if (insertando) {
+        OpcionesDM.IvaIncluidoFAP = Tabla.fieldByName(QStringLiteral("IVAINCL")).asBoolean();
+        ReabrirVistas();
+    }
+    return true;
+}
+
+void TEdFAP::ReabrirVistas()
+{
+    ReabrirVistasTabla(Tabla);
+    for (const QString &nombre : {TablaLineas(), TablaPlazos()}) {
+        db::Table t;
+        t.setDatabaseName(DirDatos);
+        t.setTableName(nombre);
+        t.setReadOnly(true);
+        t.open();
+        ReabrirVistasTabla(t);
+    }
+}
+
+void TEdFAP::BtnAceptarClick()
+{
+    BtnAceptar->setFocus();
+    if (Almacenar())
+        ModalResult = mrOk;
+}
+
+void TEdFAP::BtnBorrarClick()
+{
+    const QString numero = Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
+    {
+        TGrabacionDocumento grabacion(Tabla);
+        db::Table lineas, plazos;
+        BorrarLineasDocumento(lineas, Tipo().Letra, numero);
+        BorrarPlazosDocumento(plazos, Tipo().Letra, numero);
+        BorrarConEspera(Tabla);
+        grabacion.Confirmar();
+    }
+}
+
+void TEdFAP::BtnCancelarClick()
+{
+    GridCont->setFocus();
+    TVEditorFAPM::BtnCancelarClick();
+}
+
+void TEdFAP::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ControlModifier) &&
+        PageControl1->isEnabled()) {
+        int siguiente = (PageControl1->currentIndex() + 1) % PageControl1->count();
+        if (!PageControl1->isTabEnabled(siguiente))
+            siguiente = 0;
+        PageControl1->setCurrentIndex(siguiente);
+        if (EditNUMERO->isEnabled())
+            (siguiente == 0 ? static_cast<QWidget *>(EditNUMERO) : EditAGENTE)->setFocus();
+        event->accept();
+        return;
+    }
+    TVEditorFAPM::keyPressEvent(event);
+}

@@ -1,0 +1,319 @@
+// The sales-document editor shown offscreen on a small company: invoices typed and stored whole,
+// modified, deleted; delivery notes and quotes; every refusal and every failed write leaving the
+// tables as they were and the editor able to store again; numbers taken by another workstation.
+// The stored tables are read back by python3-dbfread against figures computed here.
+#include "documents/edfap.h"
+
+#include "documentos_prueba.h"
+#include "tests/comun/aplicacion_widgets.h"
+#include "tests/comun/captura_mensajes.h"
+#include "tests/comun/capturas.h"
+#include "tests/comun/dbfread.h"
+#include "tests/comun/otro_puesto.h"
+#include "tests/core/raiz_prueba.h"
+
+#include "core/barraestado.h"
+#include "core/dm1.h"
+#include "core/estado.h"
+#include "core/hintstringgrid.h"
+#include "core/reloj.h"
+
+#include "platform/db/faults.h"
+#include "platform/dbwidgets/dbcontrols.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace docprueba;
+
+namespace {
+
+// Rounding to the cent, half away from zero, computed here apart from the suite's own.
+double R(double x)
+{
+    const double a = std::floor(std::fabs(x) * 100 + 0.5 + 1e-7) / 100;
+    return x < 0 ? -a : a;
+}
+
+struct Articulo {
+    const char *codigo, *descripcion;
+    double venta1, venta2, venta3;
+    int iva; // index into TiposIVA: 0 → 0 %, 1 → 4 %, 2 → 10 %, 3 → 21 %
+};
+const Articulo kPrecios[] = {
+    {"ART1", "Camisa de algodón", 10, 9, 8, 3},
+    {"ART2", "Pantalón vaquero", 30, 28, 26, 3},
+    {"ART3", "Libro de cuentas", 12, 11, 10, 2},
+    {"ART4", "Pan de molde", 2, 2, 2, 1},
+    {"ART5", "Sello de correos", 1, 1, 1, 0},
+};
+
+struct Cliente {
+    const char *codigo, *nombre, *nombref, *direccion, *ciudad, *cif;
+    int tarifa;
+    bool recargo, retiene;
+    double descuento;
+    const char *formaPago, *diasPago;
+};
+const Cliente kClientes[] = {
+    {"000001", "Comercial Pérez", "Comercial Pérez S.L.", "Calle Mayor 1", "28001 Madrid",
+     "B12345678", 2, true, true, 5, "30/60/90 días", "5"},
+    {"000002", "Bazar Luna", "Bazar Luna S.C.", "Plaza Nueva 3", "41001 Sevilla", "J87654321",
+     1, false, false, 0, "Contado", ""},
+};
+
+class EdFAP : public ::testing::Test {
+protected:
+    void SetUp() override { FijarReloj(QDateTime(QDate(2026, 3, 14), QTime(10, 0))); }
+    void TearDown() override
+    {
+        ed_.reset();
+        DM1 = nullptr;
+        dm_.reset();
+        raiz_.reset();
+        LiberarReloj();
+    }
+
+    void Empresa(Modo m)
+    {
+        raiz_ = std::make_unique<RaizDePrueba>();
+        CrearTablas(m);
+        db::Table a;
+        AbrirEn(a, QStringLiteral("ARTICULO"), QStringLiteral("CODIGO"));
+        for (const Articulo &x : kPrecios) {
+            if (!a.findKey({QString::fromLatin1(x.codigo)})) {
+                a.append();
+                a.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::fromLatin1(x.codigo));
+            } else {
+                a.edit();
+            }
+            a.fieldByName(QStringLiteral("DESCRIPCIO")).setAsString(QString::fromUtf8(x.descripcion));
+            a.fieldByName(QStringLiteral("VENTA1")).setAsFloat(x.venta1);
+            a.fieldByName(QStringLiteral("VENTA2")).setAsFloat(x.venta2);
+            a.fieldByName(QStringLiteral("VENTA3")).setAsFloat(x.venta3);
+            a.fieldByName(QStringLiteral("IVA")).setAsFloat(x.iva);
+            a.post();
+        }
+        CrearTablaSiFalta(QStringLiteral("CLIENTE"), true, QString());
+        db::Table c;
+        AbrirEn(c, QStringLiteral("CLIENTE"), QStringLiteral("CODIGO"));
+        for (const Cliente &x : kClientes) {
+            c.append();
+            auto p = [&c](const char *f, const char *v) {
+                c.fieldByName(QString::fromLatin1(f)).setAsString(QString::fromUtf8(v));
+            };
+            p("CODIGO", x.codigo);
+            p("NOMBRE", x.nombre);
+            p("NOMBREF", x.nombref);
+            p("DIRECCIONF", x.direccion);
+            p("CIUDADF", x.ciudad);
+            p("CIF", x.cif);
+            p("FORMAPAGO", x.formaPago);
+            p("DIASPAGO", x.diasPago);
+            c.fieldByName(QStringLiteral("TARIFA")).setAsFloat(x.tarifa);
+            c.fieldByName(QStringLiteral("RECARGO")).setAsBoolean(x.recargo);
+            c.fieldByName(QStringLiteral("RETIENE")).setAsBoolean(x.retiene);
+            c.fieldByName(QStringLiteral("DESCUENTO")).setAsFloat(x.descuento);
+            c.post();
+        }
+        RetencionEmpresa = 15;
+        OpcionesDM.PagoPendientePorOmision[tdIngresos] = true;
+        OpcionesDM.PagoPendientePorOmision[tdAlbaranes] = true;
+        RetencionSobreTotal = false;
+        dm_ = std::make_unique<TDM1>();
+        DM1 = dm_.get();
+    }
+
+    // A new editor of the kind, shown active.
+    void Editor(int tipo)
+    {
+        ed_.reset();
+        ed_ = std::make_unique<TEdFAP>(nullptr, tipo);
+        ed_->setModal(false);
+    }
+    void Nuevo(int tipo = tdIngresos)
+    {
+        Editor(tipo);
+        ed_->Preparar(1);
+        ASSERT_TRUE(MostrarActiva(ed_.get()));
+    }
+    // Opens the stored document for modifying (or for the delete view).
+    void Abrir(int tipo, const QString &numero)
+    {
+        Editor(tipo);
+        FiltrarSerie(ed_->Tabla, QStringLiteral("   "));
+        ASSERT_TRUE(ed_->Tabla.findKey({AjustarAncho(numero, 10)}));
+        ed_->Preparar(0);
+        ASSERT_TRUE(MostrarActiva(ed_.get()));
+    }
+
+    // Typing into an edit bound to the header and leaving it.
+    void Teclear(QLineEdit *edit, const QString &texto)
+    {
+        Enfocar(edit);
+        edit->selectAll();
+        ::Teclear(edit, texto);
+        Enfocar(ed_->EditCIF == edit ? ed_->EditDIRECCIONF : static_cast<QLineEdit *>(ed_->EditCIF));
+    }
+    void Lineas(const QList<Linea> &lineas)
+    {
+        ed_->PonerFilas(Filas(lineas));
+        ed_->Calcula();
+    }
+    // "Ac&eptar": true when the editor closed.
+    bool Aceptar()
+    {
+        ed_->BtnAceptar->click();
+        QCoreApplication::processEvents();
+        return !ed_->isVisible();
+    }
+
+    // The stored rows of the tables a store writes, read through the engine.
+    QStringList Instantanea() const
+    {
+        QStringList filas;
+        for (const QString &t : {TablaCabecera(tdIngresos), TablaCabecera(tdAlbaranes),
+                                 TablaCabecera(tdPresupuestos), TablaLineas(), TablaPlazos(),
+                                 QStringLiteral("ARTICULO.DBF"), QStringLiteral("TALLASYC.DBF"),
+                                 QStringLiteral("TRAZABIL.DBF")}) {
+            db::Table x;
+            x.setDatabaseName(DirDatos);
+            x.setTableName(t);
+            x.setReadOnly(true);
+            x.open();
+            for (x.first(); !x.eof(); x.next()) {
+                QStringList campos;
+                for (int i = 0; i < x.fieldCount(); ++i)
+                    campos << x.field(i).asString();
+                filas << t + u':' + campos.join(u'|');
+            }
+        }
+        return filas;
+    }
+
+    static QJsonObject Fila(const QJsonArray &filas, const QString &campo, const QString &valor)
+    {
+        for (const QJsonValue &v : filas)
+            if (v.toObject().value(campo).toString() == valor)
+                return v.toObject();
+        return {};
+    }
+    static QJsonArray Donde(const QJsonArray &filas, const QString &campo, const QString &prefijo)
+    {
+        QJsonArray r;
+        for (const QJsonValue &v : filas)
+            if (v.toObject().value(campo).toString().startsWith(prefijo))
+                r.append(v);
+        return r;
+    }
+    static double Stock(const QString &codigo)
+    {
+        db::Table a;
+        AbrirEn(a, QStringLiteral("ARTICULO"), QStringLiteral("CODIGO"));
+        return a.findKey({codigo}) ? a.fieldByName(QStringLiteral("STOCK")).asFloat() : -1;
+    }
+
+    QApplication &aplicacion_ = AplicacionDeWidgets();
+    std::unique_ptr<RaizDePrueba> raiz_;
+    std::unique_ptr<TDM1> dm_;
+    std::unique_ptr<TEdFAP> ed_;
+};
+
+} // namespace
+
+TEST_F(EdFAP, ANewInvoiceIsStoredWholeWithTotalsInstalmentsAndStock)
+{
+    Empresa(Ninguno);
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    EXPECT_EQ(ed_->EditNUMERO->text(), QStringLiteral("2600001"));
+    ASSERT_EQ(ed_->GridCont->RowCount(), 2) << "one new empty line";
+    EXPECT_EQ(ed_->GridCont->Cells(ColCantidad, 1), QStringLiteral("1"));
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
+    EXPECT_EQ(ed_->Tabla.fieldByName(QStringLiteral("NOMBREF")).asString(),
+              QStringLiteral("Comercial Pérez S.L."));
+    EXPECT_TRUE(ed_->Tarifas[1]->isChecked());
+    EXPECT_TRUE(ed_->EditRE->isChecked());
+    EXPECT_TRUE(ed_->EditRETIENE->isChecked());
+    EXPECT_EQ(ed_->EditFORMAPAGO->currentText(), QStringLiteral("30/60/90 días"));
+    Lineas({{QStringLiteral("ART1"), QStringLiteral("Camisa de algodón"), QString(), QString(),
+             QStringLiteral("3"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("21")},
+            {QString(), QStringLiteral("Entrega en tienda"), QString(), QString(), QString(),
+             QString(), QString(), QString()},
+            {QStringLiteral("ART2"), QStringLiteral("Pantalón vaquero"), QString(), QString(),
+             QStringLiteral("2"), QStringLiteral("28"), QStringLiteral("0"),
+             QStringLiteral("10")}});
+    // The figures, computed here: bases after the 5 % discount, VAT, surcharge, withholding.
+    const double b1 = R(R(9 * 3 * 0.9) * 0.95), b2 = R(R(28 * 2) * 0.95);
+    const double iva = R(b1 * 0.21) + R(b2 * 0.10), re = R(b1 * 0.052) + R(b2 * 0.014);
+    const double ret = R((b1 + b2) * 0.15);
+    const double total = b1 + b2 + iva + re - ret;
+    EXPECT_EQ(ed_->LabelTotal->text(), FormatoImporte(moEuros, total));
+    // The first instalment is marked paid.
+    const TFilasPlazos plazos = ed_->Plazos().Filas();
+    ASSERT_EQ(plazos.size(), 4);
+    ed_->Plazos().ConmutaPago(1);
+    ed_->MostrarPlazos();
+    const double primero = R(total / 3);
+    EXPECT_EQ(ed_->Label_Adeudado->text(), FormatoImporte(moEuros, total - primero));
+    ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
+
+    const QJsonArray cab = dbfread::Leer(DirDatos, QStringLiteral("INGRESO1"));
+    ASSERT_EQ(cab.size(), 1);
+    const QJsonObject h = cab[0].toObject();
+    EXPECT_EQ(h.value(QStringLiteral("NUMERO")).toString(), QStringLiteral("   2600001"));
+    EXPECT_DOUBLE_EQ(h.value(QStringLiteral("BASE1")).toDouble(), b1);
+    EXPECT_DOUBLE_EQ(h.value(QStringLiteral("IVA1")).toDouble(), 21);
+    EXPECT_DOUBLE_EQ(h.value(QStringLiteral("RE1")).toDouble(), 5.2);
+    EXPECT_DOUBLE_EQ(h.value(QStringLiteral("BASE2")).toDouble(), b2);
+    EXPECT_DOUBLE_EQ(h.value(QStringLiteral("IVA2")).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(h.value(QStringLiteral("RE2")).toDouble(), 1.4);
+    EXPECT_DOUBLE_EQ(h.value(QStringLiteral("BASE3")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(h.value(QStringLiteral("RETENCION")).toDouble(), 15);
+    EXPECT_NEAR(h.value(QStringLiteral("RETENIDO")).toDouble(), ret, 1e-9);
+    EXPECT_NEAR(h.value(QStringLiteral("PENDIENTE")).toDouble(), total - primero, 1e-9);
+    EXPECT_EQ(h.value(QStringLiteral("FORMAPAGO")).toString(), QStringLiteral("30/60/90 días"));
+    EXPECT_EQ(h.value(QStringLiteral("CIF")).toString(), QStringLiteral("B12345678"));
+    EXPECT_EQ(h.value(QStringLiteral("FECHA")).toString(), QStringLiteral("14/03/2026"));
+    EXPECT_TRUE(h.value(QStringLiteral("EURO")).toBool());
+
+    const QJsonArray lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
+    ASSERT_EQ(lin.size(), 3);
+    EXPECT_EQ(lin[0].toObject().value(QStringLiteral("RFALIN")).toString(),
+              QStringLiteral("F   26000010001"));
+    EXPECT_TRUE(lin[0].toObject().value(QStringLiteral("VALESTOCK")).toBool());
+    EXPECT_TRUE(lin[1].toObject().value(QStringLiteral("COMENTARIO")).toBool());
+    EXPECT_DOUBLE_EQ(lin[2].toObject().value(QStringLiteral("PRECIO")).toDouble(), 28);
+
+    const QJsonArray pl = dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1"));
+    ASSERT_EQ(pl.size(), 4);
+    double suma = 0;
+    for (const QJsonValue &v : pl) {
+        EXPECT_EQ(v.toObject().value(QStringLiteral("REFERENCIA")).toString(),
+                  QStringLiteral("F   2600001"));
+        suma += v.toObject().value(QStringLiteral("IMPORTE")).toDouble();
+    }
+    EXPECT_NEAR(suma, 0, 1e-9);
+    const QJsonObject uno = Fila(pl, QStringLiteral("TIPO"), QStringLiteral("1"));
+    EXPECT_NEAR(uno.value(QStringLiteral("IMPORTE")).toDouble(), -total, 1e-9);
+    const QJsonObject pagado = Fila(pl, QStringLiteral("TIPO"), QStringLiteral("X"));
+    EXPECT_NEAR(pagado.value(QStringLiteral("IMPORTE")).toDouble(), primero, 1e-9);
+
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14 - 3);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 5 - 2);
+    EXPECT_FALSE(OpcionesDM.IvaIncluidoFAP);
+}
