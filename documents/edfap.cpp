@@ -18,6 +18,7 @@
 #include "core/textos.h"
 
 #include "platform/db/field.h"
+#include "platform/db/writegroup.h"
 #include "platform/dbwidgets/datasource.h"
 #include "platform/dbwidgets/dbcontrols.h"
 
@@ -226,9 +227,8 @@ void TEdFAP::Construir()
         auto *t = Etiqueta(QString::fromLatin1(titulos[c]), p, xs[c], 424, ws[c]);
         t->setObjectName(QStringLiteral("Titulo") + QString::fromLatin1(nombres[c]));
         for (int g = 0; g < 3; ++g)
-            (*columnas[c])[g] =
-                Cifra(p, QString::fromLatin1(nombres[c]) + QString::number(g + 1), xs[c],
-                      444 + 20 * g, ws[c]);
+            (*columnas[c])[g] = Cifra(p, QString::fromLatin1(nombres[c]) + QString::number(g + 1),
+                                      xs[c], 444 + 20 * g, ws[c]);
     }
     LabelRetStr = Etiqueta(QStringLiteral("Retenido"), p, 530, 424, 120);
     LabelRet = Cifra(p, QStringLiteral("LabelRet"), 530, 444, 120);
@@ -332,13 +332,11 @@ void TEdFAP::Construir()
     aviso->setGeometry(8, 8, 600, 18);
 
     // ---- Field handlers ----
-    Tabla.setFieldOnSetText(QStringLiteral("FECHA"), [this](db::Field &f, const QString &t) {
-        FechaTecleada(f, t);
+    Tabla.setFieldOnSetText(QStringLiteral("FECHA"),
+                            [this](db::Field &f, const QString &t) { FechaTecleada(f, t); });
+    Tabla.setFieldOnSetText(QStringLiteral("FECHAOPERA"), [](db::Field &f, const QString &t) {
+        f.setAsDate(TextoAFecha(NormalizarFecha(t, true)));
     });
-    Tabla.setFieldOnSetText(QStringLiteral("FECHAOPERA"),
-                            [](db::Field &f, const QString &t) {
-                                f.setAsDate(TextoAFecha(NormalizarFecha(t, true)));
-                            });
     Tabla.setFieldOnSetText(QStringLiteral("NOMBREF"), [this](db::Field &f, const QString &t) {
         nombreAnterior_ = f.asString().trimmed();
         f.setAsString(t);
@@ -351,9 +349,8 @@ void TEdFAP::Construir()
         if (!Bloqueado())
             BuscarAgente(f.asString().trimmed());
     });
-    Tabla.setFieldOnSetText(QStringLiteral("CIF"), [](db::Field &f, const QString &t) {
-        f.setAsString(CompletarNIF(t));
-    });
+    Tabla.setFieldOnSetText(QStringLiteral("CIF"),
+                            [](db::Field &f, const QString &t) { f.setAsString(CompletarNIF(t)); });
     Tabla.setFieldOnSetText(QStringLiteral("CCC"), [this](db::Field &f, const QString &t) {
         const QString iban = ValidarIBAN(t);
         f.setAsString(iban);
@@ -620,10 +617,7 @@ void TEdFAP::Calcula()
         MostrarPlazos();
 }
 
-void TEdFAP::GuardarDatosContables()
-{
-    calculo_.GuardarDatosContables(Tabla, plazos_.Adeudado());
-}
+void TEdFAP::GuardarDatosContables() { calculo_.GuardarDatosContables(Tabla, plazos_.Adeudado()); }
 
 // ---- Instalments ----
 
@@ -712,7 +706,9 @@ void TEdFAP::BuscarCliente(const QString &texto)
 
 void TEdFAP::ClienteEncontrado(const db::Table &c)
 {
-    auto s = [&c](const char *campo) -> db::Field & { return c.fieldByName(QString::fromLatin1(campo)); };
+    auto s = [&c](const char *campo) -> db::Field & {
+        return c.fieldByName(QString::fromLatin1(campo));
+    };
     const bool conservar =
         !nombreAnterior_.isEmpty() && Confirmar(TextoConservarFacturacion + nombreAnterior_ + u'?');
     DesactivaEventos();
@@ -990,11 +986,13 @@ bool TEdFAP::Almacenar()
         if (Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString() != forma)
             Tabla.fieldByName(QStringLiteral("FORMAPAGO")).setAsString(forma);
     }
-    const std::pair<QWidget *, const char *> obligatorios[] = {
-        {EditNUMERO, "Número"},      {EditFECHA, "Fecha"},
-        {EditFECHAOPERA, "Fecha operación"}, {EditNOMBREF, "Cliente"},
-        {EditDIRECCIONF, "Dirección"}, {EditCIUDADF, "CP y Población"},
-        {EditCIF, "CIF"}};
+    const std::pair<QWidget *, const char *> obligatorios[] = {{EditNUMERO, "Número"},
+                                                               {EditFECHA, "Fecha"},
+                                                               {EditFECHAOPERA, "Fecha operación"},
+                                                               {EditNOMBREF, "Cliente"},
+                                                               {EditDIRECCIONF, "Dirección"},
+                                                               {EditCIUDADF, "CP y Población"},
+                                                               {EditCIF, "CIF"}};
     for (const auto &[control, titulo] : obligatorios)
         if (CampoObligatorio(control, QString::fromUtf8(titulo)))
             return rechazar();
@@ -1036,7 +1034,8 @@ bool TEdFAP::Almacenar()
     const bool iban = !Tabla.fieldByName(QStringLiteral("CCC")).asString().trimmed().isEmpty();
     const bool bic = !Tabla.fieldByName(QStringLiteral("BIC")).asString().trimmed().isEmpty();
     if (iban != bic) {
-        MostrarError(QStringLiteral("IBAN y BIC deben estar los dos rellenos o los dos en blanco."));
+        MostrarError(
+            QStringLiteral("IBAN y BIC deben estar los dos rellenos o los dos en blanco."));
         PageControl1->setCurrentIndex(1);
         EditCCC->setFocus();
         return rechazar();
@@ -1050,13 +1049,13 @@ bool TEdFAP::Almacenar()
     for (int i = 0; i < Tabla.fieldCount(); ++i)
         valores.append(Tabla.field(i).value());
     const QString numeroInicial = NumeroInicial;
-    const bool valeStock = TipoDocumento == tdIngresos    ? true
-                           : TipoDocumento == tdPresupuestos ? false
-                                                             : !Tabla.fieldByName(
-                                                                    QStringLiteral("FACTURADO"))
-                                                                    .asBoolean();
+    const bool valeStock = TipoDocumento == tdIngresos ? true
+                           : TipoDocumento == tdPresupuestos
+                               ? false
+                               : !Tabla.fieldByName(QStringLiteral("FACTURADO")).asBoolean();
     const QDate fecha = Tabla.fieldByName(QStringLiteral("FECHA")).asDate();
     const TMoneda moneda = BarraDeEstado1->MonedaActual();
+    bool confirmando = false;
     try {
         TGrabacionDocumento grabacion(Tabla);
         Tabla.post();
@@ -1070,8 +1069,15 @@ bool TEdFAP::Almacenar()
         plazos_.Numero = numero;
         plazos_.Moneda = moneda;
         plazos_.GuardarPlazos(anterior);
+        confirmando = true;
         grabacion.Confirmar();
     } catch (...) {
+        // A commit that failed after its commit point is stored all the same (the journal holds
+        // it and the next opener finishes it): storing it again would make a second document.
+        if (confirmando && db::journal::failedAfterCommitPoint()) {
+            MostrarFallo();
+            return Almacenado(insertando);
+        }
         NumeroInicial = numeroInicial;
         try {
             DesactivaEventos();
@@ -1084,10 +1090,8 @@ bool TEdFAP::Almacenar()
                     Tabla.append();
                 } else {
                     Tabla.refresh();
-                    Tabla.setFiltered(false);
                     if (Tabla.findKey({AjustarAncho(numeroInicial, 10)}))
                         EditarConEspera(Tabla);
-                    CopiarFiltroSerie();
                 }
             }
             if (Tabla.state() != db::Table::State::Browse)
@@ -1101,6 +1105,11 @@ bool TEdFAP::Almacenar()
         }
         throw;
     }
+    return Almacenado(insertando);
+}
+
+bool TEdFAP::Almacenado(bool insertando)
+{
     NumeroInicial = AjustarAncho(Tabla.fieldByName(QStringLiteral("NUMERO")).asString(), 10);
     EditNUMERO->setText(QuitarSerie(Tabla.fieldByName(QStringLiteral("NUMERO")).asString()));
     if (Tabla.Renumerado())

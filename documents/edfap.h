@@ -146,6 +146,8 @@ private:
     void ComprobarNumeroCambiado();
     void Restaurar();
     void ReabrirVistas();
+    // After the commit: the number shown, the renumbering notice, the browse and the views.
+    bool Almacenado(bool insertando);
     void CopiarFiltroSerie();
     QString Serie() const;
     double Adeudado() const { return plazos_.Adeudado(); }

@@ -55,10 +55,8 @@ struct Articulo {
     int iva; // index into TiposIVA: 0 → 0 %, 1 → 4 %, 2 → 10 %, 3 → 21 %
 };
 const Articulo kPrecios[] = {
-    {"ART1", "Camisa de algodón", 10, 9, 8, 3},
-    {"ART2", "Pantalón vaquero", 30, 28, 26, 3},
-    {"ART3", "Libro de cuentas", 12, 11, 10, 2},
-    {"ART4", "Pan de molde", 2, 2, 2, 1},
+    {"ART1", "Camisa de algodón", 10, 9, 8, 3},  {"ART2", "Pantalón vaquero", 30, 28, 26, 3},
+    {"ART3", "Libro de cuentas", 12, 11, 10, 2}, {"ART4", "Pan de molde", 2, 2, 2, 1},
     {"ART5", "Sello de correos", 1, 1, 1, 0},
 };
 
@@ -72,8 +70,8 @@ struct Cliente {
 const Cliente kClientes[] = {
     {"000001", "Comercial Pérez", "Comercial Pérez S.L.", "Calle Mayor 1", "28001 Madrid",
      "B12345678", 2, true, true, 5, "30/60/90 días", "5"},
-    {"000002", "Bazar Luna", "Bazar Luna S.C.", "Plaza Nueva 3", "41001 Sevilla", "J87654321",
-     1, false, false, 0, "Contado", ""},
+    {"000002", "Bazar Luna", "Bazar Luna S.C.", "Plaza Nueva 3", "41001 Sevilla", "J87654321", 1,
+     false, false, 0, "Contado", ""},
 };
 
 class EdFAP : public ::testing::Test {
@@ -90,6 +88,10 @@ protected:
 
     void Empresa(Modo m)
     {
+        ed_.reset();
+        DM1 = nullptr;
+        dm_.reset();
+        raiz_.reset(); // its state guard puts the state back before the next root is laid
         raiz_ = std::make_unique<RaizDePrueba>();
         CrearTablas(m);
         db::Table a;
@@ -101,7 +103,8 @@ protected:
             } else {
                 a.edit();
             }
-            a.fieldByName(QStringLiteral("DESCRIPCIO")).setAsString(QString::fromUtf8(x.descripcion));
+            a.fieldByName(QStringLiteral("DESCRIPCIO"))
+                .setAsString(QString::fromUtf8(x.descripcion));
             a.fieldByName(QStringLiteral("VENTA1")).setAsFloat(x.venta1);
             a.fieldByName(QStringLiteral("VENTA2")).setAsFloat(x.venta2);
             a.fieldByName(QStringLiteral("VENTA3")).setAsFloat(x.venta3);
@@ -167,8 +170,14 @@ protected:
         Enfocar(edit);
         edit->selectAll();
         ::Teclear(edit, texto);
-        Enfocar(ed_->EditCIF == edit ? ed_->EditDIRECCIONF : static_cast<QLineEdit *>(ed_->EditCIF));
+        Enfocar(ed_->EditCIF == edit ? ed_->EditDIRECCIONF
+                                     : static_cast<QLineEdit *>(ed_->EditCIF));
     }
+
+public:
+    void PonerLineas(const QList<Linea> &lineas) { Lineas(lineas); }
+
+protected:
     void Lineas(const QList<Linea> &lineas)
     {
         ed_->PonerFilas(Filas(lineas));
@@ -186,10 +195,10 @@ protected:
     QStringList Instantanea() const
     {
         QStringList filas;
-        for (const QString &t : {TablaCabecera(tdIngresos), TablaCabecera(tdAlbaranes),
-                                 TablaCabecera(tdPresupuestos), TablaLineas(), TablaPlazos(),
-                                 QStringLiteral("ARTICULO.DBF"), QStringLiteral("TALLASYC.DBF"),
-                                 QStringLiteral("TRAZABIL.DBF")}) {
+        for (const QString &t :
+             {TablaCabecera(tdIngresos), TablaCabecera(tdAlbaranes), TablaCabecera(tdPresupuestos),
+              TablaLineas(), TablaPlazos(), QStringLiteral("ARTICULO.DBF"),
+              QStringLiteral("TALLASYC.DBF"), QStringLiteral("TRAZABIL.DBF")}) {
             db::Table x;
             x.setDatabaseName(DirDatos);
             x.setTableName(t);
@@ -250,13 +259,13 @@ TEST_F(EdFAP, ANewInvoiceIsStoredWholeWithTotalsInstalmentsAndStock)
     EXPECT_TRUE(ed_->EditRE->isChecked());
     EXPECT_TRUE(ed_->EditRETIENE->isChecked());
     EXPECT_EQ(ed_->EditFORMAPAGO->currentText(), QStringLiteral("30/60/90 días"));
-    Lineas({{QStringLiteral("ART1"), QStringLiteral("Camisa de algodón"), QString(), QString(),
-             QStringLiteral("3"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("21")},
-            {QString(), QStringLiteral("Entrega en tienda"), QString(), QString(), QString(),
-             QString(), QString(), QString()},
-            {QStringLiteral("ART2"), QStringLiteral("Pantalón vaquero"), QString(), QString(),
-             QStringLiteral("2"), QStringLiteral("28"), QStringLiteral("0"),
-             QStringLiteral("10")}});
+    Lineas(
+        {{QStringLiteral("ART1"), QStringLiteral("Camisa de algodón"), QString(), QString(),
+          QStringLiteral("3"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("21")},
+         {QString(), QStringLiteral("Entrega en tienda"), QString(), QString(), QString(),
+          QString(), QString(), QString()},
+         {QStringLiteral("ART2"), QStringLiteral("Pantalón vaquero"), QString(), QString(),
+          QStringLiteral("2"), QStringLiteral("28"), QStringLiteral("0"), QStringLiteral("10")}});
     // The figures, computed here: bases after the 5 % discount, VAT, surcharge, withholding.
     const double b1 = R(R(9 * 3 * 0.9) * 0.95), b2 = R(R(28 * 2) * 0.95);
     const double iva = R(b1 * 0.21) + R(b2 * 0.10), re = R(b1 * 0.052) + R(b2 * 0.014);
@@ -316,4 +325,158 @@ TEST_F(EdFAP, ANewInvoiceIsStoredWholeWithTotalsInstalmentsAndStock)
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14 - 3);
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 5 - 2);
     EXPECT_FALSE(OpcionesDM.IvaIncluidoFAP);
+}
+
+namespace {
+
+// The invoice most tests store: Comercial Pérez, three ART1 and two ART2.
+const QList<Linea> kLineas = {
+    {QStringLiteral("ART1"), QStringLiteral("Camisa de algodón"), QString(), QString(),
+     QStringLiteral("3"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("21")},
+    {QStringLiteral("ART2"), QStringLiteral("Pantalón vaquero"), QString(), QString(),
+     QStringLiteral("2"), QStringLiteral("28"), QStringLiteral("0"), QStringLiteral("10")}};
+
+} // namespace
+
+TEST_F(EdFAP, AWriteFailureAtEachWriteOfAStoreLeavesTheTablesAsTheyWereAndTheEditorAbleToStore)
+{
+    for (const bool insertando : {true, false}) {
+        SCOPED_TRACE(insertando ? "inserting" : "modifying");
+        Empresa(Ninguno);
+        pruebas::CapturaMensajes mensajes;
+        if (insertando) {
+            Nuevo();
+        } else {
+            Nuevo();
+            EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Bazar Luna"));
+            Lineas({kLineas[0]});
+            ASSERT_TRUE(Aceptar());
+            Abrir(tdIngresos, QStringLiteral("   2600001"));
+            ed_->EditNUMERO->setText(QStringLiteral("77"));
+        }
+        EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
+        Lineas(kLineas);
+        const QStringList antes = Instantanea();
+        const auto estado = ed_->Tabla.state();
+        int fallidas = 0;
+        for (int k = 0; k < 400; ++k) {
+            int fallos = 0;
+            mensajes.textos.clear();
+            {
+                db::WriteFault fallo(k, db::WriteFault::Kind::Fail, true);
+                ed_->BtnAceptar->click();
+                QCoreApplication::processEvents();
+                fallos = fallo.failures();
+            }
+            if (!ed_->isVisible())
+                break; // stored
+            ++fallidas;
+            ASSERT_GT(fallos, 0) << "the editor stayed open without a failure at write " << k;
+            ASSERT_EQ(Instantanea(), antes) << "write " << k;
+            ASSERT_EQ(ed_->Tabla.state(), estado) << "write " << k;
+            ASSERT_FALSE(mensajes.textos.isEmpty()) << "the failure was shown";
+            for (const QString &t : mensajes.textos)
+                EXPECT_FALSE(t.contains(QStringLiteral("finalmente con el número"))) << k;
+        }
+        EXPECT_GT(fallidas, 5);
+        ASSERT_FALSE(ed_->isVisible());
+        const QString numero = insertando ? QStringLiteral("2600001") : QStringLiteral("77");
+        const QJsonArray cab = dbfread::Leer(DirDatos, QStringLiteral("INGRESO1"));
+        ASSERT_EQ(cab.size(), 1);
+        EXPECT_EQ(cab[0].toObject().value(QStringLiteral("NUMERO")).toString().trimmed(), numero);
+        EXPECT_EQ(cab[0].toObject().value(QStringLiteral("NOMBREF")).toString(),
+                  QStringLiteral("Comercial Pérez S.L."));
+        const QJsonArray lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
+        ASSERT_EQ(lin.size(), 2);
+        EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("F   ") + numero).size(), 2);
+        const QJsonArray pl = dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1"));
+        EXPECT_EQ(pl.size(), 4);
+        EXPECT_EQ(Donde(pl, QStringLiteral("REFERENCIA"), QStringLiteral("F   ") + numero).size(),
+                  4);
+        EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14 - 3);
+        EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 5 - 2);
+        ed_.reset();
+    }
+}
+
+TEST_F(EdFAP, EachRefusalShowsItsMessageAndWritesNothing)
+{
+    struct Caso {
+        const char *porque;
+        std::function<void(EdFAP &, TEdFAP &)> preparar;
+        const char *mensaje;
+    };
+    const Caso casos[] = {
+        {"a fourth VAT rate would leave a line out of the bases",
+         [](EdFAP &t, TEdFAP &) {
+             QList<Linea> l = kLineas;
+             l << Linea{QStringLiteral("ART4"),
+                        QStringLiteral("Pan de molde"),
+                        QString(),
+                        QString(),
+                        QStringLiteral("1"),
+                        QStringLiteral("2"),
+                        QStringLiteral("0"),
+                        QStringLiteral("4")}
+               << Linea{QStringLiteral("ART5"),
+                        QStringLiteral("Sello de correos"),
+                        QString(),
+                        QString(),
+                        QStringLiteral("1"),
+                        QStringLiteral("1"),
+                        QStringLiteral("0"),
+                        QStringLiteral("0")};
+             t.PonerLineas(l);
+         },
+         "Tres IVAS son el máximo por factura."},
+        {"a customer is required",
+         [](EdFAP &, TEdFAP &ed) { ed.Tabla.fieldByName(QStringLiteral("NOMBREF")).clear(); },
+         "El campo \"Cliente\" no puede omitirse."},
+        {"a line with a price needs its quantity",
+         [](EdFAP &t, TEdFAP &) {
+             QList<Linea> l = kLineas;
+             l[1].cantidad.clear();
+             t.PonerLineas(l);
+         },
+         nullptr},
+        {"documents dated from 2002 are stored only in euros",
+         [](EdFAP &, TEdFAP &ed) { ed.BarraDeEstado1->setEuros(false); },
+         "Los documentos con fecha 01/01/2002 o posterior sólo pueden ser almacenados en euros."},
+        {"the operation date may not follow the document's",
+         [](EdFAP &, TEdFAP &ed) {
+             ed.Tabla.fieldByName(QStringLiteral("FECHAOPERA")).setAsDate(QDate(2026, 3, 20));
+         },
+         "La fecha de la operación no puede ser posterior a la fecha del documento."},
+        {"an IBAN needs its BIC",
+         [](EdFAP &, TEdFAP &ed) {
+             ed.Tabla.fieldByName(QStringLiteral("CCC"))
+                 .setAsString(QStringLiteral("ES91 2100 0418 4502 0005 1332"));
+             ed.Tabla.fieldByName(QStringLiteral("BIC")).clear();
+         },
+         "IBAN y BIC deben estar los dos rellenos o los dos en blanco."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.porque);
+        Empresa(Ninguno);
+        pruebas::CapturaMensajes mensajes;
+        Nuevo();
+        EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
+        Lineas(kLineas);
+        const QStringList antes = Instantanea();
+        c.preparar(*this, *ed_);
+        mensajes.textos.clear();
+        EXPECT_FALSE(Aceptar());
+        EXPECT_EQ(Instantanea(), antes);
+        ASSERT_FALSE(mensajes.textos.isEmpty());
+        if (c.mensaje) {
+            EXPECT_TRUE(mensajes.textos.contains(QString::fromUtf8(c.mensaje)))
+                << mensajes.textos.join(u'\n').toStdString();
+        }
+        EXPECT_EQ(ed_->Tabla.state(), db::Table::State::Insert);
+        if (QString::fromUtf8(c.porque).contains(QStringLiteral("fourth"))) {
+            EXPECT_EQ(ed_->GridCont->Row(), 4) << "the row of the fourth rate is shown";
+            EXPECT_EQ(ed_->GridCont->Col(), ColIVA);
+        }
+        ed_.reset();
+    }
 }
