@@ -611,8 +611,7 @@ void TEdFAP::Calcula()
     LabelRetStr->setVisible(e.RetVisible);
     EditRETENCION->setVisible(e.RetVisible);
     LabelTotal->setText(e.Total);
-    plazos_.Moneda = o.Moneda;
-    plazos_.FormularioVisible = isVisible();
+    EntradasPlazos();
     if (plazos_.NuevoTotal(t.Total))
         MostrarPlazos();
 }
@@ -620,6 +619,18 @@ void TEdFAP::Calcula()
 void TEdFAP::GuardarDatosContables() { calculo_.GuardarDatosContables(Tabla, plazos_.Adeudado()); }
 
 // ---- Instalments ----
+
+void TEdFAP::EntradasPlazos()
+{
+    plazos_.Moneda = BarraDeEstado1->MonedaActual();
+    plazos_.FormaPago = Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString();
+    plazos_.DiasPago = Tabla.fieldByName(QStringLiteral("DIASPAGO")).asString();
+    plazos_.Numero = Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
+    plazos_.Fecha = EditFECHA->text();
+    if (Tabla.fieldByName(QStringLiteral("FECHA")).asDate().isValid())
+        plazos_.Fecha = FechaATexto(Tabla.fieldByName(QStringLiteral("FECHA")).asDate());
+    plazos_.FormularioVisible = isVisible();
+}
 
 void TEdFAP::CalcPlazos()
 {
@@ -630,14 +641,7 @@ void TEdFAP::CalcPlazos()
         TEdFAP *e;
         ~Reanudar() { e->ActivaEventos(); }
     } reanudar{this};
-    plazos_.Moneda = BarraDeEstado1->MonedaActual();
-    plazos_.FormaPago = Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString();
-    plazos_.DiasPago = Tabla.fieldByName(QStringLiteral("DIASPAGO")).asString();
-    plazos_.Numero = Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
-    plazos_.Fecha = EditFECHA->text();
-    if (Tabla.fieldByName(QStringLiteral("FECHA")).asDate().isValid())
-        plazos_.Fecha = FechaATexto(Tabla.fieldByName(QStringLiteral("FECHA")).asDate());
-    plazos_.FormularioVisible = isVisible();
+    EntradasPlazos();
     plazos_.CalcPlazos();
     MostrarPlazos();
 }

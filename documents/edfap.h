@@ -101,6 +101,8 @@ public:
     const TCalculoTotales &Totales() const { return calculo_; }
     TPlazosDocumento &Plazos() { return plazos_; }
     void CalcPlazos();
+    // The schedule's inputs from the header: currency, terms, payment days, number and date.
+    void EntradasPlazos();
     // Shows the instalment rows, the owed amount and the grid's enabled state.
     void MostrarPlazos();
     // The totals into the header fields (bases, rates, withholding, PENDIENTE, EURO).

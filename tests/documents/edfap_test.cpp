@@ -480,3 +480,202 @@ TEST_F(EdFAP, EachRefusalShowsItsMessageAndWritesNothing)
         ed_.reset();
     }
 }
+
+TEST_F(EdFAP, ModifyingWithALineRemovedAndTheNumberChangedMovesTheWholeDocument)
+{
+    Empresa(Ninguno);
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
+    Lineas(kLineas);
+    ASSERT_TRUE(Aceptar());
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 3);
+
+    Abrir(tdIngresos, QStringLiteral("   2600001"));
+    ASSERT_EQ(ed_->GridCont->RowCount(), 3) << "the stored lines are loaded";
+    EXPECT_EQ(ed_->GridCont->Cells(1, 2), QStringLiteral("ART2"));
+    Lineas({kLineas[0]});
+    Enfocar(ed_->EditNUMERO);
+    ed_->EditNUMERO->setText(QStringLiteral("500"));
+    Enfocar(ed_->EditFECHA);
+    ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
+
+    const QJsonArray cab = dbfread::Leer(DirDatos, QStringLiteral("INGRESO1"));
+    ASSERT_EQ(cab.size(), 1);
+    EXPECT_EQ(cab[0].toObject().value(QStringLiteral("NUMERO")).toString(),
+              QStringLiteral("   500"));
+    const double b1 = R(R(9 * 3 * 0.9) * 0.95);
+    EXPECT_DOUBLE_EQ(cab[0].toObject().value(QStringLiteral("BASE1")).toDouble(), b1);
+    EXPECT_DOUBLE_EQ(cab[0].toObject().value(QStringLiteral("BASE2")).toDouble(), 0);
+    const QJsonArray lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
+    ASSERT_EQ(lin.size(), 1);
+    EXPECT_EQ(lin[0].toObject().value(QStringLiteral("RFALIN")).toString(),
+              QStringLiteral("F   500    0001"));
+    const QJsonArray pl = dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1"));
+    ASSERT_EQ(pl.size(), 4);
+    double suma = 0;
+    for (const QJsonValue &v : pl) {
+        EXPECT_EQ(v.toObject().value(QStringLiteral("REFERENCIA")).toString(),
+                  QStringLiteral("F   500"));
+        suma += v.toObject().value(QStringLiteral("IMPORTE")).toDouble();
+    }
+    EXPECT_NEAR(suma, 0, 1e-9);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 11);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 5) << "the removed line's stock is back";
+}
+
+TEST_F(EdFAP, DeletingReturnsTheStockAndLeavesNoRowsOfTheDocument)
+{
+    Empresa(Ninguno);
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
+    Lineas(kLineas);
+    ASSERT_TRUE(Aceptar());
+    Nuevo();
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Bazar Luna"));
+    Lineas({kLineas[1]});
+    ASSERT_TRUE(Aceptar());
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 1);
+
+    Editor(tdIngresos);
+    FiltrarSerie(ed_->Tabla, QStringLiteral("   "));
+    ASSERT_TRUE(ed_->Tabla.findKey({QStringLiteral("   2600001")}));
+    ed_->BtnBorrar->click();
+    QCoreApplication::processEvents();
+    const QJsonArray cab = dbfread::Leer(DirDatos, QStringLiteral("INGRESO1"));
+    ASSERT_EQ(cab.size(), 1);
+    EXPECT_EQ(cab[0].toObject().value(QStringLiteral("NUMERO")).toString(),
+              QStringLiteral("   2600002"));
+    const QJsonArray lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
+    EXPECT_EQ(lin.size(), 1);
+    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("F   2600001")).size(), 0);
+    const QJsonArray pl = dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1"));
+    EXPECT_EQ(Donde(pl, QStringLiteral("REFERENCIA"), QStringLiteral("F   2600001")).size(), 0);
+    EXPECT_EQ(Donde(pl, QStringLiteral("REFERENCIA"), QStringLiteral("F   2600002")).size(), 2);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 3);
+}
+
+TEST_F(EdFAP, ADeliveryNoteMarkedFacturadoGivesItsStockBackAndAQuoteNeverMovesStock)
+{
+    Empresa(Ninguno);
+    pruebas::CapturaMensajes mensajes;
+    Nuevo(tdAlbaranes);
+    EXPECT_EQ(ed_->windowTitle(), QStringLiteral("Edición de Albaranes"));
+    ASSERT_NE(ed_->EditFRADO, nullptr);
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Bazar Luna"));
+    Lineas(kLineas);
+    ASSERT_TRUE(Aceptar());
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 11);
+
+    Abrir(tdAlbaranes, QStringLiteral("   2600001"));
+    ed_->EditFRADO->click();
+    ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
+    const QJsonArray alb = dbfread::Leer(DirDatos, QStringLiteral("ALBARAN1"));
+    ASSERT_EQ(alb.size(), 1);
+    EXPECT_TRUE(alb[0].toObject().value(QStringLiteral("FACTURADO")).toBool());
+    for (const QJsonValue &v : dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"))) {
+        EXPECT_TRUE(v.toObject().value(QStringLiteral("RFALIN")).toString().startsWith(u'A'));
+        EXPECT_FALSE(v.toObject().value(QStringLiteral("VALESTOCK")).toBool());
+    }
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 5);
+
+    Nuevo(tdPresupuestos);
+    EXPECT_EQ(ed_->windowTitle(), QStringLiteral("Edición de Presupuestos"));
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Bazar Luna"));
+    Lineas(kLineas);
+    ASSERT_TRUE(Aceptar());
+    const QJsonArray lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
+    const QJsonArray pre = Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("P"));
+    ASSERT_EQ(pre.size(), 2);
+    for (const QJsonValue &v : pre)
+        EXPECT_FALSE(v.toObject().value(QStringLiteral("VALESTOCK")).toBool());
+    EXPECT_EQ(Donde(dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1")),
+                    QStringLiteral("REFERENCIA"), QStringLiteral("P   2600001"))
+                  .size(),
+              2);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14);
+}
+
+TEST_F(EdFAP, ANumberAnotherWorkstationTookIsRenumberedAfterTheCommitWithItsLinesAndInstalments)
+{
+    Empresa(Ninguno);
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
+    Lineas(kLineas);
+    {
+        pruebas::OtroPuesto otro([](const std::function<void()> &esperar) {
+            Guardar(tdIngresos, QStringLiteral("   2600001"), QString(),
+                    Filas({{QStringLiteral("ART1"), QStringLiteral("Otra"), QString(), QString(),
+                            QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0"),
+                            QStringLiteral("21")}}),
+                    {{QStringLiteral("1"), QStringLiteral("14/03/2026"), QStringLiteral("Otra"),
+                      QStringLiteral("-12,1")},
+                     {QString(), QStringLiteral("14/03/2026"), QStringLiteral("Otra"),
+                      QStringLiteral("12,1")}});
+            esperar();
+        });
+        ASSERT_TRUE(otro.Listo());
+    }
+    // The notice comes after the commit: nothing was held while it was shown.
+    QStringList durante;
+    pruebas::CapturaMensajes aviso([&durante](const PeticionMensaje &p) {
+        durante << (HayBloqueoRed() ? QStringLiteral("bloqueado: ") : QString()) + p.texto;
+        return mrOk;
+    });
+    ASSERT_TRUE(Aceptar());
+    EXPECT_EQ(durante, QStringList{TEdTable::TextoRenumerado(QStringLiteral("2600002"))});
+    const QJsonArray cab = dbfread::Leer(DirDatos, QStringLiteral("INGRESO1"));
+    ASSERT_EQ(cab.size(), 2);
+    const QJsonObject mio = Fila(cab, QStringLiteral("NUMERO"), QStringLiteral("   2600002"));
+    EXPECT_EQ(mio.value(QStringLiteral("NOMBREF")).toString(),
+              QStringLiteral("Comercial Pérez S.L."));
+    const QJsonArray lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
+    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("F   2600001")).size(), 1);
+    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("F   2600002")).size(), 2);
+    const QJsonArray pl = dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1"));
+    EXPECT_EQ(Donde(pl, QStringLiteral("REFERENCIA"), QStringLiteral("F   2600001")).size(), 2);
+    EXPECT_EQ(Donde(pl, QStringLiteral("REFERENCIA"), QStringLiteral("F   2600002")).size(), 4);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14 - 1 - 3);
+}
+
+TEST_F(EdFAP, ANumberChangedIntoOneJustStoredElsewhereIsRefusedWithNothingWritten)
+{
+    Empresa(Ninguno);
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
+    Lineas(kLineas);
+    ASSERT_TRUE(Aceptar());
+    Abrir(tdIngresos, QStringLiteral("   2600001"));
+    Enfocar(ed_->EditNUMERO);
+    ed_->EditNUMERO->setText(QStringLiteral("900"));
+    Enfocar(ed_->EditFECHA);
+    EXPECT_EQ(ed_->Tabla.state(), db::Table::State::Edit) << "900 was free when typed";
+    {
+        pruebas::OtroPuesto otro([](const std::function<void()> &esperar) {
+            Guardar(tdIngresos, QStringLiteral("   900"), QString(), Filas({kLineas[1]}), {});
+            esperar();
+        });
+        ASSERT_TRUE(otro.Listo());
+    }
+    const QStringList antes = Instantanea();
+    mensajes.textos.clear();
+    EXPECT_FALSE(Aceptar());
+    EXPECT_EQ(mensajes.textos, QStringList{TEdFAP::TextoNumeroOcupado(QStringLiteral("900"))});
+    EXPECT_EQ(Instantanea(), antes);
+    EXPECT_EQ(ed_->Tabla.state(), db::Table::State::Edit);
+    EXPECT_EQ(ed_->NumeroInicial, QStringLiteral("   2600001"));
+    // Another number stores the document whole.
+    Enfocar(ed_->EditNUMERO);
+    ed_->EditNUMERO->setText(QStringLiteral("901"));
+    Enfocar(ed_->EditFECHA);
+    ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
+    const QJsonArray lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
+    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("F   900 ")).size(), 1);
+    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("F   901 ")).size(), 2);
+    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("F   2600001")).size(), 0);
+}
