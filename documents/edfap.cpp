@@ -446,9 +446,10 @@ void TEdFAP::Preparar(int modo)
                 CopiarFiltroSerie();
                 Sincronizar(Fichero->TablaFichero());
             }
-            BarraDeEstado1->setEuros(Tabla.fieldByName(QStringLiteral("EURO")).asBoolean());
             EditarConEspera(Tabla);
         }
+        // The document's currency, also for a pasted one (its record is the copy's).
+        BarraDeEstado1->setEuros(Tabla.fieldByName(QStringLiteral("EURO")).asBoolean());
         adeudado = Tabla.fieldByName(QStringLiteral("PENDIENTE")).asFloat();
         db::Field &retencion = Tabla.fieldByName(QStringLiteral("RETENCION"));
         const double retenido = Tabla.fieldByName(QStringLiteral("RETENIDO")).asFloat();

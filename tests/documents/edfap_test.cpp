@@ -16,7 +16,9 @@
 #include "core/dm1.h"
 #include "core/estado.h"
 #include "core/hintstringgrid.h"
+#include "core/rapidos.h"
 #include "core/reloj.h"
+#include "core/ventanasfichero.h"
 
 #include "platform/db/faults.h"
 #include "platform/dbwidgets/dbcontrols.h"
@@ -678,4 +680,175 @@ TEST_F(EdFAP, ANumberChangedIntoOneJustStoredElsewhereIsRefusedWithNothingWritte
     EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("F   900 ")).size(), 1);
     EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("F   901 ")).size(), 2);
     EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("F   2600001")).size(), 0);
+}
+
+namespace {
+
+// The customers' browse as the lookup button sees it: the user picks "Bazar Luna".
+class VentanaClientes : public TVentanaElegir {
+public:
+    VentanaClientes() { AbrirEn(tabla, QStringLiteral("CLIENTE"), QStringLiteral("NOMBRE")); }
+    bool ElegirRegistro(int, const QString &) override
+    {
+        return tabla.findKey({QStringLiteral("Bazar Luna")});
+    }
+    void Relegar() override {}
+    db::Table &TablaFichero() override { return tabla; }
+    db::Table tabla;
+};
+
+} // namespace
+
+class EdFAPTecleada : public EdFAP, public ::testing::WithParamInterface<Modo> {
+protected:
+    // A key to the lines grid (or its open cell editor), typed by hand.
+    void Tecla(int key, const QString &texto = QString())
+    {
+        QWidget *destino = ed_->GridCont->EditorTexto()
+                               ? static_cast<QWidget *>(ed_->GridCont->EditorTexto())
+                               : ed_->GridCont;
+        instante_ += 200;
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, texto);
+        e.setTimestamp(instante_);
+        QApplication::sendEvent(destino, &e);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    void EscribirCelda(int row, int col, const QString &texto)
+    {
+        ed_->IrACelda(col, row);
+        Enfocar(ed_->GridCont);
+        for (QChar c : texto)
+            Tecla(c.isLetterOrNumber() ? int(c.toUpper().unicode()) : int(c.unicode()), QString(c));
+        Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    }
+    quint64 instante_ = 100000;
+};
+
+TEST_P(EdFAPTecleada, AnInvoiceTypedAsAUserWouldIsStoredWithItsBreakDown)
+{
+    const Modo m = GetParam();
+    Empresa(m);
+    auto *ventana = new VentanaClientes;
+    const TClaseVentanaFichero anterior = RegistrarVentanaFichero(
+        arClientes, {[ventana] { return ventana; }, [ventana] { return ventana; }});
+    pruebas::CapturaMensajes mensajes([](const PeticionMensaje &p) {
+        // Not keeping the billing of the first customer.
+        return p.texto.startsWith(TEdFAP::TextoConservarFacturacion) ? mrNo : mrOk;
+    });
+    OpcionesDM.DetenerseEnCampoLibre = true;
+    Nuevo();
+    // The customer by the lookup button, then another one by its typed name.
+    Enfocar(ed_->EditNOMBREF);
+    ed_->RBase1->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ed_->Tabla.fieldByName(QStringLiteral("NOMBREF")).asString(),
+              QStringLiteral("Bazar Luna S.C."));
+    EXPECT_EQ(ed_->EditFORMAPAGO->currentText(), QStringLiteral("Contado"));
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
+    EXPECT_TRUE(mensajes.textos.contains(TEdFAP::TextoConservarFacturacion +
+                                         QStringLiteral("Bazar Luna S.C.?")));
+    EXPECT_EQ(ed_->Tabla.fieldByName(QStringLiteral("NOMBREF")).asString(),
+              QStringLiteral("Comercial Pérez S.L."));
+    EXPECT_TRUE(ed_->Tarifas[1]->isChecked()) << "the billing was not kept: tariff 2";
+    EXPECT_EQ(ed_->EditFORMAPAGO->currentText(), QStringLiteral("30/60/90 días"));
+
+    // The articles by their codes, typed into the grid: the tariff-2 prices come in.
+    EscribirCelda(1, 1, QStringLiteral("ART1"));
+    EXPECT_EQ(ed_->GridCont->Cells(2, 1), QStringLiteral("Camisa de algodón"));
+    EXPECT_EQ(ed_->GridCont->Cells(ColPrecio, 1).trimmed(), QStringLiteral("9,00"));
+    EXPECT_EQ(ed_->GridCont->Cells(ColIVA, 1), QStringLiteral("21"));
+    // The break-down and the rest of the lines go in as the drop-downs and cells leave them.
+    TFilasTexto filas = ed_->Filas();
+    while (filas.size() < 3)
+        filas.append(QStringList(ColIVA + 1));
+    filas[0][ColCantidad] = QStringLiteral("3");
+    filas[0][ColDescuento] = QStringLiteral("10");
+    filas[1] = Filas({{QString(), QStringLiteral("Entrega en tienda"), QString(), QString(),
+                       QString(), QString(), QString(), QString()}})[0];
+    filas[2] = Filas({{QStringLiteral("ART2"), QStringLiteral("Pantalón vaquero"), QString(),
+                       QString(), QStringLiteral("2"), QStringLiteral("28"), QStringLiteral("0"),
+                       QStringLiteral("21")}})[0];
+    if (m == Tallas) {
+        filas[0][ColTallaLote] = QStringLiteral("M   ");
+        filas[0][ColColorCaducidad] = QStringLiteral("0FF0000");
+        filas[2][ColTallaLote] = QStringLiteral("XL  ");
+        filas[2][ColColorCaducidad] = QStringLiteral("00000FF");
+    } else {
+        filas[0][ColTallaLote] = QStringLiteral("L1");
+        filas[0][ColColorCaducidad] = QStringLiteral("01/03/2030");
+        filas[2][ColTallaLote] = QStringLiteral("B7");
+        filas[2][ColColorCaducidad] = QStringLiteral("01/01/2031");
+    }
+    ed_->PonerFilas(filas);
+    ed_->Calcula();
+    const double b1 = R(R(R(9 * 3 * 0.9) + 28 * 2) * 0.95);
+    const double total = b1 + R(b1 * 0.21) + R(b1 * 0.052) - R(b1 * 0.15);
+    EXPECT_EQ(ed_->LabelTotal->text(), FormatoImporte(moEuros, total));
+    Guardar(ed_.get(), QStringLiteral("edfap_factura_") + QString::fromLatin1(NombreModo(m)));
+    ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
+
+    const QJsonArray cab = dbfread::Leer(DirDatos, QStringLiteral("INGRESO1"));
+    ASSERT_EQ(cab.size(), 1);
+    EXPECT_DOUBLE_EQ(cab[0].toObject().value(QStringLiteral("BASE1")).toDouble(), b1);
+    EXPECT_NEAR(cab[0].toObject().value(QStringLiteral("PENDIENTE")).toDouble(), total, 1e-9);
+    const QJsonArray lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
+    ASSERT_EQ(lin.size(), 3);
+    if (m == Tallas) {
+        EXPECT_EQ(lin[0].toObject().value(QStringLiteral("CTC")).toString(),
+                  QStringLiteral("ART1          M   0FF0000"));
+        db::Table t;
+        AbrirEn(t, QStringLiteral("TALLASYC"), QStringLiteral("CTC"));
+        ASSERT_TRUE(t.findKey({QStringLiteral("ART1          M   0FF0000")}));
+        EXPECT_DOUBLE_EQ(t.fieldByName(QStringLiteral("STOCK")).asFloat(), 10 - 3);
+    } else {
+        EXPECT_EQ(lin[0].toObject().value(QStringLiteral("LOTE")).toString(), QStringLiteral("L1"));
+        EXPECT_EQ(lin[0].toObject().value(QStringLiteral("CADUCIDAD")).toString(),
+                  QStringLiteral("01/03/2030"));
+        const QJsonArray lotes = dbfread::Leer(DirDatos, QStringLiteral("TRAZABIL"));
+        const QJsonObject l1 = Fila(lotes, QStringLiteral("LOTE"), QStringLiteral("L1"));
+        EXPECT_DOUBLE_EQ(l1.value(QStringLiteral("STOCK")).toDouble(), 10 - 3);
+    }
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14 - 3);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 5 - 2);
+    RegistrarVentanaFichero(arClientes, anterior);
+    delete ventana;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modos, EdFAPTecleada, ::testing::Values(Tallas, Lotes),
+                         [](const auto &i) { return std::string(NombreModo(i.param)); });
+
+TEST_F(EdFAP, APastedDocumentIsStoredWithTheLinesItCameWith)
+{
+    Empresa(Ninguno);
+    pruebas::CapturaMensajes mensajes;
+    Editor(tdIngresos);
+    // The browse appended the copy and put its lines in the grid.
+    FiltrarSerie(ed_->Tabla, QStringLiteral("   "));
+    const QString numero = SiguienteCodigo(ed_->Tabla, true);
+    ed_->Tabla.append();
+    auto poner = [this](const char *campo, const QString &valor) {
+        ed_->Tabla.fieldByName(QString::fromLatin1(campo)).setAsString(valor);
+    };
+    poner("NUMERO", numero);
+    poner("FECHA", QStringLiteral("14/03/2026"));
+    poner("FECHAOPERA", QStringLiteral("14/03/2026"));
+    poner("NOMBREF", QStringLiteral("Bazar Luna S.C."));
+    poner("DIRECCIONF", QStringLiteral("Plaza Nueva 3"));
+    poner("CIUDADF", QStringLiteral("41001 Sevilla"));
+    poner("CIF", QStringLiteral("J87654321"));
+    poner("FORMAPAGO", QStringLiteral("Contado"));
+    ed_->Tabla.fieldByName(QStringLiteral("PENDIENTE")).setAsFloat(1);
+    ed_->Tabla.fieldByName(QStringLiteral("EURO")).setAsBoolean(true);
+    ed_->PonerFilas(Filas(kLineas));
+    ed_->Pegado = true;
+    ed_->Preparar(2);
+    ASSERT_TRUE(MostrarActiva(ed_.get()));
+    EXPECT_EQ(ed_->GridCont->Cells(1, 2), QStringLiteral("ART2")) << "the pasted lines stay";
+    ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
+    const QJsonArray lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
+    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("F") + numero).size(), 2);
+    const QJsonArray pl = dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1"));
+    EXPECT_EQ(pl.size(), 2) << "cash: the document's row and one instalment";
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 3);
 }
