@@ -375,6 +375,23 @@ void TEdFAP::Construir()
     });
     Tabla.setAfterPost([](db::Table &) {});
 
+    // The captions' accelerators go to their controls.
+    const std::pair<const char *, QWidget *> companeros[] = {
+        {"&Número", EditNUMERO},           {"&Fecha", EditFECHA},
+        {"&Cliente", EditNOMBREF},         {"&Dirección", EditDIRECCIONF},
+        {"CP y &Población", EditCIUDADF},  {"C&IF/NIF", EditCIF},
+        {"Desc&uento", EditDESCUENTO},     {"C&ontenido", GridCont},
+        {"Copia&s", EditCopias},           {"&Agente", EditAGENTE},
+        {"&Comisión", EditCOMISION},       {"&Fecha operación", EditFECHAOPERA},
+        {"A&plazamiento", EditFORMAPAGO},  {"Día&s de pago", EditDIASPAGO},
+        {"&Domiciliación", EditDOMICILIA}, {"I&BAN", EditCCC},
+        {"B&IC (SWIFT)", EditBIC}};
+    for (QLabel *l : Panel1->findChildren<QLabel *>())
+        for (const auto &[texto, control] : companeros)
+            if (l->text() == QString::fromUtf8(texto) &&
+                l->parentWidget() == control->parentWidget())
+                l->setBuddy(control);
+
     PageControl1->setCurrentIndex(0);
 }
 
@@ -481,6 +498,12 @@ bool TEdFAP::Editar(bool nuevo, bool modal)
 void TEdFAP::showEvent(QShowEvent *event)
 {
     TVEditorFAPM::showEvent(event);
+    // The description column takes whatever width the other columns leave.
+    int otras = 0;
+    for (int c = 0; c < GridCont->ColCount(); ++c)
+        if (c != 2)
+            otras += GridCont->ColWidths(c);
+    GridCont->setColWidths(2, qMax(200, GridCont->width() - otras - 24));
     try {
         FormShow();
     } catch (...) {
