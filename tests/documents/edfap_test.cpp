@@ -852,3 +852,73 @@ TEST_F(EdFAP, APastedDocumentIsStoredWithTheLinesItCameWith)
     EXPECT_EQ(pl.size(), 2) << "cash: the document's row and one instalment";
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 3);
 }
+
+TEST_F(EdFAP, ANewDocumentGivenAnotherNumberLeavesTheLinesOfTheNumberItWasProposed)
+{
+    Empresa(Ninguno);
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    EXPECT_EQ(ed_->EditNUMERO->text(), QStringLiteral("2600001"));
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
+    Lineas(kLineas);
+    {
+        // Meanwhile another workstation stores the number this one was proposed.
+        pruebas::OtroPuesto otro([](const std::function<void()> &esperar) {
+            Guardar(tdIngresos, QStringLiteral("   2600001"), QString(), Filas({kLineas[1]}),
+                    {{QStringLiteral("1"), QStringLiteral("14/03/2026"), QStringLiteral("Otra"),
+                      QStringLiteral("-56")},
+                     {QString(), QStringLiteral("14/03/2026"), QStringLiteral("Otra"),
+                      QStringLiteral("56")}});
+            esperar();
+        });
+        ASSERT_TRUE(otro.Listo());
+    }
+    Enfocar(ed_->EditNUMERO);
+    ed_->EditNUMERO->setText(QStringLiteral("700"));
+    Enfocar(ed_->EditFECHA);
+    ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
+    const QJsonArray lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
+    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("F   2600001")).size(), 1);
+    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("F   700 ")).size(), 2);
+    const QJsonArray pl = dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1"));
+    EXPECT_EQ(Donde(pl, QStringLiteral("REFERENCIA"), QStringLiteral("F   2600001")).size(), 2);
+    EXPECT_EQ(Donde(pl, QStringLiteral("REFERENCIA"), QStringLiteral("F   700")).size(), 4);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 5 - 2 - 2);
+}
+
+TEST_F(EdFAP, AWriteFailureAtEachWriteOfADeleteLeavesTheDocumentWhole)
+{
+    Empresa(Ninguno);
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
+    Lineas(kLineas);
+    ASSERT_TRUE(Aceptar());
+    Editor(tdIngresos);
+    FiltrarSerie(ed_->Tabla, QStringLiteral("   "));
+    ASSERT_TRUE(ed_->Tabla.findKey({QStringLiteral("   2600001")}));
+    ed_->show();
+    const QStringList antes = Instantanea();
+    int fallidas = 0;
+    for (int k = 0; k < 400; ++k) {
+        int fallos = 0;
+        {
+            db::WriteFault fallo(k, db::WriteFault::Kind::Fail, true);
+            ed_->BtnBorrar->click();
+            QCoreApplication::processEvents();
+            fallos = fallo.failures();
+        }
+        if (!ed_->isVisible())
+            break;
+        ++fallidas;
+        ASSERT_GT(fallos, 0) << k;
+        ASSERT_EQ(Instantanea(), antes) << "write " << k;
+        ed_->Tabla.refresh();
+        ASSERT_TRUE(ed_->Tabla.findKey({QStringLiteral("   2600001")}));
+    }
+    EXPECT_GT(fallidas, 5);
+    EXPECT_TRUE(dbfread::Leer(DirDatos, QStringLiteral("INGRESO1")).isEmpty());
+    EXPECT_TRUE(dbfread::Leer(DirDatos, QStringLiteral("CONTENI1")).isEmpty());
+    EXPECT_TRUE(dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1")).isEmpty());
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14);
+}
