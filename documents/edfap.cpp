@@ -375,6 +375,16 @@ void TEdFAP::Construir()
     });
     Tabla.setAfterPost([](db::Table &) {});
 
+    connect(BarraDeEstado1, &TBarraDeEstado::cambiaMoneda, this, [this] {
+        if (Bloqueado() || !isVisible())
+            return;
+        try {
+            BarraDeEstado1CambiaMoneda();
+        } catch (...) {
+            MostrarFallo();
+        }
+    });
+
     // The captions' accelerators go to their controls.
     const std::pair<const char *, QWidget *> companeros[] = {
         {"&Número", EditNUMERO},           {"&Fecha", EditFECHA},
@@ -636,7 +646,7 @@ void TEdFAP::Calcula()
     EditRETENCION->setVisible(e.RetVisible);
     LabelTotal->setText(e.Total);
     EntradasPlazos();
-    if (plazos_.NuevoTotal(t.Total))
+    if (!cambiandoMoneda_ && plazos_.NuevoTotal(t.Total))
         MostrarPlazos();
 }
 
@@ -682,6 +692,31 @@ void TEdFAP::MostrarPlazos()
     EditPAGADO2->setChecked(plazos_.Pagado());
     EditPAGADO1->blockSignals(bloqueado);
     EditPAGADO2->blockSignals(bloqueado);
+}
+
+void TEdFAP::BarraDeEstado1CambiaMoneda()
+{
+    const TMoneda nueva = BarraDeEstado1->MonedaActual();
+    DesactivaEventos();
+    struct Reanudar {
+        TEdFAP *e;
+        ~Reanudar()
+        {
+            e->cambiandoMoneda_ = false;
+            e->ActivaEventos();
+        }
+    } reanudar{this};
+    TFilasTexto filas = Filas();
+    ConvertirColumnaMoneda(filas, ColPrecio, nueva);
+    PonerFilas(filas);
+    // The schedule is rebuilt once, around the paid instalments converted to the new currency.
+    cambiandoMoneda_ = true;
+    Calcula();
+    EntradasPlazos();
+    plazos_.CambiarMoneda(nueva, calculo_.Totales().Total);
+    MostrarPlazos();
+    GridCont->viewport()->update();
+    GridPlazos->viewport()->update();
 }
 
 void TEdFAP::OrdenaPlazos()

@@ -103,6 +103,9 @@ public:
     void CalcPlazos();
     // The schedule's inputs from the header: currency, terms, payment days, number and date.
     void EntradasPlazos();
+    // F5 or a click on the status bar switched the currency: prices, totals and the paid
+    // instalments follow it.
+    void BarraDeEstado1CambiaMoneda();
     // Shows the instalment rows, the owed amount and the grid's enabled state.
     void MostrarPlazos();
     // The totals into the header fields (bases, rates, withholding, PENDIENTE, EURO).
@@ -165,6 +168,7 @@ private:
     QString nombreAnterior_;
     QString dtoCliente_ = QStringLiteral("0");
     bool buscandoCliente_ = false;
+    bool cambiandoMoneda_ = false;
 };
 
 class TEdIng : public TEdFAP {

@@ -922,3 +922,30 @@ TEST_F(EdFAP, AWriteFailureAtEachWriteOfADeleteLeavesTheDocumentWhole)
     EXPECT_TRUE(dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1")).isEmpty());
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14);
 }
+
+TEST_F(EdFAP, SwitchingTheCurrencyConvertsThePricesTotalsAndPaidInstalments)
+{
+    Empresa(Ninguno);
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Bazar Luna"));
+    Lineas(
+        {{QStringLiteral("ART1"), QStringLiteral("Camisa"), QString(), QString(),
+          QStringLiteral("2"), QStringLiteral("12,5"), QStringLiteral("0"), QStringLiteral("21")}});
+    EXPECT_EQ(ed_->LabelTotal->text(), FormatoImporte(moEuros, 30.25));
+    QTest::keyClick(ed_.get(), Qt::Key_F5);
+    EXPECT_EQ(ed_->BarraDeEstado1->MonedaActual(), moPesetas);
+    EXPECT_EQ(TextoAReal(ed_->GridCont->Cells(ColPrecio, 1)), 12.5 * 166.386);
+    EXPECT_EQ(ed_->LabelTotal->text(),
+              FormatoImporte(moPesetas, std::round(std::round(25 * 166.386) * 1.21)));
+    EXPECT_EQ(ed_->Plazos().Filas().value(0).Importe,
+              QStringLiteral("-") + QString::number(std::round(std::round(25 * 166.386) * 1.21)));
+    QTest::keyClick(ed_.get(), Qt::Key_F5);
+    EXPECT_EQ(TextoAReal(ed_->GridCont->Cells(ColPrecio, 1)), 12.5);
+    EXPECT_EQ(ed_->LabelTotal->text(), FormatoImporte(moEuros, 30.25));
+    ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
+    const QJsonArray cab = dbfread::Leer(DirDatos, QStringLiteral("INGRESO1"));
+    ASSERT_EQ(cab.size(), 1);
+    EXPECT_DOUBLE_EQ(cab[0].toObject().value(QStringLiteral("BASE1")).toDouble(), 25);
+    EXPECT_TRUE(cab[0].toObject().value(QStringLiteral("EURO")).toBool());
+}
