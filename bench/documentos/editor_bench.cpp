@@ -111,8 +111,8 @@ void BM_EditorGuardaFacturaNueva(benchmark::State &state)
         TFilasTexto filas;
         for (int i = 0; i < 10; ++i) {
             QStringList fila(ColIVA + 1);
-            fila[1] = QStringLiteral("A%1").arg(1 + (semilla * 37 + i * 911) % gTamano.articulos,
-                                                 6, 10, QLatin1Char('0'));
+            fila[1] = QStringLiteral("A%1").arg(1 + (semilla * 37 + i * 911) % gTamano.articulos, 6,
+                                                10, QLatin1Char('0'));
             fila[2] = QStringLiteral("Artículo");
             fila[ColCantidad] = QStringLiteral("2");
             fila[ColPrecio] = QStringLiteral("12,5");
