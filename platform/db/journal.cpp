@@ -508,7 +508,8 @@ void Journal::touch(TableFile &tf, quint32 recNo)
         } catch (const EngineError &) {
         }
     }
-    tf.holdForGroup(recNo);
+    if (recNo != 0)
+        tf.holdForGroup(recNo);
 }
 
 void Journal::reserve(TableFile &tf)
@@ -550,6 +551,8 @@ void Journal::spillIfLarge()
                 const jnl::AfterImage image{id, name, tf->incarnation(), recNo,
                                             bytes.toByteArray()};
                 const QByteArray frame = jnl::frame(fj.nonce, image.encode());
+                if (out.isEmpty()) // the frames of a table are all of one size
+                    out.reserve(frame.size() * qsizetype(records.size()));
                 offsets.emplace_back(recNo,
                                      fj.end + out.size() + image.bytesAtInFrame(frame.size()));
                 out += frame;
@@ -614,6 +617,8 @@ void Journal::commit()
     // with the group's sequence number, its records' after-images; then the commit (I5).
     std::map<TableFile *, quint32> seqOf;
     QByteArray out;
+    for (TableFile *tf : work)
+        tf->giveBackUnusedSlots(); // the count the header entries below carry
     for (TableFile *tf : work) {
         const QString name = QFileInfo(tf->path()).fileName();
         const quint32 seq = tf->changeCounter() + 1;
@@ -1061,9 +1066,13 @@ void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr
         const char pendingFlag = !indexWork ? 0 : (allDead || flagAtStart == 2) ? 2 : 1;
         tf->replayHeader(prefix, count, pendingFlag);
         if (allDead) {
+            // A batch of slots torn by the power cut (a sector of it lost) left zeros in records
+            // the raised count covers: they become deleted blank records too (I2).
+            const size_t length = size_t(tf->recordLength());
             for (quint32 r = 1; r <= count; ++r) {
-                const char flag = tf->recordInFile(r)[0];
-                if (flag != dbf::kLiveFlag && flag != dbf::kDeletedFlag)
+                const char *bytes = tf->recordInFile(r);
+                if ((bytes[0] != dbf::kLiveFlag && bytes[0] != dbf::kDeletedFlag) ||
+                    (bytes[0] == dbf::kDeletedFlag && std::memchr(bytes, 0, length)))
                     tf->replayRecord(r, blank);
             }
         }
@@ -1197,12 +1206,12 @@ bool beforeRecordWrite(TableFile &file, quint32 recNo, QByteArrayView)
     return true;
 }
 
-bool beforeAppend(TableFile &file, quint32 recNo, QByteArrayView)
+bool beforeAppend(TableFile &file)
 {
     Journal *j = activeFor(file);
     if (!j)
         return false;
-    j->touch(file, recNo);
+    j->touch(file, 0); // the slots are held by the table as it reserves them
     j->reserve(file);
     return true;
 }

@@ -76,7 +76,8 @@ namespace journal {
 // the record (or slot) to other processes until it ends (RecordLocked when another holds it) and
 // keeps the write pending.
 bool beforeRecordWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord);
-bool beforeAppend(TableFile &file, quint32 recNo, QByteArrayView newRecord);
+// beforeAppend: the table then reserves its slots (a batch at a time) under the write lock.
+bool beforeAppend(TableFile &file);
 // Called after a write kept pending in the live group: when the group's records held in memory
 // pass a bound, they are written to the journal as after-images not yet committed (a spill), so
 // a group of any size keeps bounded memory. Never throws (a spill that fails is tried again at

@@ -695,7 +695,8 @@ void Table::append()
 {
     checkWritable();
     const quint32 before = currentIdentity();
-    checkBrowseMode();
+    // A new record reads nothing of the table; its post looks at the file under the write lock.
+    checkBrowseMode(Freshness::Walking);
     savedCur_ = cur_;
     std::memset(buffer_.data(), ' ', size_t(buffer_.size()));
     state_ = State::Insert;
@@ -716,7 +717,7 @@ void Table::post()
         beforePost_(*this);
     buffer_[0] = dbf::kLiveFlag;
     quint32 stored = cur_;
-    const quint32 countBefore = file_->recordCount();
+    const quint64 appendsBefore = file_->appendSerial();
     const bool inCallersGroup = journal::hasGroup(file_->folder());
     bool appended = false;
     try {
@@ -737,10 +738,10 @@ void Table::post()
         // Inside an open group the record stays stored when only its index upkeep failed; in a
         // group of its own, when the group failed after its commit point (its journal finishes
         // it). Posting again would store it twice.
-        const bool storedAnyway = inCallersGroup ? file_->recordCount() > countBefore
+        const bool storedAnyway = inCallersGroup ? file_->appendSerial() != appendsBefore
                                                  : appended && journal::failedAfterCommitPoint();
         if (state_ == State::Insert && storedAnyway) {
-            cur_ = inCallersGroup ? file_->recordCount() : stored;
+            cur_ = inCallersGroup ? file_->lastAppended() : stored;
             state_ = State::Browse;
             modified_ = false;
             bof_ = eof_ = false;

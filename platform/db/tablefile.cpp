@@ -554,23 +554,35 @@ quint32 TableFile::appendRecord(QByteArrayView data)
             ErrorCode::InvalidParameter,
             QStringLiteral("Longitud de registro incorrecta para \"%1\".").arg(path_));
     WriteLock lock(*this); // the count is current from here on, and no other process appends
-    if (header_.recordCount == 0xFFFFFFFFu)
+    const bool spare = spareNext_ != 0 && spareNext_ < spareEnd_;
+    const bool grouped = spare || journal::beforeAppend(*this);
+    if (!grouped && header_.recordCount == 0xFFFFFFFFu)
         throw EngineError(ErrorCode::ValueOutOfRange,
                           QStringLiteral("La tabla \"%1\" no admite más registros.").arg(path_));
-    const quint32 recNo = header_.recordCount + 1;
-    const bool grouped = journal::beforeAppend(*this, recNo, data);
+    const quint32 recNo =
+        grouped ? (spare ? spareNext_ : header_.recordCount + 1) : header_.recordCount + 1;
     for (RecordObserver *o : observers_)
         o->beforeWrite(*this, recNo, QByteArrayView(), data);
+    if (grouped) {
+        // The slot is reserved with a deleted, blank record (I2): every reader skips it until the
+        // group's commit writes the record over it. A batch of slots per reservation.
+        if (!spare)
+            reserveSlots();
+        ++spareNext_;
+        pending_[recNo] = PendingRecord{data.toByteArray()};
+        pendingBytes_ += data.size();
+        if (deletedCount_ >= 0 && data[0] != dbf::kDeletedFlag)
+            --deletedCount_; // the slot counted as a deleted record
+        lastAppended_ = recNo;
+        ++appendSerial_;
+        for (RecordObserver *o : observers_)
+            o->afterWrite(*this, recNo, QByteArrayView(), data);
+        journal::afterGroupWrite(*this);
+        return recNo;
+    }
     QByteArray bytes;
     bytes.reserve(data.size() + 1);
-    if (grouped) {
-        // The slot is reserved now with a deleted, blank record (I2): every reader skips it until
-        // the group's commit writes the record over it.
-        bytes.append(dbf::kDeletedFlag);
-        bytes.append(QByteArray(data.size() - 1, ' '));
-    } else {
-        bytes.append(data.data(), data.size());
-    }
+    bytes.append(data.data(), data.size());
     bytes.append(dbf::kEndOfFile);
     const qint64 offset = header_.recordOffset(recNo);
     // The record goes first and the count after it, so no reader is ever told of a record whose
@@ -585,26 +597,92 @@ quint32 TableFile::appendRecord(QByteArrayView data)
             const char eof = dbf::kEndOfFile;
             file_.write(offset, &eof, 1);
         } catch (const EngineError &) {
-            // Still failing: the group journal (or the next opener) puts the table right.
+            // Still failing: the next opener puts the table right.
         }
         throw;
     }
     header_.recordCount = recNo;
-    storeCachedRecord(recNo, QByteArrayView(bytes).first(data.size()));
+    storeCachedRecord(recNo, data);
     if (deletedCount_ >= 0 && data[0] == dbf::kDeletedFlag)
         ++deletedCount_;
-    if (grouped) {
-        pending_[recNo] = PendingRecord{data.toByteArray()};
-        pendingBytes_ += data.size();
-        reserved_.insert(recNo);
-    } else {
-        changedUnderLock_ = changedUnderLock_ || !observers_.isEmpty(); // the index goes next
-    }
+    lastAppended_ = recNo;
+    ++appendSerial_;
+    changedUnderLock_ = changedUnderLock_ || !observers_.isEmpty(); // the index goes next
     for (RecordObserver *o : observers_)
         o->afterWrite(*this, recNo, QByteArrayView(), data);
-    if (grouped)
-        journal::afterGroupWrite(*this);
     return recNo;
+}
+
+void TableFile::reserveSlots()
+{
+    // Twice the last batch, up to 4096 slots (I2): a group of a few appends reserves about as many
+    // as it takes (the rest go back at its commit), a large import writes the table's end once
+    // per few thousand records.
+    constexpr quint32 kMaxBatch = 4096;
+    const quint32 first = header_.recordCount + 1;
+    if (header_.recordCount == 0xFFFFFFFFu)
+        throw EngineError(ErrorCode::ValueOutOfRange,
+                          QStringLiteral("La tabla \"%1\" no admite más registros.").arg(path_));
+    const quint32 room = 0xFFFFFFFFu - header_.recordCount;
+    const quint32 n = qMin(room, batch_ == 0 ? 1u : qMin(batch_ * 2, kMaxBatch));
+    const quint32 last = first + n - 1;
+    // Held to other processes by one lock over the run, before anything is written (I3).
+    if (!locking::tryLock(file_.handle(), locking::kRecordBase + first, qint64(n),
+                          locking::Kind::Exclusive, path_))
+        throw EngineError(
+            ErrorCode::RecordLocked,
+            QStringLiteral(
+                "El registro está bloqueado por otro usuario (tabla \"%1\", registro %2).")
+                .arg(path_)
+                .arg(first));
+    const qint64 length = header_.recordLength;
+    QByteArray bytes(qint64(n) * length + 1, ' ');
+    for (quint32 i = 0; i < n; ++i)
+        bytes[qint64(i) * length] = dbf::kDeletedFlag;
+    bytes[bytes.size() - 1] = dbf::kEndOfFile;
+    const qint64 offset = header_.recordOffset(first);
+    // The slots go first and the count after them, so no reader is ever told of a record whose
+    // bytes are not there yet.
+    try {
+        file_.write(offset, bytes.constData(), bytes.size());
+        writeHeaderState(last);
+    } catch (...) {
+        try {
+            // A torn header write may have raised the count: put the old state back first.
+            file_.write(1, prefix_.constData() + 1, kStateBytes);
+            const char eof = dbf::kEndOfFile;
+            file_.write(offset, &eof, 1);
+        } catch (const EngineError &) {
+            // Still failing: the journal's recovery (or the next opener) puts the table right.
+        }
+        locking::unlock(file_.handle(), locking::kRecordBase + first, qint64(n));
+        throw;
+    }
+    header_.recordCount = last;
+    for (quint32 r = first; r <= last; ++r)
+        storeCachedRecord(r, QByteArrayView(bytes).sliced(qint64(r - first) * length, length));
+    if (deletedCount_ >= 0)
+        deletedCount_ += n;
+    if (!reserved_.empty() && reserved_.back().second + 1 == first)
+        reserved_.back().second = last;
+    else
+        reserved_.emplace_back(first, last);
+    spareNext_ = first;
+    spareEnd_ = last + 1;
+    batch_ = n;
+}
+
+bool TableFile::heldByGroup(quint32 recNo) const
+{
+    return groupHeld_.contains(recNo) || inReservedRun(recNo);
+}
+
+bool TableFile::inReservedRun(quint32 recNo) const
+{
+    for (const auto &[first, last] : reserved_)
+        if (recNo >= first && recNo <= last)
+            return true;
+    return false;
 }
 
 void TableFile::flush()
@@ -648,7 +726,7 @@ void TableFile::lockRecord(quint32 recNo, const void *owner)
     if (holder)
         throw locked();
     const auto kind = file_.isWritable() ? locking::Kind::Exclusive : locking::Kind::Shared;
-    if (!groupHeld_.contains(recNo) &&
+    if (!heldByGroup(recNo) &&
         !locking::tryLock(file_.handle(), locking::kRecordBase + recNo, 1, kind, path_))
         throw locked();
     locks_.insert(recNo, owner);
@@ -670,14 +748,14 @@ void TableFile::unlockRecord(quint32 recNo, const void *owner)
     auto it = locks_.find(recNo);
     if (it != locks_.end() && it.value() == owner) {
         locks_.erase(it);
-        if (!groupHeld_.contains(recNo))
+        if (!heldByGroup(recNo))
             locking::unlock(file_.handle(), locking::kRecordBase + recNo, 1);
     }
 }
 
 bool TableFile::isRecordLocked(quint32 recNo)
 {
-    if (locks_.contains(recNo) || groupHeld_.contains(recNo))
+    if (locks_.contains(recNo) || heldByGroup(recNo))
         return true;
     // Probe: a lock another process holds makes ours fail; one we get is given back at once.
     const auto kind = file_.isWritable() ? locking::Kind::Exclusive : locking::Kind::Shared;
@@ -710,7 +788,17 @@ void TableFile::leaveGroup()
     for (quint32 recNo : std::as_const(groupHeld_))
         if (!locks_.contains(recNo))
             held.push_back(recNo);
+    for (const auto &[first, last] : reserved_) {
+        if (locks_.isEmpty()) {
+            locking::unlock(file_.handle(), locking::kRecordBase + first, qint64(last - first + 1));
+            continue;
+        }
+        for (quint32 r = first; r <= last; ++r)
+            if (!locks_.contains(r))
+                held.push_back(r);
+    }
     std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
     for (size_t i = 0; i < held.size();) {
         size_t j = i + 1;
         while (j < held.size() && held[j] == held[j - 1] + 1)
@@ -720,13 +808,21 @@ void TableFile::leaveGroup()
     }
     groupHeld_.clear();
     forgetSpill();
-    reserved_.clear();
+    forgetReserved();
     inGroup_ = false;
+}
+
+void TableFile::forgetReserved()
+{
+    reserved_.clear();
+    spareNext_ = spareEnd_ = 0;
+    batch_ = 0;
+    countAfterGroup_ = 0;
 }
 
 void TableFile::holdForGroup(quint32 recNo)
 {
-    if (groupHeld_.contains(recNo))
+    if (heldByGroup(recNo))
         return;
     if (!locks_.contains(recNo) && !locking::tryLock(file_.handle(), locking::kRecordBase + recNo,
                                                      1, locking::Kind::Exclusive, path_))
@@ -780,11 +876,20 @@ QByteArray TableFile::headerInFile() const
 QByteArray TableFile::prefixAfterGroup(quint32 seq) const
 {
     QByteArray bytes = prefix_;
-    const QByteArray dateAndCount = dbf::encodeDateAndCount(dbf::today(), header_.recordCount);
+    const quint32 count = countAfterGroup_ != 0 ? countAfterGroup_ : header_.recordCount;
+    const QByteArray dateAndCount = dbf::encodeDateAndCount(dbf::today(), count);
     bytes.replace(1, dateAndCount.size(), dateAndCount);
     putLe32(bytes.data() + kOffsetCounter, seq);
     bytes[14] = 0;
     return bytes;
+}
+
+void TableFile::giveBackUnusedSlots()
+{
+    countAfterGroup_ = 0;
+    if (spareNext_ == 0 || spareNext_ >= spareEnd_ || header_.recordCount != spareEnd_ - 1)
+        return; // none left, or another process appended after them: deleted records (I2)
+    countAfterGroup_ = spareNext_ - 1; // 0 (no slot taken in an empty table): they stay
 }
 
 void TableFile::applyPending(quint32 seq)
@@ -825,6 +930,23 @@ void TableFile::applyPending(quint32 seq)
     file_.write(1, after.constData() + 1, kStateBytes);
     prefix_ = after;
     counter_ = seq;
+    if (countAfterGroup_ != 0 && countAfterGroup_ < header_.recordCount) {
+        // The slots the group did not take are gone with the count just written (I2); their
+        // bytes past it are cut (a failure leaves bytes no reader looks at).
+        const quint32 given = header_.recordCount - countAfterGroup_;
+        header_.recordCount = countAfterGroup_;
+        if (deletedCount_ >= 0)
+            deletedCount_ -= given;
+        trimCache(countAfterGroup_);
+        try {
+            const qint64 end = header_.recordOffset(countAfterGroup_ + 1);
+            const char eof = dbf::kEndOfFile;
+            file_.write(end, &eof, 1);
+            file_.truncate(end + 1);
+        } catch (const EngineError &) {
+        }
+    }
+    countAfterGroup_ = 0;
     if (spilled) {
         forgetCache(); // the reserved slots' blank images are cached
     } else {
@@ -832,7 +954,24 @@ void TableFile::applyPending(quint32 seq)
             storeCachedRecord(recNo, p.bytes);
     }
     forgetSpill();
-    reserved_.clear();
+    // The runs stay until the group ends: their locks go with its other holds (leaveGroup).
+    spareNext_ = spareEnd_ = 0;
+}
+
+void TableFile::trimCache(quint32 count)
+{
+    for (Block &b : blocks_) {
+        if (b.number == 0)
+            continue;
+        const quint32 first = (b.number - 1) * quint32(recordsPerBlock_) + 1;
+        if (first > count) {
+            blockSlots_.remove(b.number - 1);
+            b.number = 0;
+        } else {
+            b.count = int(qMin<quint32>(quint32(b.count), count - first + 1));
+        }
+    }
+    lastSlot_ = -1;
 }
 
 void TableFile::forgetSpill()
@@ -904,28 +1043,27 @@ void TableFile::markSpilled(const std::shared_ptr<File> &journal,
 
 void TableFile::dropPending(bool giveBackSlots)
 {
-    if (!giveBackSlots)
-        reserved_.clear();
     forgetSpill();
+    countAfterGroup_ = 0;
+    spareNext_ = spareEnd_ = 0;
     deletedCount_ = -1;
     for (RecordObserver *o : observers_)
         o->dropChanges(*this);
-    if (reserved_.isEmpty())
+    // The runs stay (their locks go with the group's other holds, leaveGroup).
+    if (!giveBackSlots || reserved_.empty())
         return;
     // The slots the group reserved go back when nobody appended after them; otherwise they stay
     // as the deleted records they are in the file.
     try {
         WriteLock lock(*this);
         quint32 count = header_.recordCount;
-        while (count > 0 && reserved_.contains(count) &&
-               recordInFile(count)[0] == dbf::kDeletedFlag)
+        while (count > 0 && inReservedRun(count) && recordInFile(count)[0] == dbf::kDeletedFlag)
             --count;
         if (count < header_.recordCount)
             shrinkTo(count);
     } catch (const EngineError &) {
         // They stay deleted records; nothing is lost.
     }
-    reserved_.clear();
 }
 
 quint32 TableFile::recordsInFile() const

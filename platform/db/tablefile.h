@@ -106,10 +106,16 @@ public:
     // them, other processes read the file); outside one they go through to the file.
     void writeRecord(quint32 recNo, QByteArrayView data);
     // Adds a record at the end (recordLength bytes) and returns its number; the end-of-file marker
-    // and the header's count and date follow it. Inside a group the slot is reserved at once with
-    // a deleted, blank record (record numbers are final at the post) and the record's bytes stay
-    // pending until commit. A failure leaves the table as it was.
+    // and the header's count and date follow it. Inside a group the record takes a slot reserved
+    // at the table's end with a deleted, blank record (record numbers are final at the post);
+    // slots are reserved in batches, each twice the last, so a group of many appends writes the
+    // table's end and header once per batch, not per record. The record's bytes stay pending
+    // until commit. A failure leaves the table as it was (reserved slots stay deleted records).
     quint32 appendRecord(QByteArrayView data);
+    // The record the last append placed, and a number raised by every append placed (a caller
+    // whose append failed part-way asks whether the record is stored).
+    quint32 lastAppended() const { return lastAppended_; }
+    quint64 appendSerial() const { return appendSerial_; }
     // Forces written data to the disk (fsync), the observers' files (the index) too.
     void flush();
     // Raises the change counter, so other processes drop what they cached of the table and its
@@ -221,6 +227,9 @@ public:
     // The first 32 header bytes as the live group leaves them: its count, today's date, the
     // change counter = seq, byte 14 clear.
     QByteArray prefixAfterGroup(quint32 seq) const;
+    // At the commit, under the write lock: the slots the group reserved and did not take go back
+    // when they are still the table's last records (the apply leaves the count below them).
+    void giveBackUnusedSlots();
     // Writes the group's pending records (contiguous ones in one write), lets the observers write
     // what they kept (the index blocks), then the header as prefixAfterGroup(seq). Under the
     // write lock, after the group's commit point. Throws WriteError (byte 14 then stays set).
@@ -289,7 +298,22 @@ private:
     };
     std::map<quint32, PendingRecord> pending_; // the live group's records, as it leaves them
     qint64 pendingBytes_ = 0; // of those, the bytes held in memory
-    QSet<quint32> reserved_; // slots the live group appended
+    // Runs of slots [first, last] the live group reserved (I2): held to other processes by one
+    // lock each, given back at the end of the group when they are still the table's last records.
+    std::vector<std::pair<quint32, quint32>> reserved_;
+    quint32 spareNext_ = 0; // the next reserved slot no append has taken yet
+    quint32 spareEnd_ = 0; // one past the last reserved slot
+    quint32 batch_ = 0; // slots of the last reservation: the next one reserves twice as many
+    quint32 countAfterGroup_ = 0; // the count the commit leaves (unused slots at the end go)
+    quint32 lastAppended_ = 0;
+    quint64 appendSerial_ = 0; // raised by every append placed
+    bool heldByGroup(quint32 recNo) const;
+    bool inReservedRun(quint32 recNo) const;
+    void forgetReserved();
+    // Drops what the record cache holds past record count (slots given back).
+    void trimCache(quint32 count);
+    // Under the write lock, in a group: reserves the next batch of slots at the table's end.
+    void reserveSlots();
     std::shared_ptr<File> spill_; // the journal the spilled records are in
     QByteArray spillWindow_; // a piece of it read ahead
     qint64 spillWindowAt_ = -1;

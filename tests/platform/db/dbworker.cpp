@@ -292,6 +292,29 @@ int run(int argc, char **argv)
         runGroups(argv[2], QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
         return 0;
     }
+    if (cmd == "batch" && (argc == 7 || argc == 8)) {
+        // n appends with CODIGO code as one group, ended by a crash (or, with a seed, a power
+        // cut) at file operation killAt.
+        std::unique_ptr<db::WriteFault> fault;
+        std::unique_ptr<db::PowerCut> cut;
+        if (argc == 8)
+            cut = std::make_unique<db::PowerCut>(std::atoi(argv[6]), quint64(std::atoll(argv[7])));
+        else if (std::atoi(argv[6]) > 0)
+            fault =
+                std::make_unique<db::WriteFault>(std::atoi(argv[6]), db::WriteFault::Kind::Crash);
+        openTable(t, argv[2], argv[3]);
+        db::WriteGroup group(QString::fromLocal8Bit(argv[2]));
+        for (int i = 1; i <= std::atoi(argv[5]); ++i) {
+            t.append();
+            t.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::fromLocal8Bit(argv[4]));
+            t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("linea %1").arg(i));
+            t.post();
+        }
+        group.commit();
+        std::printf("committed %s\n", argv[4]);
+        std::fflush(stdout);
+        return 0;
+    }
     if (cmd == "holdgroup") {
         db::WriteGroup group(QString::fromLocal8Bit(argv[2]));
         writeDocument(argv[2], QString::fromLocal8Bit(argv[3]));

@@ -179,10 +179,13 @@ TEST_F(WriteGroup, AGroupPastItsMemoryBoundSpillsToTheJournalAndReachesTheTableO
         open(lin, QStringLiteral("LINEAS"));
         {
             db::WriteGroup group(folder());
-            for (int i = 1; i <= 200; ++i)
+            quint32 first = 0;
+            for (int i = 1; i <= 200; ++i) {
                 addClient(lin, prefix + QString::number(i), QStringLiteral("linea %1").arg(i));
+                first = first == 0 ? lin.recNo() : first;
+            }
             // The first record again, long after it was spilled: its later image is the one kept.
-            lin.setRecNo(lin.tableFile().recordCount() - 199);
+            lin.setRecNo(first);
             lin.edit();
             lin.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("cambiada"));
             lin.post();
@@ -601,6 +604,100 @@ TEST_F(WriteGroup, AGroupEndedAtEachStepOfItsCommitApplyOrCheckpointIsWholeOrAbs
                 return;
         }
         EXPECT_TRUE(finished) << way.name << ": the group never ran to its end";
+    }
+}
+
+// A group of 20 appends reserves its slots in batches (1, 2, 4, 8, then the 5 it still needs of
+// 16); killed or cut off at each file operation in turn, from its first reservation to
+// its commit, it leaves all its records or none, every other slot a deleted blank record, the
+// tags sound, and the next group appends after whatever it left.
+TEST_F(WriteGroup, AGroupOfAppendsEndedAtEachStepOfItsBatchReservationsIsWholeOrAbsent)
+{
+    for (const bool powerCut : {false, true}) {
+        bool finished = false;
+        for (int at = 1; at < 200 && !finished; ++at) {
+            const QString code =
+                QStringLiteral("%1%2").arg(QLatin1Char(powerCut ? 'P' : 'K')).arg(at);
+            QStringList args = {QStringLiteral("batch"),  folder(),
+                                QStringLiteral("LINEAS"), code,
+                                QStringLiteral("20"),     QString::number(at)};
+            if (powerCut)
+                args << QString::number(at * 7919);
+            Worker victim(args);
+            finished = victim.finish(true).contains(QStringLiteral("committed"));
+            Worker opener({QStringLiteral("open"), folder(), QStringLiteral("LINEAS")});
+            EXPECT_EQ(opener.finish(), QStringLiteral("ok")) << code.toStdString();
+            const int found = byCode(QStringLiteral("LINEAS")).value(code);
+            if (finished)
+                EXPECT_EQ(found, 20) << code.toStdString();
+            else
+                EXPECT_TRUE(found == 0 || found == 20) << code.toStdString() << ": " << found;
+            Table lin;
+            open(lin, QStringLiteral("LINEAS"));
+            EXPECT_EQ(lin.checkIndexes(), QStringList()) << code.toStdString();
+            db::TableFile &file = lin.tableFile();
+            const QByteArray blank(file.recordLength() - 1, ' ');
+            for (quint32 r = 1; r <= file.recordCount(); ++r) {
+                const char *bytes = file.record(r);
+                if (bytes[0] == '*')
+                    EXPECT_EQ(QByteArray(bytes + 1, blank.size()), blank)
+                        << code.toStdString() << " record " << r;
+                else
+                    EXPECT_EQ(bytes[0], ' ') << code.toStdString() << " record " << r;
+            }
+            if (HasFailure())
+                return;
+        }
+        EXPECT_TRUE(finished) << (powerCut ? "power cut" : "kill");
+    }
+    // The table still takes a whole group after all of them.
+    const auto before = byCode(QStringLiteral("LINEAS"));
+    Worker last({QStringLiteral("batch"), folder(), QStringLiteral("LINEAS"), QStringLiteral("FIN"),
+                 QStringLiteral("20"), QStringLiteral("0")});
+    EXPECT_EQ(last.finish(), QStringLiteral("committed FIN"));
+    auto after = byCode(QStringLiteral("LINEAS"));
+    EXPECT_EQ(after.take(QStringLiteral("FIN")), 20);
+    EXPECT_EQ(after, before);
+}
+
+// Another process appends while our group holds reserved slots: its record lands after our batch,
+// our next batch after its record; the slot our group did not take stays a deleted record (it is
+// no longer the table's last), and a group that rolls back leaves the other process's record whole.
+TEST_F(WriteGroup, AnotherProcessAppendingBetweenTwoBatchesKeepsItsRecordAndOursStayOurs)
+{
+    for (const bool commit : {true, false}) {
+        const QString ours = commit ? QStringLiteral("NUES") : QStringLiteral("ROLL");
+        const QString prefix = commit ? QStringLiteral("OTRO") : QStringLiteral("OTRR");
+        const QString theirs = prefix + QStringLiteral("1");
+        Table lin;
+        open(lin, QStringLiteral("LINEAS"));
+        const quint32 start = lin.tableFile().recordCount();
+        {
+            db::WriteGroup group(folder());
+            for (int i = 1; i <= 2; ++i) // batches of 1 and 2 slots: one slot left
+                addClient(lin, ours, QStringLiteral("antes %1").arg(i));
+            Worker other({QStringLiteral("append"), folder(), QStringLiteral("LINEAS"),
+                          QStringLiteral("1"), prefix});
+            other.finish();
+            EXPECT_EQ(lin.tableFile().recordCount(), start + 3); // it did not see theirs yet
+            for (int i = 1; i <= 5; ++i) // the slot left, then a batch of 4 after their record
+                addClient(lin, ours, QStringLiteral("despues %1").arg(i));
+            EXPECT_EQ(lin.recNo(), start + 8);
+            EXPECT_EQ(byCode(QStringLiteral("LINEAS")).value(theirs), 1);
+            if (commit)
+                group.commit();
+        }
+        const auto counts = byCode(QStringLiteral("LINEAS"));
+        EXPECT_EQ(counts.value(theirs), 1);
+        EXPECT_EQ(counts.value(ours), commit ? 7 : 0);
+        Table check;
+        open(check, QStringLiteral("LINEAS"));
+        EXPECT_EQ(check.checkIndexes(), QStringList());
+        check.setRecNo(start + 4);
+        EXPECT_EQ(check.fieldByName(QStringLiteral("CODIGO")).asString(), theirs);
+        // Our trailing slot of the batch of 4 was taken; the table ends with our last record, or,
+        // rolled back, with theirs (the slots after it given back).
+        EXPECT_EQ(check.tableFile().recordCount(), commit ? start + 8 : start + 4);
     }
 }
 
