@@ -10,25 +10,13 @@
 namespace db::dbf {
 namespace {
 
-quint16 u16(QByteArrayView b, int at) { return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8)); }
+quint16 u16(QByteArrayView b, int at) { return qFromLittleEndian<quint16>(b.data() + at); }
 
-quint32 u32(QByteArrayView b, int at)
-{
-    return quint32(quint8(b[at])) | (quint32(quint8(b[at + 1])) << 8) |
-           (quint32(quint8(b[at + 2])) << 16) | (quint32(quint8(b[at + 3])) << 24);
-}
+quint32 u32(QByteArrayView b, int at) { return qFromLittleEndian<quint32>(b.data() + at); }
 
-void put16(QByteArray &b, int at, quint16 v)
-{
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char(v >> 8);
-}
+void put16(QByteArray &b, int at, quint16 v) { qToLittleEndian<quint16>(v, b.data() + at); }
 
-void put32(QByteArray &b, int at, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
+void put32(QByteArray &b, int at, quint32 v) { qToLittleEndian<quint32>(v, b.data() + at); }
 
 [[noreturn]] void corrupt(const QString &path, const QString &why)
 {
@@ -89,8 +77,8 @@ DbfHeader parseHeader(QByteArrayView b, qint64 fileSize, const QString &path)
                               .arg(h.version, 2, 16, QLatin1Char('0')));
     h.lastUpdate = QDate(1900 + quint8(b[1]), quint8(b[2]), quint8(b[3]));
     h.recordCount = u32(b, 4);
-    h.headerLength = u16(b, 8);
-    h.recordLength = u16(b, 10);
+    h.headerLength = u16(b, kOffsetHeaderLength);
+    h.recordLength = u16(b, kOffsetRecordLength);
     h.productionIndex = b[kOffsetProductionIndex] != 0;
     h.languageDriver = quint8(b[kOffsetLanguage]);
     h.incarnation = u32(b, kOffsetIncarnation);

@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QtEndian>
 
 namespace db {
 
@@ -59,10 +60,20 @@ inline constexpr char kFieldTerminator = 0x0D;
 inline constexpr char kEndOfFile = 0x1A;
 inline constexpr char kLiveFlag = ' ';
 inline constexpr char kDeletedFlag = '*';
-inline constexpr int kOffsetIncarnation = 24;
-inline constexpr int kOffsetCount = 4; // bytes 1-7 (date and count) are rewritten together
+// The header's bytes by name. Bytes 1-19 (date, count, lengths, flags, counter) are rewritten
+// together. Bytes 14, 16-27 and 30 are reserved by dBASE IV (zero in its own tables, ignored by
+// other readers); the engine gives them the meanings below.
+inline constexpr int kOffsetCount = 4; // bytes 4-7: the record count
+inline constexpr int kOffsetHeaderLength = 8; // bytes 8-9
+inline constexpr int kOffsetRecordLength = 10; // bytes 10-11
+inline constexpr int kOffsetApplyFlag = 14; // a group's apply in progress (README, I6)
+inline constexpr int kOffsetCounter = 16; // bytes 16-19: the change counter
+inline constexpr int kOffsetDurableMark = 20; // bytes 20-23: the durable mark (I7)
+inline constexpr int kOffsetIncarnation = 24; // bytes 24-27: the file's incarnation (I9)
 inline constexpr int kOffsetProductionIndex = 28;
 inline constexpr int kOffsetLanguage = 29;
+inline constexpr int kOffsetSwapMark = 30; // a replacement of the table in progress (fileswap.h)
+inline constexpr int kStateBytes = 19; // bytes 1-19, rewritten in one write
 inline constexpr quint8 kLanguageWindows1252 = 0x57; // "ANSI", as dBASE IV writes it
 inline constexpr quint8 kLanguageCp850 = 0x02; // "International MS-DOS"
 inline constexpr int kMaxCharacterWidth = 254;

@@ -35,6 +35,7 @@
 // (a rename's new name appears only at its end).
 #pragma once
 
+#include "platform/db/dbfformat.h"
 #include "platform/db/file.h"
 
 #include <QString>
@@ -92,7 +93,7 @@ private:
 bool completePendingSwaps(const QString &folder);
 
 // Header byte 30 of a table file: 1 while a swap of the table may be pending (see above).
-inline constexpr int kSwapMarkOffset = 30;
+inline constexpr int kSwapMarkOffset = dbf::kOffsetSwapMark;
 // Clears the mark of a table file open for writing. Throws WriteError.
 void clearSwapMark(File &table);
 

@@ -352,21 +352,6 @@ constexpr qint64 kCheckpointBytes = 4 * 1024 * 1024;
 // so the sync of a commit does not also carry the file's growth.
 constexpr qint64 kTrimBytes = 16 * 1024 * 1024;
 
-quint32 le32At(const char *p)
-{
-    const auto *u = reinterpret_cast<const unsigned char *>(p);
-    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
-}
-
-void putLe32At(char *p, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = char((v >> (8 * i)) & 0xFF);
-}
-
-constexpr int kOffsetCounter = 16;
-constexpr int kOffsetMark = 20; // header bytes 20-23: the durable mark (I7)
-
 // Makes every group applied to the table at path durable and says so in its header (I7): the
 // counter c is read first (an apply raises it last, so every group with seq <= c is wholly
 // written), the index and the table are synced, then the durable mark becomes max(mark, c) and
@@ -385,7 +370,7 @@ bool checkpointTable(const QString &path, bool lockHeld)
     char head[dbf::kPrefixSize];
     if (t.read(0, head, sizeof head) != qint64(sizeof head))
         return true;
-    const quint32 c = le32At(head + kOffsetCounter);
+    const quint32 c = qFromLittleEndian<quint32>(head + dbf::kOffsetCounter);
     const QString index = productionIndexPath(path, true);
     if (!index.isEmpty()) {
         File m;
@@ -406,10 +391,10 @@ bool checkpointTable(const QString &path, bool lockHeld)
         }
     } unlock{t, !lockHeld};
     char mark[4];
-    if (t.read(kOffsetMark, mark, 4) != 4 || le32At(mark) >= c)
+    if (t.read(dbf::kOffsetDurableMark, mark, 4) != 4 || qFromLittleEndian<quint32>(mark) >= c)
         return true;
-    putLe32At(mark, c);
-    t.write(kOffsetMark, mark, 4);
+    qToLittleEndian<quint32>(c, mark);
+    t.write(dbf::kOffsetDurableMark, mark, 4);
     t.sync();
     return true;
 }
@@ -1007,21 +992,23 @@ void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr
         // those are sure to be on the disk; otherwise the page cache holds every applied write
         // and only what the dead applier did not finish (seq past the counter) is missing.
         const QByteArray current = tf->headerInFile();
-        const quint32 counter = le32At(current.constData() + kOffsetCounter);
+        const quint32 counter =
+            qFromLittleEndian<quint32>(current.constData() + dbf::kOffsetCounter);
         // A journal that still looks live (its process dying) may hold a committed group on the
         // table that is not applied yet (byte 14 set for it): the table is left as it is, flag
         // and counter included, for that journal's own recovery. Raising the counter here would
         // make its group look applied (I6, I9).
-        if (!allDead && current[14] != 0 &&
+        if (!allDead && current[dbf::kOffsetApplyFlag] != 0 &&
             groupLeftIn(dir.path(), name, tf->incarnation(), counter, deadPaths))
             continue;
         // Byte 14 set: the group whose seq is the counter may be one a killed recovery applied
         // only in part (it writes the counter before it puts the index right, I11): it is
         // replayed again, which changes nothing that is whole (it is the table's last group).
-        const char flagAtStart = current[14];
-        const quint32 base = allDead            ? le32At(current.constData() + kOffsetMark)
-                             : flagAtStart != 0 ? qMax(counter, 1u) - 1
-                                                : counter;
+        const char flagAtStart = current[dbf::kOffsetApplyFlag];
+        const quint32 base =
+            allDead ? qFromLittleEndian<quint32>(current.constData() + dbf::kOffsetDurableMark)
+            : flagAtStart != 0 ? qMax(counter, 1u) - 1
+                               : counter;
         // The index is built anew below; it does not follow the replay record by record.
         std::shared_ptr<ProductionIndex> index;
         try {
@@ -1050,7 +1037,8 @@ void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr
         const quint32 fit = tf->recordsInFile();
         quint32 count = qMin(tf->recordCount(), fit);
         if (last)
-            count = qMax(count, le32At(last->prefix.constData() + dbf::kOffsetCount));
+            count = qMax(count,
+                         qFromLittleEndian<quint32>(last->prefix.constData() + dbf::kOffsetCount));
         // Slots reserved for groups a power cut ended before they committed: a count raised
         // without their bytes leaves them missing or zeros; they become deleted, blank records.
         QByteArray blank(tf->recordLength(), ' ');
@@ -1058,7 +1046,8 @@ void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr
         for (quint32 r = tf->recordsInFile() + 1; r <= count; ++r)
             tf->replayRecord(r, blank);
         QByteArray prefix = last ? last->prefix : current.left(dbf::kPrefixSize);
-        putLe32At(prefix.data() + kOffsetCounter, last ? qMax(counter, last->seq) : counter + 1);
+        qToLittleEndian<quint32>(last ? qMax(counter, last->seq) : counter + 1,
+                                 prefix.data() + dbf::kOffsetCounter);
         // Byte 14 stays set until the index is right: 1 when the groups' index bytes may be
         // written over it again, 2 when it must be built anew (a power cut may have torn any of
         // its blocks).

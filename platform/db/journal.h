@@ -1,12 +1,8 @@
-// Groups of writes: several posts to the tables of one data folder that land together or not at
-// all, also across a crash of the process or of the machine.
-//
-//   db::WriteGroup group(folder);
-//   ... posts, appends and deletes on tables of folder ...
-//   group.commit();              // leaving the scope without commit() rolls the group back
+// The journal that keeps groups of writes (db::WriteGroup, declared in writegroup.h), and the
+// hooks through which the table layer keeps a group's writes.
 //
 // A group keeps its writes in this process until it commits (other processes see them then, all
-// together); an append reserves its slot at once with a deleted, blank record. The commit writes
+// together); an append takes a slot reserved at once with a deleted, blank record. The commit writes
 // the group's after-images and a commit entry to this process's journal file in the folder
 // (QJxxxxxxxx.JNL) and syncs it once: the commit point. Then it writes the tables and indexes,
 // which reach the disk at the next checkpoint (the journal keeps what is needed until then).
@@ -19,6 +15,8 @@
 // own (Table::post does this), so a single post is also whole after a crash.
 #pragma once
 
+#include "platform/db/writegroup.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -29,40 +27,6 @@ namespace db {
 
 class Journal;
 class TableFile;
-
-class WriteGroup {
-public:
-    // Begins a group on the tables of folder. Throws InvalidParameter when this process already
-    // has a group on that folder. The journal file is made at the group's first write, which
-    // throws FileNoAccess/WriteError when it cannot be (nothing of that write is done then).
-    explicit WriteGroup(const QString &folder);
-    // Rolls back unless committed; never throws (a rollback that fails is finished by the next
-    // opener, as after a crash).
-    ~WriteGroup();
-    WriteGroup(const WriteGroup &) = delete;
-    WriteGroup &operator=(const WriteGroup &) = delete;
-
-    // Makes every write of the group durable and ends it. Throws WriteError when the journal
-    // cannot be written (the group is then rolled back), or when the tables cannot be written
-    // after the commit point (the message says the changes will be completed when the table is
-    // next opened: the journal holds them); RecordLocked when a table's write lock is not had.
-    void commit();
-    // Drops every write of the group and ends it, and cancels the changes this process's
-    // cursors began in it (or failed to post in it) and had not posted. Nothing is in any table
-    // but the reserved slots, given back when they are still the last records.
-    void rollback();
-    bool isActive() const { return journal_ != nullptr; }
-
-    // A group on the folder of file, or none when this process has one open there already (then
-    // commit and rollback are left to that group). Used by single posts.
-    static WriteGroup joinOrBegin(const TableFile &file);
-
-private:
-    WriteGroup() = default;
-    WriteGroup(const QString &canonicalFolder, bool);
-    WriteGroup(WriteGroup &&other) noexcept;
-    Journal *journal_ = nullptr;
-};
 
 // Rolls back the journals that dead processes left in folder (those whose owner lock can be
 // taken). Harmless when there are none; quiet about journals it cannot open or read. busy, when

@@ -216,7 +216,7 @@ public:
                      const std::vector<std::pair<quint32, qint64>> &offsets);
     // Header byte 14 ("apply in progress"): set while a committed group's changes are being
     // written to the table (or left set by an applier that died: its journal finishes them).
-    bool applyFlag() const { return prefix_[14] != 0; }
+    bool applyFlag() const { return prefix_[dbf::kOffsetApplyFlag] != 0; }
     // Sets or clears byte 14 (one byte written, the change counter not raised). Under the write
     // lock.
     void setApplyFlag();
@@ -310,6 +310,8 @@ private:
     bool heldByGroup(quint32 recNo) const;
     bool inReservedRun(quint32 recNo) const;
     void forgetReserved();
+    // Releases the reserved slots past count (given back) to other processes.
+    void releaseSlotsPast(quint32 count);
     // Drops what the record cache holds past record count (slots given back).
     void trimCache(quint32 count);
     // Under the write lock, in a group: reserves the next batch of slots at the table's end.

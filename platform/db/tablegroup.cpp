@@ -1,0 +1,474 @@
+// TableFile's part in a group of writes: records kept pending until the commit (I1), slots
+// reserved in batches (I2), the record holds, the apply flag (I6), the apply, the spill (I10) and
+// the replay of a recovery.
+#include "platform/db/tablefile.h"
+
+#include "platform/db/error.h"
+#include "platform/db/journal.h"
+#include "platform/db/locking.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace db {
+
+void TableFile::reserveSlots()
+{
+    // Twice the last batch, up to 4096 slots (I2): a group of a few appends reserves about as many
+    // as it takes (the rest go back at its commit), a large import writes the table's end once
+    // per few thousand records.
+    constexpr quint32 kMaxBatch = 4096;
+    const quint32 first = header_.recordCount + 1;
+    if (header_.recordCount == 0xFFFFFFFFu)
+        throw EngineError(ErrorCode::ValueOutOfRange,
+                          QStringLiteral("La tabla \"%1\" no admite más registros.").arg(path_));
+    const quint32 room = 0xFFFFFFFFu - header_.recordCount;
+    const quint32 n = qMin(room, batch_ == 0 ? 1u : qMin(batch_ * 2, kMaxBatch));
+    const quint32 last = first + n - 1;
+    // Held to other processes by one lock over the run, before anything is written (I3).
+    if (!locking::tryLock(file_.handle(), locking::kRecordBase + first, qint64(n),
+                          locking::Kind::Exclusive, path_))
+        throw EngineError(
+            ErrorCode::RecordLocked,
+            QStringLiteral(
+                "El registro está bloqueado por otro usuario (tabla \"%1\", registro %2).")
+                .arg(path_)
+                .arg(first));
+    const qint64 length = header_.recordLength;
+    QByteArray bytes(qint64(n) * length + 1, ' ');
+    for (quint32 i = 0; i < n; ++i)
+        bytes[qint64(i) * length] = dbf::kDeletedFlag;
+    bytes[bytes.size() - 1] = dbf::kEndOfFile;
+    const qint64 offset = header_.recordOffset(first);
+    // The slots go first and the count after them, so no reader is ever told of a record whose
+    // bytes are not there yet.
+    try {
+        file_.write(offset, bytes.constData(), bytes.size());
+        writeHeaderState(last);
+    } catch (...) {
+        try {
+            // A torn header write may have raised the count: put the old state back first.
+            file_.write(1, prefix_.constData() + 1, dbf::kStateBytes);
+            const char eof = dbf::kEndOfFile;
+            file_.write(offset, &eof, 1);
+        } catch (const EngineError &) {
+            // Still failing: the journal's recovery (or the next opener) puts the table right.
+        }
+        locking::unlock(file_.handle(), locking::kRecordBase + first, qint64(n));
+        throw;
+    }
+    header_.recordCount = last;
+    for (quint32 r = first; r <= last; ++r)
+        storeCachedRecord(r, QByteArrayView(bytes).sliced(qint64(r - first) * length, length));
+    if (deletedCount_ >= 0)
+        deletedCount_ += n;
+    if (!reserved_.empty() && reserved_.back().second + 1 == first)
+        reserved_.back().second = last;
+    else
+        reserved_.emplace_back(first, last);
+    spareNext_ = first;
+    spareEnd_ = last + 1;
+    batch_ = n;
+}
+
+bool TableFile::heldByGroup(quint32 recNo) const
+{
+    return groupHeld_.contains(recNo) || inReservedRun(recNo);
+}
+
+bool TableFile::inReservedRun(quint32 recNo) const
+{
+    for (const auto &[first, last] : reserved_)
+        if (recNo >= first && recNo <= last)
+            return true;
+    return false;
+}
+
+
+void TableFile::joinGroup() { inGroup_ = true; }
+
+void TableFile::leaveGroup()
+{
+    // The kernel keeps a run of held records as one lock; releasing them one by one in no order
+    // would split it into thousands of pieces, each release walking them all. Release whole runs.
+    std::vector<quint32> held;
+    held.reserve(size_t(groupHeld_.size()));
+    for (quint32 recNo : std::as_const(groupHeld_))
+        if (!locks_.contains(recNo))
+            held.push_back(recNo);
+    for (const auto &[first, last] : reserved_) {
+        if (locks_.isEmpty()) {
+            locking::unlock(file_.handle(), locking::kRecordBase + first, qint64(last - first + 1));
+            continue;
+        }
+        for (quint32 r = first; r <= last; ++r)
+            if (!locks_.contains(r))
+                held.push_back(r);
+    }
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    for (size_t i = 0; i < held.size();) {
+        size_t j = i + 1;
+        while (j < held.size() && held[j] == held[j - 1] + 1)
+            ++j;
+        locking::unlock(file_.handle(), locking::kRecordBase + held[i], qint64(j - i));
+        i = j;
+    }
+    groupHeld_.clear();
+    forgetSpill();
+    forgetReserved();
+    inGroup_ = false;
+}
+
+void TableFile::forgetReserved()
+{
+    reserved_.clear();
+    spareNext_ = spareEnd_ = 0;
+    batch_ = 0;
+    countAfterGroup_ = 0;
+}
+
+void TableFile::holdForGroup(quint32 recNo)
+{
+    if (heldByGroup(recNo))
+        return;
+    if (!locks_.contains(recNo) && !locking::tryLock(file_.handle(), locking::kRecordBase + recNo,
+                                                     1, locking::Kind::Exclusive, path_))
+        throw EngineError(
+            ErrorCode::RecordLocked,
+            QStringLiteral(
+                "El registro está bloqueado por otro usuario (tabla \"%1\", registro %2).")
+                .arg(path_)
+                .arg(recNo));
+    groupHeld_.insert(recNo);
+}
+
+void TableFile::shrinkTo(quint32 count)
+{
+    if (count > header_.recordCount)
+        return;
+    WriteLock lock(*this);
+    const qint64 end = header_.recordOffset(count + 1);
+    writeHeaderState(count);
+    const char eof = dbf::kEndOfFile;
+    file_.write(end, &eof, 1);
+    file_.truncate(end + 1);
+    header_.recordCount = count;
+    forgetCache();
+}
+
+void TableFile::setApplyFlag()
+{
+    const char on = 1;
+    file_.write(dbf::kOffsetApplyFlag, &on, 1);
+    prefix_[dbf::kOffsetApplyFlag] = on;
+}
+
+void TableFile::clearApplyFlag()
+{
+    const char off = 0;
+    file_.write(dbf::kOffsetApplyFlag, &off, 1);
+    prefix_[dbf::kOffsetApplyFlag] = off;
+}
+
+QByteArray TableFile::headerInFile() const
+{
+    QByteArray bytes(dbf::kPrefixSize, '\0');
+    if (file_.read(0, bytes.data(), bytes.size()) != bytes.size())
+        throw EngineError(
+            ErrorCode::TableCorrupt,
+            QStringLiteral("La tabla \"%1\" está dañada: falta su cabecera.").arg(path_));
+    return bytes;
+}
+
+QByteArray TableFile::prefixAfterGroup(quint32 seq) const
+{
+    QByteArray bytes = prefix_;
+    const quint32 count = countAfterGroup_ != 0 ? countAfterGroup_ : header_.recordCount;
+    const QByteArray dateAndCount = dbf::encodeDateAndCount(dbf::today(), count);
+    bytes.replace(1, dateAndCount.size(), dateAndCount);
+    qToLittleEndian<quint32>(seq, bytes.data() + dbf::kOffsetCounter);
+    bytes[dbf::kOffsetApplyFlag] = 0;
+    return bytes;
+}
+
+void TableFile::giveBackUnusedSlots()
+{
+    countAfterGroup_ = 0;
+    if (spareNext_ == 0 || spareNext_ >= spareEnd_ || header_.recordCount != spareEnd_ - 1)
+        return; // none left, or another process appended after them: deleted records (I2)
+    countAfterGroup_ = spareNext_ - 1; // 0 (no slot taken in an empty table): they stay
+}
+
+void TableFile::applyPending(quint32 seq)
+{
+    applying_ = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{applying_};
+    // Records first, contiguous ones in one write; the index blocks next; the header last, so its
+    // counter (= seq) says the whole group is in the table (I5).
+    QByteArray run;
+    quint32 runStart = 0;
+    quint32 runNext = 0;
+    const auto writeRun = [&] {
+        if (!run.isEmpty())
+            file_.write(header_.recordOffset(runStart), run.constData(), run.size());
+        run.clear();
+    };
+    bool spilled = false;
+    for (const auto &[recNo, p] : pending_) {
+        if (run.isEmpty() || recNo != runNext || run.size() >= (1 << 20)) {
+            writeRun();
+            runStart = recNo;
+        }
+        if (p.journalAt < 0) {
+            run.append(p.bytes);
+        } else {
+            run.append(spilledBytes(p.journalAt), header_.recordLength);
+            spilled = true;
+        }
+        runNext = recNo + 1;
+    }
+    writeRun();
+    for (RecordObserver *o : observers_)
+        o->writeOut(*this);
+    const QByteArray after = prefixAfterGroup(seq);
+    file_.write(1, after.constData() + 1, dbf::kStateBytes);
+    prefix_ = after;
+    counter_ = seq;
+    if (countAfterGroup_ != 0 && countAfterGroup_ < header_.recordCount) {
+        // The slots the group did not take are gone with the count just written (I2); their
+        // bytes past it are cut (a failure leaves bytes no reader looks at).
+        const quint32 given = header_.recordCount - countAfterGroup_;
+        header_.recordCount = countAfterGroup_;
+        if (deletedCount_ >= 0)
+            deletedCount_ -= given;
+        trimCache(countAfterGroup_);
+        try {
+            const qint64 end = header_.recordOffset(countAfterGroup_ + 1);
+            const char eof = dbf::kEndOfFile;
+            file_.write(end, &eof, 1);
+            file_.truncate(end + 1);
+        } catch (const EngineError &) {
+        }
+        releaseSlotsPast(countAfterGroup_);
+    }
+    countAfterGroup_ = 0;
+    if (spilled) {
+        forgetCache(); // the reserved slots' blank images are cached
+    } else {
+        for (const auto &[recNo, p] : pending_)
+            storeCachedRecord(recNo, p.bytes);
+    }
+    forgetSpill();
+    // The runs stay until the group ends: their locks go with its other holds (leaveGroup).
+    spareNext_ = spareEnd_ = 0;
+}
+
+void TableFile::trimCache(quint32 count)
+{
+    for (Block &b : blocks_) {
+        if (b.number == 0)
+            continue;
+        const quint32 first = (b.number - 1) * quint32(recordsPerBlock_) + 1;
+        if (first > count) {
+            blockSlots_.remove(b.number - 1);
+            b.number = 0;
+        } else {
+            b.count = int(qMin<quint32>(quint32(b.count), count - first + 1));
+        }
+    }
+    lastSlot_ = -1;
+}
+
+void TableFile::forgetSpill()
+{
+    pending_.clear();
+    pendingBytes_ = 0;
+    spill_.reset();
+    spillWindow_ = QByteArray();
+    spillWindowAt_ = -1;
+    for (QByteArray &copy : spillCopies_)
+        copy = QByteArray();
+}
+
+const char *TableFile::spilledBytes(qint64 at)
+{
+    const int length = header_.recordLength;
+    if (spillWindowAt_ < 0 || at < spillWindowAt_ ||
+        at + length > spillWindowAt_ + spillWindow_.size()) {
+        // Spilled records are read in the order they were written, mostly: read ahead.
+        constexpr qint64 kWindow = 256 * 1024;
+        spillWindow_.resize(qMax<qint64>(kWindow, length));
+        spillWindowAt_ = -1;
+        const qint64 got = spill_ ? spill_->read(at, spillWindow_.data(), spillWindow_.size()) : 0;
+        if (got < length)
+            throw EngineError(
+                ErrorCode::ReadError,
+                QStringLiteral("No se puede leer del diario de escrituras un registro "
+                               "pendiente de la tabla \"%1\".")
+                    .arg(path_));
+        spillWindow_.truncate(got);
+        spillWindowAt_ = at;
+    }
+    return spillWindow_.constData() + (at - spillWindowAt_);
+}
+
+void TableFile::forEachPending(const std::function<void(quint32, QByteArrayView, bool)> &visit)
+{
+    for (const auto &[recNo, p] : pending_) {
+        if (p.journalAt < 0) {
+            visit(recNo, p.bytes, false);
+        } else {
+            const QByteArray copy(spilledBytes(p.journalAt), header_.recordLength);
+            visit(recNo, copy, true);
+        }
+    }
+}
+
+std::vector<std::pair<quint32, QByteArrayView>> TableFile::pendingInMemory() const
+{
+    std::vector<std::pair<quint32, QByteArrayView>> out;
+    for (const auto &[recNo, p] : pending_)
+        if (p.journalAt < 0)
+            out.emplace_back(recNo, QByteArrayView(p.bytes));
+    return out;
+}
+
+void TableFile::markSpilled(const std::shared_ptr<File> &journal,
+                            const std::vector<std::pair<quint32, qint64>> &offsets)
+{
+    spill_ = journal;
+    for (const auto &[recNo, at] : offsets) {
+        const auto found = pending_.find(recNo);
+        if (found == pending_.end() || found->second.journalAt >= 0)
+            continue;
+        pendingBytes_ -= found->second.bytes.size();
+        found->second = PendingRecord{QByteArray(), at};
+    }
+}
+
+void TableFile::dropPending(bool giveBackSlots)
+{
+    forgetSpill();
+    countAfterGroup_ = 0;
+    spareNext_ = spareEnd_ = 0;
+    deletedCount_ = -1;
+    for (RecordObserver *o : observers_)
+        o->dropChanges(*this);
+    // The runs stay (their locks go with the group's other holds, leaveGroup).
+    if (!giveBackSlots || reserved_.empty())
+        return;
+    // The slots the group reserved go back when nobody appended after them; otherwise they stay
+    // as the deleted records they are in the file.
+    try {
+        WriteLock lock(*this);
+        quint32 count = header_.recordCount;
+        while (count > 0 && inReservedRun(count) && recordInFile(count)[0] == dbf::kDeletedFlag)
+            --count;
+        if (count < header_.recordCount) {
+            shrinkTo(count);
+            releaseSlotsPast(count);
+        }
+    } catch (const EngineError &) {
+        // They stay deleted records; nothing is lost.
+    }
+}
+
+void TableFile::releaseSlotsPast(quint32 count)
+{
+    // Released while the write lock is still held: the next appender reserves from count + 1 at
+    // once, never meeting the slots given back still held.
+    std::vector<std::pair<quint32, quint32>> kept;
+    for (const auto &[first, last] : reserved_) {
+        if (last <= count) {
+            kept.emplace_back(first, last);
+            continue;
+        }
+        const quint32 from = qMax(first, count + 1);
+        if (from > first)
+            kept.emplace_back(first, from - 1);
+        for (quint32 r = from; r <= last;) {
+            if (locks_.contains(r)) {
+                ++r;
+                continue;
+            }
+            quint32 end = r;
+            while (end < last && !locks_.contains(end + 1))
+                ++end;
+            locking::unlock(file_.handle(), locking::kRecordBase + r, qint64(end - r + 1));
+            r = end + 1;
+        }
+    }
+    reserved_ = std::move(kept);
+}
+
+quint32 TableFile::recordsInFile() const
+{
+    const qint64 size = file_.size();
+    if (size <= header_.headerLength)
+        return 0;
+    return quint32((size - header_.headerLength) / header_.recordLength);
+}
+
+void TableFile::replayRecord(quint32 recNo, QByteArrayView bytes)
+{
+    if (bytes.size() != header_.recordLength || recNo == 0)
+        return;
+    file_.write(header_.recordOffset(recNo), bytes.data(), bytes.size());
+    if (recNo <= header_.recordCount)
+        storeCachedRecord(recNo, bytes);
+}
+
+void TableFile::replayHeader(QByteArrayView prefix, quint32 count, char flag)
+{
+    QByteArray bytes = prefix_;
+    bytes.replace(1, dbf::kStateBytes, prefix.data() + 1, dbf::kStateBytes);
+    const QByteArray dateAndCount = dbf::encodeDateAndCount(dbf::today(), count);
+    bytes.replace(1, dateAndCount.size(), dateAndCount);
+    bytes[dbf::kOffsetApplyFlag] = flag;
+    // The end-of-file mark after the last record, and nothing past it.
+    const qint64 end = header_.recordOffset(count + 1);
+    const char eof = dbf::kEndOfFile;
+    file_.write(end, &eof, 1);
+    if (file_.size() > end + 1)
+        file_.truncate(end + 1);
+    file_.write(1, bytes.constData() + 1, dbf::kStateBytes);
+    prefix_ = bytes;
+    counter_ = qFromLittleEndian<quint32>(bytes.constData() + dbf::kOffsetCounter);
+    header_.recordCount = count;
+    forgetCache();
+    for (RecordObserver *o : observers_)
+        o->tableChanged(*this);
+}
+
+void TableFile::resolveApplyFlag()
+{
+    if (resolving_ || !file_.isWritable())
+        return;
+    resolving_ = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{resolving_};
+    const auto waitForIt = [&] {
+        return EngineError(ErrorCode::RecordLocked,
+                           QStringLiteral("La tabla \"%1\" está bloqueada mientras se completan "
+                                          "los cambios de otro usuario.")
+                               .arg(path_));
+    };
+    bool busy = false;
+    recoverFolder(folder_, &busy);
+    revalidate();
+    if (!applyFlag())
+        return;
+    // The applier held this lock from before it set the flag: it is dead, or dying with its
+    // journal still locked. Its group is left for its recovery while its journal names one.
+    if (busy || journal::groupLeftFor(*this))
+        throw waitForIt();
+    clearApplyFlag(); // no group left to apply: a flag that outlived its apply
+}
+
+} // namespace db
