@@ -84,7 +84,6 @@ bool TableFile::inReservedRun(quint32 recNo) const
     return false;
 }
 
-
 void TableFile::joinGroup() { inGroup_ = true; }
 
 void TableFile::leaveGroup()
