@@ -107,14 +107,18 @@ std::shared_ptr<ProductionIndex> ProductionIndex::of(const std::shared_ptr<Table
         throw EngineError(ErrorCode::IndexOutOfDate,
                           QStringLiteral("Falta el índice de la tabla \"%1\".").arg(file->path()));
     std::unique_ptr<MdxFile> mdx;
-    {
+    for (;;) {
+        file->revalidate(); // a group an applier left half-written is finished first (I6)
         TableFile::ReadLock lock(*file); // no other process is half-way through writing the index
+        if (file->indexInDoubt())
+            continue; // an applier died since: its group is finished before the index is read
         mdx = MdxFile::open(openMdxFileStorage(path, false), fieldDefsOf(file->header()));
         // What a builder killed before putting its new index in place left beside it (no builder
         // is at work while the lock is held).
         const QString beside = besidePath(path);
         if (file->isWritable() && QFileInfo::exists(beside))
             ::unlink(QFile::encodeName(beside).constData());
+        break;
     }
     std::shared_ptr<ProductionIndex> index(new ProductionIndex(file, std::move(mdx)));
     reg[file.get()] = index;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace db {
 namespace {
@@ -230,11 +231,22 @@ void TableFile::revalidate()
         prefix_.replace(dbf::kOffsetCount, sizeof state, state, sizeof state);
     };
     const auto apply = [&] {
-        if (count == header_.recordCount && counter == counter_)
+        // Byte 14 of an applier that is not this process and not at work under the lock this
+        // process holds: its group may be half-written into the index (a tag's new root before
+        // the header counting its page). The observers read the index again only once the
+        // group is finished (I6); the count and counter are taken at once (a recovery needs them).
+        const bool inDoubt =
+            applyFlag() && !applying_ && !journal::isUndoing() && file_.isWritable();
+        if (count == header_.recordCount && counter == counter_ && (inDoubt || !observersOwed_))
             return;
         header_.recordCount = count;
         counter_ = counter;
         forgetCache();
+        if (inDoubt) {
+            observersOwed_ = true;
+            return;
+        }
+        observersOwed_ = false;
         for (RecordObserver *o : observers_)
             o->tableChanged(*this);
     };
@@ -249,17 +261,48 @@ void TableFile::revalidate()
     } else {
         apply(); // before anything below writes the header with this count
     }
-    if (applyFlag() && writeDepth_ == 0 && !applying_ && !resolving_ && file_.isWritable() &&
-        !journal::isUndoing()) {
-        // Byte 14 with the write lock free: an applier died in the middle (I6). Taking the lock
-        // finishes its group first; a live writer holding it is let be.
+    if (applyFlag() && writeDepth_ == 0 && readDepth_ == 0 && !applying_ && !resolving_ &&
+        file_.isWritable() && !journal::isUndoing())
+        awaitApply();
+}
+
+void TableFile::awaitApply()
+{
+    // Byte 14 seen without the write lock: an applier is at work, or died in the middle (I6),
+    // and the table and its index may hold part of its group. Nothing is read until it is
+    // finished: taking the write lock waits for a live applier and finishes a dead one's group
+    // from its journal. A dying process may hold its journal a moment longer than the table's
+    // lock, so that is tried again until the write wait is over.
+    const qint64 deadline = steadyNow() + qint64(locking::writeWaitMs()) * 1000000;
+    for (;;) {
+        const int waitMs = int(qMax<qint64>(0, (deadline - steadyNow()) / 1000000));
         try {
-            WriteLock lock(*this, 0);
-        } catch (const EngineError &) {
-            // A reader goes on reading: a live writer holds the lock, or the recovery could not
-            // be written now (the next writer meets it again, and is refused until it is done).
+            WriteLock lock(*this, waitMs);
+        } catch (const EngineError &e) {
+            if (e.code() != ErrorCode::RecordLocked || steadyNow() >= deadline)
+                throw;
         }
+        if (!applyFlag())
+            return;
+        if (steadyNow() >= deadline)
+            throw EngineError(ErrorCode::RecordLocked,
+                              QStringLiteral("La tabla \"%1\" está bloqueada mientras se completan "
+                                             "los cambios de otro usuario.")
+                                  .arg(path_));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+bool TableFile::indexInDoubt()
+{
+    if (writeDepth_ > 0 || readDepth_ > 1 || applying_ || resolving_ || !file_.isWritable() ||
+        journal::isUndoing())
+        return false;
+    char flag = 0;
+    if (file_.read(dbf::kOffsetApplyFlag, &flag, 1) != 1)
+        return false; // a header too short is reported by whoever reads it
+    prefix_[dbf::kOffsetApplyFlag] = flag;
+    return flag != 0;
 }
 
 TableFile::ReadLock::ReadLock(TableFile &file) : file_(file)

@@ -135,6 +135,10 @@ public:
     void revalidateWhileWalking();
     // The change counter as last read or written.
     quint32 changeCounter() const { return counter_; }
+    // Under ReadLock: true when byte 14 is set in the file for an applier that is not this
+    // process, so the index may be half-written; the reader lets the lock go and revalidates
+    // (which waits for that group to be finished) before it reads the index.
+    bool indexInDoubt();
 
     // Holds the table write lock for its lifetime (nested holds in this process are free). Taking
     // it waits up to locking::writeWaitMs() for another process's post, then throws RecordLocked;
@@ -262,6 +266,7 @@ private:
     // journal is recovered (or the flag cleared when no journal has a group for the table left to
     // apply); RecordLocked while the applier's journal still looks live (it is dying).
     void resolveApplyFlag();
+    void awaitApply();
     void storeCachedRecord(quint32 recNo, QByteArrayView data);
 
     struct Block {
@@ -291,6 +296,7 @@ private:
     bool inGroup_ = false;
     bool applying_ = false;
     bool resolving_ = false;
+    bool observersOwed_ = false; // a change not told to the observers while byte 14 stood (I6)
     QSet<quint32> groupHeld_;
     struct PendingRecord {
         QByteArray bytes; // empty once spilled

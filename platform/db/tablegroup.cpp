@@ -468,6 +468,7 @@ void TableFile::resolveApplyFlag()
     if (busy || journal::groupLeftFor(*this))
         throw waitForIt();
     clearApplyFlag(); // no group left to apply: a flag that outlived its apply
+    revalidate(); // the observers hear now what they were not told while it stood
 }
 
 } // namespace db

@@ -311,6 +311,8 @@ TEST_F(WriteGroup, AGroupCommittedByAWriterDyingInItsApplyIsFinishedBeforeAnyone
     Table lin;
     open(lin, QStringLiteral("LINEAS"));
     addClient(lin, QStringLiteral("L1"), QStringLiteral("primera"));
+    Table other;
+    open(other, QStringLiteral("LINEAS"));
     const QString table = QStringLiteral("LINEAS.DBF");
     const auto le32 = [](const QByteArray &b, int at) {
         return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 |
@@ -367,25 +369,41 @@ TEST_F(WriteGroup, AGroupCommittedByAWriterDyingInItsApplyIsFinishedBeforeAnyone
     writeAll(deadPath, db::jnl::encodeHeader(otherNonce) +
                            db::jnl::frame(otherNonce, db::jnl::ReserveEntry{table}.encode()));
 
-    Table other;
-    open(other, QStringLiteral("LINEAS"));
-    other.append();
-    other.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("L2"));
+    // While the dying process holds its journal, nobody writes the table nor reads it half-done:
+    // each waits (here briefly) and is told it is locked.
+    const int waitBefore = db::locking::writeWaitMs();
+    db::locking::setWriteWaitMs(100);
     try {
+        other.append();
+        other.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("L2"));
         other.post();
         ADD_FAILURE() << "appended to a table whose committed group is not applied yet";
     } catch (const db::EngineError &e) {
         EXPECT_EQ(e.code(), ErrorCode::RecordLocked);
     }
-    other.cancel();
-    other.setRecNo(1);
     try {
+        other.cancel(); // the insert is dropped; reading the record again waits as well
+    } catch (const db::EngineError &e) {
+        EXPECT_EQ(e.code(), ErrorCode::RecordLocked);
+    }
+    EXPECT_EQ(other.state(), Table::State::Browse);
+    try {
+        other.setRecNo(1);
         other.edit();
         ADD_FAILURE() << "took a record of a committed group not applied yet";
         other.cancel();
     } catch (const db::EngineError &e) {
         EXPECT_EQ(e.code(), ErrorCode::RecordLocked);
     }
+    try {
+        Table reader;
+        open(reader, QStringLiteral("LINEAS"));
+        reader.setRecNo(1);
+        ADD_FAILURE() << "read a table whose committed group is not applied yet";
+    } catch (const db::EngineError &e) {
+        EXPECT_EQ(e.code(), ErrorCode::RecordLocked);
+    }
+    db::locking::setWriteWaitMs(waitBefore);
 
     holder.reset(); // dead now: the next writer finishes its group, then writes
     addClient(other, QStringLiteral("L2"), QStringLiteral("segunda"));

@@ -275,6 +275,86 @@ TEST_F(WriteGroupRecovery,
     }
 }
 
+// A writer killed in the middle of its apply (its tables' write locks already gone) may for a
+// moment still hold its journal, as a dying process closes its files one by one. Each run kills
+// the writer one file operation later and holds its journal meanwhile: a reader then waits for the
+// recovery (RecordLocked when it does not come in time) or reads the table as it was or with the
+// group whole, never an index half-written (a tag's new root past the pages the header counts);
+// once the journal is dead, every process finds the group whole or absent and the index sound.
+TEST_F(WriteGroupRecovery, AReaderNeverReadsTheIndexOfAnApplyKilledWhileItsJournalStillLooksLive)
+{
+    const QString pristine = path(QStringLiteral("pristine"));
+    ASSERT_TRUE(QDir().mkpath(pristine));
+    makeTable(20, pristine); // NOMBRE's root is a leaf the group's 10 appends split
+    const QByteArray dbf = readAll(QDir(pristine).filePath(QStringLiteral("CLIENTE.DBF")));
+    const QByteArray mdx = readAll(QDir(pristine).filePath(QStringLiteral("CLIENTE.MDX")));
+    QStringList before;
+    for (int i = 1; i <= 20; ++i)
+        before << QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0'));
+    QStringList after = before;
+    for (int i = 1; i <= 10; ++i)
+        after << QStringLiteral("X");
+    const auto sortedWalk = [&](Table &t) {
+        t.setIndexName(QStringLiteral("NOMBRE"));
+        QStringList codes = walk(t);
+        codes.sort();
+        return codes;
+    };
+    const int waitBefore = db::locking::writeWaitMs();
+    bool finished = false;
+    int runs = 0;
+    for (int killAt = 1; killAt < 1000 && !finished; ++killAt, ++runs) {
+        const QString sub = path(QStringLiteral("apply-%1").arg(killAt));
+        const std::string where = "writer killed at " + std::to_string(killAt);
+        ASSERT_TRUE(QDir().mkpath(sub));
+        writeAll(QDir(sub).filePath(QStringLiteral("CLIENTE.DBF")), dbf);
+        writeAll(QDir(sub).filePath(QStringLiteral("CLIENTE.MDX")), mdx);
+        {
+            Worker writer({QStringLiteral("batch"), sub, QStringLiteral("CLIENTE"),
+                           QStringLiteral("X"), QStringLiteral("10"), QString::number(killAt)});
+            finished = writer.finish(true).startsWith(QStringLiteral("committed"));
+        }
+        // The dead writer's journal, held as its dying process would still hold it.
+        int held = -1;
+        const QStringList left =
+            QDir(sub).entryList({QStringLiteral("QJ*.JNL")}, QDir::Files | QDir::Hidden);
+        if (!left.isEmpty()) {
+            held = ::open(QFile::encodeName(QDir(sub).filePath(left.first())).constData(), O_RDWR);
+            ASSERT_GE(held, 0) << where;
+            ASSERT_TRUE(db::locking::tryLock(held, 0, 1, db::locking::Kind::Exclusive, sub));
+        }
+        db::locking::setWriteWaitMs(200);
+        try {
+            Table reader;
+            open(reader, sub);
+            const QStringList seen = sortedWalk(reader);
+            EXPECT_TRUE(seen == before || seen == after) << where << ": " << seen.size();
+        } catch (const db::EngineError &e) {
+            EXPECT_EQ(e.code(), ErrorCode::RecordLocked)
+                << where << ": " << e.message().toStdString();
+        }
+        db::locking::setWriteWaitMs(waitBefore);
+        if (held >= 0)
+            ::close(held); // the writer's process is gone now
+        try {
+            Table t;
+            open(t, sub);
+            const QStringList seen = sortedWalk(t);
+            EXPECT_TRUE(seen == before || seen == after) << where << ": " << seen.size();
+            if (finished) {
+                EXPECT_EQ(seen, after) << where;
+            }
+            EXPECT_EQ(t.checkIndexes(), QStringList()) << where;
+        } catch (const db::EngineError &e) {
+            ADD_FAILURE() << where << ": " << e.message().toStdString();
+        }
+        if (HasFailure())
+            return;
+        QDir(sub).removeRecursively();
+    }
+    EXPECT_TRUE(finished) << "the writer never ran to its end in " << runs << " runs";
+}
+
 // The post's index upkeep fails after the record's bytes went out (the index is damaged where the
 // new key goes): the rollback of the post takes the record back whole.
 TEST_F(WriteGroupRecovery, AnAppendWhoseIndexUpkeepFailsLeavesTheTableAsItWasAndNoJournal)
