@@ -67,7 +67,8 @@ void GuardarPDF(const std::vector<report::Page> &paginas, const QString &numero,
 void InstalarGuardarPDF()
 {
     TServiciosImpresores s = ServiciosImpresores();
-    s.GuardarPDF = [](const std::vector<report::Page> &paginas, const QString &numero,
-                      int indice) { GuardarPDF(paginas, numero, indice); };
+    s.GuardarPDF = [](const std::vector<report::Page> &paginas, const QString &numero, int indice) {
+        GuardarPDF(paginas, numero, indice);
+    };
     FijarServiciosImpresores(std::move(s));
 }

@@ -35,9 +35,9 @@ QByteArray drawPages(const std::vector<SizedPage> &pages)
     QPdfWriter writer(&buffer);
     writer.setResolution(kDrawingResolution);
     const auto layout = [](QSize points) {
-        return QPageLayout(QPageSize(QSizeF(points), QPageSize::Point, QString(),
-                                     QPageSize::ExactMatch),
-                           QPageLayout::Portrait, QMarginsF(), QPageLayout::Point);
+        return QPageLayout(
+            QPageSize(QSizeF(points), QPageSize::Point, QString(), QPageSize::ExactMatch),
+            QPageLayout::Portrait, QMarginsF(), QPageLayout::Point);
     };
     writer.setPageLayout(layout(pages.front().points));
     QPainter painter;
@@ -53,8 +53,7 @@ QByteArray drawPages(const std::vector<SizedPage> &pages)
         const QSizeF natural = p.page->size / kMillimetresPerInch * kPointsPerInch;
         painter.save();
         if (natural.width() > 0 && natural.height() > 0)
-            painter.scale(p.points.width() / natural.width(),
-                          p.points.height() / natural.height());
+            painter.scale(p.points.width() / natural.width(), p.points.height() / natural.height());
         report::renderPage(painter, *p.page);
         painter.restore();
     }

@@ -97,9 +97,8 @@ TEST(GuardarPDF, ProposesTheKindsNameAndWritesThePagesWhereTheUserSays)
 {
     Entorno e;
     InstalarGuardarPDF();
-    FijarPlantillaAsuntoPDF([](int tipo) {
-        return tipo == 2 ? QStringLiteral("Presupuesto nº %1 de %2") : QString();
-    });
+    FijarPlantillaAsuntoPDF(
+        [](int tipo) { return tipo == 2 ? QStringLiteral("Presupuesto nº %1 de %2") : QString(); });
     const QString ruta = e.dir.filePath(QStringLiteral("presupuesto.pdf"));
     QString propuesto;
     AlDialogo([&](QFileDialog &, const QString &nombre) {
@@ -111,7 +110,8 @@ TEST(GuardarPDF, ProposesTheKindsNameAndWritesThePagesWhereTheUserSays)
     EXPECT_EQ(propuesto, QStringLiteral("Presupuesto nº P-0000031 de Comercial Pruebas S.L."));
     ASSERT_TRUE(QFile::exists(ruta));
     const QString info = Salida(QStringLiteral("pdfinfo"), {ruta});
-    EXPECT_TRUE(info.contains(QStringLiteral("Title:           presupuesto.pdf"))) << qPrintable(info);
+    EXPECT_TRUE(info.contains(QStringLiteral("Title:           presupuesto.pdf")))
+        << qPrintable(info);
     EXPECT_TRUE(info.contains(QStringLiteral("Author:          Comercial Pruebas S.L.")));
     EXPECT_TRUE(info.contains(QStringLiteral("Creator:         Brunafel")));
     EXPECT_TRUE(Salida(QStringLiteral("pdftotext"), {ruta, QStringLiteral("-")})

@@ -44,8 +44,8 @@ report::Page Pagina(QSizeF tamano, const QString &texto, double dpi = 96)
 }
 
 const pdf::DocumentInfo kInfo{QStringLiteral("Factura A-12.pdf"),
-                              QStringLiteral("Comercial Pruebas S.L."),
-                              QStringLiteral("Brunafel"), QString()};
+                              QStringLiteral("Comercial Pruebas S.L."), QStringLiteral("Brunafel"),
+                              QString()};
 
 } // namespace
 
@@ -57,12 +57,12 @@ TEST(pagePoints, MillimetresBecomeWholePointsScaledByTheResolutionAwayFrom96)
         QSize puntos;
     };
     const Caso casos[] = {
-        {{210, 297}, 96, {595, 842}},    // A4
-        {{210, 297}, 96.5, {595, 842}},  // within one dot of 96: as 96
-        {{210, 297}, 95, {595, 842}},    // the same below
-        {{210, 297}, 120, {744, 1052}},  // 1.25 times
-        {{210, 297}, 72, {446, 631}},    // three quarters
-        {{80, 431.5}, 96, {227, 1223}},  // roll paper
+        {{210, 297}, 96, {595, 842}}, // A4
+        {{210, 297}, 96.5, {595, 842}}, // within one dot of 96: as 96
+        {{210, 297}, 95, {595, 842}}, // the same below
+        {{210, 297}, 120, {744, 1052}}, // 1.25 times
+        {{210, 297}, 72, {446, 631}}, // three quarters
+        {{80, 431.5}, 96, {227, 1223}}, // roll paper
         {{25.4, 25.4}, 192, {144, 144}}, // one inch at twice the reference
     };
     for (const Caso &c : casos)
@@ -95,7 +95,8 @@ TEST(writeProtected, WritesAProtectedFileWithItsInformationAndOnePagePerPage)
         << qPrintable(error);
 
     int codigo = -1;
-    const QString check = Ejecutar(QStringLiteral("qpdf"), {QStringLiteral("--check"), ruta}, &codigo);
+    const QString check =
+        Ejecutar(QStringLiteral("qpdf"), {QStringLiteral("--check"), ruta}, &codigo);
     EXPECT_EQ(codigo, 0) << qPrintable(check);
 
     const QString cifrado =
@@ -107,10 +108,11 @@ TEST(writeProtected, WritesAProtectedFileWithItsInformationAndOnePagePerPage)
     EXPECT_TRUE(cifrado.contains(QStringLiteral("modify other: not allowed")));
     EXPECT_TRUE(cifrado.contains(QStringLiteral("modify annotations: not allowed")));
 
-    const QString info = Ejecutar(QStringLiteral("pdfinfo"),
-                                  {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                   QStringLiteral("2"), ruta});
-    EXPECT_TRUE(info.contains(QStringLiteral("Title:           Factura A-12.pdf"))) << qPrintable(info);
+    const QString info =
+        Ejecutar(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                             QStringLiteral("-l"), QStringLiteral("2"), ruta});
+    EXPECT_TRUE(info.contains(QStringLiteral("Title:           Factura A-12.pdf")))
+        << qPrintable(info);
     EXPECT_TRUE(info.contains(QStringLiteral("Author:          Comercial Pruebas S.L.")));
     EXPECT_TRUE(info.contains(QStringLiteral("Creator:         Brunafel")));
     EXPECT_TRUE(info.contains(QStringLiteral("Pages:           2")));
@@ -122,7 +124,8 @@ TEST(writeProtected, WritesAProtectedFileWithItsInformationAndOnePagePerPage)
     EXPECT_TRUE(texto.contains(QStringLiteral("Segunda")));
 
     const QString claro = dir.filePath(QStringLiteral("claro.pdf"));
-    Ejecutar(QStringLiteral("qpdf"), {QStringLiteral("--decrypt"), QStringLiteral("--qdf"), ruta, claro});
+    Ejecutar(QStringLiteral("qpdf"),
+             {QStringLiteral("--decrypt"), QStringLiteral("--qdf"), ruta, claro});
     QFile f(claro);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("/PageLayout /OneColumn"));
@@ -138,7 +141,8 @@ TEST(writeProtected, AFailureLeavesNoPartialFileAndKeepsAPreviousOne)
     QString error;
     const QString sinCarpeta = dir.filePath(QStringLiteral("no/existe.pdf"));
     EXPECT_FALSE(pdf::writeProtected(paginas, sinCarpeta, kInfo, QStringLiteral("A"), &error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("No se puede guardar el documento PDF \"existe.pdf\"")))
+    EXPECT_TRUE(
+        error.startsWith(QStringLiteral("No se puede guardar el documento PDF \"existe.pdf\"")))
         << qPrintable(error);
     EXPECT_FALSE(QFile::exists(sinCarpeta));
 
