@@ -1137,7 +1137,7 @@ bool TEdFAP::Almacenar()
     } catch (...) {
         // A commit that failed after its commit point is stored all the same (the journal holds
         // it and the next opener finishes it): storing it again would make a second document.
-        if (confirmando && db::journal::failedAfterCommitPoint()) {
+        if (confirmando && db::commitFailedAfterCommitPoint()) {
             MostrarFallo();
             return Almacenado(insertando);
         }

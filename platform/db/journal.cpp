@@ -1260,4 +1260,7 @@ void tableClosed(const QString &folder)
 }
 
 } // namespace journal
+
+bool commitFailedAfterCommitPoint() { return journal::failedAfterCommitPoint(); }
+
 } // namespace db

@@ -61,4 +61,9 @@ private:
 // whole whether or not its caller opened a group. Throws TableClosed on a closed table.
 WriteGroup joinOrBeginGroup(const Table &table);
 
+// After a commit threw: true when it failed past its commit point, so the group is stored all the
+// same (its journal completes it at the table's next opening) and writing it again would store
+// it twice.
+bool commitFailedAfterCommitPoint();
+
 } // namespace db
