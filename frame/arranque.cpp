@@ -13,6 +13,7 @@
 #include "frame/lanzadores.h"
 #include "frame/optimizar.h"
 #include "frame/qn.h"
+#include "frame/opciones.h"
 #include "frame/suprimirejercicio.h"
 
 #include <QAction>
@@ -101,6 +102,7 @@ int EjecutarQuantoria()
     }
 
     RegistrarSuprimirEjercicio();
+    RegistrarOpciones();
     RegistrarOptimizar();
     RegistrarCalculadora();
 
