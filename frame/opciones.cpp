@@ -79,7 +79,8 @@ QChar TeclaImpuesto(int columna, const QString &celda, QChar tecla)
 
 QString EjemploPlazo(const QString &plantilla)
 {
-    return ExpandirPlantilla(plantilla, QStringLiteral("1"), QStringLiteral("ABC/1234567")).left(30);
+    return ExpandirPlantilla(plantilla, QStringLiteral("1"), QStringLiteral("ABC/1234567"))
+        .left(30);
 }
 
 QString EjemploCabecera(const QString &plantilla)
@@ -95,15 +96,17 @@ QString AvisoListaLarga(const QString &titulo, int ancho, const QStringList &lin
             largas += u'"' + l.left(ancho) + QStringLiteral("\"\r");
     if (largas.isEmpty())
         return {};
-    return QStringLiteral("La lista \"%1\" contiene elementos que, por exceder los %2 caracteres, no "
-                          "podrán almacenarse enteros en los ficheros que los usen. Aunque dicha "
-                          "lista aparecerá tal y como usted la ha escrito, la aparencia de los "
-                          "elementos demasiado largos, ")
+    return QStringLiteral(
+               "La lista \"%1\" contiene elementos que, por exceder los %2 caracteres, no "
+               "podrán almacenarse enteros en los ficheros que los usen. Aunque dicha "
+               "lista aparecerá tal y como usted la ha escrito, la aparencia de los "
+               "elementos demasiado largos, ")
                .arg(QuitarAcelerador(titulo))
                .arg(ancho) +
-           QStringLiteral("una vez almacenados, será la siguiente:\r\r%1\rEn cualquier caso, lo que "
-                          "es imprescindible es que los %2 primeros caracteres de cada elemento "
-                          "sean distintos entre sí.")
+           QStringLiteral(
+               "una vez almacenados, será la siguiente:\r\r%1\rEn cualquier caso, lo que "
+               "es imprescindible es que los %2 primeros caracteres de cada elemento "
+               "sean distintos entre sí.")
                .arg(largas)
                .arg(ancho);
 }
@@ -132,89 +135,21 @@ int DestinoNodo(const QList<bool> &esRaiz, int desde, int hacia)
     return desde;
 }
 
-namespace {
-
-const QStringList &Puertos()
+const QStringList &PuertosDispositivos()
 {
-    static const QStringList puertos = {
-        QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"),
-        QStringLiteral("COM4"), QStringLiteral("LPT1"), QStringLiteral("LPT2"),
-        QStringLiteral("LPT3"), QStringLiteral("LPT4")};
+    static const QStringList puertos = {QStringLiteral("COM1"), QStringLiteral("COM2"),
+                                        QStringLiteral("COM3"), QStringLiteral("COM4"),
+                                        QStringLiteral("LPT1"), QStringLiteral("LPT2"),
+                                        QStringLiteral("LPT3"), QStringLiteral("LPT4")};
     return puertos;
 }
 
-// The tax grid: its open editor's keys go through TeclaImpuesto.
-class TRejillaImpuestos : public THintStringGrid {
-public:
-    using THintStringGrid::THintStringGrid;
-
-protected:
-    bool TeclaEditor(QWidget *editor, QKeyEvent *tecla) override
-    {
-        auto *edit = qobject_cast<QLineEdit *>(editor);
-        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
-            // The cell takes its text; the key does not reach the dialog's default button.
-            CerrarEditor(editor, true);
-            return true;
-        }
-        const QString texto = tecla->text();
-        if (!edit || texto.size() != 1 || texto.at(0) < u' ' || texto.at(0) == QChar(127) ||
-            (tecla->modifiers() & Qt::ControlModifier))
-            return false;
-        QString celda = edit->text();
-        if (edit->hasSelectedText())
-            celda.remove(edit->selectionStart(), edit->selectedText().size());
-        const QChar c = TeclaImpuesto(Col(), celda, texto.at(0));
-        if (!c.isNull())
-            edit->insert(QString(c));
-        return true;
-    }
-};
-
-// The days edit: its up-down goes from 0 to 30; a typed value beyond is put back on leaving.
-class TEditDias : public QSpinBox {
-public:
-    using QSpinBox::QSpinBox;
-    void stepBy(int pasos) override { setValue(qBound(0, value() + pasos, 30)); }
-};
-
-QCheckBox *Casilla(const QString &titulo, QWidget *padre, QLayout *disposicion)
-{
-    auto *c = new QCheckBox(titulo, padre);
-    disposicion->addWidget(c);
-    return c;
-}
-
-QGroupBox *Radios(const QString &titulo, const QStringList &opciones, QButtonGroup *&grupo,
-                  QWidget *padre)
-{
-    auto *caja = new QGroupBox(titulo, padre);
-    auto *v = new QVBoxLayout(caja);
-    grupo = new QButtonGroup(caja);
-    for (int i = 0; i < opciones.size(); ++i) {
-        auto *r = new QRadioButton(opciones[i], caja);
-        grupo->addButton(r, i);
-        v->addWidget(r);
-    }
-    return caja;
-}
+namespace {
 
 void Marcar(QButtonGroup *grupo, int id)
 {
     if (QAbstractButton *b = grupo->button(id))
         b->setChecked(true);
-}
-
-QVBoxLayout *Pagina(QWidget *pagina, int indice)
-{
-    auto *v = new QVBoxLayout(pagina);
-    auto *titulo =
-        new QLabel(QStringLiteral("<b>%1</b>").arg(QString::fromUtf16(PaginasOpciones[indice].titulo)),
-                   pagina);
-    if (indice == 9)
-        titulo->hide(); // the page has its own two headings
-    v->addWidget(titulo);
-    return v;
 }
 
 // A name of a tax: a blank one is refused with a message and the previous one is kept.
@@ -228,364 +163,7 @@ void AsignarNombreImpuesto(QString &nombre, int ancho, const QString &texto)
     nombre = t;
 }
 
-const char16_t *const kTitulosVisibles[12] = {
-    u"E&mpresas", u"A&rtículos", u"C&lientes", u"&Proveedores", u"A&gentes y vendedores",
-    u"&Ingresos", u"Al&baranes", u"Pre&supuestos", u"&Ventas en mostrador", u"&Gastos",
-    u"Pe&didos", u"Bie&nes de inversión"};
-
 } // namespace
-
-TVOpciones::TVOpciones(QWidget *parent) : TVDialogo1(parent)
-{
-    setWindowTitle(QStringLiteral("Opciones"));
-    setObjectName(QStringLiteral("VOpciones"));
-    BtnAceptar->setText(QStringLiteral("Ac&eptar"));
-    auto *h = new QHBoxLayout(Cuerpo);
-    Tree1 = new QTreeWidget(Cuerpo);
-    Tree1->setHeaderHidden(true);
-    Tree1->setRootIsDecorated(false);
-    Tree1->setItemsExpandable(false);
-    Tree1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Tree1->setFixedWidth(190);
-    h->addWidget(Tree1);
-    PageControl1 = new QStackedWidget(Cuerpo);
-    h->addWidget(PageControl1, 1);
-    for (int i = 0; i < 10; ++i) {
-        TabSheet[i] = new QWidget(PageControl1);
-        TabSheet[i]->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
-        PageControl1->addWidget(TabSheet[i]);
-    }
-    // The tree: two roots with their pages; the e-mail page waits for the e-mail module.
-    auto *raiz = new QTreeWidgetItem(Tree1, {QStringLiteral("Quantoria")});
-    auto *empresa = new QTreeWidgetItem(Tree1, {QStringLiteral("Empresa activa")});
-    for (QTreeWidgetItem *r : {raiz, empresa})
-        r->setFlags(Qt::ItemIsEnabled);
-    for (int i = 0; i < 10; ++i) {
-        if (i == 3)
-            continue;
-        auto *nodo = new QTreeWidgetItem(i < 4 ? raiz : empresa,
-                                         {QString::fromUtf16(PaginasOpciones[i].nodo)});
-        nodo->setData(0, Qt::UserRole, i);
-    }
-    Tree1->expandAll();
-    connect(Tree1, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *a, QTreeWidgetItem *b) { Tree1Change(a, b); });
-    CrearPaginasPuesto();
-    CrearPaginasEmpresa();
-    for (const QKeySequence &s :
-         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
-          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)}) {
-        auto *atajo = new QShortcut(s, this);
-        atajo->setContext(Qt::WindowShortcut);
-        const bool adelante = s == QKeySequence(Qt::CTRL | Qt::Key_Tab);
-        connect(atajo, &QShortcut::activated, this, [this, adelante] {
-            QKeyEvent e(QEvent::KeyPress, adelante ? Qt::Key_Tab : Qt::Key_Backtab,
-                        adelante ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
-            FormKeyDown(&e);
-        });
-    }
-    disconnect(BtnAceptar, nullptr, this, nullptr);
-    connect(BtnAceptar, &QPushButton::clicked, this, [this] {
-        try {
-            BtnAceptarClick();
-        } catch (...) {
-            MostrarFallo();
-        }
-    });
-    PageControl1->setCurrentIndex(0);
-    resize(720, 480);
-}
-
-TVOpciones::~TVOpciones() { SoltarEmpresa(); }
-
-// ---- Building the pages ----
-
-void TVOpciones::CrearPaginasPuesto()
-{
-    // Page 1
-    QVBoxLayout *v = Pagina(TabSheet[0], 0);
-    auto *cajaIVA = new QGroupBox(QStringLiteral("&Tipos y nombres de los impuestos"), TabSheet[0]);
-    auto *lIVA = new QVBoxLayout(cajaIVA);
-    IVAGrid = new TRejillaImpuestos(cajaIVA);
-    IVAGrid->setFixedRows(0);
-    IVAGrid->setFixedCols(0);
-    IVAGrid->setColCount(5);
-    IVAGrid->setRowCount(2);
-    IVAGrid->setEditable(true);
-    IVAGrid->horizontalHeader()->hide();
-    IVAGrid->setOnDrawCell([this](QPainter &p, int col, int row, const QRect &r, bool actual) {
-        const QPalette pal = IVAGrid->palette();
-        p.fillRect(r, actual ? pal.highlight() : pal.base());
-        p.setPen(actual ? pal.highlightedText().color() : pal.buttonText().color());
-        const QString celda = IVAGrid->Cells(col, row);
-        if (col == 0)
-            p.drawText(r.adjusted(1, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, celda);
-        else
-            p.drawText(r.adjusted(0, 2, -2, 0), Qt::AlignRight | Qt::AlignTop,
-                       FormatoNumero(moNinguna, TextoAReal(celda)) + QStringLiteral(" %"));
-        return true;
-    });
-    lIVA->addWidget(IVAGrid);
-    v->addWidget(cajaIVA);
-    auto *fila = new QHBoxLayout;
-    fila->addWidget(new QLabel(QStringLiteral("Idi&oma de los importes en letra:"), TabSheet[0]));
-    ComboIdioma = new QComboBox(TabSheet[0]);
-    ComboIdioma->addItems({QStringLiteral("Castellano"), QStringLiteral("Catalán"),
-                           QStringLiteral("Vasco"), QStringLiteral("Gallego")});
-    fila->addWidget(ComboIdioma);
-    v->addLayout(fila);
-    auto *pagados = new QGroupBox(QStringLiteral("Pagados por omisión"), TabSheet[0]);
-    auto *lp = new QHBoxLayout(pagados);
-    CheckBox4 = Casilla(QStringLiteral("&Ingresos"), pagados, lp);
-    CheckBox5 = Casilla(QStringLiteral("Al&baranes"), pagados, lp);
-    CheckBox21 = Casilla(QStringLiteral("&Presupuestos"), pagados, lp);
-    CheckBox6 = Casilla(QStringLiteral("&Gastos"), pagados, lp);
-    CheckBox16 = Casilla(QStringLiteral("Pe&didos"), pagados, lp);
-    v->addWidget(pagados);
-    RadioGroup2 = Radios(QStringLiteral("Al editar documentos detenerse en..."),
-                         {QStringLiteral("el pri&mer campo"), QStringLiteral("el primer &campo libre")},
-                         GrupoDetenerse, TabSheet[0]);
-    v->addWidget(RadioGroup2);
-    CheckPreguntar = Casilla(QStringLiteral("Preg&unta de confirmación al cancelar la edición"),
-                             TabSheet[0], v);
-    v->addStretch();
-
-    // Page 2
-    v = Pagina(TabSheet[1], 1);
-    auto *sugerencias = new QGroupBox(QStringLiteral("Mostrar sugerencias"), TabSheet[1]);
-    auto *ls = new QVBoxLayout(sugerencias);
-    CheckBox1 = Casilla(QStringLiteral("&Cambio de moneda"), sugerencias, ls);
-    CheckBox2 = Casilla(QStringLiteral("C&ompletar campos cortados"), sugerencias, ls);
-    CheckBox3 = Casilla(QStringLiteral("&Aviso de campo existente (Alt Intro = ...)"), sugerencias, ls);
-    v->addWidget(sugerencias);
-    GroupVisibles = new QGroupBox(QStringLiteral("Ventanas siempre visibles"), TabSheet[1]);
-    auto *lv = new QGridLayout(GroupVisibles);
-    for (int i = 0; i < 12; ++i) {
-        CheckVisibles[i] = new QCheckBox(QString::fromUtf16(kTitulosVisibles[i]), GroupVisibles);
-        lv->addWidget(CheckVisibles[i], i % 6, i / 6);
-    }
-    v->addWidget(GroupVisibles);
-    auto *listados = new QGroupBox(QStringLiteral("Listados"), TabSheet[1]);
-    auto *ll = new QHBoxLayout(listados);
-    CheckLineas = Casilla(QStringLiteral("R&esaltar líneas en listados"), listados, ll);
-    ll->addWidget(new QLabel(QStringLiteral("Margen e&xtra inferior"), listados));
-    EditMargen = new QSpinBox(listados);
-    EditMargen->setRange(0, 999);
-    EditMargen->setSuffix(QStringLiteral(" mm."));
-    ll->addWidget(EditMargen);
-    v->addWidget(listados);
-    v->addStretch();
-
-    // Page 3
-    v = Pagina(TabSheet[2], 2);
-    RadioGroup1 = Radios(QStringLiteral("Reconocimiento del lector de códigos de barras"),
-                         {QStringLiteral("&Lento"), QStringLiteral("&Normal"), QStringLiteral("&Rápido")},
-                         GrupoLector, TabSheet[2]);
-    v->addWidget(RadioGroup1);
-    auto *visor = new QHBoxLayout;
-    CheckBox20 = Casilla(QStringLiteral("Emplear &visor de cliente en ventas en mostrador"),
-                         TabSheet[2], visor);
-    visor->addWidget(new QLabel(QStringLiteral("&Puerto"), TabSheet[2]));
-    ComboBox1 = new QComboBox(TabSheet[2]);
-    ComboBox1->addItems(Puertos());
-    visor->addWidget(ComboBox1);
-    visor->addWidget(new QLabel(QStringLiteral("&Formato"), TabSheet[2]));
-    ComboBox3 = new QComboBox(TabSheet[2]);
-    ComboBox3->addItems({QStringLiteral("2 x 20 caracteres"), QStringLiteral("2 x 40 caracteres")});
-    visor->addWidget(ComboBox3);
-    v->addLayout(visor);
-    auto *cajon = new QGroupBox(QStringLiteral("Abrir cajón portamonedas"), TabSheet[2]);
-    auto *lc = new QGridLayout(cajon);
-    CheckBox22 = new QCheckBox(QStringLiteral("&Ingresos"), cajon);
-    CheckBox23 = new QCheckBox(QStringLiteral("Al&baranes"), cajon);
-    CheckBox24 = new QCheckBox(QStringLiteral("Pre&supuestos"), cajon);
-    CheckBox25 = new QCheckBox(QStringLiteral("Ven&tas en mostrador"), cajon);
-    int c = 0;
-    for (QCheckBox *b : {CheckBox22, CheckBox23, CheckBox24, CheckBox25}) {
-        lc->addWidget(b, 0, c++);
-        connect(b, &QCheckBox::toggled, this, [this] { CheckBox22Click(); });
-    }
-    lc->addWidget(new QLabel(QStringLiteral("P&uerto"), cajon), 1, 0);
-    ComboBox2 = new QComboBox(cajon);
-    lc->addWidget(ComboBox2, 1, 1, 1, 3);
-    lc->addWidget(new QLabel(QStringLiteral("&Comando"), cajon), 2, 0);
-    EditComando = new QLineEdit(cajon);
-    EditComando->installEventFilter(this);
-    lc->addWidget(EditComando, 2, 1, 1, 3);
-    v->addWidget(cajon);
-    CheckBox26 = Casilla(QStringLiteral("Facilitar la inserción seguida de ventas en &mostrador"),
-                         TabSheet[2], v);
-    v->addStretch();
-    connect(CheckBox20, &QCheckBox::toggled, this, [this] { CheckBox20Click(); });
-
-    // Page 4: built, never offered nor stored until the e-mail module exists.
-    v = Pagina(TabSheet[3], 3);
-    RadioPublicar = Radios(QStringLiteral("Al publicar, por omisión..."),
-                           {QStringLiteral("enviar por &correo-e"), QStringLiteral("guardar en &disco")},
-                           GrupoPublicar, TabSheet[3]);
-    v->addWidget(RadioPublicar);
-    CheckEnviarSalir = Casilla(QStringLiteral("Al &salir del programa, si hay correos-e "
-                                              "pendientes, preguntar si se envían"),
-                               TabSheet[3], v);
-    CheckUsarPropio = Casilla(
-        QStringLiteral("&Utilizar el correo-e de Quantoria para escribir a clientes y proveedores"),
-        TabSheet[3], v);
-    v->addStretch();
-}
-
-void TVOpciones::CrearPaginasEmpresa()
-{
-    // Page 5
-    QVBoxLayout *v = Pagina(TabSheet[4], 4);
-    auto *fila = new QHBoxLayout;
-    fila->addWidget(
-        new QLabel(QStringLiteral("&Sufijo de la empresa en los recibos en disco:"), TabSheet[4]));
-    EditSufijo = new QLineEdit(TabSheet[4]);
-    EditSufijo->setMaxLength(3);
-    EditSufijo->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EditSufijo));
-    EditSufijo->installEventFilter(this);
-    fila->addWidget(EditSufijo);
-    fila->addWidget(
-        new QLabel(QStringLiteral("(No modificar a no ser que se lo exija su banco)"), TabSheet[4]));
-    v->addLayout(fila);
-    CheckBorrarPla = Casilla(
-        QStringLiteral("&Borrar todos los plazos de un documento cuando esté pagado"), TabSheet[4], v);
-    CheckModificarCompra = Casilla(QStringLiteral("&Modificar el precio de compra de los "
-                                                  "artículos al editar gastos o pedidos"),
-                                   TabSheet[4], v);
-    CheckRotura = Casilla(QStringLiteral("A&visar en tiempo real de la rotura de las existencias"),
-                          TabSheet[4], v);
-    RadioDto = Radios(QStringLiteral("Usar descuentos de clientes..."),
-                      {QStringLiteral("como descuento &general"),
-                       QStringLiteral("en &líneas de artículos")},
-                      GrupoDto, TabSheet[4]);
-    v->addWidget(RadioDto);
-    BtnClave = new QPushButton(QStringLiteral("Modificar la &clave de acceso a la empresa"), TabSheet[4]);
-    connect(BtnClave, &QPushButton::clicked, this, [this] {
-        try {
-            BtnClaveClick();
-        } catch (...) {
-            MostrarFallo();
-        }
-    });
-    v->addWidget(BtnClave);
-    CheckFormatos = Casilla(
-        QStringLiteral("Emplear &formatos de documentos distintos para cada actividad"), TabSheet[4], v);
-    CheckAjustaTique = Casilla(QString(), TabSheet[4], v);
-    auto *rd = new QGroupBox(QStringLiteral("Nuevo Reglamento de Facturación (RD 1496/2003)"),
-                             TabSheet[4]);
-    auto *lr = new QGridLayout(rd);
-    lr->addWidget(new QLabel(QStringLiteral("&Texto para copias"), rd), 0, 0);
-    EditCopia = new QLineEdit(rd);
-    EditCopia->setMaxLength(255);
-    lr->addWidget(EditCopia, 0, 1);
-    lr->addWidget(new QLabel(QStringLiteral("Texto para &duplicados"), rd), 0, 2);
-    EditDuplicado = new QLineEdit(rd);
-    EditDuplicado->setMaxLength(255);
-    lr->addWidget(EditDuplicado, 0, 3);
-    Check3000 = new QCheckBox(QStringLiteral("&No permitir tiques de más de 3.000 euros"), rd);
-    lr->addWidget(Check3000, 1, 0, 1, 4);
-    auto *dias = new QHBoxLayout;
-    CheckInformar = new QCheckBox(QStringLiteral("&Informar con"), rd);
-    dias->addWidget(CheckInformar);
-    EditDias = new TEditDias(rd);
-    EditDias->setRange(0, 999);
-    EditDias->installEventFilter(this);
-    dias->addWidget(EditDias);
-    dias->addWidget(new QLabel(QStringLiteral("días de antelación de los clientes cuyos albaranes "
-                                              "requieran ser facturados"),
-                               rd));
-    lr->addLayout(dias, 2, 0, 1, 4);
-    v->addWidget(rd);
-    CheckWW = Casilla(QStringLiteral("&Permitir concatenar líneas de comentarios para conseguir "
-                                     "párrafos largos"),
-                      TabSheet[4], v);
-    v->addStretch();
-    connect(CheckInformar, &QCheckBox::toggled, this, [this] { CheckInformarClick(); });
-
-    // Page 6
-    v = Pagina(TabSheet[5], 5);
-    auto *listas = new QGridLayout;
-    const QString titulos[4] = {QStringLiteral("&Familias"), QStringLiteral("Formas de &pago"),
-                                QStringLiteral("&Rutas"), QStringLiteral("&Conceptos bancarios")};
-    for (int i = 0; i < 4; ++i) {
-        GroupListas[i] = new QGroupBox(titulos[i], TabSheet[5]);
-        auto *l = new QVBoxLayout(GroupListas[i]);
-        Memo[i] = new QPlainTextEdit(GroupListas[i]);
-        Memo[i]->setLineWrapMode(QPlainTextEdit::NoWrap);
-        Memo[i]->installEventFilter(this);
-        l->addWidget(Memo[i]);
-        listas->addWidget(GroupListas[i], 0, i);
-    }
-    v->addLayout(listas);
-
-    // Page 7
-    v = Pagina(TabSheet[6], 6);
-    auto *epigrafes = new QGroupBox(QStringLiteral("Epígrafes de gastos en la empresa activa"),
-                                    TabSheet[6]);
-    auto *le = new QFormLayout(epigrafes);
-    for (int i = 0; i < 10; ++i) {
-        DBEdit[i] = new QLineEdit(epigrafes);
-        DBEdit[i]->setMaxLength(25);
-        le->addRow(i < 9 ? QStringLiteral("Epígrafe &%1").arg(i + 1) : QStringLiteral("Epígrafe 1&0"),
-                   DBEdit[i]);
-    }
-    v->addWidget(epigrafes);
-    v->addStretch();
-
-    // Pages 8 and 9
-    auto plantillas = [this](int pagina, const QString &grupo, const QStringList &etiquetas,
-                             QLineEdit **edits, QLabel **ejemplos, int ancho,
-                             const QStringList &notas, QString (*ejemplo)(const QString &)) {
-        QVBoxLayout *v = Pagina(TabSheet[pagina], pagina);
-        auto *caja = new QGroupBox(grupo, TabSheet[pagina]);
-        auto *l = new QGridLayout(caja);
-        for (int i = 0; i < etiquetas.size(); ++i) {
-            l->addWidget(new QLabel(etiquetas[i], caja), 2 * i, 0);
-            edits[i] = new QLineEdit(caja);
-            edits[i]->setMaxLength(ancho);
-            l->addWidget(edits[i], 2 * i, 1);
-            ejemplos[i] = new QLabel(caja);
-            ejemplos[i]->setStyleSheet(QStringLiteral("color: maroon"));
-            l->addWidget(ejemplos[i], 2 * i + 1, 1);
-            QLabel *e = ejemplos[i];
-            connect(edits[i], &QLineEdit::textChanged, e,
-                    [e, ejemplo](const QString &t) { e->setText(ejemplo(t)); });
-        }
-        v->addWidget(caja);
-        for (const QString &n : notas)
-            v->addWidget(new QLabel(n, TabSheet[pagina]));
-        v->addStretch();
-    };
-    plantillas(7, QStringLiteral("Formato del concepto de los plazos"),
-               {QStringLiteral("&Ingresos"), QStringLiteral("Al&baranes"),
-                QStringLiteral("&Presupuestos"), QStringLiteral("&Gastos"), QStringLiteral("Pe&didos")},
-               EditTextoPla.data(), EjemploPla.data(), 26,
-               {QStringLiteral("Especifique el texto tal y como lo desea, con las siguientes "
-                               "salvedades:"),
-                QStringLiteral("- utilice %1 para el número del plazo"),
-                QStringLiteral("- utilice %2 para el número del documento"),
-                QStringLiteral("Ej. con plazo 1 del doc. ABC/1234567")},
-               &EjemploPlazo);
-    plantillas(8,
-               QStringLiteral("Formato de las cabeceras separadoras entre documentos al facturar"),
-               {QStringLiteral("Al&baranes"), QStringLiteral("&Presupuestos"),
-                QStringLiteral("Pe&didos")},
-               EditTextoCab.data(), EjemploCab.data(), 40,
-               {QStringLiteral("Especifique el texto tal y como lo desea, con las siguientes "
-                               "salvedades:"),
-                QStringLiteral("- utilice %1 para el número del documento"),
-                QStringLiteral("- utilice %2 para la fecha del documento"),
-                QStringLiteral("(Ejemplos con el doc. 1234 de 01/01/2002)")},
-               &EjemploCabecera);
-
-    // Page 10
-    auto *l10 = Pagina(TabSheet[9], 9);
-    PaginaTyC = new TPaginaTyC(TabSheet[9]);
-    PaginaTyC->AlEscape = [this] { reject(); };
-    l10->addWidget(PaginaTyC);
-}
 
 // ---- Showing ----
 
@@ -631,8 +209,8 @@ void TVOpciones::FormShow()
     CargarEmpresa();
     Table1.open(DirRed, QStringLiteral("EMPRESA"), QStringLiteral("CODIGO"));
     if (!Table1.findKey({EmpresaCodigo}))
-        throw EQuantoria(QStringLiteral("La empresa %1 no está en la lista de empresas.")
-                             .arg(EmpresaCodigo));
+        throw EQuantoria(
+            QStringLiteral("La empresa %1 no está en la lista de empresas.").arg(EmpresaCodigo));
     // The row stays locked while the dialog is open: another workstation editing it waits.
     EditarConEspera(Table1);
     ClaveEmpresa = Table1.fieldByName(QStringLiteral("CLAVE")).asString().trimmed();
@@ -679,7 +257,7 @@ void TVOpciones::CargarPuesto()
         ComboBox3->setCurrentIndex(formato);
     }
     ComboBox2->clear();
-    ComboBox2->addItems(Puertos());
+    ComboBox2->addItems(PuertosDispositivos());
     ComboBox2->addItems(ImpresorasInstaladas().Nombres);
     const auto &cajon = OpcionesDM.UsarCajon;
     CheckBox22->setChecked(cajon[tdIngresos]);
@@ -788,10 +366,11 @@ bool TVOpciones::FormKeyDown(QKeyEvent *tecla)
 {
     const bool ctrl = tecla->modifiers() & Qt::ControlModifier;
     if (ctrl && (tecla->key() == Qt::Key_Tab || tecla->key() == Qt::Key_Backtab)) {
-        const bool atras = tecla->key() == Qt::Key_Backtab || (tecla->modifiers() & Qt::ShiftModifier);
+        const bool atras =
+            tecla->key() == Qt::Key_Backtab || (tecla->modifiers() & Qt::ShiftModifier);
         QTreeWidgetItem *actual = Tree1->currentItem();
-        QTreeWidgetItem *otro = actual ? (atras ? Tree1->itemAbove(actual) : Tree1->itemBelow(actual))
-                                       : nullptr;
+        QTreeWidgetItem *otro =
+            actual ? (atras ? Tree1->itemAbove(actual) : Tree1->itemBelow(actual)) : nullptr;
         if (otro)
             Tree1->setCurrentItem(otro);
         return true;
@@ -987,34 +566,43 @@ void TVOpciones::BtnAceptarClick()
     GuardarPuesto();
     OpcionesDM.ComandoCajon = comando;
     OpcionesDM.ComandoCajonIlegible.clear();
-    // 5. The company, and the switch with its lists.
+    // 5. The company, and the switch with its lists. Whatever happens, the held tables are let
+    // go and this process's cursors opened again.
+    auto soltar = [&tablas] {
+        tablas.reset();
+        if (TablasCerradas() > 0)
+            ReabrirTablas();
+    };
     bool cerrar = false;
-    if (ConfigurarEmpresa) {
-        GuardarEmpresa();
-        ListaTallas = PaginaTyC->Tallas();
-        ListaColores = PaginaTyC->Colores();
-        if (tablas) {
-            try {
-                TCursorEspera espera;
-                EjecutarCambioTallas(*tablas, cambio);
-            } catch (...) {
-                tablas.reset();
-                MostrarFallo();
+    try {
+        if (ConfigurarEmpresa) {
+            GuardarEmpresa();
+            ListaTallas = PaginaTyC->Tallas();
+            ListaColores = PaginaTyC->Colores();
+            if (tablas) {
+                // A failure leaves the switches as they were; accepting again completes it.
+                try {
+                    TCursorEspera espera;
+                    EjecutarCambioTallas(*tablas, cambio);
+                    cerrar = true;
+                } catch (...) {
+                    MostrarFallo();
+                }
             }
-            tablas.reset();
-            if (TablasCerradas() > 0)
-                ReabrirTablas();
-            cerrar = true;
         }
+    } catch (...) {
+        aceptando_ = false;
+        soltar();
+        throw;
     }
+    soltar();
     // 6. What the options change elsewhere.
     OpcionesDM.AplicarOpciones();
     if (!EmpresaCodigo.isEmpty())
         AplicarVentanasVisibles();
     if (TVQN *principal = TVQN::VQN())
         principal->AjustarMenus();
-    if (cerrar && cambio.tallas == UsarTallas && cambio.colores == UsarColores &&
-        cambio.trazabilidad == UsarTrazabilidad) {
+    if (cerrar) {
         MensajeHTML(QStringLiteral("<B><C navy>Quantoria se cerrará</C></B> ahora para que los "
                                    "cambios surtan efecto.<BR><BR>Reinicie manualmente la "
                                    "aplicación."),

@@ -72,6 +72,10 @@ QString NormalizarSufijo(const QString &texto);
 // page below it; with no page that way the selection stays at `desde`.
 int DestinoNodo(const QList<bool> &esRaiz, int desde, int hacia);
 
+// The ports of the customer display and the cash drawer as the settings name them: COM1 to COM4
+// and LPT1 to LPT4 (the port layer maps them to devices).
+const QStringList &PuertosDispositivos();
+
 // The captions and help contexts of the ten pages, in page order.
 struct TPaginaOpciones {
     const char16_t *nodo;

@@ -119,8 +119,9 @@ TPaginaTyC::TPaginaTyC(QWidget *parent) : QWidget(parent)
     connect(CheckColores, &QCheckBox::toggled, this, [this] { CheckColoresClick(); });
     connect(CheckTrazabilidad, &QCheckBox::toggled, this, [this] { CheckTrazabilidadClick(); });
     for (THintStringGrid *r : {GridTallas, GridColores}) {
-        connect(r, &THintStringGrid::textoEditado, this,
-                [this, r](int col, int row, const QString &texto) { FijarCelda(r, col, row, texto); });
+        connect(
+            r, &THintStringGrid::textoEditado, this,
+            [this, r](int col, int row, const QString &texto) { FijarCelda(r, col, row, texto); });
         r->installEventFilter(this);
         static_cast<TRejillaTyC *>(r)->Filtro = [this, r](QWidget *, QKeyEvent *tecla) {
             return TeclaRejilla(r, tecla);
@@ -375,13 +376,13 @@ bool TPaginaTyC::TeclaRejilla(THintStringGrid *rejilla, QKeyEvent *tecla)
 
 bool TPaginaTyC::eventFilter(QObject *objeto, QEvent *evento)
 {
-    if (evento->type() == QEvent::KeyPress &&
-        (objeto == GridTallas || objeto == GridColores)) {
+    if (evento->type() == QEvent::KeyPress && (objeto == GridTallas || objeto == GridColores)) {
         auto *r = static_cast<THintStringGrid *>(objeto);
         auto *tecla = static_cast<QKeyEvent *>(evento);
         // The re-sent upper-case key goes through.
-        if (!r->EditorMode() && tecla->text().size() == 1 && tecla->text() == tecla->text().toUpper() &&
-            r == GridTallas && tecla->text().at(0).isLetter())
+        if (!r->EditorMode() && tecla->text().size() == 1 &&
+            tecla->text() == tecla->text().toUpper() && r == GridTallas &&
+            tecla->text().at(0).isLetter())
             return false;
         return TeclaRejilla(r, tecla);
     }

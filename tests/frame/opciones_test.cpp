@@ -29,6 +29,7 @@
 
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
+#include "platform/db/faults.h"
 #include "platform/db/table.h"
 #include "platform/text/inifile.h"
 
@@ -36,12 +37,14 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +55,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -65,8 +69,9 @@ protected:
         DirLocal = DirectorioPrograma();
         FicheroIni = FicheroIniPrograma();
         anteriorServidor_ = FijarEsServidor([this] { return servidor; });
-        anteriorImpresoras_ =
-            FijarFuenteImpresoras([] { return TImpresorasSistema{{QStringLiteral("Tiques")}, {}}; });
+        anteriorImpresoras_ = FijarFuenteImpresoras([] {
+            return TImpresorasSistema{{QStringLiteral("Tiques")}, {}};
+        });
         CrearTablaSiFalta(QString(), true, QString());
         db::Table t;
         t.open(DirRed, QStringLiteral("EMPRESA"), QStringLiteral("CODIGO"));
@@ -150,21 +155,23 @@ TEST(TVOpcionesReglas, TaxGridKeysAsTheUserTypesThem)
 
 TEST(TVOpcionesReglas, ExamplesListsAndSuffixFollowTheirRules)
 {
-    EXPECT_EQ(EjemploPlazo(QStringLiteral("Plazo %1 de %2")), QStringLiteral("Plazo 1 de ABC/1234567"));
+    EXPECT_EQ(EjemploPlazo(QStringLiteral("Plazo %1 de %2")),
+              QStringLiteral("Plazo 1 de ABC/1234567"));
     EXPECT_EQ(EjemploPlazo(QStringLiteral("Vencimiento número %1 de la factura %2")),
               QStringLiteral("Vencimiento número 1 de la fac")); // cut to 30
     EXPECT_EQ(EjemploCabecera(QStringLiteral("Albarán %1 del %2")),
               QStringLiteral("Albarán 1234 del 01/01/2002"));
     EXPECT_EQ(NormalizarSufijo(QStringLiteral("7")), QStringLiteral("007"));
     EXPECT_EQ(NormalizarSufijo(QStringLiteral("123")), QStringLiteral("123"));
-    EXPECT_EQ(CopiarListaSinBlancos({QStringLiteral("A"), QString(), QStringLiteral("  "),
-                                     QStringLiteral("B")}),
+    EXPECT_EQ(CopiarListaSinBlancos(
+                  {QStringLiteral("A"), QString(), QStringLiteral("  "), QStringLiteral("B")}),
               QStringList({QStringLiteral("A"), QStringLiteral("B")}));
-    EXPECT_TRUE(AvisoListaLarga(QStringLiteral("&Familias"), 14, {QStringLiteral("Camisas")})
-                    .isEmpty());
-    const QString aviso = AvisoListaLarga(
-        QStringLiteral("&Familias"), 14,
-        {QStringLiteral("Camisas"), QStringLiteral("Pantalones vaqueros"), QStringLiteral("Zapatos")});
+    EXPECT_TRUE(
+        AvisoListaLarga(QStringLiteral("&Familias"), 14, {QStringLiteral("Camisas")}).isEmpty());
+    const QString aviso =
+        AvisoListaLarga(QStringLiteral("&Familias"), 14,
+                        {QStringLiteral("Camisas"), QStringLiteral("Pantalones vaqueros"),
+                         QStringLiteral("Zapatos")});
     EXPECT_TRUE(aviso.startsWith(QStringLiteral("La lista \"Familias\" contiene elementos que, por "
                                                 "exceder los 14 caracteres")));
     EXPECT_TRUE(aviso.contains(QStringLiteral("será la siguiente:\r\r\"Pantalones vaq\"\r\rEn "
@@ -175,7 +182,8 @@ TEST(TVOpcionesReglas, ExamplesListsAndSuffixFollowTheirRules)
 TEST(TVOpcionesReglas, TheTreeSkipsItsRootsAndStopsAtTheFirstPage)
 {
     // Quantoria, 3 pages, Empresa activa, 6 pages.
-    const QList<bool> raices = {true, false, false, false, true, false, false, false, false, false, false};
+    const QList<bool> raices = {true,  false, false, false, true, false,
+                                false, false, false, false, false};
     struct Caso {
         int desde, hacia, destino;
         const char *porque;
@@ -200,15 +208,15 @@ TEST_F(Opciones, AWorkstationSeesItsOwnPagesAndTheNoticeUntilItIsTurnedOff)
     for (int vez = 0; vez < 2; ++vez) {
         if (vez == 0)
             QTimer::singleShot(0, [&avisos] {
-                    auto *aviso = qobject_cast<TVAvi *>(QApplication::activeModalWidget());
-                    if (!aviso)
-                        return;
-                    ++avisos;
-                    EXPECT_TRUE(aviso->LabelHTML1->Caption().contains(
-                        QStringLiteral("deberá operar desde el servidor")));
-                    aviso->CheckBox1->setChecked(true);
-                    aviso->Button1->click();
-                });
+                auto *aviso = qobject_cast<TVAvi *>(QApplication::activeModalWidget());
+                if (!aviso)
+                    return;
+                ++avisos;
+                EXPECT_TRUE(aviso->LabelHTML1->Caption().contains(
+                    QStringLiteral("deberá operar desde el servidor")));
+                aviso->CheckBox1->setChecked(true);
+                aviso->Button1->click();
+            });
         TVOpciones d;
         d.show();
         EXPECT_FALSE(d.ConfigurarEmpresa);
@@ -272,8 +280,9 @@ TEST_F(Opciones, OnTheServerEveryControlIsStoredUnderItsKey)
     d.CheckBox26->setChecked(false);
     // Page 5
     d.IrAPagina(4);
-    EXPECT_EQ(d.CheckAjustaTique->text(),
-              QStringLiteral("Aj&ustar el TVA incluido de los tiques para conseguir el total exacto"));
+    EXPECT_EQ(
+        d.CheckAjustaTique->text(),
+        QStringLiteral("Aj&ustar el TVA incluido de los tiques para conseguir el total exacto"));
     EXPECT_EQ(d.ContextoAyuda(), 606);
     d.EditSufijo->setText(QStringLiteral("7"));
     d.CheckBorrarPla->setChecked(!BorrarPlazos);
@@ -378,12 +387,9 @@ TEST_F(Opciones, OnTheServerEveryControlIsStoredUnderItsKey)
         const char *clave;
         QCheckBox *casilla;
     } casillas[] = {
-        {"Borrar plazos", d.CheckBorrarPla},
-        {"Modificar compra", d.CheckModificarCompra},
-        {"Aviso existencias", d.CheckRotura},
-        {"Formatos por actividad", d.CheckFormatos},
-        {"Ajustar tiques", d.CheckAjustaTique},
-        {"Impedir tiques 3000", d.Check3000},
+        {"Borrar plazos", d.CheckBorrarPla},    {"Modificar compra", d.CheckModificarCompra},
+        {"Aviso existencias", d.CheckRotura},   {"Formatos por actividad", d.CheckFormatos},
+        {"Ajustar tiques", d.CheckAjustaTique}, {"Impedir tiques 3000", d.Check3000},
         {"Permitir concatenar", d.CheckWW},
     };
     for (const Casilla &c : casillas)
@@ -403,33 +409,41 @@ TEST_F(Opciones, OnTheServerEveryControlIsStoredUnderItsKey)
 TEST_F(Opciones, TheControlsKeepToTheirRules)
 {
     TVOpciones d;
-    ASSERT_TRUE(MostrarActiva(&d));
-    // A rate typed with the thousands separator; a sixth letter refused.
-    d.IVAGrid->setCol(1);
-    d.IVAGrid->setRow(0);
-    Enfocar(d.IVAGrid);
-    QTest::keyClick(d.IVAGrid, '7'); // the first key opens the editor
-    Teclear(QApplication::focusWidget(), QStringLiteral(".x"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(d.IVAGrid->Cells(1, 0), QStringLiteral("7,"));
-    d.IVAGrid->setCol(0);
-    d.IVAGrid->setRow(1);
-    QTest::keyClick(d.IVAGrid, 'r');
-    Teclear(QApplication::focusWidget(), QStringLiteral("ecarg"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(d.IVAGrid->Cells(0, 1), QStringLiteral("RECAR"));
+    d.show();
+    // Keys go to the grid, whose first key opens the cell's editor, then to that editor; Enter
+    // stores the cell and does not reach the dialog's default button.
+    auto teclear = [&d](int col, int row, const QString &texto) {
+        d.IVAGrid->setCol(col);
+        d.IVAGrid->setRow(row);
+        QTest::keyClick(d.IVAGrid, texto[0].toLatin1());
+        auto *editor = d.IVAGrid->findChild<QLineEdit *>();
+        ASSERT_TRUE(editor && d.IVAGrid->EditorMode());
+        Teclear(editor, texto.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    teclear(1, 0, QStringLiteral("7.x"));
+    EXPECT_EQ(d.IVAGrid->Cells(1, 0), QStringLiteral("7,")) << "the rate typed with a dot";
+    teclear(0, 1, QStringLiteral("recarg"));
+    EXPECT_EQ(d.IVAGrid->Cells(0, 1), QStringLiteral("RECAR")) << "a sixth letter refused";
+    EXPECT_TRUE(d.isVisible());
 
+    // Leaving the suffix pads it; leaving the days puts them within 0 to 30.
+    auto salir = [](QWidget *control) {
+        QFocusEvent fuera(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(control, &fuera);
+    };
     d.IrAPagina(4);
-    Enfocar(d.EditSufijo);
+    d.EditSufijo->selectAll();
     Teclear(d.EditSufijo, QStringLiteral("7a"));
-    Enfocar(d.EditCopia);
+    salir(d.EditSufijo);
     EXPECT_EQ(d.EditSufijo->text(), QStringLiteral("007"));
     d.CheckInformar->setChecked(true);
     EXPECT_TRUE(d.EditDias->isEnabled());
-    Enfocar(d.EditDias);
     d.EditDias->selectAll();
     Teclear(d.EditDias, QStringLiteral("45"));
-    Enfocar(d.EditCopia);
+    salir(d.EditDias);
     EXPECT_EQ(d.EditDias->value(), 30);
     d.CheckInformar->setChecked(false);
     EXPECT_FALSE(d.EditDias->isEnabled());
@@ -568,7 +582,8 @@ void CrearArticulosYLineas()
     CrearTablaSiFalta(QStringLiteral("ARTICULO"), true, QString());
     db::Table art;
     art.open(DirDatos, QStringLiteral("ARTICULO"), QStringLiteral("CODIGO"));
-    const std::pair<const char *, double> articulos[] = {{"CAMISA", 12.5}, {"FALDA", -2}, {"GORRA", 4}};
+    const std::pair<const char *, double> articulos[] = {
+        {"CAMISA", 12.5}, {"FALDA", -2}, {"GORRA", 4}};
     for (const auto &[codigo, stock] : articulos) {
         art.append();
         art.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::fromLatin1(codigo));
@@ -622,7 +637,8 @@ TEST_F(Opciones, TheSizesPageKeepsItsRowsDistinctAndSidesExclusive)
     p.Insertar(p.GridTallas);
     p.GridTallas->OcultarEditor();
     p.FijarCelda(p.GridTallas, 0, 1, QStringLiteral("x l"));
-    EXPECT_EQ(p.Tallas(), QStringList({QStringLiteral("XL00"), QStringLiteral("XL"), QStringLiteral("36")}));
+    EXPECT_EQ(p.Tallas(),
+              QStringList({QStringLiteral("XL00"), QStringLiteral("XL"), QStringLiteral("36")}));
 
     // Colours: a repeated name gets a number, a repeated code the nearest free one, through the
     // picker too.
@@ -654,9 +670,8 @@ TEST_F(Opciones, SwitchingSizesAndColoursOnFromTheLastPageRestructuresTheCompany
     propia.open(DirDatos, QStringLiteral("CONTENI1"));
     GuardaLanzadores guarda;
     RegistrarOpciones();
-    const TSoltarTablasTyC anterior = FijarSoltarTablasTyC([&propia](const QStringList &) {
-        propia.close();
-    });
+    const TSoltarTablasTyC anterior =
+        FijarSoltarTablasTyC([&propia](const QStringList &) { propia.close(); });
     TVOpciones d;
     d.show();
     d.PaginaTyC->CheckTallas->setChecked(true);
@@ -684,15 +699,16 @@ TEST_F(Opciones, SwitchingSizesAndColoursOnFromTheLastPageRestructuresTheCompany
         pruebas::CapturaMensajes si(mrYes);
         d.BtnAceptarClick();
         ASSERT_EQ(si.textos.size(), 2);
-        EXPECT_TRUE(si.textos[1].startsWith(QStringLiteral("Para llevar a cabo la reestructuración es preciso "
-                                               "que los ficheros no estén abiertos en otra "
-                                               "aplicación o en otro ordenador.")))
+        EXPECT_TRUE(si.textos[1].startsWith(
+            QStringLiteral("Para llevar a cabo la reestructuración es preciso "
+                           "que los ficheros no estén abiertos en otra "
+                           "aplicación o en otro ordenador.")))
             << si.textos[1].toStdString();
     }
     EXPECT_TRUE(d.isVisible());
     EXPECT_FALSE(UsarTallas);
-    EXPECT_FALSE(dbfread::LeerTabla(DirDatos, QStringLiteral("CONTENI1")).campos.contains(
-        QStringLiteral("CTC")));
+    EXPECT_FALSE(dbfread::LeerTabla(DirDatos, QStringLiteral("CONTENI1"))
+                     .campos.contains(QStringLiteral("CTC")));
 
     pruebas::CapturaMensajes si(mrYes);
     d.BtnAceptarClick();
@@ -710,14 +726,102 @@ TEST_F(Opciones, SwitchingSizesAndColoursOnFromTheLastPageRestructuresTheCompany
     ASSERT_EQ(tyc.filas.size(), 3);
     double total = 0;
     for (const QJsonValue &v : tyc.filas) {
-        EXPECT_TRUE(v.toObject().value(QStringLiteral("CTC")).toString().endsWith(
-            QStringLiteral("###########")));
+        EXPECT_TRUE(v.toObject()
+                        .value(QStringLiteral("CTC"))
+                        .toString()
+                        .endsWith(QStringLiteral("###########")));
         total += v.toObject().value(QStringLiteral("STOCK")).toDouble();
     }
     EXPECT_DOUBLE_EQ(total, 14.5);
     const text::IniFile empresa(FicheroEmpresaIni());
-    EXPECT_TRUE(empresa.readBool(QStringLiteral("Tallas y colores"), QStringLiteral("Usar tallas"),
-                                 false));
+    EXPECT_TRUE(
+        empresa.readBool(QStringLiteral("Tallas y colores"), QStringLiteral("Usar tallas"), false));
     EXPECT_TRUE(empresa.readBool(QStringLiteral("Tallas y colores"), QStringLiteral("Usar colores"),
                                  false));
+}
+
+// While the dialog is open another workstation's edit of the company row is refused (its
+// EditarConEspera waits); once the dialog has closed by Cancel the row is free, and Cancel has
+// stored nothing, not even the options just changed.
+TEST_F(Opciones, TheCompanyRowIsHeldWhileTheDialogIsOpenAndCancelStoresNothing)
+{
+    auto d = std::make_unique<TVOpciones>();
+    d->show();
+    EXPECT_TRUE(FilaBloqueadaEnOtroPuesto());
+    const TEstadoProceso antes = EstadoProceso;
+    d->CheckPreguntar->setChecked(!PreguntarCancelar);
+    d->IVAGrid->setCells(0, 0, QStringLiteral("TVA"));
+    d->EditCopia->setText(QStringLiteral("OTRA"));
+    d->DBEdit[0]->setText(QStringLiteral("Otro gasto"));
+    d->Memo[0]->setPlainText(QStringLiteral("Otra familia"));
+    d->PaginaTyC->CheckTallas->setChecked(true);
+    d->reject();
+    EXPECT_FALSE(FilaBloqueadaEnOtroPuesto());
+    EXPECT_EQ(PreguntarCancelar, antes.PreguntarCancelar);
+    EXPECT_EQ(NombreIVA, antes.NombreIVA);
+    EXPECT_EQ(TextoCopia, antes.TextoCopia);
+    EXPECT_EQ(ListaFamilias, antes.ListaFamilias);
+    EXPECT_FALSE(UsarTallas);
+    EXPECT_EQ(Empresa(QStringLiteral("EPIGRAFE1")), QString());
+}
+
+// A write that fails during the switch started from the dialog: its message, the switches left
+// as they were, no stock row doubled; the next Aceptar completes the switch with every stock.
+TEST_F(Opciones, AWriteFailingDuringTheSwitchLeavesItToBeCompletedByTheNextAceptar)
+{
+    CrearArticulosYLineas();
+    GuardaLanzadores guarda;
+    std::optional<db::WriteFault> fallo;
+    int bien = 0;
+    const TSoltarTablasTyC anterior =
+        FijarSoltarTablasTyC([&](const QStringList &) { fallo.emplace(bien); });
+    auto filasTyC = [] {
+        QStringList claves;
+        if (!db::findTableFile(DirDatos, QStringLiteral("TALLASYC")).isEmpty())
+            for (const QJsonValue &v :
+                 dbfread::LeerTabla(DirDatos, QStringLiteral("TALLASYC")).filas)
+                claves << v.toObject().value(QStringLiteral("CTC")).toString();
+        return claves;
+    };
+    bool completo = false;
+    for (bien = 0; !completo && bien < 400; bien = bien < 4 ? bien + 1 : bien * 2) {
+        SCOPED_TRACE(bien);
+        TVOpciones d;
+        d.show();
+        d.PaginaTyC->CheckTallas->setChecked(true);
+        pruebas::CapturaMensajes si(mrYes);
+        d.BtnAceptar->click();
+        fallo.reset();
+        completo = UsarTallas;
+        if (!completo) {
+            EXPECT_GE(si.textos.size(), 2);
+            EXPECT_FALSE(
+                si.textos.join(QString()).contains(QStringLiteral("Quantoria se cerrará")));
+            const text::IniFile empresa(FicheroEmpresaIni());
+            EXPECT_FALSE(empresa.readBool(QStringLiteral("Tallas y colores"),
+                                          QStringLiteral("Usar tallas"), false));
+        }
+        const QStringList claves = filasTyC();
+        EXPECT_EQ(QSet<QString>(claves.begin(), claves.end()).size(), claves.size())
+            << "a stock row doubled";
+        if (d.isVisible())
+            d.reject();
+    }
+    FijarSoltarTablasTyC(anterior);
+    if (!completo) {
+        TVOpciones d;
+        d.show();
+        d.PaginaTyC->CheckTallas->setChecked(true);
+        pruebas::CapturaMensajes si(mrYes);
+        d.BtnAceptar->click();
+    }
+    ASSERT_TRUE(UsarTallas);
+    const dbfread::Tabla tyc = dbfread::LeerTabla(DirDatos, QStringLiteral("TALLASYC"));
+    ASSERT_EQ(tyc.filas.size(), 3);
+    double total = 0;
+    for (const QJsonValue &v : tyc.filas)
+        total += v.toObject().value(QStringLiteral("STOCK")).toDouble();
+    EXPECT_DOUBLE_EQ(total, 14.5);
+    for (const QString &t : {QStringLiteral("CONTENI1"), QStringLiteral("CONTENI2")})
+        EXPECT_TRUE(dbfread::LeerTabla(DirDatos, t).campos.contains(QStringLiteral("CTC")));
 }
