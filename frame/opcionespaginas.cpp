@@ -55,7 +55,6 @@
 
 namespace {
 
-
 // The tax grid: its open editor's keys go through TeclaImpuesto.
 class TRejillaImpuestos : public THintStringGrid {
 public:
@@ -112,24 +111,30 @@ QGroupBox *Radios(const QString &titulo, const QStringList &opciones, QButtonGro
     return caja;
 }
 
-
 QVBoxLayout *Pagina(QWidget *pagina, int indice)
 {
     auto *v = new QVBoxLayout(pagina);
-    auto *titulo =
-        new QLabel(QStringLiteral("<b>%1</b>").arg(QString::fromUtf16(PaginasOpciones[indice].titulo)),
-                   pagina);
+    auto *titulo = new QLabel(
+        QStringLiteral("<b>%1</b>").arg(QString::fromUtf16(PaginasOpciones[indice].titulo)),
+        pagina);
     if (indice == 9)
         titulo->hide(); // the page has its own two headings
     v->addWidget(titulo);
     return v;
 }
 
-
-const char16_t *const kTitulosVisibles[12] = {
-    u"E&mpresas", u"A&rtículos", u"C&lientes", u"&Proveedores", u"A&gentes y vendedores",
-    u"&Ingresos", u"Al&baranes", u"Pre&supuestos", u"&Ventas en mostrador", u"&Gastos",
-    u"Pe&didos", u"Bie&nes de inversión"};
+const char16_t *const kTitulosVisibles[12] = {u"E&mpresas",
+                                              u"A&rtículos",
+                                              u"C&lientes",
+                                              u"&Proveedores",
+                                              u"A&gentes y vendedores",
+                                              u"&Ingresos",
+                                              u"Al&baranes",
+                                              u"Pre&supuestos",
+                                              u"&Ventas en mostrador",
+                                              u"&Gastos",
+                                              u"Pe&didos",
+                                              u"Bie&nes de inversión"};
 
 } // namespace
 TVOpciones::TVOpciones(QWidget *parent) : TVDialogo1(parent)
@@ -239,12 +244,13 @@ void TVOpciones::CrearPaginasPuesto()
     CheckBox6 = Casilla(QStringLiteral("&Gastos"), pagados, lp);
     CheckBox16 = Casilla(QStringLiteral("Pe&didos"), pagados, lp);
     v->addWidget(pagados);
-    RadioGroup2 = Radios(QStringLiteral("Al editar documentos detenerse en..."),
-                         {QStringLiteral("el pri&mer campo"), QStringLiteral("el primer &campo libre")},
-                         GrupoDetenerse, TabSheet[0]);
+    RadioGroup2 =
+        Radios(QStringLiteral("Al editar documentos detenerse en..."),
+               {QStringLiteral("el pri&mer campo"), QStringLiteral("el primer &campo libre")},
+               GrupoDetenerse, TabSheet[0]);
     v->addWidget(RadioGroup2);
-    CheckPreguntar = Casilla(QStringLiteral("Preg&unta de confirmación al cancelar la edición"),
-                             TabSheet[0], v);
+    CheckPreguntar =
+        Casilla(QStringLiteral("Preg&unta de confirmación al cancelar la edición"), TabSheet[0], v);
     v->addStretch();
 
     // Page 2
@@ -253,7 +259,8 @@ void TVOpciones::CrearPaginasPuesto()
     auto *ls = new QVBoxLayout(sugerencias);
     CheckBox1 = Casilla(QStringLiteral("&Cambio de moneda"), sugerencias, ls);
     CheckBox2 = Casilla(QStringLiteral("C&ompletar campos cortados"), sugerencias, ls);
-    CheckBox3 = Casilla(QStringLiteral("&Aviso de campo existente (Alt Intro = ...)"), sugerencias, ls);
+    CheckBox3 =
+        Casilla(QStringLiteral("&Aviso de campo existente (Alt Intro = ...)"), sugerencias, ls);
     v->addWidget(sugerencias);
     GroupVisibles = new QGroupBox(QStringLiteral("Ventanas siempre visibles"), TabSheet[1]);
     auto *lv = new QGridLayout(GroupVisibles);
@@ -275,9 +282,10 @@ void TVOpciones::CrearPaginasPuesto()
 
     // Page 3
     v = Pagina(TabSheet[2], 2);
-    RadioGroup1 = Radios(QStringLiteral("Reconocimiento del lector de códigos de barras"),
-                         {QStringLiteral("&Lento"), QStringLiteral("&Normal"), QStringLiteral("&Rápido")},
-                         GrupoLector, TabSheet[2]);
+    RadioGroup1 =
+        Radios(QStringLiteral("Reconocimiento del lector de códigos de barras"),
+               {QStringLiteral("&Lento"), QStringLiteral("&Normal"), QStringLiteral("&Rápido")},
+               GrupoLector, TabSheet[2]);
     v->addWidget(RadioGroup1);
     auto *visor = new QHBoxLayout;
     CheckBox20 = Casilla(QStringLiteral("Emplear &visor de cliente en ventas en mostrador"),
@@ -317,9 +325,10 @@ void TVOpciones::CrearPaginasPuesto()
 
     // Page 4: built, never offered nor stored until the e-mail module exists.
     v = Pagina(TabSheet[3], 3);
-    RadioPublicar = Radios(QStringLiteral("Al publicar, por omisión..."),
-                           {QStringLiteral("enviar por &correo-e"), QStringLiteral("guardar en &disco")},
-                           GrupoPublicar, TabSheet[3]);
+    RadioPublicar =
+        Radios(QStringLiteral("Al publicar, por omisión..."),
+               {QStringLiteral("enviar por &correo-e"), QStringLiteral("guardar en &disco")},
+               GrupoPublicar, TabSheet[3]);
     v->addWidget(RadioPublicar);
     CheckEnviarSalir = Casilla(QStringLiteral("Al &salir del programa, si hay correos-e "
                                               "pendientes, preguntar si se envían"),
@@ -343,22 +352,24 @@ void TVOpciones::CrearPaginasEmpresa()
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EditSufijo));
     EditSufijo->installEventFilter(this);
     fila->addWidget(EditSufijo);
-    fila->addWidget(
-        new QLabel(QStringLiteral("(No modificar a no ser que se lo exija su banco)"), TabSheet[4]));
+    fila->addWidget(new QLabel(QStringLiteral("(No modificar a no ser que se lo exija su banco)"),
+                               TabSheet[4]));
     v->addLayout(fila);
-    CheckBorrarPla = Casilla(
-        QStringLiteral("&Borrar todos los plazos de un documento cuando esté pagado"), TabSheet[4], v);
+    CheckBorrarPla =
+        Casilla(QStringLiteral("&Borrar todos los plazos de un documento cuando esté pagado"),
+                TabSheet[4], v);
     CheckModificarCompra = Casilla(QStringLiteral("&Modificar el precio de compra de los "
                                                   "artículos al editar gastos o pedidos"),
                                    TabSheet[4], v);
     CheckRotura = Casilla(QStringLiteral("A&visar en tiempo real de la rotura de las existencias"),
                           TabSheet[4], v);
-    RadioDto = Radios(QStringLiteral("Usar descuentos de clientes..."),
-                      {QStringLiteral("como descuento &general"),
-                       QStringLiteral("en &líneas de artículos")},
-                      GrupoDto, TabSheet[4]);
+    RadioDto = Radios(
+        QStringLiteral("Usar descuentos de clientes..."),
+        {QStringLiteral("como descuento &general"), QStringLiteral("en &líneas de artículos")},
+        GrupoDto, TabSheet[4]);
     v->addWidget(RadioDto);
-    BtnClave = new QPushButton(QStringLiteral("Modificar la &clave de acceso a la empresa"), TabSheet[4]);
+    BtnClave =
+        new QPushButton(QStringLiteral("Modificar la &clave de acceso a la empresa"), TabSheet[4]);
     connect(BtnClave, &QPushButton::clicked, this, [this] {
         try {
             BtnClaveClick();
@@ -367,8 +378,9 @@ void TVOpciones::CrearPaginasEmpresa()
         }
     });
     v->addWidget(BtnClave);
-    CheckFormatos = Casilla(
-        QStringLiteral("Emplear &formatos de documentos distintos para cada actividad"), TabSheet[4], v);
+    CheckFormatos =
+        Casilla(QStringLiteral("Emplear &formatos de documentos distintos para cada actividad"),
+                TabSheet[4], v);
     CheckAjustaTique = Casilla(QString(), TabSheet[4], v);
     auto *rd = new QGroupBox(QStringLiteral("Nuevo Reglamento de Facturación (RD 1496/2003)"),
                              TabSheet[4]);
@@ -419,13 +431,14 @@ void TVOpciones::CrearPaginasEmpresa()
 
     // Page 7
     v = Pagina(TabSheet[6], 6);
-    auto *epigrafes = new QGroupBox(QStringLiteral("Epígrafes de gastos en la empresa activa"),
-                                    TabSheet[6]);
+    auto *epigrafes =
+        new QGroupBox(QStringLiteral("Epígrafes de gastos en la empresa activa"), TabSheet[6]);
     auto *le = new QFormLayout(epigrafes);
     for (int i = 0; i < 10; ++i) {
         DBEdit[i] = new QLineEdit(epigrafes);
         DBEdit[i]->setMaxLength(25);
-        le->addRow(i < 9 ? QStringLiteral("Epígrafe &%1").arg(i + 1) : QStringLiteral("Epígrafe 1&0"),
+        le->addRow(i < 9 ? QStringLiteral("Epígrafe &%1").arg(i + 1)
+                         : QStringLiteral("Epígrafe 1&0"),
                    DBEdit[i]);
     }
     v->addWidget(epigrafes);
@@ -457,7 +470,8 @@ void TVOpciones::CrearPaginasEmpresa()
     };
     plantillas(7, QStringLiteral("Formato del concepto de los plazos"),
                {QStringLiteral("&Ingresos"), QStringLiteral("Al&baranes"),
-                QStringLiteral("&Presupuestos"), QStringLiteral("&Gastos"), QStringLiteral("Pe&didos")},
+                QStringLiteral("&Presupuestos"), QStringLiteral("&Gastos"),
+                QStringLiteral("Pe&didos")},
                EditTextoPla.data(), EjemploPla.data(), 26,
                {QStringLiteral("Especifique el texto tal y como lo desea, con las siguientes "
                                "salvedades:"),
@@ -465,17 +479,16 @@ void TVOpciones::CrearPaginasEmpresa()
                 QStringLiteral("- utilice %2 para el número del documento"),
                 QStringLiteral("Ej. con plazo 1 del doc. ABC/1234567")},
                &EjemploPlazo);
-    plantillas(8,
-               QStringLiteral("Formato de las cabeceras separadoras entre documentos al facturar"),
-               {QStringLiteral("Al&baranes"), QStringLiteral("&Presupuestos"),
-                QStringLiteral("Pe&didos")},
-               EditTextoCab.data(), EjemploCab.data(), 40,
-               {QStringLiteral("Especifique el texto tal y como lo desea, con las siguientes "
-                               "salvedades:"),
-                QStringLiteral("- utilice %1 para el número del documento"),
-                QStringLiteral("- utilice %2 para la fecha del documento"),
-                QStringLiteral("(Ejemplos con el doc. 1234 de 01/01/2002)")},
-               &EjemploCabecera);
+    plantillas(
+        8, QStringLiteral("Formato de las cabeceras separadoras entre documentos al facturar"),
+        {QStringLiteral("Al&baranes"), QStringLiteral("&Presupuestos"), QStringLiteral("Pe&didos")},
+        EditTextoCab.data(), EjemploCab.data(), 40,
+        {QStringLiteral("Especifique el texto tal y como lo desea, con las siguientes "
+                        "salvedades:"),
+         QStringLiteral("- utilice %1 para el número del documento"),
+         QStringLiteral("- utilice %2 para la fecha del documento"),
+         QStringLiteral("(Ejemplos con el doc. 1234 de 01/01/2002)")},
+        &EjemploCabecera);
 
     // Page 10
     auto *l10 = Pagina(TabSheet[9], 9);
@@ -483,4 +496,3 @@ void TVOpciones::CrearPaginasEmpresa()
     PaginaTyC->AlEscape = [this] { reject(); };
     l10->addWidget(PaginaTyC);
 }
-
