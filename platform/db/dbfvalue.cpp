@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace db::dbf {
 namespace {
 
@@ -120,6 +124,57 @@ QString decodeText(QByteArrayView raw, text::CodePage page)
     return text::toUnicode(raw.first(e), page);
 }
 
+namespace {
+
+// Widens the bytes of a text field to UTF-16 sixteen or eight at a time where no byte needs the
+// code page's table (ASCII; in Windows-1252 also 0xA0-0xFF, which are Latin-1), and returns how
+// many it did; the caller decodes the rest through the table.
+qsizetype widenPlain(const char *src, qsizetype n, text::CodePage page, QChar *out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const bool latin = page == text::CodePage::Windows1252;
+    // The bytes that need the table: 0x80-0x9F in Windows-1252, every byte from 0x80 in CP850.
+    const auto needsTable = [&](__m128i v) {
+        return latin ? _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xE0))),
+                                                        _mm_set1_epi8(char(0x80))))
+                     : _mm_movemask_epi8(v);
+    };
+    auto *dst = reinterpret_cast<char16_t *>(out);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        if (needsTable(v))
+            return i;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+    if (i + 8 <= n) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(src + i));
+        if (needsTable(v) & 0xFF)
+            return i;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_unpacklo_epi8(v, zero));
+        i += 8;
+    }
+    if (i < n && n >= 8) {
+        // The last few bytes as the eight that end the text, over some already done.
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(src + n - 8));
+        if (needsTable(v) & 0xFF)
+            return i;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + n - 8), _mm_unpacklo_epi8(v, zero));
+        i = n;
+    }
+#else
+    Q_UNUSED(src);
+    Q_UNUSED(n);
+    Q_UNUSED(page);
+    Q_UNUSED(out);
+#endif
+    return i;
+}
+
+} // namespace
+
 void decodeText(QByteArrayView raw, text::CodePage page, QString &out)
 {
     // Trailing blanks eight at a time first: a name field is often more blanks than name.
@@ -133,8 +188,16 @@ void decodeText(QByteArrayView raw, text::CodePage page, QString &out)
         --e;
     if (!out.isDetached())
         out = QString(); // someone else holds the last text: leave it to them
-    out.resize(e); // within the buffer already there, once it is large enough
-    text::toUnicode(raw.first(e), page, out.data());
+    if (e == 0) {
+        out.resize(0);
+        return;
+    }
+    if (out.size() != e)
+        out.resize(e); // within the buffer already there, once it is large enough
+    QChar *to = out.data();
+    const qsizetype done = widenPlain(raw.data(), e, page, to);
+    if (done < e)
+        text::toUnicode(raw.sliced(done, e - done), page, to + done);
 }
 
 void encodeText(QStringView value, text::CodePage page, char *out, int width)
@@ -151,42 +214,43 @@ bool parseStoredNumber(QByteArrayView raw, double *value)
     // (the double parseShortDecimal gives); anything else the general way.
     const char *p = raw.data();
     const char *end = p + raw.size();
+    // Leading blanks eight at a time first: a right-aligned number is mostly blanks.
+    for (quint64 word = 0; end - p >= 8; p += 8) {
+        std::memcpy(&word, p, 8);
+        if (word != 0x2020202020202020ULL)
+            break;
+    }
     while (p != end && (*p == ' ' || *p == '\0'))
         ++p;
-    while (end != p && (end[-1] == ' ' || end[-1] == '\0'))
-        --end;
     const char *q = p;
     bool negative = false;
     if (q != end && (*q == '-' || *q == '+')) {
         negative = *q == '-';
         ++q;
     }
+    // Past 15 digits the sum may wrap (unsigned, harmless): such a number goes the general way.
     quint64 digits = 0;
-    int count = 0;
-    int decimals = 0;
-    bool point = false;
-    bool plain = true;
-    for (; q != end; ++q) {
-        const unsigned d = unsigned(static_cast<unsigned char>(*q)) - '0';
-        if (d <= 9) {
-            if (++count > 15) {
-                plain = false;
-                break;
-            }
+    const char *integer = q;
+    for (unsigned d; q != end && (d = unsigned(static_cast<unsigned char>(*q)) - '0') <= 9; ++q)
+        digits = digits * 10 + d;
+    qsizetype count = q - integer;
+    qsizetype decimals = 0;
+    if (q != end && *q == '.') {
+        const char *fraction = ++q;
+        for (unsigned d; q != end && (d = unsigned(static_cast<unsigned char>(*q)) - '0') <= 9; ++q)
             digits = digits * 10 + d;
-            decimals += point ? 1 : 0;
-        } else if (*q == '.' && !point) {
-            point = true;
-        } else {
-            plain = false;
-            break;
-        }
+        decimals = q - fraction;
+        count += decimals;
     }
-    if (plain && count > 0) {
+    while (q != end && (*q == ' ' || *q == '\0'))
+        ++q;
+    if (q == end && count > 0 && count <= 15) {
         const double v = double(digits) / kPowersOfTen[decimals];
         *value = negative ? -v : v;
         return true;
     }
+    while (end != p && (end[-1] == ' ' || end[-1] == '\0'))
+        --end;
     return parseDecimal(QByteArrayView(p, end - p), value);
 }
 

@@ -47,7 +47,8 @@ Field::Field(Table *table, int index, QString name, FieldType type, int width, i
 {
 }
 
-QByteArrayView Field::raw() const { return table_->fieldBytes(offset_, width_); }
+// Inline: every read of a value goes through it, and only this file reads values.
+inline QByteArrayView Field::raw() const { return table_->fieldBytes(offset_, width_); }
 
 char *Field::writable() { return table_->fieldBytesForWrite(offset_); }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace db {
@@ -299,6 +300,46 @@ qint64 File::read(qint64 offset, char *data, qint64 len) const
         if (n == 0)
             break;
         done += n;
+    }
+    return done;
+}
+
+qint64 File::read(qint64 offset, const Piece *pieces, int count) const
+{
+    constexpr int kMaxPieces = 64;
+    qint64 done = 0;
+    int first = 0;
+    qint64 skip = 0; // bytes of pieces[first] already read
+    while (first < count) {
+        iovec vec[kMaxPieces];
+        int n = 0;
+        for (int i = first; i < count && n < kMaxPieces; ++i, ++n) {
+            const qint64 from = i == first ? skip : 0;
+            vec[n].iov_base = pieces[i].data + from;
+            vec[n].iov_len = size_t(pieces[i].len - from);
+        }
+        const ssize_t got = ::preadv(fd_, vec, n, off_t(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EngineError(
+                ErrorCode::ReadError,
+                QStringLiteral("Error al leer \"%1\": %2.").arg(path_, systemText(errno)));
+        }
+        if (got == 0)
+            break;
+        done += got;
+        for (qint64 left = got; left > 0 && first < count;) {
+            const qint64 rest = pieces[first].len - skip;
+            if (left >= rest) {
+                left -= rest;
+                ++first;
+                skip = 0;
+            } else {
+                skip += left;
+                left = 0;
+            }
+        }
     }
     return done;
 }

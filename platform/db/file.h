@@ -48,6 +48,15 @@ public:
     // Reads up to len bytes at offset; returns how many were read (fewer only at the end of the
     // file). Throws ReadError.
     qint64 read(qint64 offset, char *data, qint64 len) const;
+    // One piece of a scattered read: len bytes into data.
+    struct Piece {
+        char *data;
+        qint64 len;
+    };
+    // Reads consecutive bytes from offset into the pieces in turn, in one system call where the
+    // system allows; returns how many bytes were read in all (fewer only at the end of the file).
+    // Throws ReadError.
+    qint64 read(qint64 offset, const Piece *pieces, int count) const;
     // Writes all len bytes at offset or throws WriteError (nothing is promised about a partial
     // write, as with the system call).
     void write(qint64 offset, const char *data, qint64 len);

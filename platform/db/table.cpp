@@ -608,11 +608,6 @@ Field &Table::fieldByName(const QString &name) const
         QStringLiteral("Campo \"%1\" no encontrado en la tabla \"%2\".").arg(name, tableName_));
 }
 
-QByteArrayView Table::fieldBytes(int offset, int width) const
-{
-    return QByteArrayView(buffer_.constData() + offset, width);
-}
-
 char *Table::fieldBytesForWrite(int offset)
 {
     if (state_ != State::Edit && state_ != State::Insert)

@@ -20,37 +20,82 @@ quint32 TableFile::liveRecordCount()
     return quint32(header_.recordCount - deletedCount_);
 }
 
-int TableFile::loadBlock(quint32 blockNo)
+int TableFile::takeSlot()
 {
     // Second-chance (clock) replacement: a block used since the hand last passed is kept.
-    int slot = -1;
     for (;;) {
         Block &candidate = blocks_[size_t(clockHand_)];
         const int here = clockHand_;
         clockHand_ = (clockHand_ + 1) % int(blocks_.size());
+        if (candidate.loading)
+            continue;
         if (candidate.number == 0 || !candidate.referenced) {
-            slot = here;
-            break;
+            if (candidate.number != 0)
+                blockSlots_.remove(candidate.number - 1);
+            candidate.number = 0;
+            return here;
         }
         candidate.referenced = false;
     }
-    Block &b = blocks_[size_t(slot)];
-    if (b.number != 0)
-        blockSlots_.remove(b.number - 1);
-    b.number = 0;
-    const quint32 first = blockNo * quint32(recordsPerBlock_) + 1;
-    const int count =
-        int(qMin<quint32>(quint32(recordsPerBlock_), header_.recordCount - first + 1));
-    const qint64 bytes = qint64(count) * header_.recordLength;
-    if (b.data.size() < qint64(recordsPerBlock_) * header_.recordLength)
-        b.data.resize(qint64(recordsPerBlock_) * header_.recordLength);
-    const qint64 got = file_.read(header_.recordOffset(first), b.data.data(), bytes);
-    if (got != bytes)
-        return -1;
-    b.number = blockNo + 1;
-    b.count = count;
-    blockSlots_.insert(blockNo, slot);
-    return slot;
+}
+
+int TableFile::loadBlock(quint32 blockNo)
+{
+    // A walk through the file reads ahead: each miss at the block after the last one read reads
+    // twice as many blocks as the one before (up to a quarter of the cache, 256 KB or so) in one
+    // system call; any other miss reads its block alone.
+    constexpr int kMaxAhead = 64;
+    const quint32 blocksInTable =
+        (header_.recordCount + quint32(recordsPerBlock_) - 1) / quint32(recordsPerBlock_);
+    readAhead_ = blockNo == nextBlock_
+                     ? qMin(qMin(readAhead_ * 2, kMaxAhead), qMax(1, int(blocks_.size()) / 4))
+                     : 1;
+    int wanted = 1;
+    while (wanted < readAhead_ && blockNo + quint32(wanted) < blocksInTable &&
+           !blockSlots_.contains(blockNo + quint32(wanted)))
+        ++wanted;
+
+    const qint64 blockBytes = qint64(recordsPerBlock_) * header_.recordLength;
+    int taken[kMaxAhead];
+    File::Piece pieces[kMaxAhead];
+    for (int i = 0; i < wanted; ++i) {
+        const int slot = takeSlot();
+        Block &b = blocks_[size_t(slot)];
+        b.loading = true; // the hand passes over it until this read is done
+        if (b.data.size() < blockBytes)
+            b.data.resize(blockBytes);
+        const quint32 first = (blockNo + quint32(i)) * quint32(recordsPerBlock_) + 1;
+        b.count = int(qMin<quint32>(quint32(recordsPerBlock_), header_.recordCount - first + 1));
+        taken[i] = slot;
+        pieces[i] = File::Piece{b.data.data(), qint64(b.count) * header_.recordLength};
+    }
+    qint64 got = 0;
+    try {
+        got = file_.read(header_.recordOffset(blockNo * quint32(recordsPerBlock_) + 1), pieces,
+                         wanted);
+    } catch (...) {
+        for (int i = 0; i < wanted; ++i)
+            blocks_[size_t(taken[i])].loading = false;
+        throw;
+    }
+    nextBlock_ = blockNo + quint32(wanted);
+    int result = -1;
+    for (int i = 0; i < wanted; ++i) {
+        Block &b = blocks_[size_t(taken[i])];
+        b.loading = false;
+        got -= pieces[i].len;
+        if (got < 0) { // the file ends before the records the count says it holds
+            if (i == 0)
+                nextBlock_ = 0;
+            continue;
+        }
+        b.number = blockNo + quint32(i) + 1;
+        b.referenced = i == 0;
+        blockSlots_.insert(blockNo + quint32(i), taken[i]);
+        if (i == 0)
+            result = taken[i];
+    }
+    return result;
 }
 
 const char *TableFile::record(quint32 recNo)

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <thread>
 
@@ -188,23 +188,29 @@ void TableFile::writeHeaderState(quint32 count)
 namespace {
 constexpr qint64 kWalkRecheckNs = 2'000'000;
 
-qint64 steadyNow()
+// The system's coarse monotonic clock (its last tick, a few milliseconds fine): read at every step
+// of a walk, it costs a few nanoseconds where the precise one costs tens.
+qint64 coarseNow()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec t{};
+#ifdef CLOCK_MONOTONIC_COARSE
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+#else
+    clock_gettime(CLOCK_MONOTONIC, &t);
+#endif
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 } // namespace
 
 void TableFile::revalidateWhileWalking()
 {
-    if (steadyNow() - checkedAt_ >= kWalkRecheckNs)
+    if (coarseNow() - checkedAt_ >= kWalkRecheckNs)
         revalidate();
 }
 
 void TableFile::revalidate()
 {
-    checkedAt_ = steadyNow();
+    checkedAt_ = coarseNow();
     quint32 count = 0;
     quint32 counter = 0;
     const auto readState = [&] {

@@ -130,7 +130,7 @@ public:
     // Throws ReadError; RecordLocked when a writer holds the table past locking::writeWaitMs().
     void revalidate();
     // revalidate() for a cursor stepping from record to record: done when the last check is older
-    // than a couple of milliseconds, so a long walk costs a few header reads, not one per record,
+    // than a couple of milliseconds (by the system's coarse clock, a tick or so), so a long walk costs a few header reads, not one per record,
     // and still sees any change made before the recent check.
     void revalidateWhileWalking();
     // The change counter as last read or written.
@@ -273,11 +273,14 @@ private:
         quint32 number = 0; // block number + 1; 0 for a free slot
         int count = 0; // records held
         bool referenced = false;
+        bool loading = false; // taken for a read in progress
         QByteArray data;
     };
     // Reads a block into a free slot of the cache; -1 when the file is shorter than the records
     // the count says it holds.
     int loadBlock(quint32 blockNo);
+    // A slot of the cache for a block to be read (its old block forgotten).
+    int takeSlot();
 
     File file_;
     QString path_;
@@ -291,7 +294,7 @@ private:
     bool exclusive_ = false;
     int writeDepth_ = 0;
     int readDepth_ = 0;
-    qint64 checkedAt_ = 0; // steady clock, nanoseconds, of the last revalidate()
+    qint64 checkedAt_ = 0; // coarse monotonic clock, nanoseconds, of the last revalidate()
     bool changedUnderLock_ = false;
     bool inGroup_ = false;
     bool applying_ = false;
@@ -336,6 +339,8 @@ private:
     QHash<quint32, int> blockSlots_;
     int lastSlot_ = -1;
     int clockHand_ = 0;
+    quint32 nextBlock_ = 0; // the block after the last one read from the file
+    int readAhead_ = 1; // blocks the last read took
 };
 
 } // namespace db

@@ -25,11 +25,18 @@ TEST(DbfValue, StoredNumbersReadAsTheExactDouble)
         *r.ptr = '\0';
         double parsed = 0, reference = 0;
         ASSERT_TRUE(parseStoredNumber(QByteArrayView(text, r.ptr - text), &parsed)) << text;
+        // Right-aligned in a field of any width, as tables hold it.
+        const QByteArray field =
+            QByteArray(int(rng() % 6), ' ') + QByteArray(text, int(r.ptr - text));
+        double inField = 0;
+        ASSERT_TRUE(parseStoredNumber(field, &inField)) << field.constData();
         const char *start = text[0] == '-' ? text + 1 : text;
         std::from_chars(start, r.ptr, reference);
         if (text[0] == '-')
             reference = -reference;
         ASSERT_EQ(parsed, reference) << text;
+        ASSERT_EQ(inField, reference) << field.constData();
+        ASSERT_EQ(std::signbit(inField), std::signbit(parsed)) << field.constData();
     }
 }
 
@@ -65,6 +72,26 @@ TEST(DbfValue, StoredNumbersOfEveryShapeReadAsTheGeneralParserReadsThem)
         {"+-1", false, 0},
         {" .", false, 0},
         {QByteArrayView("\0\0 42\0", 6), true, 42},
+        // Fields of 8 to 16 bytes, read all at once when in the usual form.
+        {"   -1234.5678", true, -1234.5678},
+        {"1234567890.12345", true, 1234567890.12345},
+        {"      5.", true, 5},
+        {"       -.5", true, -0.5},
+        {"   -0000000.00", true, -0.0},
+        {"12345678", true, 12345678},
+        {".1234567", true, 0.1234567},
+        {"  - 12.50", false, 0},
+        {"   12.50-", false, 0},
+        {"    12-3", false, 0},
+        {"  1.2.3456", false, 0},
+        {"       .", false, 0},
+        {"        -", false, 0},
+        {" 1 2.5000", false, 0},
+        {"   1.5e+03", true, 1500},
+        {"   12.50  ", true, 12.5},
+        {QByteArrayView("  1\0.50  ", 10), false, 0},
+        {"1234567890123456", true, 1234567890123456.0},
+        {" 123456789012345", true, 123456789012345.0},
     };
     for (const Case &c : cases) {
         const std::string shown = c.stored.toByteArray().toStdString();
@@ -93,6 +120,34 @@ TEST(DbfValue, StoredDatesReadAsTheCalendarHasThem)
                 if (want.isValid()) {
                     EXPECT_EQ(got, want) << raw.constData();
                 }
+            }
+        }
+    }
+}
+
+// Text fields are widened many bytes at a time where the code page needs no table: every byte of
+// both code pages, at every place in texts of every length, reads as the table has it, and the
+// trailing blanks go.
+TEST(DbfValue, TextFieldsDecodeEveryByteAsTheCodePageHasIt)
+{
+    std::mt19937 rng(7);
+    for (const text::CodePage page : {text::CodePage::Windows1252, text::CodePage::Cp850}) {
+        QString out; // reused from text to text, as a cursor does
+        for (int length = 0; length <= 40; ++length) {
+            for (int round = 0; round < 64; ++round) {
+                QByteArray raw(length, 'a');
+                for (char &c : raw)
+                    c = char(rng() % 3 ? 'A' + int(rng() % 26) : int(rng() % 256));
+                if (length > 0 && round % 4 == 0)
+                    raw[int(rng() % uint(length))] = char(round * 4 + length);
+                QByteArray padded = raw + QByteArray(int(rng() % 12), ' ');
+                QByteArray trimmed = padded;
+                while (!trimmed.isEmpty() && (trimmed.back() == ' ' || trimmed.back() == '\0'))
+                    trimmed.chop(1);
+                const QString want = text::toUnicode(trimmed, page);
+                decodeText(padded, page, out);
+                ASSERT_EQ(out, want) << padded.toHex().constData();
+                ASSERT_EQ(decodeText(padded, page), want) << padded.toHex().constData();
             }
         }
     }

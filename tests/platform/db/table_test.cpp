@@ -4,8 +4,10 @@
 #include "platform/db/dbfformat.h"
 #include "platform/db/order.h"
 #include "platform/db/tablefile.h"
+#include "platform/db/writegroup.h"
 
 #include <memory>
+#include <random>
 
 #include <sched.h>
 #include <sys/wait.h>
@@ -418,6 +420,82 @@ TEST_F(Table, NavigationSkipsDeletedRecords)
     EXPECT_EQ(t.recNo(), 0u);
     EXPECT_EQ(t.recordCount(), 0u);
     EXPECT_ENGINE_ERROR(t.deleteRecord(), db::ErrorCode::NoCurrentRecord);
+}
+
+// A walk reads ahead in large pieces through a cache smaller than the table: forwards, backwards
+// and by record number it meets every record as written, writes of other cursors made while it
+// walks included (also to records its read ahead already holds), and a file cut short under it is
+// reported, never read past.
+TEST_F(Table, WalksReadAheadThroughABoundedCacheAndSeeEveryWrite)
+{
+    db::TableLayout layout;
+    layout.name = QStringLiteral("GRANDE");
+    layout.fields = {N("NUMERO", 8, 0), C("TEXTO", 250)}; // 259-byte records, 11 MB in all
+    constexpr int kRecords = 42000;
+    db::Table t;
+    openNew(t, layout);
+    {
+        db::WriteGroup group(folder());
+        for (int i = 1; i <= kRecords; ++i) {
+            t.append();
+            t.fieldByName(QStringLiteral("NUMERO")).setAsInteger(i);
+            t.fieldByName(QStringLiteral("TEXTO")).setAsString(QStringLiteral("r%1").arg(i));
+            t.post();
+        }
+        group.commit();
+    }
+    db::Field &number = t.fieldByName(QStringLiteral("NUMERO"));
+    db::Field &text = t.fieldByName(QStringLiteral("TEXTO"));
+    const auto expectRecord = [&](qint64 want, const QString &wantText) {
+        ASSERT_EQ(number.asInteger(), want);
+        ASSERT_EQ(text.asString(), wantText);
+    };
+
+    // Another cursor changes records ahead of the walk and behind it while the walk goes on.
+    db::Table other;
+    other.open(folder(), QStringLiteral("GRANDE"), QString(), db::Table::Access::ReadWrite);
+    const auto rewrite = [&](quint32 recNo, const QString &value) {
+        other.setRecNo(recNo);
+        other.edit();
+        other.fieldByName(QStringLiteral("TEXTO")).setAsString(value);
+        other.post();
+    };
+    qint64 seen = 0;
+    for (t.first(); !t.eof(); t.next()) {
+        ++seen;
+        const quint32 r = t.recNo();
+        ASSERT_EQ(r, quint32(seen));
+        expectRecord(seen, r == 20005 ? QStringLiteral("cambiado") : QStringLiteral("r%1").arg(r));
+        if (r == 20000)
+            rewrite(20005, QStringLiteral("cambiado"));
+    }
+    EXPECT_EQ(seen, kRecords);
+    rewrite(20005, QStringLiteral("r20005"));
+
+    seen = kRecords;
+    for (t.last(); !t.bof(); t.prior(), --seen)
+        expectRecord(seen, QStringLiteral("r%1").arg(seen));
+    EXPECT_EQ(seen, 0);
+
+    std::mt19937 rng(5);
+    for (int i = 0; i < 5000; ++i) {
+        const quint32 r = quint32(rng() % kRecords) + 1;
+        t.setRecNo(r);
+        expectRecord(r, QStringLiteral("r%1").arg(r));
+    }
+
+    // The file loses its last records behind the header's back: damage, reported as such.
+    other.close();
+    t.close();
+    t.open(folder(), QStringLiteral("GRANDE"), QString(), db::Table::Access::ReadOnly);
+    const QString path = db::findTableFile(folder(), QStringLiteral("GRANDE"));
+    ASSERT_TRUE(QFile::resize(path, QFileInfo(path).size() - 259 * 5000));
+    EXPECT_ENGINE_ERROR(
+        {
+            for (t.first(); !t.eof(); t.next())
+                (void)number.asInteger();
+        },
+        db::ErrorCode::TableCorrupt);
 }
 
 TEST_F(Table, EditPostCancelAndStates)
