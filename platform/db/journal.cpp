@@ -27,6 +27,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <strings.h>
 #include <unistd.h>
 #include <vector>
 
@@ -1117,18 +1119,57 @@ void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr
     }
 }
 
-// The journals of folder other than this process's, with what each holds.
-QStringList otherJournals(const QString &folder)
+// The file names of folder's journals ("QJ*.JNL") and of journals whose maker died before naming
+// them ("QJ*.NEW"), any letter case, sorted: one pass over the folder, every name tried by its
+// first and last bytes (an open lists a company folder of hundreds of files this way).
+struct JournalNames {
+    QStringList named;
+    QStringList unnamed;
+};
+
+JournalNames journalNames(const QString &folder)
+{
+    JournalNames names;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_type == DT_DIR)
+            continue;
+        const char *name = entry->d_name;
+        const size_t length = std::strlen(name);
+        if (length < 6 || (name[0] != 'Q' && name[0] != 'q') ||
+            (name[1] != 'J' && name[1] != 'j') || name[length - 4] != '.')
+            continue;
+        const char *extension = name + length - 3;
+        if (::strcasecmp(extension, "JNL") == 0)
+            names.named << QFile::decodeName(name);
+        else if (::strcasecmp(extension, "NEW") == 0)
+            names.unnamed << QFile::decodeName(name);
+    }
+    ::closedir(dir);
+    names.named.sort();
+    names.unnamed.sort();
+    return names;
+}
+
+// The journals of folder other than this process's, from the names of its journal files.
+QStringList otherJournals(const QString &folder, const QStringList &named)
 {
     const QDir dir(folder);
     QStringList paths;
-    for (const QString &name : dir.entryList({QStringLiteral("QJ*.JNL"), QStringLiteral("qj*.jnl")},
-                                             QDir::Files | QDir::Hidden)) {
+    for (const QString &name : named) {
         const QString path = dir.filePath(name);
         if (!isOurJournal(folder, path))
             paths << path;
     }
     return paths;
+}
+
+// The journals of folder other than this process's, with what each holds.
+QStringList otherJournals(const QString &folder)
+{
+    return otherJournals(folder, journalNames(folder).named);
 }
 
 } // namespace
@@ -1139,10 +1180,10 @@ void recoverFolder(const QString &folder, bool *busy)
         return;
     const QString key = canonicalFolder(folder);
     const QDir dir(key);
+    const JournalNames names = journalNames(key);
     // Journal files whose maker died before naming them (see newJournalFile): never written to a
     // table's account, since nothing is journalled before the name is given.
-    for (const QString &name : dir.entryList({QStringLiteral("QJ*.NEW"), QStringLiteral("qj*.new")},
-                                             QDir::Files | QDir::Hidden)) {
+    for (const QString &name : names.unnamed) {
         const QString path = dir.filePath(name);
         File f;
         try {
@@ -1155,7 +1196,7 @@ void recoverFolder(const QString &folder, bool *busy)
     const auto ours = folderJournals().constFind(key);
     bool someLive = ours != folderJournals().constEnd() && ours->file != nullptr;
     std::vector<std::pair<QString, std::unique_ptr<File>>> dead;
-    for (const QString &path : otherJournals(key)) {
+    for (const QString &path : otherJournals(key, names.named)) {
         auto f = std::make_unique<File>();
         try {
             f->open(path, File::Mode::ReadWrite);

@@ -302,6 +302,59 @@ TEST_F(WriteGroup, AGroupKilledBeforeItsCommitLeavesNothingOfItBesideAGroupThatC
     EXPECT_EQ(lin.checkIndexes(), QStringList());
 }
 
+// An opener finds the dead journals of the folder by their names in any letter case, among files
+// and folders whose names only look alike, and removes a journal whose maker died before naming it.
+TEST_F(WriteGroup, AnOpenerFindsDeadJournalsByNameInAnyCaseAndLeavesLookAlikesAlone)
+{
+    {
+        Table lin;
+        open(lin, QStringLiteral("LINEAS"));
+        addClient(lin, QStringLiteral("L1"), QStringLiteral("primera"));
+    }
+    const QString table = QStringLiteral("LINEAS.DBF");
+    QByteArray file = readAll(path(table));
+    const auto le32 = [&](int at) {
+        return quint32(quint8(file[at])) | quint32(quint8(file[at + 1])) << 8 |
+               quint32(quint8(file[at + 2])) << 16 | quint32(quint8(file[at + 3])) << 24;
+    };
+    const int headerLength = quint8(file[8]) | quint8(file[9]) << 8;
+    const int recordLength = quint8(file[10]) | quint8(file[11]) << 8;
+    QByteArray changed = file.mid(headerLength, recordLength);
+    const qsizetype nameAt = changed.indexOf("primera");
+    ASSERT_GT(nameAt, 0);
+    changed.replace(nameAt, 20, QByteArray("del muerto").leftJustified(20, ' '));
+    const quint32 seq = le32(16) + 1;
+    QByteArray after = file.left(32);
+    for (int i = 0; i < 4; ++i)
+        after[16 + i] = char((seq >> (8 * i)) & 0xFF);
+    const quint64 nonce = 91;
+    const quint64 group = 3;
+    const quint32 incarnation = le32(24);
+    writeAll(path(QStringLiteral("qj0000dead.jnl")),
+             db::jnl::encodeHeader(nonce) +
+                 db::jnl::frame(
+                     nonce, db::jnl::HeaderState{group, table, incarnation, seq, after}.encode()) +
+                 db::jnl::frame(
+                     nonce, db::jnl::AfterImage{group, table, incarnation, 1, changed}.encode()) +
+                 db::jnl::frame(nonce, db::jnl::CommitEntry{group}.encode()));
+    writeAll(path(QStringLiteral("QJ00000001.NEW")), db::jnl::encodeHeader(92));
+    const QStringList lookAlikes = {QStringLiteral("QJNOTAS.TXT"), QStringLiteral("XQJ1.JNL"),
+                                    QStringLiteral("QJ.JN"), QStringLiteral("QJ1.JNL.BAK")};
+    for (const QString &name : lookAlikes)
+        writeAll(path(name), "no es un diario");
+    ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("QJCARPETA.JNL")));
+
+    Table lin;
+    open(lin, QStringLiteral("LINEAS"));
+    lin.first();
+    EXPECT_EQ(lin.fieldByName(QStringLiteral("NOMBRE")).asString(), QStringLiteral("del muerto"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("qj0000dead.jnl"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("QJ00000001.NEW"))));
+    for (const QString &name : lookAlikes)
+        EXPECT_EQ(readAll(path(name)), QByteArray("no es un diario")) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("QJCARPETA.JNL"))).isDir());
+}
+
 // A process killed while it applies a committed group closes its files one by one: its table
 // locks may be gone while its journal is still locked, so the journal looks live. The group is
 // committed, so no other writer may change the table (record or slot) until the journal is dead

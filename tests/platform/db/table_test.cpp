@@ -490,10 +490,11 @@ TEST_F(Table, WalksReadAheadThroughABoundedCacheAndSeeEveryWrite)
     t.open(folder(), QStringLiteral("GRANDE"), QString(), db::Table::Access::ReadOnly);
     const QString path = db::findTableFile(folder(), QStringLiteral("GRANDE"));
     ASSERT_TRUE(QFile::resize(path, QFileInfo(path).size() - 259 * 5000));
+    db::Field &reopened = t.fieldByName(QStringLiteral("NUMERO")); // fields are made anew by open
     EXPECT_ENGINE_ERROR(
         {
             for (t.first(); !t.eof(); t.next())
-                (void)number.asInteger();
+                (void)reopened.asInteger();
         },
         db::ErrorCode::TableCorrupt);
 }
