@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <cstring>
 #include <thread>
@@ -199,6 +200,14 @@ qint64 coarseNow()
     clock_gettime(CLOCK_MONOTONIC, &t);
 #endif
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The precise monotonic clock, for deadlines.
+qint64 steadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 } // namespace
 
