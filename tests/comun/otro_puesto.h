@@ -67,7 +67,10 @@ public:
     void Soltar()
     {
         if (fin_ >= 0) {
-            (void)!::write(fin_, "f", 1);
+            // Only a child waiting in `esperar` reads the pipe; one that never got there has left
+            // (or is leaving) on its own, and writing to its closed end would raise SIGPIPE here.
+            if (listo_)
+                (void)!::write(fin_, "f", 1);
             ::close(fin_);
             fin_ = -1;
         }
