@@ -12,6 +12,7 @@
 //   bench_articulos [--articulos N]     N articles (50,000 unless told; Google Benchmark flags
 //                                       accepted)
 #include "bench/comun/bench_report.h"
+#include "bench/comun/empresa_bench.h"
 #include "bench/comun/sqlite_bench.h"
 #include "core/dm1.h"
 #include "core/estado.h"
@@ -20,14 +21,12 @@
 #include "core/hintdbgrid.h"
 #include "frame/qn.h"
 #include "frame/tipofichero.h"
-#include "installer/raizdatos.h"
 #include "masters/varticulos.h"
 
 #include "platform/db/table.h"
 #include "platform/db/writegroup.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,14 +74,7 @@ Entorno *entorno = nullptr;
 void Preparar()
 {
     entorno = new Entorno;
-    const QString raiz = entorno->carpeta.path() + QStringLiteral("/Datos");
-    QDir().mkpath(raiz);
-    InstalarRaizDatos(raiz);
-    DirRed = raiz + u'/';
-    DirDatos = DirRed + QStringLiteral("00001/");
-    QDir().mkpath(DirDatos);
-    EmpresaCodigo = QStringLiteral("00001");
-    FicheroIni = entorno->carpeta.path() + QStringLiteral("/Quantoria.ini");
+    PrepararEmpresaDeBench(entorno->carpeta.path());
     CrearTablaSiFalta(QStringLiteral("ARTICULO"), true, QString());
     {
         db::Table t;

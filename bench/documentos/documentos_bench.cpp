@@ -18,20 +18,17 @@
 #include "core/dm1.h"
 #include "core/edtable.h"
 #include "core/estado.h"
-#include "core/mensajes.h"
 #include "core/numeracion.h"
 #include "core/textos.h"
 
 #include "platform/db/table.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <random>
 
@@ -166,28 +163,9 @@ BENCHMARK(BM_BorrarFactura10Lineas)->Unit(benchmark::kMillisecond)->MinTime(2);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    double escala = 1.0;
-    QString carpeta;
-    std::vector<char *> resto{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--escala=", 9) == 0)
-            escala = std::atof(argv[i] + 9);
-        else if (std::strncmp(argv[i], "--carpeta=", 10) == 0)
-            carpeta = QString::fromLocal8Bit(argv[i] + 10);
-        else
-            resto.push_back(argv[i]);
-    }
     QTemporaryDir temporal;
-    if (carpeta.isEmpty())
-        carpeta = temporal.path();
-    FijarManejadorMensajes([](const PeticionMensaje &) { return mrOk; });
-    QElapsedTimer reloj;
-    reloj.start();
-    gTamano = GenerarTienda(carpeta, escala);
-    std::printf("Shop generated in %.1f s: %d articles, %d customers, %d invoices, %d lines, "
-                "%d instalment rows\n",
-                reloj.elapsed() / 1000.0, gTamano.articulos, gTamano.clientes, gTamano.facturas,
-                gTamano.lineas, gTamano.plazos);
+    std::vector<char *> resto;
+    gTamano = GenerarTiendaDeBench(argc, argv, temporal, resto);
     TDM1 dm;
     DM1 = &dm;
     int n = int(resto.size());

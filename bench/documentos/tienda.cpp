@@ -4,6 +4,7 @@
 #include "documents/tiposdocumento.h"
 
 #include "core/estado.h"
+#include "core/mensajes.h"
 #include "core/estructuras.h"
 #include "core/ficheros.h"
 #include "core/textos.h"
@@ -15,11 +16,15 @@
 #include "platform/db/table.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <memory>
@@ -221,4 +226,31 @@ TTamanoTienda GenerarTienda(const QString &raiz, double escala)
     db::rebuildIndex(DirDatos, conteni.name, etiquetasConteni);
     db::rebuildIndex(DirDatos, plazos.name, etiquetasPlazos);
     return n;
+}
+
+TTamanoTienda GenerarTiendaDeBench(int argc, char **argv, const QTemporaryDir &temporal,
+                                   std::vector<char *> &resto)
+{
+    double escala = 1.0;
+    QString carpeta;
+    resto.assign(1, argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--escala=", 9) == 0)
+            escala = std::atof(argv[i] + 9);
+        else if (std::strncmp(argv[i], "--carpeta=", 10) == 0)
+            carpeta = QString::fromLocal8Bit(argv[i] + 10);
+        else
+            resto.push_back(argv[i]);
+    }
+    if (carpeta.isEmpty())
+        carpeta = temporal.path();
+    FijarManejadorMensajes([](const PeticionMensaje &) { return mrOk; });
+    QElapsedTimer reloj;
+    reloj.start();
+    const TTamanoTienda tamano = GenerarTienda(carpeta, escala);
+    std::printf("Shop generated in %.1f s: %d articles, %d customers, %d invoices, %d lines, "
+                "%d instalment rows\n",
+                reloj.elapsed() / 1000.0, tamano.articulos, tamano.clientes, tamano.facturas,
+                tamano.lineas, tamano.plazos);
+    return tamano;
 }

@@ -10,6 +10,10 @@
 
 #include <QString>
 
+#include <vector>
+
+class QTemporaryDir;
+
 struct TTamanoTienda {
     int articulos = 0, clientes = 0, facturas = 0, lineas = 0, plazos = 0;
 };
@@ -17,3 +21,10 @@ struct TTamanoTienda {
 // Lays a data root in `raiz` (templates, RED) with company "00001" and fills it; sets DirRed,
 // DirDatos and the activity (1) of the process. Deterministic for a given escala.
 TTamanoTienda GenerarTienda(const QString &raiz, double escala = 1.0);
+
+// A benchmark's start: reads --escala=F and --carpeta=DIR from the command line (what is left, the
+// program's name first, goes to `resto` for the benchmark library), answers every message with Ok,
+// and generates the shop in that folder or, without one, in `temporal`, printing its size and the
+// time it took.
+TTamanoTienda GenerarTiendaDeBench(int argc, char **argv, const QTemporaryDir &temporal,
+                                   std::vector<char *> &resto);

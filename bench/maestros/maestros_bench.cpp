@@ -9,13 +9,13 @@
 //   bench_maestros [--registros N]     N customers (20,000 unless told; Google Benchmark flags
 //                                      accepted)
 #include "bench/comun/bench_report.h"
+#include "bench/comun/empresa_bench.h"
 #include "bench/comun/sqlite_bench.h"
 #include "core/controleshint.h"
 #include "core/estado.h"
 #include "core/hintdbgrid.h"
 #include "frame/qn.h"
 #include "frame/tipofichero.h"
-#include "installer/raizdatos.h"
 #include "masters/clientes.h"
 #include "masters/estructuras.h"
 
@@ -23,7 +23,6 @@
 #include "platform/db/writegroup.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -71,13 +70,7 @@ Datos &datos()
 {
     static Datos *d = [] {
         auto *d = new Datos;
-        const QString raiz = d->carpeta.path() + QStringLiteral("/Datos");
-        InstalarRaizDatos(raiz);
-        DirRed = raiz + u'/';
-        DirDatos = DirRed + QStringLiteral("00001/");
-        QDir().mkpath(DirDatos);
-        EmpresaCodigo = QStringLiteral("00001");
-        FicheroIni = d->carpeta.path() + QStringLiteral("/Quantoria.ini");
+        PrepararEmpresaDeBench(d->carpeta.path());
         db::createTable(DirDatos, EstructuraCLIENTE());
         {
             db::Table t;

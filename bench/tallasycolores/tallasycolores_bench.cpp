@@ -14,6 +14,7 @@
 //   bench_tallasycolores [--articulos N]   N articles (50,000 unless told; Google Benchmark flags
 //                                          accepted)
 #include "bench/comun/bench_report.h"
+#include "bench/comun/empresa_bench.h"
 #include "bench/comun/sqlite_bench.h"
 #include "core/dm1.h"
 #include "core/estado.h"
@@ -21,14 +22,12 @@
 #include "core/formatoscb.h"
 #include "core/tallasycolores.h"
 #include "core/textos.h"
-#include "installer/raizdatos.h"
 
 #include "platform/db/table.h"
 #include "platform/db/writegroup.h"
 #include "platform/text/inifile.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -64,13 +63,7 @@ Entorno *entorno = nullptr;
 void Preparar()
 {
     entorno = new Entorno;
-    const QString raiz = entorno->carpeta.path() + QStringLiteral("/Datos");
-    QDir().mkpath(raiz);
-    InstalarRaizDatos(raiz);
-    DirRed = raiz + u'/';
-    DirDatos = DirRed + QStringLiteral("00001/");
-    QDir().mkpath(DirDatos);
-    EmpresaCodigo = QStringLiteral("00001");
+    PrepararEmpresaDeBench(entorno->carpeta.path());
     UsarTallas = UsarColores = UsarTallasOColores = true;
     ListaTallas = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L"),
                    QStringLiteral("XL")};

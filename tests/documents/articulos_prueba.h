@@ -5,6 +5,7 @@
 
 #include "documentos_prueba.h"
 #include "tests/core/raiz_prueba.h"
+#include "tests/core/stock_prueba.h"
 
 #include "core/comun.h"
 #include "core/estado.h"
@@ -46,8 +47,11 @@ inline const Lote kLotes[] = {
     {"AGUA", "A1", "01/05/2027", 0},       {"AGUA", "A2", "01/06/2027", 0},
 };
 
-inline const char *const kCTC[] = {"CAMISA        M   0FF0000", "CAMISA        L   00000FF",
-                                   "CAMISETA      XL  0000000"};
+struct TyC {
+    const char *codigo, *tallaColor;
+};
+inline const TyC kTyC[] = {
+    {"CAMISA", "M   0FF0000"}, {"CAMISA", "L   00000FF"}, {"CAMISETA", "XL  0000000"}};
 
 enum Modo { Ninguno, Tallas, Lotes };
 
@@ -63,8 +67,7 @@ public:
     explicit Empresa(Modo m = Ninguno)
     {
         Configurar(m);
-        for (const char *t : {"ARTICULO", "TALLASYC", "TRAZABIL"})
-            CrearTablaSiFalta(QString::fromLatin1(t), true, QString());
+        stock::CrearTablas();
         db::Table a;
         a.open(DirDatos, QStringLiteral("ARTICULO.DBF"), QStringLiteral("CODIGO"));
         for (const Art &x : kArticulos) {
@@ -82,25 +85,13 @@ public:
             a.fieldByName(QStringLiteral("SINDTO")).setAsBoolean(x.sinDto);
             a.post();
         }
-        db::Table l;
-        l.open(DirDatos, QStringLiteral("TRAZABIL.DBF"), QStringLiteral("CODIGO"));
-        for (const Lote &x : kLotes) {
-            l.append();
-            l.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::fromLatin1(x.codigo));
-            l.fieldByName(QStringLiteral("LOTE")).setAsString(QString::fromLatin1(x.lote));
-            l.fieldByName(QStringLiteral("CADUCIDAD"))
-                .setAsDate(QDate::fromString(QString::fromLatin1(x.caducidad),
-                                             QStringLiteral("dd/MM/yyyy")));
-            l.fieldByName(QStringLiteral("STOCK")).setAsFloat(x.stock);
-            l.post();
-        }
-        db::Table t;
-        t.open(DirDatos, QStringLiteral("TALLASYC.DBF"), QStringLiteral("CTC"));
-        for (const char *c : kCTC) {
-            t.append();
-            t.fieldByName(QStringLiteral("CTC")).setAsString(QString::fromLatin1(c));
-            t.post();
-        }
+        for (const Lote &x : kLotes)
+            stock::FilaTrz(
+                QString::fromLatin1(x.codigo), QString::fromLatin1(x.lote),
+                QDate::fromString(QString::fromLatin1(x.caducidad), QStringLiteral("dd/MM/yyyy")),
+                x.stock);
+        for (const TyC &x : kTyC)
+            stock::FilaTyC(QString::fromLatin1(x.codigo), QString::fromLatin1(x.tallaColor), 0);
     }
 
 private:
