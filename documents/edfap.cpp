@@ -59,6 +59,41 @@ QLabel *Cifra(QWidget *padre, const QString &nombre, int x, int y, int w)
     return l;
 }
 
+// A data-aware control on its field of the header, named after it.
+template <typename Control>
+Control *Enlazar(Control *control, db::DataSource *fuente, const char *campo)
+{
+    control->setDataSource(fuente);
+    control->setDataField(QString::fromLatin1(campo));
+    control->setObjectName(QStringLiteral("Edit") + QString::fromLatin1(campo));
+    return control;
+}
+
+// A header field's edit under its caption, the caption's accelerator going to the edit.
+db::DBEdit *Campo(QWidget *padre, db::DataSource *fuente, const QString &titulo, const char *campo,
+                  int x, int y, int w, int anchoTitulo = 90)
+{
+    QLabel *t = Etiqueta(titulo, padre, x, y, anchoTitulo);
+    auto *e = Enlazar(new db::DBEdit(padre), fuente, campo);
+    e->setGeometry(x, y + 18, w, 22);
+    t->setBuddy(e);
+    return e;
+}
+
+// The lookup button beside a name edit: the chosen record's name goes into the edit.
+TRBase *BotonBusqueda(QWidget *padre, const char *nombre, TArchivo archivo, db::DBEdit *edit)
+{
+    auto *b = new TRBase(padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setArchivo(archivo);
+    b->setDevuelve(QStringLiteral("NOMBRE"));
+    b->setIndice(QStringLiteral("NOMBRE"));
+    const QRect g = edit->geometry();
+    b->setGeometry(g.right() + 3, g.top(), 22, 22);
+    b->setCampoEdit(edit);
+    return b;
+}
+
 } // namespace
 
 TEdFAP::TEdFAP(QWidget *propietario, int tipo)
@@ -92,10 +127,11 @@ void TEdFAP::Construir()
     Fuente = new db::DataSource(&Tabla, this);
     Fuente->setAutoEdit(false);
     auto enlazar = [this](auto *control, const char *campo) {
-        control->setDataSource(Fuente);
-        control->setDataField(QString::fromLatin1(campo));
-        control->setObjectName(QStringLiteral("Edit") + QString::fromLatin1(campo));
-        return control;
+        return Enlazar(control, Fuente, campo);
+    };
+    auto campo = [this](QWidget *padre, const char *titulo, const char *nombre, int x, int y, int w,
+                        int anchoTitulo = 90) {
+        return Campo(padre, Fuente, QString::fromUtf8(titulo), nombre, x, y, w, anchoTitulo);
     };
 
     PageControl1 = new QTabWidget(Panel1);
@@ -124,31 +160,13 @@ void TEdFAP::Construir()
             MostrarFallo();
         }
     });
-    Etiqueta(QStringLiteral("&Fecha"), p, 96, 8, 60);
-    EditFECHA = enlazar(new db::DBEdit(p), "FECHA");
-    EditFECHA->setGeometry(96, 26, 90, 22);
-    Etiqueta(QStringLiteral("&Cliente"), p, 194, 8, 60);
-    EditNOMBREF = enlazar(new db::DBEdit(p), "NOMBREF");
-    EditNOMBREF->setGeometry(194, 26, 280, 22);
-    RBase1 = new TRBase(p);
-    RBase1->setObjectName(QStringLiteral("RBase1"));
-    RBase1->setArchivo(arClientes);
-    RBase1->setDevuelve(QStringLiteral("NOMBRE"));
-    RBase1->setIndice(QStringLiteral("NOMBRE"));
-    RBase1->setGeometry(476, 26, 22, 22);
-    RBase1->setCampoEdit(EditNOMBREF);
-    Etiqueta(QStringLiteral("&Dirección"), p, 8, 52);
-    EditDIRECCIONF = enlazar(new db::DBEdit(p), "DIRECCIONF");
-    EditDIRECCIONF->setGeometry(8, 70, 250, 22);
-    Etiqueta(QStringLiteral("CP y &Población"), p, 266, 52);
-    EditCIUDADF = enlazar(new db::DBEdit(p), "CIUDADF");
-    EditCIUDADF->setGeometry(266, 70, 232, 22);
-    Etiqueta(QStringLiteral("C&IF/NIF"), p, 506, 52);
-    EditCIF = enlazar(new db::DBEdit(p), "CIF");
-    EditCIF->setGeometry(506, 70, 130, 22);
-    Etiqueta(QStringLiteral("Desc&uento"), p, 506, 8);
-    EditDESCUENTO = enlazar(new db::DBEdit(p), "DESCUENTO");
-    EditDESCUENTO->setGeometry(506, 26, 60, 22);
+    EditFECHA = campo(p, "&Fecha", "FECHA", 96, 8, 90, 60);
+    EditNOMBREF = campo(p, "&Cliente", "NOMBREF", 194, 8, 280, 60);
+    RBase1 = BotonBusqueda(p, "RBase1", arClientes, EditNOMBREF);
+    EditDIRECCIONF = campo(p, "&Dirección", "DIRECCIONF", 8, 52, 250);
+    EditCIUDADF = campo(p, "CP y &Población", "CIUDADF", 266, 52, 232);
+    EditCIF = campo(p, "C&IF/NIF", "CIF", 506, 52, 130);
+    EditDESCUENTO = campo(p, "Desc&uento", "DESCUENTO", 506, 8, 60);
 
     auto *grupoTarifa = new QGroupBox(QStringLiteral("&Tarifa"), p);
     grupoTarifa->setGeometry(644, 4, 150, 44);
@@ -242,25 +260,13 @@ void TEdFAP::Construir()
 
     // ---- Datos Comerciales ----
     p = TabSheet2;
-    Etiqueta(QStringLiteral("&Agente"), p, 8, 8);
-    EditAGENTE = enlazar(new db::DBEdit(p), "AGENTE");
-    EditAGENTE->setGeometry(8, 26, 250, 22);
-    RBase2 = new TRBase(p);
-    RBase2->setObjectName(QStringLiteral("RBase2"));
-    RBase2->setArchivo(arAgentes);
-    RBase2->setDevuelve(QStringLiteral("NOMBRE"));
-    RBase2->setIndice(QStringLiteral("NOMBRE"));
-    RBase2->setGeometry(260, 26, 22, 22);
-    RBase2->setCampoEdit(EditAGENTE);
-    Etiqueta(QStringLiteral("&Comisión"), p, 290, 8);
-    EditCOMISION = enlazar(new db::DBEdit(p), "COMISION");
-    EditCOMISION->setGeometry(290, 26, 60, 22);
-    Etiqueta(QStringLiteral("&Fecha operación"), p, 360, 8, 120);
-    EditFECHAOPERA = enlazar(new db::DBEdit(p), "FECHAOPERA");
-    EditFECHAOPERA->setGeometry(360, 26, 90, 22);
+    EditAGENTE = campo(p, "&Agente", "AGENTE", 8, 8, 250);
+    RBase2 = BotonBusqueda(p, "RBase2", arAgentes, EditAGENTE);
+    EditCOMISION = campo(p, "&Comisión", "COMISION", 290, 8, 60);
+    EditFECHAOPERA = campo(p, "&Fecha operación", "FECHAOPERA", 360, 8, 90, 120);
     auto *forma = new QGroupBox(QStringLiteral("Forma de pago"), p);
     forma->setGeometry(8, 56, 786, 70);
-    Etiqueta(QStringLiteral("A&plazamiento"), forma, 8, 18);
+    Etiqueta(QStringLiteral("A&plazamiento"), forma, 8, 20);
     EditFORMAPAGO = new QComboBox(forma);
     EditFORMAPAGO->setObjectName(QStringLiteral("EditFORMAPAGO"));
     EditFORMAPAGO->setEditable(true);
@@ -278,18 +284,10 @@ void TEdFAP::Construir()
     };
     connect(EditFORMAPAGO->lineEdit(), &QLineEdit::editingFinished, this, escribirForma);
     connect(EditFORMAPAGO, &QComboBox::activated, this, escribirForma);
-    Etiqueta(QStringLiteral("Día&s de pago"), forma, 176, 18);
-    EditDIASPAGO = enlazar(new db::DBEdit(forma), "DIASPAGO");
-    EditDIASPAGO->setGeometry(176, 38, 90, 22);
-    Etiqueta(QStringLiteral("&Domiciliación"), forma, 274, 18);
-    EditDOMICILIA = enlazar(new db::DBEdit(forma), "DOMICILIA");
-    EditDOMICILIA->setGeometry(274, 38, 180, 22);
-    Etiqueta(QStringLiteral("I&BAN"), forma, 462, 18);
-    EditCCC = enlazar(new db::DBEdit(forma), "CCC");
-    EditCCC->setGeometry(462, 38, 210, 22);
-    Etiqueta(QStringLiteral("B&IC (SWIFT)"), forma, 680, 18);
-    EditBIC = enlazar(new db::DBEdit(forma), "BIC");
-    EditBIC->setGeometry(680, 38, 98, 22);
+    EditDIASPAGO = campo(forma, "Día&s de pago", "DIASPAGO", 176, 20, 90);
+    EditDOMICILIA = campo(forma, "&Domiciliación", "DOMICILIA", 274, 20, 180);
+    EditCCC = campo(forma, "I&BAN", "CCC", 462, 20, 210);
+    EditBIC = campo(forma, "B&IC (SWIFT)", "BIC", 680, 20, 98);
     LabelBanco = new QLabel(p);
     LabelBanco->setObjectName(QStringLiteral("LabelBanco"));
     LabelBanco->setGeometry(8, 128, 786, 18);
@@ -385,17 +383,11 @@ void TEdFAP::Construir()
         }
     });
 
-    // The captions' accelerators go to their controls.
-    const std::pair<const char *, QWidget *> companeros[] = {
-        {"&Número", EditNUMERO},           {"&Fecha", EditFECHA},
-        {"&Cliente", EditNOMBREF},         {"&Dirección", EditDIRECCIONF},
-        {"CP y &Población", EditCIUDADF},  {"C&IF/NIF", EditCIF},
-        {"Desc&uento", EditDESCUENTO},     {"C&ontenido", GridCont},
-        {"Copia&s", EditCopias},           {"&Agente", EditAGENTE},
-        {"&Comisión", EditCOMISION},       {"&Fecha operación", EditFECHAOPERA},
-        {"A&plazamiento", EditFORMAPAGO},  {"Día&s de pago", EditDIASPAGO},
-        {"&Domiciliación", EditDOMICILIA}, {"I&BAN", EditCCC},
-        {"B&IC (SWIFT)", EditBIC}};
+    // The other captions' accelerators go to their controls (a field's caption has its edit).
+    const std::pair<const char *, QWidget *> companeros[] = {{"&Número", EditNUMERO},
+                                                             {"C&ontenido", GridCont},
+                                                             {"Copia&s", EditCopias},
+                                                             {"A&plazamiento", EditFORMAPAGO}};
     for (QLabel *l : Panel1->findChildren<QLabel *>())
         for (const auto &[texto, control] : companeros)
             if (l->text() == QString::fromUtf8(texto) &&
@@ -403,14 +395,6 @@ void TEdFAP::Construir()
                 l->setBuddy(control);
 
     PageControl1->setCurrentIndex(0);
-}
-
-QString TEdFAP::TextoNumeroOcupado(const QString &numero)
-{
-    return QStringLiteral("Otro usuario de la red ha almacenado un documento con el número %1 "
-                          "mientras usted editaba éste. El documento no se ha almacenado: "
-                          "escriba otro número.")
-        .arg(numero);
 }
 
 QString TEdFAP::Serie() const { return AjustarAncho(SerieActual[TipoDocumento], 3); }
@@ -443,11 +427,7 @@ void TEdFAP::CopiarFiltroSerie()
 void TEdFAP::Preparar(int modo)
 {
     modo_ = modo;
-    DesactivaEventos();
-    struct Reanudar {
-        TEdFAP *e;
-        ~Reanudar() { e->ActivaEventos(); }
-    } reanudar{this};
+    const Suspension suspension(this);
     double adeudado = 0;
     if (modo == 1) {
         if (Tabla.state() != db::Table::State::Browse)
@@ -530,11 +510,7 @@ void TEdFAP::FormShow()
     CheckEXENTO->setText(QStringLiteral("E&xento de ") + NombreIVA);
     EditRE->setText(QStringLiteral("Aco&gido al ") + NombreRE);
     const bool borrado = BtnBorrar->isVisibleTo(this);
-    DesactivaEventos();
-    struct Reanudar {
-        TEdFAP *e;
-        ~Reanudar() { e->ActivaEventos(); }
-    } reanudar{this};
+    const Suspension suspension(this);
     if (!Tabla.fieldByName(QStringLiteral("NOMBREF")).asString().trimmed().isEmpty()) {
         ExtraeDelCliente();
     } else {
@@ -617,11 +593,7 @@ void TEdFAP::Calcula()
     const bool borrado = BtnBorrar->isVisibleTo(this);
     if (!GridCont->isEnabled() && !borrado)
         return;
-    DesactivaEventos();
-    struct Reanudar {
-        TEdFAP *e;
-        ~Reanudar() { e->ActivaEventos(); }
-    } reanudar{this};
+    const Suspension suspension(this);
     TOpcionesTotales &o = calculo_.Opciones;
     o.Moneda = BarraDeEstado1->MonedaActual();
     o.Descuento = Tabla.isOpen() ? Tabla.fieldByName(QStringLiteral("DESCUENTO")).asFloat() : 0;
@@ -670,11 +642,7 @@ void TEdFAP::CalcPlazos()
 {
     if (!Tabla.isOpen())
         return;
-    DesactivaEventos();
-    struct Reanudar {
-        TEdFAP *e;
-        ~Reanudar() { e->ActivaEventos(); }
-    } reanudar{this};
+    const Suspension suspension(this);
     EntradasPlazos();
     plazos_.CalcPlazos();
     MostrarPlazos();
@@ -734,11 +702,7 @@ void TEdFAP::VaciaPlazo(int row)
 void TEdFAP::PagadoClick(QCheckBox *marcado)
 {
     const bool pagado = marcado->isChecked();
-    DesactivaEventos();
-    struct Reanudar {
-        TEdFAP *e;
-        ~Reanudar() { e->ActivaEventos(); }
-    } reanudar{this};
+    const Suspension suspension(this);
     plazos_.FormularioVisible = isVisible();
     plazos_.CambiarPagado(pagado);
     MostrarPlazos();
@@ -751,11 +715,8 @@ void TEdFAP::BuscarCliente(const QString &texto)
     if (texto.isEmpty())
         return;
     db::Table c;
-    c.setDatabaseName(DirDatos);
-    c.setTableName(QStringLiteral("CLIENTE.DBF"));
-    c.setReadOnly(true);
-    c.setIndexName(QStringLiteral("NOMBRE"));
-    c.open();
+    c.open(DirDatos, QStringLiteral("CLIENTE.DBF"), QStringLiteral("NOMBRE"),
+           db::Table::Access::ReadOnly);
     bool hallado = c.findKey({texto});
     if (!hallado) {
         c.setIndexName(QStringLiteral("CODIGO"));
@@ -774,11 +735,7 @@ void TEdFAP::ClienteEncontrado(const db::Table &c)
     };
     const bool conservar =
         !nombreAnterior_.isEmpty() && Confirmar(TextoConservarFacturacion + nombreAnterior_ + u'?');
-    DesactivaEventos();
-    struct Reanudar {
-        TEdFAP *e;
-        ~Reanudar() { e->ActivaEventos(); }
-    } reanudar{this};
+    const Suspension suspension(this);
     buscandoCliente_ = true;
     auto copiar = [this, &c](const char *destino, const char *origen) {
         Tabla.fieldByName(QString::fromLatin1(destino))
@@ -808,11 +765,8 @@ void TEdFAP::ClienteEncontrado(const db::Table &c)
         const QString codigo = s("AGENTE").asString().trimmed();
         if (!codigo.isEmpty() && QFileInfo::exists(DirDatos + QStringLiteral("AGENTE.DBF"))) {
             db::Table a;
-            a.setDatabaseName(DirDatos);
-            a.setTableName(QStringLiteral("AGENTE.DBF"));
-            a.setReadOnly(true);
-            a.setIndexName(QStringLiteral("CODIGO"));
-            a.open();
+            a.open(DirDatos, QStringLiteral("AGENTE.DBF"), QStringLiteral("CODIGO"),
+                   db::Table::Access::ReadOnly);
             if (a.findKey({codigo}))
                 agente = a.fieldByName(QStringLiteral("NOMBRE")).asString();
         }
@@ -866,11 +820,8 @@ void TEdFAP::ExtraeDelCliente()
     bool hallado = false;
     db::Table c;
     if (QFileInfo::exists(DirDatos + QStringLiteral("CLIENTE.DBF"))) {
-        c.setDatabaseName(DirDatos);
-        c.setTableName(QStringLiteral("CLIENTE.DBF"));
-        c.setReadOnly(true);
-        c.setIndexName(QStringLiteral("NOMBREF"));
-        c.open();
+        c.open(DirDatos, QStringLiteral("CLIENTE.DBF"), QStringLiteral("NOMBREF"),
+               db::Table::Access::ReadOnly);
         hallado = c.findKey({nombre});
         if (!hallado) {
             c.setIndexName(QStringLiteral("NOMBRE"));
@@ -897,11 +848,8 @@ void TEdFAP::BuscarAgente(const QString &texto)
     if (texto.isEmpty() || !QFileInfo::exists(DirDatos + QStringLiteral("AGENTE.DBF")))
         return;
     db::Table a;
-    a.setDatabaseName(DirDatos);
-    a.setTableName(QStringLiteral("AGENTE.DBF"));
-    a.setReadOnly(true);
-    a.setIndexName(QStringLiteral("NOMBRE"));
-    a.open();
+    a.open(DirDatos, QStringLiteral("AGENTE.DBF"), QStringLiteral("NOMBRE"),
+           db::Table::Access::ReadOnly);
     bool hallado = a.findKey({texto});
     if (!hallado) {
         a.setIndexName(QStringLiteral("CODIGO"));
@@ -909,11 +857,7 @@ void TEdFAP::BuscarAgente(const QString &texto)
     }
     if (!hallado)
         return;
-    DesactivaEventos();
-    struct Reanudar {
-        TEdFAP *e;
-        ~Reanudar() { e->ActivaEventos(); }
-    } reanudar{this};
+    const Suspension suspension(this);
     Tabla.fieldByName(QStringLiteral("AGENTE"))
         .setAsString(a.fieldByName(QStringLiteral("NOMBRE")).asString());
     Tabla.fieldByName(QStringLiteral("COMISION"))
@@ -954,18 +898,10 @@ void TEdFAP::EditNUMEROExit()
         return;
     // Another document of the kind with that number: the editor goes over to it.
     db::Table otra;
-    otra.setDatabaseName(DirDatos);
-    otra.setTableName(Tabla.tableName());
-    otra.setReadOnly(true);
-    otra.setIndexName(QStringLiteral("NUMERO"));
-    otra.open();
+    otra.open(DirDatos, Tabla.tableName(), QStringLiteral("NUMERO"), db::Table::Access::ReadOnly);
     if (!otra.findKey({AjustarAncho(numero, 10)}))
         return;
-    DesactivaEventos();
-    struct Reanudar {
-        TEdFAP *e;
-        ~Reanudar() { e->ActivaEventos(); }
-    } reanudar{this};
+    const Suspension suspension(this);
     QApplication::beep();
     Tabla.cancel();
     Tabla.setFiltered(false);
@@ -994,233 +930,6 @@ void TEdFAP::EditNUMEROExit()
     EditNUMERO->setText(QuitarSerie(numero));
     EditFORMAPAGO->setEditText(Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString());
     DibujaEstado();
-}
-
-void TEdFAP::ComprobarNumeroCambiado()
-{
-    if (Tabla.state() != db::Table::State::Edit)
-        return;
-    const QString numero = AjustarAncho(Tabla.fieldByName(QStringLiteral("NUMERO")).asString(), 10);
-    if (numero == AjustarAncho(NumeroInicial, 10))
-        return;
-    db::Table otra;
-    otra.setDatabaseName(Tabla.databaseName());
-    otra.setTableName(Tabla.tableName());
-    otra.setReadOnly(true);
-    otra.setIndexName(QStringLiteral("NUMERO"));
-    otra.open();
-    if (otra.findKey({numero}))
-        throw EQuantoria(TextoNumeroOcupado(QuitarSerie(numero).trimmed()));
-}
-
-// ---- Storing ----
-
-bool TEdFAP::ComprobarFechas()
-{
-    const QDate fecha = Tabla.fieldByName(QStringLiteral("FECHA")).asDate();
-    if (BarraDeEstado1->MonedaActual() == moPesetas && fecha >= QDate(2002, 1, 1)) {
-        MostrarError(QStringLiteral("Los documentos con fecha 01/01/2002 o posterior sólo pueden "
-                                    "ser almacenados en euros."));
-        PageControl1->setCurrentIndex(0);
-        EditFECHA->setFocus();
-        return false;
-    }
-    const QDate opera = Tabla.fieldByName(QStringLiteral("FECHAOPERA")).asDate();
-    if (opera.isValid() && fecha.isValid() && opera > fecha) {
-        MostrarError(QStringLiteral(
-            "La fecha de la operación no puede ser posterior a la fecha del documento."));
-        PageControl1->setCurrentIndex(1);
-        EditFECHAOPERA->setFocus();
-        return false;
-    }
-    return true;
-}
-
-bool TEdFAP::Almacenar()
-{
-    auto rechazar = [this] {
-        ModalResult = mrNone;
-        return false;
-    };
-    EditNUMEROExit();
-    Fuente->updateRecord();
-    {
-        const QString forma = EditFORMAPAGO->currentText();
-        if (Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString() != forma)
-            Tabla.fieldByName(QStringLiteral("FORMAPAGO")).setAsString(forma);
-    }
-    const std::pair<QWidget *, const char *> obligatorios[] = {{EditNUMERO, "Número"},
-                                                               {EditFECHA, "Fecha"},
-                                                               {EditFECHAOPERA, "Fecha operación"},
-                                                               {EditNOMBREF, "Cliente"},
-                                                               {EditDIRECCIONF, "Dirección"},
-                                                               {EditCIUDADF, "CP y Población"},
-                                                               {EditCIF, "CIF"}};
-    for (const auto &[control, titulo] : obligatorios)
-        if (CampoObligatorio(control, QString::fromUtf8(titulo)))
-            return rechazar();
-    auto irACelda = [this](const TCeldaRejilla &celda) {
-        PageControl1->setCurrentIndex(0);
-        GridCont->setFocus();
-        if (celda.Fila >= 0)
-            IrACelda(qMax(1, celda.Columna), int(celda.Fila) + GridCont->FixedRows());
-    };
-    TFilasTexto filas = Filas();
-    TCeldaRejilla celda;
-    const bool validas = ValidarLineas(filas, &celda);
-    DesactivaEventos();
-    PonerFilas(filas);
-    ActivaEventos();
-    if (!validas) {
-        irACelda(celda);
-        return rechazar();
-    }
-    // A line of a fourth VAT rate would be left out of the header's bases.
-    Calcula();
-    if (!calculo_.Totales().Almacenable()) {
-        const int fila = calculo_.Totales().LineasFueraDeTotales.first();
-        irACelda({fila, ColIVA});
-        return rechazar();
-    }
-    const bool insertando = Tabla.state() == db::Table::State::Insert;
-    if (UsarTrazabilidad) {
-        if (!ComprobarLotes(filas, false, insertando, &celda)) {
-            PonerFilas(filas);
-            irACelda(celda);
-            return rechazar();
-        }
-    }
-    if (DM1 && DM1->ComprobarExistencias(*GridCont, Tabla.state() == db::Table::State::Edit))
-        return rechazar();
-    if (!ComprobarFechas())
-        return rechazar();
-    const bool iban = !Tabla.fieldByName(QStringLiteral("CCC")).asString().trimmed().isEmpty();
-    const bool bic = !Tabla.fieldByName(QStringLiteral("BIC")).asString().trimmed().isEmpty();
-    if (iban != bic) {
-        MostrarError(
-            QStringLiteral("IBAN y BIC deben estar los dos rellenos o los dos en blanco."));
-        PageControl1->setCurrentIndex(1);
-        EditCCC->setFocus();
-        return rechazar();
-    }
-    if (!EditRETIENE->isChecked())
-        Tabla.fieldByName(QStringLiteral("RETENCION")).setAsFloat(0);
-    GuardarDatosContables();
-
-    // What the editor holds before the group, to come back to when the group rolls back.
-    QList<QVariant> valores;
-    for (int i = 0; i < Tabla.fieldCount(); ++i)
-        valores.append(Tabla.field(i).value());
-    const QString numeroInicial = NumeroInicial;
-    const bool valeStock = TipoDocumento == tdIngresos ? true
-                           : TipoDocumento == tdPresupuestos
-                               ? false
-                               : !Tabla.fieldByName(QStringLiteral("FACTURADO")).asBoolean();
-    const QDate fecha = Tabla.fieldByName(QStringLiteral("FECHA")).asDate();
-    const TMoneda moneda = BarraDeEstado1->MonedaActual();
-    bool confirmando = false;
-    try {
-        TGrabacionDocumento grabacion(Tabla);
-        Tabla.post();
-        const QString numero = Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
-        // Nothing of this document is stored yet under the number an insert began with: only a
-        // document being modified moves its lines and instalments from its old number.
-        const QString anterior = insertando ? QString() : NumeroInicial;
-        db::Table lineas;
-        GuardarLineasDocumento(lineas, filas, moneda != moPesetas, fecha, numero, anterior,
-                               Tipo().Letra, valeStock, true, false);
-        plazos_.Numero = numero;
-        plazos_.Moneda = moneda;
-        plazos_.GuardarPlazos(anterior);
-        confirmando = true;
-        grabacion.Confirmar();
-    } catch (...) {
-        // A commit that failed after its commit point is stored all the same (the journal holds
-        // it and the next opener finishes it): storing it again would make a second document.
-        if (confirmando && db::commitFailedAfterCommitPoint()) {
-            MostrarFallo();
-            return Almacenado(insertando);
-        }
-        NumeroInicial = numeroInicial;
-        try {
-            DesactivaEventos();
-            struct Reanudar {
-                TEdFAP *e;
-                ~Reanudar() { e->ActivaEventos(); }
-            } reanudar{this};
-            if (Tabla.state() == db::Table::State::Browse) {
-                if (insertando) {
-                    Tabla.append();
-                } else {
-                    Tabla.refresh();
-                    if (Tabla.findKey({AjustarAncho(numeroInicial, 10)}))
-                        EditarConEspera(Tabla);
-                }
-            }
-            if (Tabla.state() != db::Table::State::Browse)
-                for (int i = 0; i < Tabla.fieldCount() && i < valores.size(); ++i)
-                    Tabla.field(i).setValue(valores[i]);
-            EditNUMERO->setText(
-                QuitarSerie(Tabla.fieldByName(QStringLiteral("NUMERO")).asString()));
-            DibujaEstado();
-        } catch (...) {
-            // The failure that stopped the store is the one to show.
-        }
-        throw;
-    }
-    return Almacenado(insertando);
-}
-
-bool TEdFAP::Almacenado(bool insertando)
-{
-    NumeroInicial = AjustarAncho(Tabla.fieldByName(QStringLiteral("NUMERO")).asString(), 10);
-    EditNUMERO->setText(QuitarSerie(Tabla.fieldByName(QStringLiteral("NUMERO")).asString()));
-    if (Tabla.Renumerado())
-        MostrarAviso(TEdTable::TextoRenumerado(
-            QuitarSerie(Tabla.fieldByName(QStringLiteral("NUMERO")).asString()).trimmed()));
-    if (Fichero && Tabla.isOpen() && !Tabla.bof() && !Tabla.eof()) {
-        db::Table &t = Fichero->TablaFichero();
-        t.refresh();
-        t.gotoBookmark(Tabla.bookmark());
-    }
-    if (insertando) {
-        OpcionesDM.IvaIncluidoFAP = Tabla.fieldByName(QStringLiteral("IVAINCL")).asBoolean();
-        ReabrirVistas();
-    }
-    return true;
-}
-
-void TEdFAP::ReabrirVistas()
-{
-    ReabrirVistasTabla(Tabla);
-    for (const QString &nombre : {TablaLineas(), TablaPlazos()}) {
-        db::Table t;
-        t.setDatabaseName(DirDatos);
-        t.setTableName(nombre);
-        t.setReadOnly(true);
-        t.open();
-        ReabrirVistasTabla(t);
-    }
-}
-
-void TEdFAP::BtnAceptarClick()
-{
-    BtnAceptar->setFocus();
-    if (Almacenar())
-        ModalResult = mrOk;
-}
-
-void TEdFAP::BtnBorrarClick()
-{
-    const QString numero = Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
-    {
-        TGrabacionDocumento grabacion(Tabla);
-        db::Table lineas, plazos;
-        BorrarLineasDocumento(lineas, Tipo().Letra, numero);
-        BorrarPlazosDocumento(plazos, Tipo().Letra, numero);
-        BorrarConEspera(Tabla);
-        grabacion.Confirmar();
-    }
 }
 
 void TEdFAP::BtnCancelarClick()

@@ -96,6 +96,17 @@ public:
     int Tarifa() const override;
     void ActivaEventos() override;
     void DesactivaEventos() override;
+    // Events suspended for the life of the guard.
+    class Suspension {
+    public:
+        explicit Suspension(TEdFAP *editor) : editor_(editor) { editor_->DesactivaEventos(); }
+        ~Suspension() { editor_->ActivaEventos(); }
+        Suspension(const Suspension &) = delete;
+        Suspension &operator=(const Suspension &) = delete;
+
+    private:
+        TEdFAP *editor_;
+    };
 
     // ---- Totals and instalments ----
     const TCalculoTotales &Totales() const { return calculo_; }
