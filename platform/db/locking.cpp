@@ -6,15 +6,19 @@
 #include <QThread>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
 
 namespace db::locking {
 namespace {
 
 int g_writeWaitMs = 15000;
 
-int setLock(int fd, qint64 start, qint64 len, short type)
+struct flock lockRange(qint64 start, qint64 len, short type)
 {
     struct flock fl {};
     fl.l_type = type;
@@ -22,11 +26,131 @@ int setLock(int fd, qint64 start, qint64 len, short type)
     fl.l_start = off_t(start);
     fl.l_len = off_t(len);
     fl.l_pid = 0; // required by open-file-description locks
+    return fl;
+}
+
+int setLock(int fd, qint64 start, qint64 len, short type)
+{
+    struct flock fl = lockRange(start, len, type);
     int rc;
     do {
         rc = ::fcntl(fd, F_OFD_SETLK, &fl);
     } while (rc != 0 && errno == EINTR);
     return rc == 0 ? 0 : errno;
+}
+
+// --- Waiting in the kernel ------------------------------------------------------------------------
+//
+// A waiter blocks in F_OFD_SETLKW, so it gets the lock the moment its holder lets go, instead of
+// finding it free only at its next look (a look every few milliseconds loses most of a commit's
+// turn to sleeping). The deadline is a timer of this thread that sends it a signal whose handler
+// does nothing, installed without SA_RESTART, so the wait returns EINTR; the timer fires again every
+// couple of milliseconds until it is disarmed, so a signal that came just before the wait began
+// cannot leave the wait without an end.
+
+int deadlineSignal() { return SIGRTMIN + 5; }
+
+void onDeadline(int) {}
+
+bool installDeadlineSignal()
+{
+    struct sigaction current {};
+    if (::sigaction(deadlineSignal(), nullptr, &current) != 0)
+        return false;
+    if (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN &&
+        current.sa_handler != onDeadline)
+        return false; // someone else's signal: waits keep looking every so often instead
+    struct sigaction action {};
+    action.sa_handler = onDeadline;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: the blocked wait must return at the deadline
+    return ::sigaction(deadlineSignal(), &action, nullptr) == 0;
+}
+
+struct ThreadTimer {
+    timer_t id{};
+    bool made = false;
+    bool tried = false;
+    ~ThreadTimer()
+    {
+        if (made)
+            ::timer_delete(id);
+    }
+};
+
+// This thread's deadline timer, or null when there can be none (the signal is blocked here, or
+// taken by someone else).
+ThreadTimer *threadTimer()
+{
+    static std::once_flag once;
+    static bool installed = false;
+    std::call_once(once, [] { installed = installDeadlineSignal(); });
+    if (!installed)
+        return nullptr;
+    thread_local ThreadTimer timer;
+    if (!timer.tried) {
+        timer.tried = true;
+        struct sigevent ev {};
+        ev.sigev_notify = SIGEV_THREAD_ID;
+        ev.sigev_signo = deadlineSignal();
+        ev._sigev_un._tid = ::gettid();
+        timer.made = ::timer_create(CLOCK_MONOTONIC, &ev, &timer.id) == 0;
+    }
+    if (!timer.made)
+        return nullptr;
+    sigset_t mask;
+    if (::pthread_sigmask(SIG_BLOCK, nullptr, &mask) != 0 ||
+        sigismember(&mask, deadlineSignal()) == 1)
+        return nullptr;
+    return &timer;
+}
+
+// Waits in the kernel for the lock up to timeoutMs. 0 when taken, EAGAIN at the deadline, -1
+// when this thread cannot wait so, another errno when locking fails altogether.
+int waitForLock(int fd, qint64 start, qint64 len, short type, int timeoutMs)
+{
+    ThreadTimer *timer = threadTimer();
+    if (!timer)
+        return -1;
+    struct itimerspec arm {};
+    arm.it_value.tv_sec = timeoutMs / 1000;
+    arm.it_value.tv_nsec = long(timeoutMs % 1000) * 1000000L + 1;
+    arm.it_interval.tv_nsec = 2 * 1000000L;
+    if (::timer_settime(timer->id, 0, &arm, nullptr) != 0)
+        return -1;
+    QElapsedTimer clock;
+    clock.start();
+    int result = EAGAIN;
+    for (;;) {
+        struct flock fl = lockRange(start, len, type);
+        if (::fcntl(fd, F_OFD_SETLKW, &fl) == 0) {
+            result = 0;
+            break;
+        }
+        if (errno != EINTR) {
+            result = errno;
+            break;
+        }
+        if (clock.elapsed() >= timeoutMs)
+            break; // EAGAIN: the deadline passed
+    }
+    const struct itimerspec disarm {
+    };
+    ::timer_settime(timer->id, 0, &disarm, nullptr);
+    return result;
+}
+
+} // namespace
+
+namespace {
+
+[[noreturn]] void throwNoLocks(const QString &path, int err)
+{
+    throw EngineError(
+        ErrorCode::FileNoAccess,
+        QStringLiteral(
+            "No se puede bloquear \"%1\" (%2): la carpeta compartida no admite bloqueos.")
+            .arg(path, QString::fromLocal8Bit(std::strerror(err))));
 }
 
 } // namespace
@@ -38,17 +162,24 @@ bool tryLock(int fd, qint64 start, qint64 len, Kind kind, const QString &path)
         return true;
     if (err == EAGAIN || err == EACCES)
         return false;
-    throw EngineError(
-        ErrorCode::FileNoAccess,
-        QStringLiteral(
-            "No se puede bloquear \"%1\" (%2): la carpeta compartida no admite bloqueos.")
-            .arg(path, QString::fromLocal8Bit(std::strerror(err))));
+    throwNoLocks(path, err);
 }
 
 bool lockWithin(int fd, qint64 start, qint64 len, Kind kind, int timeoutMs, const QString &path)
 {
     if (tryLock(fd, start, len, kind, path))
         return true;
+    if (timeoutMs <= 0)
+        return false;
+    const int waited =
+        waitForLock(fd, start, len, kind == Kind::Exclusive ? F_WRLCK : F_RDLCK, timeoutMs);
+    if (waited == 0)
+        return true;
+    if (waited == EAGAIN || waited == EACCES)
+        return false;
+    if (waited != -1)
+        throwNoLocks(path, waited);
+    // No timer for this thread: looking again every so often.
     QElapsedTimer clock;
     clock.start();
     unsigned long pauseUs = 50;

@@ -40,7 +40,10 @@ enum class Kind { Shared, Exclusive };
 // another open file holds a conflicting lock; a lock this open file already holds is converted.
 // Throws FileNoAccess (naming path) when the file system refuses locks altogether.
 bool tryLock(int fd, qint64 start, qint64 len, Kind kind, const QString &path);
-// As tryLock, retrying for up to timeoutMs milliseconds (for locks that are only held briefly).
+// As tryLock, waiting for up to timeoutMs milliseconds (for locks that are only held briefly):
+// blocked in the kernel, so the lock is had the moment its holder lets it go; the deadline is a
+// timer of the calling thread that interrupts the wait with a real-time signal (looking again
+// every few milliseconds instead when the thread blocks that signal).
 bool lockWithin(int fd, qint64 start, qint64 len, Kind kind, int timeoutMs, const QString &path);
 // Releases the range; harmless when not held.
 void unlock(int fd, qint64 start, qint64 len);

@@ -717,16 +717,14 @@ void Table::post()
     bool appended = false;
     try {
         // A post outside a group of writes is a group of its own, so it is whole after a crash.
+        // The write stays in the group until its commit, which takes the table's write lock;
+        // the post itself takes it only to reserve slots for appends.
         WriteGroup group = WriteGroup::joinOrBegin(*file_);
-        {
-            // Held for the whole write (record, header, index), released before the after-post hook.
-            TableFile::WriteLock writing(*file_);
-            if (state_ == State::Edit) {
-                file_->writeRecord(cur_, buffer_);
-            } else {
-                stored = file_->appendRecord(buffer_);
-                appended = true;
-            }
+        if (state_ == State::Edit) {
+            file_->writeRecord(cur_, buffer_);
+        } else {
+            stored = file_->appendRecord(buffer_);
+            appended = true;
         }
         group.commit();
     } catch (...) {

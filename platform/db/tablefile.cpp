@@ -405,24 +405,29 @@ void TableFile::writeRecord(quint32 recNo, QByteArrayView data)
         throw EngineError(
             ErrorCode::InvalidParameter,
             QStringLiteral("Longitud de registro incorrecta para \"%1\".").arg(path_));
+    if (journal::hasGroup(folder_) && !journal::isUndoing()) {
+        // Inside a group no table lock is taken (I4): the record is the group's (held to
+        // others) before anything of the write is done, the table is looked at again, and the
+        // index upkeep runs over the index as this process last saw it; the commit makes it
+        // again over the current index when another process changed the table meanwhile.
+        const bool grouped = journal::beforeRecordWrite(*this, recNo, QByteArrayView());
+        Q_ASSERT(grouped);
+        (void)grouped;
+        revalidate();
+        const QByteArray old(record(recNo), header_.recordLength);
+        writeGrouped(recNo, old, data);
+        return;
+    }
     WriteLock lock(*this);
     const QByteArray old(record(recNo), header_.recordLength);
     // The record is the group's (held to others) before anything of the write is done.
     const bool grouped = journal::beforeRecordWrite(*this, recNo, old);
-    for (RecordObserver *o : observers_)
-        o->beforeWrite(*this, recNo, old, data);
     if (grouped) {
-        // No steal (I1): the bytes stay here until the group's commit point.
-        PendingRecord &p = pending_[recNo];
-        pendingBytes_ += data.size() - p.bytes.size();
-        p = PendingRecord{data.toByteArray()};
-        if (deletedCount_ >= 0)
-            deletedCount_ += int(data[0] == dbf::kDeletedFlag) - int(old[0] == dbf::kDeletedFlag);
-        for (RecordObserver *o : observers_)
-            o->afterWrite(*this, recNo, old, data);
-        journal::afterGroupWrite(*this);
+        writeGrouped(recNo, old, data);
         return;
     }
+    for (RecordObserver *o : observers_)
+        o->beforeWrite(*this, recNo, old, data);
     try {
         file_.write(header_.recordOffset(recNo), data.data(), data.size());
         writeHeaderState(header_.recordCount);
@@ -447,33 +452,21 @@ quint32 TableFile::appendRecord(QByteArrayView data)
         throw EngineError(
             ErrorCode::InvalidParameter,
             QStringLiteral("Longitud de registro incorrecta para \"%1\".").arg(path_));
+    if (spareNext_ != 0 && spareNext_ < spareEnd_)
+        return appendGrouped(data); // a slot the group reserved: no lock, no look at the header
     WriteLock lock(*this); // the count is current from here on, and no other process appends
-    const bool spare = spareNext_ != 0 && spareNext_ < spareEnd_;
-    const bool grouped = spare || journal::beforeAppend(*this);
-    if (!grouped && header_.recordCount == 0xFFFFFFFFu)
-        throw EngineError(ErrorCode::ValueOutOfRange,
-                          QStringLiteral("La tabla \"%1\" no admite más registros.").arg(path_));
-    const quint32 recNo =
-        grouped ? (spare ? spareNext_ : header_.recordCount + 1) : header_.recordCount + 1;
-    for (RecordObserver *o : observers_)
-        o->beforeWrite(*this, recNo, QByteArrayView(), data);
-    if (grouped) {
+    if (journal::beforeAppend(*this)) {
         // The slot is reserved with a deleted, blank record (I2): every reader skips it until the
         // group's commit writes the record over it. A batch of slots per reservation.
-        if (!spare)
-            reserveSlots();
-        ++spareNext_;
-        pending_[recNo] = PendingRecord{data.toByteArray()};
-        pendingBytes_ += data.size();
-        if (deletedCount_ >= 0 && data[0] != dbf::kDeletedFlag)
-            --deletedCount_; // the slot counted as a deleted record
-        lastAppended_ = recNo;
-        ++appendSerial_;
-        for (RecordObserver *o : observers_)
-            o->afterWrite(*this, recNo, QByteArrayView(), data);
-        journal::afterGroupWrite(*this);
-        return recNo;
+        reserveSlots();
+        return appendGrouped(data);
     }
+    if (header_.recordCount == 0xFFFFFFFFu)
+        throw EngineError(ErrorCode::ValueOutOfRange,
+                          QStringLiteral("La tabla \"%1\" no admite más registros.").arg(path_));
+    const quint32 recNo = header_.recordCount + 1;
+    for (RecordObserver *o : observers_)
+        o->beforeWrite(*this, recNo, QByteArrayView(), data);
     QByteArray bytes;
     bytes.reserve(data.size() + 1);
     bytes.append(data.data(), data.size());
@@ -504,6 +497,86 @@ quint32 TableFile::appendRecord(QByteArrayView data)
     changedUnderLock_ = changedUnderLock_ || !observers_.isEmpty(); // the index goes next
     for (RecordObserver *o : observers_)
         o->afterWrite(*this, recNo, QByteArrayView(), data);
+    return recNo;
+}
+
+void TableFile::keepInGroup(quint32 recNo, QByteArrayView old, QByteArrayView data)
+{
+    // Without the table lock the index may be read while another process writes its group into
+    // it, and a read then may look like damage. A step that fails so is made once more under the
+    // write lock, after the index is made again from the group's records over what the file
+    // holds now (I4).
+    const bool locked = writeDepth_ > 0;
+    const auto before = [&] {
+        for (RecordObserver *o : observers_)
+            o->beforeWrite(*this, recNo, old, data);
+    };
+    const auto after = [&] {
+        for (RecordObserver *o : observers_)
+            o->afterWrite(*this, recNo, old, data);
+    };
+    const auto rebase = [&] {
+        for (RecordObserver *o : observers_)
+            o->tableChanged(*this);
+    };
+    std::optional<PendingRecord> previous;
+    const auto place = [&](std::optional<PendingRecord> p) {
+        const auto found = pending_.find(recNo);
+        if (found != pending_.end()) {
+            pendingBytes_ -= found->second.bytes.size();
+            pending_.erase(found);
+        }
+        if (p) {
+            pendingBytes_ += p->bytes.size();
+            pending_.emplace(recNo, std::move(*p));
+        }
+    };
+    if (locked) {
+        before();
+    } else {
+        try {
+            before();
+        } catch (const EngineError &) {
+            WriteLock lock(*this);
+            rebase();
+            before();
+        }
+    }
+    // No steal (I1): the bytes stay here until the group's commit point.
+    if (const auto found = pending_.find(recNo); found != pending_.end())
+        previous = found->second;
+    place(PendingRecord{data.toByteArray()});
+    if (locked) {
+        after();
+    } else {
+        try {
+            after();
+        } catch (const EngineError &) {
+            place(previous); // the index is made again without this write, then it is made
+            WriteLock lock(*this);
+            rebase();
+            place(PendingRecord{data.toByteArray()});
+            after();
+        }
+    }
+    if (deletedCount_ >= 0)
+        deletedCount_ += int(data[0] == dbf::kDeletedFlag) -
+                         int(!old.isEmpty() ? old[0] == dbf::kDeletedFlag : true);
+    journal::afterGroupWrite(*this);
+}
+
+void TableFile::writeGrouped(quint32 recNo, const QByteArray &old, QByteArrayView data)
+{
+    keepInGroup(recNo, old, data);
+}
+
+quint32 TableFile::appendGrouped(QByteArrayView data)
+{
+    const quint32 recNo = spareNext_;
+    keepInGroup(recNo, QByteArrayView(), data);
+    ++spareNext_;
+    lastAppended_ = recNo;
+    ++appendSerial_;
     return recNo;
 }
 

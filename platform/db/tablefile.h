@@ -32,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -268,6 +269,12 @@ private:
     void resolveApplyFlag();
     void awaitApply();
     void storeCachedRecord(quint32 recNo, QByteArrayView data);
+    // A record write and an append inside this process's group: pending, with the index upkeep
+    // over the index as this process last saw it (made again at the commit if needed, I4).
+    void writeGrouped(quint32 recNo, const QByteArray &old, QByteArrayView data);
+    quint32 appendGrouped(QByteArrayView data);
+    // Keeps record recNo's new bytes pending in the group, the observers around it.
+    void keepInGroup(quint32 recNo, QByteArrayView old, QByteArrayView data);
 
     struct Block {
         quint32 number = 0; // block number + 1; 0 for a free slot

@@ -4,13 +4,20 @@
 
 #include "platform/db/locking.h"
 #include "platform/db/tablefile.h"
+#include "platform/db/writegroup.h"
 #include "worker.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <ostream>
 #include <set>
+#include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 // Readable QStrings in failure messages.
@@ -351,6 +358,104 @@ TEST_F(SharedTable, TableWriteLockKeepsOtherProcessesWritesOutUntilItIsReleased)
     qunsetenv("DBWORKER_WRITE_WAIT_MS");
     t.refresh();
     EXPECT_EQ(t.recordCount(), 2u);
+}
+
+TEST_F(SharedTable, LockWaitEndsWhenTheHolderLetsGoOrAtItsDeadline)
+{
+    db::createTable(folder(), clientLayout());
+    const QByteArray file = QFile::encodeName(path(QStringLiteral("CLIENTE.DBF")));
+    // Two open file descriptions: their locks conflict as two processes' would.
+    const int holder = ::open(file.constData(), O_RDWR);
+    const int waiter = ::open(file.constData(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    ASSERT_GE(waiter, 0);
+    const auto hold = [&] {
+        return db::locking::tryLock(holder, db::locking::kWriteByte, 1,
+                                    db::locking::Kind::Exclusive, folder());
+    };
+    const auto wait = [&](int ms) {
+        return db::locking::lockWithin(waiter, db::locking::kWriteByte, 1,
+                                       db::locking::Kind::Exclusive, ms, folder());
+    };
+
+    ASSERT_TRUE(hold());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(wait(120));
+    EXPECT_GE(clock.elapsed(), 120);
+    EXPECT_LT(clock.elapsed(), 10000);
+
+    // Let go while the other waits: it has the lock, long before its deadline.
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        db::locking::unlock(holder, db::locking::kWriteByte, 1);
+    });
+    clock.restart();
+    EXPECT_TRUE(wait(20000));
+    EXPECT_LT(clock.elapsed(), 10000);
+    letGo.join();
+    EXPECT_FALSE(hold()); // the waiter holds it now
+    db::locking::unlock(waiter, db::locking::kWriteByte, 1);
+
+    // A thread that blocks every signal still ends its wait at the deadline, and gets a lock let
+    // go meanwhile.
+    ASSERT_TRUE(hold());
+    bool refused = true;
+    bool taken = false;
+    std::thread blocked([&] {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        refused = !wait(80);
+        taken = wait(20000);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    db::locking::unlock(holder, db::locking::kWriteByte, 1);
+    blocked.join();
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(taken);
+    ::close(waiter);
+    ::close(holder);
+}
+
+TEST_F(SharedTable, GroupPostsIntoReservedSlotsWhileAnotherProcessHoldsTheWriteLock)
+{
+    db::TableLayout layout = clientLayout();
+    layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
+    db::createTable(folder(), layout);
+    Table t;
+    openClient(t);
+    t.setIndexName(QStringLiteral("CODIGO"));
+    const int other =
+        ::open(QFile::encodeName(path(QStringLiteral("CLIENTE.DBF"))).constData(), O_RDWR);
+    ASSERT_GE(other, 0);
+    const int savedWait = db::locking::writeWaitMs();
+    db::locking::setWriteWaitMs(50);
+    {
+        db::WriteGroup group(folder());
+        addClient(t, QStringLiteral("C")); // one slot reserved
+        addClient(t, QStringLiteral("A")); // two more: one is left
+        ASSERT_TRUE(db::locking::tryLock(other, db::locking::kWriteByte, 1,
+                                         db::locking::Kind::Exclusive, folder()));
+        EXPECT_NO_THROW(addClient(t, QStringLiteral("B"))); // the slot left needs no lock
+        EXPECT_ENGINE_ERROR(addClient(t, QStringLiteral("D")), ErrorCode::RecordLocked);
+        t.cancel();
+        db::locking::unlock(other, db::locking::kWriteByte, 1);
+        // Another process appends meanwhile: the group's index changes are made again over its.
+        EXPECT_EQ(ask("append", {QStringLiteral("1"), QStringLiteral("E")}), QString());
+        addClient(t, QStringLiteral("D"));
+        group.commit();
+    }
+    db::locking::setWriteWaitMs(savedWait);
+    ::close(other);
+    t.refresh();
+    QStringList codes;
+    for (t.first(); !t.eof(); t.next())
+        codes << t.fieldByName(QStringLiteral("CODIGO")).asString().trimmed();
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                  QStringLiteral("D"), QStringLiteral("E1")}));
+    EXPECT_EQ(t.recordCount(), 5u);
+    EXPECT_EQ(ask("check"), QStringLiteral("ok"));
 }
 
 } // namespace
