@@ -2,9 +2,11 @@
 
 #include "documents/rejillalineas.h"
 
+#include "core/ayudateclado.h"
 #include "core/bancos.h"
 #include "core/barraestado.h"
 #include "core/bloqueored.h"
+#include "core/comun.h"
 #include "core/dm1.h"
 #include "core/errores.h"
 #include "core/estado.h"
@@ -94,6 +96,44 @@ TRBase *BotonBusqueda(QWidget *padre, const char *nombre, TArchivo archivo, db::
     return b;
 }
 
+// The tax id edit takes letters, digits, "-", "." and "/", and the editing keys Backspace,
+// Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z; other typed characters are dropped. Keys that type nothing
+// (arrows, Delete) and the form's Tab, Enter and Escape pass.
+class FiltroTeclasCIF : public QObject {
+public:
+    using QObject::QObject;
+    static bool Admitida(const QString &texto)
+    {
+        if (texto.isEmpty())
+            return true;
+        const QChar c = texto.front();
+        if (c.isLetterOrNumber() || c == u'-' || c == u'.' || c == u'/')
+            return true;
+        switch (c.unicode()) {
+        case 8: // Backspace
+        case 3: // Ctrl+C
+        case 22: // Ctrl+V
+        case 24: // Ctrl+X
+        case 26: // Ctrl+Z
+        case 9: // Tab
+        case 13: // Enter
+        case 27: // Escape
+            return true;
+        default:
+            return false;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::KeyPress &&
+            !Admitida(static_cast<QKeyEvent *>(evento)->text()))
+            return true;
+        return QObject::eventFilter(objeto, evento);
+    }
+};
+
 } // namespace
 
 TEdFAP::TEdFAP(QWidget *propietario, int tipo)
@@ -166,6 +206,7 @@ void TEdFAP::Construir()
     EditDIRECCIONF = campo(p, "&Dirección", "DIRECCIONF", 8, 52, 250);
     EditCIUDADF = campo(p, "CP y &Población", "CIUDADF", 266, 52, 232);
     EditCIF = campo(p, "C&IF/NIF", "CIF", 506, 52, 130);
+    EditCIF->installEventFilter(new FiltroTeclasCIF(EditCIF));
     EditDESCUENTO = campo(p, "Desc&uento", "DESCUENTO", 506, 8, 60);
 
     auto *grupoTarifa = new QGroupBox(QStringLiteral("&Tarifa"), p);
@@ -297,6 +338,7 @@ void TEdFAP::Construir()
     GridPlazos->setObjectName(QStringLiteral("GridPlazos"));
     GridPlazos->setGeometry(8, 20, 560, 330);
     TitulosPlazos(*GridPlazos);
+    InstalarImagenesPlazos(*GridPlazos);
     Etiqueta(QStringLiteral("Total adeudado:"), grupoPlazos, 580, 20, 120);
     Label_Adeudado = Cifra(grupoPlazos, QStringLiteral("Label_Adeudado"), 580, 40, 190);
     BitBtn6 = new QPushButton(QStringLiteral("&Recalcular plazos"), grupoPlazos);
@@ -306,7 +348,12 @@ void TEdFAP::Construir()
     EditPAGADO2->setObjectName(QStringLiteral("EditPAGADO2"));
     EditPAGADO2->setGeometry(580, 104, 120, 18);
     rejillaPlazos_ = std::make_unique<TRejillaPlazos>(GridPlazos, &plazos_);
-    rejillaPlazos_->cambiado = [this] { MostrarPlazos(); };
+    rejillaPlazos_->cambiado = [this] {
+        MostrarPlazos();
+        // The grid's tag follows its column: the key help follows the tag.
+        if (DM1 && GridPlazos->hasFocus())
+            DM1->MostrarAyudaTeclado();
+    };
     connect(BitBtn6, &QPushButton::clicked, this, [this] {
         try {
             CalcPlazos();
@@ -354,6 +401,11 @@ void TEdFAP::Construir()
         f.setAsString(iban);
         Tabla.fieldByName(QStringLiteral("BIC")).setAsString(BICDeIBAN(iban));
         MostrarNombreBanco(iban, Tabla.fieldByName(QStringLiteral("BIC")).asString(), LabelBanco);
+    });
+    Tabla.setFieldOnSetText(QStringLiteral("BIC"), [this](db::Field &f, const QString &t) {
+        f.setAsString(ValidarBIC(t));
+        MostrarNombreBanco(Tabla.fieldByName(QStringLiteral("CCC")).asString(), f.asString(),
+                           LabelBanco);
     });
     for (const char *campo : {"DESCUENTO", "RETENCION"})
         Tabla.setFieldOnChange(QString::fromLatin1(campo), [this](db::Field &) {
@@ -451,7 +503,7 @@ void TEdFAP::Preparar(int modo)
         if (modo == 0) {
             if (Fichero) {
                 CopiarFiltroSerie();
-                Sincronizar(Fichero->TablaFichero());
+                TVEditorFAPM::Sincronizar(Fichero->TablaFichero());
             }
             EditarConEspera(Tabla);
         }
@@ -508,7 +560,20 @@ void TEdFAP::FormShow()
     EditFORMAPAGO->addItems(ListaFormasPago);
     EditFORMAPAGO->setEditText(Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString());
     CheckEXENTO->setText(QStringLiteral("E&xento de ") + NombreIVA);
+    CheckIVAINCL->setText(PonerAcelerador(NombreIVA, u'V') + QStringLiteral(" incluido"));
     EditRE->setText(QStringLiteral("Aco&gido al ") + NombreRE);
+    const std::pair<const char *, QString> titulos[] = {
+        {"TituloLabelPI", QStringLiteral("% ") + NombreIVA},
+        {"TituloLabelIVA", NombreIVA},
+        {"TituloLabelPR", QStringLiteral("% ") + NombreRE},
+        {"TituloLabelRE", NombreRE}};
+    for (const auto &[nombre, texto] : titulos)
+        if (auto *t = findChild<QLabel *>(QString::fromLatin1(nombre)))
+            t->setText(texto);
+    GridCont->setCells(ColIVA, 0, NombreIVA);
+    FijarTag(GridCont, GridCont->Col() == 1 || GridCont->Col() == 2 ? 343 : 43);
+    MostrarNombreBanco(Tabla.fieldByName(QStringLiteral("CCC")).asString(),
+                       Tabla.fieldByName(QStringLiteral("BIC")).asString(), LabelBanco);
     const bool borrado = BtnBorrar->isVisibleTo(this);
     const Suspension suspension(this);
     if (!Tabla.fieldByName(QStringLiteral("NOMBREF")).asString().trimmed().isEmpty()) {
@@ -917,7 +982,13 @@ void TEdFAP::EditNUMEROExit()
     EditarConEspera(Tabla);
     modo_ = 0;
     Pegado = false;
-    NumeroInicial = AjustarAncho(numero, 10);
+    CargarDocumento();
+}
+
+void TEdFAP::CargarDocumento()
+{
+    const Suspension suspension(this);
+    NumeroInicial = AjustarAncho(Tabla.fieldByName(QStringLiteral("NUMERO")).asString(), 10);
     const double adeudado = Tabla.fieldByName(QStringLiteral("PENDIENTE")).asFloat();
     plazos_.Iniciar(adeudado == 0, adeudado, adeudado != 0 || !BorrarPlazos);
     ExtraeDelCliente();
@@ -927,9 +998,54 @@ void TEdFAP::EditNUMEROExit()
     plazos_.Numero = Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
     plazos_.RecuperaPlazos(false, false);
     MostrarPlazos();
-    EditNUMERO->setText(QuitarSerie(numero));
+    EditNUMERO->setText(QuitarSerie(Tabla.fieldByName(QStringLiteral("NUMERO")).asString()));
     EditFORMAPAGO->setEditText(Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString());
+    MostrarNombreBanco(Tabla.fieldByName(QStringLiteral("CCC")).asString(),
+                       Tabla.fieldByName(QStringLiteral("BIC")).asString(), LabelBanco);
     DibujaEstado();
+}
+
+void TEdFAP::Sincronizar(db::Table &tabla)
+{
+    const Suspension suspension(this);
+    // A move would post a typed header on its own, without its lines and instalments: what is
+    // being typed is given up instead.
+    const bool editando = Tabla.state() == db::Table::State::Edit;
+    if (Tabla.state() != db::Table::State::Browse)
+        Tabla.cancel();
+    TVEditorFAPM::Sincronizar(tabla);
+    BarraDeEstado1->setEuros(Tabla.fieldByName(QStringLiteral("EURO")).asBoolean());
+    if (editando)
+        EditarConEspera(Tabla);
+    Pegado = false;
+    CargarDocumento();
+}
+
+void TEdFAP::SeleccionarCelda(int col, int row, int anterior)
+{
+    // The key help: the article keys over code and description, the calculator over quantity,
+    // price and discount, the plain grid keys elsewhere.
+    const int tag = col == 1 || col == 2                        ? 343
+                    : col >= ColCantidad && col <= ColDescuento ? 643
+                                                                : 43;
+    if (TagDe(GridCont) != tag) {
+        FijarTag(GridCont, tag);
+        if (DM1)
+            DM1->MostrarAyudaTeclado();
+    }
+    TVEditorFAPM::SeleccionarCelda(col, row, anterior);
+}
+
+void TEdFAP::FormClose()
+{
+    {
+        const Suspension suspension(this);
+        GridCont->OcultarEditor();
+        GridPlazos->OcultarEditor();
+    }
+    // The quantities the document took out count for no other document.
+    TotalesArticulo.clear();
+    TVEditorFAPM::FormClose();
 }
 
 void TEdFAP::BtnCancelarClick()

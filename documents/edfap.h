@@ -87,6 +87,9 @@ public:
     void Preparar(int modo);
     // The browse's insert, modify and paste: Preparar, then the base's showing.
     bool Editar(bool nuevo, bool modal) override;
+    // The browse moved while the editor is open: the editor goes to its record with that
+    // document's lines, totals, instalments and customer data.
+    void Sincronizar(db::Table &tabla) override;
 
     // ---- Virtual operations ----
     void Calcula() override;
@@ -95,6 +98,8 @@ public:
     void VaciaPlazo(int row) override;
     int Tarifa() const override;
     void ActivaEventos() override;
+    // The key help of the lines grid follows its column, then the base's handling.
+    void SeleccionarCelda(int col, int row, int anterior) override;
     void DesactivaEventos() override;
     // Events suspended for the life of the guard.
     class Suspension {
@@ -146,6 +151,8 @@ protected:
     void BtnAceptarClick() override;
     void BtnBorrarClick() override;
     void BtnCancelarClick() override;
+    // Both grids' cell editors closed and the article totals of the document forgotten.
+    void FormClose() override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -156,6 +163,8 @@ private:
     void BuscarCliente(const QString &texto);
     void BuscarAgente(const QString &texto);
     void RecuperaContenido();
+    // The record Tabla is on, loaded into the editor (lines, totals, instalments, customer).
+    void CargarDocumento();
     void PagadoClick(QCheckBox *marcado);
     void FechaTecleada(db::Field &campo, const QString &texto);
     bool ComprobarFechas();

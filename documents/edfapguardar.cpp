@@ -205,14 +205,20 @@ bool TEdFAP::Almacenado(bool insertando)
     if (Tabla.Renumerado())
         MostrarAviso(TEdTable::TextoRenumerado(
             QuitarSerie(Tabla.fieldByName(QStringLiteral("NUMERO")).asString()).trimmed()));
-    if (Fichero && Tabla.isOpen() && !Tabla.bof() && !Tabla.eof()) {
-        db::Table &t = Fichero->TablaFichero();
-        t.refresh();
-        t.gotoBookmark(Tabla.bookmark());
-    }
-    if (insertando) {
+    if (insertando)
         OpcionesDM.IvaIncluidoFAP = Tabla.fieldByName(QStringLiteral("IVAINCL")).asBoolean();
-        ReabrirVistas();
+    // The document is stored: a failure of what only shows it elsewhere is shown and the editor
+    // closes all the same, so that it is never stored a second time.
+    try {
+        if (Fichero && Tabla.isOpen() && !Tabla.bof() && !Tabla.eof()) {
+            db::Table &t = Fichero->TablaFichero();
+            t.refresh();
+            t.gotoBookmark(Tabla.bookmark());
+        }
+        if (insertando)
+            ReabrirVistas();
+    } catch (...) {
+        MostrarFallo();
     }
     return true;
 }

@@ -9,16 +9,25 @@
 //       N documents, invoices and delivery notes in turn, each proposed as the next number of
 //       the general series (so the two workers collide and get renumbered), its lines ART1, ART2,
 //       ART3 in that order, or the reverse when TAG begins with "R". Prints "doc TAG i NUMERO".
+//   docworker facturas ROOT COMPANY N CUSTOMER
+//       N invoices typed into the sales-document editor (shown offscreen) for CUSTOMER, each
+//       with three ART1 and two ART2, stored with "Ac&eptar" on the number the editor proposed.
+//       Prints "doc i NUMERO" after each store.
 //
 // Any failure prints "error TEXT" and exits with 2.
 #include "documentos_prueba.h"
 
+#include "documents/edfap.h"
+
 #include "core/errores.h"
 #include "core/mensajes.h"
+#include "core/reloj.h"
 
 #include "platform/db/error.h"
 
+#include <QApplication>
 #include <QMap>
+#include <QPushButton>
 
 #include <cstdio>
 #include <random>
@@ -159,6 +168,35 @@ int cruzado(Modo m, int n, const QString &etiqueta)
     return 0;
 }
 
+int facturas(int n, const QString &cliente)
+{
+    const QList<Linea> lineas = {
+        {QStringLiteral("ART1"), QStringLiteral("Camisa de algodón"), QString(), QString(),
+         QStringLiteral("3"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("21")},
+        {QStringLiteral("ART2"), QStringLiteral("Pantalón vaquero"), QString(), QString(),
+         QStringLiteral("2"), QStringLiteral("28"), QStringLiteral("0"), QStringLiteral("10")}};
+    for (int i = 0; i < n; ++i) {
+        TEdFAP ed(nullptr, tdIngresos);
+        ed.setModal(false);
+        ed.Preparar(1);
+        ed.show();
+        QCoreApplication::processEvents();
+        ed.Tabla.fieldByName(QStringLiteral("NOMBREF")).setText(cliente);
+        ed.PonerFilas(Filas(lineas));
+        ed.Calcula();
+        ed.BtnAceptar->click();
+        QCoreApplication::processEvents();
+        if (ed.isVisible()) {
+            say(QStringLiteral("error the invoice %1 was not stored").arg(i));
+            return 2;
+        }
+        say(QStringLiteral("doc %1 %2")
+                .arg(i)
+                .arg(ed.Tabla.fieldByName(QStringLiteral("NUMERO")).asString().trimmed()));
+    }
+    return 0;
+}
+
 int run(int argc, char **argv)
 {
     const QString cmd = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
@@ -182,6 +220,19 @@ int run(int argc, char **argv)
         const Modo m = ModoDe(QString::fromLocal8Bit(argv[4]));
         Configurar(m);
         return cruzado(m, std::stoi(argv[5]), QString::fromLocal8Bit(argv[6]));
+    }
+    if (cmd == QStringLiteral("facturas") && argc == 6) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        int argcApp = 1;
+        QApplication aplicacion(argcApp, argv);
+        Configurar(Ninguno);
+        // The company as the editor's tests lay it out.
+        FijarReloj(QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
+        RetencionEmpresa = 15;
+        OpcionesDM.PagoPendientePorOmision[tdIngresos] = true;
+        RetencionSobreTotal = false;
+        return facturas(std::stoi(argv[4]), QString::fromLocal8Bit(argv[5]));
     }
     return 1;
 }

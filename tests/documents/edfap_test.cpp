@@ -10,9 +10,13 @@
 #include "tests/comun/capturas.h"
 #include "tests/comun/dbfread.h"
 #include "tests/comun/otro_puesto.h"
+#include "tests/core/puesto_prueba.h"
 #include "tests/core/raiz_prueba.h"
 
+#include "core/ayudateclado.h"
 #include "core/barraestado.h"
+#include "core/bloqueored.h"
+#include "core/combogrid.h"
 #include "core/dm1.h"
 #include "core/estado.h"
 #include "core/hintstringgrid.h"
@@ -21,20 +25,26 @@
 #include "core/ventanasfichero.h"
 
 #include "platform/db/faults.h"
+#include "platform/db/writegroup.h"
 #include "platform/dbwidgets/dbcontrols.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QAbstractItemView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -84,6 +94,7 @@ protected:
         ed_.reset();
         DM1 = nullptr;
         dm_.reset();
+        LiberarTablaRed();
         raiz_.reset();
         LiberarReloj();
     }
@@ -93,6 +104,8 @@ protected:
         ed_.reset();
         DM1 = nullptr;
         dm_.reset();
+        // The process's one lock cursor must lie in this root's RED, not in an earlier one's.
+        LiberarTablaRed();
         raiz_.reset(); // its state guard puts the state back before the next root is laid
         raiz_ = std::make_unique<RaizDePrueba>();
         CrearTablas(m);
@@ -701,27 +714,78 @@ public:
 
 class EdFAPTecleada : public EdFAP, public ::testing::WithParamInterface<Modo> {
 protected:
-    // A key to the lines grid (or its open cell editor), typed by hand.
-    void Tecla(int key, const QString &texto = QString())
+    QWidget *Destino() const
     {
-        QWidget *destino = ed_->GridCont->EditorTexto()
-                               ? static_cast<QWidget *>(ed_->GridCont->EditorTexto())
-                               : ed_->GridCont;
-        instante_ += 200;
-        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, texto);
+        if (QLineEdit *e = ed_->GridCont->EditorTexto())
+            return e;
+        return ed_->GridCont;
+    }
+    // A key to the lines grid (or its open cell editor), `paso` milliseconds after the last one:
+    // 200 is typing by hand, 5 a bar-code reader.
+    void Tecla(int key, const QString &texto = QString(), Qt::KeyboardModifiers m = Qt::NoModifier,
+               int paso = 200)
+    {
+        EnviarA(Destino(), key, texto, m, paso);
+    }
+    void EnviarA(QWidget *w, int key, const QString &texto,
+                 Qt::KeyboardModifiers m = Qt::NoModifier, int paso = 200)
+    {
+        instante_ += paso;
+        QKeyEvent e(QEvent::KeyPress, key, m, texto);
         e.setTimestamp(instante_);
-        QApplication::sendEvent(destino, &e);
+        QApplication::sendEvent(w, &e);
+        // The editor commits on a queued call, and the entry runs on another after it.
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
     }
+    void Escribir(const QString &texto, int paso = 200)
+    {
+        for (QChar c : texto)
+            Tecla(c.isLetterOrNumber() ? int(c.toUpper().unicode()) : int(c.unicode()), QString(c),
+                  Qt::NoModifier, paso);
+    }
     void EscribirCelda(int row, int col, const QString &texto)
+    {
+        Ir(row, col);
+        Escribir(texto);
+        Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    }
+    void Ir(int row, int col)
     {
         ed_->IrACelda(col, row);
         Enfocar(ed_->GridCont);
-        for (QChar c : texto)
-            Tecla(c.isLetterOrNumber() ? int(c.toUpper().unicode()) : int(c.unicode()), QString(c));
-        Tecla(Qt::Key_Return, QStringLiteral("\r"));
     }
+    // A bar-code reader: the characters 5 ms apart and Enter.
+    void Escanear(const QString &codigo)
+    {
+        Escribir(codigo, 5);
+        Tecla(Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier, 5);
+    }
+    // Alt+Down opens the current cell's drop-down list; the arrows reach the first entry that
+    // `elegida` accepts and Enter takes it.
+    void Elegir(const std::function<bool(const QString &)> &elegida)
+    {
+        Tecla(Qt::Key_Down, QString(), Qt::AltModifier);
+        TInplaceCombo *e = ed_->GridCont->EditorLista();
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(e->ListaAbierta());
+        int destino = -1;
+        for (int i = 0; i < e->Entradas().size() && destino < 0; ++i)
+            if (elegida(e->Entradas()[i]))
+                destino = i;
+        ASSERT_GE(destino, 0) << e->Entradas().join(u'|').toStdString();
+        const int pasos = destino - e->view()->currentIndex().row();
+        for (int i = 0; i < qAbs(pasos); ++i)
+            EnviarA(e->view(), pasos > 0 ? Qt::Key_Down : Qt::Key_Up, QString());
+        EnviarA(e->view(), Qt::Key_Return, QStringLiteral("\r"));
+        // The offscreen platform gives the activation to no window when a popup closes.
+        if (!ed_->isActiveWindow()) {
+            EXPECT_TRUE(MostrarActiva(ed_.get()));
+        }
+        ed_->GridCont->setFocus();
+    }
+    QString Celda(int row, int col) const { return ed_->GridCont->Cells(col, row); }
+
     quint64 instante_ = 100000;
 };
 
@@ -813,6 +877,90 @@ TEST_P(EdFAPTecleada, AnInvoiceTypedAsAUserWouldIsStoredWithItsBreakDown)
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 5 - 2);
     RegistrarVentanaFichero(arClientes, anterior);
     delete ventana;
+}
+
+TEST_P(EdFAPTecleada, TheBreakDownComesThroughTheDropDownsAndLinesFromScansAndSuggestions)
+{
+    const Modo m = GetParam();
+    Empresa(m);
+    pruebas::CapturaMensajes mensajes;
+    OpcionesDM.TiempoPorCaracterLector = 0.0864 / 86400; // 1 ms a character reads as a scanner
+    ReiniciarTecleo();
+    SugerenciasFichero = true;
+    Nuevo();
+    if (m == Tallas)
+        ed_->Entrada.DescomponerCB = [](const QString &leido, TCodigoTallaColor &r) {
+            if (!leido.startsWith(QStringLiteral("84")))
+                return false;
+            r = {QStringLiteral("ART2"), QStringLiteral("XL"), QStringLiteral("00000FF")};
+            return true;
+        };
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Bazar Luna"));
+
+    // Row 1: the code typed by hand, its break-down from the drop-downs.
+    EscribirCelda(1, 1, QStringLiteral("ART1"));
+    EXPECT_EQ(Celda(1, 2), QStringLiteral("Camisa de algodón"));
+    Ir(1, ColTallaLote);
+    if (m == Tallas) {
+        Elegir([](const QString &e) { return e.trimmed() == QStringLiteral("L"); });
+        Ir(1, ColColorCaducidad);
+        Elegir([](const QString &e) { return e.endsWith(QStringLiteral("0FF0000")); });
+        EXPECT_EQ(Celda(1, ColTallaLote), QStringLiteral("L   "));
+        EXPECT_EQ(Celda(1, ColColorCaducidad), QStringLiteral("0FF0000"));
+    } else {
+        Elegir([](const QString &e) { return e.startsWith(QStringLiteral("L2 ")); });
+        EXPECT_EQ(Celda(1, ColTallaLote).trimmed(), QStringLiteral("L2"));
+        EXPECT_EQ(Celda(1, ColColorCaducidad), QStringLiteral("01/06/2030"));
+    }
+    EscribirCelda(1, ColCantidad, QStringLiteral("2"));
+
+    // Row 2: scanned twice (a size-colour bar code with sizes and colours, the article's code
+    // with batches), one line of two.
+    Ir(1, 1);
+    Tecla(Qt::Key_Down); // a new line below the last one
+    const QString leido = m == Tallas ? QStringLiteral("8400000000001") : QStringLiteral("ART2");
+    Escanear(leido);
+    Escanear(leido);
+    EXPECT_EQ(Celda(2, 1), QStringLiteral("ART2"));
+    EXPECT_EQ(Celda(2, ColCantidad), QStringLiteral("2"));
+    if (m == Tallas) {
+        EXPECT_EQ(Celda(2, ColTallaLote), QStringLiteral("XL  "));
+        EXPECT_EQ(Celda(2, ColColorCaducidad), QStringLiteral("00000FF"));
+    } else {
+        Ir(2, ColTallaLote);
+        Elegir([](const QString &e) { return e.startsWith(QStringLiteral("B7 ")); });
+    }
+
+    // Row 3: the description typed until the suggestion shows, Alt+Enter takes it.
+    Ir(3, 2);
+    Escribir(QStringLiteral("lib"));
+    EXPECT_EQ(ed_->EtiquetaSugerencia->text(), QStringLiteral("Alt+Intro = Libro de cuentas"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"), Qt::AltModifier);
+    EXPECT_EQ(Celda(3, 1), QStringLiteral("ART3"));
+    EXPECT_EQ(Celda(3, ColIVA), QStringLiteral("10"));
+
+    const TFilasTexto filas = ed_->Filas();
+    ASSERT_GE(filas.size(), 3);
+    const double b1 = R(10 * 2 + 30 * 2), b2 = 12;
+    EXPECT_EQ(ed_->LabelTotal->text(),
+              FormatoImporte(moEuros, b1 + R(b1 * 0.21) + b2 + R(b2 * 0.1)))
+        << filas.value(0).join(u'|').toStdString() << '\n'
+        << filas.value(1).join(u'|').toStdString() << '\n'
+        << filas.value(2).join(u'|').toStdString();
+    ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
+    const QJsonArray lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
+    ASSERT_EQ(lin.size(), 3);
+    if (m == Tallas) {
+        EXPECT_EQ(lin[0].toObject().value(QStringLiteral("CTC")).toString(),
+                  QStringLiteral("ART1          L   0FF0000"));
+        EXPECT_EQ(lin[1].toObject().value(QStringLiteral("CTC")).toString(),
+                  QStringLiteral("ART2          XL  00000FF"));
+    } else {
+        EXPECT_EQ(lin[0].toObject().value(QStringLiteral("LOTE")).toString(), QStringLiteral("L2"));
+        EXPECT_EQ(lin[1].toObject().value(QStringLiteral("LOTE")).toString(), QStringLiteral("B7"));
+    }
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14 - 2);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 5 - 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modos, EdFAPTecleada, ::testing::Values(Tallas, Lotes),
@@ -948,4 +1096,346 @@ TEST_F(EdFAP, SwitchingTheCurrencyConvertsThePricesTotalsAndPaidInstalments)
     ASSERT_EQ(cab.size(), 1);
     EXPECT_DOUBLE_EQ(cab[0].toObject().value(QStringLiteral("BASE1")).toDouble(), 25);
     EXPECT_TRUE(cab[0].toObject().value(QStringLiteral("EURO")).toBool());
+}
+
+// ---- Captions, keys and the key help ----
+
+TEST_F(EdFAP, TheColumnTitlesFollowTheTaxNamesAndTheInstalmentsTitlesCarryTheirGlyphs)
+{
+    Empresa(Ninguno);
+    pruebas::CapturaMensajes mensajes;
+    const QString iva = NombreIVA, re = NombreRE;
+    struct Caso {
+        QString iva, re, incluido;
+    };
+    for (const Caso &c : {Caso{QStringLiteral("IVA"), QStringLiteral("RE"), "I&VA incluido"},
+                          Caso{QStringLiteral("IGIC"), QStringLiteral("AIEM"), "IGIC incluido"}}) {
+        SCOPED_TRACE(c.iva.toStdString());
+        NombreIVA = c.iva;
+        NombreRE = c.re;
+        Nuevo();
+        auto titulo = [this](const char *nombre) {
+            auto *l = ed_->findChild<QLabel *>(QString::fromLatin1(nombre));
+            return l ? l->text() : QStringLiteral("(none)");
+        };
+        EXPECT_EQ(titulo("TituloLabelPI"), QStringLiteral("% ") + c.iva);
+        EXPECT_EQ(titulo("TituloLabelIVA"), c.iva);
+        EXPECT_EQ(titulo("TituloLabelPR"), QStringLiteral("% ") + c.re);
+        EXPECT_EQ(titulo("TituloLabelRE"), c.re);
+        EXPECT_EQ(ed_->CheckIVAINCL->text(), c.incluido);
+        EXPECT_EQ(ed_->CheckEXENTO->text(), QStringLiteral("E&xento de ") + c.iva);
+        EXPECT_EQ(ed_->GridCont->Cells(ColIVA, 0), c.iva);
+    }
+    NombreIVA = iva;
+    NombreRE = re;
+    // The calendar over the date and the calculator over the amount.
+    QAbstractItemModel *modelo = ed_->GridPlazos->model();
+    EXPECT_TRUE(modelo->headerData(0, Qt::Horizontal, Qt::DecorationRole).isValid());
+    EXPECT_FALSE(modelo->headerData(1, Qt::Horizontal, Qt::DecorationRole).isValid());
+    EXPECT_TRUE(modelo->headerData(2, Qt::Horizontal, Qt::DecorationRole).isValid());
+}
+
+TEST_F(EdFAP, TheTaxIdEditDropsWhatATaxIdCannotHoldAndATypedBicIsChecked)
+{
+    Empresa(Ninguno);
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    Enfocar(ed_->EditCIF);
+    ed_->EditCIF->clear();
+    QTest::keyClicks(ed_->EditCIF, QStringLiteral("b 12!-3.4/5*_x"));
+    EXPECT_EQ(ed_->EditCIF->text(), QStringLiteral("b12-3.4/5x"));
+    QTest::keyClick(ed_->EditCIF, Qt::Key_Backspace);
+    EXPECT_EQ(ed_->EditCIF->text(), QStringLiteral("b12-3.4/5"));
+
+    ed_->PageControl1->setCurrentIndex(1);
+    auto bic = [this](const QString &texto) {
+        Enfocar(ed_->EditBIC);
+        ed_->EditBIC->selectAll();
+        ::Teclear(ed_->EditBIC, texto);
+        Enfocar(ed_->EditCCC);
+        return ed_->Tabla.fieldByName(QStringLiteral("BIC")).asString();
+    };
+    EXPECT_EQ(bic(QStringLiteral("CAIX ESBB")), QStringLiteral("CAIXESBBXXX"));
+    EXPECT_TRUE(mensajes.textos.isEmpty());
+    EXPECT_EQ(bic(QStringLiteral("CAIXES")), QString());
+    EXPECT_EQ(mensajes.textos,
+              QStringList{
+                  QStringLiteral("El BIC se solicita con 11 caracteres, o en su defecto, con 8.")});
+}
+
+TEST_F(EdFAP, TheKeyHelpFollowsTheColumnOfEachGrid)
+{
+    Empresa(Ninguno);
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
+    Lineas(kLineas);
+    Enfocar(ed_->GridCont);
+    struct Caso {
+        int col, tag;
+    };
+    for (const Caso &c : {Caso{ColCantidad, 643}, Caso{ColIVA, 43}, Caso{2, 343},
+                          Caso{ColDescuento, 643}, Caso{1, 343}}) {
+        SCOPED_TRACE(c.col);
+        ed_->IrACelda(c.col, 1);
+        EXPECT_EQ(TagDe(ed_->GridCont), c.tag);
+        EXPECT_EQ(ed_->BarraDeEstado1->TextoAyuda(), TextoAyudaTeclado(ed_->GridCont));
+    }
+    ed_->PageControl1->setCurrentIndex(1);
+    Enfocar(ed_->GridPlazos);
+    for (const Caso &c : {Caso{2, 28}, Caso{3, 628}}) {
+        SCOPED_TRACE(c.col);
+        ed_->GridPlazos->setCol(c.col);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(TagDe(ed_->GridPlazos), c.tag);
+        EXPECT_EQ(ed_->BarraDeEstado1->TextoAyuda(), TextoAyudaTeclado(ed_->GridPlazos));
+    }
+}
+
+// ---- The browse moving and the editor closing ----
+
+TEST_F(EdFAP, TheBrowseMovingLoadsTheOtherDocumentAndNeverPostsATypedHeaderAlone)
+{
+    Empresa(Ninguno);
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
+    Lineas(kLineas);
+    ASSERT_TRUE(Aceptar());
+    Nuevo();
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Bazar Luna"));
+    Lineas(
+        {{QStringLiteral("ART1"), QStringLiteral("Camisa"), QString(), QString(),
+          QStringLiteral("2"), QStringLiteral("12,5"), QStringLiteral("0"), QStringLiteral("21")}});
+    ASSERT_TRUE(Aceptar());
+    const QStringList antes = Instantanea();
+
+    Abrir(tdIngresos, QStringLiteral("   2600001"));
+    ASSERT_EQ(ContarFilasDatos(*ed_->GridCont), 2);
+    // The user changes the discount, then the browse moves to the other invoice.
+    EdFAP::Teclear(ed_->EditDESCUENTO, QStringLiteral("50"));
+    db::Table vista;
+    AbrirEn(vista, TablaCabecera(tdIngresos), QStringLiteral("NUMERO"));
+    ASSERT_TRUE(vista.findKey({QStringLiteral("   2600002")}));
+    ed_->Sincronizar(vista);
+    EXPECT_EQ(Instantanea(), antes) << "the typed header was not posted on its own";
+    EXPECT_EQ(ed_->Tabla.fieldByName(QStringLiteral("NUMERO")).asString(),
+              QStringLiteral("   2600002"));
+    EXPECT_EQ(ed_->Tabla.state(), db::Table::State::Edit);
+    EXPECT_EQ(ed_->EditNUMERO->text(), QStringLiteral("2600002"));
+    ASSERT_EQ(ContarFilasDatos(*ed_->GridCont), 1);
+    EXPECT_EQ(ed_->GridCont->Cells(ColCantidad, 1), QStringLiteral("2"));
+    EXPECT_EQ(ed_->LabelTotal->text(), FormatoImporte(moEuros, 30.25));
+    EXPECT_EQ(ed_->Plazos().Filas().size(), 2) << "cash: its own instalments";
+    EXPECT_EQ(ed_->EditFORMAPAGO->currentText(), QStringLiteral("Contado"));
+    EXPECT_TRUE(ed_->Tarifas[0]->isChecked());
+}
+
+TEST_F(EdFAP, ClosingForgetsTheQuantitiesTheDocumentTookOut)
+{
+    Empresa(Ninguno);
+    pruebas::CapturaMensajes mensajes;
+    AvisoExistencias = true;
+    Nuevo();
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
+    Lineas(kLineas);
+    ASSERT_TRUE(Aceptar());
+    Abrir(tdIngresos, QStringLiteral("   2600001"));
+    EXPECT_EQ(TotalesArticulo.size(), 2);
+    ed_->BtnCancelar->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ed_->isVisible());
+    EXPECT_TRUE(TotalesArticulo.isEmpty());
+}
+
+// ---- Commit point and other workstations ----
+
+TEST_F(EdFAP, AStoreWhoseCommitFailsAfterItsCommitPointIsStoredOnce)
+{
+    std::unique_ptr<pruebas::CapturaMensajes> mensajes;
+    // Every write from the k-th on fails, as on a disk that filled up: before the commit point
+    // the store rolls back and the editor stays open; past it the journal holds the document.
+    // When the engine leaves the whole apply to later (a store that needs no write past its
+    // commit point during the click), the round starts again on a new company.
+    bool pasado = false;
+    for (int ronda = 0; ronda < 8 && !pasado; ++ronda) {
+        mensajes.reset();
+        Empresa(Ninguno);
+        mensajes = std::make_unique<pruebas::CapturaMensajes>();
+        Nuevo();
+        EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
+        Lineas(kLineas);
+        for (int k = 0; k < 400 && !pasado; ++k) {
+            mensajes->textos.clear();
+            bool almacenado = false;
+            {
+                db::WriteFault fallo(k, db::WriteFault::Kind::Fail);
+                ed_->BtnAceptar->click();
+                QCoreApplication::processEvents();
+                almacenado = fallo.failures() == 0;
+            }
+            if (almacenado)
+                break;
+            pasado = db::commitFailedAfterCommitPoint();
+            if (!pasado) {
+                ASSERT_TRUE(ed_->isVisible()) << k;
+            }
+        }
+    }
+    if (!pasado)
+        GTEST_SKIP() << "no store failed past its commit point";
+    EXPECT_FALSE(ed_->isVisible()) << "the document counts as stored";
+    EXPECT_FALSE(mensajes->textos.isEmpty()) << "the failure is shown";
+    // A user who finds the editor still open presses "Ac&eptar" again.
+    if (ed_->isVisible()) {
+        ed_->BtnAceptar->click();
+        QCoreApplication::processEvents();
+    }
+    ed_.reset();
+    Instantanea(); // an opening completes the group from its journal
+    const QJsonArray cab = dbfread::Leer(DirDatos, QStringLiteral("INGRESO1"));
+    ASSERT_EQ(cab.size(), 1);
+    EXPECT_EQ(cab[0].toObject().value(QStringLiteral("NUMERO")).toString(),
+              QStringLiteral("   2600001"));
+    EXPECT_EQ(dbfread::Leer(DirDatos, QStringLiteral("CONTENI1")).size(), 2);
+    EXPECT_EQ(dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1")).size(), 4);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14 - 3);
+}
+
+TEST_F(EdFAP, TwoWorkstationsStoringInvoicesOfOneSeriesGetEveryNumberOnceWithItsLines)
+{
+    Empresa(Ninguno);
+    constexpr int kPorPuesto = 12;
+    // Each workstation types its invoices in its own editor, proposed the same next numbers:
+    // here for Comercial Pérez (four instalment rows), there for Bazar Luna (cash: two).
+    Puesto otro(QStringLiteral(DOCWORKER_PATH),
+                {QStringLiteral("facturas"), raiz_->raiz(), QStringLiteral("00001"),
+                 QString::number(kPorPuesto), QStringLiteral("Bazar Luna")});
+    int almacenadas = 0;
+    {
+        pruebas::CapturaMensajes mensajes;
+        for (int i = 0; i < kPorPuesto; ++i) {
+            Nuevo();
+            EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
+            Lineas(kLineas);
+            if (Aceptar())
+                ++almacenadas;
+        }
+        ed_.reset();
+    }
+    EXPECT_EQ(almacenadas, kPorPuesto);
+    const QStringList suyas = otro.Terminar();
+    EXPECT_EQ(suyas.size(), kPorPuesto) << suyas.join(u'\n').toStdString();
+
+    const QJsonArray cab = dbfread::Leer(DirDatos, QStringLiteral("INGRESO1"));
+    const QJsonArray lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
+    const QJsonArray pl = dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1"));
+    ASSERT_EQ(cab.size(), 2 * kPorPuesto);
+    QSet<QString> numeros;
+    for (const QJsonValue &v : cab) {
+        const QString numero = v.toObject().value(QStringLiteral("NUMERO")).toString();
+        EXPECT_FALSE(numeros.contains(numero)) << numero.toStdString();
+        numeros.insert(numero);
+        SCOPED_TRACE(numero.toStdString());
+        const QString ref = QStringLiteral("F") + numero;
+        const bool contado = v.toObject().value(QStringLiteral("NOMBREF")).toString() ==
+                             QStringLiteral("Bazar Luna S.C.");
+        EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), ref).size(), 2);
+        const QJsonArray suyos = Donde(pl, QStringLiteral("REFERENCIA"), ref);
+        EXPECT_EQ(suyos.size(), contado ? 2 : 4);
+        double suma = 0;
+        for (const QJsonValue &p : suyos)
+            suma += p.toObject().value(QStringLiteral("IMPORTE")).toDouble();
+        EXPECT_NEAR(suma, 0, 1e-9);
+    }
+    EXPECT_EQ(lin.size(), 2 * 2 * kPorPuesto);
+    EXPECT_EQ(pl.size(), (2 + 4) * kPorPuesto);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14 - 3 * 2 * kPorPuesto);
+}
+
+// ---- Agent and stock ----
+
+TEST_F(EdFAP, TheAgentIsFoundByItsNameOrCodeAndComesWithTheCustomer)
+{
+    Empresa(Ninguno);
+    pruebas::CapturaMensajes mensajes;
+    CrearTablaSiFalta(QStringLiteral("AGENTE"), true, QString());
+    {
+        db::Table a;
+        AbrirEn(a, QStringLiteral("AGENTE"), QStringLiteral("CODIGO"));
+        a.append();
+        a.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("007"));
+        a.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Ana Ruiz"));
+        a.fieldByName(QStringLiteral("COMISION")).setAsFloat(3.5);
+        a.post();
+        db::Table c;
+        AbrirEn(c, QStringLiteral("CLIENTE"), QStringLiteral("CODIGO"));
+        ASSERT_TRUE(c.findKey({QStringLiteral("000002")}));
+        c.edit();
+        c.fieldByName(QStringLiteral("AGENTE")).setAsString(QStringLiteral("007"));
+        c.fieldByName(QStringLiteral("COMISION")).setAsFloat(2);
+        c.post();
+    }
+    Nuevo();
+    ed_->PageControl1->setCurrentIndex(1);
+    auto agente = [this](const QString &texto) {
+        Enfocar(ed_->EditAGENTE);
+        ed_->EditAGENTE->selectAll();
+        ::Teclear(ed_->EditAGENTE, texto);
+        Enfocar(ed_->EditCOMISION);
+        return ed_->Tabla.fieldByName(QStringLiteral("AGENTE")).asString() + u'|' +
+               FormatoCantidad(ed_->Tabla.fieldByName(QStringLiteral("COMISION")).asFloat());
+    };
+    EXPECT_EQ(agente(QStringLiteral("7")), QStringLiteral("Ana Ruiz|3,5"));
+    ed_->Tabla.fieldByName(QStringLiteral("COMISION")).setAsFloat(0);
+    EXPECT_EQ(agente(QStringLiteral("Nadie")), QStringLiteral("Nadie|0")) << "kept as typed";
+    EXPECT_EQ(agente(QStringLiteral("Ana Ruiz")), QStringLiteral("Ana Ruiz|3,5"));
+    // The customer's agent code gives its name; the commission is the customer's.
+    ed_->PageControl1->setCurrentIndex(0);
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Bazar Luna"));
+    EXPECT_EQ(ed_->Tabla.fieldByName(QStringLiteral("AGENTE")).asString(),
+              QStringLiteral("Ana Ruiz"));
+    EXPECT_DOUBLE_EQ(ed_->Tabla.fieldByName(QStringLiteral("COMISION")).asFloat(), 2);
+}
+
+TEST_F(EdFAP, TheStockWarningCountsOnlyWhatAModifiedDocumentAdds)
+{
+    Empresa(Ninguno);
+    AvisoExistencias = true;
+    TModalResult respuesta = mrNo;
+    pruebas::CapturaMensajes mensajes([&respuesta](const PeticionMensaje &p) {
+        return p.texto.contains(QStringLiteral("sólo dispone de")) ? respuesta : mrOk;
+    });
+    auto pantalones = [](const char *cantidad) {
+        return QList<Linea>{{QStringLiteral("ART2"), QStringLiteral("Pantalón vaquero"), QString(),
+                             QString(), QString::fromLatin1(cantidad), QStringLiteral("28"),
+                             QStringLiteral("0"), QStringLiteral("21")}};
+    };
+    Nuevo();
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Bazar Luna"));
+    Lineas(pantalones("6")); // 5 in stock
+    const QStringList vacio = Instantanea();
+    EXPECT_FALSE(Aceptar()) << "answered no";
+    EXPECT_EQ(mensajes.textos.size(), 1);
+    EXPECT_EQ(Instantanea(), vacio);
+    Lineas(pantalones("2"));
+    mensajes.textos.clear();
+    ASSERT_TRUE(Aceptar());
+    EXPECT_TRUE(mensajes.textos.isEmpty());
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 3);
+
+    // Modifying: the 2 already taken out count as available.
+    Abrir(tdIngresos, QStringLiteral("   2600001"));
+    Lineas(pantalones("5"));
+    EXPECT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
+    EXPECT_TRUE(mensajes.textos.isEmpty());
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 0);
+    Abrir(tdIngresos, QStringLiteral("   2600001"));
+    Lineas(pantalones("6"));
+    EXPECT_FALSE(Aceptar());
+    EXPECT_EQ(mensajes.textos.size(), 1);
+    respuesta = mrYes;
+    mensajes.textos.clear();
+    EXPECT_TRUE(Aceptar());
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), -1);
 }
