@@ -20,9 +20,26 @@ void MdxBlockCache::setCapacity(int blocks)
     evict();
 }
 
-void MdxBlockCache::touch(std::list<MdxBlockPtr>::iterator it)
+void MdxBlockCache::setHoldDirty(bool on)
 {
-    if (it != lru_.begin())
+    if (on == holdDirty_)
+        return;
+    holdDirty_ = on;
+    if (on) {
+        for (auto it = lru_.begin(); it != lru_.end();) {
+            const Node node = it++;
+            if ((*node)->dirty)
+                held_.splice(held_.end(), lru_, node);
+        }
+    } else {
+        lru_.splice(lru_.begin(), held_);
+        evict();
+    }
+}
+
+void MdxBlockCache::touch(Node it)
+{
+    if (!isHeld(**it) && it != lru_.begin())
         lru_.splice(lru_.begin(), lru_, it);
 }
 
@@ -68,9 +85,16 @@ MdxBlockPtr MdxBlockCache::fresh(quint32 page)
 
 void MdxBlockCache::markDirty(const MdxBlockPtr &block)
 {
-    if (!block->dirty) {
-        block->dirty = true;
-        dirtyPages_.push_back(block->page);
+    if (block->dirty)
+        return;
+    block->dirty = true;
+    dirtyPages_.push_back(block->page);
+    if (holdDirty_) {
+        // Out of eviction's way until the changes are let go (a block dropped from the cache
+        // meanwhile is not in it to move).
+        const auto found = map_.find(block->page);
+        if (found != map_.end() && found->second->get() == block.get())
+            held_.splice(held_.end(), lru_, found->second);
     }
 }
 
@@ -82,11 +106,17 @@ void MdxBlockCache::writeBlock(MdxBlock &block)
 
 void MdxBlockCache::evict()
 {
+    // The held blocks take their room from the capacity, but never all of it: the blocks a
+    // search passes through stay cached however much a group has changed.
+    const size_t held = held_.size();
+    const size_t capacity = size_t(capacity_);
+    const size_t room = std::max(held < capacity ? capacity - held : 0, capacity / 8);
     // Walk from the least recently used end; blocks held by a caller stay.
     auto it = lru_.end();
-    while (static_cast<int>(map_.size()) > capacity_ && it != lru_.begin()) {
+    while (lru_.size() > room && it != lru_.begin()) {
         --it;
-        if (it->use_count() > 1 || (holdDirty_ && (*it)->dirty))
+        ++evictionSteps_;
+        if (it->use_count() > 1)
             continue;
         if ((*it)->dirty)
             writeBlock(**it);
@@ -107,9 +137,13 @@ void MdxBlockCache::flush()
     std::sort(dirty.begin(), dirty.end(),
               [](MdxBlock *a, MdxBlock *b) { return a->page < b->page; });
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
-    for (MdxBlock *b : dirty)
+    for (MdxBlock *b : dirty) {
         writeBlock(*b); // a failure leaves the rest dirty and listed
+        if (holdDirty_) // clean now: back among the blocks eviction may take
+            lru_.splice(lru_.begin(), held_, map_.find(b->page)->second);
+    }
     dirtyPages_.clear();
+    evict();
 }
 
 std::vector<std::pair<qint64, QByteArray>> MdxBlockCache::dirtyBlocks() const
@@ -131,6 +165,7 @@ std::vector<std::pair<qint64, QByteArray>> MdxBlockCache::dirtyBlocks() const
 
 void MdxBlockCache::invalidate()
 {
+    // Held blocks are all dirty: only the other list has clean ones.
     for (auto it = lru_.begin(); it != lru_.end();) {
         if (!(*it)->dirty) {
             map_.erase((*it)->page);
@@ -145,6 +180,7 @@ void MdxBlockCache::discard()
 {
     dirtyPages_.clear();
     lru_.clear();
+    held_.clear();
     map_.clear();
 }
 

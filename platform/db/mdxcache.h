@@ -4,6 +4,10 @@
 // B-tree operation may keep the blocks of its path while it works. Changed blocks are written when
 // the owner flushes (at the end of every post) or when they leave the cache. invalidate() forgets
 // every clean block, so the next read sees what another process wrote.
+//
+// While changes are held (a group of writes), the changed blocks are kept apart from the blocks
+// eviction walks: a group that changes tens of thousands of blocks costs each later read the same
+// as a group that changed none, and the blocks last read are still kept beside them.
 #pragma once
 
 #include "platform/db/mdxstorage.h"
@@ -51,21 +55,23 @@ public:
     // Drops everything, dirty blocks included (after a failed operation is abandoned).
     void discard();
     // While held, a dirty block is never evicted (so never written): a group of writes keeps its
-    // index changes out of the file until it commits. The cache may then grow past its capacity.
-    void setHoldDirty(bool on)
-    {
-        holdDirty_ = on;
-        if (!on)
-            evict();
-    }
+    // index changes out of the file until it commits. The cache then grows past its capacity by
+    // the held blocks, and keeps at least an eighth of its capacity in other blocks beside them.
+    void setHoldDirty(bool on);
 
     int capacity() const { return capacity_; }
     void setCapacity(int blocks);
     int cachedBlocks() const { return static_cast<int>(map_.size()); }
+    // The dirty blocks kept out of eviction by setHoldDirty.
+    int heldBlocks() const { return static_cast<int>(held_.size()); }
     quint64 reads() const { return reads_; }
+    // The blocks eviction has looked at so far (its cost, for tests).
+    quint64 evictionSteps() const { return evictionSteps_; }
 
 private:
-    void touch(std::list<MdxBlockPtr>::iterator it);
+    using Node = std::list<MdxBlockPtr>::iterator;
+    bool isHeld(const MdxBlock &block) const { return holdDirty_ && block.dirty; }
+    void touch(Node it);
     void insert(const MdxBlockPtr &block);
     void evict();
     void writeBlock(MdxBlock &block);
@@ -73,12 +79,16 @@ private:
     MdxStorage &storage_;
     int blockSize_;
     int capacity_;
-    std::list<MdxBlockPtr> lru_; // front: most recently used
-    std::unordered_map<quint32, std::list<MdxBlockPtr>::iterator> map_;
+    // Every cached block is in exactly one of the two lists: held_ while it is dirty and changes
+    // are held (in no order: never evicted), lru_ otherwise (front: most recently used).
+    std::list<MdxBlockPtr> lru_;
+    std::list<MdxBlockPtr> held_;
+    std::unordered_map<quint32, Node> map_;
     // Pages marked dirty since the last flush (a page written back by eviction meanwhile is
     // clean again and skipped); pages rather than pointers, so eviction is not held up.
     std::vector<quint32> dirtyPages_;
     quint64 reads_ = 0;
+    quint64 evictionSteps_ = 0;
     bool holdDirty_ = false;
 };
 
