@@ -1,6 +1,7 @@
 #include "platform/db/mdxcache.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace db {
@@ -59,7 +60,8 @@ MdxBlockPtr MdxBlockCache::get(quint32 page)
     }
     auto block = std::make_shared<MdxBlock>();
     block->page = page;
-    block->data.resize(blockSize_);
+    // Exactly one block's room: resize() would give it room to grow, twice that.
+    block->data = QByteArray(blockSize_, Qt::Uninitialized);
     storage_.read(qint64(page) * kPageSize, block->data.data(), blockSize_);
     ++reads_;
     insert(block);
@@ -78,7 +80,10 @@ MdxBlockPtr MdxBlockCache::fresh(quint32 page)
         block->page = page;
         insert(block);
     }
-    block->data.fill('\0', blockSize_);
+    if (block->data.size() == blockSize_)
+        std::memset(block->bytes(), 0, size_t(blockSize_)); // in place: its bytes may be in use
+    else
+        block->data = QByteArray(blockSize_, '\0');
     markDirty(block);
     return block;
 }

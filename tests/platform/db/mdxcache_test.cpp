@@ -120,3 +120,15 @@ TEST(MdxBlockCache, DiscardDropsHeldChangesAndALaterHoldStartsClean)
     EXPECT_EQ(cache.heldBlocks(), 103);
     EXPECT_EQ(almacen.writes, 0);
 }
+
+// A group of 100,000 records holds tens of thousands of blocks: each costs its own bytes only.
+TEST(MdxBlockCache, ABlockTakesTheRoomOfItsBytesOnly)
+{
+    Almacen almacen(10);
+    MdxBlockCache cache(almacen, kBlock, kCapacity);
+    EXPECT_EQ(cache.get(Pagina(3))->data.capacity(), kBlock);
+    EXPECT_EQ(cache.fresh(Pagina(12))->data.capacity(), kBlock);
+    MdxBlockPtr otra = cache.fresh(Pagina(3));
+    EXPECT_EQ(otra->data.capacity(), kBlock);
+    EXPECT_EQ(otra->bytes()[0], 0);
+}
