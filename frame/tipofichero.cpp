@@ -507,6 +507,30 @@ void TFicheros::AplicarCampos()
     }
 }
 
+void TFicheros::RedefinirColumnas()
+{
+    if (!Tabla.isOpen())
+        return;
+    const QList<TCampoRejilla> antes = campos_;
+    CrearCampos();
+    DefinirColumnas();
+    // DefinirColumnas may put the fields in its own order and widths: the user's stay.
+    QList<TCampoRejilla> ordenados;
+    for (const TCampoRejilla &a : antes) {
+        for (int i = 0; i < campos_.size(); ++i) {
+            if (campos_[i].Campo.compare(a.Campo, Qt::CaseInsensitive) != 0)
+                continue;
+            TCampoRejilla c = campos_.takeAt(i);
+            c.Ancho = a.Ancho;
+            c.ColorTitulo = a.ColorTitulo;
+            ordenados.append(c);
+            break;
+        }
+    }
+    campos_ = ordenados + campos_;
+    AplicarCampos();
+}
+
 QString TFicheros::CampoDeColumna(int columna) const
 {
     return DBGrid1->Modelo()->fieldNameAt(columna);

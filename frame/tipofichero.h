@@ -171,6 +171,11 @@ public:
     // shown.
     QString CampoDeColumna(int columna) const;
     int ColumnaDeCampo(const QString &campo) const;
+    // Lays the columns out again after an option they depend on changed (a tax name in a title):
+    // DefinirColumnas runs again for their titles, kinds and shown fields, while the order and
+    // widths the user gave them and their title colours stay, and the table stays on its record.
+    // Nothing while the table is closed.
+    void RedefinirColumnas();
 
     // ---- Showing ----
 
