@@ -598,6 +598,7 @@ void TVOpciones::BtnAceptarClick()
     soltar();
     // 6. What the options change elsewhere.
     OpcionesDM.AplicarOpciones();
+    RedefinirColumnasFicheros();
     if (!EmpresaCodigo.isEmpty())
         AplicarVentanasVisibles();
     if (TVQN *principal = TVQN::VQN())
@@ -633,7 +634,19 @@ void TVOpciones::SoltarEmpresa()
     Table1.close();
 }
 
-// ---- Always-visible browse windows ----
+// ---- Open browse windows ----
+
+void TVOpciones::RedefinirColumnasFicheros()
+{
+    // Titles name the taxes as the options now do; one window that fails leaves the others to it.
+    for (TFicheros *v : VentanasFicheroAbiertas()) {
+        try {
+            v->RedefinirColumnas();
+        } catch (...) {
+            MostrarFallo();
+        }
+    }
+}
 
 namespace {
 
@@ -667,8 +680,11 @@ void TVOpciones::AplicarVentanasVisibles()
             continue;
         }
         if (!v) {
-            AbrirVentanaPorNumero(numero);
-            v = VentanaDeNumero(numero);
+            // Through the opener itself: a window that cannot open is named once, by its caption.
+            const TAbridorVentanas abrir = FijarAbridorVentanas({});
+            FijarAbridorVentanas(abrir);
+            if (abrir && abrir(numero))
+                v = VentanaDeNumero(numero);
         }
         if (v)
             v->SiempreVisible = true;

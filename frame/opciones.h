@@ -203,6 +203,7 @@ private:
     void MostrarEstadoClave();
     void MarcarVentanasVisibles();
     void AplicarVentanasVisibles();
+    void RedefinirColumnasFicheros();
     void SoltarEmpresa();
 
     int contextoAyuda_ = 595;

@@ -3,6 +3,11 @@
 //   frameworker grabar ROOT FOLDER TABLE CODE NAME   store a record with key CODE and NOMBRE NAME
 //                                                    in TABLE of FOLDER through GrabarConBloqueo;
 //                                                    prints "grabado KEY" with the key it got
+//   frameworker editar ROOT CODE NAME                 set NOMBRE of company CODE in EMPRESA of
+//                                                    ROOT through EditarConEspera; prints
+//                                                    "esperando" when the wait begins (a line on
+//                                                    its input is the user's Cancelar) and
+//                                                    "grabado" once stored
 //
 // Any failure prints "error TEXT" and exits with 2.
 #include "core/bloqueored.h"
@@ -15,6 +20,28 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <poll.h>
+
+namespace {
+
+// The wait's notice of this workstation: says that it waits, and takes a line on the standard
+// input as the user's Cancelar.
+class EsperaPorEntrada : public TEsperaBloqueo {
+public:
+    void Mostrar(const QString &) override
+    {
+        std::printf("esperando\n");
+        std::fflush(stdout);
+    }
+    bool Pausa(int ms) override
+    {
+        pollfd entrada{0, POLLIN, 0};
+        return ::poll(&entrada, 1, ms) > 0;
+    }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -37,6 +64,21 @@ int main(int argc, char **argv)
             std::printf("grabado %s\n",
                         qPrintable(t.fieldByName(QStringLiteral("CODIGO")).asString()));
             LiberarTablaRed();
+            return 0;
+        }
+        if (args.size() == 5 && args[1] == QLatin1String("editar")) {
+            DirRed = args[2];
+            FijarFabricaEspera([] { return std::make_unique<EsperaPorEntrada>(); });
+            db::Table t;
+            t.open(DirRed, QStringLiteral("EMPRESA"), QStringLiteral("CODIGO"));
+            if (!t.findKey({args[3]})) {
+                std::printf("error no está\n");
+                return 2;
+            }
+            EditarConEspera(t);
+            t.fieldByName(QStringLiteral("NOMBRE")).setAsString(args[4]);
+            t.post();
+            std::printf("grabado\n");
             return 0;
         }
         std::printf("error uso\n");
