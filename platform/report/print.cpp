@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace report {
 
@@ -186,6 +187,38 @@ int printPages(const std::vector<Page> &pages, const PrintSettings &settings, QS
     if (job <= 0)
         return fail(QString::fromUtf8(cupsLastErrorString()));
     return job;
+}
+
+namespace {
+
+PrintOutput &installedOutput()
+{
+    static PrintOutput output;
+    return output;
+}
+
+} // namespace
+
+PrintOutput setPrintOutput(PrintOutput output)
+{
+    return std::exchange(installedOutput(), std::move(output));
+}
+
+int sendToPrintOutput(const std::vector<Page> &pages, const PrintSettings &settings, QString *error)
+{
+    const PrintOutput &output = installedOutput();
+    return output ? output(pages, settings, error) : printPages(pages, settings, error);
+}
+
+std::vector<Page> pagesInRange(const std::vector<Page> &pages, int first, int last)
+{
+    const int count = int(pages.size());
+    const int from = first <= 0 ? 1 : first;
+    const int to = last <= 0 ? count : std::min(last, count);
+    std::vector<Page> chosen;
+    for (int n = from; n <= to; ++n)
+        chosen.push_back(pages[size_t(n - 1)]);
+    return chosen;
 }
 
 int printRaw(const QByteArray &bytes, const QString &printer, const QString &title, QString *error)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QIODevice;
@@ -37,6 +38,9 @@ struct PrintSettings {
         // envelope, 6 automatic, 7 tractor, 8 small, 9 large, 10 large
         // capacity, 11 cassette
     bool landscape = false;
+    // The pages of a report that Report::print sends, from 1; 0 for the first / the last.
+    int firstPage = 0;
+    int lastPage = 0;
 };
 
 // The queues of the CUPS server this process talks to (the CUPS_SERVER of its environment,
@@ -53,6 +57,17 @@ Queues cupsQueues();
 // reached or refuses the job.
 int printPages(const std::vector<Page> &pages, const PrintSettings &settings,
                QString *error = nullptr);
+
+// Where Report::print sends its pages: printPages unless replaced (tests capture the jobs).
+// Returns the previous one; an empty one puts printPages back.
+using PrintOutput =
+    std::function<int(const std::vector<Page> &, const PrintSettings &, QString *error)>;
+PrintOutput setPrintOutput(PrintOutput output);
+// Sends the pages through the print output; as printPages.
+int sendToPrintOutput(const std::vector<Page> &pages, const PrintSettings &settings,
+                      QString *error = nullptr);
+// The pages first..last (from 1; 0 for the first / the last) that exist.
+std::vector<Page> pagesInRange(const std::vector<Page> &pages, int first, int last);
 
 // Sends the bytes as one raw job (passed to the device untouched, no filter) to the queue, with
 // the title. Returns the job's id, above 0, or 0 with the reason in *error, as printPages.

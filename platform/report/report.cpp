@@ -42,12 +42,19 @@ int Report::rowsPerPage() const
 
 void Report::prepare()
 {
-    pages_.clear();
+    struct Running {
+        bool &flag;
+        explicit Running(bool &f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(preparing_);
+    std::vector<Page> laid; // the new run's, in place of the earlier ones once complete
     detailCount_ = 0;
     if (beforePrint)
         beforePrint();
-    if (!detail || detail->height <= 0)
+    if (!detail || detail->height <= 0) {
+        pages_.clear();
         return;
+    }
 
     const QMarginsF &m = setup.margins;
     const int columns = std::max(1, setup.columns);
@@ -66,20 +73,20 @@ void Report::prepare()
                              : setup.paper.height() - m.bottom() - footerHeight;
     };
     auto startPage = [&] {
-        pages_.push_back(Page{setup.paper, {}});
-        context.pageNumber = int(pages_.size());
+        laid.push_back(Page{setup.paper, {}});
+        context.pageNumber = int(laid.size());
         context.detailNumber = 0;
         y = m.top();
         column = 0;
         pageUsed = false;
         if (pageHeader && (!pageHeader->beforePrint || pageHeader->beforePrint(context))) {
             prepareBand(*pageHeader, context);
-            printBand(*pageHeader, pages_.back(), QPointF(m.left(), y), context);
+            printBand(*pageHeader, laid.back(), QPointF(m.left(), y), context);
         }
         y += headerHeight;
     };
     auto finishPage = [&] {
-        Page &page = pages_.back();
+        Page &page = laid.back();
         if (setup.endless) {
             // The length of roll paper: margins, header, what was printed, the footer, and one
             // millimetre so the cut does not touch the last line.
@@ -127,7 +134,7 @@ void Report::prepare()
         nextPlace(height);
         context.detailNumber = detailCount_;
         if (!detail->beforePrint || detail->beforePrint(context))
-            printBand(*detail, pages_.back(), QPointF(m.left() + column * columnWidth, y), context);
+            printBand(*detail, laid.back(), QPointF(m.left() + column * columnWidth, y), context);
         pageUsed = true;
         if (grid)
             ++column;
@@ -135,6 +142,19 @@ void Report::prepare()
             y += height;
     }
     finishPage();
+    pages_ = std::move(laid);
+}
+
+int Report::print(QString *error)
+{
+    prepare();
+    const std::vector<Page> chosen = pagesInRange(pages_, printer.firstPage, printer.lastPage);
+    if (chosen.empty()) {
+        if (error)
+            *error = QStringLiteral("No hay ninguna página que imprimir.");
+        return 0;
+    }
+    return sendToPrintOutput(chosen, printer, error);
 }
 
 } // namespace report

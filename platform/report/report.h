@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/report/page.h"
+#include "platform/report/print.h"
 
 #include <QDateTime>
 #include <QMarginsF>
@@ -85,6 +86,8 @@ public:
     std::unique_ptr<Band> detail;
     std::unique_ptr<Band> pageFooter; // kept at the bottom of the page
     int skipPositions = 0; // labels left empty before the first one (label reports)
+    // Where and how print() sends the report, and which of its pages.
+    PrintSettings printer;
 
     // Before each run (each copy), before any band prints.
     std::function<void()> beforePrint;
@@ -92,10 +95,21 @@ public:
     // then take. Without it the detail band prints once.
     std::function<bool()> needData;
 
-    // Lays the report out, replacing the pages of an earlier run. Never loops for ever: a
-    // detail taller than the room a page has is printed alone on its page and cut at its
-    // bottom. REQUIRES: a detail band with a height above 0; columns at least 1.
+    // Lays the report out, replacing the pages of an earlier run only once the run is complete:
+    // when a handler or a control throws, the earlier pages stay and the failure passes on.
+    // Never loops for ever: a detail taller than the room a page has is printed alone on its
+    // page and cut at its bottom. REQUIRES: a detail band with a height above 0; columns at
+    // least 1.
     void prepare();
+    // False while prepare() runs: the pages are those of the last complete run.
+    bool finished() const { return !preparing_; }
+
+    // Prints the report again: prepare() (so beforePrint may start the data over and change
+    // `printer`), then pages printer.firstPage..printer.lastPage go as one job through the print
+    // output (platform/report/print.h). Returns the job's id, above 0; 0 with the reason in
+    // *error when the job is refused or no page falls in the range. A thrown failure of a
+    // handler passes on, the earlier pages kept.
+    int print(QString *error = nullptr);
 
     const std::vector<Page> &pages() const { return pages_; }
     void clearPages() { pages_.clear(); }
@@ -107,6 +121,7 @@ public:
 private:
     std::vector<Page> pages_;
     int detailCount_ = 0;
+    bool preparing_ = false;
 };
 
 } // namespace report

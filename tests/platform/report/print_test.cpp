@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QProcess>
 #include <QTemporaryFile>
 
@@ -18,7 +18,7 @@ void AsegurarAplicacion()
     static int argc = 1;
     static char nombre[] = "test_platform_report";
     static char *argv[] = {nombre, nullptr};
-    new QGuiApplication(argc, argv);
+    new QApplication(argc, argv); // widgets too: the page view is tested here
 }
 
 std::vector<report::Page> Paginas(std::initializer_list<QSizeF> tamanos)

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 namespace {
 
@@ -121,7 +121,7 @@ TEST(wrapText, BreaksAtBlanksAndInsideAWordOnlyWhenItMust)
         static int argc = 1;
         static char nombre[] = "test";
         static char *argv[] = {nombre, nullptr};
-        new QGuiApplication(argc, argv);
+        new QApplication(argc, argv); // widgets too: the page view is tested here
     }
     const QFont f(QStringLiteral("Liberation Mono"), 10);
     const double ancho = report::textWidth(f, QStringLiteral("aaaa")) + 0.01;

@@ -1,0 +1,42 @@
+#include "platform/report/preview.h"
+
+#include "platform/report/report.h"
+
+#include <utility>
+
+namespace report {
+
+namespace {
+
+bool printingFlag = false;
+
+PreviewWindow &installedWindow()
+{
+    static PreviewWindow window;
+    return window;
+}
+
+} // namespace
+
+bool previewPrinting() { return printingFlag; }
+
+PreviewPrinting::PreviewPrinting() { printingFlag = true; }
+
+PreviewPrinting::~PreviewPrinting() { printingFlag = false; }
+
+PreviewWindow setPreviewWindow(PreviewWindow window)
+{
+    return std::exchange(installedWindow(), std::move(window));
+}
+
+bool preview(Report &report)
+{
+    // A copy, so that a window that installs another while it is open runs to its end.
+    const PreviewWindow window = installedWindow();
+    if (!window)
+        return false;
+    window(report);
+    return true;
+}
+
+} // namespace report
