@@ -11,6 +11,7 @@
 #include "output/formeditor/maquetor.h"
 #include "output/guardarpdf.h"
 #include "output/impresor.h"
+#include "output/qrstandardpreview.h"
 
 #include <QApplication>
 
@@ -32,6 +33,8 @@ int main(int argc, char **argv)
     InstalarEditorFormatos();
     // "Guardar como PDF" of stored documents.
     InstalarGuardarPDF();
+    // Every report's preview opens in the program's own window.
+    InstalarVistaPrevia();
     const int resultado = EjecutarQuantoria();
     LiberarImpresores();
     return resultado;

@@ -82,17 +82,16 @@ struct Trabajos {
     report::PrintOutput anterior;
     Trabajos()
     {
-        anterior = report::setPrintOutput(
-            [this](const std::vector<report::Page> &p, const report::PrintSettings &s,
-                   QString *error) {
-                if (!rechazo.isEmpty()) {
-                    *error = rechazo;
-                    return 0;
-                }
-                enviados.push_back(p);
-                ajustes.push_back(s);
-                return int(enviados.size());
-            });
+        anterior = report::setPrintOutput([this](const std::vector<report::Page> &p,
+                                                 const report::PrintSettings &s, QString *error) {
+            if (!rechazo.isEmpty()) {
+                *error = rechazo;
+                return 0;
+            }
+            enviados.push_back(p);
+            ajustes.push_back(s);
+            return int(enviados.size());
+        });
     }
     ~Trabajos() { report::setPrintOutput(std::move(anterior)); }
 };
