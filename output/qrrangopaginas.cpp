@@ -36,8 +36,8 @@ TQRRangoPaginas::TQRRangoPaginas(QWidget *parent) : QDialog(parent)
     label1->setBuddy(Edit1);
     label2->setBuddy(Edit2);
     // Digits only: typing anything else does nothing.
-    const auto *digitos = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")),
-                                                          this);
+    const auto *digitos =
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), this);
     const std::pair<QLineEdit *, QSpinBox *> pares[] = {{Edit1, PaginaInicio},
                                                         {Edit2, PaginaFinal}};
     for (auto [edit, updown] : pares) {

@@ -23,9 +23,9 @@
 
 #include <algorithm>
 
-const QString TQRStandardPreview::GuiaTeclas = QStringLiteral(
-    "\\Inicio\\, \\Fin\\, \\RePág\\, \\AvPág\\, \\Ctrl+P\\: cambiar página; |ßáâà|, "
-    "\\Mayús+\\|ßáâà|, \\Ctrl+\\|ßáâà|: mover página; \\Ctrl+I\\: imprimir.");
+const QString TQRStandardPreview::GuiaTeclas =
+    QStringLiteral("\\Inicio\\, \\Fin\\, \\RePág\\, \\AvPág\\, \\Ctrl+P\\: cambiar página; |ßáâà|, "
+                   "\\Mayús+\\|ßáâà|, \\Ctrl+\\|ßáâà|: mover página; \\Ctrl+I\\: imprimir.");
 
 namespace {
 
@@ -115,8 +115,7 @@ void TPanelGuia::paintEvent(QPaintEvent *)
         f.setBold(pieza.negrita);
         p.setFont(f);
         const QFontMetrics fm(f);
-        p.drawText(x, 1 + fm.ascent() + std::max(0, (height() - 2 - fm.height()) / 2),
-                   pieza.texto);
+        p.drawText(x, 1 + fm.ascent() + std::max(0, (height() - 2 - fm.height()) / 2), pieza.texto);
         x += fm.horizontalAdvance(pieza.texto);
     }
 }
@@ -132,7 +131,8 @@ TQRStandardPreview::TQRStandardPreview(report::Report &informe, QWidget *parent)
 
     auto *barra = new QToolBar(this);
     barra->setFocusPolicy(Qt::NoFocus);
-    ZoomFit = Boton(barra, QStringLiteral("Página entera"), QStringLiteral("Zoom a toda la página"));
+    ZoomFit =
+        Boton(barra, QStringLiteral("Página entera"), QStringLiteral("Zoom a toda la página"));
     Zoom100 = Boton(barra, QStringLiteral("100%"), QStringLiteral("Zoom al 100% (Ctrl+1)"));
     ZoomToWidth = Boton(barra, QStringLiteral("Ancho de página"),
                         QStringLiteral("Zoom al ancho de página (Ctrl+A)"));
@@ -159,8 +159,8 @@ TQRStandardPreview::TQRStandardPreview(report::Report &informe, QWidget *parent)
                       QStyle::SP_MediaSkipBackward);
     PrevPage = Boton(barra, QStringLiteral("Anterior"), QStringLiteral("Página anterior (Re Pág)"),
                      QStyle::SP_MediaSeekBackward);
-    ToolButton6 = Boton(barra, QStringLiteral("Ir a..."),
-                        QStringLiteral("Especifica página (Ctrl+P)"));
+    ToolButton6 =
+        Boton(barra, QStringLiteral("Ir a..."), QStringLiteral("Especifica página (Ctrl+P)"));
     NextPage = Boton(barra, QStringLiteral("Siguiente"),
                      QStringLiteral("Página siguiente (Av Pág)"), QStyle::SP_MediaSeekForward);
     LastPage = Boton(barra, QStringLiteral("Última"), QStringLiteral("Última página (Fin)"),
@@ -214,8 +214,7 @@ TQRStandardPreview::TQRStandardPreview(report::Report &informe, QWidget *parent)
     connect(ToolButton6, &QToolButton::clicked, this, &TQRStandardPreview::ToolButton6Click);
     connect(NextPage, &QToolButton::clicked, this, &TQRStandardPreview::NextPageClick);
     connect(LastPage, &QToolButton::clicked, this, &TQRStandardPreview::LastPageClick);
-    connect(TodasLasPaginas, &QAction::triggered, this,
-            &TQRStandardPreview::TodasLasPaginasClick);
+    connect(TodasLasPaginas, &QAction::triggered, this, &TQRStandardPreview::TodasLasPaginasClick);
     connect(EstaPagina, &QAction::triggered, this, &TQRStandardPreview::EstaPaginaClick);
     connect(RangoDePaginas, &QAction::triggered, this, &TQRStandardPreview::RangoDePaginasClick);
     connect(Exit, &QToolButton::clicked, this, &QDialog::reject);
@@ -285,8 +284,8 @@ void TQRStandardPreview::UpDown1Click(bool arriba)
 {
     // The next multiple of the step above or below the zoom shown.
     const int actual = QRPreview->zoom();
-    const int nuevo = arriba ? (actual / kPasoZoom + 1) * kPasoZoom
-                             : ((actual - 1) / kPasoZoom) * kPasoZoom;
+    const int nuevo =
+        arriba ? (actual / kPasoZoom + 1) * kPasoZoom : ((actual - 1) / kPasoZoom) * kPasoZoom;
     QRPreview->setZoom(std::clamp(nuevo, kZoomMinimo, kZoomMaximo));
     CopiarZoom();
     Pulsar(QRPreview->zoom() == 100 ? Zoom100 : nullptr);
@@ -294,9 +293,8 @@ void TQRStandardPreview::UpDown1Click(bool arriba)
 
 void TQRStandardPreview::EscribirPosicion()
 {
-    Panel0->setText(QStringLiteral("Página %1 de %2")
-                        .arg(QRPreview->pageNumber())
-                        .arg(QRPreview->pageCount()));
+    Panel0->setText(
+        QStringLiteral("Página %1 de %2").arg(QRPreview->pageNumber()).arg(QRPreview->pageCount()));
 }
 
 void TQRStandardPreview::FirstPageClick()
@@ -326,10 +324,9 @@ void TQRStandardPreview::LastPageClick()
 void TQRStandardPreview::ToolButton6Click()
 {
     bool aceptado = false;
-    const QString texto =
-        QInputDialog::getText(this, QStringLiteral("Ir a página"),
-                              QStringLiteral("Especifique número de página"), QLineEdit::Normal,
-                              QString::number(QRPreview->pageNumber()), &aceptado);
+    const QString texto = QInputDialog::getText(
+        this, QStringLiteral("Ir a página"), QStringLiteral("Especifique número de página"),
+        QLineEdit::Normal, QString::number(QRPreview->pageNumber()), &aceptado);
     if (!aceptado)
         return; // the box answers the page shown: nothing moves
     bool numero = false;
@@ -360,10 +357,7 @@ void TQRStandardPreview::QRPreviewPageAvailable()
         Print->setEnabled(true);
 }
 
-void TQRStandardPreview::TodasLasPaginasClick()
-{
-    ImprimirPaginas(1, QRPreview->pageCount());
-}
+void TQRStandardPreview::TodasLasPaginasClick() { ImprimirPaginas(1, QRPreview->pageCount()); }
 
 void TQRStandardPreview::EstaPaginaClick()
 {

@@ -144,6 +144,8 @@ TEST(TQRRangoPaginas, ImprimirIsEnabledOnlyForAWholeRangeWithinTheReport)
         {"", "7", true, 3, 7, "an empty Desde reads its up-down's position"},
         {"3", "", true, 3, 7, "an empty Hasta reads its up-down's position"},
         {"8", "", false, 8, 7, "Desde beyond the last page"},
+        {"3", "99999999999", false, 3, 999999999,
+         "a number too long is cut, never taken for no number"},
     };
     for (const Caso &c : casos) {
         TQRRangoPaginas d;
@@ -236,8 +238,8 @@ TEST(TQRStandardPreview, ProgressIsWrittenInStepsOfFiveAndGivesWayToTheKeyGuide)
         int progreso;
         QString panel;
     };
-    const Paso pasos[] = {{0, guia}, {3, guia}, {5, "5%"}, {7, "5%"}, {10, "10%"}, {42, "42%"},
-                          {98, "98%"}, {99, guia}};
+    const Paso pasos[] = {{0, guia},   {3, guia},   {5, "5%"},   {7, "5%"},
+                          {10, "10%"}, {42, "42%"}, {98, "98%"}, {99, guia}};
     for (const Paso &p : pasos) {
         v.QRPreviewProgressUpdate(p.progreso);
         EXPECT_EQ(v.Panel1->Texto(), p.panel) << p.progreso;
@@ -312,12 +314,9 @@ TEST(TQRStandardPreview, ZoomKeysStepToMultiplesOfTwentyFive)
         bool pulsado100;
     };
     const Caso casos[] = {
-        {110, Qt::Key_Plus, 125, false},
-        {110, Qt::Key_Minus, 100, true},
-        {100, Qt::Key_Minus, 75, false},
-        {100, Qt::Key_Plus, 125, false},
-        {250, Qt::Key_Plus, 250, false},
-        {25, Qt::Key_Minus, 25, false},
+        {110, Qt::Key_Plus, 125, false}, {110, Qt::Key_Minus, 100, true},
+        {100, Qt::Key_Minus, 75, false}, {100, Qt::Key_Plus, 125, false},
+        {250, Qt::Key_Plus, 250, false}, {25, Qt::Key_Minus, 25, false},
     };
     for (const Caso &c : casos) {
         v.QRPreview->setZoom(c.desde);
@@ -363,7 +362,7 @@ TEST(TQRStandardPreview, TheGoToPageBoxTakesAPageOfTheReportOnly)
         int pagina;
         bool aviso;
     };
-    const Caso casos[] = {{"4", 4, false}, {"8", 4, true}, {"0", 4, true},
+    const Caso casos[] = {{"4", 4, false},  {"8", 4, true},  {"0", 4, true},
                           {"dos", 4, true}, {"7", 7, false}, {"", 7, true}};
     for (const Caso &c : casos) {
         pruebas::CapturaMensajes mensajes;
@@ -377,8 +376,8 @@ TEST(TQRStandardPreview, TheGoToPageBoxTakesAPageOfTheReportOnly)
         });
         QTest::keyClick(&v, Qt::Key_P, Qt::ControlModifier);
         EXPECT_EQ(v.QRPreview->pageNumber(), c.pagina) << c.texto;
-        EXPECT_EQ(mensajes.textos, c.aviso ? QStringList{"No ha especificado un número válido."}
-                                           : QStringList{})
+        EXPECT_EQ(mensajes.textos,
+                  c.aviso ? QStringList{"No ha especificado un número válido."} : QStringList{})
             << c.texto;
         EXPECT_FALSE(propuesto.isEmpty());
     }
