@@ -2,6 +2,8 @@
 
 #include "documents/rejillalineas.h"
 
+#include "output/impresor.h"
+
 #include "core/ayudateclado.h"
 #include "core/bancos.h"
 #include "core/barraestado.h"
@@ -148,6 +150,8 @@ TEdFAP::~TEdFAP()
     // Nothing of the editor may run while its controls go.
     rejillaPlazos_.reset();
     Fuente->setTable(nullptr);
+    if (TImpresorFAP *i = Impresor())
+        i->ReiniciarFormato(false);
 }
 
 void TEdFAP::Construir()
@@ -183,8 +187,6 @@ void TEdFAP::Construir()
     PageControl1->addTab(TabSheet1, QStringLiteral("Datos Generales"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Datos Comerciales"));
     PageControl1->addTab(TabSheet3, QStringLiteral("Previsualizar"));
-    // The preview renders through the document printers, which are not there yet.
-    PageControl1->setTabEnabled(2, false);
 
     // ---- Datos Generales ----
     QWidget *p = TabSheet1;
@@ -297,7 +299,6 @@ void TEdFAP::Construir()
     EditCopias = new QSpinBox(p);
     EditCopias->setObjectName(QStringLiteral("EditCopias"));
     EditCopias->setGeometry(724, 482, 70, 22);
-    EditCopias->setEnabled(false); // printing comes with the document printers
 
     // ---- Datos Comerciales ----
     p = TabSheet2;
@@ -371,11 +372,6 @@ void TEdFAP::Construir()
                 MostrarFallo();
             }
         });
-    auto *aviso = new QLabel(QStringLiteral("La vista previa estará disponible con la impresión "
-                                            "de documentos."),
-                             TabSheet3);
-    aviso->setGeometry(8, 8, 600, 18);
-
     // ---- Field handlers ----
     Tabla.setFieldOnSetText(QStringLiteral("FECHA"),
                             [this](db::Field &f, const QString &t) { FechaTecleada(f, t); });
@@ -446,6 +442,7 @@ void TEdFAP::Construir()
                 l->parentWidget() == control->parentWidget())
                 l->setBuddy(control);
 
+    ConstruirImpresion();
     PageControl1->setCurrentIndex(0);
 }
 
@@ -524,7 +521,7 @@ void TEdFAP::Preparar(int modo)
     EditPAGADO2->setChecked(pagado);
     plazos_.Iniciar(pagado, adeudado, !pagado || !BorrarPlazos);
     plazos_.Filas().clear();
-    EditCopias->setValue(0);
+    EditCopias->setValue(CopiasFormato());
     NumeroInicial = AjustarAncho(Tabla.fieldByName(QStringLiteral("NUMERO")).asString(), 10);
     Pegado = modo == 2;
     nombreAnterior_.clear();
@@ -547,6 +544,7 @@ void TEdFAP::showEvent(QShowEvent *event)
             otras += GridCont->ColWidths(c);
     GridCont->setColWidths(2, qMax(200, GridCont->width() - otras - 24));
     try {
+        MostrarFormato();
         FormShow();
     } catch (...) {
         MostrarFallo();
@@ -1056,6 +1054,10 @@ void TEdFAP::BtnCancelarClick()
 
 void TEdFAP::keyPressEvent(QKeyEvent *event)
 {
+    if (TeclaVista(event)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ControlModifier) &&
         PageControl1->isEnabled()) {
         int siguiente = (PageControl1->currentIndex() + 1) % PageControl1->count();

@@ -16,8 +16,11 @@
 // store again. A number changed while modifying is looked up again under the lock: when another
 // workstation stored it meanwhile, storing stops and nothing is written.
 //
-// Printing, copies, formats and the preview page are visible and disabled until the document
-// printers exist. GUI thread only.
+// Printing (documents/edfapimprimir.cpp): "I&mprimir" stores the document and prints it with its
+// kind's document printer (output/impresor.h), "Config." edits, chooses or gives a printer to the
+// kind's format, and the "Previsualizar" page (output/vistapagina.h) lays the document out as
+// typed, before it is stored. Without the document printers those controls stay disabled.
+// GUI thread only.
 #pragma once
 
 #include "documents/editorfapm.h"
@@ -40,7 +43,10 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class THintStringGrid;
+class TImpresorFAP;
+class TQRLabel;
 class TRBase;
+class TVistaPagina;
 
 namespace db {
 class DataSource;
@@ -142,6 +148,36 @@ public:
     // and focuses its control; a failure propagates with the tables and the editor as they were.
     bool Almacenar();
 
+    // ---- Printing and preview (documents/edfapimprimir.cpp) ----
+    TVistaPagina *VistaPagina;
+    // The kind's document printer; null while the printers are not made.
+    TImpresorFAP *Impresor() const;
+    // The hints of "I&mprimir" and "Config." name the format; the preview page is there only for
+    // a page format.
+    void MostrarFormato();
+    // Shows a page of the preview (a page outside the count shows the first).
+    void MostrarPagina(int pagina);
+    // The preview page became active: the document as typed is laid out again.
+    void PageControl1Change(int indice);
+    void RenderizarVista();
+    // Stores the document and, when stored, prints its copies and closes the editor.
+    void BtnImprimirClick();
+    void BtnConfigurarClick();
+    void Formato1Click();
+    void EditCopiasChange();
+    // "Guardar como PDF" of the preview's pages.
+    void ToolButton6Click();
+    // The customer (by the typed fiscal name) and the company, open around a rendering.
+    void AbrirTablasVista();
+    void CerrarTablasVista();
+    // The format engine's callbacks during the preview: a document code's value, cut to
+    // `maximo`, and the lines of the grid.
+    void _NDE(const QString &codigo, QString &valor, int maximo);
+    void _ORE(TQRLabel *objeto, int peticion, int maximo, QString &valor, const QString &codigo,
+              bool &sinMas);
+    QString LeerImpresora() override;
+    void AsignarImpresora(const QString &impresora) override;
+
     // The message of a changed number that another workstation stored meanwhile.
     static QString TextoNumeroOcupado(const QString &numero);
     inline static const QString TextoConservarFacturacion =
@@ -155,9 +191,17 @@ protected:
     void FormClose() override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     void Construir();
+    void ConstruirImpresion();
+    int CopiasFormato() const;
+    void AbrirCajonTrasAlmacenar();
+    bool TeclaVista(QKeyEvent *evento);
+    QString ValorDocumento(const QString &codigo);
+    int UltimaFilaVista() const;
+    void ConceptoVista(TQRLabel *objeto, int row, bool enLinea, QString &valor);
     void FormShow();
     void ExtraeDelCliente();
     void BuscarCliente(const QString &texto);
@@ -189,6 +233,12 @@ private:
     QString dtoCliente_ = QStringLiteral("0");
     bool buscandoCliente_ = false;
     bool cambiandoMoneda_ = false;
+    // The preview's records and the state of its walk through the lines.
+    db::Table clienteVista_, empresaVista_;
+    int filaVista_ = 0;
+    bool continuandoVista_ = false;
+    bool bandaContinuada_ = false;
+    QString arrastreVista_;
 };
 
 class TEdIng : public TEdFAP {

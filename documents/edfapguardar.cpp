@@ -220,6 +220,7 @@ bool TEdFAP::Almacenado(bool insertando)
     } catch (...) {
         MostrarFallo();
     }
+    AbrirCajonTrasAlmacenar();
     return true;
 }
 

@@ -201,12 +201,17 @@ TVEditorFAPM::TVEditorFAPM(QWidget *propietario, const QString &tabla, const QSt
     PopupMenu1 = new QMenu(BtnConfigurar);
     Formato1 = PopupMenu1->addAction(QStringLiteral("Formato..."));
     Impresora1 = PopupMenu1->addMenu(QStringLiteral("Impresora"));
-    // The format editor is not there yet: its item stays visible and disabled. "Impresora" is
-    // enabled when opened for a descendant that names its format's printer.
+    // A click on "Config." configures the format (the descendant's); its menu comes with the
+    // right button or the menu key. "Formato..." waits for a descendant that prints; "Impresora"
+    // is enabled when opened for a descendant that names its format's printer.
     Formato1->setEnabled(false);
     Impresora1->setEnabled(false);
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
-    BtnConfigurar->setMenu(PopupMenu1);
+    BtnConfigurar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(BtnConfigurar, &QWidget::customContextMenuRequested, this, [this](QPoint punto) {
+        if (BtnConfigurar->isEnabled())
+            PopupMenu1->popup(BtnConfigurar->mapToGlobal(punto));
+    });
 
     EtiquetaSugerencia = new QLabel(this);
     EtiquetaSugerencia->setObjectName(QStringLiteral("EtiquetaSugerencia"));

@@ -56,7 +56,7 @@ class TVEditorFAPM : public TVEditor {
 public:
     // The header table `tabla` by `indice` (TVEditor); the lines grid with its titles, one empty
     // row and the document drawing; the buttons "I&mprimir" and "Config." (its menu "Formato..."
-    // and "Impresora", visible and disabled until the document printers exist).
+    // and "Impresora" on the right button), visible and disabled until a descendant prints).
     TVEditorFAPM(QWidget *propietario, const QString &tabla, const QString &indice);
     ~TVEditorFAPM() override;
 

@@ -514,14 +514,18 @@ void TImpresor::ValorLinea(TQRLabel *objeto, int peticion, int longitudMaxima, Q
     if (peticion == 1 && !continuacion_ && !pasado)
         c.next();
     sinMasLineas = arrastre_.isEmpty() ? !DelDocumento(ClaveDocumento) : false;
-    if (peticion != 2)
+    if (peticion != 2) {
+        // A band that only carries a description's last line: its other fields stay empty
+        // whichever comes first, the description or they.
+        bandaArrastre_ = continuacion_;
         return;
+    }
     const bool enLinea = DelDocumento(ClaveDocumento);
     auto *ajuste = dynamic_cast<TAjusteTexto *>(objeto);
     if (codigo == QLatin1String("RFAPROV")) {
         valor.clear();
         db::Table &a = DM().TablaEntSal;
-        if (!enLinea || continuacion_ || !articulos_ || !a.isOpen())
+        if (!enLinea || bandaArrastre_ || !articulos_ || !a.isOpen())
             return;
         const QString articulo = c.fieldByName(QStringLiteral("CODIGO")).asString();
         if (!articulo.trimmed().isEmpty() && a.findKey({articulo}))
@@ -535,7 +539,7 @@ void TImpresor::ValorLinea(TQRLabel *objeto, int peticion, int longitudMaxima, Q
         return;
     }
     if (codigo != QLatin1String("CONCEPTO")) {
-        valor = !enLinea || continuacion_ ? QString() : Texto(c, codigo);
+        valor = !enLinea || bandaArrastre_ ? QString() : Texto(c, codigo);
         return;
     }
     if (continuacion_ || !enLinea) {

@@ -164,6 +164,7 @@ protected:
     bool subtotalConocido_ = false;
     QString arrastre_; // description carried to the next printed line
     bool continuacion_ = false;
+    bool bandaArrastre_ = false; // the band being filled only carries a description
     bool articulos_ = false; // the articles table is open for this print
 };
 
