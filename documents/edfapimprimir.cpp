@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -237,7 +238,13 @@ void TEdFAP::RenderizarVista()
     PageControl1->setFocus();
 }
 
-void TEdFAP::MostrarPagina(int pagina) { VistaPagina->MostrarPagina(pagina); }
+void TEdFAP::MostrarPagina(int pagina)
+{
+    VistaPagina->MostrarPagina(pagina);
+    // Without the PDF writer there is no "Guardar como PDF".
+    if (!ServiciosImpresores().GuardarPDF)
+        VistaPagina->ToolButton6->setEnabled(false);
+}
 
 void TEdFAP::ToolButton6Click()
 {

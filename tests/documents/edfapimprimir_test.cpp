@@ -616,6 +616,7 @@ TEST_F(EdFAPImpresion, GuardarComoPDFHandsThePreviewsPagesWithTheNumberAndKind)
     Factura();
     Previsualizar();
     ASSERT_EQ(Vista().NumPaginas(), 1);
+    EXPECT_FALSE(Vista().ToolButton6->isEnabled()) << "no PDF writer";
     std::vector<report::Page> paginas;
     QString numero;
     int tipo = -1;
@@ -626,6 +627,8 @@ TEST_F(EdFAPImpresion, GuardarComoPDFHandsThePreviewsPagesWithTheNumberAndKind)
         tipo = t;
     };
     FijarServiciosImpresores(s);
+    Previsualizar();
+    ASSERT_TRUE(Vista().ToolButton6->isEnabled());
     Vista().ToolButton6->click();
     EXPECT_EQ(numero, QStringLiteral("   2600001"));
     EXPECT_EQ(tipo, tdIngresos);
