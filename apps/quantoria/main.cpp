@@ -1,5 +1,6 @@
 // Quantoria, the main program.
 #include "core/formatoscb.h"
+#include "documents/vdocumentos.h"
 #include "frame/arranque.h"
 #include "frame/empresas.h"
 #include "masters/agentes.h"
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     RegistrarProveedores();
     RegistrarAgentes();
     RegistrarArticulos();
+    RegistrarDocumentos();
     RegistrarFormatosCB();
     RegistrarPersonalizarCB();
     // The document printers live as long as the run; freeing them stores their format choice.

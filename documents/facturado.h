@@ -1,0 +1,24 @@
+// Unit Facturado: "Conmutar facturado" of a delivery note or a quote, without a window.
+//
+// A delivery note marked invoiced no longer holds its articles out of stock (the invoice made from
+// it does), so switching its mark also switches the stock its lines move. Mark and stock are one
+// group of writes: the note is taken with the record wait of the suite (EditarConEspera), its
+// lines' stock moved in article-code order (CambiarValeStock), and nothing lands unless all of it
+// does. A failed write, a cancelled wait or a process killed halfway leaves FACTURADO, VALESTOCK
+// and every stock figure as they were. Quotes move no stock: only their mark switches.
+#pragma once
+
+#include <QString>
+
+namespace db {
+class Table;
+} // namespace db
+
+// Switches FACTURADO of the header table's current record (kind 1 delivery notes or 2 quotes)
+// and, for a delivery note, sets VALESTOCK of its lines to the opposite of the new mark through
+// `lineas` (a cursor of the caller's, pointed at the activity's CONTENI and closed again). Joins
+// the group of writes this process holds on the folder, or makes its own and commits it. An empty
+// view is left alone. Throws db::EngineError RecordLocked when the user cancelled the wait for a
+// note another workstation holds, and what the engine and the stock moves throw; then nothing of
+// the switch is written and the header's cursor shows the stored record again.
+void ConmutarFacturado(db::Table &cabecera, int tipo, db::Table &lineas);

@@ -1,0 +1,397 @@
+#include "documents/vdocumentos.h"
+
+#include "documents/edfap.h"
+#include "documents/facturado.h"
+#include "documents/servicioslineas.h"
+#include "documents/tiposdocumento.h"
+
+#include "core/aplicacion.h"
+#include "core/controleshint.h"
+#include "core/estado.h"
+#include "core/seriesdocumentos.h"
+#include "core/toolbuttonmenu.h"
+#include "frame/lanzadores.h"
+#include "frame/qn.h"
+#include "masters/fichmaestro.h"
+
+#include "platform/db/table.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+struct TClaseDocumentos {
+    const char *titulo;
+    const char *item; // the main menu's item that opens the window
+    const char *conversion; // the main menu's item of button 3
+};
+const TClaseDocumentos kClases[] = {
+    {"Ingresos", "Ingresos1", "Abono1"},
+    {"Albaranes", "Albaranes1", "ConAlb1"},
+    {"Presupuestos", "Presupuestos1", "ConPre1"},
+};
+
+TServiciosDocumentos &Servicios()
+{
+    static TServiciosDocumentos servicios;
+    return servicios;
+}
+
+QPointer<TVIngresos> &VIngresos()
+{
+    static QPointer<TVIngresos> ventana;
+    return ventana;
+}
+QPointer<TVAlbaranes> &VAlbaranes()
+{
+    static QPointer<TVAlbaranes> ventana;
+    return ventana;
+}
+QPointer<TVPresupuestos> &VPresupuestos()
+{
+    static QPointer<TVPresupuestos> ventana;
+    return ventana;
+}
+
+TEdFAP *CrearEditor(TVDocumentos *ventana, int tipo)
+{
+    switch (tipo) {
+    case 0:
+        return new TEdIng(ventana);
+    case 1:
+        return new TEdAlb(ventana);
+    default:
+        return new TEdPre(ventana);
+    }
+}
+
+QToolButton *BotonPrincipalDe(int indice)
+{
+    TVQN *principal = TVQN::VQN();
+    return principal ? principal->BotonHerramientas(indice) : nullptr;
+}
+
+template <class T>
+void Registrar(const char *item, TArchivo archivo, QPointer<T> &ventana)
+{
+    RegistrarAccion(QString::fromLatin1(item),
+                    [&ventana](QAction *) { return AbrirVentanaFichero(ventana) != nullptr; });
+    RegistrarClaseFichero(ventana, archivo);
+}
+
+} // namespace
+
+TServiciosDocumentos FijarServiciosDocumentos(TServiciosDocumentos servicios)
+{
+    return std::exchange(Servicios(), std::move(servicios));
+}
+
+const TServiciosDocumentos &ServiciosDocumentos() { return Servicios(); }
+
+TVIngresos *VentanaIngresos() { return VIngresos().data(); }
+TVAlbaranes *VentanaAlbaranes() { return VAlbaranes().data(); }
+TVPresupuestos *VentanaPresupuestos() { return VPresupuestos().data(); }
+
+TVDocumentos::TVDocumentos(QWidget *propietario, int tipo) : TFicheros(propietario), Tipo(tipo)
+{
+    setWindowTitle(QString::fromLatin1(kClases[tipo].titulo));
+    Tabla.setDatabaseName(DirDatos);
+    Tabla.setTableName(FicheroDocumento(tipo));
+    CampoBusqueda1 = QStringLiteral("NUMERO");
+    CampoBusqueda2 = QStringLiteral("NOMBREF");
+    TextoBanda(3, QStringLiteral("Cliente"));
+    Edit2->setCampoDrop(QStringLiteral("NOMBREF"));
+    Global = false;
+    ModoPegar = 0;
+    UsarSeries(tipo);
+    AbrirTabla();
+
+    PopupMenu1->addSeparator();
+    if (tipo != 0)
+        ConmutarFacturado1 =
+            NuevaOpcion(QStringLiteral("Conmutar facturado"), 0, nullptr, [this] {
+                ConmutarFacturado();
+            });
+    Listado1 = NuevaOpcion(QStringLiteral("Listado..."), 0, nullptr, [this] { BotonPrincipal(0); });
+    Duplicado1 = NuevaOpcion(QStringLiteral("Imprimir duplicado"), 0, nullptr,
+                             [this] { BotonPrincipal(1); });
+    if (tipo == 0) {
+        Abonar1 = NuevaOpcion(QStringLiteral("Abonar..."), 0, nullptr, [this] {
+            if (Servicios().Abonar && !TablaVacia())
+                Servicios().Abonar(NumeroActual());
+        });
+        Estadistica1 = NuevaOpcion(QStringLiteral("Estadística..."), 0, nullptr,
+                                   [this] { BotonPrincipal(4); });
+    } else {
+        Facturar1 = NuevaOpcion(QStringLiteral("Facturar..."), 10, nullptr, [this] {
+            if (Servicios().Facturar && !TablaVacia())
+                Servicios().Facturar(Tipo, NumeroActual());
+        });
+    }
+    PopupMenu1->addSeparator();
+    PDF1 = NuevaOpcion(QStringLiteral("Guardar como PDF..."), 1, nullptr, [this] {
+        if (Servicios().GuardarPDF && !TablaVacia())
+            Servicios().GuardarPDF(Tipo, NumeroActual());
+    });
+    Configurar1 = NuevaOpcion(QStringLiteral("Configurar..."), 1, nullptr,
+                              [this] { BotonPrincipal(5); });
+
+    EdFAP = CrearEditor(this, tipo);
+    AsignarEditor(EdFAP);
+    // The search dialog's look inside the lines and instalments of each document it tries.
+    auto contenido = std::make_shared<TBuscarEnContenido>(::TipoDocumento(tipo).Letra, true);
+    BusquedaExtra = [contenido](const QString &clave, const QString &texto,
+                                const QString &patron, bool comodines) {
+        return (*contenido)(clave, texto, patron, comodines);
+    };
+    connect(&Aplicacion(), &TAplicacion::formatoCambiado, this, [this](int impresor) {
+        if (impresor == Tipo && TVQN::VQN() && TVQN::VQN()->FicheroActivo() == this)
+            MostrarFormato();
+    });
+    CambiaFormStyle(TEstiloFichero::HijaMdi);
+}
+
+void TVDocumentos::DefinirColumnas()
+{
+    if (Tipo != 0) {
+        DefinirCampo(QStringLiteral("FACTURADO"), QStringLiteral("S/F"), 6);
+        QList<TCampoRejilla> &campos = Campos();
+        for (qsizetype i = 0; i < campos.size(); ++i)
+            if (campos[i].Campo.compare(QStringLiteral("FACTURADO"), Qt::CaseInsensitive) == 0) {
+                campos.move(i, 0);
+                break;
+            }
+    }
+    DefinirCampo(QStringLiteral("NUMERO"), QStringLiteral("Número"), 23);
+    DefinirCampo(QStringLiteral("FECHA"), QStringLiteral("Fecha"), 0);
+    DefinirCampo(QStringLiteral("NOMBREF"), QStringLiteral("Cliente"), 0);
+    DefinirCampo(QStringLiteral("DIRECCIONF"), QStringLiteral("Dirección"), 0);
+    DefinirCampo(QStringLiteral("CIUDADF"), QStringLiteral("Ciudad"), 0);
+    for (int i = 1; i <= 3; ++i) {
+        const QString n = QString::number(i);
+        DefinirCampo(QStringLiteral("BASE") + n, QStringLiteral("Base ") + n, 2);
+        DefinirCampo(QStringLiteral("IVA") + n, NombreIVA + u' ' + n, 3);
+        DefinirCampo(QStringLiteral("RE") + n, NombreRE + u' ' + n, 3);
+    }
+    DefinirCampo(QStringLiteral("EXENTO"), QStringLiteral("Exento ") + NombreIVA, 4);
+    DefinirCampo(QStringLiteral("IVAINCL"), NombreIVA + QStringLiteral(" incluido"), 4);
+    DefinirCampo(QStringLiteral("DESCUENTO"), QStringLiteral("Dto."), 3);
+    DefinirCampo(QStringLiteral("RETENCION"), QStringLiteral("Retención"), 3);
+    DefinirCampo(QStringLiteral("RETENIDO"), QStringLiteral("Retenido"), 2);
+    DefinirCampo(QStringLiteral("PENDIENTE"), QStringLiteral("Pendiente"), 2);
+    DefinirCampo(QStringLiteral("FECHAOPERA"), QStringLiteral("F. Operación"), 0);
+    DefinirCampo(QStringLiteral("AGENTE"), QStringLiteral("Agente"), 0);
+    DefinirCampo(QStringLiteral("COMISION"), QStringLiteral("Comisión"), 3);
+    DefinirCampo(QStringLiteral("FORMAPAGO"), QStringLiteral("Forma de pago"), 0);
+    DefinirCampo(QStringLiteral("DIASPAGO"), QStringLiteral("Días de pago"), 0);
+    DefinirCampo(QStringLiteral("DOMICILIA"), QStringLiteral("Domiciliación"), 0);
+    DefinirCampo(QStringLiteral("CCC"), QStringLiteral("IBAN"), 0);
+    DefinirCampo(QStringLiteral("EURO"), QStringLiteral("EURO"), 0).Visible = false;
+}
+
+QString TVDocumentos::NumeroActual()
+{
+    return Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
+}
+
+bool TVDocumentos::EuroActual() { return Tabla.fieldByName(QStringLiteral("EURO")).asBoolean(); }
+
+QString TVDocumentos::OpcionConversion() const
+{
+    return QString::fromLatin1(kClases[Tipo].conversion);
+}
+
+// ---- Menu and main toolbar ----
+
+void TVDocumentos::MenuPopup()
+{
+    TFicheros::MenuPopup();
+    const TServiciosDocumentos &s = Servicios();
+    const auto exigir = [](QAction *a, bool servicio) {
+        if (a && !servicio)
+            a->setEnabled(false);
+    };
+    exigir(Listado1, bool(s.Listado));
+    exigir(Duplicado1, bool(s.ImprimirDuplicado));
+    exigir(Abonar1, bool(s.Abonar));
+    exigir(Estadistica1, bool(s.Estadistica));
+    exigir(Facturar1, bool(s.Facturar));
+    // Tag 1: always, once its service is there.
+    Configurar1->setEnabled(bool(s.Configurar));
+    PDF1->setEnabled(s.GuardarPDF && !TablaVacia() &&
+                     (!s.FormatoPaginado || s.FormatoPaginado(Tipo)));
+}
+
+quint8 TVDocumentos::BotonesDisponibles() const
+{
+    const TServiciosDocumentos &s = Servicios();
+    quint8 botones = TFicheroMaestro::BotonSiOpcion(3, OpcionConversion());
+    if (s.Listado)
+        botones |= 1u << 0;
+    if (s.ImprimirDuplicado)
+        botones |= 1u << 1;
+    if (Tipo == 0 && s.Estadistica)
+        botones |= 1u << 4;
+    if (s.Configurar)
+        botones |= 1u << 5;
+    return botones;
+}
+
+void TVDocumentos::Activada()
+{
+    BotonesPrincipales = BotonesDisponibles();
+    TFicheros::Activada();
+    if (!EsHijaMdi())
+        return;
+    if (Servicios().MenuImpresora)
+        if (auto *b = qobject_cast<TToolButtonMenu *>(BotonPrincipalDe(5))) {
+            b->setPopupMenu(Servicios().MenuImpresora(Tipo));
+            b->setPopupMode(QToolButton::DelayedPopup);
+        }
+    MostrarFormato();
+}
+
+void TVDocumentos::Desactivada()
+{
+    TFicheros::Desactivada();
+    if (!EsHijaMdi())
+        return;
+    if (auto *b = qobject_cast<TToolButtonMenu *>(BotonPrincipalDe(5)))
+        b->setPopupMenu(nullptr);
+    if (QToolButton *b = BotonPrincipalDe(1))
+        b->setToolTip(QStringLiteral("Imprimir"));
+    if (QToolButton *b = BotonPrincipalDe(5))
+        b->setToolTip(QStringLiteral("Configurar"));
+}
+
+void TVDocumentos::MostrarFormato()
+{
+    const QString formato =
+        Servicios().NombreFormato ? Servicios().NombreFormato(Tipo) : QString();
+    const QString entre = u'"' + formato + u'"';
+    if (QToolButton *b = BotonPrincipalDe(1))
+        b->setToolTip(formato.isEmpty() ? QStringLiteral("Imprimir")
+                                        : QStringLiteral("Imprimir con ") + entre);
+    if (QToolButton *b = BotonPrincipalDe(5))
+        b->setToolTip(formato.isEmpty() ? QStringLiteral("Configurar")
+                                        : QStringLiteral("Configurar ") + entre);
+}
+
+void TVDocumentos::BotonPrincipal(int indice)
+{
+    const TServiciosDocumentos &s = Servicios();
+    switch (indice) {
+    case 0:
+        if (s.Listado)
+            s.Listado(Tipo, QString());
+        break;
+    case 1:
+        if (s.ImprimirDuplicado && !TablaVacia())
+            s.ImprimirDuplicado(Tipo, NumeroActual(), EuroActual());
+        break;
+    case 3:
+        TFicheroMaestro::PulsarOpcionPrincipal(OpcionConversion());
+        break;
+    case 4:
+        if (Tipo == 0 && s.Estadistica)
+            s.Estadistica();
+        break;
+    case 5:
+        if (s.Configurar)
+            s.Configurar(Tipo);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TVDocumentos::AceptaArrastre(const QMimeData *datos, int indice)
+{
+    // A button this window does not offer is disabled: nothing lands on it.
+    if (indice < 0 || indice > 5 || !(BotonesDisponibles() & (1u << indice)))
+        return false;
+    if (indice == 5 || (indice == 4 && Tipo == 0))
+        return false;
+    if (indice == 3) {
+        if (Tipo == 0)
+            return Servicios().Abonar && TFicheros::AceptaArrastre(datos, indice);
+        if (!Servicios().Facturar || !ArrastreDeRejilla(datos) || TablaVacia())
+            return false;
+        return !Tabla.fieldByName(QStringLiteral("FACTURADO")).asBoolean();
+    }
+    return TFicheros::AceptaArrastre(datos, indice);
+}
+
+void TVDocumentos::SoltarEnBoton(const QMimeData *datos, int indice)
+{
+    if (!AceptaArrastre(datos, indice) || TablaVacia())
+        return;
+    const TServiciosDocumentos &s = Servicios();
+    if (indice == 0) {
+        s.Listado(Tipo, Tabla.fieldByName(QStringLiteral("NOMBREF")).asString());
+    } else if (indice == 3) {
+        if (Tipo == 0)
+            s.Abonar(NumeroActual());
+        else
+            s.Facturar(Tipo, NumeroActual());
+    } else {
+        TFicheros::SoltarEnBoton(datos, indice);
+    }
+}
+
+// ---- Operations ----
+
+void TVDocumentos::ConmutarFacturado()
+{
+    if (Tipo == 0 || TablaVacia())
+        return;
+    db::Table lineas;
+    try {
+        ::ConmutarFacturado(Tabla, Tipo, lineas);
+    } catch (...) {
+        ActualizaBotones();
+        throw;
+    }
+    ActualizaBotones();
+}
+
+void TVDocumentos::Copiar()
+{
+    if (TablaVacia())
+        return;
+    TFicheros::Copiar();
+    CopiarContenido(::TipoDocumento(Tipo).Letra + NumeroActual());
+    ActualizaMenuEditar();
+}
+
+void TVDocumentos::Pegar(bool abrirEditor)
+{
+    if (!PuedePegar())
+        return;
+    TFicheros::Pegar(false);
+    // The new record is appended in the editor's table: its lines go to the editor's grid.
+    PegarContenido(EdFAP->GridCont);
+    if (!abrirEditor)
+        return;
+    EdFAP->Pegado = true;
+    try {
+        EdFAP->Editar(true, true);
+    } catch (...) {
+        EdFAP->Pegado = false;
+        throw;
+    }
+    EdFAP->Pegado = false;
+    ActualizaBotones();
+}
+
+void RegistrarDocumentos()
+{
+    Registrar(kClases[0].item, arIngresos, VIngresos());
+    Registrar(kClases[1].item, arAlbaranes, VAlbaranes());
+    Registrar(kClases[2].item, arPresupuestos, VPresupuestos());
+}

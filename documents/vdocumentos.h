@@ -1,0 +1,153 @@
+// Units Ingresos, Albaranes and Presupuestos: TVIngresos ("Ingresos"), TVAlbaranes ("Albaranes")
+// and TVPresupuestos ("Presupuestos"), the browse windows of income invoices, delivery notes and
+// quotes.
+//
+// Each is a document browse (TFicheros, frame/tipofichero.h) over the activity's header table of
+// its kind in DirDatos, filtered by the kind's current series (UsarSeries), found by number (with
+// the series) and by customer ("Cliente", NOMBREF; a grid row dropped on it gives its customer).
+// Each drives its own sales-document editor (TEdIng, TEdAlb, TEdPre; documents/edfap.h), made once
+// with the window as its owner. The three share TVDocumentos and differ only by their kind.
+//
+// Grid menu, by tag (tag 0: only with records; 10: only on a row not yet invoiced; 1: always):
+//   invoices:              "Listado...", "Imprimir duplicado", "Abonar...", "Estadística...",
+//                          then "Guardar como PDF...", "Configurar...";
+//   delivery notes, quotes: "Conmutar facturado", "Listado...", "Imprimir duplicado",
+//                          "Facturar..." (10), then "Guardar como PDF...", "Configurar...".
+// "Enviar por correo-e" and the main toolbar's button 2 are not offered: the suite has no e-mail
+// library yet. Listings, reprints, PDF, formats, credit notes, statistics and conversions belong
+// to other units, reached through TServiciosDocumentos: until a unit installs its service, its
+// items and main-toolbar buttons stay visible and disabled, and drags onto them are refused.
+// Button 3 is the main window's item of the kind ("Abono1", "ConAlb1", "ConPre1"), offered while
+// that item is enabled.
+//
+// "Conmutar facturado" switches the mark of a delivery note with its stock, or of a quote alone
+// (documents/facturado.h). Copiar puts the header and its lines on the clipboard; Pegar makes a
+// new document of the current series from it (the series' next number), its lines in the
+// editor's grid, and opens the editor on it: stored, it is a document like any other; cancelled,
+// nothing is written. The search dialog also looks inside each document's lines and instalments.
+// GUI thread only.
+#pragma once
+
+#include "frame/tipofichero.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class TEdFAP;
+
+// What the document windows offer from units built on them. Each member is optional: an empty one
+// leaves its commands disabled. `tipo` is the document kind (0 invoices, 1 delivery notes, 2
+// quotes); `numero` a stored document's NUMERO (series and number).
+struct TServiciosDocumentos {
+    // "Listado..." and button 0: the documents listing dialog on the kind, for one customer when
+    // `cliente` is not empty (a row dropped on the button).
+    std::function<void(int tipo, const QString &cliente)> Listado;
+    // "Imprimir duplicado" and button 1: the document printed once with the stamp "Duplicado",
+    // in its currency (`euros`).
+    std::function<void(int tipo, const QString &numero, bool euros)> ImprimirDuplicado;
+    // "Guardar como PDF...": the document saved as a PDF file.
+    std::function<void(int tipo, const QString &numero)> GuardarPDF;
+    // Whether the kind's e-mail format lays out pages ("Guardar como PDF..." needs one).
+    std::function<bool(int tipo)> FormatoPaginado;
+    // "Configurar..." and button 5: the kind's format configuration.
+    std::function<void(int tipo)> Configurar;
+    // While a window is active, the printer menu of its button 5 and the format file named in
+    // the hints of buttons 1 and 5.
+    std::function<QMenu *(int tipo)> MenuImpresora;
+    std::function<QString(int tipo)> NombreFormato;
+    // Invoices: "Abonar..." on the invoice, and "Estadística..." with button 4.
+    std::function<void(const QString &numero)> Abonar;
+    std::function<void()> Estadistica;
+    // Delivery notes and quotes: "Facturar..." on the document (not yet invoiced).
+    std::function<void(int tipo, const QString &numero)> Facturar;
+};
+// Installs the services (replacing all of them); returns the previous ones.
+TServiciosDocumentos FijarServiciosDocumentos(TServiciosDocumentos servicios);
+const TServiciosDocumentos &ServiciosDocumentos();
+
+class TVDocumentos : public TFicheros {
+    Q_OBJECT
+public:
+    // Steps of the browse constructor for the kind (0, 1 or 2): table, search bands, series,
+    // opening, grid menu, editor. Throws EFinPrograma as AbrirTabla does.
+    TVDocumentos(QWidget *propietario, int tipo);
+
+    const int Tipo;
+    TEdFAP *EdFAP; // the window's editor, owned by it
+
+    // The grid menu's own items; Enviar1 is absent (no e-mail library), ConmutarFacturado1 and
+    // Facturar1 only in delivery notes and quotes, Abonar1 and Estadistica1 only in invoices.
+    QAction *ConmutarFacturado1 = nullptr, *Listado1 = nullptr, *Duplicado1 = nullptr,
+            *Abonar1 = nullptr, *Estadistica1 = nullptr, *Facturar1 = nullptr, *PDF1 = nullptr,
+            *Configurar1 = nullptr;
+
+    // The base's enabling by tag, then the commands whose service is missing disabled, and
+    // "Guardar como PDF..." only while the kind's e-mail format lays out pages.
+    void MenuPopup() override;
+    // The main-toolbar buttons this window offers now (bit i: button i).
+    quint8 BotonesDisponibles() const;
+    void Activada() override;
+    void Desactivada() override;
+    // 0 listing, 1 duplicate, 3 the kind's main item, 4 statistics (invoices), 5 configuration.
+    void BotonPrincipal(int indice) override;
+    // A drag from this grid onto an offered button: not on 5, not on 4 for invoices; on 3,
+    // delivery notes and quotes take only a row not yet invoiced.
+    bool AceptaArrastre(const QMimeData *datos, int indice) override;
+    // A row dropped on button 0 lists its customer's documents; on 3 it opens "Abonar..." or
+    // "Facturar..." on it; on the others it acts as a click.
+    void SoltarEnBoton(const QMimeData *datos, int indice) override;
+
+    // "Conmutar facturado" on the current row (delivery notes and quotes); the grid shows the
+    // stored mark afterwards, also after a failure, which propagates.
+    void ConmutarFacturado();
+    // The header and its lines (CONTENIDO lines) on the clipboard.
+    void Copiar() override;
+    // A new document of the current series from the clipboard's header and lines; with
+    // `abrirEditor` the editor shown modally on it (otherwise left appended in the editor's
+    // table, its lines in the grid).
+    void Pegar(bool abrirEditor) override;
+
+    // The main window's item button 3 clicks.
+    QString OpcionConversion() const;
+    // The hints of buttons 1 and 5 while the window is active: "Imprimir con \"F\"" and
+    // "Configurar \"F\"" with the kind's format file F, or "Imprimir" and "Configurar".
+    void MostrarFormato();
+
+protected:
+    void DefinirColumnas() override;
+
+private:
+    QString NumeroActual();
+    bool EuroActual();
+};
+
+class TVIngresos : public TVDocumentos {
+    Q_OBJECT
+public:
+    explicit TVIngresos(QWidget *propietario) : TVDocumentos(propietario, 0) {}
+};
+
+class TVAlbaranes : public TVDocumentos {
+    Q_OBJECT
+public:
+    explicit TVAlbaranes(QWidget *propietario) : TVDocumentos(propietario, 1) {}
+};
+
+class TVPresupuestos : public TVDocumentos {
+    Q_OBJECT
+public:
+    explicit TVPresupuestos(QWidget *propietario) : TVDocumentos(propietario, 2) {}
+};
+
+// The open windows; nullptr when closed.
+TVIngresos *VentanaIngresos();
+TVAlbaranes *VentanaAlbaranes();
+TVPresupuestos *VentanaPresupuestos();
+
+// Registers the three windows: the main menu's "Ingresos1", "Albaranes1" and "Presupuestos1",
+// their classes by name, and the lookups of arIngresos, arAlbaranes and arPresupuestos.
+void RegistrarDocumentos();
