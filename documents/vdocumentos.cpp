@@ -113,10 +113,8 @@ TVDocumentos::TVDocumentos(QWidget *propietario, int tipo) : TFicheros(propietar
 
     PopupMenu1->addSeparator();
     if (tipo != 0)
-        ConmutarFacturado1 =
-            NuevaOpcion(QStringLiteral("Conmutar facturado"), 0, nullptr, [this] {
-                ConmutarFacturado();
-            });
+        ConmutarFacturado1 = NuevaOpcion(QStringLiteral("Conmutar facturado"), 0, nullptr,
+                                         [this] { ConmutarFacturado(); });
     Listado1 = NuevaOpcion(QStringLiteral("Listado..."), 0, nullptr, [this] { BotonPrincipal(0); });
     Duplicado1 = NuevaOpcion(QStringLiteral("Imprimir duplicado"), 0, nullptr,
                              [this] { BotonPrincipal(1); });
@@ -138,15 +136,15 @@ TVDocumentos::TVDocumentos(QWidget *propietario, int tipo) : TFicheros(propietar
         if (Servicios().GuardarPDF && !TablaVacia())
             Servicios().GuardarPDF(Tipo, NumeroActual());
     });
-    Configurar1 = NuevaOpcion(QStringLiteral("Configurar..."), 1, nullptr,
-                              [this] { BotonPrincipal(5); });
+    Configurar1 =
+        NuevaOpcion(QStringLiteral("Configurar..."), 1, nullptr, [this] { BotonPrincipal(5); });
 
     EdFAP = CrearEditor(this, tipo);
     AsignarEditor(EdFAP);
     // The search dialog's look inside the lines and instalments of each document it tries.
     auto contenido = std::make_shared<TBuscarEnContenido>(::TipoDocumento(tipo).Letra, true);
-    BusquedaExtra = [contenido](const QString &clave, const QString &texto,
-                                const QString &patron, bool comodines) {
+    BusquedaExtra = [contenido](const QString &clave, const QString &texto, const QString &patron,
+                                bool comodines) {
         return (*contenido)(clave, texto, patron, comodines);
     };
     connect(&Aplicacion(), &TAplicacion::formatoCambiado, this, [this](int impresor) {
@@ -271,8 +269,7 @@ void TVDocumentos::Desactivada()
 
 void TVDocumentos::MostrarFormato()
 {
-    const QString formato =
-        Servicios().NombreFormato ? Servicios().NombreFormato(Tipo) : QString();
+    const QString formato = Servicios().NombreFormato ? Servicios().NombreFormato(Tipo) : QString();
     const QString entre = u'"' + formato + u'"';
     if (QToolButton *b = BotonPrincipalDe(1))
         b->setToolTip(formato.isEmpty() ? QStringLiteral("Imprimir")

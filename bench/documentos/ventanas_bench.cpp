@@ -12,16 +12,15 @@
 #include "documents/vdocumentos.h"
 
 #include "core/bloqueored.h"
+#include "core/controleshint.h"
 #include "core/dm1.h"
 #include "core/estado.h"
 #include "core/hintdbgrid.h"
-#include "core/mensajes.h"
 #include "core/seriesdocumentos.h"
 
 #include "platform/db/table.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -29,7 +28,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -167,28 +165,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    double escala = 1.0;
-    QString carpeta;
-    std::vector<char *> resto{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--escala=", 9) == 0)
-            escala = std::atof(argv[i] + 9);
-        else if (std::strncmp(argv[i], "--carpeta=", 10) == 0)
-            carpeta = QString::fromLocal8Bit(argv[i] + 10);
-        else
-            resto.push_back(argv[i]);
-    }
     QTemporaryDir temporal;
-    if (carpeta.isEmpty())
-        carpeta = temporal.path();
-    FijarManejadorMensajes([](const PeticionMensaje &) { return mrOk; });
-    QElapsedTimer reloj;
-    reloj.start();
-    gTamano = GenerarTienda(carpeta, escala);
-    std::printf("Shop generated in %.1f s: %d invoices\n", reloj.elapsed() / 1000.0,
-                gTamano.facturas);
+    std::vector<char *> resto;
+    gTamano = GenerarTiendaDeBench(argc, argv, temporal, resto);
     SerieRara();
-    FicheroIni = carpeta + QStringLiteral("/Quantoria.ini");
+    FicheroIni = temporal.path() + QStringLiteral("/Quantoria.ini");
     TDM1 dm;
     DM1 = &dm;
     int n = int(resto.size());

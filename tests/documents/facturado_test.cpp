@@ -71,12 +71,14 @@ Estado Leer(int tipo)
         x.open(DirDatos, t);
     }
     Estado e;
-    e.marcas = Columna(TablaCabecera(tipo), {QStringLiteral("NUMERO"), QStringLiteral("FACTURADO")});
+    e.marcas =
+        Columna(TablaCabecera(tipo), {QStringLiteral("NUMERO"), QStringLiteral("FACTURADO")});
     e.valeStock = Columna(TablaLineas(), {QStringLiteral("RFALIN"), QStringLiteral("VALESTOCK")});
-    e.stock = Columna(QStringLiteral("ARTICULO"), {QStringLiteral("CODIGO"), QStringLiteral("STOCK")}) +
-              Columna(QStringLiteral("TALLASYC"), {QStringLiteral("CTC"), QStringLiteral("STOCK")}) +
-              Columna(QStringLiteral("TRAZABIL"),
-                      {QStringLiteral("CODIGO"), QStringLiteral("LOTE"), QStringLiteral("STOCK")});
+    e.stock =
+        Columna(QStringLiteral("ARTICULO"), {QStringLiteral("CODIGO"), QStringLiteral("STOCK")}) +
+        Columna(QStringLiteral("TALLASYC"), {QStringLiteral("CTC"), QStringLiteral("STOCK")}) +
+        Columna(QStringLiteral("TRAZABIL"),
+                {QStringLiteral("CODIGO"), QStringLiteral("LOTE"), QStringLiteral("STOCK")});
     return e;
 }
 

@@ -251,8 +251,8 @@ TEST_F(VDocumentos, EachWindowOpensFromTheMenuInTheCurrentSeriesWithItsCaptionAn
         EXPECT_EQ(v->Edit2->text(), QStringLiteral("Bazar Luna"));
         EXPECT_EQ(v->Tabla.fieldByName(QStringLiteral("NOMBREF")).asString(),
                   QStringLiteral("Bazar Luna"));
-        ::Guardar(vqn_.get(), QStringLiteral("vdocumentos_") +
-                                  QString::fromLatin1(titulos[tipo]).toLower());
+        ::Guardar(vqn_.get(),
+                  QStringLiteral("vdocumentos_") + QString::fromLatin1(titulos[tipo]).toLower());
     }
 }
 
@@ -290,11 +290,11 @@ TEST_F(VDocumentos, TheGridMenuFollowsItsTagsAndLaterCommandsStayDisabled)
     for (QAction *a : ing->PopupMenu1->actions())
         textos << a->text();
     EXPECT_FALSE(textos.contains(QStringLiteral("Enviar por correo-e")));
-    EXPECT_EQ(textos.mid(textos.indexOf(QStringLiteral("Listado...")) - 1),
-              (QStringList{QString(), QStringLiteral("Listado..."),
-                           QStringLiteral("Imprimir duplicado"), QStringLiteral("Abonar..."),
-                           QStringLiteral("Estadística..."), QString(),
-                           QStringLiteral("Guardar como PDF..."), QStringLiteral("Configurar...")}));
+    EXPECT_EQ(
+        textos.mid(textos.indexOf(QStringLiteral("Listado...")) - 1),
+        (QStringList{QString(), QStringLiteral("Listado..."), QStringLiteral("Imprimir duplicado"),
+                     QStringLiteral("Abonar..."), QStringLiteral("Estadística..."), QString(),
+                     QStringLiteral("Guardar como PDF..."), QStringLiteral("Configurar...")}));
 
     const auto habilitados = [](TVDocumentos *v) {
         v->MenuPopup();
@@ -319,7 +319,9 @@ TEST_F(VDocumentos, TheGridMenuFollowsItsTagsAndLaterCommandsStayDisabled)
     // With the services of the later units every command is there, by its tag.
     QStringList llamadas;
     TServiciosDocumentos s;
-    s.Listado = [&](int t, const QString &c) { llamadas << QStringLiteral("L%1 %2").arg(t).arg(c); };
+    s.Listado = [&](int t, const QString &c) {
+        llamadas << QStringLiteral("L%1 %2").arg(t).arg(c);
+    };
     s.ImprimirDuplicado = [&](int t, const QString &n, bool) {
         llamadas << QStringLiteral("D%1 %2").arg(t).arg(n);
     };
@@ -329,13 +331,15 @@ TEST_F(VDocumentos, TheGridMenuFollowsItsTagsAndLaterCommandsStayDisabled)
     s.Configurar = [&](int t) { llamadas << QStringLiteral("C%1").arg(t); };
     s.Abonar = [&](const QString &n) { llamadas << QStringLiteral("A ") + n; };
     s.Estadistica = [&] { llamadas << QStringLiteral("E"); };
-    s.Facturar = [&](int t, const QString &n) { llamadas << QStringLiteral("F%1 %2").arg(t).arg(n); };
+    s.Facturar = [&](int t, const QString &n) {
+        llamadas << QStringLiteral("F%1 %2").arg(t).arg(n);
+    };
     s.NombreFormato = [](int t) { return QStringLiteral("Formato%1.fmt").arg(t); };
     FijarServiciosDocumentos(s);
-    const QStringList todos = {QStringLiteral("Conmutar facturado"), QStringLiteral("Listado..."),
-                               QStringLiteral("Imprimir duplicado"), QStringLiteral("Facturar..."),
-                               QStringLiteral("Guardar como PDF..."),
-                               QStringLiteral("Configurar...")};
+    const QStringList todos = {
+        QStringLiteral("Conmutar facturado"),  QStringLiteral("Listado..."),
+        QStringLiteral("Imprimir duplicado"),  QStringLiteral("Facturar..."),
+        QStringLiteral("Guardar como PDF..."), QStringLiteral("Configurar...")};
     EXPECT_EQ(habilitados(alb), todos);
     paginado = false;
     EXPECT_FALSE(habilitados(alb).contains(QStringLiteral("Guardar como PDF...")))
@@ -343,11 +347,12 @@ TEST_F(VDocumentos, TheGridMenuFollowsItsTagsAndLaterCommandsStayDisabled)
     paginado = true;
     ASSERT_TRUE(alb->Tabla.findKey({AjustarAncho(QStringLiteral("   2"), 10)}));
     EXPECT_FALSE(habilitados(alb).contains(QStringLiteral("Facturar..."))) << "invoiced";
-    EXPECT_EQ(habilitados(ing),
-              (QStringList{QStringLiteral("Configurar...")})) << "an empty table: tag 1 only";
+    EXPECT_EQ(habilitados(ing), (QStringList{QStringLiteral("Configurar...")}))
+        << "an empty table: tag 1 only";
 
     alb->Activada();
-    EXPECT_EQ(vqn_->BotonHerramientas(1)->toolTip(), QStringLiteral("Imprimir con \"Formato1.fmt\""));
+    EXPECT_EQ(vqn_->BotonHerramientas(1)->toolTip(),
+              QStringLiteral("Imprimir con \"Formato1.fmt\""));
     EXPECT_EQ(vqn_->BotonHerramientas(5)->toolTip(), QStringLiteral("Configurar \"Formato1.fmt\""));
     for (int i : {0, 1, 5})
         EXPECT_TRUE(vqn_->BotonHerramientas(i)->isEnabled()) << i;
@@ -409,7 +414,9 @@ TEST_F(VDocumentos, ConmutarFacturadoFromTheMenuShowsTheStoredMarkAlsoAfterAFail
     TVDocumentos *v = Abrir(tdAlbaranes);
     ASSERT_TRUE(v);
     v->Tabla.first();
-    const auto marca = [v] { return v->Tabla.fieldByName(QStringLiteral("FACTURADO")).asBoolean(); };
+    const auto marca = [v] {
+        return v->Tabla.fieldByName(QStringLiteral("FACTURADO")).asBoolean();
+    };
     const auto stock = [] {
         return dbfread::Leer(DirDatos, QStringLiteral("ARTICULO"))[0]
             .toObject()
@@ -447,8 +454,9 @@ TEST_F(VDocumentos, APastedInvoiceOpensItsEditorOnTheNextNumberWithItsLines)
     QDir(DirDatos).removeRecursively();
     QDir().mkpath(DirDatos);
     Compania(Tallas);
-    const QList<Linea> lineas = {{"ART1", "Camisa roja M", "M", "0FF0000", "2", "10", "0", "21"},
-                                 {"ART2", "Pantalón azul XL", "XL", "00000FF", "1", "30", "0", "21"}};
+    const QList<Linea> lineas = {
+        {"ART1", "Camisa roja M", "M", "0FF0000", "2", "10", "0", "21"},
+        {"ART2", "Pantalón azul XL", "XL", "00000FF", "1", "30", "0", "21"}};
     Documento(tdIngresos, QStringLiteral("   7"), QStringLiteral("Bazar Luna"), lineas);
     TVDocumentos *v = Abrir(tdIngresos);
     ASSERT_TRUE(v);
@@ -520,8 +528,10 @@ TEST_F(VDocumentos, APastedInvoiceOpensItsEditorOnTheNextNumberWithItsLines)
               QStringLiteral("Bazar Luna"));
     int plazos = 0;
     for (const QJsonValue &f : dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1")))
-        plazos += f.toObject().value(QStringLiteral("REFERENCIA")).toString().startsWith(
-            QStringLiteral("F   8"));
+        plazos += f.toObject()
+                      .value(QStringLiteral("REFERENCIA"))
+                      .toString()
+                      .startsWith(QStringLiteral("F   8"));
     EXPECT_GT(plazos, 0) << "the instalments follow the pasted document";
 
     const QStringList copiadas = lineasDe(QStringLiteral("F   7 "));
@@ -551,8 +561,8 @@ TEST_F(VDocumentos, TheSearchFindsDocumentsByTheirLinesAndInstalments)
     Compania(Tallas);
     Documento(tdIngresos, QStringLiteral("   25"), QStringLiteral("Uno"),
               {{"ART1", "Camisa de lino", "L", "0FF0000", "1", "10", "0", "21"}},
-              {{QStringLiteral("X"), QStringLiteral("14/03/2026"), QStringLiteral("Señal del taller"),
-                QStringLiteral("5")}});
+              {{QStringLiteral("X"), QStringLiteral("14/03/2026"),
+                QStringLiteral("Señal del taller"), QStringLiteral("5")}});
     Documento(tdIngresos, QStringLiteral("   250"), QStringLiteral("Dos"),
               {{"ART2", "Pantalón de pana", "XL", "00000FF", "1", "30", "0", "21"}});
     pruebas::CapturaMensajes mensajes;

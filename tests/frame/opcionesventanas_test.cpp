@@ -86,53 +86,85 @@ TEST_F(Opciones, EveryPageLoadsItsControlsFromTheSettings)
     const QString dosCuarenta = QStringLiteral("2 x 40");
     const Caso casos[] = {
         // Page 1
-        {"IVAGrid name", [](int v) { NombreIVA = v ? QStringLiteral("IGIC") : QStringLiteral("TVA"); },
-         celda(0, 0), {QStringLiteral("TVA"), QStringLiteral("IGIC")}},
-        {"IVAGrid surcharge", [](int v) { NombreRE = v ? QStringLiteral("REC") : QStringLiteral("RE"); },
-         celda(0, 1), {QStringLiteral("RE"), QStringLiteral("REC")}},
-        {"IVAGrid rate", [](int v) { TiposIVA[1].IVA = v ? 7 : 5.5; }, celda(2, 0),
+        {"IVAGrid name",
+         [](int v) { NombreIVA = v ? QStringLiteral("IGIC") : QStringLiteral("TVA"); },
+         celda(0, 0),
+         {QStringLiteral("TVA"), QStringLiteral("IGIC")}},
+        {"IVAGrid surcharge",
+         [](int v) { NombreRE = v ? QStringLiteral("REC") : QStringLiteral("RE"); },
+         celda(0, 1),
+         {QStringLiteral("RE"), QStringLiteral("REC")}},
+        {"IVAGrid rate",
+         [](int v) { TiposIVA[1].IVA = v ? 7 : 5.5; },
+         celda(2, 0),
          {QStringLiteral("5,5"), QStringLiteral("7")}},
-        {"IVAGrid surcharge rate", [](int v) { TiposIVA[3].RE = v ? 1.75 : 4; }, celda(4, 1),
+        {"IVAGrid surcharge rate",
+         [](int v) { TiposIVA[3].RE = v ? 1.75 : 4; },
+         celda(4, 1),
          {QStringLiteral("4"), QStringLiteral("1,75")}},
-        {"ComboIdioma", [](int v) { OpcionesDM.IdiomaLetras = v ? 3 : 1; },
+        {"ComboIdioma",
+         [](int v) { OpcionesDM.IdiomaLetras = v ? 3 : 1; },
          [](TVOpciones &d) { return d.ComboIdioma->currentText(); },
          {QStringLiteral("Catalán"), QStringLiteral("Gallego")}},
-        {"CheckBox4", [](int v) { OpcionesDM.PagoPendientePorOmision[tdIngresos] = v; },
-         casilla(&TVOpciones::CheckBox4), {Si(true), Si(false)}},
-        {"CheckBox5", [](int v) { OpcionesDM.PagoPendientePorOmision[tdAlbaranes] = !v; },
-         casilla(&TVOpciones::CheckBox5), {Si(false), Si(true)}},
-        {"CheckBox21", [](int v) { OpcionesDM.PagoPendientePorOmision[tdPresupuestos] = v; },
-         casilla(&TVOpciones::CheckBox21), {Si(true), Si(false)}},
-        {"CheckBox6", [](int v) { OpcionesDM.PagoPendientePorOmision[tdGastos] = !v; },
-         casilla(&TVOpciones::CheckBox6), {Si(false), Si(true)}},
-        {"CheckBox16", [](int v) { OpcionesDM.PagoPendientePorOmision[tdPedidos] = v; },
-         casilla(&TVOpciones::CheckBox16), {Si(true), Si(false)}},
-        {"RadioGroup2", [](int v) { OpcionesDM.DetenerseEnCampoLibre = v; },
+        {"CheckBox4",
+         [](int v) { OpcionesDM.PagoPendientePorOmision[tdIngresos] = v; },
+         casilla(&TVOpciones::CheckBox4),
+         {Si(true), Si(false)}},
+        {"CheckBox5",
+         [](int v) { OpcionesDM.PagoPendientePorOmision[tdAlbaranes] = !v; },
+         casilla(&TVOpciones::CheckBox5),
+         {Si(false), Si(true)}},
+        {"CheckBox21",
+         [](int v) { OpcionesDM.PagoPendientePorOmision[tdPresupuestos] = v; },
+         casilla(&TVOpciones::CheckBox21),
+         {Si(true), Si(false)}},
+        {"CheckBox6",
+         [](int v) { OpcionesDM.PagoPendientePorOmision[tdGastos] = !v; },
+         casilla(&TVOpciones::CheckBox6),
+         {Si(false), Si(true)}},
+        {"CheckBox16",
+         [](int v) { OpcionesDM.PagoPendientePorOmision[tdPedidos] = v; },
+         casilla(&TVOpciones::CheckBox16),
+         {Si(true), Si(false)}},
+        {"RadioGroup2",
+         [](int v) { OpcionesDM.DetenerseEnCampoLibre = v; },
          [](TVOpciones &d) { return QString::number(d.GrupoDetenerse->checkedId()); },
          {QStringLiteral("0"), QStringLiteral("1")}},
-        {"CheckPreguntar", [](int v) { PreguntarCancelar = v; },
-         casilla(&TVOpciones::CheckPreguntar), {Si(false), Si(true)}},
-        // Page 2
-        {"CheckBox1", [](int v) { SugerenciasMoneda = !v; }, casilla(&TVOpciones::CheckBox1),
-         {Si(true), Si(false)}},
-        {"CheckBox2", [](int v) { SugerenciasLargo = v; }, casilla(&TVOpciones::CheckBox2),
+        {"CheckPreguntar",
+         [](int v) { PreguntarCancelar = v; },
+         casilla(&TVOpciones::CheckPreguntar),
          {Si(false), Si(true)}},
-        {"CheckBox3", [](int v) { SugerenciasFichero = !v; }, casilla(&TVOpciones::CheckBox3),
+        // Page 2
+        {"CheckBox1",
+         [](int v) { SugerenciasMoneda = !v; },
+         casilla(&TVOpciones::CheckBox1),
          {Si(true), Si(false)}},
-        {"CheckLineas", [](int v) { OpcionesDM.ResaltarLineas = v; },
-         casilla(&TVOpciones::CheckLineas), {Si(false), Si(true)}},
-        {"EditMargen", [](int v) { MargenExtraInferior = v ? 15 : 3; },
+        {"CheckBox2",
+         [](int v) { SugerenciasLargo = v; },
+         casilla(&TVOpciones::CheckBox2),
+         {Si(false), Si(true)}},
+        {"CheckBox3",
+         [](int v) { SugerenciasFichero = !v; },
+         casilla(&TVOpciones::CheckBox3),
+         {Si(true), Si(false)}},
+        {"CheckLineas",
+         [](int v) { OpcionesDM.ResaltarLineas = v; },
+         casilla(&TVOpciones::CheckLineas),
+         {Si(false), Si(true)}},
+        {"EditMargen",
+         [](int v) { MargenExtraInferior = v ? 15 : 3; },
          [](TVOpciones &d) { return QString::number(d.EditMargen->value()); },
          {QStringLiteral("3"), QStringLiteral("15")}},
         // Page 3
-        {"RadioGroup1", [](int v) { OpcionesDM.VelocidadLector = v ? 1 : -1; },
+        {"RadioGroup1",
+         [](int v) { OpcionesDM.VelocidadLector = v ? 1 : -1; },
          [](TVOpciones &d) { return QString::number(d.GrupoLector->checkedId()); },
          {QStringLiteral("0"), QStringLiteral("2")}},
         {"CheckBox20",
          [](int v) {
-             OpcionesDM.Visor = v ? TVisorCliente{false, QString(), QString()}
-                                  : TVisorCliente{true, QStringLiteral("LPT2"),
-                                                  QStringLiteral("2 x 40")};
+             OpcionesDM.Visor =
+                 v ? TVisorCliente{false, QString(), QString()}
+                   : TVisorCliente{true, QStringLiteral("LPT2"), QStringLiteral("2 x 40")};
          },
          [](TVOpciones &d) {
              return Si(d.CheckBox20->isChecked()) + u'|' + Si(d.ComboBox1->isEnabled()) + u'|' +
@@ -148,7 +180,9 @@ TEST_F(Opciones, EveryPageLoadsItsControlsFromTheSettings)
          },
          {QStringLiteral("NoSíNoSí"), QStringLiteral("SíNoSíNo")}},
         {"ComboBox2",
-         [](int v) { OpcionesDM.PuertoCajon = v ? QStringLiteral("Tiques") : QStringLiteral("COM4"); },
+         [](int v) {
+             OpcionesDM.PuertoCajon = v ? QStringLiteral("Tiques") : QStringLiteral("COM4");
+         },
          [](TVOpciones &d) { return d.ComboBox2->currentText(); },
          {QStringLiteral("COM4"), QStringLiteral("Tiques")}},
         {"EditComando",
@@ -157,41 +191,61 @@ TEST_F(Opciones, EveryPageLoadsItsControlsFromTheSettings)
          },
          [](TVOpciones &d) { return d.EditComando->text(); },
          {QStringLiteral("27+'p'+0"), QStringLiteral("7")}},
-        {"CheckBox26", [](int v) { OpcionesDM.TiquesSeguidos = v; },
-         casilla(&TVOpciones::CheckBox26), {Si(false), Si(true)}},
+        {"CheckBox26",
+         [](int v) { OpcionesDM.TiquesSeguidos = v; },
+         casilla(&TVOpciones::CheckBox26),
+         {Si(false), Si(true)}},
         // Page 5
-        {"EditSufijo", [](int v) { SufijoRecibos = v ? QStringLiteral("012") : QStringLiteral("000"); },
+        {"EditSufijo",
+         [](int v) { SufijoRecibos = v ? QStringLiteral("012") : QStringLiteral("000"); },
          [](TVOpciones &d) { return d.EditSufijo->text(); },
          {QStringLiteral("000"), QStringLiteral("012")}},
-        {"CheckBorrarPla", [](int v) { BorrarPlazos = v; }, casilla(&TVOpciones::CheckBorrarPla),
+        {"CheckBorrarPla",
+         [](int v) { BorrarPlazos = v; },
+         casilla(&TVOpciones::CheckBorrarPla),
          {Si(false), Si(true)}},
-        {"CheckModificarCompra", [](int v) { ModificarCompra = !v; },
-         casilla(&TVOpciones::CheckModificarCompra), {Si(true), Si(false)}},
-        {"CheckRotura", [](int v) { AvisoExistencias = v; }, casilla(&TVOpciones::CheckRotura),
+        {"CheckModificarCompra",
+         [](int v) { ModificarCompra = !v; },
+         casilla(&TVOpciones::CheckModificarCompra),
+         {Si(true), Si(false)}},
+        {"CheckRotura",
+         [](int v) { AvisoExistencias = v; },
+         casilla(&TVOpciones::CheckRotura),
          {Si(false), Si(true)}},
-        {"RadioDto", [](int v) { DescuentoEnLineas = !v; },
+        {"RadioDto",
+         [](int v) { DescuentoEnLineas = !v; },
          [](TVOpciones &d) { return QString::number(d.GrupoDto->checkedId()); },
          {QStringLiteral("1"), QStringLiteral("0")}},
-        {"CheckFormatos", [](int v) { FormatosPorActividad = v; },
-         casilla(&TVOpciones::CheckFormatos), {Si(false), Si(true)}},
-        {"CheckAjustaTique", [](int v) { AjustarTiques = !v; },
-         casilla(&TVOpciones::CheckAjustaTique), {Si(true), Si(false)}},
-        {"EditCopia", [](int v) { TextoCopia = v ? QStringLiteral("COPIA") : QStringLiteral("Copia A"); },
+        {"CheckFormatos",
+         [](int v) { FormatosPorActividad = v; },
+         casilla(&TVOpciones::CheckFormatos),
+         {Si(false), Si(true)}},
+        {"CheckAjustaTique",
+         [](int v) { AjustarTiques = !v; },
+         casilla(&TVOpciones::CheckAjustaTique),
+         {Si(true), Si(false)}},
+        {"EditCopia",
+         [](int v) { TextoCopia = v ? QStringLiteral("COPIA") : QStringLiteral("Copia A"); },
          [](TVOpciones &d) { return d.EditCopia->text(); },
          {QStringLiteral("Copia A"), QStringLiteral("COPIA")}},
         {"EditDuplicado",
          [](int v) { TextoDuplicado = v ? QStringLiteral("DUP") : QStringLiteral("Duplicado B"); },
          [](TVOpciones &d) { return d.EditDuplicado->text(); },
          {QStringLiteral("Duplicado B"), QStringLiteral("DUP")}},
-        {"Check3000", [](int v) { ImpedirTiques3000 = v; }, casilla(&TVOpciones::Check3000),
+        {"Check3000",
+         [](int v) { ImpedirTiques3000 = v; },
+         casilla(&TVOpciones::Check3000),
          {Si(false), Si(true)}},
-        {"CheckInformar and EditDias", [](int v) { DiasAvisoAlbaranes = v ? 0 : 9; },
+        {"CheckInformar and EditDias",
+         [](int v) { DiasAvisoAlbaranes = v ? 0 : 9; },
          [](TVOpciones &d) {
-             return Si(d.CheckInformar->isChecked()) + u'|' + Si(d.EditDias->isEnabled()) +
-                    u'|' + QString::number(d.EditDias->value());
+             return Si(d.CheckInformar->isChecked()) + u'|' + Si(d.EditDias->isEnabled()) + u'|' +
+                    QString::number(d.EditDias->value());
          },
          {QStringLiteral("Sí|Sí|9"), QStringLiteral("No|No|0")}},
-        {"CheckWW", [](int v) { PermitirConcatenar = !v; }, casilla(&TVOpciones::CheckWW),
+        {"CheckWW",
+         [](int v) { PermitirConcatenar = !v; },
+         casilla(&TVOpciones::CheckWW),
          {Si(true), Si(false)}},
         // Page 6
         {"Memo1..4",
@@ -213,7 +267,8 @@ TEST_F(Opciones, EveryPageLoadsItsControlsFromTheSettings)
         // Page 7: the open company's row
         {"DBEdit1, DBEdit10",
          [](int v) {
-             FijarEmpresa(QStringLiteral("EPIGRAFE1"), QStringLiteral("Alquiler ") + QString::number(v));
+             FijarEmpresa(QStringLiteral("EPIGRAFE1"),
+                          QStringLiteral("Alquiler ") + QString::number(v));
              FijarEmpresa(QStringLiteral("EPIGRAFE10"), v ? QStringLiteral("Luz") : QString());
          },
          [](TVOpciones &d) { return d.DBEdit[0]->text() + u'|' + d.DBEdit[9]->text(); },
@@ -260,8 +315,8 @@ TEST_F(Opciones, EveryPageLoadsItsControlsFromTheSettings)
          [](int v) {
              ListaTallas = v ? QStringList{QStringLiteral("S"), QStringLiteral("M")}
                              : QStringList{QStringLiteral("38")};
-             ListaColores = {QStringLiteral("0FF0000Azul"),
-                             v ? QStringLiteral("20000FFRayas rojas") : QStringLiteral("0000000Negro")};
+             ListaColores = {QStringLiteral("0FF0000Azul"), v ? QStringLiteral("20000FFRayas rojas")
+                                                              : QStringLiteral("0000000Negro")};
          },
          [](TVOpciones &d) {
              const TPaginaTyC &p = *d.PaginaTyC;
@@ -516,8 +571,8 @@ TEST_F(OpcionesConVentanas, TheAlwaysVisibleWindowsFollowTheirBoxes)
     caja(d, QStringLiteral("Ingresos"))->setChecked(true); // no window of its own in this program
     pruebas::CapturaMensajes mensajes;
     d.BtnAceptarClick();
-    EXPECT_EQ(mensajes.textos, QStringList({TVOpciones::TextoSiempreVisible +
-                                            QStringLiteral("Ingresos")}));
+    EXPECT_EQ(mensajes.textos,
+              QStringList({TVOpciones::TextoSiempreVisible + QStringLiteral("Ingresos")}));
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_FALSE(clientes->SiempreVisible);
     EXPECT_TRUE(VentanasFicheroAbiertas().contains(clientes)) << "unmarked, left open";
@@ -604,7 +659,8 @@ TEST_F(Opciones, AnotherWorkstationWaitsForTheCompanyRowWhileTheDialogHoldsIt)
         }
         EXPECT_EQ(Empresa(QStringLiteral("NOMBRE")),
                   cancelar ? QStringLiteral("Modas Pilar") : QStringLiteral("Modas Pilar e Hijos"));
-        EXPECT_EQ(Empresa(QStringLiteral("EPIGRAFE1")), QStringLiteral("Alquiler %1").arg(cancelar));
+        EXPECT_EQ(Empresa(QStringLiteral("EPIGRAFE1")),
+                  QStringLiteral("Alquiler %1").arg(cancelar));
     }
 }
 
@@ -616,8 +672,8 @@ TEST_F(Opciones, TheDialogWaitsForACompanyRowAnotherWorkstationHolds)
     for (const bool cancelar : {false, true}) {
         SCOPED_TRACE(cancelar ? "cancelled" : "waits");
         const QString raiz = DirRed;
-        auto otro = std::make_unique<pruebas::OtroPuesto>(
-            [raiz](const std::function<void()> &esperar) {
+        auto otro =
+            std::make_unique<pruebas::OtroPuesto>([raiz](const std::function<void()> &esperar) {
                 db::Table t;
                 t.open(raiz, QStringLiteral("EMPRESA"), QStringLiteral("CODIGO"));
                 t.findKey({QStringLiteral("00001")});
@@ -655,8 +711,7 @@ TEST_F(Opciones, TheDialogWaitsForACompanyRowAnotherWorkstationHolds)
         }
         QCoreApplication::processEvents();
         ASSERT_EQ(mensajes.textos.size(), 1);
-        EXPECT_TRUE(
-            mensajes.textos[0].startsWith(TextoEsperaCancelada(QStringLiteral("EMPRESA"))));
+        EXPECT_TRUE(mensajes.textos[0].startsWith(TextoEsperaCancelada(QStringLiteral("EMPRESA"))));
         EXPECT_FALSE(d.Table1.isOpen());
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(d.result(), QDialog::Rejected);
