@@ -41,11 +41,16 @@ public:
         proceso_.kill();
         proceso_.waitForFinished(10000);
     }
-    // Waits for the end (at most `ms`) and returns what the worker printed since the last Linea.
+    // Waits for the end (at most `ms`), checks the worker ended well, and returns what it printed
+    // since the last Linea.
     QStringList Terminar(int ms = 60000)
     {
         proceso_.closeWriteChannel();
-        EXPECT_TRUE(proceso_.waitForFinished(ms));
+        // A worker may have ended while the test ran its own event loop; waiting for a process
+        // already finished answers false.
+        if (proceso_.state() != QProcess::NotRunning) {
+            EXPECT_TRUE(proceso_.waitForFinished(ms));
+        }
         EXPECT_EQ(proceso_.exitCode(), 0);
         return QString::fromUtf8(proceso_.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
