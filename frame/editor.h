@@ -75,6 +75,10 @@ public:
     // disabled, "Borrar" in place of "Aceptar", Tabla on the browse's record, shown modally. The
     // view is undone afterwards, also on failure, and the browse refreshed.
     virtual void Borrar();
+    // Deletes Tabla's record as the delete view's "Borrar" does, with whatever a descendant deletes
+    // beside it (a document's lines and instalments, an article's break-down), without showing the
+    // editor.
+    void BorrarSinVista() { BtnBorrarClick(); }
     // Positions Tabla on the table's current record (the same file).
     virtual void Sincronizar(db::Table &tabla);
 

@@ -350,7 +350,8 @@ public:
     // would be stored by the table's next move). Throws ESerieAgotada (already shown) when no key
     // is left.
     void Pegar(bool abrirEditor) override;
-    // Borrar(true) is the delete view; Borrar(false) deletes the current record without asking.
+    // Borrar(true) is the delete view; Borrar(false) deletes the current record through its
+    // editor without showing it.
     void Borrar(bool preguntar) override;
     bool TablaVacia() const override;
     QMenu *MenuContextual() const override { return PopupMenu1; }

@@ -139,7 +139,7 @@ void TFicheros::Borrar(bool preguntar)
     if (TablaVacia() || !BorrarHabilitado() || !Editor)
         return;
     Editor->Sincronizar(Tabla);
-    BorrarConEspera(Editor->Tabla);
+    Editor->BorrarSinVista();
     Tabla.refresh();
     ActualizaBotones();
     ActualizaMenuEditar();

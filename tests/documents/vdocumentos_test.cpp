@@ -279,6 +279,31 @@ TEST_F(VDocumentos, InsertModifyAndDeleteReachTheKindsEditor)
     EXPECT_EQ(dbfread::Leer(DirDatos, QStringLiteral("ALBARAN1")).size(), 1) << "all cancelled";
 }
 
+// "Cortar" copies the row and deletes it without the delete view: a document goes with its lines
+// and instalments, and its stock comes back, as from the editor's "Borrar".
+TEST_F(VDocumentos, ADeleteWithoutTheViewTakesTheLinesAndInstalmentsWithTheDocument)
+{
+    pruebas::CapturaMensajes mensajes;
+    const auto stock = [] {
+        for (const QJsonValue &f : dbfread::Leer(DirDatos, QStringLiteral("ARTICULO")))
+            if (f.toObject().value(QStringLiteral("CODIGO")).toString() == QLatin1String("ART1"))
+                return f.toObject().value(QStringLiteral("STOCK")).toDouble();
+        return -1.0;
+    };
+    const double antes = stock();
+    Documento(tdIngresos, QStringLiteral("   5"), QStringLiteral("Bazar Luna"), kUna);
+    ASSERT_EQ(stock(), antes - 1);
+    TVDocumentos *v = Abrir(tdIngresos);
+    ASSERT_TRUE(v);
+    v->Tabla.first();
+    v->Borrar(false);
+    EXPECT_TRUE(dbfread::Leer(DirDatos, QStringLiteral("INGRESO1")).isEmpty())
+        << mensajes.textos.join(u'\n').toStdString();
+    EXPECT_TRUE(dbfread::Leer(DirDatos, QStringLiteral("CONTENI1")).isEmpty());
+    EXPECT_TRUE(dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1")).isEmpty());
+    EXPECT_EQ(stock(), antes);
+}
+
 TEST_F(VDocumentos, TheGridMenuFollowsItsTagsAndLaterCommandsStayDisabled)
 {
     Documento(tdAlbaranes, QStringLiteral("   1"), QStringLiteral("Uno"), kUna, {}, false);
