@@ -168,13 +168,6 @@ int main(int argc, char **argv)
     gTamano = GenerarTiendaDeBench(argc, argv, temporal, resto);
     TDM1 dm;
     DM1 = &dm;
-    int n = int(resto.size());
-    benchmark::Initialize(&n, resto.data());
-    benchreport::RatioReporter informe;
-    benchmark::RunSpecifiedBenchmarks(&informe);
-    benchmark::Shutdown();
-    LiberarTablaRed();
-    DM1 = nullptr;
-    std::printf("Peak memory: %ld kB\n", benchreport::peakKb());
-    return 0;
+    CorrerBenchDeTienda(resto);
+    return TerminarBenchDeTienda();
 }

@@ -144,20 +144,13 @@ int main(int argc, char **argv)
     gTamano = GenerarTiendaDeBench(argc, argv, temporal, resto);
     TDM1 dm;
     DM1 = &dm;
-    int n = int(resto.size());
     {
         TEdIng editor;
         editor.setModal(false);
         FiltrarSerie(editor.Tabla, QStringLiteral("   "));
         gEditor = &editor;
-        benchmark::Initialize(&n, resto.data());
-        benchreport::RatioReporter informe;
-        benchmark::RunSpecifiedBenchmarks(&informe);
-        benchmark::Shutdown();
+        CorrerBenchDeTienda(resto);
         gEditor = nullptr;
     }
-    LiberarTablaRed();
-    DM1 = nullptr;
-    std::printf("Peak memory: %ld kB\n", benchreport::peakKb());
-    return 0;
+    return TerminarBenchDeTienda();
 }

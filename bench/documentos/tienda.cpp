@@ -1,8 +1,12 @@
 #include "bench/documentos/tienda.h"
 
+#include "bench/comun/bench_report.h"
+
 #include "documents/estructuras.h"
 #include "documents/tiposdocumento.h"
 
+#include "core/bloqueored.h"
+#include "core/dm1.h"
 #include "core/estado.h"
 #include "core/mensajes.h"
 #include "core/estructuras.h"
@@ -253,4 +257,21 @@ TTamanoTienda GenerarTiendaDeBench(int argc, char **argv, const QTemporaryDir &t
                 reloj.elapsed() / 1000.0, tamano.articulos, tamano.clientes, tamano.facturas,
                 tamano.lineas, tamano.plazos);
     return tamano;
+}
+
+void CorrerBenchDeTienda(std::vector<char *> &resto)
+{
+    int n = int(resto.size());
+    benchmark::Initialize(&n, resto.data());
+    benchreport::RatioReporter informe;
+    benchmark::RunSpecifiedBenchmarks(&informe);
+    benchmark::Shutdown();
+}
+
+int TerminarBenchDeTienda()
+{
+    LiberarTablaRed();
+    DM1 = nullptr;
+    std::printf("Peak memory: %ld kB\n", benchreport::peakKb());
+    return 0;
 }

@@ -28,3 +28,10 @@ TTamanoTienda GenerarTienda(const QString &raiz, double escala = 1.0);
 // time it took.
 TTamanoTienda GenerarTiendaDeBench(int argc, char **argv, const QTemporaryDir &temporal,
                                    std::vector<char *> &resto);
+
+// A benchmark's run over the shop: the benchmark library on `resto`, reporting its ratios.
+void CorrerBenchDeTienda(std::vector<char *> &resto);
+
+// A benchmark's end: the shop's network lock let go, the data module forgotten and the process's
+// peak memory printed. Answers the program's exit code.
+int TerminarBenchDeTienda();

@@ -172,21 +172,14 @@ int main(int argc, char **argv)
     FicheroIni = temporal.path() + QStringLiteral("/Quantoria.ini");
     TDM1 dm;
     DM1 = &dm;
-    int n = int(resto.size());
     {
         TVIngresos ventana(nullptr);
         ventana.resize(900, 600);
         ventana.show();
         QCoreApplication::processEvents();
         gVentana = &ventana;
-        benchmark::Initialize(&n, resto.data());
-        benchreport::RatioReporter informe;
-        benchmark::RunSpecifiedBenchmarks(&informe);
-        benchmark::Shutdown();
+        CorrerBenchDeTienda(resto);
         gVentana = nullptr;
     }
-    LiberarTablaRed();
-    DM1 = nullptr;
-    std::printf("Peak memory: %ld kB\n", benchreport::peakKb());
-    return 0;
+    return TerminarBenchDeTienda();
 }

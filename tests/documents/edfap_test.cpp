@@ -46,6 +46,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <ostream>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -243,6 +244,14 @@ protected:
             if (v.toObject().value(campo).toString().startsWith(prefijo))
                 r.append(v);
         return r;
+    }
+    // How many lines and instalment rows the tables hold for a reference ("F   2600001").
+    static std::pair<int, int> LineasYPlazos(const QString &ref)
+    {
+        const QJsonArray lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
+        const QJsonArray pl = dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1"));
+        return {int(Donde(lin, QStringLiteral("RFALIN"), ref).size()),
+                int(Donde(pl, QStringLiteral("REFERENCIA"), ref).size())};
     }
     static double Stock(const QString &codigo)
     {
@@ -648,12 +657,8 @@ TEST_F(EdFAP, ANumberAnotherWorkstationTookIsRenumberedAfterTheCommitWithItsLine
     const QJsonObject mio = Fila(cab, QStringLiteral("NUMERO"), QStringLiteral("   2600002"));
     EXPECT_EQ(mio.value(QStringLiteral("NOMBREF")).toString(),
               QStringLiteral("Comercial Pérez S.L."));
-    const QJsonArray lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
-    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("F   2600001")).size(), 1);
-    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("F   2600002")).size(), 2);
-    const QJsonArray pl = dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1"));
-    EXPECT_EQ(Donde(pl, QStringLiteral("REFERENCIA"), QStringLiteral("F   2600001")).size(), 2);
-    EXPECT_EQ(Donde(pl, QStringLiteral("REFERENCIA"), QStringLiteral("F   2600002")).size(), 4);
+    EXPECT_EQ(LineasYPlazos(QStringLiteral("F   2600001")), std::make_pair(1, 2));
+    EXPECT_EQ(LineasYPlazos(QStringLiteral("F   2600002")), std::make_pair(2, 4));
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14 - 1 - 3);
 }
 
@@ -1025,12 +1030,8 @@ TEST_F(EdFAP, ANewDocumentGivenAnotherNumberLeavesTheLinesOfTheNumberItWasPropos
     ed_->EditNUMERO->setText(QStringLiteral("700"));
     Enfocar(ed_->EditFECHA);
     ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
-    const QJsonArray lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
-    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("F   2600001")).size(), 1);
-    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("F   700 ")).size(), 2);
-    const QJsonArray pl = dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1"));
-    EXPECT_EQ(Donde(pl, QStringLiteral("REFERENCIA"), QStringLiteral("F   2600001")).size(), 2);
-    EXPECT_EQ(Donde(pl, QStringLiteral("REFERENCIA"), QStringLiteral("F   700")).size(), 4);
+    EXPECT_EQ(LineasYPlazos(QStringLiteral("F   2600001")), std::make_pair(1, 2));
+    EXPECT_EQ(LineasYPlazos(QStringLiteral("F   700")), std::make_pair(2, 4));
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 5 - 2 - 2);
 }
 

@@ -12,6 +12,7 @@
 #include "tests/comun/captura_mensajes.h"
 #include "tests/comun/capturas.h"
 #include "tests/comun/dbfread.h"
+#include "tests/comun/dialogo_contado.h"
 #include "tests/core/raiz_prueba.h"
 
 #include "core/bloqueored.h"
@@ -54,25 +55,9 @@
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace docprueba;
+using pruebas::DialogoContado;
 
 namespace {
-
-// An option window that counts its showings and closes at once.
-class DialogoContado : public QDialog {
-public:
-    DialogoContado(QWidget *p, int &cuenta) : QDialog(p), cuenta_(cuenta) {}
-
-protected:
-    void showEvent(QShowEvent *e) override
-    {
-        QDialog::showEvent(e);
-        ++cuenta_;
-        QTimer::singleShot(0, this, &QDialog::reject);
-    }
-
-private:
-    int &cuenta_;
-};
 
 const char *const kItems[] = {"Ingresos1", "Albaranes1", "Presupuestos1"};
 

@@ -13,6 +13,7 @@
 #include "masters/clientes.h"
 #include "masters/proveedores.h"
 #include "tests/comun/aplicacion_widgets.h"
+#include "tests/comun/dialogo_contado.h"
 #include "tests/core/raiz_prueba.h"
 
 #include "platform/db/table.h"
@@ -29,22 +30,7 @@
 
 namespace maestros {
 
-// An option window that counts its showings and closes at once.
-class DialogoContado : public QDialog {
-public:
-    DialogoContado(QWidget *p, int &cuenta) : QDialog(p), cuenta_(cuenta) {}
-
-protected:
-    void showEvent(QShowEvent *e) override
-    {
-        QDialog::showEvent(e);
-        ++cuenta_;
-        QTimer::singleShot(0, this, &QDialog::reject);
-    }
-
-private:
-    int &cuenta_;
-};
+using pruebas::DialogoContado;
 
 class Maestros : public ::testing::Test {
 protected:
