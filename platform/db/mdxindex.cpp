@@ -226,6 +226,24 @@ void ProductionIndex::dropChanges(TableFile &)
     mdx_->holdChanges(false);
 }
 
+std::shared_ptr<FilterMembers> ProductionIndex::filterMembers(MdxTag &tag, const QByteArray &prefix)
+{
+    constexpr size_t kKept = 4;
+    auto found = std::find_if(filterMembers_.begin(), filterMembers_.end(),
+                              [&](const auto &m) { return m->reads(tag, prefix); });
+    std::shared_ptr<FilterMembers> members;
+    if (found != filterMembers_.end()) {
+        members = *found;
+        filterMembers_.erase(found);
+    } else {
+        members = std::make_shared<FilterMembers>(*this, tag, prefix);
+        if (filterMembers_.size() >= kKept)
+            filterMembers_.erase(filterMembers_.begin());
+    }
+    filterMembers_.push_back(members);
+    return members;
+}
+
 void ProductionIndex::apply(quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord)
 {
     const bool wasLive = !oldRecord.isEmpty() && oldRecord[0] != dbf::kDeletedFlag;
@@ -398,6 +416,26 @@ QByteArray TagOrder::keyOf(QByteArrayView record) const
 quint32 TagOrder::count(QByteArrayView keyPrefix)
 {
     return guarded([&] {
+        if (members_) {
+            members_->ensureCurrent();
+            // Every live record has its entry in both tags: the members are the order's entries.
+            if (isWholeTable())
+                return members_->size();
+            MdxTag::Position p;
+            if (!seekFirst(p))
+                return quint32(0);
+            quint32 n = 0;
+            tag_.scan(p, [&](const unsigned char *found, quint32 r) {
+                if (pastEnd(found))
+                    return false;
+                if (members_->contains(r) &&
+                    (keyPrefix.isEmpty() ||
+                     std::memcmp(found, keyPrefix.data(), size_t(keyPrefix.size())) == 0))
+                    ++n;
+                return true;
+            });
+            return n;
+        }
         MdxTag::Position p;
         const bool fromLow = low_ && (!start_ || tag_.compare(bytes(*low_), bytes(*start_)) > 0);
         const bool on = fromLow ? tag_.seek(p, bytes(*low_), 0)
@@ -423,14 +461,90 @@ quint32 TagOrder::count(QByteArrayView keyPrefix)
     });
 }
 
-quint32 TagOrder::here()
+quint32 TagOrder::here(bool forward)
 {
+    if (members_)
+        skipToMember(forward);
     if (!pos_.onEntry()) {
         checkNotEmpty();
         return 0;
     }
     checkEntry();
     return inRange(pos_.key()) ? pos_.recordNumber() : 0;
+}
+
+bool TagOrder::entryLess(const std::pair<QByteArray, quint32> &a,
+                         const std::pair<QByteArray, quint32> &b) const
+{
+    const int c = tag_.compare(bytes(a.first), bytes(b.first));
+    return c != 0 ? c < 0 : a.second < b.second;
+}
+
+const FilterMembers::Ordered *TagOrder::orderedMembers()
+{
+    // Positions from the ordered records count from the tag's first entry: not under a range.
+    if (!members_ || start_ || end_)
+        return nullptr;
+    return members_->orderedBy(tag_);
+}
+
+void TagOrder::skipToMember(bool forward)
+{
+    members_->ensureCurrent();
+    if (!pos_.onEntry() || members_->contains(pos_.recordNumber()))
+        return;
+    if (const FilterMembers::Ordered *o = orderedMembers(); o && !o->outside) {
+        // The few members in the tag's order: the nearest one in the walk's direction.
+        const auto &e = o->entries;
+        const auto less = [this](const auto &a, const auto &b) { return entryLess(a, b); };
+        const auto at =
+            std::lower_bound(e.begin(), e.end(), std::pair(pos_.key(), pos_.recordNumber()), less);
+        const std::pair<QByteArray, quint32> *near = nullptr;
+        if (forward && at != e.end())
+            near = &*at;
+        else if (!forward && at != e.begin())
+            near = &*(at - 1);
+        if (!near || (forward ? pastEnd(bytes(near->first)) : beforeStart(bytes(near->first)))) {
+            pos_ = MdxTag::Position();
+            return;
+        }
+        tag_.seek(pos_, bytes(near->first), near->second);
+        if (pos_.onEntry() && pos_.recordNumber() == near->second)
+            return;
+        // The tag does not hold that entry as the record gave it: its entries decide.
+    }
+    QByteArray key(tag_.keyLength(), '\0');
+    quint32 found = 0;
+    MdxTag::Position p = pos_;
+    const auto visit = [&](const unsigned char *k, quint32 r) {
+        if (forward ? pastEnd(k) : beforeStart(k))
+            return false;
+        if (!members_->contains(r))
+            return true;
+        std::memcpy(key.data(), k, size_t(key.size()));
+        found = r;
+        return false;
+    };
+    if (forward)
+        tag_.scan(p, visit);
+    else
+        tag_.scanBackward(p, visit);
+    if (found)
+        tag_.seek(pos_, bytes(key), found);
+    else
+        pos_ = MdxTag::Position();
+}
+
+bool TagOrder::beforeStart(const unsigned char *key) const
+{
+    if (low_ && tag_.compare(key, bytes(*low_)) < 0)
+        return true;
+    if (start_) {
+        const int c = tag_.compare(key, bytes(*start_));
+        if (c < 0 || (c == 0 && startExcluded_))
+            return true;
+    }
+    return false;
 }
 
 // Every live record has an entry in a tag (the first of each key, in a unique one).
@@ -504,7 +618,7 @@ quint32 TagOrder::last()
         } else {
             tag_.last(pos_);
         }
-        return here();
+        return here(false);
     });
 }
 
@@ -527,11 +641,11 @@ quint32 TagOrder::prior(quint32 recNo, QByteArrayView record)
         if (!(pos_.onEntry() && pos_.recordNumber() == recNo && pos_.key() == key)) {
             if (!tag_.seek(pos_, bytes(key), recNo)) {
                 tag_.last(pos_);
-                return here();
+                return here(false);
             }
         }
         tag_.prev(pos_);
-        return here();
+        return here(false);
     });
 }
 
@@ -541,6 +655,11 @@ bool TagOrder::contains(quint32 recNo, QByteArrayView record)
         const QByteArray key = keyOf(record);
         if (!inRange(key))
             return false;
+        if (members_) {
+            members_->ensureCurrent();
+            if (!members_->contains(recNo))
+                return false;
+        }
         MdxTag::Position p;
         if (tag_.seek(p, bytes(key), recNo))
             return p.recordNumber() == recNo && p.key() == key;
@@ -601,7 +720,20 @@ quint32 TagOrder::ordinal(quint32 recNo, QByteArrayView record,
 {
     return guarded([&] {
         const QByteArray key = keyOf(record);
-        if (!accepts) {
+        if (members_)
+            members_->ensureCurrent();
+        if (const FilterMembers::Ordered *o = accepts ? nullptr : orderedMembers()) {
+            // Members before the entry, or every entry before it but the few outside.
+            const auto &e = o->entries;
+            const auto less = [this](const auto &a, const auto &b) { return entryLess(a, b); };
+            const quint64 listed = quint64(
+                std::lower_bound(e.begin(), e.end(), std::pair(key, recNo), less) - e.begin());
+            if (!o->outside)
+                return quint32(listed);
+            const quint64 before = tag_.countBefore(bytes(key), recNo);
+            return quint32(before - std::min(before, listed));
+        }
+        if (!accepts && !members_) {
             const auto [from, to] = ordinalBounds();
             const quint64 at = std::clamp(tag_.countBefore(bytes(key), recNo), from, to);
             return quint32(at - from);
@@ -617,9 +749,14 @@ quint32 TagOrder::ordinal(quint32 recNo, QByteArrayView record,
             const int c = tag_.compare(found, bytes(key));
             if (c > 0 || (c == 0 && r >= recNo))
                 return false;
-            std::memcpy(k.data(), found, size_t(k.size()));
-            if (accepts(k))
-                ++n;
+            if (!member(r))
+                return true;
+            if (accepts) {
+                std::memcpy(k.data(), found, size_t(k.size()));
+                if (!accepts(k))
+                    return true;
+            }
+            ++n;
             return true;
         });
         return n;
@@ -629,7 +766,28 @@ quint32 TagOrder::ordinal(quint32 recNo, QByteArrayView record,
 quint32 TagOrder::atOrdinal(quint32 n, const std::function<bool(const QByteArray &key)> &accepts)
 {
     return guarded([&] {
-        if (!accepts) {
+        if (members_)
+            members_->ensureCurrent();
+        if (const FilterMembers::Ordered *o = accepts ? nullptr : orderedMembers()) {
+            const auto &e = o->entries;
+            if (!o->outside) {
+                if (n >= e.size())
+                    return quint32(0);
+                tag_.seek(pos_, bytes(e[n].first), e[n].second);
+                return e[n].second;
+            }
+            // The n-th entry of the tag, moved on past each entry outside before it.
+            quint64 at = n;
+            for (const auto &[k, r] : e) {
+                if (tag_.countBefore(bytes(k), r) > at)
+                    break;
+                ++at;
+            }
+            if (at >= tag_.entryCount() || !tag_.seekOrdinal(pos_, at))
+                return quint32(0);
+            return pos_.recordNumber();
+        }
+        if (!accepts && !members_) {
             const auto [from, to] = ordinalBounds();
             if (quint64(n) >= to - from)
                 return quint32(0);
@@ -645,8 +803,10 @@ quint32 TagOrder::atOrdinal(quint32 n, const std::function<bool(const QByteArray
         tag_.scan(p, [&](const unsigned char *key, quint32 r) {
             if (pastEnd(key))
                 return false;
+            if (!member(r))
+                return true;
             std::memcpy(k.data(), key, size_t(k.size()));
-            if (!accepts(k))
+            if (accepts && !accepts(k))
                 return true;
             if (seen++ < n)
                 return true;

@@ -11,6 +11,7 @@
 // empty one.
 #pragma once
 
+#include "platform/db/filtermembers.h"
 #include "platform/db/layout.h"
 #include "platform/db/mdxfile.h"
 #include "platform/db/order.h"
@@ -65,6 +66,11 @@ public:
     // The live group's changes are dropped; the index is read as the file has it.
     void dropChanges(TableFile &file) override;
 
+    // The records whose keys in the tag begin with prefix, shared by this process's cursors on
+    // the table and kept for the last few filters, so that a cursor that changes its active tag
+    // or a second cursor with the same filter does not read them again.
+    std::shared_ptr<FilterMembers> filterMembers(MdxTag &tag, const QByteArray &prefix);
+
     // Creates the .mdx of a table file with the given tags, filled from its live records, and sets
     // the table's byte 28. Replaces an index that was there. Throws InvalidParameter for a bad tag.
     static void create(const QString &tablePath, const QList<IndexDef> &tags);
@@ -100,6 +106,7 @@ private:
 
     std::shared_ptr<TableFile> file_;
     std::unique_ptr<MdxFile> mdx_;
+    std::vector<std::shared_ptr<FilterMembers>> filterMembers_; // the most recent last
 };
 
 class TagOrder final : public RecordOrder {
@@ -116,6 +123,11 @@ public:
     // them. nullopt clears them.
     void setBounds(std::optional<QByteArray> low, std::optional<QByteArray> high);
     bool inRange(const QByteArray &key) const;
+    // The records of a text filter decided on another tag's entries (filtermembers.h): the order
+    // then passes only their entries, skipping the others on the tag alone, and its counts and
+    // positions count only them. nullptr: every entry.
+    void setMembers(std::shared_ptr<FilterMembers> members) { members_ = std::move(members); }
+    bool hasMembers() const { return members_ != nullptr; }
     // The first record whose key is not below key (and within the range); 0 when none.
     quint32 seek(const QByteArray &key);
     QByteArray keyOf(QByteArrayView record) const;
@@ -140,7 +152,20 @@ public:
     bool isWholeTable() const override { return !hasRange() && !tag_.unique(); }
 
 private:
-    quint32 here();
+    // The record at the position (0 when off the order). With members, an entry of another
+    // record first gives way to the nearest member entry in the walk's direction.
+    quint32 here(bool forward = true);
+    // Moves pos_ from an entry whose record is not a member to the nearest member entry in that
+    // direction within the order (reading keys only); off the tag when there is none.
+    void skipToMember(bool forward);
+    // True when a key lies before the order's lower range end or bound.
+    bool beforeStart(const unsigned char *key) const;
+    bool member(quint32 recNo) const { return !members_ || members_->contains(recNo); }
+    // The members (or the few records outside them) in this tag's order, when the order has no
+    // range and they are few; nullptr otherwise.
+    const FilterMembers::Ordered *orderedMembers();
+    bool entryLess(const std::pair<QByteArray, quint32> &a,
+                   const std::pair<QByteArray, quint32> &b) const;
     // Puts p on the order's first entry (range and bounds applied); false when there is none.
     bool seekFirst(MdxTag::Position &p);
     // True when a key lies past the order's upper range end or bound.
@@ -169,6 +194,7 @@ private:
     bool endExcluded_ = false;
     std::optional<QByteArray> low_;
     std::optional<QByteArray> high_;
+    std::shared_ptr<FilterMembers> members_;
 };
 
 } // namespace db

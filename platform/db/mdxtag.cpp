@@ -4,6 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/db/mdxfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -399,6 +400,61 @@ void MdxTag::scan(Position &pos, const std::function<bool(const unsigned char *,
         lastRecno = n.ptr(n.count() - 1);
         pos.path_.back().index = n.count();
         on = settleForward(pos.path_);
+    }
+}
+
+void MdxTag::scanBackward(Position &pos,
+                          const std::function<bool(const unsigned char *, quint32)> &visit)
+{
+    if (!pos.onEntry_)
+        return;
+    const QByteArray startKey = pos.key_;
+    const quint32 startRecno = pos.recno_;
+    if (pos.version_ != version_) {
+        // The first entry not below the position's; one back when that is past it.
+        descend(pos.path_, reinterpret_cast<const unsigned char *>(startKey.constData()),
+                startRecno);
+        if (settleForward(pos.path_)) {
+            MdxBlockPtr b = block(pos.path_.back().page);
+            Node n{b->bytes(), itemLength_};
+            const int i = pos.path_.back().index;
+            if (compareEntry(n.key(i), n.ptr(i),
+                             reinterpret_cast<const unsigned char *>(startKey.constData()),
+                             startRecno) > 0)
+                --pos.path_.back().index;
+        } else {
+            MdxBlockPtr b = block(root_);
+            Node n{b->bytes(), itemLength_};
+            pos.path_.assign(1, {root_, n.leaf() ? n.count() - 1 : n.count()});
+        }
+    }
+    bool on = settleBackward(pos.path_);
+    // Every entry must come before the one visited before it, as in scan().
+    QByteArray lastKey(keyLength_, '\0');
+    quint32 lastRecno = 0;
+    while (on) {
+        MdxBlockPtr b = block(pos.path_.back().page);
+        Node n{b->bytes(), itemLength_};
+        const int from = std::min(pos.path_.back().index, n.count() - 1);
+        for (int i = from; i >= 0; --i) {
+            const unsigned char *after =
+                i < from ? n.key(i + 1)
+                         : reinterpret_cast<const unsigned char *>(lastKey.constData());
+            const quint32 afterRecno = i < from ? n.ptr(i + 1) : lastRecno;
+            if (afterRecno != 0 && compareEntry(n.key(i), n.ptr(i), after, afterRecno) >= 0)
+                file_.damaged(
+                    QStringLiteral("la etiqueta %1 no sigue el orden de sus claves (bloque %2)")
+                        .arg(name_)
+                        .arg(pos.path_.back().page));
+            if (!visit(n.key(i), n.ptr(i)))
+                return;
+        }
+        if (n.count() > 0) {
+            std::memcpy(lastKey.data(), n.key(0), static_cast<size_t>(keyLength_));
+            lastRecno = n.ptr(0);
+        }
+        pos.path_.back().index = -1;
+        on = settleBackward(pos.path_);
     }
 }
 

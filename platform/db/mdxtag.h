@@ -97,6 +97,11 @@ public:
     void scan(Position &pos,
               const std::function<bool(const unsigned char *key, quint32 recno)> &visit);
 
+    // As scan(), backwards: the entry at pos and those before it, until visit returns false or
+    // the tag begins.
+    void scanBackward(Position &pos,
+                      const std::function<bool(const unsigned char *key, quint32 recno)> &visit);
+
     // Number of entries (walks the leaves).
     quint64 count();
     // True when the tag holds no entry (its root is an empty leaf).

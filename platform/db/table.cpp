@@ -520,7 +520,7 @@ quint32 Table::recordCount()
         file_->revalidate();
     if (order_->isWholeTable() && !filter_)
         return file_->liveRecordCount();
-    if (tagOrder_ && !recordFilter_ && (!filter_ || keyPrefix_))
+    if (tagOrder_ && !recordFilter_ && (!filter_ || keyPrefix_ || tagOrder_->hasMembers()))
         return tagOrder_->count(keyPrefix_.value_or(QByteArray())); // the tag alone answers
     quint32 n = 0;
     QByteArray rec;

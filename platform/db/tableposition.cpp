@@ -60,7 +60,7 @@ quint32 Table::seqNo()
     // does), as stored while it is being changed.
     const QByteArray record =
         state_ == State::Browse ? buffer_ : QByteArray(file_->record(cur_), file_->recordLength());
-    if (tagOrder_ && !recordFilter_ && (!filter_ || keyPrefix_))
+    if (tagOrder_ && !recordFilter_ && (!filter_ || keyPrefix_ || tagOrder_->hasMembers()))
         return tagOrder_->ordinal(cur_, record, keysBeginningWith(keyPrefix_)) + 1;
     if (!filter_ && dynamic_cast<NaturalOrder *>(order_.get()))
         return liveRanks().liveBefore(cur_) + 1;
@@ -75,7 +75,7 @@ bool Table::setSeqNo(quint32 position)
         return false;
     quint32 r = 0;
     bool counted = false;
-    if (tagOrder_ && !recordFilter_ && (!filter_ || keyPrefix_)) {
+    if (tagOrder_ && !recordFilter_ && (!filter_ || keyPrefix_ || tagOrder_->hasMembers())) {
         r = tagOrder_->atOrdinal(position - 1, keysBeginningWith(keyPrefix_));
         counted = true;
     } else if (!filter_ && dynamic_cast<NaturalOrder *>(order_.get())) {

@@ -24,6 +24,23 @@ struct ParsedFilter {
     bool prefix = false;
 };
 
+// On another tag whose key begins with the filtered field, the filter's records are those of its
+// entries beginning with the text: the active tag's walk skips the others reading no record.
+std::shared_ptr<FilterMembers> membersFromTag(ProductionIndex *index, const QString &field,
+                                              int width, const QByteArray &text)
+{
+    if (!index)
+        return nullptr;
+    MdxFile &mdx = index->mdx();
+    for (int i = 0; i < mdx.tagCount(); ++i) {
+        MdxTag &tag = mdx.tag(i);
+        // A unique tag leaves records out; a descending one puts the text's keys elsewhere.
+        if (!tag.unique() && !tag.descending() && tag.expression().leadingRawWidth(field) == width)
+            return index->filterMembers(tag, text);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void Table::setIndexName(const QString &tag)
@@ -276,6 +293,7 @@ void Table::applyFilters()
     keyPrefix_.reset();
     std::optional<QByteArray> low;
     std::optional<QByteArray> high;
+    std::shared_ptr<FilterMembers> members;
     if (filtered_ && !filterText_.trimmed().isEmpty()) {
         static const QRegularExpression form(QStringLiteral("^\\s*(\\w+)\\s*=\\s*'(.*)'\\s*$"));
         const QRegularExpressionMatch m = form.match(filterText_);
@@ -311,6 +329,9 @@ void Table::applyFilters()
             low = f.text + QByteArray(rest, '\0');
             high = f.text + QByteArray(rest, '\xFF');
             keyPrefix_ = f.text;
+        } else if (tagOrder_ && f.text.size() <= f.width) {
+            members =
+                membersFromTag(index_.get(), QString::fromLatin1(field->name), f.width, f.text);
         }
         text = [f](QByteArrayView rec) {
             const qsizetype n = std::min<qsizetype>(f.text.size(), f.width);
@@ -319,8 +340,10 @@ void Table::applyFilters()
             return std::memcmp(rec.data() + f.offset, f.text.constData(), size_t(n)) == 0;
         };
     }
-    if (tagOrder_)
+    if (tagOrder_) {
         tagOrder_->setBounds(low, high);
+        tagOrder_->setMembers(std::move(members));
+    }
     if (text && recordFilter_) {
         auto user = recordFilter_;
         filter_ = [text, user](QByteArrayView rec) { return text(rec) && user(rec); };
@@ -329,6 +352,8 @@ void Table::applyFilters()
     }
 }
 
+// On another tag whose key begins with the filtered field, the filter's records are those of its
+// entries beginning with the text: the active tag's walk skips the others reading no record.
 // --- Index upkeep --------------------------------------------------------------------------------
 
 void Table::addIndex(const IndexDef &tag)
@@ -369,12 +394,15 @@ void Table::deleteIndex(const QString &tag)
         indexName_.clear();
         applyIndex();
     }
+    if (tagOrder_)
+        tagOrder_->setMembers(nullptr); // they may come from the tag that goes
     {
         TableFile::WriteLock lock(*file_); // as in addIndex()
         index_->mdx().dropTag(tag);
         index_->mdx().flush();
         file_->markChanged();
     }
+    applyFilters();
     first();
 }
 
@@ -387,6 +415,7 @@ void Table::regenerateIndexes()
     // process that has it open reads the new index from its next move.
     ProductionIndex::rebuildBeside(*file_, index_->mdx().tagDefs(), index_->mdx().tableName());
     applyIndex();
+    applyFilters();
     first();
 }
 

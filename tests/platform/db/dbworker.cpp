@@ -359,6 +359,10 @@ int run(int argc, char **argv)
         say("held");
         waitForLine();
         t.cancel();
+    } else if (cmd == "delete" && argc == 5) {
+        openTable(t, argv[2], argv[3]);
+        t.setRecNo(quint32(std::atoi(argv[4])));
+        t.deleteRecord();
     } else if (cmd == "exclusive") {
         openTable(t, argv[2], argv[3], true);
         say("open");

@@ -1,6 +1,7 @@
 // Index orders through the cursor: active tag, FindKey, FindNearest, ranges, the text filter,
 // counts, tag upkeep on every write, and tags added to and dropped from a table with rows.
 #include "dbtest.h"
+#include "worker.h"
 
 #include "platform/db/file.h"
 #include "platform/db/journal.h"
@@ -12,7 +13,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <algorithm>
 #include <map>
+#include <random>
 #include <set>
 
 using namespace dbtest;
@@ -714,4 +717,182 @@ TEST_F(TableSearch, PerlXBaseListsTheTagsOfATable)
     EXPECT_EQ(select(QStringLiteral("FECHA"), QString()),
               (QStringList{"   0000002", "   0000001", "B  0000001", "A  0000002", "A  0000001",
                            "A  0000003"}));
+}
+
+// A series filter ("CODIGO = 'R  *'") while the cursor walks another tag (the customers') is
+// decided on the entries of the tag that CODIGO leads, reading no record to skip the others. The
+// view must be exactly the one the same filter gives tested record by record: its walks both
+// ways, count, positions, ends and searches, for a series of a few records, one of nearly every
+// record and two of about half, under a range too; and it follows the writes of this process's
+// cursors (a record moved into the series, a member renamed, one deleted) and of another process
+// (records appended, a group seen only once it commits, a record deleted).
+class FilterOnAnotherTag : public DbTest {
+protected:
+    static db::TableLayout layout(const QString &name)
+    {
+        db::TableLayout l;
+        l.name = name;
+        l.fields = {C("CODIGO", 10), C("NOMBRE", 20)};
+        l.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false},
+                     {QStringLiteral("NOMBRE"), QStringLiteral("UPPER(NOMBRE)"), false, false}};
+        return l;
+    }
+    // The table with that many records of each series, their names spread over a few hundred
+    // (equal names in several series), in a random order of records.
+    void fill(Table &t, const QString &name, const std::map<QString, int> &series)
+    {
+        openNew(t, layout(name));
+        std::vector<QString> codes;
+        for (const auto &[serie, count] : series)
+            for (int i = 1; i <= count; ++i)
+                codes.push_back(serie + QString::number(i));
+        QRandomGenerator rng(7);
+        std::shuffle(codes.begin(), codes.end(), std::mt19937(7));
+        db::WriteGroup group(folder());
+        for (const QString &code : codes) {
+            t.append();
+            t.fieldByName(QStringLiteral("CODIGO")).setAsString(code);
+            t.fieldByName(QStringLiteral("NOMBRE"))
+                .setAsString(QStringLiteral("Cliente %1").arg(rng.bounded(300)));
+            t.post();
+        }
+        group.commit();
+    }
+    static std::vector<quint32> walk(Table &t, bool forward)
+    {
+        std::vector<quint32> out;
+        if (forward) {
+            for (t.first(); !t.eof(); t.next())
+                out.push_back(t.recNo());
+        } else {
+            for (t.last(); !t.bof(); t.prior())
+                out.insert(out.begin(), t.recNo());
+        }
+        return out;
+    }
+    // The cursor on the tag under the text filter against one on the same tag whose filter is
+    // tested on each record.
+    void expectSameView(Table &t, const QString &serie, const QVariantList &from = {},
+                        const QVariantList &to = {})
+    {
+        SCOPED_TRACE(("series '" + serie + "'").toStdString());
+        Table ref;
+        ref.open(folder(), t.tableName(), QStringLiteral("NOMBRE"), Table::Access::ReadOnly);
+        const QByteArray want = serie.toLatin1();
+        ref.setRecordFilter([want](QByteArrayView rec) { return rec.sliced(1).startsWith(want); });
+        t.setIndexName(QStringLiteral("NOMBRE"));
+        t.setFilter(QStringLiteral("CODIGO = '") + serie + QStringLiteral("*'"));
+        t.setFiltered(true);
+        if (!from.isEmpty() || !to.isEmpty()) {
+            t.setRange(from, to);
+            ref.setRange(from, to);
+        }
+        const std::vector<quint32> view = walk(ref, true);
+        ASSERT_EQ(walk(t, true), view);
+        EXPECT_EQ(walk(t, false), view);
+        EXPECT_EQ(t.recordCount(), quint32(view.size()));
+        EXPECT_EQ(t.isEmpty(), view.empty());
+        for (size_t i = 0; i < view.size(); i += 1 + view.size() / 40) {
+            t.setRecNo(view[i]);
+            EXPECT_EQ(t.seqNo(), quint32(i + 1)) << "record " << view[i];
+            t.first();
+            ASSERT_TRUE(t.setSeqNo(quint32(i + 1)));
+            EXPECT_EQ(t.recNo(), view[i]) << "position " << i + 1;
+        }
+        EXPECT_FALSE(t.setSeqNo(quint32(view.size() + 1)));
+        t.last();
+        EXPECT_EQ(t.recNo(), view.empty() ? 0u : view.back());
+        for (const char *typed : {"", "CLIENTE 1", "cliente 15", "Cliente 299", "Cliente 3", "Z"}) {
+            t.findNearest({QString::fromLatin1(typed)});
+            ref.findNearest({QString::fromLatin1(typed)});
+            EXPECT_EQ(t.eof(), ref.eof()) << typed;
+            if (!ref.eof()) {
+                EXPECT_EQ(t.recNo(), ref.recNo()) << typed;
+            }
+            const bool found = t.findKey({QString::fromLatin1(typed)});
+            EXPECT_EQ(found, ref.findKey({QString::fromLatin1(typed)})) << typed;
+            if (found) {
+                EXPECT_EQ(t.recNo(), ref.recNo()) << typed;
+            }
+        }
+        if (!from.isEmpty() || !to.isEmpty())
+            t.cancelRange();
+    }
+};
+
+TEST_F(FilterOnAnotherTag, GivesTheViewOfTheFilterTestedOnEachRecord)
+{
+    // A few outside a large series; two of about half (more than are ordered by key either way).
+    Table t;
+    fill(t, QStringLiteral("MUCHOS"), {{"   ", 2500}, {"R  ", 7}, {"r  ", 30}});
+    for (const char *serie : {"   ", "R  ", "r  ", "X  ", "R  1"})
+        expectSameView(t, QString::fromLatin1(serie));
+    expectSameView(t, QStringLiteral("   "), {QStringLiteral("CLIENTE 1")},
+                   {QStringLiteral("CLIENTE 2")});
+    expectSameView(t, QStringLiteral("R  "), {QStringLiteral("CLIENTE 1")}, {});
+    Table mitades;
+    fill(mitades, QStringLiteral("MITADES"), {{"A  ", 2200}, {"B  ", 2150}, {"R  ", 5}});
+    for (const char *serie : {"A  ", "B  ", "R  "})
+        expectSameView(mitades, QString::fromLatin1(serie));
+}
+
+TEST_F(FilterOnAnotherTag, FollowsTheWritesOfThisProcessAndOfAnother)
+{
+    Table t;
+    fill(t, QStringLiteral("ESCRITOS"), {{"   ", 2100}, {"R  ", 4}});
+    expectSameView(t, QStringLiteral("R  "));
+    // Another cursor of this process moves a record into the series, renames a member (its
+    // place in the customers' order changes) and deletes another.
+    Table other;
+    other.open(folder(), QStringLiteral("ESCRITOS"), QStringLiteral("CODIGO"));
+    ASSERT_TRUE(other.findKey({QStringLiteral("   17")}));
+    other.edit();
+    other.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("R  99"));
+    other.post();
+    expectSameView(t, QStringLiteral("R  "));
+    expectSameView(t, QStringLiteral("   "));
+    ASSERT_TRUE(other.findKey({QStringLiteral("R  2")}));
+    other.edit();
+    other.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("AAA primero"));
+    other.post();
+    expectSameView(t, QStringLiteral("R  "));
+    t.first();
+    EXPECT_EQ(t.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("R  2"));
+    ASSERT_TRUE(other.findKey({QStringLiteral("R  3")}));
+    other.deleteRecord();
+    expectSameView(t, QStringLiteral("R  "));
+    EXPECT_EQ(t.recordCount(), 4u);
+
+    // Another process: records appended to the series, then a group seen only once it commits,
+    // then a record deleted.
+    const auto worker = [&](QStringList args) {
+        args.insert(1, folder());
+        args.insert(2, QStringLiteral("ESCRITOS"));
+        return args;
+    };
+    {
+        Worker w(worker({QStringLiteral("append"), QStringLiteral("3"), QStringLiteral("R  5")}));
+        w.finish();
+    }
+    expectSameView(t, QStringLiteral("R  "));
+    EXPECT_EQ(t.recordCount(), 7u);
+    {
+        Worker w(
+            worker({QStringLiteral("groupwrite"), QStringLiteral("R  7"), QStringLiteral("2")}));
+        ASSERT_EQ(w.line(), QStringLiteral("written"));
+        EXPECT_EQ(t.recordCount(), 7u) << "not committed yet";
+        expectSameView(t, QStringLiteral("R  "));
+        w.finish();
+    }
+    expectSameView(t, QStringLiteral("R  "));
+    EXPECT_EQ(t.recordCount(), 9u);
+    t.first();
+    const quint32 gone = t.recNo();
+    {
+        Worker w(worker({QStringLiteral("delete"), QString::number(gone)}));
+        w.finish();
+    }
+    expectSameView(t, QStringLiteral("R  "));
+    EXPECT_EQ(t.recordCount(), 8u);
+    expectSameView(t, QStringLiteral("   "));
 }
