@@ -29,11 +29,12 @@ struct TClaseDocumentos {
     const char *titulo;
     const char *item; // the main menu's item that opens the window
     const char *conversion; // the main menu's item of button 3
+    int ayuda; // help context
 };
 const TClaseDocumentos kClases[] = {
-    {"Ingresos", "Ingresos1", "Abono1"},
-    {"Albaranes", "Albaranes1", "ConAlb1"},
-    {"Presupuestos", "Presupuestos1", "ConPre1"},
+    {"Ingresos", "Ingresos1", "Abono1", 336},
+    {"Albaranes", "Albaranes1", "ConAlb1", 350},
+    {"Presupuestos", "Presupuestos1", "ConPre1", 356},
 };
 
 TServiciosDocumentos &Servicios()
@@ -100,6 +101,7 @@ TVPresupuestos *VentanaPresupuestos() { return VPresupuestos().data(); }
 TVDocumentos::TVDocumentos(QWidget *propietario, int tipo) : TFicheros(propietario), Tipo(tipo)
 {
     setWindowTitle(QString::fromLatin1(kClases[tipo].titulo));
+    setProperty("HelpContext", kClases[tipo].ayuda);
     Tabla.setDatabaseName(DirDatos);
     Tabla.setTableName(FicheroDocumento(tipo));
     CampoBusqueda1 = QStringLiteral("NUMERO");

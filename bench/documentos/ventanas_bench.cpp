@@ -2,8 +2,8 @@
 // the general series), shown offscreen: opening it (table, grid, series filter, editor), going to
 // customer order and back, scrolling to the end in both orders, listing the series for the combo,
 // and finding a customer while typing. The same on a rare series of 50 invoices: in number order
-// the filter is bounded by key; in customer order it is tried record by record, which is what the
-// "rara" figures measure.
+// the filter is bounded by key; in customer order its invoices are found from the number tag's
+// entries, and the "rara" figures measure that they are, without passing the other 250,000.
 //
 //   bench_ventanasdocumentos [--escala=F] [--carpeta=DIR]   (Google Benchmark flags accepted)
 #include "bench/comun/bench_report.h"

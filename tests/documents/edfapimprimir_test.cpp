@@ -336,6 +336,28 @@ TEST_F(EdFAPImpresion, AStoreOpensTheCashDrawerWhenTheKindUsesIt)
     }
 }
 
+TEST_F(EdFAPImpresion, AFormatChosenForItsPrinterIsNamedInTheEditorAndOneForAnotherIsNot)
+{
+    e_->Formato(QStringLiteral("otra.fmt"), FormatoFactura());
+    e_->Formato(QStringLiteral("presupuesto.fmt"), FormatoFactura());
+    Nuevo();
+    const QStringList antes = {ed_->BtnImprimir->toolTip(), ed_->BtnConfigurar->toolTip()};
+    ASSERT_EQ(antes.value(0),
+              QStringLiteral("Imprimir con \"") + ImpresoresFAP(0)->NombreFormato() + u'"');
+    QString elegido;
+    TServiciosImpresores s = ServiciosImpresores();
+    s.OpenFmtDialog = [&](const QString &, const QString &) { return elegido; };
+    FijarServiciosImpresores(s);
+    elegido = DirDatos + QStringLiteral("presupuesto.fmt");
+    ImpresoresFAP(2)->ElegirFormato();
+    EXPECT_EQ((QStringList{ed_->BtnImprimir->toolTip(), ed_->BtnConfigurar->toolTip()}), antes)
+        << "the quotes printer's format";
+    elegido = DirDatos + QStringLiteral("otra.fmt");
+    ImpresoresFAP(0)->ElegirFormato();
+    EXPECT_EQ(ed_->BtnImprimir->toolTip(), QStringLiteral("Imprimir con \"otra.fmt\""));
+    EXPECT_EQ(ed_->BtnConfigurar->toolTip(), QStringLiteral("Configurar \"otra.fmt\""));
+}
+
 TEST_F(EdFAPImpresion, ThreePagesArePagedByButtonsKeysAndWheelAndRenderedAgainOnEachVisit)
 {
     pruebas::CapturaMensajes mensajes;

@@ -15,6 +15,7 @@
 #include "tests/comun/dialogo_contado.h"
 #include "tests/core/raiz_prueba.h"
 
+#include "core/aplicacion.h"
 #include "core/bloqueored.h"
 #include "core/controleshint.h"
 #include "core/dm1.h"
@@ -162,6 +163,29 @@ protected:
         return entra.isAccepted();
     }
 
+    // An empty company folder with the mode's tables.
+    void CompaniaNueva(Modo m)
+    {
+        DM1 = nullptr;
+        dm_.reset();
+        QDir(DirDatos).removeRecursively();
+        QDir().mkpath(DirDatos);
+        Compania(m);
+    }
+    // The search dialog's search for the text, with the look inside the documents: the numbers
+    // it found, without the series.
+    static QStringList Buscar(TVBuscar &b, const QString &texto)
+    {
+        b.ComboBox1->setEditText(texto);
+        b.CheckBox1->setChecked(false);
+        b.BuscarBtn->click();
+        EXPECT_TRUE(EsperarHasta([&] { return b.Detenido; }));
+        QStringList r;
+        for (int i = 0; i < b.Resultado->topLevelItemCount(); ++i)
+            r << b.Resultado->topLevelItem(i)->text(0).trimmed();
+        return r;
+    }
+
     RaizDePrueba raiz_;
     std::unique_ptr<TDM1> dm_;
     GuardaLanzadores lanzadores_;
@@ -176,6 +200,7 @@ TEST_F(VDocumentos, EachWindowOpensFromTheMenuInTheCurrentSeriesWithItsCaptionAn
     NombreIVA = QStringLiteral("IGIC");
     NombreRE = QStringLiteral("Recargo");
     const char *const titulos[] = {"Ingresos", "Albaranes", "Presupuestos"};
+    const int ayudas[] = {336, 350, 356};
     for (int tipo : {tdIngresos, tdAlbaranes, tdPresupuestos}) {
         SCOPED_TRACE(titulos[tipo]);
         Documento(tipo, QStringLiteral("   25"), QStringLiteral("Zapatería Sol"), kUna);
@@ -184,6 +209,7 @@ TEST_F(VDocumentos, EachWindowOpensFromTheMenuInTheCurrentSeriesWithItsCaptionAn
         TVDocumentos *v = Abrir(tipo);
         ASSERT_TRUE(v);
         EXPECT_EQ(v->windowTitle(), QString::fromLatin1(titulos[tipo]));
+        EXPECT_EQ(v->property("HelpContext").toInt(), ayudas[tipo]);
         EXPECT_TRUE(v->EsHijaMdi());
         EXPECT_EQ(v->EdFAP->TipoDocumento, tipo);
         EXPECT_EQ(v->Edit2->CampoDrop(), QStringLiteral("NOMBREF"));
@@ -418,6 +444,35 @@ TEST_F(VDocumentos, TheGridMenuFollowsItsTagsAndLaterCommandsStayDisabled)
     EXPECT_EQ(llamadas, (QStringList{QStringLiteral("A    9"), QStringLiteral("E")}));
 }
 
+TEST_F(VDocumentos, AFormatChangeRefreshesTheHintsOfItsOwnKindOnly)
+{
+    QString nombre = QStringLiteral("Primero");
+    TServiciosDocumentos s;
+    s.ImprimirDuplicado = [](int, const QString &, bool) {};
+    s.Configurar = [](int) {};
+    s.NombreFormato = [&](int t) { return nombre + QString::number(t) + QStringLiteral(".fmt"); };
+    FijarServiciosDocumentos(s);
+    TVDocumentos *alb = Abrir(tdAlbaranes);
+    ASSERT_TRUE(alb);
+    alb->Activada();
+    ASSERT_EQ(vqn_->FicheroActivo(), alb);
+    const auto pistas = [&] {
+        return QStringList{vqn_->BotonHerramientas(1)->toolTip(),
+                           vqn_->BotonHerramientas(5)->toolTip()};
+    };
+    const QStringList antes = {QStringLiteral("Imprimir con \"Primero1.fmt\""),
+                               QStringLiteral("Configurar \"Primero1.fmt\"")};
+    EXPECT_EQ(pistas(), antes);
+    nombre = QStringLiteral("Segundo");
+    for (int otro : {0, 2, 3, 4}) {
+        emit Aplicacion().formatoCambiado(otro);
+        EXPECT_EQ(pistas(), antes) << "printer " << otro;
+    }
+    emit Aplicacion().formatoCambiado(1);
+    EXPECT_EQ(pistas(), (QStringList{QStringLiteral("Imprimir con \"Segundo1.fmt\""),
+                                     QStringLiteral("Configurar \"Segundo1.fmt\"")}));
+}
+
 TEST_F(VDocumentos, ConmutarFacturadoFromTheMenuShowsTheStoredMarkAlsoAfterAFailure)
 {
     Documento(tdAlbaranes, QStringLiteral("   1"), QStringLiteral("Uno"), kUna);
@@ -564,11 +619,7 @@ TEST_F(VDocumentos, APastedInvoiceOpensItsEditorOnTheNextNumberWithItsLines)
 // the lines of 250.
 TEST_F(VDocumentos, TheSearchFindsDocumentsByTheirLinesAndInstalments)
 {
-    DM1 = nullptr;
-    dm_.reset();
-    QDir(DirDatos).removeRecursively();
-    QDir().mkpath(DirDatos);
-    Compania(Tallas);
+    CompaniaNueva(Tallas);
     Documento(tdIngresos, QStringLiteral("   25"), QStringLiteral("Uno"),
               {{"ART1", "Camisa de lino", "L", "0FF0000", "1", "10", "0", "21"}},
               {{QStringLiteral("X"), QStringLiteral("14/03/2026"),
@@ -580,22 +631,28 @@ TEST_F(VDocumentos, TheSearchFindsDocumentsByTheirLinesAndInstalments)
     ASSERT_TRUE(v);
     TVBuscar b(vqn_.get());
     b.Preparar(*v);
-    const auto buscar = [&](const QString &texto) {
-        b.ComboBox1->setEditText(texto);
-        b.CheckBox1->setChecked(false);
-        b.BuscarBtn->click();
-        EXPECT_TRUE(EsperarHasta([&] { return b.Detenido; }));
-        QStringList r;
-        for (int i = 0; i < b.Resultado->topLevelItemCount(); ++i)
-            r << b.Resultado->topLevelItem(i)->text(0).trimmed();
-        return r;
-    };
+    const auto buscar = [&](const QString &texto) { return Buscar(b, texto); };
     EXPECT_EQ(buscar(QStringLiteral("lino")), QStringList{QStringLiteral("25")});
     EXPECT_EQ(buscar(QStringLiteral("pana")), QStringList{QStringLiteral("250")});
     EXPECT_EQ(buscar(QStringLiteral("00000ff")), QStringList{QStringLiteral("250")});
     EXPECT_EQ(buscar(QStringLiteral("taller")), QStringList{QStringLiteral("25")});
     EXPECT_EQ(buscar(QStringLiteral("ninguna")), QStringList{});
     EXPECT_EQ(mensajes.textos, QStringList{TVBuscar::TextoNoHallado});
+}
+
+TEST_F(VDocumentos, TheSearchFindsADocumentByALinesBatch)
+{
+    CompaniaNueva(Lotes);
+    Documento(tdAlbaranes, QStringLiteral("   25"), QStringLiteral("Uno"),
+              {{"ART1", "Camisa", "L2", "01/06/2030", "1", "10", "0", "21"}});
+    Documento(tdAlbaranes, QStringLiteral("   250"), QStringLiteral("Dos"),
+              {{"ART2", "Pantalón", "B7", "01/01/2031", "1", "30", "0", "21"}});
+    TVDocumentos *v = Abrir(tdAlbaranes);
+    ASSERT_TRUE(v);
+    TVBuscar b(vqn_.get());
+    b.Preparar(*v);
+    EXPECT_EQ(Buscar(b, QStringLiteral("b7")), QStringList{QStringLiteral("250")});
+    EXPECT_EQ(Buscar(b, QStringLiteral("L2")), QStringList{QStringLiteral("25")});
 }
 
 } // namespace
