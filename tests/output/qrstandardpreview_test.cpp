@@ -7,6 +7,7 @@
 #include "tests/comun/captura_mensajes.h"
 #include "tests/comun/capturas.h"
 #include "tests/platform/report/cupsd_prueba.h"
+#include "tests/platform/report/listado_prueba.h"
 #include "tests/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -15,87 +16,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
-#include <stdexcept>
+using rprueba::ListadoPrueba;
+using rprueba::Registros;
+using rprueba::Trabajos;
 
 namespace {
-
-// Prints "Registro n" for the record being printed.
-class Registro : public report::Control {
-public:
-    const int *registro = nullptr;
-    void print(report::Page &page, QPointF origin, const report::PrintContext &) override
-    {
-        report::TextItem t;
-        t.rect = geometry.translated(origin);
-        t.lines = {QStringLiteral("Registro %1").arg(*registro)};
-        t.font = QFont(QStringLiteral("Liberation Sans"), 14);
-        page.items.push_back(t);
-    }
-};
-
-// A listing of one record per page. Its before-print handler starts the data over and notes
-// whether the preview was printing it; `fallo` (from 1) makes that record's fetch throw.
-struct ListadoPrueba {
-    report::Report r;
-    int registro = 0;
-    int registros = 0;
-    int fallo = 0;
-    int preparaciones = 0;
-    QList<bool> bandera; // the preview print flag at each preparation
-
-    explicit ListadoPrueba(int paginas) : registros(paginas)
-    {
-        r.title = QStringLiteral("Listado de prueba");
-        r.setup.margins = QMarginsF(15, 15, 15, 15);
-        r.detail = std::make_unique<report::Band>();
-        r.detail->height = 250;
-        auto *c = r.detail->add<Registro>();
-        c->registro = &registro;
-        c->geometry = QRectF(0, 0, 120, 10);
-        r.beforePrint = [this] {
-            registro = 0;
-            ++preparaciones;
-            bandera.append(report::previewPrinting());
-        };
-        r.needData = [this] {
-            ++registro;
-            if (registro == fallo)
-                throw std::runtime_error("No se puede leer el registro.");
-            return registro <= registros;
-        };
-        r.prepare();
-    }
-};
-
-// The jobs the report sends while it lives, each as the texts of its pages.
-struct Trabajos {
-    QList<QStringList> paginas;
-    QString rechazo; // refuse every job with this reason when not empty
-    report::PrintOutput anterior;
-    Trabajos()
-    {
-        anterior = report::setPrintOutput([this](const std::vector<report::Page> &p,
-                                                 const report::PrintSettings &, QString *error) {
-            if (!rechazo.isEmpty()) {
-                *error = rechazo;
-                return 0;
-            }
-            QStringList textos;
-            for (const report::Page &pagina : p)
-                for (const auto &item : pagina.items)
-                    textos += std::get<report::TextItem>(item).lines.join(u' ');
-            paginas.append(textos);
-            return int(paginas.size());
-        });
-    }
-    ~Trabajos() { report::setPrintOutput(std::move(anterior)); }
-};
 
 // Runs `paso` on the next modal window of the class once it is up (looked for every 10 ms
 // without blocking, so that a window that processes events before its own loop is waited for).
@@ -112,14 +42,6 @@ void AlAbrirse(F paso)
         }
     });
     reloj->start();
-}
-
-QStringList Registros(std::initializer_list<int> numeros)
-{
-    QStringList l;
-    for (int n : numeros)
-        l += QStringLiteral("Registro %1").arg(n);
-    return l;
 }
 
 } // namespace
@@ -520,11 +442,7 @@ TEST(TQRStandardPreview, ThisPageReachesTheVirtualPdfPrinterAlone)
     }
     const auto trabajos = servidor.Trabajos(QStringLiteral("PDF"), 1);
     ASSERT_EQ(trabajos.size(), 1);
-    QProcess texto;
-    texto.start(QStringLiteral("pdftotext"),
-                {servidor.Documento(trabajos[0].id), QStringLiteral("-")});
-    ASSERT_TRUE(texto.waitForFinished(60000));
-    const QString salida = QString::fromUtf8(texto.readAllStandardOutput());
+    const QString salida = servidor.TextoDocumento(trabajos[0].id);
     EXPECT_TRUE(salida.contains(QStringLiteral("Registro 4"))) << salida.toStdString();
     for (int n : {1, 2, 3, 5, 9})
         EXPECT_FALSE(salida.contains(QStringLiteral("Registro %1").arg(n))) << n;

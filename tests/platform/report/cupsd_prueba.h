@@ -108,6 +108,16 @@ public:
             .filePath(QStringLiteral("spool/d%1-001").arg(trabajo, 5, 10, QLatin1Char('0')));
     }
 
+    // The text of a job's document (a PDF) as pdftotext reads it; empty when it cannot.
+    QString TextoDocumento(int trabajo) const
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {Documento(trabajo), QStringLiteral("-")});
+        if (!p.waitForFinished(60000))
+            return QString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
     QString Salida(const QString &cola) const
     {
         return QDir(carpeta_.path()).filePath(QStringLiteral("out/%1.prn").arg(cola));

@@ -2,101 +2,20 @@
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
 
+#include "listado_prueba.h"
+#include "tests/comun/aplicacion_widgets.h"
 #include "tests/qt_printers.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QScrollBar>
 
 #include <stdexcept>
 
-namespace {
-
-void AsegurarAplicacion()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char nombre[] = "test_platform_report";
-    static char *argv[] = {nombre, nullptr};
-    new QApplication(argc, argv); // widgets too: the page view is tested here
-}
-
-// Prints the number of its record; one record per page.
-class Numero : public report::Control {
-public:
-    int *registro = nullptr;
-    void print(report::Page &page, QPointF origin, const report::PrintContext &) override
-    {
-        report::TextItem t;
-        t.rect = geometry.translated(origin);
-        t.lines = {QString::number(*registro)};
-        page.items.push_back(t);
-    }
-};
-
-// A report of `registros` pages, one record on each; `fallo` (from 1) throws at that record.
-struct Listado {
-    report::Report r;
-    int registro = 0;
-    int registros = 0;
-    int fallo = 0;
-    int preparaciones = 0;
-    bool banderaAlPreparar = false;
-
-    explicit Listado(int paginas) : registros(paginas)
-    {
-        r.detail = std::make_unique<report::Band>();
-        r.detail->height = 290;
-        r.detail->add<Numero>()->registro = &registro;
-        r.detail->controls.back()->geometry = QRectF(10, 10, 50, 10);
-        r.beforePrint = [this] {
-            registro = 0;
-            ++preparaciones;
-            banderaAlPreparar = report::previewPrinting();
-        };
-        r.needData = [this] {
-            ++registro;
-            if (registro == fallo)
-                throw std::runtime_error("fallo de datos");
-            return registro <= registros;
-        };
-    }
-};
-
-QStringList Textos(const std::vector<report::Page> &paginas)
-{
-    QStringList textos;
-    for (const report::Page &p : paginas)
-        for (const auto &item : p.items)
-            textos += std::get<report::TextItem>(item).lines.join(u' ');
-    return textos;
-}
-
-// Catches the jobs Report::print sends while it lives.
-struct Trabajos {
-    std::vector<std::vector<report::Page>> enviados;
-    std::vector<report::PrintSettings> ajustes;
-    QString rechazo; // a job refused with this reason when not empty
-    report::PrintOutput anterior;
-    Trabajos()
-    {
-        anterior = report::setPrintOutput([this](const std::vector<report::Page> &p,
-                                                 const report::PrintSettings &s, QString *error) {
-            if (!rechazo.isEmpty()) {
-                *error = rechazo;
-                return 0;
-            }
-            enviados.push_back(p);
-            ajustes.push_back(s);
-            return int(enviados.size());
-        });
-    }
-    ~Trabajos() { report::setPrintOutput(std::move(anterior)); }
-};
-
-} // namespace
+using rprueba::ListadoPrueba;
+using rprueba::Registros;
+using rprueba::Textos;
+using rprueba::Trabajos;
 
 TEST(Report, PrintSendsOnlyThePagesOfTheRangeAfterLayingTheReportOutAgain)
 {
@@ -106,55 +25,54 @@ TEST(Report, PrintSendsOnlyThePagesOfTheRangeAfterLayingTheReportOutAgain)
         const char *por;
     };
     const Caso casos[] = {
-        {0, 0, {"1", "2", "3", "4", "5", "6", "7"}, "the whole report"},
-        {4, 4, {"4"}, "one page"},
-        {3, 7, {"3", "4", "5", "6", "7"}, "up to the last"},
-        {6, 9, {"6", "7"}, "a range past the last page stops at the last"},
+        {0, 0, Registros({1, 2, 3, 4, 5, 6, 7}), "the whole report"},
+        {4, 4, Registros({4}), "one page"},
+        {3, 7, Registros({3, 4, 5, 6, 7}), "up to the last"},
+        {6, 9, Registros({6, 7}), "a range past the last page stops at the last"},
         {8, 9, {}, "a range wholly past the last page prints nothing"},
         {5, 3, {}, "a reversed range prints nothing"},
     };
     for (const Caso &c : casos) {
-        Listado l(7);
+        ListadoPrueba l(7);
         Trabajos t;
         l.r.printer.firstPage = c.primera;
         l.r.printer.lastPage = c.ultima;
         QString error;
         const int trabajo = l.r.print(&error);
-        EXPECT_EQ(l.preparaciones, 1) << c.por;
+        EXPECT_EQ(l.preparaciones, 2) << "laid out again to print: " << c.por;
         if (c.textos.isEmpty()) {
             EXPECT_EQ(trabajo, 0) << c.por;
             EXPECT_EQ(error, QStringLiteral("No hay ninguna página que imprimir.")) << c.por;
-            EXPECT_TRUE(t.enviados.empty()) << c.por;
+            EXPECT_TRUE(t.paginas.empty()) << c.por;
             continue;
         }
         EXPECT_GT(trabajo, 0) << c.por;
-        ASSERT_EQ(t.enviados.size(), 1u) << c.por;
-        EXPECT_EQ(Textos(t.enviados[0]), c.textos) << c.por;
+        ASSERT_EQ(t.paginas.size(), 1) << c.por;
+        EXPECT_EQ(t.paginas[0], c.textos) << c.por;
         EXPECT_EQ(l.r.pages().size(), 7u) << "the report keeps all its pages: " << c.por;
     }
 }
 
 TEST(Report, APrepareThatFailsKeepsThePagesOfTheLastCompleteRun)
 {
-    Listado l(3);
-    l.r.prepare();
+    ListadoPrueba l(3);
     ASSERT_EQ(l.r.pages().size(), 3u);
     l.fallo = 2;
     EXPECT_THROW(l.r.prepare(), std::runtime_error);
-    EXPECT_EQ(Textos(l.r.pages()), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(Textos(l.r.pages()), Registros({1, 2, 3}));
     EXPECT_TRUE(l.r.finished());
 }
 
 TEST(PreviewPrinting, TheFlagIsUpOnlyWhileTheGuardLivesAlsoWhenAFailurePassesThrough)
 {
     EXPECT_FALSE(report::previewPrinting());
-    Listado l(2);
+    ListadoPrueba l(2);
     Trabajos t;
     {
         report::PreviewPrinting bandera;
         l.r.print();
     }
-    EXPECT_TRUE(l.banderaAlPreparar) << "the report's handler sees the flag raised";
+    EXPECT_EQ(l.bandera, (QList<bool>{false, true})) << "the report's handler sees the flag raised";
     EXPECT_FALSE(report::previewPrinting());
     l.fallo = 1;
     try {
@@ -168,8 +86,7 @@ TEST(PreviewPrinting, TheFlagIsUpOnlyWhileTheGuardLivesAlsoWhenAFailurePassesThr
 
 TEST(preview, RunsTheInstalledWindowAndReturnsWhenItCloses)
 {
-    Listado l(2);
-    l.r.prepare();
+    ListadoPrueba l(2);
     const report::PreviewWindow anterior = report::setPreviewWindow({});
     EXPECT_FALSE(report::preview(l.r)) << "no window: nothing shown";
     int vistas = 0;
@@ -185,9 +102,8 @@ TEST(preview, RunsTheInstalledWindowAndReturnsWhenItCloses)
 
 TEST(PageView, PagesAreClampedAndZoomFitsTheWholePageOrItsWidth)
 {
-    AsegurarAplicacion();
-    Listado l(3);
-    l.r.prepare();
+    AplicacionDeWidgets();
+    ListadoPrueba l(3);
     report::PageView vista;
     vista.resize(600, 400);
     vista.show();

@@ -1,25 +1,14 @@
 #include "platform/report/print.h"
 
 #include "cupsd_prueba.h"
+#include "tests/comun/aplicacion_widgets.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QApplication>
 #include <QProcess>
 #include <QTemporaryFile>
 
 namespace {
-
-void AsegurarAplicacion()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char nombre[] = "test_platform_report";
-    static char *argv[] = {nombre, nullptr};
-    new QApplication(argc, argv); // widgets too: the page view is tested here
-}
 
 std::vector<report::Page> Paginas(std::initializer_list<QSizeF> tamanos)
 {
@@ -39,7 +28,7 @@ std::vector<report::Page> Paginas(std::initializer_list<QSizeF> tamanos)
 
 TEST(writePdf, EachPageKeepsItsOwnSize)
 {
-    AsegurarAplicacion();
+    AplicacionDeWidgets();
     QTemporaryFile pdf;
     ASSERT_TRUE(pdf.open());
     ASSERT_TRUE(report::writePdf(Paginas({QSizeF(210, 297), QSizeF(80, 431.5), QSizeF(297, 210)}),
@@ -64,7 +53,7 @@ class CupsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        AsegurarAplicacion();
+        AplicacionDeWidgets();
         servidor = new ServidorCups;
         if (servidor->listo()) {
             servidor->AnadirCola(QStringLiteral("Oficina"), true);
