@@ -211,7 +211,6 @@ void TEdFAP::RenderizarVista()
     const auto estado = Tabla.state();
     if (estado == db::Table::State::Edit || estado == db::Table::State::Insert)
         Fuente->updateRecord();
-    VistaPagina->VaciaWmfs();
     TInformeFormato *informe = nullptr;
     AbrirTablasVista();
     try {
@@ -225,13 +224,18 @@ void TEdFAP::RenderizarVista()
             });
     } catch (...) {
         CerrarTablasVista();
+        // The last rendering's pictures are freed: the page shows nothing until the next one.
+        VistaPagina->VaciaWmfs();
         VistaPagina->MostrarPagina(VistaPagina->PaginaActual());
         throw;
     }
     CerrarTablasVista();
+    // The new pictures replace the old in one step, so the page shown keeps its scroll.
     if (informe) {
         VistaPagina->FijarPaginas(informe->Informe.pages());
         informe->Informe.clearPages();
+    } else {
+        VistaPagina->VaciaWmfs();
     }
     MostrarPagina(VistaPagina->PaginaActual());
     VistaPagina->AjustaImagen();

@@ -2,19 +2,14 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPixmap>
 #include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
-
-#include <cmath>
 
 namespace {
 
@@ -30,15 +25,8 @@ QToolButton *Boton(QToolBar *barra, const QString &texto, const QString &nombre)
     return b;
 }
 
-// The page's size in millimetres as shown: a page recorded for a device of another resolution
-// is drawn larger or smaller by it, as its PDF is.
-QSizeF TamanoMostrado(const report::Page &p)
-{
-    QSizeF s = p.size;
-    if (std::abs(p.dotsPerInch - 96) > 1)
-        s *= p.dotsPerInch / 96;
-    return s;
-}
+// Real size on a screen taken to be this many millimetres high.
+constexpr double kAltoPantallaMm = 227;
 
 } // namespace
 
@@ -78,25 +66,14 @@ TVistaPagina::TVistaPagina(QWidget *parent) : QWidget(parent)
     LabelPagina->setContentsMargins(8, 0, 8, 0);
     CoolBar1->addWidget(LabelPagina);
 
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setAutoFillBackground(true);
-    Panel2->setStyleSheet(QStringLiteral("background: #808080"));
-    Panel2->hide();
-    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1 = new report::PageView(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setFocusPolicy(Qt::NoFocus);
-    ScrollBox1->setFrameShape(QFrame::NoFrame);
-    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ScrollBox1->setWidgetResizable(false);
-    Image1 = new QLabel;
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAutoFillBackground(true);
-    Image1->setStyleSheet(QStringLiteral("background: white"));
-    ScrollBox1->setWidget(Image1);
+    ScrollBox1->setMargin(0);
+    ScrollBox1->setPages(&paginas_);
     ScrollBox1->viewport()->installEventFilter(this);
-    ScrollBox1->hide();
     MostrarPagina(0);
+    AjustaImagen();
 }
 
 // ---- Pages ----
@@ -104,12 +81,13 @@ TVistaPagina::TVistaPagina(QWidget *parent) : QWidget(parent)
 void TVistaPagina::FijarPaginas(std::vector<report::Page> paginas)
 {
     paginas_ = std::move(paginas);
+    ScrollBox1->refresh();
 }
 
 void TVistaPagina::VaciaWmfs()
 {
     paginas_.clear();
-    Image1->clear();
+    ScrollBox1->refresh();
 }
 
 void TVistaPagina::MostrarPagina(int pagina)
@@ -117,6 +95,7 @@ void TVistaPagina::MostrarPagina(int pagina)
     const int n = NumPaginas();
     if (pagina < 1 || pagina > n)
         pagina = 1;
+    ScrollBox1->setPageNumber(pagina);
     if (pagina != actual_) {
         actual_ = pagina;
         ScrollBox1->verticalScrollBar()->setValue(0);
@@ -125,7 +104,6 @@ void TVistaPagina::MostrarPagina(int pagina)
     ToolButton4->setEnabled(n > 0 && actual_ > 1);
     ToolButton5->setEnabled(actual_ < n);
     ToolButton6->setEnabled(n > 0);
-    AjustaImagen();
 }
 
 // ---- Zoom ----
@@ -140,72 +118,27 @@ void TVistaPagina::FijarZoom(int zoom)
 
 void TVistaPagina::AjustaImagen()
 {
-    if (actual_ < 1 || actual_ > NumPaginas()) {
-        Image1->clear();
-        ScrollBox1->hide();
-        Panel2->hide();
-        return;
-    }
-    const report::Page &pagina = paginas_[size_t(actual_ - 1)];
-    const QSizeF mm = TamanoMostrado(pagina);
-    if (mm.width() <= 0 || mm.height() <= 0)
-        return;
-    CoolBar1->setGeometry(0, 0, width(), CoolBar1->sizeHint().height());
-    const int ancho = width();
-    const int barra = CoolBar1->height();
-    const int alto = qMax(1, height() - barra - MargenInferior); // the room for the picture
-    const int barraVertical = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const double proporcion = mm.height() / mm.width();
-    int w = 0, h = 0;
-    if (zoom_ == 0) {
-        // Real size: the screen is taken to be 227 millimetres high.
+    const int barra = CoolBar1->sizeHint().height();
+    CoolBar1->setGeometry(0, 0, width(), barra);
+    ScrollBox1->setGeometry(0, barra, width(), qMax(1, height() - barra - MargenInferior));
+    switch (zoom_) {
+    case 0: {
         const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
         const int pixeles = pantalla ? pantalla->geometry().height() : 768;
-        h = int(std::lround(std::round(mm.height()) * pixeles / 227.0));
-        w = int(std::lround(h / proporcion));
-    } else if (zoom_ == 1 || proporcion <= double(alto) / ancho) {
-        if (alto < ancho * proporcion) {
-            h = alto;
-            w = int(std::lround(alto / proporcion));
-        } else {
-            w = ancho;
-            h = int(std::lround(ancho * proporcion));
-        }
-    } else {
-        w = qMax(1, ancho - barraVertical);
-        h = int(std::lround(w * proporcion));
+        ScrollBox1->setRealSizeResolution(pixeles / kAltoPantallaMm);
+        ScrollBox1->setZoom(100);
+        break;
     }
-    w = qMax(1, w);
-    h = qMax(1, h);
-    const int ppp = qMax(1, int(std::lround(w * 25.4 / pagina.size.width())));
-    QImage imagen = report::pageImage(pagina, ppp);
-    if (imagen.size() != QSize(w, h))
-        imagen = imagen.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    Image1->setPixmap(QPixmap::fromImage(imagen));
-    Image1->resize(w, h);
-
-    int anchoCaja = 0, altoCaja = 0;
-    if (h > alto) {
-        anchoCaja = qMin(w + barraVertical, ancho);
-        altoCaja = alto;
-    } else {
-        anchoCaja = qMin(w, ancho);
-        altoCaja = h;
+    case 1:
+        ScrollBox1->zoomToFit();
+        break;
+    default:
+        ScrollBox1->zoomToWidth();
+        break;
     }
-    const int x = (ancho - anchoCaja) / 2;
-    const int y = barra + (alto - altoCaja) / 2;
-    ScrollBox1->setGeometry(x, y, anchoCaja, altoCaja);
-    Panel2->setVisible(alto >= h);
-    Panel2->setGeometry(x + 5, y + 5, anchoCaja, altoCaja);
-    Panel2->lower();
-    ScrollBox1->show();
 }
 
-void TVistaPagina::resizeEvent(QResizeEvent *)
-{
-    CoolBar1->setGeometry(0, 0, width(), CoolBar1->sizeHint().height());
-    AjustaImagen();
-}
+void TVistaPagina::resizeEvent(QResizeEvent *) { AjustaImagen(); }
 
 // ---- Keys and wheel ----
 

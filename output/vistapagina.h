@@ -3,25 +3,24 @@
 // "Guardar como PDF" button.
 //
 // The pages are the format engine's own (report::Page): the same items the printer and the PDF
-// writer draw, so the page shown wraps and places every text exactly as the print does. The view
+// writer draw, so the page shown wraps and places every text exactly as the print does. The page
 // keeps its own copy of the pages of the last rendering; the editor renders and hands them over.
+// They are drawn by the page view every preview uses (platform/report/pageview.h).
 //
 // Above the page a tool bar: "Tamaño real", "Zoom para encajar", "Zoom a lo ancho" (the zoom
 // mode 0, 1, 2), "Página anterior", "Página siguiente", "Guardar como PDF", and the text
-// "Página n de m". The page's picture sits in a scroll box centred below the bar, with a shadow
-// when it fits whole. GUI thread only.
+// "Página n de m". Below the bar the page view, centring the page. GUI thread only.
 #pragma once
 
 #include "platform/report/page.h"
+#include "platform/report/pageview.h"
 
 #include <QWidget>
 
 #include <vector>
 
-class QFrame;
 class QKeyEvent;
 class QLabel;
-class QScrollArea;
 class QToolBar;
 class QToolButton;
 class QWheelEvent;
@@ -36,17 +35,16 @@ public:
     QToolButton *ToolButton4, *ToolButton5; // "Página anterior", "Página siguiente"
     QToolButton *ToolButton6; // "Guardar como PDF"
     QLabel *LabelPagina; // "Página %d de %d"
-    QScrollArea *ScrollBox1;
-    QLabel *Image1; // the page's picture
-    QFrame *Panel2; // the shadow behind a page that fits whole
+    report::PageView *ScrollBox1; // the page's picture, scrolled
 
-    // Pixels kept free below the scroll box (the editor's buttons' room).
+    // Pixels kept free below the page view (the editor's buttons' room).
     int MargenInferior = 0;
 
     // ---- Pages ----
-    // Replaces the pages (the old ones are freed); the current page is kept.
+    // Replaces the pages (the old ones are freed); the current page is kept, and so is the
+    // scroll position while that page is shown (MostrarPagina).
     void FijarPaginas(std::vector<report::Page> paginas);
-    // Frees the pages; the picture shows nothing until the next rendering.
+    // Frees the pages; the view shows nothing until the next rendering.
     void VaciaWmfs();
     const std::vector<report::Page> &Paginas() const { return paginas_; }
     int NumPaginas() const { return int(paginas_.size()); }
@@ -62,7 +60,8 @@ public:
     int Zoom() const { return zoom_; }
     // 0 real size, 1 whole page, 2 page width; the picture is fitted again.
     void FijarZoom(int zoom);
-    // Fits the picture of the current page to the zoom and places the scroll box.
+    // Places the bar and the page view and fits the page to the zoom: real size takes the screen
+    // to be 227 millimetres high; the whole page, or its width, fit the room below the bar.
     void AjustaImagen();
 
     // ---- Keys and wheel ----

@@ -23,7 +23,6 @@ namespace {
 
 constexpr double kPointsPerInch = 72.0;
 constexpr double kMillimetresPerInch = 25.4;
-constexpr double kReferenceDpi = 96.0;
 constexpr int kDrawingResolution = 1200;
 
 // The pages drawn by Qt's PDF writer, unprotected and without information.
@@ -97,13 +96,11 @@ QByteArray protect(const QByteArray &plain, const DocumentInfo &info, const QStr
 
 QSize pagePoints(const QSizeF &millimetres, double dotsPerInch)
 {
-    double factor = 1.0;
-    if (std::abs(dotsPerInch - kReferenceDpi) > 1.0 && dotsPerInch > 0)
-        factor = dotsPerInch / kReferenceDpi;
-    const auto points = [factor](double mm) {
-        return int(std::round(mm / kMillimetresPerInch * kPointsPerInch * factor));
+    const QSizeF shown = report::shownSize(millimetres, dotsPerInch);
+    const auto points = [](double mm) {
+        return int(std::round(mm / kMillimetresPerInch * kPointsPerInch));
     };
-    return QSize(points(millimetres.width()), points(millimetres.height()));
+    return QSize(points(shown.width()), points(shown.height()));
 }
 
 QString randomOwnerPassword()

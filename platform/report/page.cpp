@@ -166,6 +166,14 @@ void renderPage(QPainter &painter, const Page &page)
     painter.restore();
 }
 
+QSizeF shownSize(const QSizeF &millimetres, double dotsPerInch)
+{
+    constexpr double kReferenceDpi = 96;
+    if (dotsPerInch > 0 && std::abs(dotsPerInch - kReferenceDpi) > 1.0)
+        return millimetres * (dotsPerInch / kReferenceDpi);
+    return millimetres;
+}
+
 QImage pageImage(const Page &page, int dotsPerInch)
 {
     const double perMm = dotsPerInch / kMmPerInch;

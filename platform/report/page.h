@@ -70,6 +70,12 @@ struct Page {
     double dotsPerInch = 96;
 };
 
+// The size a page recorded at `dotsPerInch` is shown and exported at, in millimetres: its own
+// size, scaled by dotsPerInch / 96 when that resolution differs from 96 by more than 1 (a page
+// recorded for a device of another resolution comes out larger or smaller by it).
+QSizeF shownSize(const QSizeF &millimetres, double dotsPerInch);
+inline QSizeF shownSize(const Page &page) { return shownSize(page.size, page.dotsPerInch); }
+
 // Draws the page with its top-left corner at the device's origin, millimetres scaled to the
 // device's resolution (logicalDpiX/Y). The painter's state is as before on return.
 void renderPage(QPainter &painter, const Page &page);

@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -11,14 +12,16 @@ namespace report {
 
 namespace {
 
-constexpr int kMargin = 10; // grey around the page, in pixels
-constexpr int kMinZoom = 10;
-constexpr int kMaxZoom = 500;
+constexpr double kMinZoom = 10;
+constexpr double kMaxZoom = 500;
+constexpr int kShadow = 4; // the page's shadow, right of and below it, in pixels
+constexpr double kMmPerInch = 25.4;
 
 } // namespace
 
 PageView::PageView(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    setFrameShape(QFrame::NoFrame);
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
     horizontalScrollBar()->setSingleStep(20);
@@ -26,6 +29,8 @@ PageView::PageView(QWidget *parent) : QAbstractScrollArea(parent)
     horizontalScrollBar()->setTracking(true);
     verticalScrollBar()->setTracking(true);
 }
+
+// ---- Pages ----
 
 void PageView::setPages(const std::vector<Page> *pages)
 {
@@ -66,35 +71,22 @@ void PageView::setPageNumber(int n)
     if (n == page_)
         return;
     page_ = n;
+    // Pages of another size are fitted again.
+    applyFit();
     updateScrollBars();
     verticalScrollBar()->setValue(0);
     viewport()->update();
     emit pageChanged(page_);
 }
 
-QSize PageView::pageSize(int percent) const
-{
-    const Page *p = current();
-    if (!p && pageCount() > 0)
-        p = &pages_->front();
-    if (!p)
-        return {};
-    const double dotsX = logicalDpiX() / 25.4 * percent / 100.0;
-    const double dotsY = logicalDpiY() / 25.4 * percent / 100.0;
-    return QSize(std::max(1, int(std::lround(p->size.width() * dotsX))),
-                 std::max(1, int(std::lround(p->size.height() * dotsY))));
-}
+// ---- Zoom ----
+
+int PageView::zoom() const { return int(std::floor(zoom_ + 1e-6)); }
 
 void PageView::setZoom(int percent)
 {
     fit_ = Fit::None;
-    percent = std::clamp(percent, kMinZoom, kMaxZoom);
-    if (percent == zoom_)
-        return;
-    zoom_ = percent;
-    updateScrollBars();
-    viewport()->update();
-    emit zoomChanged(zoom_);
+    applyZoom(std::clamp(double(percent), kMinZoom, kMaxZoom));
 }
 
 void PageView::zoomToFit()
@@ -109,32 +101,74 @@ void PageView::zoomToWidth()
     applyFit();
 }
 
+void PageView::setRealSizeResolution(double pixelsPerMm)
+{
+    if (pixelsPerMm == realSize_)
+        return;
+    realSize_ = std::max(0.0, pixelsPerMm);
+    ++generation_;
+    applyFit();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void PageView::setMargin(int pixels)
+{
+    margin_ = std::max(0, pixels);
+    applyFit();
+    updateScrollBars();
+    viewport()->update();
+}
+
+QSize PageView::pageSize(double percent) const
+{
+    const Page *p = current();
+    if (!p && pageCount() > 0)
+        p = &pages_->front();
+    if (!p)
+        return {};
+    const QSizeF mm = shownSize(*p);
+    const double dotsX = (realSize_ > 0 ? realSize_ : logicalDpiX() / kMmPerInch) * percent / 100;
+    const double dotsY = (realSize_ > 0 ? realSize_ : logicalDpiY() / kMmPerInch) * percent / 100;
+    return QSize(std::max(1, int(std::lround(mm.width() * dotsX))),
+                 std::max(1, int(std::lround(mm.height() * dotsY))));
+}
+
+void PageView::applyZoom(double percent)
+{
+    if (percent == zoom_) {
+        updateScrollBars();
+        return;
+    }
+    const int before = zoom();
+    zoom_ = percent;
+    updateScrollBars();
+    viewport()->update();
+    if (zoom() != before)
+        emit zoomChanged(zoom());
+}
+
 void PageView::applyFit()
 {
     if (fit_ == Fit::None || pageCount() == 0)
         return;
-    const QSize real = pageSize(100);
-    const QSize room = viewport()->size() - QSize(2 * kMargin, 2 * kMargin);
-    double ratio = double(room.width()) / real.width();
-    if (fit_ == Fit::WholePage)
-        ratio = std::min(ratio, double(room.height()) / real.height());
-    else if (real.height() * ratio + 2 * kMargin > viewport()->height())
+    // Fitted to the room the view has without scroll bars, so that showing one changes nothing.
+    const QSizeF real = pageSize(100);
+    const QSize room = maximumViewportSize() - QSize(2 * margin_, 2 * margin_);
+    double ratio = room.width() / real.width();
+    if (fit_ == Fit::WholePage) {
+        ratio = std::min(ratio, room.height() / real.height());
+    } else if (real.height() * ratio > room.height()) {
         // The vertical scroll bar the page will need takes its share of the width.
-        ratio = double(room.width() - verticalScrollBar()->sizeHint().width()) / real.width();
-    const int percent = std::clamp(int(std::floor(ratio * 100)), kMinZoom, kMaxZoom);
-    if (percent != zoom_) {
-        zoom_ = percent;
-        updateScrollBars();
-        viewport()->update();
-        emit zoomChanged(zoom_);
-    } else {
-        updateScrollBars();
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        ratio = (room.width() - bar) / real.width();
     }
+    applyZoom(std::clamp(ratio * 100, kMinZoom, kMaxZoom));
 }
 
 void PageView::updateScrollBars()
 {
-    const QSize size = pageSize(zoom_) + QSize(2 * kMargin, 2 * kMargin);
+    const QSize size = pageSize(zoom_) + QSize(2 * margin_, 2 * margin_);
     const QSize room = viewport()->size();
     horizontalScrollBar()->setRange(0, std::max(0, size.width() - room.width()));
     horizontalScrollBar()->setPageStep(room.width());
@@ -146,37 +180,45 @@ QRect PageView::pageRect() const
 {
     const QSize size = pageSize(zoom_);
     const QSize room = viewport()->size();
-    // Centred while it is narrower than the view; else scrolled.
-    const int x = size.width() + 2 * kMargin <= room.width()
+    // Centred while it is smaller than the view; else scrolled.
+    const int x = size.width() + 2 * margin_ <= room.width()
                       ? (room.width() - size.width()) / 2
-                      : kMargin - horizontalScrollBar()->value();
-    const int y = kMargin - verticalScrollBar()->value();
+                      : margin_ - horizontalScrollBar()->value();
+    const int y = size.height() + 2 * margin_ <= room.height()
+                      ? (room.height() - size.height()) / 2
+                      : margin_ - verticalScrollBar()->value();
     return QRect(QPoint(x, y), size);
 }
+
+// ---- Drawing ----
 
 void PageView::paintEvent(QPaintEvent *)
 {
     const Page *p = current();
-    if (!p)
+    if (!p || p->size.isEmpty())
         return;
     const QRect target = pageRect();
     if (cache_.isNull() || cachePage_ != page_ || cacheZoom_ != zoom_ ||
         cacheGeneration_ != generation_ || cache_.size() != target.size()) {
         cache_ = QImage(target.size(), QImage::Format_RGB32);
-        cache_.setDotsPerMeterX(int(std::lround(logicalDpiX() / 25.4 * 1000)));
-        cache_.setDotsPerMeterY(int(std::lround(logicalDpiY() / 25.4 * 1000)));
+        const double dotsX = logicalDpiX() / kMmPerInch;
+        const double dotsY = logicalDpiY() / kMmPerInch;
+        cache_.setDotsPerMeterX(int(std::lround(dotsX * 1000)));
+        cache_.setDotsPerMeterY(int(std::lround(dotsY * 1000)));
         cache_.fill(Qt::white);
         QPainter painter(&cache_);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.scale(zoom_ / 100.0, zoom_ / 100.0);
+        // The page's millimetres drawn at the image's resolution, stretched over the target.
+        painter.scale(target.width() / (p->size.width() * cache_.dotsPerMeterX() / 1000.0),
+                      target.height() / (p->size.height() * cache_.dotsPerMeterY() / 1000.0));
         renderPage(painter, *p);
         cachePage_ = page_;
         cacheZoom_ = zoom_;
         cacheGeneration_ = generation_;
     }
     QPainter painter(viewport());
-    painter.fillRect(target.translated(3, 3), QColor(0, 0, 0, 90)); // the page's shadow
+    painter.fillRect(target.translated(kShadow, kShadow), QColor(0, 0, 0, 90));
     painter.drawImage(target.topLeft(), cache_);
     painter.setPen(Qt::black);
     painter.drawRect(target.adjusted(0, 0, -1, -1));

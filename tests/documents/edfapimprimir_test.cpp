@@ -28,7 +28,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -408,7 +407,7 @@ TEST_F(EdFAPImpresion, ThreePagesArePagedByButtonsKeysAndWheelAndRenderedAgainOn
     QList<QSize> tamanos;
     for (QToolButton *b : {Vista().ToolButton1, Vista().ToolButton2, Vista().ToolButton3}) {
         b->click();
-        tamanos.append(Vista().Image1->size());
+        tamanos.append(Vista().ScrollBox1->shownPageSize());
     }
     EXPECT_EQ(Vista().Zoom(), 2);
     EXPECT_LE(tamanos[1].height(), Vista().height());
@@ -417,7 +416,9 @@ TEST_F(EdFAPImpresion, ThreePagesArePagedByButtonsKeysAndWheelAndRenderedAgainOn
     Guardar(ed_.get(), QStringLiteral("edfap_previsualizar_ancho"));
 
     // Back to the lines, one line removed from the end, and back: rendered again, on the page it
-    // was on.
+    // was on, scrolled as it was.
+    ASSERT_EQ(Vista().PaginaActual(), 3);
+    barra->setValue(40);
     ed_->PageControl1->setCurrentIndex(0);
     TFilasTexto filas = ed_->Filas();
     filas.removeLast();
@@ -425,6 +426,7 @@ TEST_F(EdFAPImpresion, ThreePagesArePagedByButtonsKeysAndWheelAndRenderedAgainOn
     ed_->Calcula();
     ed_->PageControl1->setCurrentIndex(2);
     EXPECT_EQ(Vista().PaginaActual(), 3);
+    EXPECT_EQ(barra->value(), 40);
     EXPECT_FALSE(Todo(Vista().Paginas()).contains(QStringLiteral("Arandela 45")));
     EXPECT_TRUE(Todo(Vista().Paginas()).contains(QStringLiteral("Arandela 44")));
     EXPECT_EQ(Vista().NumPaginas(), 3);

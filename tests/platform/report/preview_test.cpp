@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <QStyle>
 
 #include <stdexcept>
 
@@ -139,4 +140,55 @@ TEST(PageView, PagesAreClampedAndZoomFitsTheWholePageOrItsWidth)
     l.r.prepare();
     vista.refresh();
     EXPECT_EQ(vista.pageNumber(), 2) << "a page that no longer exists gives way to the last";
+}
+
+TEST(PageView, APageIsShownAtItsSizeScaledByTheResolutionItWasRecordedFor)
+{
+    AplicacionDeWidgets();
+    struct Caso {
+        double ppp;
+        double factor;
+        const char *por;
+    };
+    const Caso casos[] = {
+        {96, 1, "the reference resolution"},
+        {96.5, 1, "within one dot of 96: as 96"},
+        {120, 1.25, "recorded for 120: a quarter larger"},
+        {72, 0.75, "recorded for 72: a quarter smaller"},
+    };
+    report::PageView vista;
+    vista.setRealSizeResolution(4); // the real size: 4 pixels a millimetre
+    for (const Caso &c : casos) {
+        const std::vector<report::Page> paginas{report::Page{QSizeF(210, 297), {}, c.ppp}};
+        vista.setPages(&paginas);
+        vista.setZoom(100);
+        EXPECT_EQ(vista.shownPageSize(), QSize(qRound(840 * c.factor), qRound(1188 * c.factor)))
+            << c.por;
+        EXPECT_EQ(vista.pageSize(50), QSize(qRound(420 * c.factor), qRound(594 * c.factor)))
+            << c.por;
+        vista.setPages(nullptr);
+    }
+}
+
+TEST(PageView, WithoutMarginTheFittingModesFillTheViewExactly)
+{
+    AplicacionDeWidgets();
+    const std::vector<report::Page> paginas{report::Page{QSizeF(210, 297), {}, 96},
+                                            report::Page{QSizeF(297, 210), {}, 96}};
+    report::PageView vista;
+    vista.setMargin(0);
+    vista.resize(500, 400);
+    vista.show();
+    vista.setPages(&paginas);
+    vista.zoomToFit();
+    EXPECT_EQ(vista.shownPageSize().height(), 400) << "a portrait page as high as the view";
+    EXPECT_EQ(vista.verticalScrollBar()->maximum(), 0);
+    vista.zoomToWidth();
+    const int barra = vista.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &vista);
+    EXPECT_EQ(vista.shownPageSize().width(), 500 - barra)
+        << "as wide as the view beside the scroll bar it needs";
+    EXPECT_EQ(vista.horizontalScrollBar()->maximum(), 0);
+    vista.setPageNumber(2);
+    EXPECT_EQ(vista.shownPageSize().width(), 500) << "a landscape page fits the width whole";
+    EXPECT_EQ(vista.verticalScrollBar()->maximum(), 0);
 }
