@@ -7,6 +7,7 @@
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/comun/captura_mensajes.h"
 #include "tests/comun/capturas.h"
+#include "tests/output/cups_prueba.h"
 #include "tests/output/impresor_prueba.h"
 
 #include "core/aplicacion.h"
@@ -216,6 +217,18 @@ protected:
         ed_->Calcula();
         ed_->CalcPlazos();
     }
+    // "I&mprimir" with a priced line without its quantity, which the store refuses; gives the
+    // lines as they were, to put back.
+    TFilasTexto ImprimirSinCantidad()
+    {
+        const TFilasTexto filas = ed_->Filas();
+        TFilasTexto sinCantidad = filas;
+        sinCantidad[0][ColCantidad].clear();
+        ed_->PonerFilas(sinCantidad);
+        ed_->BtnImprimir->click();
+        QCoreApplication::processEvents();
+        return filas;
+    }
     void Previsualizar()
     {
         ed_->PageControl1->setCurrentIndex(0);
@@ -287,13 +300,7 @@ TEST_F(EdFAPImpresion, AStoreRefusedOrFailingPrintsNothingAndTheEditorStaysOpen)
     pruebas::CapturaMensajes mensajes;
     Nuevo();
     Factura();
-    // A priced line without its quantity is refused.
-    const TFilasTexto filas = ed_->Filas();
-    TFilasTexto sinCantidad = filas;
-    sinCantidad[0][ColCantidad].clear();
-    ed_->PonerFilas(sinCantidad);
-    ed_->BtnImprimir->click();
-    QCoreApplication::processEvents();
+    const TFilasTexto filas = ImprimirSinCantidad();
     EXPECT_TRUE(ed_->isVisible());
     EXPECT_TRUE(e_->trabajos.empty());
     ASSERT_FALSE(mensajes.textos.isEmpty());
@@ -315,6 +322,47 @@ TEST_F(EdFAPImpresion, AStoreRefusedOrFailingPrintsNothingAndTheEditorStaysOpen)
     QCoreApplication::processEvents();
     EXPECT_FALSE(ed_->isVisible()) << mensajes.textos.join(u'\n').toStdString();
     EXPECT_EQ(e_->trabajos.size(), 2u);
+}
+
+TEST_F(EdFAPImpresion, ImprimirStoresThenPrintsItsCopiesOnTheVirtualPdfPrinterAndOpensTheDrawer)
+{
+    ServidorCups servidor;
+    if (!servidor.listo())
+        GTEST_SKIP() << "a CUPS server cannot be started here: " << servidor.motivo().toStdString();
+    ASSERT_TRUE(servidor.AnadirCola(QStringLiteral("PDF"), true));
+    const impprueba::ImpresionEnCups enCups;
+    OpcionesDM.UsarCajon[tdIngresos] = true;
+    OpcionesDM.PuertoCajon = QStringLiteral("COM1");
+    OpcionesDM.ComandoCajon = QByteArray("\x1Bp\x00\x19\xFA", 5);
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    Factura();
+    ASSERT_EQ(ed_->EditCopias->value(), 2);
+    // A store refused sends nothing to the printer.
+    const TFilasTexto filas = ImprimirSinCantidad();
+    ASSERT_TRUE(ed_->isVisible());
+    EXPECT_TRUE(servidor.Trabajos(QStringLiteral("PDF"), 0).isEmpty());
+    EXPECT_TRUE(e_->pty.Leer(50).isEmpty()) << "no drawer without a store";
+    ed_->PonerFilas(filas);
+
+    ed_->BtnImprimir->click();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(ed_->isVisible()) << mensajes.textos.join(u'\n').toStdString();
+    EXPECT_EQ(e_->pty.Leer(), OpcionesDM.ComandoCajon) << "the drawer opened after the store";
+
+    const auto trabajos = servidor.Trabajos(QStringLiteral("PDF"), 2);
+    ASSERT_EQ(trabajos.size(), 2) << "one job per copy";
+    for (const auto &trabajo : trabajos) {
+        EXPECT_TRUE(trabajo.completado);
+        const QString texto = servidor.TextoDocumento(trabajo.id);
+        EXPECT_TRUE(texto.contains(NumeroConSerie(QStringLiteral("   2600001"))))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("Cliente Uno S.A.")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("Tornillo de acero")));
+    }
+    EXPECT_GT(QFileInfo(servidor.Salida(QStringLiteral("PDF"))).size(), 0)
+        << "the printer wrote what it was sent";
+    EXPECT_TRUE(e_->trabajos.empty()) << "nothing captured: the pages went to CUPS";
 }
 
 TEST_F(EdFAPImpresion, AStoreOpensTheCashDrawerWhenTheKindUsesIt)

@@ -1,7 +1,7 @@
 #include "impresor_prueba.h"
 
 #include "output/formato.h"
-#include "tests/platform/report/cupsd_prueba.h"
+#include "cups_prueba.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -72,17 +72,13 @@ TEST(TImpresorFAP, AStoredInvoicePrintsThroughTheDefaultFormatToTheVirtualPdfPri
         GTEST_SKIP() << "a CUPS server cannot be started here: " << servidor.motivo().toStdString();
     ASSERT_TRUE(servidor.AnadirCola(QStringLiteral("PDF"), true));
     EmpresaImpresion e;
-    const auto fuente = FijarFuenteImpresoras([] {
-        const report::Queues colas = report::cupsQueues();
-        return TImpresorasSistema{colas.names, colas.defaultName};
-    });
-    const auto salida = FijarSalidaImpresora({});
     // The company's copy of the default invoice format, as opening the company lays it.
     ASSERT_TRUE(QFile::copy(DirRed + QStringLiteral("Factura_fmt"),
                             DirDatos + QStringLiteral("Factura.fmt")));
-    ImpresoresFAP(0)->Imprimir(meImprimir, kNumero, moEuros, 1, 0);
-    FijarSalidaImpresora(salida);
-    FijarFuenteImpresoras(fuente);
+    {
+        const impprueba::ImpresionEnCups enCups;
+        ImpresoresFAP(0)->Imprimir(meImprimir, kNumero, moEuros, 1, 0);
+    }
 
     const auto trabajos = servidor.Trabajos(QStringLiteral("PDF"), 1);
     ASSERT_EQ(trabajos.size(), 1);

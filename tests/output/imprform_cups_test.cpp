@@ -3,7 +3,7 @@
 #include "core/iniprograma.h"
 #include "formatos_prueba.h"
 #include "pintura.h"
-#include "tests/platform/report/cupsd_prueba.h"
+#include "cups_prueba.h"
 #include "tests/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +18,7 @@ TEST(ImprimirFormatoCups, EachCopyIsAJobOfTheFormatsQueueWithItsIdReturned)
         GTEST_SKIP() << "a CUPS server cannot be started here: " << servidor.motivo().toStdString();
     ASSERT_TRUE(servidor.AnadirCola(QStringLiteral("Oficina"), true));
     ASSERT_TRUE(servidor.AnadirCola(QStringLiteral("Almacen")));
-    const auto fuente = FijarFuenteImpresoras([] {
-        const report::Queues colas = report::cupsQueues();
-        return TImpresorasSistema{colas.names, colas.defaultName};
-    });
-    const auto salida = FijarSalidaImpresora({}); // the system's: CUPS
+    auto enCups = std::make_unique<impprueba::ImpresionEnCups>();
 
     QTemporaryDir carpeta;
     QString texto = FormatoFactura();
@@ -48,8 +44,7 @@ TEST(ImprimirFormatoCups, EachCopyIsAJobOfTheFormatsQueueWithItsIdReturned)
     const auto porOmision =
         ImprimirFormato(mfImprimir, ruta, recargar, QStringLiteral("factura"), informe, estado,
                         false, nullptr, nullptr, nullptr, moEuros, moEuros, {}, 1);
-    FijarFuenteImpresoras(fuente);
-    FijarSalidaImpresora(salida);
+    enCups.reset();
 
     ASSERT_EQ(resultado.Trabajos.size(), 2);
     const auto trabajos = servidor.Trabajos(QStringLiteral("Almacen"), 2);
