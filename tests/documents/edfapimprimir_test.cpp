@@ -18,6 +18,7 @@
 #include "core/opcionesdm.h"
 #include "core/series.h"
 #include "output/formeditor/maquetor.h"
+#include "output/guardarpdf.h"
 #include "output/vistapagina.h"
 #include "platform/db/faults.h"
 #include "platform/dbwidgets/dbcontrols.h"
@@ -28,10 +29,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -509,11 +512,12 @@ TEST_F(EdFAPImpresion, EveryDocumentCodeIsAnsweredFromTheEditor)
     ed_->Tabla.fieldByName(QStringLiteral("NUMERO")).setAsString(QStringLiteral("B  2600007"));
     ed_->Calcula();
     const TTotalesDocumento &t = ed_->Totales().Totales();
-    QString plazosFechas, plazosImportes;
+    QString plazosFechas, plazosConceptos, plazosImportes;
     for (int row = 1; row < ed_->GridPlazos->RowCount(); ++row) {
         if (ed_->GridPlazos->Cells(0, row).trimmed() == QLatin1String("1"))
             continue;
         plazosFechas += ed_->GridPlazos->Cells(1, row) + QStringLiteral("\r\n");
+        plazosConceptos += ed_->GridPlazos->Cells(2, row) + QStringLiteral("\r\n");
         plazosImportes += ed_->GridPlazos->Cells(3, row) + QStringLiteral("\r\n");
     }
     ASSERT_TRUE(plazosFechas.contains(QStringLiteral("/20"))) << "instalments to print";
@@ -539,7 +543,9 @@ TEST_F(EdFAPImpresion, EveryDocumentCodeIsAnsweredFromTheEditor)
         {"%IVA_DOC", lista(ed_->LabelPI)},
         {"IVA_DOC", lista(ed_->LabelIVA)},
         {"%RE_DOC", lista(ed_->LabelPR)},
+        {"RE_DOC", lista(ed_->LabelRE)},
         {"FECH_PLAZ", plazosFechas},
+        {"CONC_PLAZ", plazosConceptos},
         {"IMPO_PLAZ", plazosImportes},
         {"TOTAL_PAG", ed_->LabelTotal->text()},
         {"TOTALODOC", ed_->LabelTotal->text()},
@@ -564,9 +570,12 @@ TEST_F(EdFAPImpresion, EveryDocumentCodeIsAnsweredFromTheEditor)
     ed_->Calcula();
     ed_->Tabla.fieldByName(QStringLiteral("NOMBREF")).setAsString(QStringLiteral("Nadie"));
     ed_->Tabla.fieldByName(QStringLiteral("CCC")).setAsString(QStringLiteral("ES12 3456"));
+    ed_->Tabla.fieldByName(QStringLiteral("NUMERO")).setAsString(QStringLiteral("   2600007"));
     ed_->AbrirTablasVista();
     for (const CasoCodigo &c :
-         {CasoCodigo{"F>RETENIDO", FormatoImporte(moEuros, 0)},
+         {CasoCodigo{"SER", QStringLiteral("General")},
+          CasoCodigo{"F>NUMERO", QStringLiteral("2600007")},
+          CasoCodigo{"F>RETENIDO", FormatoImporte(moEuros, 0)},
           CasoCodigo{"F>RETENCION", QStringLiteral("0")}, CasoCodigo{"C>TELEFONO", QString()},
           CasoCodigo{"NCO", QStringLiteral("ES12 3456")}, CasoCodigo{"CCC", QString()},
           CasoCodigo{"CCCO", QString()}}) {
@@ -705,6 +714,42 @@ TEST_F(EdFAPImpresion, GuardarComoPDFHandsThePreviewsPagesWithTheNumberAndKind)
     EXPECT_EQ(numero, QStringLiteral("   2600001"));
     EXPECT_EQ(tipo, tdIngresos);
     EXPECT_EQ(Textos(paginas), Textos(Vista().Paginas()));
+}
+
+TEST_F(EdFAPImpresion, GuardarComoPDFWritesThePreviewAsAProtectedFileWithTheNumberAndCustomer)
+{
+    pruebas::CapturaMensajes mensajes;
+    InstalarGuardarPDF();
+    Nuevo();
+    Factura();
+    Previsualizar();
+    ASSERT_EQ(Vista().NumPaginas(), 1) << mensajes.textos.join(u'\n').toStdString();
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("factura.pdf"));
+    QString propuesto = QStringLiteral("(sin diálogo)");
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        const auto *nombre = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        propuesto = nombre ? nombre->text() : QString();
+        d->selectFile(ruta);
+        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    });
+    Vista().ToolButton6->click();
+    EXPECT_TRUE(propuesto.isEmpty()) << "no e-mail settings: no name proposed";
+    EXPECT_TRUE(mensajes.textos.isEmpty()) << mensajes.textos.join(u'\n').toStdString();
+    ASSERT_TRUE(QFile::exists(ruta));
+    QProcess comprobar;
+    comprobar.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), ruta});
+    ASSERT_TRUE(comprobar.waitForFinished(60000));
+    EXPECT_EQ(comprobar.exitCode(), 0) << comprobar.readAllStandardOutput().toStdString();
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {ruta, QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished(60000));
+    const QString salida = QString::fromUtf8(texto.readAllStandardOutput());
+    EXPECT_TRUE(salida.contains(QStringLiteral("2600001"))) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("Cliente Uno S.A.")));
+    EXPECT_TRUE(salida.contains(QStringLiteral("Comercial Pruebas S.L.")));
 }
 
 TEST_F(EdFAPImpresion, ConfigurarEditsTheFormatFormatoChoosesAnotherAndImpresoraStoresItsPrinter)

@@ -86,7 +86,8 @@ TEST(writeProtected, WritesAProtectedFileWithItsInformationAndOnePagePerPage)
     QTemporaryDir dir;
     const QString ruta = dir.filePath(QStringLiteral("Factura A-12.pdf"));
     const std::vector<report::Page> paginas{Pagina({210, 297}, QStringLiteral("FACTURA A/12")),
-                                            Pagina({210, 297}, QStringLiteral("Segunda"), 120)};
+                                            Pagina({210, 297}, QStringLiteral("Segunda"), 120),
+                                            Pagina({210, 297}, QStringLiteral("Tercera"), 96.5)};
     std::vector<pdf::SizedPage> tamanos;
     for (const report::Page &p : paginas)
         tamanos.push_back({&p, pdf::pagePoints(p.size, p.dotsPerInch)});
@@ -110,14 +111,15 @@ TEST(writeProtected, WritesAProtectedFileWithItsInformationAndOnePagePerPage)
 
     const QString info =
         Ejecutar(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                             QStringLiteral("-l"), QStringLiteral("2"), ruta});
+                                             QStringLiteral("-l"), QStringLiteral("3"), ruta});
     EXPECT_TRUE(info.contains(QStringLiteral("Title:           Factura A-12.pdf")))
         << qPrintable(info);
     EXPECT_TRUE(info.contains(QStringLiteral("Author:          Comercial Pruebas S.L.")));
     EXPECT_TRUE(info.contains(QStringLiteral("Creator:         Brunafel")));
-    EXPECT_TRUE(info.contains(QStringLiteral("Pages:           2")));
+    EXPECT_TRUE(info.contains(QStringLiteral("Pages:           3")));
     EXPECT_TRUE(info.contains(QStringLiteral("Page    1 size:  595 x 842 pts")));
     EXPECT_TRUE(info.contains(QStringLiteral("Page    2 size:  744 x 1052 pts")));
+    EXPECT_TRUE(info.contains(QStringLiteral("Page    3 size:  595 x 842 pts"))) << "96.5 is as 96";
 
     const QString texto = Ejecutar(QStringLiteral("pdftotext"), {ruta, QStringLiteral("-")});
     EXPECT_TRUE(texto.contains(QStringLiteral("FACTURA A/12"))) << qPrintable(texto);
