@@ -42,6 +42,7 @@ namespace {
 bool g_undoing = false;
 bool g_failedAfterCommit = false;
 qint64 g_spillBytes = 4 * 1024 * 1024;
+qint64 g_commitPieceBytes = 1024 * 1024;
 
 struct UndoingScope {
     bool was = g_undoing;
@@ -572,6 +573,57 @@ void Journal::drop(bool keepSlots)
     release();
 }
 
+namespace {
+
+// The entries of a group's commit, framed and written to the journal as they are made, in pieces
+// of about g_commitPieceBytes: the same bytes at the same places as one write of them all, with a
+// group's memory at the commit bounded by the piece rather than by the group. beforeFirst runs
+// once, before the first piece is written.
+class CommitWriter {
+public:
+    CommitWriter(File &file, quint64 nonce, qint64 at, std::function<void()> beforeFirst)
+            : file_(file), nonce_(nonce), at_(at), beforeFirst_(std::move(beforeFirst))
+    {
+    }
+    // One entry's payload, framed.
+    void add(QByteArrayView payload)
+    {
+        piece_ += jnl::frame(nonce_, payload);
+        if (piece_.size() >= g_commitPieceBytes)
+            writePiece();
+    }
+    // Writes what is left of the last piece.
+    void finish() { writePiece(); }
+    // Where the next entry goes in the journal.
+    qint64 end() const { return at_ + written_ + piece_.size(); }
+    // True once a piece was handed to the file (beforeFirst done).
+    bool started() const { return started_; }
+
+private:
+    void writePiece()
+    {
+        if (piece_.isEmpty())
+            return;
+        if (!started_) {
+            beforeFirst_();
+            started_ = true;
+        }
+        file_.write(at_ + written_, piece_.constData(), piece_.size());
+        written_ += piece_.size();
+        piece_.resize(0); // its capacity is kept for the next piece
+    }
+
+    File &file_;
+    quint64 nonce_;
+    qint64 at_;
+    std::function<void()> beforeFirst_;
+    QByteArray piece_;
+    qint64 written_ = 0;
+    bool started_ = false;
+};
+
+} // namespace
+
 void Journal::commit()
 {
     g_failedAfterCommit = false;
@@ -601,63 +653,61 @@ void Journal::commit()
         throw;
     }
     // Per table: its index tags (to build a torn index anew), its header as the group leaves it
-    // with the group's sequence number, its records' after-images; then the commit (I5).
+    // with the group's sequence number, its records' after-images; then the commit (I5). Written
+    // as they are made, a piece at a time (the group's index blocks and records are not copied
+    // into one buffer); byte 14 of every table goes first, before the first piece: from there a
+    // process that finds the table's write lock free knows an apply died, and looks in the
+    // journals before it writes (I6).
     std::map<TableFile *, quint32> seqOf;
-    QByteArray out;
     for (TableFile *tf : work)
         tf->giveBackUnusedSlots(); // the count the header entries below carry
-    for (TableFile *tf : work) {
-        const QString name = QFileInfo(tf->path()).fileName();
-        const quint32 seq = tf->changeCounter() + 1;
-        seqOf[tf] = seq;
-        for (const auto &index : indexes)
-            if (&index->tableFile() == tf)
-                out += jnl::frame(fj.nonce, jnl::TagsEntry{name, index->mdx().tagDefs()}.encode());
-        out += jnl::frame(
-            fj.nonce,
-            jnl::HeaderState{id, name, tf->incarnation(), seq, tf->prefixAfterGroup(seq)}.encode());
-        // Spilled records are in the journal already, before this commit entry.
-        // The index as the group leaves it, block by block, so that a recovery after a process
-        // killed in the apply writes it instead of building it anew (I11).
-        for (const auto &index : indexes) {
-            if (&index->tableFile() != tf)
-                continue;
-            const auto changes = index->heldChanges();
-            if (!changes)
-                continue;
-            for (const auto &[offset, bytes] : *changes)
-                out += jnl::frame(
-                    fj.nonce,
-                    jnl::IndexImage{id, name, tf->incarnation(), quint64(offset), bytes}.encode());
-            out += jnl::frame(fj.nonce, jnl::IndexWhole{id, name}.encode());
-        }
-        tf->forEachPending([&](quint32 recNo, QByteArrayView bytes, bool spilled) {
-            if (!spilled)
-                out += jnl::frame(fj.nonce, jnl::AfterImage{id, name, tf->incarnation(), recNo,
-                                                            bytes.toByteArray()}
-                                                .encode());
-        });
-    }
-    const qint64 commitAt = fj.end + out.size();
-    out += jnl::frame(fj.nonce, jnl::CommitEntry{id}.encode());
-
-    // Byte 14 first: from here a process that finds the table's write lock free knows an apply
-    // died, and looks in the journals before it writes (I6).
-    bool journalWritten = false;
-    try {
+    CommitWriter out(*fj.file, fj.nonce, fj.end, [&] {
         for (TableFile *tf : work)
             tf->setApplyFlag();
-        journalWritten = true;
-        fj.file->write(fj.end, out.constData(), out.size());
+    });
+    qint64 commitAt = -1;
+    try {
+        for (TableFile *tf : work) {
+            const QString name = QFileInfo(tf->path()).fileName();
+            const quint32 seq = tf->changeCounter() + 1;
+            seqOf[tf] = seq;
+            for (const auto &index : indexes)
+                if (&index->tableFile() == tf)
+                    out.add(jnl::TagsEntry{name, index->mdx().tagDefs()}.encode());
+            out.add(jnl::HeaderState{id, name, tf->incarnation(), seq, tf->prefixAfterGroup(seq)}
+                        .encode());
+            // Spilled records are in the journal already, before this commit entry.
+            // The index as the group leaves it, block by block, so that a recovery after a
+            // process killed in the apply writes it instead of building it anew (I11).
+            for (const auto &index : indexes) {
+                if (&index->tableFile() != tf)
+                    continue;
+                const auto changes = index->heldChanges();
+                if (!changes)
+                    continue;
+                for (const auto &[offset, bytes] : *changes)
+                    out.add(jnl::IndexImage{id, name, tf->incarnation(), quint64(offset), bytes}
+                                .encode());
+                out.add(jnl::IndexWhole{id, name}.encode());
+            }
+            tf->forEachPending([&](quint32 recNo, QByteArrayView bytes, bool spilled) {
+                if (!spilled)
+                    out.add(jnl::AfterImage{id, name, tf->incarnation(), recNo, bytes.toByteArray()}
+                                .encode());
+            });
+        }
+        commitAt = out.end();
+        out.add(jnl::CommitEntry{id}.encode());
+        out.finish();
         fj.file->sync(); // the commit point: one sync for the whole group (I5)
     } catch (...) {
         // Not committed: the commit entry is made unreadable, then the flags are cleared and the
         // group rolled back. When even that cannot be written, the journal is given up: its next
         // reader applies the group whole or not at all, as the disk kept it, and so the flags
-        // stay for it.
+        // stay for it. A piece that failed before the commit entry's leaves no commit entry.
         bool clean = false;
         try {
-            if (journalWritten) {
+            if (commitAt >= 0 && out.started()) {
                 const QByteArray zero(12, '\0');
                 fj.file->write(commitAt, zero.constData(), zero.size());
                 fj.file->sync();
@@ -674,7 +724,7 @@ void Journal::commit()
         drop(!clean);
         throw;
     }
-    fj.end += out.size();
+    fj.end = out.end();
     for (TableFile *tf : work)
         fj.touched.insert(tf->path());
     try {
@@ -1253,6 +1303,8 @@ void afterGroupWrite(TableFile &file)
 }
 
 void setSpillBytes(qint64 bytes) { g_spillBytes = bytes; }
+
+void setCommitPieceBytes(qint64 bytes) { g_commitPieceBytes = bytes; }
 
 bool groupLeftFor(const TableFile &file)
 {

@@ -49,6 +49,9 @@ bool beforeAppend(TableFile &file);
 void afterGroupWrite(TableFile &file);
 // For tests: the bound of afterGroupWrite (4 MB unless set), so a small group spills.
 void setSpillBytes(qint64 bytes);
+// For tests: the size of the pieces in which a commit writes its entries to the journal (1 MB
+// unless set), so a small group's commit is written in several.
+void setCommitPieceBytes(qint64 bytes);
 // True when a journal of the folder other than this process's holds a committed group on file
 // (its incarnation) that the table's change counter shows not applied yet. Asked under the table
 // write lock with header byte 14 set: the applier is dead or dying, and its group must be

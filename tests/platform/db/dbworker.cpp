@@ -399,6 +399,9 @@ int main(int argc, char **argv)
     // A test that wants a small group to spill its records to the journal lowers the bound.
     if (const char *spill = std::getenv("DBWORKER_SPILL_BYTES"))
         db::journal::setSpillBytes(std::atoll(spill));
+    // A test that wants a small group's commit written to the journal in several pieces.
+    if (const char *piece = std::getenv("DBWORKER_JOURNAL_PIECE_BYTES"))
+        db::journal::setCommitPieceBytes(std::atoll(piece));
     try {
         return run(argc, argv);
     } catch (const db::EngineError &e) {

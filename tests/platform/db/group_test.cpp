@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <ostream>
 
 // Readable QStrings in failure messages.
@@ -95,8 +96,9 @@ protected:
         return t.fieldByName(QStringLiteral("SALDO")).asFloat();
     }
     // Every document whole: one header, five lines, two instalments, one unit of stock each.
-    // Returns the documents found.
-    QStringList expectWholeDocuments()
+    // Returns the documents found. exactEnd: each file ends right after its last record (a slot
+    // given back by an apply whose cut failed may leave bytes past it, which no reader looks at).
+    QStringList expectWholeDocuments(bool exactEnd = true)
     {
         const auto cab = byCode(QStringLiteral("CABECERA"));
         const auto lin = byCode(QStringLiteral("LINEAS"));
@@ -116,8 +118,11 @@ protected:
             db::Table t;
             open(t, name);
             const db::DbfHeader &h = t.tableFile().header();
-            EXPECT_EQ(bytes.size(), h.recordOffset(h.recordCount + 1) + 1) << name.toStdString();
-            EXPECT_EQ(bytes.back(), 0x1A) << name.toStdString();
+            if (exactEnd) {
+                EXPECT_EQ(bytes.size(), h.recordOffset(h.recordCount + 1) + 1)
+                    << name.toStdString();
+                EXPECT_EQ(bytes.back(), 0x1A) << name.toStdString();
+            }
             EXPECT_EQ(t.checkIndexes().join(QLatin1Char('\n')).toStdString(), "")
                 << name.toStdString();
         }
@@ -219,6 +224,112 @@ TEST_F(WriteGroup, AGroupPastItsMemoryBoundSpillsToTheJournalAndReachesTheTableO
     EXPECT_EQ(check.fieldByName(QStringLiteral("NOMBRE")).asString(), QStringLiteral("cambiada"));
     ASSERT_TRUE(check.findKey({QStringLiteral("C200")}));
     EXPECT_EQ(check.fieldByName(QStringLiteral("NOMBRE")).asString(), QStringLiteral("linea 200"));
+}
+
+// A commit writes its entries to the journal in pieces. A write of any piece (or the sync after
+// them) that fails or is torn leaves no readable commit of the group and the tables as they were;
+// a failure in the apply after the commit point is tried again. Every commit that returned is
+// readable in the journal, frame after frame, and the next group after a failure lands whole.
+TEST_F(WriteGroup, ACommitWhoseJournalPiecesFailAtAnyWriteIsWholeOrAbsent)
+{
+    struct Pieces {
+        Pieces() { db::journal::setCommitPieceBytes(700); }
+        ~Pieces() { db::journal::setCommitPieceBytes(1024 * 1024); }
+    } pieces;
+    Table keep;
+    open(keep, QStringLiteral("STOCK")); // keeps this process's journal between the groups
+    const auto commitsInJournal = [&] {
+        const QStringList names = QDir(folder()).entryList({QStringLiteral("QJ*.JNL")});
+        EXPECT_EQ(names.size(), 1);
+        if (names.size() != 1)
+            return -1;
+        const QByteArray bytes = readAll(path(names[0]));
+        db::jnl::FrameReader frames(bytes);
+        int commits = 0;
+        while (const auto payload = frames.next())
+            commits += db::jnl::kindOf(*payload) == db::jnl::Kind::Commit;
+        return commits;
+    };
+    QStringList committed;
+    int piecesSeen = 0;
+    for (const auto kind : {db::WriteFault::Kind::Fail, db::WriteFault::Kind::Torn}) {
+        bool finished = false;
+        for (int at = 0; at < 300 && !finished; ++at) {
+            const QString code =
+                QStringLiteral("%1%2")
+                    .arg(QLatin1Char(kind == db::WriteFault::Kind::Fail ? 'F' : 'T'))
+                    .arg(at);
+            QMap<QString, QByteArray> before;
+            for (const QString &name : kTables)
+                before[name] = records(name);
+            const QString journalBefore =
+                QDir(folder()).entryList({QStringLiteral("QJ*.JNL")}).value(0);
+            const qint64 sizeBefore =
+                journalBefore.isEmpty() ? 0 : QFileInfo(path(journalBefore)).size();
+            bool ok = false;
+            {
+                db::WriteGroup group(folder());
+                writeDocument(code);
+                db::WriteFault fault(at, kind, true);
+                try {
+                    group.commit();
+                    ok = true;
+                } catch (const db::EngineError &) {
+                }
+                finished = fault.failures() == 0;
+            }
+            // A failure in the apply is tried again; a cut of the slots given back that failed
+            // leaves bytes past the last record.
+            if (ok)
+                committed << code;
+            else
+                for (const QString &name : kTables)
+                    EXPECT_EQ(records(name), before[name]) << name.toStdString() << " at " << at;
+            // Several pieces went to the journal for this document's commit.
+            const QString journal = QDir(folder()).entryList({QStringLiteral("QJ*.JNL")}).value(0);
+            if (ok && journal == journalBefore)
+                piecesSeen =
+                    qMax(piecesSeen, int((QFileInfo(path(journal)).size() - sizeBefore) / 700));
+            EXPECT_EQ(commitsInJournal(), committed.size()) << code.toStdString();
+            EXPECT_EQ(expectWholeDocuments(!ok || finished), committed) << code.toStdString();
+            for (const QString &name : kTables)
+                EXPECT_EQ(readAll(path(name + QStringLiteral(".DBF"))).at(14), '\0')
+                    << name.toStdString() << " at " << at;
+            if (HasFailure())
+                return;
+        }
+        EXPECT_TRUE(finished);
+    }
+    EXPECT_GE(piecesSeen, 3);
+}
+
+// A group whose spilled records cannot be read back at its commit (the journal's disk fails) is
+// rolled back whole: none of its records reach the table, then or with the next group.
+TEST_F(WriteGroup, AGroupWhoseSpilledRecordsCannotBeReadAtItsCommitLeavesNothing)
+{
+    struct Bound {
+        ~Bound() { db::journal::setSpillBytes(4 * 1024 * 1024); }
+    } bound;
+    db::journal::setSpillBytes(2000);
+    Table lin;
+    open(lin, QStringLiteral("LINEAS"));
+    {
+        db::WriteGroup group(folder());
+        for (int i = 1; i <= 100; ++i)
+            addClient(lin, QStringLiteral("S%1").arg(i), QStringLiteral("linea %1").arg(i));
+        const QStringList journals = QDir(folder()).entryList({QStringLiteral("QJ*.JNL")});
+        ASSERT_EQ(journals.size(), 1);
+        ASSERT_EQ(::truncate(QFile::encodeName(path(journals[0])).constData(), 16), 0);
+        EXPECT_THROW(group.commit(), db::EngineError);
+    }
+    {
+        db::WriteGroup group(folder());
+        addClient(lin, QStringLiteral("N1"), QStringLiteral("siguiente"));
+        group.commit();
+    }
+    EXPECT_EQ(byCode(QStringLiteral("LINEAS")), (QMap<QString, int>{{QStringLiteral("N1"), 1}}));
+    EXPECT_EQ(readAll(path(QStringLiteral("LINEAS.DBF"))).at(14), '\0');
+    EXPECT_EQ(lin.checkIndexes(), QStringList());
 }
 
 TEST_F(WriteGroup, AnotherProcessSeesAGroupsRecordsOnlyAtItsCommit)
@@ -634,23 +745,31 @@ TEST_F(WriteGroup, AGroupEndedAtEachStepOfItsCommitApplyOrCheckpointIsWholeOrAbs
         const char *name;
         bool powerCut;
         bool spill; // the group writes its records to the journal as it goes, a few at a time
+        bool pieces = false; // the commit writes its entries to the journal in several pieces
     };
     for (const Way way :
          {Way{"kill", false, false}, Way{"powercut", true, false},
-          Way{"kill with spills", false, true}, Way{"powercut with spills", true, true}}) {
-        struct Spill {
-            explicit Spill(bool on)
+          Way{"kill with spills", false, true}, Way{"powercut with spills", true, true},
+          Way{"kill with the commit in pieces", false, false, true},
+          Way{"powercut with the commit in pieces", true, false, true}}) {
+        struct Env {
+            const char *name;
+            Env(const char *n, bool on, const char *value) : name(n)
             {
                 if (on)
-                    qputenv("DBWORKER_SPILL_BYTES", "200");
+                    qputenv(name, value);
             }
-            ~Spill() { qunsetenv("DBWORKER_SPILL_BYTES"); }
-        } spill(way.spill);
+            ~Env() { qunsetenv(name); }
+        } spill("DBWORKER_SPILL_BYTES", way.spill, "200"),
+            pieces("DBWORKER_JOURNAL_PIECE_BYTES", way.pieces, "700");
         QStringList committed;
         bool finished = false;
         for (int at = 1; at < 400 && !finished; ++at) {
+            // Six characters at most (CODIGO): the ways with pieces go past 100 steps.
             const QString tag = QStringLiteral("%1%2%3-")
-                                    .arg(QLatin1Char(way.powerCut ? 'P' : 'K'))
+                                    .arg(QLatin1Char(way.pieces     ? (way.powerCut ? 'Q' : 'R')
+                                                     : way.powerCut ? 'P'
+                                                                    : 'K'))
                                     .arg(QLatin1String(way.spill ? "S" : ""))
                                     .arg(at);
             QStringList args = {QLatin1String(way.powerCut ? "powercut" : "groups"), folder(), tag,
