@@ -35,7 +35,7 @@ QString SiguienteCodigo(db::Table &tabla, bool conSerie)
 {
     const db::Field &clave = tabla.field(0);
     tabla.last();
-    if (tabla.isEmpty()) {
+    if (tabla.bof()) { // no record in the view: last() found none
         // An empty view: the first key of the series or of the table.
         const QString serie = conSerie ? SerieDeFiltro(tabla) : QString();
         QString inicio =

@@ -131,16 +131,13 @@ void Guardar(const TDestino &d, const TValor &v)
     }
 }
 
-// How many stored records have the key: 0, 1 or 2 (two or more). Leaves the table on the first.
+// How many stored records have the key: 0, 1 or 2 (two or more). Leaves the table anywhere.
 int Coincidencias(db::Table &tabla, const db::Field &clave, const QString &valor)
 {
     if (!tabla.findKey({valor}))
         return 0;
-    const db::Bookmark primero = tabla.bookmark();
     tabla.next();
-    const int n = !tabla.eof() && clave.asString() == SinBlancosFinales(valor) ? 2 : 1;
-    tabla.gotoBookmark(primero);
-    return n;
+    return !tabla.eof() && clave.asString() == SinBlancosFinales(valor) ? 2 : 1;
 }
 
 } // namespace

@@ -298,9 +298,16 @@ const char *TableFile::spilledBytes(qint64 at)
     const int length = header_.recordLength;
     if (spillWindowAt_ < 0 || at < spillWindowAt_ ||
         at + length > spillWindowAt_ + spillWindow_.size()) {
-        // Spilled records are read in the order they were written, mostly: read ahead.
-        constexpr qint64 kWindow = 256 * 1024;
-        spillWindow_.resize(qMax<qint64>(kWindow, length));
+        // The commit and the apply read the spilled records in the order they were written: a
+        // miss that goes on from the last window reads twice as much as it, up to 256 KB. A
+        // search lands on them anywhere: any other miss reads 4 KB.
+        constexpr qint64 kFirst = 4 * 1024;
+        constexpr qint64 kMost = 256 * 1024;
+        const qint64 lastEnd = spillWindowAt_ + spillWindow_.size();
+        const bool onward = spillWindowAt_ >= 0 && at >= spillWindowAt_ && at <= lastEnd + kFirst;
+        const qint64 window =
+            onward ? qMin(2 * qMax<qint64>(spillWindow_.size(), kFirst), kMost) : kFirst;
+        spillWindow_.resize(qMax<qint64>(window, length));
         spillWindowAt_ = -1;
         const qint64 got = spill_ ? spill_->read(at, spillWindow_.data(), spillWindow_.size()) : 0;
         if (got < length)

@@ -82,6 +82,18 @@ TEST_F(Importador, TheFirstCustomerOfAnEmptyTableGetsCodeOne)
               QStringList({u"000001|Hierros SA|0|False"_qs}));
 }
 
+TEST_F(Importador, ACustomerRateOutsideOneToThreeIsStoredAsOne)
+{
+    const TResultadoImportacion r =
+        Importar(tiClientes, QStringLiteral("A;C;M;0\nB;C;M;4\nC;C;M;3\nD;C;M;-2\nE;C;M;2,0\n"),
+                 AsignacionesClientes({{7, QStringLiteral("=3")}}));
+    EXPECT_EQ(r.ErroresTotales, 0);
+    EXPECT_EQ(r.Importados, 5);
+    EXPECT_EQ(Filas(Cliente, QStringLiteral("CODIGO"),
+                    {QStringLiteral("NOMBRE"), QStringLiteral("TARIFA")}),
+              QStringList({u"A|1"_qs, u"B|1"_qs, u"C|3"_qs, u"D|1"_qs, u"E|2"_qs}));
+}
+
 TEST_F(Importador, ExistingRecordsAreReplacedKeepingUnchangedLiteralsOrKeptWhole)
 {
     const auto guardar = [] {
