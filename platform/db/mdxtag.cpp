@@ -342,9 +342,7 @@ bool MdxTag::next(Position &pos)
     // a walk over such a tree could go round for ever.
     if (compareEntry(reinterpret_cast<const unsigned char *>(pos.key_.constData()), pos.recno_,
                      reinterpret_cast<const unsigned char *>(from.constData()), fromRecno) <= 0)
-        file_.damaged(QStringLiteral("la etiqueta %1 no sigue el orden de sus claves (bloque %2)")
-                          .arg(name_)
-                          .arg(pos.path_.back().page));
+        outOfOrder(pos.path_.back().page);
     return true;
 }
 
@@ -361,10 +359,15 @@ bool MdxTag::prev(Position &pos)
         return false;
     if (compareEntry(reinterpret_cast<const unsigned char *>(pos.key_.constData()), pos.recno_,
                      reinterpret_cast<const unsigned char *>(from.constData()), fromRecno) >= 0)
-        file_.damaged(QStringLiteral("la etiqueta %1 no sigue el orden de sus claves (bloque %2)")
-                          .arg(name_)
-                          .arg(pos.path_.back().page));
+        outOfOrder(pos.path_.back().page);
     return true;
+}
+
+void MdxTag::outOfOrder(quint32 page) const
+{
+    file_.damaged(QStringLiteral("la etiqueta %1 no sigue el orden de sus claves (bloque %2)")
+                      .arg(name_)
+                      .arg(page));
 }
 
 void MdxTag::scan(Position &pos, const std::function<bool(const unsigned char *, quint32)> &visit)
@@ -389,10 +392,7 @@ void MdxTag::scan(Position &pos, const std::function<bool(const unsigned char *,
                          : reinterpret_cast<const unsigned char *>(lastKey.constData());
             const quint32 beforeRecno = i > from ? n.ptr(i - 1) : lastRecno;
             if (beforeRecno != 0 && compareEntry(n.key(i), n.ptr(i), before, beforeRecno) <= 0)
-                file_.damaged(
-                    QStringLiteral("la etiqueta %1 no sigue el orden de sus claves (bloque %2)")
-                        .arg(name_)
-                        .arg(pos.path_.back().page));
+                outOfOrder(pos.path_.back().page);
             if (!visit(n.key(i), n.ptr(i)))
                 return;
         }
@@ -442,10 +442,7 @@ void MdxTag::scanBackward(Position &pos,
                          : reinterpret_cast<const unsigned char *>(lastKey.constData());
             const quint32 afterRecno = i < from ? n.ptr(i + 1) : lastRecno;
             if (afterRecno != 0 && compareEntry(n.key(i), n.ptr(i), after, afterRecno) >= 0)
-                file_.damaged(
-                    QStringLiteral("la etiqueta %1 no sigue el orden de sus claves (bloque %2)")
-                        .arg(name_)
-                        .arg(pos.path_.back().page));
+                outOfOrder(pos.path_.back().page);
             if (!visit(n.key(i), n.ptr(i)))
                 return;
         }
@@ -745,10 +742,7 @@ quint64 MdxTag::countFrom(Position &pos, const unsigned char *bound, bool boundE
             compareEntry(n.key(from), n.ptr(from),
                          reinterpret_cast<const unsigned char *>(lastKey.constData()),
                          lastRecno) <= 0)
-            file_.damaged(
-                QStringLiteral("la etiqueta %1 no sigue el orden de sus claves (bloque %2)")
-                    .arg(name_)
-                    .arg(pos.path_.back().page));
+            outOfOrder(pos.path_.back().page);
         int end = count;
         const bool last = !inBound(n.key(count - 1));
         if (last) { // the bound falls in this leaf: up to its first key past the bound

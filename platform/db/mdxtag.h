@@ -148,6 +148,8 @@ private:
     void descend(Path &path, const unsigned char *key, quint32 recno);
     bool settleForward(Path &path);
     bool settleBackward(Path &path);
+    // Keys out of order in a leaf: the index is damaged (a walk over it could go round for ever).
+    [[noreturn]] void outOfOrder(quint32 page) const;
     bool load(Position &pos, bool found);
     void resync(Position &pos);
     void insertInto(Path &path, size_t level, quint32 leftPage, const unsigned char *sepKey,
