@@ -891,4 +891,46 @@ TEST_F(WriteGroup, AnotherProcessAppendingBetweenTwoBatchesKeepsItsRecordAndOurs
     }
 }
 
+// Other processes append while our group keeps index changes: the group's own later posts see
+// their change without making the group's index changes again, but the group's cursor, reading
+// through the tag, finds their records and ours, and the commit leaves every tag sound.
+TEST_F(WriteGroup, AGroupsCursorReadsTheTagWithAnotherProcessesRecordsAddedMidGroup)
+{
+    Table lin;
+    open(lin, QStringLiteral("LINEAS"));
+    {
+        db::WriteGroup group(folder());
+        for (int round = 1; round <= 3; ++round) {
+            addClient(lin, QStringLiteral("G%1A").arg(round));
+            Worker other({QStringLiteral("append"), folder(), QStringLiteral("LINEAS"),
+                          QStringLiteral("2"), QStringLiteral("X%1").arg(round)});
+            other.finish();
+            for (int i = 1; i <= 3; ++i) // reservations that see the other process's records
+                addClient(lin, QStringLiteral("G%1B%2").arg(round).arg(i));
+            lin.setIndexName(QStringLiteral("CODIGO"));
+            for (const QString &code :
+                 {QStringLiteral("X%1%2").arg(round).arg(1),
+                  QStringLiteral("X%1%2").arg(round).arg(2), QStringLiteral("G%1A").arg(round),
+                  QStringLiteral("G%1B3").arg(round)}) {
+                ASSERT_TRUE(lin.findKey({code})) << code.toStdString();
+                EXPECT_EQ(lin.fieldByName(QStringLiteral("CODIGO")).asString(), code);
+            }
+            quint32 seen = 0;
+            for (lin.first(); !lin.eof(); lin.next())
+                ++seen;
+            EXPECT_EQ(seen, quint32(round * 6));
+            lin.setIndexName(QString());
+        }
+        group.commit();
+    }
+    const auto counts = byCode(QStringLiteral("LINEAS"));
+    EXPECT_EQ(counts.size(), 18);
+    Table check;
+    open(check, QStringLiteral("LINEAS"));
+    EXPECT_EQ(check.checkIndexes(), QStringList());
+    check.setIndexName(QStringLiteral("CODIGO"));
+    ASSERT_TRUE(check.findKey({QStringLiteral("G2B2")}));
+    ASSERT_TRUE(check.findKey({QStringLiteral("X32")}));
+}
+
 } // namespace
