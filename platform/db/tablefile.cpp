@@ -446,6 +446,26 @@ void TableFile::writeRecord(quint32 recNo, QByteArrayView data)
         o->afterWrite(*this, recNo, old, data);
 }
 
+void TableFile::writeRecordsThenCount(qint64 offset, const QByteArray &bytes, quint32 count)
+{
+    // The records go first and the count after them, so no reader is ever told of a record whose
+    // bytes are not there yet.
+    try {
+        file_.write(offset, bytes.constData(), bytes.size());
+        writeHeaderState(count);
+    } catch (...) {
+        try {
+            // A torn header write may have raised the count: put the old state back first.
+            file_.write(1, prefix_.constData() + 1, dbf::kStateBytes);
+            const char eof = dbf::kEndOfFile;
+            file_.write(offset, &eof, 1);
+        } catch (const EngineError &) {
+            // Still failing: the journal's recovery (or the next opener) puts the table right.
+        }
+        throw;
+    }
+}
+
 quint32 TableFile::appendRecord(QByteArrayView data)
 {
     if (data.size() != header_.recordLength)
@@ -471,23 +491,7 @@ quint32 TableFile::appendRecord(QByteArrayView data)
     bytes.reserve(data.size() + 1);
     bytes.append(data.data(), data.size());
     bytes.append(dbf::kEndOfFile);
-    const qint64 offset = header_.recordOffset(recNo);
-    // The record goes first and the count after it, so no reader is ever told of a record whose
-    // bytes are not there yet.
-    try {
-        file_.write(offset, bytes.constData(), bytes.size());
-        writeHeaderState(recNo);
-    } catch (...) {
-        try {
-            // A torn header write may have raised the count: put the old state back first.
-            file_.write(1, prefix_.constData() + 1, dbf::kStateBytes);
-            const char eof = dbf::kEndOfFile;
-            file_.write(offset, &eof, 1);
-        } catch (const EngineError &) {
-            // Still failing: the next opener puts the table right.
-        }
-        throw;
-    }
+    writeRecordsThenCount(header_.recordOffset(recNo), bytes, recNo);
     header_.recordCount = recNo;
     storeCachedRecord(recNo, data);
     if (deletedCount_ >= 0 && data[0] == dbf::kDeletedFlag)

@@ -259,6 +259,9 @@ public:
 private:
     TableFile(File file, QString canonicalPath, DbfHeader header, QByteArray prefix);
     void writeHeaderState(quint32 count);
+    // Writes records (the end-of-file mark last) at offset, then the header's count; on a failure
+    // puts the old count and mark back as far as it can, and throws.
+    void writeRecordsThenCount(qint64 offset, const QByteArray &bytes, quint32 count);
     void forgetCache();
     void beginWrite(int waitMs);
     void endWrite();

@@ -39,21 +39,9 @@ void TableFile::reserveSlots()
     for (quint32 i = 0; i < n; ++i)
         bytes[qint64(i) * length] = dbf::kDeletedFlag;
     bytes[bytes.size() - 1] = dbf::kEndOfFile;
-    const qint64 offset = header_.recordOffset(first);
-    // The slots go first and the count after them, so no reader is ever told of a record whose
-    // bytes are not there yet.
     try {
-        file_.write(offset, bytes.constData(), bytes.size());
-        writeHeaderState(last);
+        writeRecordsThenCount(header_.recordOffset(first), bytes, last);
     } catch (...) {
-        try {
-            // A torn header write may have raised the count: put the old state back first.
-            file_.write(1, prefix_.constData() + 1, dbf::kStateBytes);
-            const char eof = dbf::kEndOfFile;
-            file_.write(offset, &eof, 1);
-        } catch (const EngineError &) {
-            // Still failing: the journal's recovery (or the next opener) puts the table right.
-        }
         locking::unlock(file_.handle(), locking::kRecordBase + first, qint64(n));
         throw;
     }
