@@ -211,7 +211,8 @@ void MdxFile::readLayout()
     // Everything is read and checked first and taken only when sound, so a failure leaves the
     // layout known before it.
     QByteArray fresh(kHeaderSize, '\0');
-    if (storage_->size() < kHeaderSize)
+    const qint64 fileSize = storage_->size();
+    if (fileSize < kHeaderSize)
         throw EngineError(ErrorCode::IndexHeaderCorrupt,
                           QStringLiteral("El índice está dañado: la cabecera está incompleta."));
     storage_->read(0, fresh.data(), kHeaderSize);
@@ -235,7 +236,7 @@ void MdxFile::readLayout()
     if (n > kMaxTags)
         throw bad(QStringLiteral("la cabecera dice tener %1 etiquetas").arg(n));
     const quint32 pageCount = rd32(h + 32);
-    if (pageCount < 4 || qint64(pageCount) * kPageSize > storage_->size())
+    if (pageCount < 4 || qint64(pageCount) * kPageSize > fileSize)
         throw bad(QStringLiteral("la cabecera cuenta %1 páginas y el fichero tiene menos")
                       .arg(pageCount));
     const auto valid = [&](quint32 page) {

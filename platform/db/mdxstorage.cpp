@@ -23,6 +23,7 @@ public:
         } else {
             file_.open(path, File::Mode::ReadWrite);
         }
+        identify();
     }
 
     void read(qint64 offset, char *data, qint64 len) override
@@ -56,13 +57,12 @@ public:
     }
     bool replaced() override
     {
-        struct stat open {};
-        struct stat named {};
-        if (::fstat(file_.handle(), &open) != 0)
+        if (!identified_)
             return false;
+        struct stat named {};
         if (::stat(QFile::encodeName(file_.path()).constData(), &named) != 0)
             return true;
-        return open.st_ino != named.st_ino || open.st_dev != named.st_dev;
+        return inode_ != named.st_ino || device_ != named.st_dev;
     }
     void reopen() override
     {
@@ -70,11 +70,24 @@ public:
         fresh.open(file_.path(), File::Mode::ReadWrite);
         file_ = std::move(fresh);
         unsynced_ = false; // whoever put it there synced it
+        identify();
     }
     File &file() { return file_; }
 
 private:
+    // The open file's identity, asked once: replaced() then costs one stat of the name.
+    void identify()
+    {
+        struct stat open {};
+        identified_ = ::fstat(file_.handle(), &open) == 0;
+        inode_ = open.st_ino;
+        device_ = open.st_dev;
+    }
+
     File file_;
+    bool identified_ = false;
+    ino_t inode_ = 0;
+    dev_t device_ = 0;
     bool unsynced_ = true; // until the first sync: what was written before opening is not known
 };
 

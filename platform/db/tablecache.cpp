@@ -199,6 +199,9 @@ void TableFile::forgetCache()
         b.number = 0;
     blockSlots_.clear();
     lastSlot_ = -1;
+    // Every slot is free now: the next reads take them from the first, whose buffers are there
+    // already, instead of going on round the cache giving buffers to slots never used.
+    clockHand_ = 0;
     deletedCount_ = -1;
 }
 
