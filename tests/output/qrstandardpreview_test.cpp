@@ -44,6 +44,23 @@ void AlAbrirse(F paso)
     reloj->start();
 }
 
+// A listing of `paginas` pages in its preview window, shown and active at `tamano`, with the
+// print jobs it sends caught (the application first, then the listing the window reads).
+struct ConAplicacion {
+    ConAplicacion() { AplicacionDeWidgets(); }
+};
+struct VistaMostrada : ConAplicacion {
+    explicit VistaMostrada(int paginas, QSize tamano = {900, 600}) : l(paginas), v(l.r)
+    {
+        v.resize(tamano);
+        mostrada = MostrarActiva(&v);
+    }
+    ListadoPrueba l;
+    Trabajos t;
+    TQRStandardPreview v;
+    bool mostrada = false;
+};
+
 } // namespace
 
 TEST(TQRRangoPaginas, ImprimirIsEnabledOnlyForAWholeRangeWithinTheReport)
@@ -105,11 +122,9 @@ TEST(TQRRangoPaginas, EditsTakeDigitsOnlyAndTheUpDownsWriteTheirPosition)
 
 TEST(TQRStandardPreview, OpensOnPageOneZoomedToTheWidthWithItsToolsAndKeyGuide)
 {
-    AplicacionDeWidgets();
-    ListadoPrueba l(9);
-    TQRStandardPreview v(l.r);
-    v.resize(1000, 700);
-    ASSERT_TRUE(MostrarActiva(&v));
+    VistaMostrada m(9, {1000, 700});
+    auto &[l, t, v, mostrada] = m;
+    ASSERT_TRUE(mostrada);
     EXPECT_EQ(v.windowTitle(), QStringLiteral("Listado de prueba"));
     EXPECT_EQ(v.Panel0->text(), QStringLiteral("Página 1 de 9"));
     EXPECT_TRUE(v.ZoomToWidth->isChecked());
@@ -170,11 +185,9 @@ TEST(TQRStandardPreview, ProgressIsWrittenInStepsOfFiveAndGivesWayToTheKeyGuide)
 
 TEST(TQRStandardPreview, ButtonsAndKeysMoveThroughThePages)
 {
-    AplicacionDeWidgets();
-    ListadoPrueba l(7);
-    TQRStandardPreview v(l.r);
-    v.resize(900, 600);
-    ASSERT_TRUE(MostrarActiva(&v));
+    VistaMostrada m(7);
+    auto &[l, t, v, mostrada] = m;
+    ASSERT_TRUE(mostrada);
     auto pagina = [&] { return v.QRPreview->pageNumber(); };
     v.LastPageClick();
     EXPECT_EQ(v.Panel0->text(), QStringLiteral("Página 7 de 7"));
@@ -224,11 +237,9 @@ TEST(TQRStandardPreview, ButtonsAndKeysMoveThroughThePages)
 
 TEST(TQRStandardPreview, ZoomKeysStepToMultiplesOfTwentyFive)
 {
-    AplicacionDeWidgets();
-    ListadoPrueba l(2);
-    TQRStandardPreview v(l.r);
-    v.resize(900, 600);
-    ASSERT_TRUE(MostrarActiva(&v));
+    VistaMostrada m(2);
+    auto &[l, t, v, mostrada] = m;
+    ASSERT_TRUE(mostrada);
     struct Caso {
         int desde;
         Qt::Key tecla;
@@ -274,11 +285,9 @@ TEST(TQRStandardPreview, ZoomKeysStepToMultiplesOfTwentyFive)
 
 TEST(TQRStandardPreview, TheGoToPageBoxTakesAPageOfTheReportOnly)
 {
-    AplicacionDeWidgets();
-    ListadoPrueba l(7);
-    TQRStandardPreview v(l.r);
-    v.resize(900, 600);
-    ASSERT_TRUE(MostrarActiva(&v));
+    VistaMostrada m(7);
+    auto &[l, t, v, mostrada] = m;
+    ASSERT_TRUE(mostrada);
     struct Caso {
         const char *texto;
         int pagina;
@@ -307,12 +316,9 @@ TEST(TQRStandardPreview, TheGoToPageBoxTakesAPageOfTheReportOnly)
 
 TEST(TQRStandardPreview, ThisPagePrintsOnlyItWithTheDataPreparedAgainUnderTheRaisedFlag)
 {
-    AplicacionDeWidgets();
-    ListadoPrueba l(9);
-    Trabajos t;
-    TQRStandardPreview v(l.r);
-    v.resize(900, 600);
-    ASSERT_TRUE(MostrarActiva(&v));
+    VistaMostrada m(9);
+    auto &[l, t, v, mostrada] = m;
+    ASSERT_TRUE(mostrada);
     v.QRPreview->setPageNumber(4);
     v.EstaPagina->trigger();
     ASSERT_EQ(t.paginas.size(), 1);
@@ -331,12 +337,9 @@ TEST(TQRStandardPreview, ThisPagePrintsOnlyItWithTheDataPreparedAgainUnderTheRai
 
 TEST(TQRStandardPreview, ARangeOpensOnThePageShownAndPrintsExactlyItsPagesOrNothingOnCancel)
 {
-    AplicacionDeWidgets();
-    ListadoPrueba l(7);
-    Trabajos t;
-    TQRStandardPreview v(l.r);
-    v.resize(900, 600);
-    ASSERT_TRUE(MostrarActiva(&v));
+    VistaMostrada m(7);
+    auto &[l, t, v, mostrada] = m;
+    ASSERT_TRUE(mostrada);
     v.QRPreview->setPageNumber(3);
 
     AlAbrirse<TQRRangoPaginas>([](TQRRangoPaginas *d) {
@@ -361,12 +364,9 @@ TEST(TQRStandardPreview, ARangeOpensOnThePageShownAndPrintsExactlyItsPagesOrNoth
 
 TEST(TQRStandardPreview, AFailedPrintIsShownAndLeavesTheFlagDownAndThePagesInView)
 {
-    AplicacionDeWidgets();
-    ListadoPrueba l(7);
-    Trabajos t;
-    TQRStandardPreview v(l.r);
-    v.resize(900, 600);
-    ASSERT_TRUE(MostrarActiva(&v));
+    VistaMostrada m(7);
+    auto &[l, t, v, mostrada] = m;
+    ASSERT_TRUE(mostrada);
     v.QRPreview->setPageNumber(5);
     {
         pruebas::CapturaMensajes mensajes;
