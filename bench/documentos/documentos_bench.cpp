@@ -163,11 +163,8 @@ BENCHMARK(BM_BorrarFactura10Lineas)->Unit(benchmark::kMillisecond)->MinTime(2);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir temporal;
-    std::vector<char *> resto;
-    gTamano = GenerarTiendaDeBench(argc, argv, temporal, resto);
-    TDM1 dm;
-    DM1 = &dm;
-    CorrerBenchDeTienda(resto);
-    return TerminarBenchDeTienda();
+    BenchDeTienda bench(argc, argv);
+    gTamano = bench.tamano();
+    bench.run();
+    return 0;
 }

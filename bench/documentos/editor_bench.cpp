@@ -139,18 +139,13 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir temporal;
-    std::vector<char *> resto;
-    gTamano = GenerarTiendaDeBench(argc, argv, temporal, resto);
-    TDM1 dm;
-    DM1 = &dm;
-    {
-        TEdIng editor;
-        editor.setModal(false);
-        FiltrarSerie(editor.Tabla, QStringLiteral("   "));
-        gEditor = &editor;
-        CorrerBenchDeTienda(resto);
-        gEditor = nullptr;
-    }
-    return TerminarBenchDeTienda();
+    BenchDeTienda bench(argc, argv);
+    gTamano = bench.tamano();
+    TEdIng editor;
+    editor.setModal(false);
+    FiltrarSerie(editor.Tabla, QStringLiteral("   "));
+    gEditor = &editor;
+    bench.run();
+    gEditor = nullptr;
+    return 0;
 }

@@ -232,46 +232,48 @@ TTamanoTienda GenerarTienda(const QString &raiz, double escala)
     return n;
 }
 
-TTamanoTienda GenerarTiendaDeBench(int argc, char **argv, const QTemporaryDir &temporal,
-                                   std::vector<char *> &resto)
+BenchDeTienda::BenchDeTienda(int argc, char **argv) : temporal_(std::make_unique<QTemporaryDir>())
 {
     double escala = 1.0;
     QString carpeta;
-    resto.assign(1, argv[0]);
+    resto_.assign(1, argv[0]);
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--escala=", 9) == 0)
             escala = std::atof(argv[i] + 9);
         else if (std::strncmp(argv[i], "--carpeta=", 10) == 0)
             carpeta = QString::fromLocal8Bit(argv[i] + 10);
         else
-            resto.push_back(argv[i]);
+            resto_.push_back(argv[i]);
     }
     if (carpeta.isEmpty())
-        carpeta = temporal.path();
+        carpeta = temporal_->path();
     FijarManejadorMensajes([](const PeticionMensaje &) { return mrOk; });
     QElapsedTimer reloj;
     reloj.start();
-    const TTamanoTienda tamano = GenerarTienda(carpeta, escala);
+    tamano_ = GenerarTienda(carpeta, escala);
     std::printf("Shop generated in %.1f s: %d articles, %d customers, %d invoices, %d lines, "
                 "%d instalment rows\n",
-                reloj.elapsed() / 1000.0, tamano.articulos, tamano.clientes, tamano.facturas,
-                tamano.lineas, tamano.plazos);
-    return tamano;
+                reloj.elapsed() / 1000.0, tamano_.articulos, tamano_.clientes, tamano_.facturas,
+                tamano_.lineas, tamano_.plazos);
+    dm_ = std::make_unique<TDM1>();
+    DM1 = dm_.get();
 }
 
-void CorrerBenchDeTienda(std::vector<char *> &resto)
-{
-    int n = int(resto.size());
-    benchmark::Initialize(&n, resto.data());
-    benchreport::RatioReporter informe;
-    benchmark::RunSpecifiedBenchmarks(&informe);
-    benchmark::Shutdown();
-}
-
-int TerminarBenchDeTienda()
+BenchDeTienda::~BenchDeTienda()
 {
     LiberarTablaRed();
     DM1 = nullptr;
+    dm_.reset();
     std::printf("Peak memory: %ld kB\n", benchreport::peakKb());
-    return 0;
+}
+
+QString BenchDeTienda::temporal() const { return temporal_->path(); }
+
+void BenchDeTienda::run()
+{
+    int n = int(resto_.size());
+    benchmark::Initialize(&n, resto_.data());
+    benchreport::RatioReporter informe;
+    benchmark::RunSpecifiedBenchmarks(&informe);
+    benchmark::Shutdown();
 }

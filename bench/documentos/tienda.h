@@ -10,9 +10,11 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class QTemporaryDir;
+class TDM1;
 
 struct TTamanoTienda {
     int articulos = 0, clientes = 0, facturas = 0, lineas = 0, plazos = 0;
@@ -22,16 +24,27 @@ struct TTamanoTienda {
 // DirDatos and the activity (1) of the process. Deterministic for a given escala.
 TTamanoTienda GenerarTienda(const QString &raiz, double escala = 1.0);
 
-// A benchmark's start: reads --escala=F and --carpeta=DIR from the command line (what is left, the
-// program's name first, goes to `resto` for the benchmark library), answers every message with Ok,
-// and generates the shop in that folder or, without one, in `temporal`, printing its size and the
-// time it took.
-TTamanoTienda GenerarTiendaDeBench(int argc, char **argv, const QTemporaryDir &temporal,
-                                   std::vector<char *> &resto);
+// A benchmark's program over the shop, made after the application: reads --escala=F and
+// --carpeta=DIR from the command line (what is left, the program's name first, goes to the
+// benchmark library), answers every message with Ok, generates the shop in that folder or, without
+// one, in a temporary folder, printing its size and the time it took, and installs the data
+// module. run() runs the benchmarks, reporting their ratios; at its end the shop's network lock is
+// let go, the data module forgotten and the process's peak memory printed.
+class BenchDeTienda {
+public:
+    BenchDeTienda(int argc, char **argv);
+    ~BenchDeTienda();
+    BenchDeTienda(const BenchDeTienda &) = delete;
+    BenchDeTienda &operator=(const BenchDeTienda &) = delete;
 
-// A benchmark's run over the shop: the benchmark library on `resto`, reporting its ratios.
-void CorrerBenchDeTienda(std::vector<char *> &resto);
+    const TTamanoTienda &tamano() const { return tamano_; }
+    // The temporary folder (the shop's, unless --carpeta named another).
+    QString temporal() const;
+    void run();
 
-// A benchmark's end: the shop's network lock let go, the data module forgotten and the process's
-// peak memory printed. Answers the program's exit code.
-int TerminarBenchDeTienda();
+private:
+    std::unique_ptr<QTemporaryDir> temporal_;
+    std::vector<char *> resto_;
+    TTamanoTienda tamano_;
+    std::unique_ptr<TDM1> dm_;
+};

@@ -165,21 +165,16 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir temporal;
-    std::vector<char *> resto;
-    gTamano = GenerarTiendaDeBench(argc, argv, temporal, resto);
+    BenchDeTienda bench(argc, argv);
+    gTamano = bench.tamano();
     SerieRara();
-    FicheroIni = temporal.path() + QStringLiteral("/Quantoria.ini");
-    TDM1 dm;
-    DM1 = &dm;
-    {
-        TVIngresos ventana(nullptr);
-        ventana.resize(900, 600);
-        ventana.show();
-        QCoreApplication::processEvents();
-        gVentana = &ventana;
-        CorrerBenchDeTienda(resto);
-        gVentana = nullptr;
-    }
-    return TerminarBenchDeTienda();
+    FicheroIni = bench.temporal() + QStringLiteral("/Quantoria.ini");
+    TVIngresos ventana(nullptr);
+    ventana.resize(900, 600);
+    ventana.show();
+    QCoreApplication::processEvents();
+    gVentana = &ventana;
+    bench.run();
+    gVentana = nullptr;
+    return 0;
 }
