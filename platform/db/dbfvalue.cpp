@@ -1,5 +1,6 @@
 #include "platform/db/dbfvalue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -304,58 +305,55 @@ bool storedNumberText(QByteArrayView raw, QString *out)
     return true;
 }
 
-// Rounds the decimal text of a number (as the shortest text that reads back as it, so 7.005 is
-// "7.005" and not 7.00499...) half away from zero at the given decimals.
-static std::string roundDecimalText(double value, int decimals)
-{
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    std::string s(buf, r.ptr);
-    bool negative = false;
-    if (!s.empty() && s[0] == '-') {
-        negative = true;
-        s.erase(0, 1);
-    }
-    std::string intPart = s, frac;
-    if (const auto dot = s.find('.'); dot != std::string::npos) {
-        intPart = s.substr(0, dot);
-        frac = s.substr(dot + 1);
-    }
-    bool roundUp = frac.size() > size_t(decimals) && frac[size_t(decimals)] >= '5';
-    frac.resize(size_t(decimals), '0');
-    std::string digits = intPart + frac;
-    if (roundUp) {
-        int i = int(digits.size()) - 1;
-        for (; i >= 0; --i) {
-            if (digits[size_t(i)] == '9') {
-                digits[size_t(i)] = '0';
-            } else {
-                ++digits[size_t(i)];
-                break;
-            }
-        }
-        if (i < 0)
-            digits.insert(digits.begin(), '1');
-    }
-    std::string out = digits.substr(0, digits.size() - size_t(decimals));
-    if (decimals > 0)
-        out += '.' + digits.substr(digits.size() - size_t(decimals));
-    const bool zero = out.find_first_not_of("0.") == std::string::npos;
-    if (negative && !zero)
-        out.insert(out.begin(), '-');
-    return out;
-}
-
 bool encodeNumber(double value, int width, int decimals, char *out)
 {
     if (!std::isfinite(value) || width <= 0 || decimals < 0 || decimals > 30)
         return false;
-    const std::string s = roundDecimalText(value, decimals);
-    const qsizetype n = qsizetype(s.size());
-    if (n > width)
+    // The decimal text of the number (the shortest that reads back as it, so 7.005 is "7.005" and
+    // not 7.00499...) rounded half away from zero at the given decimals, made in place.
+    char text[400];
+    const char *end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+    const char *p = text;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    const char *dot = std::find(p, end, '.');
+    const char *fraction = dot == end ? end : dot + 1;
+    const qsizetype fractionLength = end - fraction;
+    // A place for a carry, the integer digits, then exactly `decimals` digits.
+    char digits[sizeof text + 32];
+    qsizetype n = 0;
+    digits[n++] = '0';
+    for (const char *q = p; q != dot; ++q)
+        digits[n++] = *q;
+    for (qsizetype i = 0; i < decimals; ++i)
+        digits[n++] = i < fractionLength ? fraction[i] : '0';
+    if (fractionLength > decimals && fraction[decimals] >= '5') {
+        qsizetype i = n - 1;
+        for (; digits[i] == '9'; --i)
+            digits[i] = '0';
+        ++digits[i];
+    }
+    const qsizetype first = digits[0] == '0' ? 1 : 0;
+    const qsizetype integers = n - decimals - first;
+    bool zero = true;
+    for (qsizetype i = first; i < n && zero; ++i)
+        zero = digits[i] == '0';
+    const bool minus = negative && !zero;
+    const qsizetype length = (minus ? 1 : 0) + integers + (decimals > 0 ? 1 + decimals : 0);
+    if (length > width)
         return false;
-    std::memset(out, ' ', size_t(width - n));
-    std::memcpy(out + (width - n), s.data(), size_t(n));
+    char *to = out;
+    std::memset(to, ' ', size_t(width - length));
+    to += width - length;
+    if (minus)
+        *to++ = '-';
+    std::memcpy(to, digits + first, size_t(integers));
+    to += integers;
+    if (decimals > 0) {
+        *to++ = '.';
+        std::memcpy(to, digits + n - decimals, size_t(decimals));
+    }
     return true;
 }
 
@@ -424,14 +422,15 @@ bool encodeDate(QDate value, char *out)
         std::memset(out, ' ', 8);
         return true;
     }
-    if (value.year() < 1 || value.year() > 9999)
+    int year = 0, month = 0, day = 0;
+    value.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
         return false;
-    const QByteArray s = QStringLiteral("%1%2%3")
-                             .arg(value.year(), 4, 10, QLatin1Char('0'))
-                             .arg(value.month(), 2, 10, QLatin1Char('0'))
-                             .arg(value.day(), 2, 10, QLatin1Char('0'))
-                             .toLatin1();
-    std::memcpy(out, s.constData(), 8);
+    const int parts[] = {year / 100, year % 100, month, day};
+    for (int i = 0; i < 4; ++i) {
+        out[2 * i] = char('0' + parts[i] / 10);
+        out[2 * i + 1] = char('0' + parts[i] % 10);
+    }
     return true;
 }
 

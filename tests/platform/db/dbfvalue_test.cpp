@@ -187,9 +187,25 @@ TEST(DbfValue, NumbersAreRoundedAsWrittenAndMustFit)
         const char *stored;
     };
     const Case cases[] = {
-        {7.005, 8, 2, "    7.01"}, {-7.005, 8, 2, "   -7.01"},  {2.675, 6, 2, "  2.68"},
-        {0.125, 6, 2, "  0.13"},   {-0.004, 6, 2, "  0.00"},    {999.995, 7, 2, "1000.00"},
-        {12, 5, 0, "   12"},       {-1234.5, 8, 1, " -1234.5"}, {99999, 5, 0, "99999"},
+        {7.005, 8, 2, "    7.01"},
+        {-7.005, 8, 2, "   -7.01"},
+        {2.675, 6, 2, "  2.68"},
+        {0.125, 6, 2, "  0.13"},
+        {-0.004, 6, 2, "  0.00"},
+        {999.995, 7, 2, "1000.00"},
+        {12, 5, 0, "   12"},
+        {-1234.5, 8, 1, " -1234.5"},
+        {99999, 5, 0, "99999"},
+        {0.5, 3, 0, "  1"},
+        {-0.5, 3, 0, " -1"},
+        {0, 4, 0, "   0"},
+        {-0.0, 4, 1, " 0.0"},
+        {9.5, 2, 0, "10"},
+        {1e-9, 4, 2, "0.00"},
+        {123.456, 9, 5, "123.45600"},
+        {1e15, 16, 0, "1000000000000000"},
+        {0.995, 4, 2, "1.00"},
+        {-99.996, 7, 2, "-100.00"},
     };
     for (const Case &c : cases) {
         char out[32] = {};
@@ -200,6 +216,64 @@ TEST(DbfValue, NumbersAreRoundedAsWrittenAndMustFit)
     EXPECT_FALSE(encodeNumber(100000, 5, 0, out));
     EXPECT_FALSE(encodeNumber(999.995, 6, 2, out)); // rounds up into a seventh character
     EXPECT_FALSE(encodeNumber(-10000, 5, 0, out));
+    EXPECT_FALSE(encodeNumber(std::nan(""), 5, 0, out));
+    EXPECT_FALSE(encodeNumber(HUGE_VAL, 5, 0, out));
+}
+
+// What a number is stored as, made the plain way: the shortest decimal text that reads back as
+// the number, rounded half away from zero at the decimals with text operations.
+std::string roundedPlainly(double value, int decimals)
+{
+    char buf[400];
+    std::string s(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed).ptr);
+    const bool negative = s[0] == '-';
+    if (negative)
+        s.erase(0, 1);
+    const size_t dot = s.find('.');
+    std::string whole = s.substr(0, dot);
+    std::string fraction = dot == std::string::npos ? std::string() : s.substr(dot + 1);
+    const bool up = fraction.size() > size_t(decimals) && fraction[size_t(decimals)] >= '5';
+    fraction.resize(size_t(decimals), '0');
+    std::string digits = whole + fraction;
+    for (size_t i = digits.size(); up; --i) {
+        if (i == 0) {
+            digits.insert(0, "1");
+            break;
+        }
+        if (digits[i - 1] != '9') {
+            ++digits[i - 1];
+            break;
+        }
+        digits[i - 1] = '0';
+    }
+    std::string text = digits.substr(0, digits.size() - size_t(decimals));
+    if (decimals > 0)
+        text += '.' + digits.substr(digits.size() - size_t(decimals));
+    if (negative && text.find_first_not_of("0.") != std::string::npos)
+        text.insert(0, "-");
+    return text;
+}
+
+TEST(DbfValue, NumbersOfEveryShapeAreStoredAsTheirRoundedShortestText)
+{
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int decimals = int(rng() % 6);
+        // Amounts with a few more decimals than stored, halves among them, and wide magnitudes.
+        const double scale = std::pow(10.0, double(rng() % 9) - 2);
+        double value = double(int64_t(rng() % 2000001) - 1000000) / 1000.0 * scale;
+        if (i % 5 == 0)
+            value = (double(int64_t(rng() % 20001) - 10000) + 0.5) / std::pow(10.0, decimals);
+        const std::string expected = roundedPlainly(value, decimals);
+        char out[64] = {};
+        const int width = 24;
+        ASSERT_TRUE(encodeNumber(value, width, decimals, out)) << value;
+        EXPECT_EQ(QByteArray(out, width).trimmed().toStdString(), expected)
+            << value << " at " << decimals;
+        const int tight = int(expected.size());
+        EXPECT_TRUE(encodeNumber(value, tight, decimals, out)) << value;
+        EXPECT_FALSE(encodeNumber(value, tight - 1, decimals, out)) << value;
+    }
 }
 
 TEST(DbfValue, DatesAndLogicals)
@@ -251,3 +325,32 @@ TEST(DbfValue, DatesAndLogicals)
 }
 
 } // namespace
+
+TEST(DbfValue, DatesAreStoredAsTheirEightDigitsOrBlanks)
+{
+    struct Case {
+        QDate date;
+        const char *stored; // null: refused
+    };
+    const Case cases[] = {
+        {QDate(2024, 2, 29), "20240229"},
+        {QDate(1, 1, 1), "00010101"},
+        {QDate(999, 10, 5), "09991005"},
+        {QDate(9999, 12, 31), "99991231"},
+        {QDate(), "        "},
+        {QDate(10000, 1, 1), nullptr},
+        {QDate(-44, 3, 15), nullptr},
+    };
+    for (const Case &c : cases) {
+        char out[8] = {};
+        EXPECT_EQ(encodeDate(c.date, out), c.stored != nullptr) << c.date.toString().toStdString();
+        if (!c.stored)
+            continue;
+        EXPECT_EQ(QByteArray(out, 8), QByteArray(c.stored)) << c.stored;
+        QDate back;
+        if (c.date.isValid()) {
+            EXPECT_TRUE(parseStoredDate(QByteArrayView(out, 8), &back));
+            EXPECT_EQ(back, c.date);
+        }
+    }
+}
