@@ -87,6 +87,13 @@ const Cliente kClientes[] = {
      false, false, 0, "Contado", ""},
 };
 
+// The invoice most tests store: Comercial Pérez, three ART1 and two ART2.
+const QList<Linea> kLineas = {
+    {QStringLiteral("ART1"), QStringLiteral("Camisa de algodón"), QString(), QString(),
+     QStringLiteral("3"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("21")},
+    {QStringLiteral("ART2"), QStringLiteral("Pantalón vaquero"), QString(), QString(),
+     QStringLiteral("2"), QStringLiteral("28"), QStringLiteral("0"), QStringLiteral("10")}};
+
 class EdFAP : public ::testing::Test {
 protected:
     void SetUp() override { FijarReloj(QDateTime(QDate(2026, 3, 14), QTime(10, 0))); }
@@ -198,6 +205,13 @@ protected:
     {
         ed_->PonerFilas(Filas(lineas));
         ed_->Calcula();
+    }
+    // A new invoice typed for Comercial Pérez with the lines most tests store, not yet stored.
+    void FacturaTecleada()
+    {
+        Nuevo();
+        Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
+        Lineas(kLineas);
     }
     // "Ac&eptar": true when the editor closed.
     bool Aceptar()
@@ -351,17 +365,6 @@ TEST_F(EdFAP, ANewInvoiceIsStoredWholeWithTotalsInstalmentsAndStock)
     EXPECT_FALSE(OpcionesDM.IvaIncluidoFAP);
 }
 
-namespace {
-
-// The invoice most tests store: Comercial Pérez, three ART1 and two ART2.
-const QList<Linea> kLineas = {
-    {QStringLiteral("ART1"), QStringLiteral("Camisa de algodón"), QString(), QString(),
-     QStringLiteral("3"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("21")},
-    {QStringLiteral("ART2"), QStringLiteral("Pantalón vaquero"), QString(), QString(),
-     QStringLiteral("2"), QStringLiteral("28"), QStringLiteral("0"), QStringLiteral("10")}};
-
-} // namespace
-
 TEST_F(EdFAP, AWriteFailureAtEachWriteOfAStoreLeavesTheTablesAsTheyWereAndTheEditorAbleToStore)
 {
     for (const bool insertando : {true, false}) {
@@ -483,9 +486,7 @@ TEST_F(EdFAP, EachRefusalShowsItsMessageAndWritesNothing)
         SCOPED_TRACE(c.porque);
         Empresa(Ninguno);
         pruebas::CapturaMensajes mensajes;
-        Nuevo();
-        EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
-        Lineas(kLineas);
+        FacturaTecleada();
         const QStringList antes = Instantanea();
         c.preparar(*this, *ed_);
         mensajes.textos.clear();
@@ -509,9 +510,7 @@ TEST_F(EdFAP, ModifyingWithALineRemovedAndTheNumberChangedMovesTheWholeDocument)
 {
     Empresa(Ninguno);
     pruebas::CapturaMensajes mensajes;
-    Nuevo();
-    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
-    Lineas(kLineas);
+    FacturaTecleada();
     ASSERT_TRUE(Aceptar());
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 3);
 
@@ -552,9 +551,7 @@ TEST_F(EdFAP, DeletingReturnsTheStockAndLeavesNoRowsOfTheDocument)
 {
     Empresa(Ninguno);
     pruebas::CapturaMensajes mensajes;
-    Nuevo();
-    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
-    Lineas(kLineas);
+    FacturaTecleada();
     ASSERT_TRUE(Aceptar());
     Nuevo();
     EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Bazar Luna"));
@@ -627,9 +624,7 @@ TEST_F(EdFAP, ANumberAnotherWorkstationTookIsRenumberedAfterTheCommitWithItsLine
 {
     Empresa(Ninguno);
     pruebas::CapturaMensajes mensajes;
-    Nuevo();
-    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
-    Lineas(kLineas);
+    FacturaTecleada();
     {
         pruebas::OtroPuesto otro([](const std::function<void()> &esperar) {
             Guardar(tdIngresos, QStringLiteral("   2600001"), QString(),
@@ -666,9 +661,7 @@ TEST_F(EdFAP, ANumberChangedIntoOneJustStoredElsewhereIsRefusedWithNothingWritte
 {
     Empresa(Ninguno);
     pruebas::CapturaMensajes mensajes;
-    Nuevo();
-    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
-    Lineas(kLineas);
+    FacturaTecleada();
     ASSERT_TRUE(Aceptar());
     Abrir(tdIngresos, QStringLiteral("   2600001"));
     Enfocar(ed_->EditNUMERO);
@@ -1039,9 +1032,7 @@ TEST_F(EdFAP, AWriteFailureAtEachWriteOfADeleteLeavesTheDocumentWhole)
 {
     Empresa(Ninguno);
     pruebas::CapturaMensajes mensajes;
-    Nuevo();
-    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
-    Lineas(kLineas);
+    FacturaTecleada();
     ASSERT_TRUE(Aceptar());
     Editor(tdIngresos);
     FiltrarSerie(ed_->Tabla, QStringLiteral("   "));
@@ -1168,9 +1159,7 @@ TEST_F(EdFAP, TheKeyHelpFollowsTheColumnOfEachGrid)
 {
     Empresa(Ninguno);
     pruebas::CapturaMensajes mensajes;
-    Nuevo();
-    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
-    Lineas(kLineas);
+    FacturaTecleada();
     Enfocar(ed_->GridCont);
     struct Caso {
         int col, tag;
@@ -1199,9 +1188,7 @@ TEST_F(EdFAP, TheBrowseMovingLoadsTheOtherDocumentAndNeverPostsATypedHeaderAlone
 {
     Empresa(Ninguno);
     pruebas::CapturaMensajes mensajes;
-    Nuevo();
-    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
-    Lineas(kLineas);
+    FacturaTecleada();
     ASSERT_TRUE(Aceptar());
     Nuevo();
     EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Bazar Luna"));
@@ -1237,9 +1224,7 @@ TEST_F(EdFAP, ClosingForgetsTheQuantitiesTheDocumentTookOut)
     Empresa(Ninguno);
     pruebas::CapturaMensajes mensajes;
     AvisoExistencias = true;
-    Nuevo();
-    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
-    Lineas(kLineas);
+    FacturaTecleada();
     ASSERT_TRUE(Aceptar());
     Abrir(tdIngresos, QStringLiteral("   2600001"));
     EXPECT_EQ(TotalesArticulo.size(), 2);
@@ -1263,9 +1248,7 @@ TEST_F(EdFAP, AStoreWhoseCommitFailsAfterItsCommitPointIsStoredOnce)
         mensajes.reset();
         Empresa(Ninguno);
         mensajes = std::make_unique<pruebas::CapturaMensajes>();
-        Nuevo();
-        EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
-        Lineas(kLineas);
+        FacturaTecleada();
         for (int k = 0; k < 400 && !pasado; ++k) {
             mensajes->textos.clear();
             bool almacenado = false;
@@ -1316,9 +1299,7 @@ TEST_F(EdFAP, TwoWorkstationsStoringInvoicesOfOneSeriesGetEveryNumberOnceWithIts
     {
         pruebas::CapturaMensajes mensajes;
         for (int i = 0; i < kPorPuesto; ++i) {
-            Nuevo();
-            EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Comercial Pérez"));
-            Lineas(kLineas);
+            FacturaTecleada();
             if (Aceptar())
                 ++almacenadas;
         }
