@@ -9,6 +9,7 @@
 
 #include "documentos_prueba.h"
 #include "tests/comun/aplicacion_widgets.h"
+#include "tests/comun/busqueda_prueba.h"
 #include "tests/comun/captura_mensajes.h"
 #include "tests/comun/capturas.h"
 #include "tests/comun/dbfread.h"
@@ -176,14 +177,8 @@ protected:
     // it found, without the series.
     static QStringList Buscar(TVBuscar &b, const QString &texto)
     {
-        b.ComboBox1->setEditText(texto);
         b.CheckBox1->setChecked(false);
-        b.BuscarBtn->click();
-        EXPECT_TRUE(EsperarHasta([&] { return b.Detenido; }));
-        QStringList r;
-        for (int i = 0; i < b.Resultado->topLevelItemCount(); ++i)
-            r << b.Resultado->topLevelItem(i)->text(0).trimmed();
-        return r;
+        return pruebas::BuscarEnDialogo(b, texto);
     }
 
     RaizDePrueba raiz_;

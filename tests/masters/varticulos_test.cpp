@@ -18,6 +18,7 @@
 #include "masters/edart.h"
 #include "tests/comun/captura_mensajes.h"
 #include "tests/comun/aplicacion_widgets.h"
+#include "tests/comun/busqueda_prueba.h"
 #include "tests/core/raiz_prueba.h"
 #include "tests/core/stock_prueba.h"
 
@@ -348,12 +349,7 @@ TEST_F(TVArticulos, TheSearchDialogFindsTheArticlesThatHoldABatch)
     b.Preparar(*v);
     ASSERT_EQ(b.ListBox1->selectedItems().size(), b.ListBox1->count()) << "every field chosen";
     const auto buscar = [&](const QString &texto) {
-        b.ComboBox1->setEditText(texto);
-        b.BuscarBtn->click();
-        EXPECT_TRUE(EsperarHasta([&] { return b.Detenido; }));
-        QStringList claves;
-        for (int i = 0; i < b.Resultado->topLevelItemCount(); ++i)
-            claves << b.Resultado->topLevelItem(i)->text(0).trimmed();
+        QStringList claves = pruebas::BuscarEnDialogo(b, texto);
         claves.sort();
         return claves;
     };
