@@ -27,7 +27,7 @@
 //                                            article-code order and waits for ever; ORDER
 //                                            "documento" moves it in the lines' order and gives
 //                                            up a wait after a moment, rolling the document back
-//                                            and storing it again. Prints "doc TAG i" after each
+//                                            and storing it again after a pause. Prints "doc TAG i" after each
 //                                            commit and "reintento TAG i" after each give-up.
 //
 // Any failure prints "error CODE TEXT" and exits with 2.
@@ -189,6 +189,10 @@ int documentos(const QString &modo, const QString &orden, unsigned semilla, int 
                 if (e.code() != db::ErrorCode::RecordLocked)
                     throw;
                 say(QStringLiteral("reintento %1 %2").arg(etiqueta).arg(i));
+                // As a user would, it stores the document again after a moment, not at once: two
+                // workstations that gave up on each other's rows and came straight back would
+                // take the same rows again before either saw the other's free, time after time.
+                usleep(useconds_t(10000 + rng() % 40000));
             }
         }
     }
