@@ -579,6 +579,7 @@ quint32 TableFile::appendGrouped(QByteArrayView data)
     const quint32 recNo = spareNext_;
     keepInGroup(recNo, QByteArrayView(), data);
     ++spareNext_;
+    ++groupAppends_;
     lastAppended_ = recNo;
     ++appendSerial_;
     return recNo;

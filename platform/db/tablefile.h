@@ -323,6 +323,8 @@ private:
     quint32 spareNext_ = 0; // the next reserved slot no append has taken yet
     quint32 spareEnd_ = 0; // one past the last reserved slot
     quint32 batch_ = 0; // slots of the last reservation: the next one reserves twice as many
+    quint32 groupAppends_ = 0; // slots the group in progress took
+    quint32 lastGroupAppends_ = 0; // slots the last group took: the next group's first batch
     quint32 countAfterGroup_ = 0; // the count the commit leaves (unused slots at the end go)
     quint32 lastAppended_ = 0;
     quint64 appendSerial_ = 0; // raised by every append placed

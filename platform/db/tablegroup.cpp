@@ -14,16 +14,19 @@ namespace db {
 
 void TableFile::reserveSlots()
 {
-    // Twice the last batch, up to 4096 slots (I2): a group of a few appends reserves about as many
-    // as it takes (the rest go back at its commit), a large import writes the table's end once
-    // per few thousand records.
+    // A group's first batch is as many slots as this process's last group took here (at most
+    // 64), so that documents of the same shape reserve once; then twice the last batch, up to
+    // 4096 slots (I2): a large import writes the table's end once per few thousand records. What
+    // a group does not take goes back at its commit when still at the table's end.
+    constexpr quint32 kMaxFirstBatch = 64;
     constexpr quint32 kMaxBatch = 4096;
     const quint32 first = header_.recordCount + 1;
     if (header_.recordCount == 0xFFFFFFFFu)
         throw EngineError(ErrorCode::ValueOutOfRange,
                           QStringLiteral("La tabla \"%1\" no admite más registros.").arg(path_));
     const quint32 room = 0xFFFFFFFFu - header_.recordCount;
-    const quint32 n = qMin(room, batch_ == 0 ? 1u : qMin(batch_ * 2, kMaxBatch));
+    const quint32 n = qMin(room, batch_ == 0 ? qBound(1u, lastGroupAppends_, kMaxFirstBatch)
+                                             : qMin(batch_ * 2, kMaxBatch));
     const quint32 last = first + n - 1;
     // Held to other processes by one lock over the run, before anything is written (I3).
     if (!locking::tryLock(file_.handle(), locking::kRecordBase + first, qint64(n),
@@ -112,6 +115,9 @@ void TableFile::forgetReserved()
     reserved_.clear();
     spareNext_ = spareEnd_ = 0;
     batch_ = 0;
+    if (groupAppends_ > 0)
+        lastGroupAppends_ = groupAppends_;
+    groupAppends_ = 0;
     countAfterGroup_ = 0;
 }
 

@@ -891,6 +891,44 @@ TEST_F(WriteGroup, AnotherProcessAppendingBetweenTwoBatchesKeepsItsRecordAndOurs
     }
 }
 
+// A group's first batch of slots is as many as this process's last group took in the table (at
+// most 64), then each batch twice the last: a document like the last one reserves once, a smaller
+// one gives the rest back at its commit, a larger one goes on doubling.
+TEST_F(WriteGroup, AGroupFirstReservesTheSlotsTheLastGroupTook)
+{
+    struct Case {
+        int appends;
+        std::vector<int> reservedAfterEach; // the table's count past its start, after each post
+    };
+    const std::vector<Case> cases = {
+        {5, {1, 3, 3, 7, 7}}, // nothing before: 1, 2, 4
+        {5, {5, 5, 5, 5, 5}}, // like the last: once
+        {2, {5, 5}}, // smaller: three go back
+        {5, {2, 2, 6, 6, 6}}, // larger: 2, then 4
+        {70, {}}, // past the bound of the first batch
+        {1, {64}},
+    };
+    Table lin;
+    open(lin, QStringLiteral("LINEAS"));
+    db::TableFile &file = lin.tableFile();
+    int n = 0;
+    for (const Case &c : cases) {
+        const quint32 start = file.recordCount();
+        const QString code = QStringLiteral("G%1").arg(++n);
+        db::WriteGroup group(folder());
+        for (int i = 0; i < c.appends; ++i) {
+            addClient(lin, code, QStringLiteral("linea %1").arg(i));
+            if (size_t(i) < c.reservedAfterEach.size())
+                EXPECT_EQ(int(file.recordCount() - start), c.reservedAfterEach[size_t(i)])
+                    << code.toStdString() << " append " << i + 1;
+        }
+        group.commit();
+        EXPECT_EQ(file.recordCount(), start + quint32(c.appends)) << code.toStdString();
+        EXPECT_EQ(byCode(QStringLiteral("LINEAS")).value(code), c.appends) << code.toStdString();
+    }
+    EXPECT_EQ(lin.checkIndexes(), QStringList());
+}
+
 // Other processes append while our group keeps index changes: the group's own later posts see
 // their change without making the group's index changes again, but the group's cursor, reading
 // through the tag, finds their records and ours, and the commit leaves every tag sound.
