@@ -73,6 +73,7 @@ struct FolderJournal {
     std::shared_ptr<File> file;
     quint64 nonce = 0; // the nonce in the file's header
     qint64 end = 0; // where the next entry goes
+    qint64 length = 0; // the file's length as this process made it (zeros past the entries)
     int tablesOpen = 0; // tables of the folder open in this process
     bool groupLive = false;
     QSet<QString> touched; // tables (paths) with committed groups since the last checkpoint
@@ -425,6 +426,7 @@ bool checkpointJournal(const QString &folder)
     if (fj.end > kTrimBytes) {
         try {
             fj.file->truncate(jnl::kHeaderSize);
+            fj.length = jnl::kHeaderSize;
         } catch (const EngineError &) {
             // Only the space stays taken; the entries past the header are no longer valid.
         }
@@ -441,9 +443,34 @@ void giveUpJournal(FolderJournal &fj)
         fj.file->close();
         fj.file.reset();
     }
-    fj.end = 0;
+    fj.end = fj.length = 0;
     fj.touched.clear();
     fj.reserving.clear();
+}
+
+// Keeps written zeros ahead of the journal's entries: a sync of entries written over bytes the
+// file already had carries no change of its length or its blocks, and so costs only their own
+// bytes; a journal that grew by every entry paid the file system's own log at each commit. The
+// zeros are written a megabyte at a time after a commit and reach the disk with the next one; a
+// reader takes a frame of zeros for the end of the entries. A failure (a full disk) leaves the
+// journal to grow by its entries, as before.
+void keepRoomAhead(FolderJournal &fj)
+{
+    constexpr qint64 kAhead = 1024 * 1024;
+    constexpr qint64 kPiece = 64 * 1024;
+    fj.length = qMax(fj.length, fj.end);
+    if (fj.length - fj.end >= kAhead / 4)
+        return;
+    static const QByteArray zeros(kPiece, '\0');
+    const qint64 target = (fj.end + kAhead + kPiece - 1) / kPiece * kPiece;
+    try {
+        while (fj.length < target) {
+            const qint64 n = qMin(kPiece, target - fj.length);
+            fj.file->write(fj.length, zeros.constData(), n);
+            fj.length += n;
+        }
+    } catch (const EngineError &) {
+    }
 }
 
 // The journal file of fj, made when it is not there yet.
@@ -454,7 +481,7 @@ void ensureJournalFile(FolderJournal &fj, const QString &folder)
     const quint64 nonce = QRandomGenerator::global()->generate64();
     fj.file = newJournalFile(folder, nonce);
     fj.nonce = nonce;
-    fj.end = jnl::kHeaderSize;
+    fj.end = fj.length = jnl::kHeaderSize;
 }
 
 } // namespace
@@ -756,6 +783,8 @@ void Journal::commit()
             // Tried again after a later group; the journal only grows meanwhile.
         }
     }
+    if (fj.file)
+        keepRoomAhead(fj); // out of the write locks
     release(); // may close the journal with the folder's last table: fj is gone after it
 }
 

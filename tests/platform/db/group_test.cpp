@@ -303,6 +303,43 @@ TEST_F(WriteGroup, ACommitWhoseJournalPiecesFailAtAnyWriteIsWholeOrAbsent)
     EXPECT_GE(piecesSeen, 3);
 }
 
+// After a commit the journal keeps zeros ahead of its entries, so the next commits write over
+// bytes the file has (their sync carries no change of its length) until the room runs low; a
+// reader of the journal ends its entries at the zeros and finds every commit.
+TEST_F(WriteGroup, CommitsWriteIntoRoomTheJournalKeepsAheadOfItsEntries)
+{
+    Table lin;
+    open(lin, QStringLiteral("LINEAS"));
+    const auto journal = [&] {
+        const QStringList names = QDir(folder()).entryList({QStringLiteral("QJ*.JNL")});
+        EXPECT_EQ(names.size(), 1);
+        return readAll(path(names.value(0)));
+    };
+    const auto store = [&](const QString &code) {
+        db::WriteGroup group(folder());
+        addClient(lin, code, QStringLiteral("linea"));
+        group.commit();
+    };
+    store(QStringLiteral("R1"));
+    const QByteArray first = journal();
+    EXPECT_GE(first.size(), 1024 * 1024);
+    for (int i = 2; i <= 20; ++i)
+        store(QStringLiteral("R%1").arg(i));
+    const QByteArray later = journal();
+    EXPECT_EQ(later.size(), first.size());
+    db::jnl::FrameReader frames(later);
+    int commits = 0;
+    qsizetype entries = db::jnl::kHeaderSize;
+    while (const auto payload = frames.next()) {
+        commits += db::jnl::kindOf(*payload) == db::jnl::Kind::Commit;
+        entries += 12 + payload->size();
+    }
+    EXPECT_EQ(commits, 20);
+    const QByteArray past = later.mid(entries);
+    EXPECT_EQ(past.count('\0'), past.size()) << "only zeros past the entries";
+    EXPECT_EQ(byCode(QStringLiteral("LINEAS")).size(), 20);
+}
+
 // A group whose spilled records cannot be read back at its commit (the journal's disk fails) is
 // rolled back whole: none of its records reach the table, then or with the next group.
 TEST_F(WriteGroup, AGroupWhoseSpilledRecordsCannotBeReadAtItsCommitLeavesNothing)
