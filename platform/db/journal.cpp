@@ -312,6 +312,8 @@ public:
     std::vector<std::shared_ptr<TableFile>> tables;
     std::vector<std::shared_ptr<ProductionIndex>> indexes;
 
+    // The frames of a spill are built here, its capacity kept from one spill to the next.
+    QByteArray spillFrames;
     // Cursors with a change not yet posted, made inside the group: cancelled if it rolls back.
     std::vector<std::pair<const void *, std::function<void()>>> unposted;
 
@@ -559,18 +561,18 @@ void Journal::spillIfLarge()
             // After-images of the group, without its commit entry (nothing of them counts until
             // the commit, I10); no sync: the commit's sync covers them.
             const QString name = QFileInfo(tf->path()).fileName();
-            QByteArray out;
+            QByteArray &out = spillFrames;
+            out.resize(0);
             std::vector<std::pair<quint32, qint64>> offsets;
             offsets.reserve(records.size());
             for (const auto &[recNo, bytes] : records) {
-                const jnl::AfterImage image{id, name, tf->incarnation(), recNo,
-                                            bytes.toByteArray()};
-                const QByteArray frame = jnl::frame(fj.nonce, image.encode());
-                if (out.isEmpty()) // the frames of a table are all of one size
-                    out.reserve(frame.size() * qsizetype(records.size()));
-                offsets.emplace_back(recNo,
-                                     fj.end + out.size() + image.bytesAtInFrame(frame.size()));
-                out += frame;
+                const jnl::AfterImage image{id, name, tf->incarnation(), recNo, QByteArray()};
+                jnl::appendFrame(out, fj.nonce,
+                                 [&](jnl::PayloadWriter &w) { image.encodeTo(w, bytes); });
+                if (offsets.empty()) // the frames of a table are all of one size
+                    out.reserve(out.size() * qsizetype(records.size()));
+                // The record's bytes end its frame.
+                offsets.emplace_back(recNo, fj.end + out.size() - bytes.size());
             }
             fj.file->write(fj.end, out.constData(), out.size());
             fj.end += out.size();
@@ -615,7 +617,13 @@ public:
     // One entry's payload, framed.
     void add(QByteArrayView payload)
     {
-        piece_ += jnl::frame(nonce_, payload);
+        addInPlace([&](jnl::PayloadWriter &w) { w.bytes(payload); });
+    }
+    // One entry whose payload write(PayloadWriter &) appends, framed in place.
+    template <class Write>
+    void addInPlace(Write &&write)
+    {
+        jnl::appendFrame(piece_, nonce_, write);
         if (piece_.size() >= g_commitPieceBytes)
             writePiece();
     }
@@ -703,7 +711,6 @@ void Journal::commit()
                     out.add(jnl::TagsEntry{name, index->mdx().tagDefs()}.encode());
             out.add(jnl::HeaderState{id, name, tf->incarnation(), seq, tf->prefixAfterGroup(seq)}
                         .encode());
-            // Spilled records are in the journal already, before this commit entry.
             // The index as the group leaves it, block by block, so that a recovery after a
             // process killed in the apply writes it instead of building it anew (I11).
             for (const auto &index : indexes) {
@@ -717,10 +724,14 @@ void Journal::commit()
                                 .encode());
                 out.add(jnl::IndexWhole{id, name}.encode());
             }
-            tf->forEachPending([&](quint32 recNo, QByteArrayView bytes, bool spilled) {
-                if (!spilled)
-                    out.add(jnl::AfterImage{id, name, tf->incarnation(), recNo, bytes.toByteArray()}
-                                .encode());
+            // Spilled records are in the journal already; they are read back once, so that a
+            // journal that lost them fails the group before its commit point.
+            tf->readSpilledBack();
+            const jnl::AfterImage image{id, name, tf->incarnation(), 0, QByteArray()};
+            tf->forEachPendingInMemory([&](quint32 recNo, QByteArrayView bytes) {
+                jnl::AfterImage withNo = image;
+                withNo.recNo = recNo;
+                out.addInPlace([&](jnl::PayloadWriter &w) { withNo.encodeTo(w, bytes); });
             });
         }
         commitAt = out.end();

@@ -54,10 +54,23 @@ QByteArray frame(quint64 nonce, QByteArrayView payload)
 {
     QByteArray out;
     out.reserve(kFrameHead + payload.size());
-    putLe<quint32>(out, quint32(payload.size()));
-    putLe<quint64>(out, checksum(nonce, payload));
-    out.append(payload.data(), payload.size());
+    appendFrame(out, nonce, [&](PayloadWriter &w) { w.bytes(payload); });
     return out;
+}
+
+qsizetype beginFrame(QByteArray &out)
+{
+    const qsizetype at = out.size();
+    out.resize(at + kFrameHead);
+    return at;
+}
+
+void endFrame(QByteArray &out, qsizetype at, quint64 nonce)
+{
+    const QByteArrayView payload = QByteArrayView(out).sliced(at + kFrameHead);
+    const quint64 sum = checksum(nonce, payload);
+    qToLittleEndian<quint32>(quint32(payload.size()), out.data() + at);
+    qToLittleEndian<quint64>(sum, out.data() + at + 4);
 }
 
 FrameReader::FrameReader(QByteArrayView file) : file_(file)
@@ -87,11 +100,11 @@ std::optional<QByteArrayView> FrameReader::next()
     return payload;
 }
 
-void PayloadWriter::u8(quint8 v) { out_.append(char(v)); }
-void PayloadWriter::u16(quint16 v) { putLe<quint16>(out_, v); }
-void PayloadWriter::u32(quint32 v) { putLe<quint32>(out_, v); }
-void PayloadWriter::u64(quint64 v) { putLe<quint64>(out_, v); }
-void PayloadWriter::bytes(QByteArrayView v) { out_.append(v.data(), v.size()); }
+void PayloadWriter::u8(quint8 v) { out_->append(char(v)); }
+void PayloadWriter::u16(quint16 v) { putLe<quint16>(*out_, v); }
+void PayloadWriter::u32(quint32 v) { putLe<quint32>(*out_, v); }
+void PayloadWriter::u64(quint64 v) { putLe<quint64>(*out_, v); }
+void PayloadWriter::bytes(QByteArrayView v) { out_->append(v.data(), v.size()); }
 
 void PayloadWriter::text(const QString &v)
 {
@@ -219,17 +232,19 @@ std::optional<TagsEntry> TagsEntry::decode(QByteArrayView payload)
 QByteArray AfterImage::encode() const
 {
     PayloadWriter w;
+    encodeTo(w, bytes);
+    return w.data();
+}
+
+void AfterImage::encodeTo(PayloadWriter &w, QByteArrayView record) const
+{
     w.u8(quint8(Kind::Record));
     w.u64(group);
     w.text(table);
     w.u32(incarnation);
     w.u32(recNo);
-    w.bytes(bytes);
-    return w.data();
+    w.bytes(record);
 }
-
-// The record's bytes are the payload's last field, and the payload ends the frame.
-qsizetype AfterImage::bytesAtInFrame(qsizetype frameSize) const { return frameSize - bytes.size(); }
 
 std::optional<AfterImage> AfterImage::decode(QByteArrayView payload)
 {

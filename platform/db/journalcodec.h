@@ -43,20 +43,39 @@ private:
     bool valid_ = false;
 };
 
-// The fields of a payload, appended in order (little-endian).
+// The fields of a payload, appended in order (little-endian) to a buffer of its own, or to the
+// end of another one (a frame built in place, appendFrame).
 class PayloadWriter {
 public:
+    PayloadWriter() : out_(&own_) {}
+    explicit PayloadWriter(QByteArray &into) : out_(&into) {}
+    PayloadWriter(const PayloadWriter &) = delete;
+    PayloadWriter &operator=(const PayloadWriter &) = delete;
     void u8(quint8 v);
     void u16(quint16 v);
     void u32(quint32 v);
     void u64(quint64 v);
     void bytes(QByteArrayView v); // raw, to the end of the payload or after a length
     void text(const QString &v); // UTF-8 with a 2-byte length
-    const QByteArray &data() const { return out_; }
+    const QByteArray &data() const { return *out_; }
 
 private:
-    QByteArray out_;
+    QByteArray own_;
+    QByteArray *out_;
 };
+
+// Appends to out the bytes of frame(nonce, payload), the payload written in place by
+// write(PayloadWriter &): no buffer of its own for the payload or the frame.
+qsizetype beginFrame(QByteArray &out);
+void endFrame(QByteArray &out, qsizetype at, quint64 nonce);
+template <class Write>
+void appendFrame(QByteArray &out, quint64 nonce, Write &&write)
+{
+    const qsizetype at = beginFrame(out);
+    PayloadWriter w(out);
+    write(w);
+    endFrame(out, at, nonce);
+}
 
 // The fields of a payload, read in order; every read past the end fails the whole payload (ok()
 // turns false and the values read are zero or empty).
@@ -123,10 +142,10 @@ struct AfterImage {
     QByteArray bytes;
 
     QByteArray encode() const;
+    // The payload of encode() with record for bytes, appended to w. The record's bytes end the
+    // payload, and so its frame: a spilled record is read back from there.
+    void encodeTo(PayloadWriter &w, QByteArrayView record) const;
     static std::optional<AfterImage> decode(QByteArrayView payload);
-    // Where bytes begin in frame(nonce, encode()), given that frame's size: a spilled record is
-    // read back from there.
-    qsizetype bytesAtInFrame(qsizetype frameSize) const;
 };
 
 // A table's first header bytes (count, date, counter = seq) as the group leaves them. seq is the

@@ -202,17 +202,21 @@ void TableFile::applyPending(quint32 seq)
     } done{applying_};
     // Records first, contiguous ones in one write; the index blocks next; the header last, so its
     // counter (= seq) says the whole group is in the table (I5).
+    // One buffer for every run, allocated once: a run of a large group is up to 1 MB.
+    constexpr qsizetype kRunBytes = 1 << 20;
     QByteArray run;
+    run.reserve(qMin<qsizetype>(qsizetype(pending_.size()) * header_.recordLength,
+                                kRunBytes + header_.recordLength));
     quint32 runStart = 0;
     quint32 runNext = 0;
     const auto writeRun = [&] {
         if (!run.isEmpty())
             file_.write(header_.recordOffset(runStart), run.constData(), run.size());
-        run.clear();
+        run.resize(0); // its capacity is kept for the next run
     };
     bool spilled = false;
     for (const auto &[recNo, p] : pending_) {
-        if (run.isEmpty() || recNo != runNext || run.size() >= (1 << 20)) {
+        if (run.isEmpty() || recNo != runNext || run.size() >= kRunBytes) {
             writeRun();
             runStart = recNo;
         }
@@ -314,6 +318,21 @@ const char *TableFile::spilledBytes(qint64 at)
         spillWindowAt_ = at;
     }
     return spillWindow_.constData() + (at - spillWindowAt_);
+}
+
+void TableFile::readSpilledBack()
+{
+    for (const auto &[recNo, p] : pending_)
+        if (p.journalAt >= 0)
+            spilledBytes(p.journalAt);
+}
+
+void TableFile::forEachPendingInMemory(
+    const std::function<void(quint32, QByteArrayView)> &visit) const
+{
+    for (const auto &[recNo, p] : pending_)
+        if (p.journalAt < 0)
+            visit(recNo, p.bytes);
 }
 
 void TableFile::forEachPending(const std::function<void(quint32, QByteArrayView, bool)> &visit)

@@ -955,9 +955,10 @@ TEST_F(WriteGroup, AGroupFirstReservesTheSlotsTheLastGroupTook)
         db::WriteGroup group(folder());
         for (int i = 0; i < c.appends; ++i) {
             addClient(lin, code, QStringLiteral("linea %1").arg(i));
-            if (size_t(i) < c.reservedAfterEach.size())
+            if (size_t(i) < c.reservedAfterEach.size()) {
                 EXPECT_EQ(int(file.recordCount() - start), c.reservedAfterEach[size_t(i)])
                     << code.toStdString() << " append " << i + 1;
+            }
         }
         group.commit();
         EXPECT_EQ(file.recordCount(), start + quint32(c.appends)) << code.toStdString();

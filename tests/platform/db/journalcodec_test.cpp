@@ -74,6 +74,34 @@ TEST(JournalCodec, TheNumbersAreLittleEndianWhereverTheProgramRuns)
               QByteArray("\x08\x07\x06\x05\x04\x03\x02\x01", 8));
 }
 
+// The bytes of a frame stay those older journals were written with, whether the frame is made
+// whole or built in place at the end of a buffer; a record's after-image built in place is the
+// one its encode gives, its bytes ending the frame.
+TEST(JournalCodec, AFrameBuiltInPlaceHasTheBytesOfAFrame)
+{
+    const QByteArray ab("\x02\x00\x00\x00\x67\x4e\x64\xc6\x00\x7d\xb6\x9b"
+                        "ab",
+                        14);
+    EXPECT_EQ(frame(7, "ab"), ab);
+    QByteArray out("xyz");
+    appendFrame(out, 7, [](PayloadWriter &w) { w.bytes("ab"); });
+    EXPECT_EQ(out, "xyz" + ab);
+
+    const AfterImage image{0x0102030405060708ull, QStringLiteral("LÍNEAS.DBF"), 3, 70000,
+                           QByteArray(" registro\0\xff", 11)};
+    QByteArray inPlace = frame(9, "ab");
+    appendFrame(inPlace, 9, [&](PayloadWriter &w) {
+        AfterImage{image.group, image.table, image.incarnation, image.recNo, QByteArray()}.encodeTo(
+            w, image.bytes);
+    });
+    EXPECT_EQ(inPlace, frame(9, "ab") + frame(9, image.encode()));
+    EXPECT_TRUE(inPlace.endsWith(image.bytes));
+    const auto back = AfterImage::decode(payloadsOf(encodeHeader(9) + inPlace).value(1));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->bytes, image.bytes);
+    EXPECT_EQ(back->recNo, image.recNo);
+}
+
 TEST(JournalCodec, AScanStopsAtTheFirstEntryThatIsTornDamagedOrStale)
 {
     const QByteArray a =
@@ -99,6 +127,7 @@ TEST(JournalCodec, AScanStopsAtTheFirstEntryThatIsTornDamagedOrStale)
         {"a byte of the second payload changed", flipped, 1},
         {"a length past the end", longLength, 1},
         {"written under another nonce", stale, 1},
+        {"zeros past the entries (the room a journal keeps)", whole + QByteArray(4096, '\0'), 2},
         {"header only", encodeHeader(7), 0},
         {"not a journal", QByteArray("QJNL9999") + whole.mid(8), 0},
         {"empty", QByteArray(), 0},
