@@ -195,8 +195,10 @@ void TableFile::storeCachedRecord(quint32 recNo, QByteArrayView data)
 
 void TableFile::forgetCache()
 {
-    for (Block &b : blocks_)
-        b.number = 0;
+    // Only the slots holding a block (all of them in blockSlots_): a table shared with another
+    // process forgets its few blocks at every change of the other's, not the whole cache.
+    for (auto it = blockSlots_.cbegin(); it != blockSlots_.cend(); ++it)
+        blocks_[size_t(it.value())].number = 0;
     blockSlots_.clear();
     lastSlot_ = -1;
     // Every slot is free now: the next reads take them from the first, whose buffers are there
