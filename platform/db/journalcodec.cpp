@@ -7,16 +7,43 @@
 namespace db::jnl {
 namespace {
 
-constexpr char kMagic[8] = {'Q', 'J', 'N', 'L', '0', '0', '0', '1'};
+// Journals are written in the second version; a dead process's journal of the first is still
+// read. They differ only in the checksum of a frame.
+constexpr char kMagic[8] = {'Q', 'J', 'N', 'L', '0', '0', '0', '2'};
+constexpr char kMagicFirst[8] = {'Q', 'J', 'N', 'L', '0', '0', '0', '1'};
 constexpr qsizetype kFrameHead = 12; // length (4), checksum (8)
 
-quint64 checksum(quint64 nonce, QByteArrayView payload)
+// The first version's checksum: FNV-1a over the bytes, from the nonce (a byte at a time).
+quint64 checksumFirst(quint64 nonce, QByteArrayView payload)
 {
     quint64 h = 1469598103934665603ull ^ nonce;
     for (char c : payload) {
         h ^= quint8(c);
         h *= 1099511628211ull;
     }
+    return h;
+}
+
+// Eight bytes at a time: each step (xor the word, multiply by an odd constant, fold the high half
+// down) is one-to-one in the word and in the state, so a frame that differs from the one written
+// in a single word, or was written under another nonce, always gets another sum.
+quint64 checksum(quint64 nonce, QByteArrayView payload)
+{
+    constexpr quint64 kOdd = 0x9E3779B97F4A7C15ull;
+    quint64 h = (nonce ^ 0x243F6A8885A308D3ull) + quint64(payload.size()) * kOdd;
+    const char *p = payload.data();
+    qsizetype n = payload.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        h = (h ^ qFromLittleEndian<quint64>(p)) * kOdd;
+        h ^= h >> 32;
+    }
+    quint64 tail = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        tail |= quint64(quint8(p[i])) << (8 * i);
+    h = (h ^ tail) * kOdd;
+    h ^= h >> 29;
+    h *= kOdd;
+    h ^= h >> 32;
     return h;
 }
 
@@ -45,7 +72,8 @@ QByteArray encodeHeader(quint64 nonce)
 
 std::optional<quint64> decodeHeader(QByteArrayView bytes)
 {
-    if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+    if (bytes.size() < kHeaderSize || (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0 &&
+                                       std::memcmp(bytes.data(), kMagicFirst, sizeof kMagic) != 0))
         return std::nullopt;
     return getLe<quint64>(bytes.data() + sizeof kMagic);
 }
@@ -79,6 +107,7 @@ FrameReader::FrameReader(QByteArrayView file) : file_(file)
         nonce_ = *nonce;
         pos_ = kHeaderSize;
         valid_ = true;
+        first_ = std::memcmp(file.data(), kMagicFirst, sizeof kMagicFirst) == 0;
     }
 }
 
@@ -92,7 +121,8 @@ std::optional<QByteArrayView> FrameReader::next()
         return std::nullopt;
     }
     const QByteArrayView payload = file_.sliced(pos_ + kFrameHead, len);
-    if (getLe<quint64>(file_.data() + pos_ + 4) != checksum(nonce_, payload)) {
+    const quint64 sum = first_ ? checksumFirst(nonce_, payload) : checksum(nonce_, payload);
+    if (getLe<quint64>(file_.data() + pos_ + 4) != sum) {
         valid_ = false;
         return std::nullopt;
     }

@@ -1,7 +1,9 @@
 // The bytes of a journal file (journal.h), written and read through one codec.
 //
 // A journal file is a header (magic, then a random nonce) followed by frames: length (4),
-// checksum (8) over the nonce and the payload, payload. A payload is one entry: its kind (1),
+// checksum (8) over the nonce and the payload, payload. The magic's last digit is the version:
+// journals are written in the second, and a journal of the first (its checksum a byte at a
+// time) is still read. A payload is one entry: its kind (1),
 // then the fields of that kind. Every number is little-endian. Each kind is one struct whose
 // encode() and decode() are the only places its layout is spelled, used by the writer and the
 // reader alike. A torn or stale frame (written under another nonce) fails its checksum and ends
@@ -41,6 +43,7 @@ private:
     quint64 nonce_ = 0;
     qsizetype pos_ = 0;
     bool valid_ = false;
+    bool first_ = false; // a journal of the first version (its own checksum)
 };
 
 // The fields of a payload, appended in order (little-endian) to a buffer of its own, or to the

@@ -74,12 +74,13 @@ TEST(JournalCodec, TheNumbersAreLittleEndianWhereverTheProgramRuns)
               QByteArray("\x08\x07\x06\x05\x04\x03\x02\x01", 8));
 }
 
-// The bytes of a frame stay those older journals were written with, whether the frame is made
-// whole or built in place at the end of a buffer; a record's after-image built in place is the
-// one its encode gives, its bytes ending the frame.
-TEST(JournalCodec, AFrameBuiltInPlaceHasTheBytesOfAFrame)
+// A frame's bytes are pinned: made whole or built in place at the end of a buffer, they are the
+// same; a record's after-image built in place is the one its encode gives, its bytes ending the
+// frame. A journal of the first version (another checksum) is still read, and its frames are
+// not taken for those of the second.
+TEST(JournalCodec, AFrameBuiltInPlaceHasThePinnedBytesAndTheFirstVersionStillReads)
 {
-    const QByteArray ab("\x02\x00\x00\x00\x67\x4e\x64\xc6\x00\x7d\xb6\x9b"
+    const QByteArray ab("\x02\x00\x00\x00\x17\xbd\x35\xd2\x64\x20\x14\x94"
                         "ab",
                         14);
     EXPECT_EQ(frame(7, "ab"), ab);
@@ -100,6 +101,34 @@ TEST(JournalCodec, AFrameBuiltInPlaceHasTheBytesOfAFrame)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->bytes, image.bytes);
     EXPECT_EQ(back->recNo, image.recNo);
+
+    const QByteArray nonce7("\x07\x00\x00\x00\x00\x00\x00\x00", 8);
+    const QByteArray firstFrame("\x02\x00\x00\x00\x67\x4e\x64\xc6\x00\x7d\xb6\x9b"
+                                "ab",
+                                14);
+    EXPECT_EQ(payloadsOf("QJNL0001" + nonce7 + firstFrame), QList<QByteArray>{"ab"});
+    EXPECT_EQ(payloadsOf("QJNL0002" + nonce7 + firstFrame), QList<QByteArray>());
+    EXPECT_EQ(payloadsOf("QJNL0001" + nonce7 + ab), QList<QByteArray>());
+}
+
+// Any one byte of a payload changed, at any place in payloads of every length up to a few words,
+// fails the frame's checksum.
+TEST(JournalCodec, ChangingAnyOneByteOfAPayloadFailsItsChecksum)
+{
+    for (int length = 1; length <= 40; ++length) {
+        QByteArray payload(length, '\0');
+        for (int i = 0; i < length; ++i)
+            payload[i] = char(i * 37 + length);
+        const QByteArray sound = encodeHeader(11) + frame(11, payload);
+        for (int at = 0; at < length; ++at) {
+            for (const int bit : {0x01, 0x80, 0xff}) {
+                QByteArray changed = sound;
+                changed[sound.size() - length + at] =
+                    char(changed[sound.size() - length + at] ^ bit);
+                EXPECT_EQ(payloadsOf(changed).size(), 0) << length << " " << at << " " << bit;
+            }
+        }
+    }
 }
 
 TEST(JournalCodec, AScanStopsAtTheFirstEntryThatIsTornDamagedOrStale)
