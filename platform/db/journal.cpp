@@ -29,6 +29,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -52,8 +53,27 @@ struct UndoingScope {
 
 QString canonicalFolder(const QString &folder)
 {
+    // Every group asks for its folder's name: the folder asked for last time is known by one stat
+    // that finds the same directory (device and inode) under the name given, instead of resolving
+    // each part of its path again.
+    struct Known {
+        QString given;
+        QString canonical;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    static Known known;
+    struct stat st {};
+    const bool found = ::stat(QFile::encodeName(folder).constData(), &st) == 0;
+    if (found && !known.given.isEmpty() && folder == known.given && st.st_dev == known.device &&
+        st.st_ino == known.inode)
+        return known.canonical;
     const QString c = QFileInfo(folder).canonicalFilePath();
-    return c.isEmpty() ? QDir::cleanPath(folder) : c;
+    if (c.isEmpty())
+        return QDir::cleanPath(folder);
+    if (found)
+        known = Known{folder, c, st.st_dev, st.st_ino};
+    return c;
 }
 
 struct Entry {

@@ -340,6 +340,45 @@ TEST_F(WriteGroup, CommitsWriteIntoRoomTheJournalKeepsAheadOfItsEntries)
     EXPECT_EQ(byCode(QStringLiteral("LINEAS")).size(), 20);
 }
 
+// A group names its folder through a link: moved to another directory, the link names that one for
+// the next group (a group's folder is known again only while its name finds the same directory).
+TEST_F(WriteGroup, AGroupThroughALinkMovedToAnotherFolderIsTheNewFolders)
+{
+    const QString link = QDir(folder()).filePath(QStringLiteral("datos"));
+    Table tables[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString sub = QDir(folder()).filePath(QStringLiteral("ab").mid(i, 1));
+        ASSERT_TRUE(QDir().mkpath(sub));
+        db::createTable(sub, clientLayout("LINEAS"));
+        tables[i].setDatabaseName(sub);
+        tables[i].setTableName(QStringLiteral("LINEAS"));
+        tables[i].open();
+    }
+    const auto count = [](Table &t) {
+        t.first();
+        int n = 0;
+        for (; !t.eof(); t.next())
+            ++n;
+        return n;
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(QStringLiteral("ab").mid(i, 1), link));
+        {
+            db::WriteGroup group(link);
+            addClient(tables[i], QStringLiteral("R%1").arg(i));
+        } // rolled back
+        EXPECT_EQ(count(tables[i]), 0);
+        {
+            db::WriteGroup group(link);
+            addClient(tables[i], QStringLiteral("C%1").arg(i));
+            group.commit();
+        }
+        EXPECT_EQ(count(tables[i]), 1);
+    }
+}
+
 // A group whose spilled records cannot be read back at its commit (the journal's disk fails) is
 // rolled back whole: none of its records reach the table, then or with the next group.
 TEST_F(WriteGroup, AGroupWhoseSpilledRecordsCannotBeReadAtItsCommitLeavesNothing)
