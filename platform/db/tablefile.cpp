@@ -413,7 +413,7 @@ void TableFile::writeRecord(quint32 recNo, QByteArrayView data)
         const bool grouped = journal::beforeRecordWrite(*this, recNo, QByteArrayView());
         Q_ASSERT(grouped);
         (void)grouped;
-        revalidate();
+        revalidateWhileWalking(); // looked at a moment ago: an edit's look, its record locked since
         const QByteArray old(record(recNo), header_.recordLength);
         writeGrouped(recNo, old, data);
         return;
