@@ -747,12 +747,10 @@ void Journal::commit()
             // Spilled records are in the journal already; they are read back once, so that a
             // journal that lost them fails the group before its commit point.
             tf->readSpilledBack();
-            const jnl::AfterImage image{id, name, tf->incarnation(), 0, QByteArray()};
-            tf->forEachPendingInMemory([&](quint32 recNo, QByteArrayView bytes) {
-                jnl::AfterImage withNo = image;
-                withNo.recNo = recNo;
-                out.addInPlace([&](jnl::PayloadWriter &w) { withNo.encodeTo(w, bytes); });
-            });
+            for (const auto &[recNo, bytes] : tf->pendingInMemory()) {
+                const jnl::AfterImage image{id, name, tf->incarnation(), recNo, QByteArray()};
+                out.addInPlace([&](jnl::PayloadWriter &w) { image.encodeTo(w, bytes); });
+            }
         }
         commitAt = out.end();
         out.add(jnl::CommitEntry{id}.encode());

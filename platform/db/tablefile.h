@@ -214,8 +214,6 @@ public:
     // Reads every spilled record of the live group back from the journal; throws when one cannot
     // be read. A commit makes sure of them so before its commit point.
     void readSpilledBack();
-    // Calls visit with the live group's records held in memory (not spilled), in number order.
-    void forEachPendingInMemory(const std::function<void(quint32, QByteArrayView)> &visit) const;
     // The bytes of the live group's records held in memory (not spilled).
     qint64 pendingBytesInMemory() const { return pendingBytes_; }
     // The records held in memory, in number order (valid until the next write).

@@ -327,14 +327,6 @@ void TableFile::readSpilledBack()
             spilledBytes(p.journalAt);
 }
 
-void TableFile::forEachPendingInMemory(
-    const std::function<void(quint32, QByteArrayView)> &visit) const
-{
-    for (const auto &[recNo, p] : pending_)
-        if (p.journalAt < 0)
-            visit(recNo, p.bytes);
-}
-
 void TableFile::forEachPending(const std::function<void(quint32, QByteArrayView, bool)> &visit)
 {
     for (const auto &[recNo, p] : pending_) {
