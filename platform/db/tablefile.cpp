@@ -446,7 +446,7 @@ void TableFile::writeRecord(quint32 recNo, QByteArrayView data)
         o->afterWrite(*this, recNo, old, data);
 }
 
-void TableFile::writeRecordsThenCount(qint64 offset, const QByteArray &bytes, quint32 count)
+void TableFile::writeRecordsThenCount(qint64 offset, QByteArrayView bytes, quint32 count)
 {
     // The records go first and the count after them, so no reader is ever told of a record whose
     // bytes are not there yet.
@@ -532,6 +532,8 @@ void TableFile::keepInGroup(quint32 recNo, QByteArrayView old, QByteArrayView da
         }
         if (p) {
             pendingBytes_ += p->bytes.size();
+            if (p->journalAt < 0)
+                firstInMemory_ = qMin(firstInMemory_, recNo);
             pending_.emplace(recNo, std::move(*p));
         }
     };

@@ -264,7 +264,7 @@ private:
     void writeHeaderState(quint32 count);
     // Writes records (the end-of-file mark last) at offset, then the header's count; on a failure
     // puts the old count and mark back as far as it can, and throws.
-    void writeRecordsThenCount(qint64 offset, const QByteArray &bytes, quint32 count);
+    void writeRecordsThenCount(qint64 offset, QByteArrayView bytes, quint32 count);
     void forgetCache();
     void beginWrite(int waitMs);
     void endWrite();
@@ -320,11 +320,13 @@ private:
     };
     std::map<quint32, PendingRecord> pending_; // the live group's records, as it leaves them
     qint64 pendingBytes_ = 0; // of those, the bytes held in memory
+    quint32 firstInMemory_ = 0xFFFFFFFFu; // no record below this one holds its bytes in memory
     // Runs of slots [first, last] the live group reserved (I2): held to other processes by one
     // lock each, given back at the end of the group when they are still the table's last records.
     std::vector<std::pair<quint32, quint32>> reserved_;
     quint32 spareNext_ = 0; // the next reserved slot no append has taken yet
     quint32 spareEnd_ = 0; // one past the last reserved slot
+    QByteArray blanks_; // blank deleted records the group's reservations write (reserveSlots)
     quint32 batch_ = 0; // slots of the last reservation: the next one reserves twice as many
     quint32 groupAppends_ = 0; // slots the group in progress took
     quint32 lastGroupAppends_ = 0; // slots the last group took: the next group's first batch

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace db {
 
@@ -37,20 +38,31 @@ void TableFile::reserveSlots()
                 "El registro está bloqueado por otro usuario (tabla \"%1\", registro %2).")
                 .arg(path_)
                 .arg(first));
+    // The blank records come from one buffer the group keeps: a large import reserves a few
+    // megabytes at a time, and a fresh buffer each time cost its page faults and its filling.
+    // It holds one record more than the batch, whose first byte stands in for the end-of-file
+    // mark while the batch is written.
     const qint64 length = header_.recordLength;
-    QByteArray bytes(qint64(n) * length + 1, ' ');
-    for (quint32 i = 0; i < n; ++i)
-        bytes[qint64(i) * length] = dbf::kDeletedFlag;
-    bytes[bytes.size() - 1] = dbf::kEndOfFile;
+    const qint64 size = qint64(n) * length;
+    if (blanks_.size() < size + length) {
+        blanks_ = QByteArray(size + length, ' ');
+        for (qint64 at = 0; at < blanks_.size(); at += length)
+            blanks_[at] = dbf::kDeletedFlag;
+    }
+    char *eof = blanks_.data() + size;
+    *eof = dbf::kEndOfFile;
     try {
-        writeRecordsThenCount(header_.recordOffset(first), bytes, last);
+        writeRecordsThenCount(header_.recordOffset(first),
+                              QByteArrayView(blanks_.constData(), size + 1), last);
     } catch (...) {
+        *eof = dbf::kDeletedFlag;
         locking::unlock(file_.handle(), locking::kRecordBase + first, qint64(n));
         throw;
     }
+    *eof = dbf::kDeletedFlag;
     header_.recordCount = last;
     for (quint32 r = first; r <= last; ++r)
-        storeCachedRecord(r, QByteArrayView(bytes).sliced(qint64(r - first) * length, length));
+        storeCachedRecord(r, QByteArrayView(blanks_).sliced(qint64(r - first) * length, length));
     if (deletedCount_ >= 0)
         deletedCount_ += n;
     if (!reserved_.empty() && reserved_.back().second + 1 == first)
@@ -113,6 +125,7 @@ void TableFile::leaveGroup()
 void TableFile::forgetReserved()
 {
     reserved_.clear();
+    blanks_ = QByteArray();
     spareNext_ = spareEnd_ = 0;
     batch_ = 0;
     if (groupAppends_ > 0)
@@ -284,6 +297,7 @@ void TableFile::forgetSpill()
 {
     pending_.clear();
     pendingBytes_ = 0;
+    firstInMemory_ = std::numeric_limits<quint32>::max();
     spill_.reset();
     spillWindow_ = QByteArray();
     spillWindowAt_ = -1;
@@ -341,10 +355,14 @@ void TableFile::forEachPending(const std::function<void(quint32, QByteArrayView,
 
 std::vector<std::pair<quint32, QByteArrayView>> TableFile::pendingInMemory() const
 {
+    // From the first record that may be in memory: a large import's earlier records are all
+    // spilled, and were walked again at every spill.
     std::vector<std::pair<quint32, QByteArrayView>> out;
-    for (const auto &[recNo, p] : pending_)
-        if (p.journalAt < 0)
-            out.emplace_back(recNo, QByteArrayView(p.bytes));
+    if (pendingBytes_ == 0)
+        return out;
+    for (auto it = pending_.lower_bound(firstInMemory_); it != pending_.end(); ++it)
+        if (it->second.journalAt < 0)
+            out.emplace_back(it->first, QByteArrayView(it->second.bytes));
     return out;
 }
 
@@ -352,13 +370,20 @@ void TableFile::markSpilled(const std::shared_ptr<File> &journal,
                             const std::vector<std::pair<quint32, qint64>> &offsets)
 {
     spill_ = journal;
+    // offsets come in record order, as pendingInMemory gave them: one walk finds them all.
+    auto it = pending_.end();
     for (const auto &[recNo, at] : offsets) {
-        const auto found = pending_.find(recNo);
-        if (found == pending_.end() || found->second.journalAt >= 0)
+        while (it != pending_.end() && it->first < recNo)
+            ++it;
+        if (it == pending_.end() || it->first != recNo)
+            it = pending_.lower_bound(recNo);
+        if (it == pending_.end() || it->first != recNo || it->second.journalAt >= 0)
             continue;
-        pendingBytes_ -= found->second.bytes.size();
-        found->second = PendingRecord{QByteArray(), at};
+        pendingBytes_ -= it->second.bytes.size();
+        it->second = PendingRecord{QByteArray(), at};
     }
+    if (pendingBytes_ == 0)
+        firstInMemory_ = std::numeric_limits<quint32>::max();
 }
 
 void TableFile::dropPending(bool giveBackSlots)

@@ -226,6 +226,60 @@ TEST_F(WriteGroup, AGroupPastItsMemoryBoundSpillsToTheJournalAndReachesTheTableO
     EXPECT_EQ(check.fieldByName(QStringLiteral("NOMBRE")).asString(), QStringLiteral("linea 200"));
 }
 
+// Records spilled long ago, records still in memory, and an edit of a spilled record made while
+// the others wait in memory: each spill and the commit take every record held in memory, however
+// far back it lies.
+TEST_F(WriteGroup, AnEditOfASpilledRecordBesideRecordsStillInMemoryReachesTheTable)
+{
+    struct Bound {
+        ~Bound() { db::journal::setSpillBytes(4 * 1024 * 1024); }
+    } bound;
+    Table lin;
+    open(lin, QStringLiteral("LINEAS"));
+    const qint64 length = lin.tableFile().recordLength();
+    db::journal::setSpillBytes(10 * length); // a spill at every tenth record held
+    db::WriteGroup group(folder());
+    quint32 first = 0;
+    for (int i = 1; i <= 25; ++i) { // 1-20 spilled, 21-25 held
+        addClient(lin, QStringLiteral("M%1").arg(i), QStringLiteral("linea %1").arg(i));
+        first = first == 0 ? lin.recNo() : first;
+    }
+    for (const int round : {1, 2}) { // held beside 21-25, then spilled with them (round 2)
+        lin.setRecNo(first + quint32(round) - 1);
+        lin.edit();
+        lin.fieldByName(QStringLiteral("NOMBRE"))
+            .setAsString(QStringLiteral("cambiada %1").arg(round));
+        lin.post();
+        for (int i = 0; round == 2 && i < 4; ++i)
+            addClient(lin, QStringLiteral("N%1").arg(i), QStringLiteral("nueva"));
+    }
+    group.commit();
+    // Both edits are in the table and, whole, in the journal, as a recovery after a failed apply
+    // would need them.
+    const QByteArray table = readAll(path(QStringLiteral("LINEAS.DBF")));
+    const int headerLength = quint8(table[8]) | quint8(table[9]) << 8;
+    const QStringList journals = QDir(folder()).entryList({QStringLiteral("QJ*.JNL")});
+    ASSERT_EQ(journals.size(), 1);
+    const QByteArray logged = readAll(path(journals[0]));
+    for (const quint32 recNo : {first, first + 1}) {
+        const QByteArray record = table.mid(headerLength + qint64(recNo - 1) * length, length);
+        EXPECT_TRUE(record.contains("cambiada")) << recNo;
+        EXPECT_TRUE(logged.contains(record)) << recNo;
+    }
+    Table check;
+    open(check, QStringLiteral("LINEAS"));
+    check.setIndexName(QStringLiteral("CODIGO"));
+    for (const auto &[code, name] :
+         {std::pair{"M1", "cambiada 1"}, std::pair{"M2", "cambiada 2"}, std::pair{"M3", "linea 3"},
+          std::pair{"M25", "linea 25"}, std::pair{"N3", "nueva"}}) {
+        ASSERT_TRUE(check.findKey({QString::fromLatin1(code)})) << code;
+        EXPECT_EQ(check.fieldByName(QStringLiteral("NOMBRE")).asString(), QLatin1String(name))
+            << code;
+    }
+    EXPECT_EQ(byCode(QStringLiteral("LINEAS")).size(), 29);
+    EXPECT_EQ(check.checkIndexes(), QStringList());
+}
+
 // A commit writes its entries to the journal in pieces. A write of any piece (or the sync after
 // them) that fails or is torn leaves no readable commit of the group and the tables as they were;
 // a failure in the apply after the commit point is tried again. Every commit that returned is
