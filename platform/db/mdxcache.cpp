@@ -27,11 +27,18 @@ void MdxBlockCache::setHoldDirty(bool on)
         return;
     holdDirty_ = on;
     if (on) {
-        for (auto it = lru_.begin(); it != lru_.end();) {
-            const Node node = it++;
-            if ((*node)->dirty)
-                held_.splice(held_.end(), lru_, node);
+        // Every dirty block is listed in dirtyPages_: only those move, not a walk over every
+        // cached block at every group (all of them are in lru_ until now).
+        std::vector<quint32> pages;
+        for (quint32 page : dirtyPages_) {
+            const auto found = map_.find(page);
+            if (found != map_.end() && (*found->second)->dirty)
+                pages.push_back(page);
         }
+        std::sort(pages.begin(), pages.end());
+        pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+        for (quint32 page : pages)
+            held_.splice(held_.end(), lru_, map_.find(page)->second);
     } else {
         lru_.splice(lru_.begin(), held_);
         evict();

@@ -113,12 +113,23 @@ TEST(MdxBlockCache, DiscardDropsHeldChangesAndALaterHoldStartsClean)
     EXPECT_EQ(almacen.writes, 0);
     EXPECT_EQ(cache.get(Pagina(5))->bytes()[0], 5);
 
-    // Blocks changed before a hold begins are held with the rest.
+    // Blocks changed before a hold begins are held with the rest, once each: among them one
+    // written back by eviction and changed again (listed twice as changed since the last flush).
+    Cambiar(cache, 250, 1);
+    for (int i = 100; i < 100 + 2 * kCapacity; ++i)
+        cache.get(Pagina(i));
+    EXPECT_EQ(almacen.writes, 1);
+    Cambiar(cache, 250, 1);
     Cambiar(cache, 10, 3);
     cache.setHoldDirty(true);
     Cambiar(cache, 20, 100);
-    EXPECT_EQ(cache.heldBlocks(), 103);
-    EXPECT_EQ(almacen.writes, 0);
+    EXPECT_EQ(cache.heldBlocks(), 104);
+    EXPECT_EQ(almacen.writes, 1);
+    cache.setHoldDirty(false);
+    cache.flush();
+    EXPECT_EQ(cache.heldBlocks(), 0);
+    for (const int i : {10, 12, 20, 119, 250})
+        EXPECT_EQ(almacen.bytes.at(i * kBlock), char(0xEE)) << "block " << i;
 }
 
 // A group of 100,000 records holds tens of thousands of blocks: each costs its own bytes only.
