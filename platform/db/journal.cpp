@@ -332,8 +332,11 @@ public:
     std::vector<std::shared_ptr<TableFile>> tables;
     std::vector<std::shared_ptr<ProductionIndex>> indexes;
 
-    // The frames of a spill are built here, its capacity kept from one spill to the next.
+    // The frames of a spill are built here, the records they take and where they went listed
+    // here, their capacity kept from one spill to the next.
     QByteArray spillFrames;
+    std::vector<std::pair<quint32, QByteArrayView>> spillRecords;
+    std::vector<std::pair<quint32, qint64>> spillOffsets;
     // Cursors with a change not yet posted, made inside the group: cancelled if it rolls back.
     std::vector<std::pair<const void *, std::function<void()>>> unposted;
 
@@ -575,7 +578,8 @@ void Journal::spillIfLarge()
         FolderJournal &fj = home();
         ensureJournalFile(fj, folder);
         for (const auto &tf : tables) {
-            const auto records = tf->pendingInMemory();
+            auto &records = spillRecords;
+            tf->pendingInMemory(records);
             if (records.empty())
                 continue;
             // After-images of the group, without its commit entry (nothing of them counts until
@@ -583,10 +587,12 @@ void Journal::spillIfLarge()
             const QString name = QFileInfo(tf->path()).fileName();
             QByteArray &out = spillFrames;
             out.resize(0);
-            std::vector<std::pair<quint32, qint64>> offsets;
+            auto &offsets = spillOffsets;
+            offsets.clear();
             offsets.reserve(records.size());
+            jnl::AfterImage image{id, name, tf->incarnation(), 0, QByteArray()};
             for (const auto &[recNo, bytes] : records) {
-                const jnl::AfterImage image{id, name, tf->incarnation(), recNo, QByteArray()};
+                image.recNo = recNo;
                 jnl::appendFrame(out, fj.nonce,
                                  [&](jnl::PayloadWriter &w) { image.encodeTo(w, bytes); });
                 if (offsets.empty()) // the frames of a table are all of one size
@@ -747,8 +753,10 @@ void Journal::commit()
             // Spilled records are in the journal already; they are read back once, so that a
             // journal that lost them fails the group before its commit point.
             tf->readSpilledBack();
-            for (const auto &[recNo, bytes] : tf->pendingInMemory()) {
-                const jnl::AfterImage image{id, name, tf->incarnation(), recNo, QByteArray()};
+            tf->pendingInMemory(spillRecords);
+            jnl::AfterImage image{id, name, tf->incarnation(), 0, QByteArray()};
+            for (const auto &[recNo, bytes] : spillRecords) {
+                image.recNo = recNo;
                 out.addInPlace([&](jnl::PayloadWriter &w) { image.encodeTo(w, bytes); });
             }
         }

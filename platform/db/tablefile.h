@@ -216,8 +216,9 @@ public:
     void readSpilledBack();
     // The bytes of the live group's records held in memory (not spilled).
     qint64 pendingBytesInMemory() const { return pendingBytes_; }
-    // The records held in memory, in number order (valid until the next write).
-    std::vector<std::pair<quint32, QByteArrayView>> pendingInMemory() const;
+    // The records held in memory, in number order, into out (valid until the next write; out is
+    // emptied first, its capacity kept for the caller's next spill).
+    void pendingInMemory(std::vector<std::pair<quint32, QByteArrayView>> &out) const;
     // Those records' bytes are now in journal at the given offsets (their after-images, not yet
     // committed): their memory is given back, and they are read from the journal from now on.
     void markSpilled(const std::shared_ptr<File> &journal,

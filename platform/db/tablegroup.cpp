@@ -353,17 +353,17 @@ void TableFile::forEachPending(const std::function<void(quint32, QByteArrayView,
     }
 }
 
-std::vector<std::pair<quint32, QByteArrayView>> TableFile::pendingInMemory() const
+void TableFile::pendingInMemory(std::vector<std::pair<quint32, QByteArrayView>> &out) const
 {
     // From the first record that may be in memory: a large import's earlier records are all
     // spilled, and were walked again at every spill.
-    std::vector<std::pair<quint32, QByteArrayView>> out;
+    out.clear();
     if (pendingBytes_ == 0)
-        return out;
+        return;
+    out.reserve(size_t(pendingBytes_ / header_.recordLength));
     for (auto it = pending_.lower_bound(firstInMemory_); it != pending_.end(); ++it)
         if (it->second.journalAt < 0)
             out.emplace_back(it->first, QByteArrayView(it->second.bytes));
-    return out;
 }
 
 void TableFile::markSpilled(const std::shared_ptr<File> &journal,
