@@ -29,15 +29,7 @@ void MdxBlockCache::setHoldDirty(bool on)
     if (on) {
         // Every dirty block is listed in dirtyPages_: only those move, not a walk over every
         // cached block at every group (all of them are in lru_ until now).
-        std::vector<quint32> pages;
-        for (quint32 page : dirtyPages_) {
-            const auto found = map_.find(page);
-            if (found != map_.end() && (*found->second)->dirty)
-                pages.push_back(page);
-        }
-        std::sort(pages.begin(), pages.end());
-        pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
-        for (quint32 page : pages)
+        for (quint32 page : dirtyPageList())
             held_.splice(held_.end(), lru_, map_.find(page)->second);
     } else {
         lru_.splice(lru_.begin(), held_);
@@ -158,7 +150,7 @@ void MdxBlockCache::flush()
     evict();
 }
 
-std::vector<std::pair<qint64, QByteArray>> MdxBlockCache::dirtyBlocks() const
+std::vector<quint32> MdxBlockCache::dirtyPageList() const
 {
     std::vector<quint32> pages;
     for (quint32 page : dirtyPages_) {
@@ -168,6 +160,12 @@ std::vector<std::pair<qint64, QByteArray>> MdxBlockCache::dirtyBlocks() const
     }
     std::sort(pages.begin(), pages.end());
     pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    return pages;
+}
+
+std::vector<std::pair<qint64, QByteArray>> MdxBlockCache::dirtyBlocks() const
+{
+    const std::vector<quint32> pages = dirtyPageList();
     std::vector<std::pair<qint64, QByteArray>> out;
     out.reserve(pages.size());
     for (quint32 page : pages)

@@ -75,6 +75,8 @@ private:
     void insert(const MdxBlockPtr &block);
     void evict();
     void writeBlock(MdxBlock &block);
+    // The pages of the cached blocks that are dirty, once each, in page order.
+    std::vector<quint32> dirtyPageList() const;
 
     MdxStorage &storage_;
     int blockSize_;
