@@ -11,13 +11,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
 namespace {
 
 const QString kWorkPrefix = QStringLiteral(".qw-");
+// A work folder's name until its owner file is locked (SwapWork's constructor).
+const QString kFreshPrefix = QStringLiteral(".qn-");
 const QString kPlanSuffix = QStringLiteral(".swap");
+const QString kTempSuffix = QStringLiteral(".tmp");
 
 std::function<void(const char *)> &stepHook()
 {
@@ -156,42 +160,49 @@ SwapWork::SwapWork(const QString &folder) : folder_(folder)
 {
     static int counter = 0;
     const QDir dir(folder);
-    // The folder is made under a name no sweeper looks at and takes its final name only once its
-    // owner file is locked: an opener sweeping the folder meanwhile never takes it for a dead
-    // builder's.
-    QString fresh;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
+    // The folder is made under another name and takes its final one only once its owner file is
+    // locked. A sweeper (completePendingSwaps) takes a folder of either name whose owner file it
+    // can lock for a dead builder's: one that comes between the making and the lock removes the
+    // fresh folder, which this builder then sees (the owner file it locked is not the one in the
+    // folder it named, or the folder is gone) and makes another.
+    for (int attempt = 0; attempt < 1000 && ownerFd_ < 0; ++attempt) {
         const QString name =
             kWorkPrefix +
             QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
         if (exists(dir.filePath(name)) || exists(dir.filePath(name + kPlanSuffix)))
             continue;
-        const QString hidden = QStringLiteral(".qn-") + name.mid(kWorkPrefix.size());
-        QDir(dir.filePath(hidden)).removeRecursively(); // a leftover of this pid's earlier life
-        if (!dir.mkdir(hidden))
+        const QString fresh = dir.filePath(kFreshPrefix + name.mid(kWorkPrefix.size()));
+        QDir(fresh).removeRecursively(); // a leftover of this pid's earlier life
+        if (!dir.mkdir(QFileInfo(fresh).fileName()))
             break;
-        fresh = dir.filePath(hidden);
-        work_ = dir.filePath(name);
-        break;
-    }
-    const auto fail = [&] {
-        if (ownerFd_ >= 0)
-            ::close(ownerFd_);
-        ownerFd_ = -1;
-        if (!fresh.isEmpty())
+        const QString owner = QDir(fresh).filePath(QStringLiteral(".owner"));
+        const int fd = ::open(native(owner).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            continue; // swept meanwhile
+        struct stat locked {};
+        struct stat named {};
+        const bool ownerLocked = tryOwnerLock(fd) && ::fstat(fd, &locked) == 0;
+        if (ownerLocked)
+            step("work-made");
+        if (!ownerLocked ||
+            std::rename(native(fresh).constData(), native(dir.filePath(name)).constData()) != 0) {
+            ::close(fd);
             QDir(fresh).removeRecursively();
+            continue;
+        }
+        work_ = dir.filePath(name);
+        const QString ownerNow = QDir(work_).filePath(QStringLiteral(".owner"));
+        if (::stat(native(ownerNow).constData(), &named) != 0 || named.st_ino != locked.st_ino ||
+            named.st_dev != locked.st_dev) {
+            ::close(fd); // not ours any more: a sweeper removed it and left another in its place
+            continue;
+        }
+        ownerFd_ = fd;
+    }
+    if (ownerFd_ < 0)
         throw EngineError(
             ErrorCode::FileNoAccess,
             QStringLiteral("No se puede crear una carpeta de trabajo en \"%1\".").arg(folder));
-    };
-    if (fresh.isEmpty())
-        fail();
-    const QString owner = QDir(fresh).filePath(QStringLiteral(".owner"));
-    ownerFd_ = ::open(native(owner).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (ownerFd_ < 0 || !tryOwnerLock(ownerFd_))
-        fail();
-    if (std::rename(native(fresh).constData(), native(work_).constData()) != 0)
-        fail();
 }
 
 SwapWork::~SwapWork()
@@ -208,6 +219,14 @@ SwapWork::~SwapWork()
                 clearMarkAt(path);
             } catch (const EngineError &) {
             }
+        }
+    }
+    if (!planLeft && !committed_) {
+        // The removal reaches the disk now, not at some later sync of the folder.
+        try {
+            syncFolder(folder_);
+        } catch (const EngineError &) {
+            // What a power cut brings back, the next opener sweeps.
         }
     }
     if (ownerFd_ >= 0)
@@ -323,17 +342,49 @@ void SwapWork::commit()
     removeOrThrow(plan);
     QDir(work_).removeRecursively();
     clearPlanMarks(folder_, plan_);
+    try {
+        syncFolder(folder_); // so that a power cut brings back neither the plan nor the work
+    } catch (const EngineError &) {
+        // The swap itself is on the disk; what comes back is swept by the next opener.
+    }
 }
 
 bool completePendingSwaps(const QString &folder)
 {
     bool allDone = true;
+    bool removed = false;
     const QDir dir(folder);
     const QStringList entries =
-        dir.entryList({kWorkPrefix + QLatin1Char('*')},
+        dir.entryList({kWorkPrefix + QLatin1Char('*'), kFreshPrefix + QLatin1Char('*')},
                       QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
-        if (entry.endsWith(QLatin1String(".tmp")))
+        if (entry.startsWith(kFreshPrefix)) {
+            // A work folder whose builder died before naming it: never a plan's.
+            const QString work = dir.filePath(entry);
+            const int fd = ::open(native(QDir(work).filePath(QStringLiteral(".owner"))).constData(),
+                                  O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                if (QFileInfo(work).isDir() && QDir(work).isEmpty())
+                    removed = QDir(dir).rmdir(entry) || removed;
+                continue;
+            }
+            if (tryOwnerLock(fd)) {
+                QDir(work).removeRecursively();
+                removed = true;
+            }
+            ::close(fd); // a lock refused: its builder is alive
+            continue;
+        }
+        if (entry.endsWith(kPlanSuffix + kTempSuffix)) {
+            // A plan never written whole: handled with its work folder, alone when that is gone.
+            const QString work = dir.filePath(entry.chopped((kPlanSuffix + kTempSuffix).size()));
+            if (!exists(work)) {
+                ::unlink(native(dir.filePath(entry)).constData());
+                removed = true;
+            }
+            continue;
+        }
+        if (entry.endsWith(kTempSuffix))
             continue;
         const bool isPlan = entry.endsWith(kPlanSuffix);
         const QString work = dir.filePath(isPlan ? entry.chopped(kPlanSuffix.size()) : entry);
@@ -363,8 +414,7 @@ bool completePendingSwaps(const QString &folder)
                 }
                 ::unlink(native(dir.filePath(entry)).constData());
             }
-            ::unlink(native(dir.filePath(QFileInfo(work).fileName() + kPlanSuffix +
-                                         QStringLiteral(".tmp")))
+            ::unlink(native(dir.filePath(QFileInfo(work).fileName() + kPlanSuffix + kTempSuffix))
                          .constData());
             QDir(work).removeRecursively();
             syncFolder(folder);
@@ -374,6 +424,12 @@ bool completePendingSwaps(const QString &folder)
         }
         if (fd >= 0)
             ::close(fd);
+    }
+    if (removed) {
+        try {
+            syncFolder(folder);
+        } catch (const EngineError &) {
+        }
     }
     return allDone;
 }

@@ -3,8 +3,9 @@
 // Every maintenance operation that rewrites a table builds the new files in a work folder beside
 // the table (same file system, so a rename is atomic) and then swaps them in:
 //
-//   1. The work folder ".qw-<pid>-<n>" is created with an owner file ".owner" inside, which the
-//      building process keeps locked (open-file-description lock) for as long as it lives. The
+//   1. The work folder is made as ".qn-<pid>-<n>" with an owner file ".owner" inside, which the
+//      building process keeps locked (open-file-description lock) for as long as it lives, and
+//      once the lock is held it is renamed ".qw-<pid>-<n>". The
 //      table being replaced, renamed or deleted is marked at once: header byte 30 (reserved in
 //      dBASE IV and ignored by other readers) set to 1.
 //   2. The new files are written there; a new table that takes the old one's place is marked too.
@@ -16,15 +17,19 @@
 //   4. The steps are applied in order (each one is idempotent: a rename whose source is gone, a
 //      delete of a missing file, are already done), the folder is forced to the disk, then the
 //      plan is removed, the work folder, and last the marks (on the new table, or on a table that
-//      stays, such as one whose index alone was replaced).
+//      stays, such as one whose index alone was replaced); then the folder is forced to the disk,
+//      so that a power cut brings back neither the plan nor the work folder.
 //
 // A crash or a failure before step 3 leaves the old files untouched (but for their mark) and a
-// work folder without a plan: it is removed by the next completePendingSwaps(). A crash after
-// step 3 leaves a plan: the next completePendingSwaps() applies its remaining steps (roll
-// forward). It leaves alone the work of a process that is still alive (its owner file is locked).
+// work folder without a plan (".qn-" or ".qw-"): it is removed by the next completePendingSwaps().
+// A crash after step 3 leaves a plan: the next completePendingSwaps() applies its remaining steps
+// (roll forward). It leaves alone the work of a process that is still alive (its owner file is
+// locked). Every maintenance operation runs it first, and so does every opener that may write in
+// the folder and meets a ".qn-" or ".qw-" name in the pass over the folder's names it makes for
+// the journals anyway (journal.h), whatever the mark of the table it opens says.
 //
-// Openers do not look for plans on every open (a folder of hundreds of files would be listed each
-// time). The mark says when to: a plan that touches a table is written only once the table (and
+// Openers do not list the folder again for plans on every open (a folder of hundreds of files).
+// The mark also says when to: a plan that touches a table is written only once the table (and
 // its replacement) is marked on the disk, and the file at the table's name stays marked until the
 // plan is gone: the old one until the table file's own step (always the last), the new one after
 // it. So an opener that finds its table unmarked knows no swap of it is pending; one that finds
@@ -97,7 +102,8 @@ inline constexpr int kSwapMarkOffset = dbf::kOffsetSwapMark;
 // Clears the mark of a table file open for writing. Throws WriteError.
 void clearSwapMark(File &table);
 
-// Test seam: called with the name of each step of commit() ("built", "marked", "plan-written",
+// Test seam: called with the name of each step ("work-made" when the work folder's owner file is
+// locked, before the folder takes its name; then commit()'s "built", "marked", "plan-written",
 // "renamed-1", "renamed-2", ..., "applied"), so a test can stop the process at any of them.
 void setSwapStepHook(std::function<void(const char *step)> hook);
 

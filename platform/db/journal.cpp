@@ -1241,6 +1241,7 @@ void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr
 struct JournalNames {
     QStringList named;
     QStringList unnamed;
+    bool swapWork = false; // a maintenance operation's work folder or plan (fileswap.h)
 };
 
 JournalNames journalNames(const QString &folder)
@@ -1250,9 +1251,12 @@ JournalNames journalNames(const QString &folder)
     if (!dir)
         return names;
     while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && name[1] == 'q' && (name[2] == 'w' || name[2] == 'n') &&
+            name[3] == '-')
+            names.swapWork = true;
         if (entry->d_type == DT_DIR)
             continue;
-        const char *name = entry->d_name;
         const size_t length = std::strlen(name);
         if (length < 6 || (name[0] != 'Q' && name[0] != 'q') ||
             (name[1] != 'J' && name[1] != 'j') || name[length - 4] != '.')
@@ -1297,6 +1301,10 @@ void recoverFolder(const QString &folder, bool *busy)
     const QString key = canonicalFolder(folder);
     const QDir dir(key);
     const JournalNames names = journalNames(key);
+    // What a maintenance operation that died left (a work folder, a plan): finished or removed
+    // now, whichever table the mark is on.
+    if (names.swapWork)
+        completePendingSwaps(key);
     // Journal files whose maker died before naming them (see newJournalFile): never written to a
     // table's account, since nothing is journalled before the name is given.
     for (const QString &name : names.unnamed) {

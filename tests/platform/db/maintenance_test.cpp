@@ -15,6 +15,7 @@
 #include <QtEndian>
 
 #include <functional>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,18 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
         files.insert(QDir(folder).relativeFilePath(p), bytes);
     }
     return files;
+}
+
+// The entries of the folder that are not a table's own file (.DBF, .MDX): work folders, plans,
+// journals left behind.
+QStringList strayEntries(const QString &folder)
+{
+    QStringList stray;
+    for (const QString &entry :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (!entry.endsWith(QStringLiteral(".DBF")) && !entry.endsWith(QStringLiteral(".MDX")))
+            stray << entry;
+    return stray;
 }
 
 struct Row {
@@ -551,8 +564,8 @@ TEST_F(Maintenance, AProcessKilledAtAnyStepLeavesOneCompleteTable)
         for (auto f = pristine.begin(); f != pristine.end(); ++f)
             writeAll(path(f.key()), f.value());
     };
-    const QList<const char *> steps = {"built",     "marked",    "plan-written", "renamed-1",
-                                       "renamed-2", "renamed-3", "applied"};
+    const QList<const char *> steps = {"work-made", "built",     "marked",    "plan-written",
+                                       "renamed-1", "renamed-2", "renamed-3", "applied"};
     for (const Operation &op : operations()) {
         restore();
         op.run(folder());
@@ -591,7 +604,8 @@ TEST_F(Maintenance, AProcessKilledAtAnyStepLeavesOneCompleteTable)
                 }
             }
             const auto after = snapshot(folder());
-            if (qstrcmp(stop, "built") == 0 || qstrcmp(stop, "marked") == 0)
+            if (qstrcmp(stop, "work-made") == 0 || qstrcmp(stop, "built") == 0 ||
+                qstrcmp(stop, "marked") == 0)
                 EXPECT_EQ(after, pristine);
             else
                 EXPECT_EQ(after, done);
@@ -689,14 +703,11 @@ TEST_F(Maintenance, APowerCutAtAnyStepLeavesTheOldTableOrTheNewOne)
             ASSERT_EQ(waitpid(child, &status, 0), child);
             ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
             finished = WIFEXITED(status);
+            // The next opener of any table leaves nothing of the work beside the tables.
+            (void)dump(folder(), "OTRA");
+            EXPECT_EQ(strayEntries(folder()), QStringList());
             const QList<QStringList> found = state(); // the openers
             EXPECT_TRUE(found == before || found == after);
-            const QStringList leftovers =
-                QDir(folder()).entryList({QStringLiteral(".qw-*"), QStringLiteral(".qn-*")},
-                                         QDir::AllEntries | QDir::Hidden);
-            if (found == after && after != before) {
-                EXPECT_EQ(leftovers, QStringList());
-            }
             db::completePendingSwaps(folder()); // what a maintenance operation does first
             EXPECT_EQ(state(), found);
         }
@@ -704,16 +715,12 @@ TEST_F(Maintenance, APowerCutAtAnyStepLeavesTheOldTableOrTheNewOne)
     }
 }
 
-// Openers of a table ask the folder about unfinished swaps only when the table carries the mark
-// of one (or is missing): what a builder of another table left waits for that table's opener.
-TEST_F(Maintenance, OnlyAMarkedTableSendsItsOpenerToFinishWhatABuilderLeft)
+// What a builder of another table left is finished or removed by the next opener of any table of
+// the folder, whatever the mark of the table it opens says.
+TEST_F(Maintenance, AnyOpenerOfTheFolderFinishesWhatADeadBuilderOfAnotherTableLeft)
 {
     fill();
     fill("OTRA");
-    const auto leftovers = [&] {
-        return QDir(folder()).entryList({QStringLiteral(".qw-*")},
-                                        QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    };
     const auto mark = [&](const char *file) {
         return readAll(path(QString::fromLatin1(file))).at(db::kSwapMarkOffset);
     };
@@ -733,17 +740,97 @@ TEST_F(Maintenance, OnlyAMarkedTableSendsItsOpenerToFinishWhatABuilderLeft)
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_EQ(WEXITSTATUS(status), 7);
-        EXPECT_FALSE(leftovers().isEmpty());
+        EXPECT_FALSE(strayEntries(folder()).isEmpty());
         EXPECT_NE(mark("OTRA.DBF"), 0);
 
-        EXPECT_EQ(contents().size(), 20); // CLIENTE, unmarked: the folder is not looked through
-        EXPECT_FALSE(leftovers().isEmpty());
+        EXPECT_EQ(contents().size(), 20); // CLIENTE, unmarked
+        EXPECT_EQ(strayEntries(folder()), QStringList());
         EXPECT_EQ(mark("CLIENTE.DBF"), 0);
 
-        EXPECT_EQ(contents("OTRA").size(), 20); // finished (or swept) first, then opened
-        EXPECT_EQ(leftovers(), QStringList());
+        EXPECT_EQ(contents("OTRA").size(), 20); // a mark left without its swap is cleared
         EXPECT_EQ(mark("OTRA.DBF"), 0);
     }
+}
+
+// A pack or a rename killed at any file operation: the next opener of any table of the folder
+// leaves it holding only the tables' files.
+TEST_F(Maintenance, APackOrRenameKilledAtAnyFileOperationLeavesOnlyTheTablesOnceOpened)
+{
+    fill();
+    fill("OTRA");
+    const auto pristine = snapshot(folder());
+    const QList<Operation> all = operations();
+    for (const Operation &op : all) {
+        if (qstrcmp(op.name, "pack") != 0 && qstrcmp(op.name, "rename") != 0)
+            continue;
+        bool finished = false;
+        for (int ok = 0; !finished && ok < 300; ++ok) {
+            SCOPED_TRACE(testing::Message() << op.name << " killed at file operation " << ok);
+            QDir(folder()).removeRecursively();
+            QDir().mkpath(folder());
+            for (auto f = pristine.begin(); f != pristine.end(); ++f)
+                writeAll(path(f.key()), f.value());
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                try {
+                    db::WriteFault crash(ok, db::WriteFault::Kind::Crash);
+                    op.run(folder());
+                } catch (...) {
+                    _exit(9);
+                }
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+            finished = WIFEXITED(status);
+            // Another table's opener (a missing table's has the folder's swaps finished anyway).
+            (void)dump(folder(), "OTRA");
+            EXPECT_EQ(strayEntries(folder()), QStringList());
+        }
+        EXPECT_TRUE(finished) << op.name;
+    }
+}
+
+// Work folders and plans left by dead builders, as a crash or a power cut leaves them: a fresh
+// work folder never named, a named one without a plan, the plan and work folder of a finished
+// pack whose removal the disk lost, a plan never renamed into place. The next opener of any table
+// removes them, and so does the start of a maintenance operation; a live builder's work stays.
+TEST_F(Maintenance, DeadBuildersWorkIsRemovedByTheNextOpenerAndALiveBuildersStays)
+{
+    fill();
+    fill("OTRA");
+    const auto leave = [&] {
+        QDir dir(folder());
+        for (const char *name : {".qn-999991-1", ".qn-999991-2", ".qw-999991-3", ".qw-999991-4"})
+            ASSERT_TRUE(dir.mkdir(QString::fromLatin1(name)));
+        writeAll(path(".qn-999991-1/.owner"), QByteArray());
+        writeAll(path(".qw-999991-3/.owner"), QByteArray());
+        writeAll(path(".qw-999991-3/CLIENTE.DBF"), QByteArray(100, 'x'));
+        writeAll(path(".qw-999991-4/.owner"), QByteArray());
+        writeAll(path(".qw-999991-4.swap"), "R\t.qw-999991-4/OTRA.MDX\tOTRA.MDX\n"
+                                            "R\t.qw-999991-4/OTRA.DBF\tOTRA.DBF\n"
+                                            "M\tOTRA.DBF\nEND\n");
+        writeAll(path(".qw-999991-5.swap.tmp"), "R\tX\tY\n");
+    };
+    const QList<Row> before = contents();
+    const QList<Row> otherBefore = contents("OTRA");
+
+    leave();
+    std::optional<db::SwapWork> live;
+    live.emplace(folder());
+    const QString liveName = QFileInfo(live->workFolder()).fileName();
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(strayEntries(folder()), QStringList{liveName});
+    live.reset();
+    EXPECT_EQ(strayEntries(folder()), QStringList());
+    EXPECT_EQ(contents("OTRA"), otherBefore);
+
+    leave();
+    db::packTable(folder(), QStringLiteral("OTRA"));
+    EXPECT_EQ(strayEntries(folder()), QStringList());
+    EXPECT_EQ(contents("OTRA"), otherBefore);
 }
 
 } // namespace
