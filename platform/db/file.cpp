@@ -247,6 +247,28 @@ void File::open(const QString &path, Mode mode)
     path_ = path;
 }
 
+namespace {
+bool writableTo(const QByteArray &path)
+{
+    if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0)
+        return false;
+    if (::geteuid() != 0)
+        return true;
+    struct stat st {};
+    return ::stat(path.constData(), &st) != 0 || (st.st_mode & 0222) != 0;
+}
+} // namespace
+
+bool File::mayWrite(const QString &path)
+{
+    const QByteArray native = nativePath(path);
+    const int slash = int(native.lastIndexOf('/'));
+    const QByteArray folder = slash < 0    ? QByteArray(".")
+                              : slash == 0 ? QByteArray("/")
+                                           : native.left(slash);
+    return writableTo(native) && writableTo(folder);
+}
+
 void File::create(const QString &path)
 {
     close();

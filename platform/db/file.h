@@ -35,6 +35,12 @@ public:
     // Closes the descriptor; harmless when not open.
     void close();
 
+    // Whether this process may change the file at path and the entries of its folder: both
+    // writable to it, and (for the superuser, whom permissions do not stop) neither one without
+    // every write permission, as a user makes a file or a folder read-only. A table for which this
+    // is false is opened read-only and nothing of it or of its folder is written.
+    static bool mayWrite(const QString &path);
+
     bool isOpen() const { return fd_ >= 0; }
     bool isWritable() const { return writable_; }
     const QString &path() const { return path_; }

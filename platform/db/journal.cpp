@@ -1386,6 +1386,13 @@ bool groupLeftFor(const TableFile &file)
                        file.changeCounter());
 }
 
+bool groupMayBeUnfinished(const TableFile &file)
+{
+    const quint32 counter = file.changeCounter();
+    return groupLeftIn(file.folder(), QFileInfo(file.path()).fileName(), file.incarnation(),
+                       counter == 0 ? 0 : counter - 1);
+}
+
 bool isUndoing() { return g_undoing; }
 
 bool failedAfterCommitPoint() { return g_failedAfterCommit; }

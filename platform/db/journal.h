@@ -57,6 +57,11 @@ void setCommitPieceBytes(qint64 bytes);
 // write lock with header byte 14 set: the applier is dead or dying, and its group must be
 // finished from its journal before anyone writes the table.
 bool groupLeftFor(const TableFile &file);
+// For a reader that may not write the table, with header byte 14 set and no applier at work: true
+// when a journal of the folder holds a committed group of the table (its incarnation) that the
+// table may lack in part, the one its change counter names included (a recovery killed before it
+// put the index right).
+bool groupMayBeUnfinished(const TableFile &file);
 // True when the last group this process tried to commit failed after its commit point: it is
 // durable in the journal and finished by the next writer or opener of its tables.
 bool failedAfterCommitPoint();

@@ -21,7 +21,7 @@ public:
             QFile::remove(path);
             file_.create(path);
         } else {
-            file_.open(path, File::Mode::ReadWrite);
+            openExisting(file_, path);
         }
         identify();
     }
@@ -67,7 +67,7 @@ public:
     void reopen() override
     {
         File fresh;
-        fresh.open(file_.path(), File::Mode::ReadWrite);
+        openExisting(fresh, file_.path());
         file_ = std::move(fresh);
         unsynced_ = false; // whoever put it there synced it
         identify();
@@ -75,6 +75,22 @@ public:
     File &file() { return file_; }
 
 private:
+    // For writing where this process may write, for reading otherwise (a read-only table's index:
+    // the table refuses every write before its index would see one).
+    static void openExisting(File &file, const QString &path)
+    {
+        if (File::mayWrite(path)) {
+            try {
+                file.open(path, File::Mode::ReadWrite);
+                return;
+            } catch (const EngineError &e) {
+                if (e.code() != ErrorCode::FileNoAccess)
+                    throw;
+            }
+        }
+        file.open(path, File::Mode::ReadOnly);
+    }
+
     // The open file's identity, asked once: replaced() then costs one stat of the name.
     void identify()
     {

@@ -61,11 +61,16 @@ std::shared_ptr<TableFile> TableFile::open(const QString &path, OpenMode mode)
     }
 
     File file;
-    try {
-        file.open(key, File::Mode::ReadWrite);
-    } catch (const EngineError &e) {
-        if (e.code() != ErrorCode::FileNoAccess)
-            throw;
+    if (File::mayWrite(key)) {
+        try {
+            file.open(key, File::Mode::ReadWrite);
+        } catch (const EngineError &e) {
+            if (e.code() != ErrorCode::FileNoAccess)
+                throw;
+            file.open(key, File::Mode::ReadOnly);
+        }
+    } else {
+        // A read-only table or folder: not a byte of it is written, recovery included.
         file.open(key, File::Mode::ReadOnly);
     }
     const bool exclusive = mode == OpenMode::Exclusive;
@@ -141,6 +146,8 @@ std::shared_ptr<TableFile> TableFile::open(const QString &path, OpenMode mode)
     registry().insert(key, shared);
     if (shared->isWritable())
         recoverFolder(shared->folder_); // the next opener finishes what a dead writer left
+    else if (shared->applyFlag())
+        shared->revalidate(); // a group it cannot finish is reported at the open
     return shared;
 }
 
@@ -279,6 +286,30 @@ void TableFile::revalidate()
     if (applyFlag() && writeDepth_ == 0 && readDepth_ == 0 && !applying_ && !resolving_ &&
         file_.isWritable() && !journal::isUndoing())
         awaitApply();
+    else if (applyFlag() && !file_.isWritable() && readDepth_ == 0 && counter_ != staleFlagAt_)
+        checkApplyReadOnly();
+}
+
+void TableFile::checkApplyReadOnly()
+{
+    // Byte 14 seen by a process that may not write the table: it cannot finish a dead applier's
+    // group (that writes the table, its index and the folder), so it waits for a live applier (a
+    // shared hold of the write-lock byte) and then reads on only when no journal of the folder
+    // holds a group the table may lack (a flag left by an applier killed before its commit point).
+    {
+        ReadLock lock(*this);
+        revalidate();
+    }
+    if (!applyFlag())
+        return;
+    if (journal::groupMayBeUnfinished(*this))
+        throw EngineError(ErrorCode::TableReadOnly,
+                          QStringLiteral("La tabla \"%1\" tiene a medias los cambios de otro "
+                                         "usuario, que no se pueden completar sin escribir en la "
+                                         "tabla y en su carpeta. Ábrala desde un puesto que pueda "
+                                         "escribir en ellas.")
+                              .arg(path_));
+    staleFlagAt_ = counter_;
 }
 
 void TableFile::awaitApply()

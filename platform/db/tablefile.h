@@ -275,6 +275,7 @@ private:
     // apply); RecordLocked while the applier's journal still looks live (it is dying).
     void resolveApplyFlag();
     void awaitApply();
+    void checkApplyReadOnly();
     void storeCachedRecord(quint32 recNo, QByteArrayView data);
     // A record write and an append inside this process's group: pending, with the index upkeep
     // over the index as this process last saw it (made again at the commit if needed, I4).
@@ -314,6 +315,8 @@ private:
     bool applying_ = false;
     bool resolving_ = false;
     bool observersOwed_ = false; // a change not told to the observers while byte 14 stood (I6)
+    // A read-only file: the counter at which byte 14 was found standing with no group behind it.
+    std::optional<quint32> staleFlagAt_;
     QSet<quint32> groupHeld_;
     struct PendingRecord {
         QByteArray bytes; // empty once spilled

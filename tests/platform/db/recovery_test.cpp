@@ -11,6 +11,7 @@
 #include "worker.h"
 
 #include <QDir>
+#include <QMap>
 
 #include <ostream>
 
@@ -353,6 +354,105 @@ TEST_F(WriteGroupRecovery, AReaderNeverReadsTheIndexOfAnApplyKilledWhileItsJourn
         QDir(sub).removeRecursively();
     }
     EXPECT_TRUE(finished) << "the writer never ran to its end in " << runs << " runs";
+}
+
+// A writer killed at each file operation of its group's commit, and its table then opened where
+// this process may not write: a read-only table file (and index), a read-only folder. Not a byte
+// of the folder changes. Header byte 14 left set is no reason to write: the open reads the table
+// as it was when no journal holds a group it may lack (the writer died before its commit point),
+// reports the table otherwise, and never reads an index half-written; the next opener that may
+// write finishes the group.
+TEST_F(WriteGroupRecovery, AReadOnlyOpenNeverWritesAndReportsAGroupItCannotFinish)
+{
+    const QString pristine = path(QStringLiteral("pristine"));
+    ASSERT_TRUE(QDir().mkpath(pristine));
+    makeTable(20, pristine);
+    const QByteArray dbf = readAll(QDir(pristine).filePath(QStringLiteral("CLIENTE.DBF")));
+    const QByteArray mdx = readAll(QDir(pristine).filePath(QStringLiteral("CLIENTE.MDX")));
+    QStringList before;
+    for (int i = 1; i <= 20; ++i)
+        before << QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0'));
+    QStringList after = before;
+    for (int i = 1; i <= 10; ++i)
+        after << QStringLiteral("X");
+    const auto contents = [](const QString &folder) {
+        QMap<QString, QByteArray> files;
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            files.insert(name, readAll(QDir(folder).filePath(name)));
+        return files;
+    };
+    const auto sortedWalk = [&](Table &t) {
+        t.setIndexName(QStringLiteral("NOMBRE"));
+        QStringList codes = walk(t);
+        codes.sort();
+        return codes;
+    };
+    int read = 0, reported = 0;
+    bool finished = false;
+    for (int killAt = 1; killAt < 1000 && !finished; ++killAt) {
+        const QString sub = path(QStringLiteral("apply-%1").arg(killAt));
+        ASSERT_TRUE(QDir().mkpath(sub));
+        writeAll(QDir(sub).filePath(QStringLiteral("CLIENTE.DBF")), dbf);
+        writeAll(QDir(sub).filePath(QStringLiteral("CLIENTE.MDX")), mdx);
+        {
+            Worker writer({QStringLiteral("batch"), sub, QStringLiteral("CLIENTE"),
+                           QStringLiteral("X"), QStringLiteral("10"), QString::number(killAt)});
+            finished = writer.finish(true).startsWith(QStringLiteral("committed"));
+        }
+        if (readAll(QDir(sub).filePath(QStringLiteral("CLIENTE.DBF"))).at(14) == 0) {
+            QDir(sub).removeRecursively();
+            continue;
+        }
+        const QStringList tableFiles = {QStringLiteral("CLIENTE.DBF"),
+                                        QStringLiteral("CLIENTE.MDX")};
+        for (const char *readOnly : {"file", "folder"}) {
+            const std::string where =
+                "writer killed at " + std::to_string(killAt) + ", read-only " + readOnly;
+            const bool wholeFolder = qstrcmp(readOnly, "folder") == 0;
+            const auto setWritable = [&](bool writable) {
+                const QFileDevice::Permissions r = QFileDevice::ReadOwner | QFileDevice::ReadGroup;
+                const QFileDevice::Permissions w =
+                    writable ? QFileDevice::WriteOwner : QFileDevice::Permissions();
+                if (wholeFolder)
+                    QFile::setPermissions(sub, r | w | QFileDevice::ExeOwner);
+                else
+                    for (const QString &f : tableFiles)
+                        QFile::setPermissions(QDir(sub).filePath(f), r | w);
+            };
+            const auto was = contents(sub);
+            setWritable(false);
+            try {
+                Table t;
+                t.setReadOnly(true);
+                open(t, sub);
+                EXPECT_EQ(sortedWalk(t), before) << where;
+                ++read;
+            } catch (const db::EngineError &e) {
+                EXPECT_EQ(e.code(), ErrorCode::TableReadOnly)
+                    << where << ": " << e.message().toStdString();
+                ++reported;
+            }
+            setWritable(true);
+            EXPECT_EQ(contents(sub), was) << where;
+        }
+        try {
+            Table t;
+            open(t, sub);
+            const QStringList seen = sortedWalk(t);
+            EXPECT_TRUE(seen == before || seen == after) << killAt << ": " << seen.size();
+            EXPECT_EQ(t.checkIndexes(), QStringList()) << killAt;
+        } catch (const db::EngineError &e) {
+            ADD_FAILURE() << killAt << ": " << e.message().toStdString();
+        }
+        EXPECT_EQ(readAll(QDir(sub).filePath(QStringLiteral("CLIENTE.DBF"))).at(14), 0) << killAt;
+        if (HasFailure())
+            return;
+        QDir(sub).removeRecursively();
+    }
+    EXPECT_TRUE(finished);
+    // Both kinds of state were met: a flag with no group behind it, and a group left to finish.
+    EXPECT_GT(read, 0);
+    EXPECT_GT(reported, 0);
 }
 
 // The post's index upkeep fails after the record's bytes went out (the index is damaged where the
