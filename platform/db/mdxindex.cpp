@@ -547,12 +547,28 @@ bool TagOrder::beforeStart(const unsigned char *key) const
     return false;
 }
 
-// Every live record has an entry in a tag (the first of each key, in a unique one).
+// Every live record has an entry in a tag (the first of each key, in a unique one). Asked where a
+// walk leaves the tag's ends: an empty tag, or a tag whose root is a leaf (a root pointing at one
+// of the tag's own leaves looks so) holding fewer entries than the table has live records. Counting
+// the live records reads the table once, while it does not change, and only for a tag that small.
 void TagOrder::checkNotEmpty()
 {
-    if (tag_.isEmpty() && index_->tableFile().liveRecordCount() > 0)
-        tag_.reportDamage(QStringLiteral("la etiqueta %1 está vacía y la tabla tiene registros")
-                              .arg(tag_.name()));
+    const int entries = tag_.rootLeafEntries();
+    if (entries < 0)
+        return;
+    TableFile &file = index_->tableFile();
+    if (entries == 0) {
+        if (file.liveRecordCount() > 0)
+            tag_.reportDamage(QStringLiteral("la etiqueta %1 está vacía y la tabla tiene registros")
+                                  .arg(tag_.name()));
+        return;
+    }
+    if (!tag_.unique() && file.recordCount() > quint32(entries) &&
+        file.liveRecordCount() > quint32(entries))
+        tag_.reportDamage(QStringLiteral("la etiqueta %1 tiene %2 entradas y la tabla %3 registros")
+                              .arg(tag_.name())
+                              .arg(entries)
+                              .arg(file.liveRecordCount()));
 }
 
 // The entry under the position belongs to a record of the table that has its key. Moving on from a

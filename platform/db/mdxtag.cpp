@@ -90,6 +90,12 @@ void MdxTag::checkBlock(MdxBlock &b)
                               .arg(b.page)
                               .arg(name_));
     }
+    // A root without keys over one child is never written: the tree grows shorter instead
+    // (removeChild). One found is a damaged count that would hide every child but the first.
+    if (n == 0 && b.page == root_ && node.ptr(0) != 0)
+        file_.damaged(QStringLiteral("la raíz de la etiqueta %1 (bloque %2) no tiene claves")
+                          .arg(name_)
+                          .arg(b.page));
     b.checkedFor = this;
 }
 
@@ -123,6 +129,13 @@ bool MdxTag::isEmpty()
     MdxBlockPtr b = block(root_);
     Node n{b->bytes(), itemLength_};
     return n.count() == 0 && n.leaf();
+}
+
+int MdxTag::rootLeafEntries()
+{
+    MdxBlockPtr b = block(root_);
+    Node n{b->bytes(), itemLength_};
+    return n.leaf() ? n.count() : -1;
 }
 
 quint32 MdxTag::child(const MdxBlockPtr &b, int index, quint32 from)
@@ -661,8 +674,18 @@ void MdxTag::removeChild(Path &path, size_t level)
         updateSeparator(path, level, reinterpret_cast<const unsigned char *>(newMax.constData()));
     }
     if (level == 0 && n.count() == 0) {
-        const quint32 only = child(b, 0, b->page);
+        quint32 only = child(b, 0, b->page);
         file_.freeBlock(b->page, this);
+        // Down to the first block with keys (or a leaf): a root never stands without keys.
+        for (size_t depth = 0; depth < kMaxDepth; ++depth) {
+            MdxBlockPtr c = file_.cache_->get(only);
+            const Node cn{c->bytes(), itemLength_};
+            if (cn.count() != 0 || cn.leaf())
+                break;
+            const quint32 next = child(c, 0, only);
+            file_.freeBlock(only, this);
+            only = next;
+        }
         setRoot(only);
     }
 }

@@ -106,6 +106,8 @@ public:
     quint64 count();
     // True when the tag holds no entry (its root is an empty leaf).
     bool isEmpty();
+    // The entries of the root when it is a leaf (the whole tag); -1 when it is an interior block.
+    int rootLeafEntries();
     // Throws IndexCorrupt for this tag's index, naming what was found.
     [[noreturn]] void reportDamage(const QString &what) const;
     // Number of entries from pos (on an entry) on whose keys are not past bound (below it when

@@ -268,12 +268,30 @@ TEST_F(DamagedIndex, EveryWalkEndsWithTheIndexDamageCodeAndTheRepairGivesBackEve
         return m.u32(m.entry(tag, m.firstLeaf(tag), i));
     };
 
+    // The table with one record deleted through the engine: its entries left every tag.
+    const quint32 undeleted = recordOf("NUMERO", 3);
+    Fixture withDeleted;
+    {
+        install(good.dbf, good.mdx);
+        Table t;
+        t.setDatabaseName(folder());
+        t.setTableName(QStringLiteral("DANADO"));
+        t.open();
+        t.setRecNo(undeleted);
+        t.deleteRecord();
+        t.close();
+        withDeleted.dbf = readAll(path(QStringLiteral("DANADO.DBF")));
+        withDeleted.mdx = readAll(path(QStringLiteral("DANADO.MDX")));
+    }
+
     struct Case {
         const char *why;
         const char *tag;
         std::function<void(QByteArray &dbf, QByteArray &mdx)> damage;
         bool damaged = true; // false: the walks go on without an error
         bool everyOpReports = false; // searches and counts report it too
+        bool checkFinds = false; // the full check (checkIndexes) finds what the walks do not
+        bool repairWithDeclaredTags = false; // the damage is in the tag's own definition
     };
     const std::vector<Case> cases = {
         {"one key byte of a leaf changed: the entry keeps its place, its record has another key",
@@ -377,6 +395,36 @@ TEST_F(DamagedIndex, EveryWalkEndsWithTheIndexDamageCodeAndTheRepairGivesBackEve
          [&](QByteArray &, QByteArray &x) {
              x[m.firstLeaf("NUMERO")] = char(x[m.firstLeaf("NUMERO")] - 1);
          }},
+        {"a root pointing at one of its own leaves: a small tag beside many live records", "NUMERO",
+         [&](QByteArray &, QByteArray &x) {
+             MdxBytes d{x};
+             d.set32(d.tagHeader("NUMERO"), quint32(d.firstLeaf("NUMERO") / 512));
+             x = d.b;
+         }},
+        {"an interior root's entry count 0: only its first child is seen", "NUMERO",
+         [&](QByteArray &, QByteArray &x) {
+             MdxBytes d{x};
+             d.set32(d.root("NUMERO"), 0);
+             x = d.b;
+         }},
+        {"a record undeleted by another program, which does no index upkeep", "NUMERO",
+         [&](QByteArray &dbf, QByteArray &x) {
+             dbf = withDeleted.dbf;
+             x = withDeleted.mdx;
+             dbf[good.recordAt(undeleted)] = ' ';
+         },
+         false, false, true},
+        {"the unique flag set on a tag with repeated keys", "FECHA",
+         [&](QByteArray &, QByteArray &x) {
+             x[m.tagHeader("FECHA") + 8] = char(x[m.tagHeader("FECHA") + 8] | 0x40);
+             x[m.tagHeader("FECHA") + 23] = 1;
+         },
+         false, false, true, true},
+        {"a separator key of an interior block changed", "NUMERO",
+         [&](QByteArray &, QByteArray &x) {
+             x[m.entry("NUMERO", m.root("NUMERO"), 0) + 4 + 1] = '9';
+         },
+         false, false, true},
     };
 
     for (const Case &c : cases) {
@@ -417,6 +465,16 @@ TEST_F(DamagedIndex, EveryWalkEndsWithTheIndexDamageCodeAndTheRepairGivesBackEve
         if (!c.damaged) {
             EXPECT_EQ(
                 all, "backward=ok count=ok findKey=ok findNearest=ok forward=ok open=ok range=ok ");
+            if (c.checkFinds) {
+                const Outcomes check = runBounded([&] {
+                    Table t;
+                    t.setDatabaseName(folder());
+                    t.setTableName(QStringLiteral("DANADO"));
+                    t.open();
+                    return Outcomes{{"check", t.checkIndexes().isEmpty() ? "clean" : "found"}};
+                });
+                EXPECT_EQ(check, (Outcomes{{"check", "found"}}));
+            }
         } else if (c.everyOpReports) {
             // The count of a whole tag is the table's own count, which stays right.
             EXPECT_EQ(all, "backward=E8965 count=ok findKey=E8965 findNearest=E8965 forward=E8965 "
@@ -428,7 +486,10 @@ TEST_F(DamagedIndex, EveryWalkEndsWithTheIndexDamageCodeAndTheRepairGivesBackEve
         // The repair builds the index again from the table (with the declared tags when its header
         // cannot be read): every live record comes back.
         try {
-            db::regenerateIndexes(folder(), QStringLiteral("DANADO"));
+            if (c.repairWithDeclaredTags)
+                db::rebuildIndex(folder(), QStringLiteral("DANADO"), damagedLayout().indexes);
+            else
+                db::regenerateIndexes(folder(), QStringLiteral("DANADO"));
         } catch (const db::EngineError &e) {
             ASSERT_EQ(e.code(), db::ErrorCode::IndexHeaderCorrupt) << e.message().toStdString();
             db::rebuildIndex(folder(), QStringLiteral("DANADO"), damagedLayout().indexes);
