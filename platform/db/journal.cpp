@@ -591,8 +591,11 @@ void Journal::spillIfLarge()
             offsets.clear();
             offsets.reserve(records.size());
             jnl::AfterImage image{id, name, tf->incarnation(), 0, QByteArray()};
-            for (const auto &[recNo, bytes] : records) {
+            for (const auto &[recNo, recordBytes] : records) {
                 image.recNo = recNo;
+                // A plain reference for the lambda: structured bindings are not captured by
+                // every compiler the fuzz build uses.
+                const auto &bytes = recordBytes;
                 jnl::appendFrame(out, fj.nonce,
                                  [&](jnl::PayloadWriter &w) { image.encodeTo(w, bytes); });
                 if (offsets.empty()) // the frames of a table are all of one size
@@ -755,8 +758,9 @@ void Journal::commit()
             tf->readSpilledBack();
             tf->pendingInMemory(spillRecords);
             jnl::AfterImage image{id, name, tf->incarnation(), 0, QByteArray()};
-            for (const auto &[recNo, bytes] : spillRecords) {
+            for (const auto &[recNo, recordBytes] : spillRecords) {
                 image.recNo = recNo;
+                const auto &bytes = recordBytes; // for the lambda, as in spillIfLarge
                 out.addInPlace([&](jnl::PayloadWriter &w) { image.encodeTo(w, bytes); });
             }
         }
