@@ -33,7 +33,8 @@ QByteArray randomHex(int bytes)
 // folding line break.
 QByteArray encodedWords(const QString &text)
 {
-    constexpr int kMaxBytes = 39; // 52 base64 characters + "=?UTF-8?B?" + "?=": 64, and a header name
+    constexpr int kMaxBytes =
+        39; // 52 base64 characters + "=?UTF-8?B?" + "?=": 64, and a header name
     QList<QByteArray> words;
     QByteArray chunk;
     for (int i = 0; i < text.size(); ++i) {
@@ -95,7 +96,8 @@ QByteArray dispositionFileName(const QString &name)
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                            (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
         const QByteArray enc =
-            plain ? QByteArray(1, char(c)) : "%" + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+            plain ? QByteArray(1, char(c))
+                  : "%" + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
         if (pct.size() + enc.size() > 48) {
             pieces.append(pct);
             pct.clear();
@@ -107,8 +109,8 @@ QByteArray dispositionFileName(const QString &name)
     if (pieces.size() == 1)
         return "filename*=UTF-8''" + pieces.first();
     for (int i = 0; i < pieces.size(); ++i) {
-        out += ";\r\n filename*" + QByteArray::number(i) + "*=" +
-               (i == 0 ? QByteArray("UTF-8''") : QByteArray()) + pieces[i];
+        out += ";\r\n filename*" + QByteArray::number(i) +
+               "*=" + (i == 0 ? QByteArray("UTF-8''") : QByteArray()) + pieces[i];
     }
     return out.mid(3); // without the first ";\r\n "
 }
@@ -343,8 +345,8 @@ ContentType parseParams(const QByteArray &raw, QByteArray *first)
             bytes += v;
             first = false;
         }
-        ct.params.insert(it.key(), anyExtended ? decodeCharset(bytes, charset)
-                                               : decodeHeader(bytes));
+        ct.params.insert(it.key(),
+                         anyExtended ? decodeCharset(bytes, charset) : decodeHeader(bytes));
     }
     return ct;
 }
@@ -413,15 +415,16 @@ void walk(QByteArrayView entity, Message &m, int depth)
     if (name.isEmpty())
         name = ct.params.value("name");
     const QByteArray data = decodeBody(h, body);
-    if (name.isEmpty() && dispFirst != "attachment" && ct.type == "text/plain" &&
-        m.text.isNull()) {
-        m.text = decodeCharset(data, ct.params.value("charset", QStringLiteral("utf-8")).toLatin1());
+    if (name.isEmpty() && dispFirst != "attachment" && ct.type == "text/plain" && m.text.isNull()) {
+        m.text =
+            decodeCharset(data, ct.params.value("charset", QStringLiteral("utf-8")).toLatin1());
         m.text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         if (m.text.isNull())
             m.text = QLatin1String("");
     } else if (name.isEmpty() && dispFirst != "attachment" && ct.type == "text/html" &&
                m.html.isEmpty()) {
-        m.html = decodeCharset(data, ct.params.value("charset", QStringLiteral("utf-8")).toLatin1());
+        m.html =
+            decodeCharset(data, ct.params.value("charset", QStringLiteral("utf-8")).toLatin1());
     } else {
         m.attachments.append({name.isEmpty() ? QStringLiteral("anexo") : name, data, ct.type});
     }
@@ -494,17 +497,14 @@ bool parseRecipients(const QString &list, QStringList *addresses, QString *error
     return true;
 }
 
-QString joinRecipients(const QStringList &addresses)
-{
-    return addresses.join(QLatin1String("; "));
-}
+QString joinRecipients(const QStringList &addresses) { return addresses.join(QLatin1String("; ")); }
 
 QString headerText(const QString &subject)
 {
     QString s = subject;
     for (QChar &c : s)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar(0x2028) ||
-            c == QChar(0x2029) || c == QChar(0x85))
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar(0x2028) || c == QChar(0x2029) ||
+            c == QChar(0x85))
             c = u' ';
     return s.trimmed();
 }
@@ -516,8 +516,7 @@ QByteArray toMime(const Message &message)
     out += "Date: " + date.toString(Qt::RFC2822Date).toLatin1() + kCrlf;
     if (isAddress(message.from)) {
         const QString name = headerText(message.fromName);
-        out += "From: " +
-               (name.isEmpty() ? QByteArray() : encodedWords(name) + ' ') + "<" +
+        out += "From: " + (name.isEmpty() ? QByteArray() : encodedWords(name) + ' ') + "<" +
                message.from.toLatin1() + ">" + kCrlf;
     }
     QList<QByteArray> to;
@@ -536,10 +535,9 @@ QByteArray toMime(const Message &message)
     out += "X-Mailer: Quantoria" + kCrlf;
 
     const QByteArray plain = textPart("plain", message.text);
-    const QByteArray body =
-        message.html.isEmpty()
-            ? plain
-            : multipart("alternative", {plain, textPart("html", message.html)});
+    const QByteArray body = message.html.isEmpty()
+                                ? plain
+                                : multipart("alternative", {plain, textPart("html", message.html)});
     if (message.attachments.isEmpty())
         return out + body;
     QList<QByteArray> parts{body};
@@ -589,11 +587,11 @@ QByteArray mimeTypeFor(const QString &fileName)
 {
     const QString ext = QFileInfo(fileName).suffix().toLower();
     static const QHash<QString, QByteArray> types = {
-        {QStringLiteral("pdf"), "application/pdf"},   {QStringLiteral("htm"), "text/html"},
-        {QStringLiteral("html"), "text/html"},        {QStringLiteral("txt"), "text/plain"},
-        {QStringLiteral("csv"), "text/csv"},          {QStringLiteral("xml"), "application/xml"},
-        {QStringLiteral("jpg"), "image/jpeg"},        {QStringLiteral("jpeg"), "image/jpeg"},
-        {QStringLiteral("png"), "image/png"},         {QStringLiteral("zip"), "application/zip"},
+        {QStringLiteral("pdf"), "application/pdf"}, {QStringLiteral("htm"), "text/html"},
+        {QStringLiteral("html"), "text/html"},      {QStringLiteral("txt"), "text/plain"},
+        {QStringLiteral("csv"), "text/csv"},        {QStringLiteral("xml"), "application/xml"},
+        {QStringLiteral("jpg"), "image/jpeg"},      {QStringLiteral("jpeg"), "image/jpeg"},
+        {QStringLiteral("png"), "image/png"},       {QStringLiteral("zip"), "application/zip"},
     };
     return types.value(ext, "application/octet-stream");
 }

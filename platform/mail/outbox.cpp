@@ -151,6 +151,7 @@ QList<OutboxEntry> Outbox::list(bool sent) const
         const QByteArray bytes = f.readAll();
         OutboxEntry e;
         e.id = id;
+        e.written = fi.lastModified();
         e.sent = sent;
         if (const auto m = fromMime(bytes)) {
             e.to = m->to;
@@ -168,7 +169,9 @@ QList<OutboxEntry> Outbox::list(bool sent) const
         out.append(e);
     }
     std::stable_sort(out.begin(), out.end(), [](const OutboxEntry &a, const OutboxEntry &b) {
-        return a.date != b.date ? a.date < b.date : a.id < b.id;
+        if (a.date != b.date)
+            return a.date < b.date;
+        return a.written != b.written ? a.written < b.written : a.id < b.id;
     });
     return out;
 }

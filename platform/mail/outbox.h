@@ -29,7 +29,8 @@ struct OutboxEntry {
     QString reason; // the last failure, for a pending message; empty when none
     QStringList to;
     QString subject;
-    QDateTime date; // when queued
+    QDateTime date; // when queued (to the second)
+    QDateTime written; // when its file was last written
     int attachments = 0;
 };
 
@@ -46,7 +47,8 @@ public:
     // Replaces a pending message (a message opened, edited and accepted again); its reason goes.
     bool replace(const QByteArray &id, const Message &message, QString *error);
 
-    // The messages, pending or sent, oldest first (by the date written in them).
+    // The messages, pending or sent, oldest first (by the date written in them, then by the
+    // time their files were written).
     QList<OutboxEntry> list(bool sent) const;
     int pendingCount() const;
 

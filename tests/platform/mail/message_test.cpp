@@ -23,8 +23,8 @@ mail::Message Ejemplo()
     QByteArray pdf(100000, '\0');
     for (int i = 0; i < pdf.size(); ++i)
         pdf[i] = char(i * 7 % 256);
-    m.attachments.append({u"Factura nº 2024-0123 de Ferretería Ibáñez, S.L. (copia).pdf"_qs, pdf,
-                          {}});
+    m.attachments.append(
+        {u"Factura nº 2024-0123 de Ferretería Ibáñez, S.L. (copia).pdf"_qs, pdf, {}});
     m.attachments.append({u"Listado.htm"_qs, "<html>\xe1\r\n</html>", {}});
     return m;
 }
@@ -109,9 +109,13 @@ TEST(MailMessage, RecipientsAreOneAddressPerItem)
         QStringList addresses;
     };
     const Case cases[] = {
-        {"three items separated as the suite writes them", u"a@b.es; c@d.com; e.f@g.org"_qs, true,
+        {"three items separated as the suite writes them",
+         u"a@b.es; c@d.com; e.f@g.org"_qs,
+         true,
          {u"a@b.es"_qs, u"c@d.com"_qs, u"e.f@g.org"_qs}},
-        {"blanks and empty items are dropped", u" a@b.es ;; c@d.com; "_qs, true,
+        {"blanks and empty items are dropped",
+         u" a@b.es ;; c@d.com; "_qs,
+         true,
          {u"a@b.es"_qs, u"c@d.com"_qs}},
         {"an empty list", u""_qs, true, {}},
         {"a line break inside an item", u"a@b.es\r\nBcc: x@y.es"_qs, false, {}},
