@@ -44,8 +44,9 @@ Account readAccount(const QString &folder)
     a.senderName = ini.readString(kSeccion, QStringLiteral("Nombre"));
     a.server = ini.readString(kSeccion, QStringLiteral("Servidor"));
     const int seguridad = ini.readInteger(kSeccion, QStringLiteral("Seguridad"), 1);
-    a.security = seguridad == 0 ? Security::None : seguridad == 2 ? Security::Tls
-                                                                  : Security::StartTls;
+    a.security = seguridad == 0   ? Security::None
+                 : seguridad == 2 ? Security::Tls
+                                  : Security::StartTls;
     a.port = ini.readInteger(kSeccion, QStringLiteral("Puerto"), defaultPort(a.security));
     a.user = ini.readString(kSeccion, QStringLiteral("Usuario"));
     a.authorities = ini.readString(kSeccion, QStringLiteral("Autoridades"));

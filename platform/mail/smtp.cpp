@@ -100,9 +100,9 @@ SendOutcome sendMime(const Account &account, const QString &password, const QByt
         return out;
     }
     const QString host = server.contains(u':') ? u'[' + server + u']' : server;
-    const QByteArray url = (account.security == Security::Tls ? QByteArray("smtps://")
-                                                               : QByteArray("smtp://")) +
-                           host.toUtf8() + ':' + QByteArray::number(account.port);
+    const QByteArray url =
+        (account.security == Security::Tls ? QByteArray("smtps://") : QByteArray("smtp://")) +
+        host.toUtf8() + ':' + QByteArray::number(account.port);
     Upload upload;
     if (!hasFromHeader(mime))
         upload.data = "From: <" + account.sender.toLatin1() + ">\r\n";
@@ -120,9 +120,9 @@ SendOutcome sendMime(const Account &account, const QString &password, const QByt
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, account.security == Security::None
-                                                ? long(CURLUSESSL_NONE)
-                                                : long(CURLUSESSL_ALL));
+    curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                     account.security == Security::None ? long(CURLUSESSL_NONE)
+                                                        : long(CURLUSESSL_ALL));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!authorities.isEmpty())
@@ -142,9 +142,9 @@ SendOutcome sendMime(const Account &account, const QString &password, const QByt
     // its time over a large attachment.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(account.idleSeconds));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT,
-                     long(account.connectSeconds + account.idleSeconds +
-                          upload.data.size() / 2048));
+    curl_easy_setopt(
+        curl, CURLOPT_TIMEOUT,
+        long(account.connectSeconds + account.idleSeconds + upload.data.size() / 2048));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, debugData);
@@ -162,7 +162,8 @@ SendOutcome sendMime(const Account &account, const QString &password, const QByt
         return out;
     }
     const QString reply = replyText(talk.lastReply);
-    const QString said = reply.isEmpty() ? QString() : QStringLiteral(" El servidor dice: \"%1\".").arg(reply);
+    const QString said =
+        reply.isEmpty() ? QString() : QStringLiteral(" El servidor dice: \"%1\".").arg(reply);
     const QString where = QStringLiteral("%1 (puerto %2)").arg(server).arg(account.port);
     const QByteArray detail(errorBuffer);
     switch (code) {
@@ -211,8 +212,8 @@ SendOutcome sendMime(const Account &account, const QString &password, const QByt
         break;
     default:
         if (detail.startsWith("RCPT failed")) {
-            out.reason = QStringLiteral("El servidor de correo ha rechazado un destinatario.") +
-                         said;
+            out.reason =
+                QStringLiteral("El servidor de correo ha rechazado un destinatario.") + said;
         } else if (detail.startsWith("MAIL failed")) {
             out.reason = QStringLiteral("El servidor de correo ha rechazado el remitente.") + said;
         } else if (response >= 400) {
@@ -226,11 +227,11 @@ SendOutcome sendMime(const Account &account, const QString &password, const QByt
     return out;
 }
 
-BatchResult sendPending(
-    Outbox &outbox, const Account &account, const QString &password,
-    const std::atomic_bool &cancel,
-    const std::function<void(int index, int total, const OutboxEntry &)> &progress,
-    const std::function<void(const OutboxEntry &, const SendOutcome &)> &done)
+BatchResult
+sendPending(Outbox &outbox, const Account &account, const QString &password,
+            const std::atomic_bool &cancel,
+            const std::function<void(int index, int total, const OutboxEntry &)> &progress,
+            const std::function<void(const OutboxEntry &, const SendOutcome &)> &done)
 {
     BatchResult result;
     const QList<OutboxEntry> pending = outbox.list(false);
@@ -280,7 +281,7 @@ BatchResult sendPending(
 
 SendJob::SendJob(const QString &outboxFolder, const Account &account, const QString &password,
                  QObject *parent)
-    : QObject(parent), folder_(outboxFolder), account_(account), password_(password)
+        : QObject(parent), folder_(outboxFolder), account_(account), password_(password)
 {
 }
 

@@ -50,10 +50,11 @@ struct BatchResult {
 // (server, certificate, login) the rest are not tried and get the same reason. `cancel` is looked
 // at between messages: the message being sent is finished first. `progress` is called before
 // each message (index from 0) and `done` after it, on the calling thread.
-BatchResult sendPending(Outbox &outbox, const Account &account, const QString &password,
-                        const std::atomic_bool &cancel,
-                        const std::function<void(int index, int total, const OutboxEntry &)> &progress,
-                        const std::function<void(const OutboxEntry &, const SendOutcome &)> &done);
+BatchResult
+sendPending(Outbox &outbox, const Account &account, const QString &password,
+            const std::atomic_bool &cancel,
+            const std::function<void(int index, int total, const OutboxEntry &)> &progress,
+            const std::function<void(const OutboxEntry &, const SendOutcome &)> &done);
 
 // sendPending on a thread of its own, reporting to the thread that made the job through queued
 // signals. Delete it only after finished() (or it waits for the thread).
@@ -71,7 +72,8 @@ public:
 
 signals:
     void messageStarted(int index, int total, const QString &subject);
-    void messageDone(const QByteArray &id, const QString &subject, bool sent, const QString &reason);
+    void messageDone(const QByteArray &id, const QString &subject, bool sent,
+                     const QString &reason);
     void finished(int sent, int failed, bool cancelled);
 
 private:

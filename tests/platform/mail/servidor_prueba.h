@@ -29,20 +29,19 @@ inline const Certificados &CertificadosDePrueba()
             p.waitForFinished(20000);
             EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         };
-        const QStringList ec = {QStringLiteral("-newkey"), QStringLiteral("ec"),
-                                QStringLiteral("-pkeyopt"),
-                                QStringLiteral("ec_paramgen_curve:prime256v1"),
-                                QStringLiteral("-nodes")};
+        const QStringList ec = {
+            QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+            QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
         for (const char *nombre : {"ca", "otra"})
-            openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec +
-                    QStringList{QStringLiteral("-keyout"), QString::fromLatin1(nombre) + QStringLiteral(".key"),
-                                QStringLiteral("-out"), QString::fromLatin1(nombre) + QStringLiteral(".pem"),
-                                QStringLiteral("-days"), QStringLiteral("2"),
-                                QStringLiteral("-subj"), QStringLiteral("/CN=Autoridad de prueba"),
-                                QStringLiteral("-addext"),
-                                QStringLiteral("basicConstraints=critical,CA:TRUE"),
-                                QStringLiteral("-addext"),
-                                QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")});
+            openssl(
+                QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec +
+                QStringList{
+                    QStringLiteral("-keyout"), QString::fromLatin1(nombre) + QStringLiteral(".key"),
+                    QStringLiteral("-out"), QString::fromLatin1(nombre) + QStringLiteral(".pem"),
+                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                    QStringLiteral("/CN=Autoridad de prueba"), QStringLiteral("-addext"),
+                    QStringLiteral("basicConstraints=critical,CA:TRUE"), QStringLiteral("-addext"),
+                    QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")});
         openssl(QStringList{QStringLiteral("req")} + ec +
                 QStringList{QStringLiteral("-keyout"), QStringLiteral("servidor.key"),
                             QStringLiteral("-out"), QStringLiteral("servidor.csr"),
@@ -76,10 +75,9 @@ public:
 
     explicit ServidorSmtp(const Opciones &o)
     {
-        QStringList args = {QStringLiteral(QUANTORIA_SOURCE_DIR
-                                           "/tests/platform/mail/servidor_smtp.py"),
-                            QStringLiteral("--salida"), salida_.path(), QStringLiteral("--modo"),
-                            o.modo};
+        QStringList args = {
+            QStringLiteral(QUANTORIA_SOURCE_DIR "/tests/platform/mail/servidor_smtp.py"),
+            QStringLiteral("--salida"), salida_.path(), QStringLiteral("--modo"), o.modo};
         if (o.modo == u"starttls" || o.modo == u"tls")
             args << QStringLiteral("--cert") << CertificadosDePrueba().certificado
                  << QStringLiteral("--clave") << CertificadosDePrueba().clave;
@@ -117,8 +115,8 @@ public:
                 break;
             QFile r(salida_.filePath(QString::number(n) + QStringLiteral(".rcpt")));
             r.open(QIODevice::ReadOnly);
-            out.append({f.readAll(), QString::fromUtf8(r.readAll()).split(
-                                         u'\n', Qt::SkipEmptyParts)});
+            out.append(
+                {f.readAll(), QString::fromUtf8(r.readAll()).split(u'\n', Qt::SkipEmptyParts)});
         }
         return out;
     }

@@ -91,8 +91,10 @@ TEST(SmtpSend, EachSecurityDeliversTheMessageAsQueued)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        ServidorSmtp servidor({c.modo, c.conUsuario ? u"ana"_qs : QString(),
-                               c.conUsuario ? kContrasena : QString(), {}});
+        ServidorSmtp servidor({c.modo,
+                               c.conUsuario ? u"ana"_qs : QString(),
+                               c.conUsuario ? kContrasena : QString(),
+                               {}});
         QTemporaryDir dir;
         mail::Outbox bandeja(dir.path());
         const mail::Message m = Mensaje(u"Factura nº 7 de Ferretería Ibáñez"_qs, kTres);
@@ -112,8 +114,7 @@ TEST(SmtpSend, EachSecurityDeliversTheMessageAsQueued)
         const QJsonObject p = LeerConPython(recibidos[0].mime);
         EXPECT_EQ(p[u"subject"_qs].toString(), m.subject);
         EXPECT_EQ(p[u"text"_qs].toString(), m.text);
-        EXPECT_EQ(p[u"attachments"_qs].toArray()[0][u"name"_qs].toString(),
-                  m.attachments[0].name);
+        EXPECT_EQ(p[u"attachments"_qs].toArray()[0][u"name"_qs].toString(), m.attachments[0].name);
         EXPECT_FALSE(ContieneEnAlgunFichero(dir.path(), kContrasena.toUtf8()));
     }
 }
@@ -131,24 +132,57 @@ TEST(SmtpSend, AFailureKeepsTheMessagePendingWithItsReason)
         bool otraAutoridad = false;
     };
     const Case cases[] = {
-        {"the server is down", {}, mail::Security::None, {}, {},
-         u"No se ha podido conectar"_qs, true, true},
-        {"a recipient is refused", {u"plano"_qs, {}, {}, {u"luis@cliente.es"_qs}},
-         mail::Security::None, {}, {}, u"rechazado un destinatario"_qs, false},
+        {"the server is down",
+         {},
+         mail::Security::None,
+         {},
+         {},
+         u"No se ha podido conectar"_qs,
+         true,
+         true},
+        {"a recipient is refused",
+         {u"plano"_qs, {}, {}, {u"luis@cliente.es"_qs}},
+         mail::Security::None,
+         {},
+         {},
+         u"rechazado un destinatario"_qs,
+         false},
         {"a wrong password",
          {u"starttls"_qs, u"ana"_qs, kContrasena, {}},
-         mail::Security::StartTls, u"ana"_qs, u"otra"_qs, u"rechazado el usuario o la contraseña"_qs,
+         mail::Security::StartTls,
+         u"ana"_qs,
+         u"otra"_qs,
+         u"rechazado el usuario o la contraseña"_qs,
          true},
         {"a certificate of an authority not trusted",
          {u"tls"_qs, {}, {}, {}},
-         mail::Security::Tls, {}, {}, u"no es de confianza"_qs, true, false, true},
-        {"the connection drops in the data", {u"corte"_qs, {}, {}, {}}, mail::Security::None, {},
-         {}, u"Se ha cortado la conexión"_qs, false},
-        {"STARTTLS asked of a server without it", {u"plano"_qs, {}, {}, {}},
-         mail::Security::StartTls, {}, {}, u"no admite conexiones cifradas"_qs, true},
+         mail::Security::Tls,
+         {},
+         {},
+         u"no es de confianza"_qs,
+         true,
+         false,
+         true},
+        {"the connection drops in the data",
+         {u"corte"_qs, {}, {}, {}},
+         mail::Security::None,
+         {},
+         {},
+         u"Se ha cortado la conexión"_qs,
+         false},
+        {"STARTTLS asked of a server without it",
+         {u"plano"_qs, {}, {}, {}},
+         mail::Security::StartTls,
+         {},
+         {},
+         u"no admite conexiones cifradas"_qs,
+         true},
         {"a password over a plain connection is never sent",
          {u"plano"_qs, {}, {}, {}},
-         mail::Security::None, u"ana"_qs, kContrasena, u"sólo se envía por una conexión cifrada"_qs,
+         mail::Security::None,
+         u"ana"_qs,
+         kContrasena,
+         u"sólo se envía por una conexión cifrada"_qs,
          true},
     };
     for (const Case &c : cases) {
@@ -168,10 +202,9 @@ TEST(SmtpSend, AFailureKeepsTheMessagePendingWithItsReason)
             cuenta.authorities = CertificadosDePrueba().otraAutoridad;
         std::atomic_bool cancelar = false;
         QList<mail::SendOutcome> resultados;
-        mail::sendPending(bandeja, cuenta, c.contrasena, cancelar, {},
-                          [&](const mail::OutboxEntry &, const mail::SendOutcome &o) {
-                              resultados.append(o);
-                          });
+        mail::sendPending(
+            bandeja, cuenta, c.contrasena, cancelar, {},
+            [&](const mail::OutboxEntry &, const mail::SendOutcome &o) { resultados.append(o); });
         ASSERT_EQ(resultados.size(), 2);
         EXPECT_FALSE(resultados[0].sent);
         EXPECT_TRUE(resultados[0].reason.contains(c.motivo)) << resultados[0].reason.toStdString();
@@ -206,13 +239,13 @@ TEST(SmtpSend, CancelStopsAfterTheMessageBeingSent)
         ASSERT_TRUE(bandeja.queue(m, nullptr, &error));
     }
     std::atomic_bool cancelar = false;
-    const auto r = mail::sendPending(bandeja, Cuenta(servidor.puerto(), mail::Security::None),
-                                     {}, cancelar,
-                                     [&](int indice, int, const mail::OutboxEntry &) {
-                                         if (indice == 1)
-                                             cancelar = true; // pressed while the second goes
-                                     },
-                                     {});
+    const auto r =
+        mail::sendPending(bandeja, Cuenta(servidor.puerto(), mail::Security::None), {}, cancelar,
+                          [&](int indice, int, const mail::OutboxEntry &) {
+                              if (indice == 1)
+                                  cancelar = true; // pressed while the second goes
+                          },
+                          {});
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(r.sent, 2);
     EXPECT_EQ(servidor.recibidos().size(), 2);
