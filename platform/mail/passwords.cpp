@@ -84,9 +84,6 @@ void forgetPassword(const QString &key)
     run(job, &code, nullptr);
 }
 
-void clearRememberedPasswords()
-{
-    remembered().clear();
-}
+void clearRememberedPasswords() { remembered().clear(); }
 
 } // namespace mail

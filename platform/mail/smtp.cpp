@@ -206,6 +206,7 @@ SendOutcome sendMime(const Account &account, const QString &password, const QByt
         break;
     case CURLE_LOGIN_DENIED:
         out.accountFailure = true;
+        out.loginDenied = true;
         out.reason = QStringLiteral("El servidor de correo ha rechazado el usuario o la "
                                     "contraseña.") +
                      said;
@@ -314,7 +315,7 @@ void SendJob::start()
                 QMetaObject::invokeMethod(
                     this,
                     [this, id = e.id, subject = e.subject, o] {
-                        emit messageDone(id, subject, o.sent, o.reason);
+                        emit messageDone(id, subject, o.sent, o.reason, o.loginDenied);
                     },
                     Qt::QueuedConnection);
             });

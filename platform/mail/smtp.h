@@ -30,6 +30,7 @@ struct SendOutcome {
     // Why not: the same for every message (the server cannot be reached, the certificate, the
     // login), or this message's own (a refused recipient, a dropped connection).
     bool accountFailure = false;
+    bool loginDenied = false; // the server refused the user or the password
     QString reason;
 };
 
@@ -72,8 +73,8 @@ public:
 
 signals:
     void messageStarted(int index, int total, const QString &subject);
-    void messageDone(const QByteArray &id, const QString &subject, bool sent,
-                     const QString &reason);
+    void messageDone(const QByteArray &id, const QString &subject, bool sent, const QString &reason,
+                     bool loginDenied);
     void finished(int sent, int failed, bool cancelled);
 
 private:

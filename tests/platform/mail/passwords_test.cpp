@@ -53,10 +53,9 @@ bool EnAlgunFichero(const QString &carpeta, const QByteArray &texto)
 TEST(Passwords, TheKeyringCarriesThePasswordToTheNextRunAndNoFileHoldsIt)
 {
     QTemporaryDir casa;
-    const QStringList salida =
-        Ejecutar(casa, true,
-                 {u"escribir ana@127.0.0.1 'Clave-Ñandú 7'"_qs, u"leer ana@127.0.0.1"_qs,
-                  u"leer otro@127.0.0.1"_qs});
+    const QStringList salida = Ejecutar(casa, true,
+                                        {u"escribir ana@127.0.0.1 'Clave-Ñandú 7'"_qs,
+                                         u"leer ana@127.0.0.1"_qs, u"leer otro@127.0.0.1"_qs});
     EXPECT_EQ(salida, QStringList({u"GUARDADA"_qs, u"Clave-Ñandú 7"_qs, u"NINGUNA"_qs}));
     EXPECT_FALSE(EnAlgunFichero(casa.path(), "Clave-"));
 }

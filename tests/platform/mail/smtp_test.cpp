@@ -2,6 +2,7 @@
 
 #include "correo_prueba.h"
 #include "servidor_prueba.h"
+#include "tests/comun/aplicacion_widgets.h"
 #include "tests/qt_printers.h"
 
 #include <QCoreApplication>
@@ -221,8 +222,9 @@ TEST(SmtpSend, AFailureKeepsTheMessagePendingWithItsReason)
             EXPECT_EQ(pendientes.size(), 1);
             EXPECT_TRUE(resultados[1].sent);
         }
-        if (servidor && c.servidor.modo != u"plano")
+        if (servidor && c.servidor.modo != u"plano") {
             EXPECT_TRUE(servidor->recibidos().isEmpty());
+        }
         EXPECT_FALSE(ContieneEnAlgunFichero(dir.path(), kContrasena.toUtf8()));
     }
 }
@@ -257,8 +259,7 @@ TEST(SmtpSend, CancelStopsAfterTheMessageBeingSent)
 
 TEST(SendJob, SendsOffTheCallingThreadAndReportsThroughSignals)
 {
-    int argc = 0;
-    QCoreApplication app(argc, nullptr);
+    AplicacionDeWidgets();
     ServidorSmtp servidor({});
     QTemporaryDir dir;
     mail::Outbox bandeja(dir.path());
