@@ -38,13 +38,13 @@ Prompts defaultPrompts()
     p.error = [](QWidget *w, const QString &t) {
         QMessageBox::critical(w, QStringLiteral("Error"), t);
     };
-    p.password = [](QWidget *w, const QString &user, const QString &server)
-        -> std::optional<QString> {
+    p.password = [](QWidget *w, const QString &user,
+                    const QString &server) -> std::optional<QString> {
         bool ok = false;
-        const QString s = QInputDialog::getText(
-            w, QStringLiteral("Contraseña del correo-e"),
-            QStringLiteral("Contraseña de %1 en %2:").arg(user, server), QLineEdit::Password,
-            QString(), &ok);
+        const QString s =
+            QInputDialog::getText(w, QStringLiteral("Contraseña del correo-e"),
+                                  QStringLiteral("Contraseña de %1 en %2:").arg(user, server),
+                                  QLineEdit::Password, QString(), &ok);
         if (!ok)
             return std::nullopt;
         return s;
@@ -68,10 +68,7 @@ QPushButton *button(const QString &text, const char *name, QWidget *parent)
 
 } // namespace
 
-const Prompts &prompts()
-{
-    return current();
-}
+const Prompts &prompts() { return current(); }
 
 Prompts setPrompts(const Prompts &r)
 {
@@ -90,7 +87,7 @@ Prompts setPrompts(const Prompts &r)
 // ---- ComposeDialog ----
 
 ComposeDialog::ComposeDialog(QWidget *parent, const Message &draft, bool readOnly)
-    : QDialog(parent), draft_(draft), files_(draft.attachments)
+        : QDialog(parent), draft_(draft), files_(draft.attachments)
 {
     setObjectName(QStringLiteral("ComposeDialog"));
     setWindowTitle(readOnly ? QStringLiteral("Mensaje enviado") : QStringLiteral("Mensaje nuevo"));
@@ -156,16 +153,15 @@ void ComposeDialog::refreshAttachments()
 {
     attachments_->clear();
     for (const Attachment &a : files_)
-        attachments_->addItem(QStringLiteral("%1 (%2 KB)")
-                                  .arg(a.name)
-                                  .arg((a.data.size() + 1023) / 1024));
+        attachments_->addItem(
+            QStringLiteral("%1 (%2 KB)").arg(a.name).arg((a.data.size() + 1023) / 1024));
 }
 
 void ComposeDialog::addAttachment()
 {
-    const QStringList files = QFileDialog::getOpenFileNames(
-        this, QStringLiteral("Añadir anexo"), QString(), QString(), nullptr,
-        QFileDialog::DontUseNativeDialog);
+    const QStringList files =
+        QFileDialog::getOpenFileNames(this, QStringLiteral("Añadir anexo"), QString(), QString(),
+                                      nullptr, QFileDialog::DontUseNativeDialog);
     for (const QString &f : files) {
         QFile file(f);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -232,7 +228,7 @@ bool composeAndQueue(QWidget *parent, const QString &folder, const Message &draf
 // ---- AccountDialog ----
 
 AccountDialog::AccountDialog(QWidget *parent, const QString &folder)
-    : QDialog(parent), folder_(folder)
+        : QDialog(parent), folder_(folder)
 {
     setObjectName(QStringLiteral("AccountDialog"));
     setWindowTitle(QStringLiteral("Cuenta de correo-e"));
@@ -249,8 +245,8 @@ AccountDialog::AccountDialog(QWidget *parent, const QString &folder)
     port_->setValue(a.port);
     security_ = new QComboBox(this);
     security_->setObjectName(QStringLiteral("Seguridad"));
-    security_->addItems({QStringLiteral("Ninguna"), QStringLiteral("STARTTLS"),
-                         QStringLiteral("TLS")});
+    security_->addItems(
+        {QStringLiteral("Ninguna"), QStringLiteral("STARTTLS"), QStringLiteral("TLS")});
     security_->setCurrentIndex(int(a.security));
     connect(security_, &QComboBox::activated, this,
             [this](int i) { port_->setValue(defaultPort(Security(i))); });
@@ -323,7 +319,7 @@ void AccountDialog::accept()
 
 SendDialog::SendDialog(QWidget *parent, const QString &folder, const Account &account,
                        const QString &password)
-    : QDialog(parent), job_(folder, account, password)
+        : QDialog(parent), job_(folder, account, password)
 {
     setObjectName(QStringLiteral("SendDialog"));
     setWindowTitle(QStringLiteral("Envío de correo-e"));
@@ -346,10 +342,8 @@ SendDialog::SendDialog(QWidget *parent, const QString &folder, const Account &ac
             [this](int index, int total, const QString &subject) {
                 bar_->setRange(0, total);
                 bar_->setValue(index);
-                label_->setText(QStringLiteral("Enviando %1 de %2: %3")
-                                    .arg(index + 1)
-                                    .arg(total)
-                                    .arg(subject));
+                label_->setText(
+                    QStringLiteral("Enviando %1 de %2: %3").arg(index + 1).arg(total).arg(subject));
             });
     connect(&job_, &SendJob::messageDone, this,
             [this](const QByteArray &, const QString &subject, bool sent, const QString &reason,
@@ -398,13 +392,12 @@ int sendPendingInteractive(QWidget *parent, const QString &folder, bool onExit)
         return 0;
     }
     if (onExit &&
-        !prompts().confirm(parent,
-                           pending == 1
-                               ? QStringLiteral("Queda un mensaje de correo-e pendiente de "
-                                                "envío. ¿Desea enviarlo ahora?")
-                               : QStringLiteral("Quedan %1 mensajes de correo-e pendientes de "
-                                                "envío. ¿Desea enviarlos ahora?")
-                                     .arg(pending)))
+        !prompts().confirm(
+            parent, pending == 1 ? QStringLiteral("Queda un mensaje de correo-e pendiente de "
+                                                  "envío. ¿Desea enviarlo ahora?")
+                                 : QStringLiteral("Quedan %1 mensajes de correo-e pendientes de "
+                                                  "envío. ¿Desea enviarlos ahora?")
+                                       .arg(pending)))
         return 0;
     Account account = readAccount(folder);
     if (!account.usable()) {
@@ -457,7 +450,7 @@ int sendPendingInteractive(QWidget *parent, const QString &folder, bool onExit)
 // ---- ManagerWindow ----
 
 ManagerWindow::ManagerWindow(QWidget *parent, const QString &folder)
-    : QDialog(parent), folder_(folder), outbox_(folder)
+        : QDialog(parent), folder_(folder), outbox_(folder)
 {
     setObjectName(QStringLiteral("ManagerWindow"));
     setWindowTitle(QStringLiteral("Administrador de correo-e"));
@@ -521,9 +514,9 @@ void ManagerWindow::refresh()
     table_->setRowCount(int(entries_.size()));
     for (int r = 0; r < entries_.size(); ++r) {
         const OutboxEntry &e = entries_[r];
-        const QStringList cells = {e.date.toLocalTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")),
-                                   joinRecipients(e.to), e.subject,
-                                   QString::number(e.attachments), e.reason};
+        const QStringList cells = {
+            e.date.toLocalTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")), joinRecipients(e.to),
+            e.subject, QString::number(e.attachments), e.reason};
         for (int c = 0; c < cells.size(); ++c)
             table_->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
@@ -581,10 +574,10 @@ void ManagerWindow::deleteSelected()
     if (ids.isEmpty())
         return;
     const QString question =
-        ids.size() == 1 ? QStringLiteral("¿Desea suprimir el mensaje \"%1\"?")
-                              .arg(entries_[table_->currentRow()].subject)
-                        : QStringLiteral("¿Desea suprimir los %1 mensajes seleccionados?")
-                              .arg(ids.size());
+        ids.size() == 1
+            ? QStringLiteral("¿Desea suprimir el mensaje \"%1\"?")
+                  .arg(entries_[table_->currentRow()].subject)
+            : QStringLiteral("¿Desea suprimir los %1 mensajes seleccionados?").arg(ids.size());
     if (!prompts().confirm(this, question))
         return;
     for (const QByteArray &id : ids) {

@@ -188,7 +188,8 @@ TEST_F(Ventanas, FailuresAreReportedWithTheirReasonsAndARefusedPasswordIsAskedAg
     ASSERT_TRUE(bandeja.queue(m, nullptr, &error));
     EXPECT_EQ(mail::sendPendingInteractive(nullptr, dir.path(), false), 0);
     ASSERT_EQ(errores.size(), 1);
-    EXPECT_TRUE(errores[0].contains(u"Factura nº 5: El servidor de correo ha rechazado el usuario"_qs))
+    EXPECT_TRUE(
+        errores[0].contains(u"Factura nº 5: El servidor de correo ha rechazado el usuario"_qs))
         << errores[0].toStdString();
     EXPECT_EQ(bandeja.pendingCount(), 1);
     mail::sendPendingInteractive(nullptr, dir.path(), false);
