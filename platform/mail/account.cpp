@@ -20,7 +20,15 @@ QString fileOf(const QString &folder)
 
 bool Account::usable() const
 {
-    return !server.trimmed().isEmpty() && isAddress(sender) && port > 0 && port < 65536;
+    // A host name or an address: nothing else may reach the URL the server is reached by.
+    const QString host = server.trimmed();
+    if (host.isEmpty())
+        return false;
+    for (QChar c : host)
+        if (!(c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u':' || c == u'_') ||
+            c.unicode() > 0x7F)
+            return false;
+    return isAddress(sender) && port > 0 && port < 65536;
 }
 
 int defaultPort(Security security)

@@ -27,7 +27,8 @@ struct Account {
     int connectSeconds = 30; // to reach the server and finish the greeting
     int idleSeconds = 60; // longest wait for any answer or progress once connected
 
-    // A server and a valid sender address.
+    // A server (a host name or an address: letters, digits, ".", "-", "_" and ":"), a valid sender
+    // address and a port.
     bool usable() const;
     bool operator==(const Account &) const = default;
 };

@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <mutex>
 
 namespace mail {
 
@@ -61,13 +61,18 @@ QString Outbox::sentPath(const QByteArray &id) const
 
 QByteArray Outbox::newId() const
 {
-    static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    for (;;) {
-        QByteArray id(8, '0');
-        for (char &c : id)
-            c = kDigits[QRandomGenerator::system()->bounded(36)];
-        if (!QFileInfo::exists(pendingPath(id, ".eml")) && !QFileInfo::exists(sentPath(id)))
+    // The time in milliseconds in base 36, so that names sort in the order messages were queued
+    // (eight characters last until 2059); a name taken is passed over.
+    static std::mutex mutex;
+    static qint64 last = 0;
+    const std::lock_guard<std::mutex> lock(mutex);
+    qint64 ms = std::max(QDateTime::currentMSecsSinceEpoch(), last + 1);
+    for (;; ++ms) {
+        const QByteArray id = QByteArray::number(ms, 36).toUpper().rightJustified(8, '0').right(8);
+        if (!QFileInfo::exists(pendingPath(id, ".eml")) && !QFileInfo::exists(sentPath(id))) {
+            last = ms;
             return id;
+        }
     }
 }
 
@@ -151,7 +156,6 @@ QList<OutboxEntry> Outbox::list(bool sent) const
         const QByteArray bytes = f.readAll();
         OutboxEntry e;
         e.id = id;
-        e.written = fi.lastModified();
         e.sent = sent;
         if (const auto m = fromMime(bytes)) {
             e.to = m->to;
@@ -168,11 +172,8 @@ QList<OutboxEntry> Outbox::list(bool sent) const
         }
         out.append(e);
     }
-    std::stable_sort(out.begin(), out.end(), [](const OutboxEntry &a, const OutboxEntry &b) {
-        if (a.date != b.date)
-            return a.date < b.date;
-        return a.written != b.written ? a.written < b.written : a.id < b.id;
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const OutboxEntry &a, const OutboxEntry &b) { return a.id < b.id; });
     return out;
 }
 

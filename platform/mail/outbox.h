@@ -3,7 +3,8 @@
 //
 // Layout of the folder: "Pendientes/" holds the messages waiting, "<id>.eml", and beside one that
 // failed, "<id>.motivo" with the reason of its last failure (UTF-8 text); "Enviados/" holds the
-// messages the server accepted. An identifier is 8 characters 0-9 and A-Z, unique in both.
+// messages the server accepted. An identifier is 8 characters 0-9 and A-Z, unique in both, that
+// sort in the order the messages were queued.
 //
 // Every file is written whole under a temporary name and renamed when complete (QSaveFile), so a
 // failure or a kill leaves either the previous file or none, never half a message; a message
@@ -30,7 +31,6 @@ struct OutboxEntry {
     QStringList to;
     QString subject;
     QDateTime date; // when queued (to the second)
-    QDateTime written; // when its file was last written
     int attachments = 0;
 };
 
@@ -47,8 +47,7 @@ public:
     // Replaces a pending message (a message opened, edited and accepted again); its reason goes.
     bool replace(const QByteArray &id, const Message &message, QString *error);
 
-    // The messages, pending or sent, oldest first (by the date written in them, then by the
-    // time their files were written).
+    // The messages, pending or sent, in the order they were queued.
     QList<OutboxEntry> list(bool sent) const;
     int pendingCount() const;
 

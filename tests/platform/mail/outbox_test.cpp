@@ -111,3 +111,20 @@ TEST(Outbox, AFolderThatCannotBeMadeIsAReasonNotACrash)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(bandeja.pendingCount(), 0);
 }
+
+TEST(Outbox, MessagesQueuedWithinOneSecondListInTheOrderQueued)
+{
+    QTemporaryDir dir;
+    mail::Outbox bandeja(dir.path());
+    QList<QByteArray> ids;
+    QString error;
+    for (int i = 0; i < 20; ++i) {
+        QByteArray id;
+        ASSERT_TRUE(bandeja.queue(Mensaje(QString::number(i)), &id, &error));
+        ids.append(id);
+    }
+    const auto lista = bandeja.list(false);
+    ASSERT_EQ(lista.size(), 20);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(lista[i].id, ids[i]) << i;
+}

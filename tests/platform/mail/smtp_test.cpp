@@ -237,7 +237,6 @@ TEST(SmtpSend, CancelStopsAfterTheMessageBeingSent)
     QString error;
     for (int i = 1; i <= 4; ++i) {
         mail::Message m = Mensaje(u"Mensaje %1"_qs.arg(i), {u"ana@cliente.es"_qs});
-        m.date = QDateTime::currentDateTime().addSecs(i);
         ASSERT_TRUE(bandeja.queue(m, nullptr, &error));
     }
     std::atomic_bool cancelar = false;
@@ -274,4 +273,28 @@ TEST(SendJob, SendsOffTheCallingThreadAndReportsThroughSignals)
     EXPECT_EQ(hechos.size(), 2);
     EXPECT_EQ(fin[0][0].toInt(), 2);
     EXPECT_FALSE(trabajo.running());
+}
+
+TEST(SmtpSend, AnAccountThatIsNotCompleteSendsNothing)
+{
+    struct Case {
+        const char *why;
+        QString servidor, remitente;
+    };
+    const Case cases[] = {
+        {"no server", u""_qs, u"a@b.es"_qs},
+        {"a server that would change the address reached", u"127.0.0.1/x?y"_qs, u"a@b.es"_qs},
+        {"a server with a user part", u"u@127.0.0.1"_qs, u"a@b.es"_qs},
+        {"a sender with a line break", u"127.0.0.1"_qs, u"a@b.es\r\nRCPT TO:<x@y.es>"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        mail::Account a = Cuenta(PuertoCerrado(), mail::Security::None);
+        a.server = c.servidor;
+        a.sender = c.remitente;
+        const auto o = mail::sendMime(a, {}, "Subject: x\r\n\r\nx\r\n", {u"a@b.es"_qs});
+        EXPECT_FALSE(o.sent);
+        EXPECT_TRUE(o.accountFailure);
+        EXPECT_TRUE(o.reason.contains(u"no está completa"_qs)) << o.reason.toStdString();
+    }
 }
