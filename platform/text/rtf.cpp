@@ -92,8 +92,10 @@ public:
                     stack_.back().fontNumber = -1;
             } else if (c == '}') {
                 ++pos_;
-                closeGroup();
-                if (stack_.empty())
+                // The state below the document's outer group stays: what follows it is not text.
+                if (stack_.size() > 1)
+                    closeGroup();
+                if (stack_.size() == 1)
                     break;
             } else if (c == '\\') {
                 ++pos_;

@@ -100,6 +100,7 @@ TEST(Rtf, SkipsGroupsItDoesNotShowAndEscapes)
         {"a font table without inner groups",
          "{\\rtf1{\\fonttbl\\f0\\fswiss Helvetica;\\f1 Courier;}\\f1 x}", u"x"_qs},
         {"a cut \\' escape", "{\\rtf1 a\\'f", u"a"_qs},
+        {"braces closed beyond the document", "{\\rtf1 a}}}b{c", u"a"_qs},
         {"plain text that is not RTF", "Hola\r\nmundo", u"Hola\nmundo"_qs},
     };
     for (const Case &c : cases) {
