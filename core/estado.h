@@ -112,6 +112,9 @@ struct TEstadoProceso {
     QString ImagenDeFondo;
     // The command that opens web pages; empty when none is known.
     QString ProgramaNavegador;
+    // The e-mail module's folder (its outbox and account), found at start-up; empty when the
+    // module is absent.
+    QString RutaDorizev;
     // The font family of the program's windows.
     QString FuenteInterfaz;
     // True once the program INI has been loaded, so that it is written back at the end.
@@ -222,6 +225,7 @@ inline auto &MargenExtraInferior = EstadoProceso.MargenExtraInferior;
 inline auto &ColorDeFondo = EstadoProceso.ColorDeFondo;
 inline auto &ImagenDeFondo = EstadoProceso.ImagenDeFondo;
 inline auto &ProgramaNavegador = EstadoProceso.ProgramaNavegador;
+inline auto &RutaDorizev = EstadoProceso.RutaDorizev;
 inline auto &FuenteInterfaz = EstadoProceso.FuenteInterfaz;
 inline auto &IniProgramaCargado = EstadoProceso.IniProgramaCargado;
 inline auto &OpcionesDM = EstadoProceso.OpcionesDM;

@@ -47,4 +47,24 @@ void PrepararInstalacionPropia(const QString &dirRed)
     if (!registro.openKey(ClaveProducto, true) ||
         !registro.writeString(QStringLiteral("Versión"), QStringLiteral("S")))
         throw ErrorInstalacion(3, reg::Registry::userFile(), registro.errorString());
+    PrepararCorreoPropio();
+}
+
+QString DirectorioCorreoPropio()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir::fromNativeSeparators(QDir(base).filePath(QStringLiteral("QuantoriaCorreo"))) +
+           u'/';
+}
+
+void PrepararCorreoPropio()
+{
+    if (!DirectorioRegistrado(ClaveDorizev).isEmpty())
+        return;
+    // The folder itself is made when the program first finds it (LocalizarDorizev).
+    const QString carpeta = DirectorioCorreoPropio();
+    reg::Registry registro(reg::RootKey::LocalMachine);
+    if (!registro.openKey(ClaveDorizev, true) ||
+        !registro.writeString(QStringLiteral("Directorio"), carpeta))
+        throw ErrorInstalacion(3, reg::Registry::userFile(), registro.errorString());
 }

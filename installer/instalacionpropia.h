@@ -18,8 +18,18 @@ QString DirectorioDatosPropio();
 bool InstalacionPreparada();
 
 // Lays the data root in dirRed (InstalarRaizDatos), then writes "Directorio de red" of section
-// "General" into the program INI (keeping every other key) and "Versión" = "S" into
-// \SOFTWARE\Verozera\Zidividir 5 of HKEY_LOCAL_MACHINE. Throws ErrorInstalacion
-// (installer/raizdatos.h); the program INI or the registry that cannot be written: number 3 with
-// the file's name and the reason.
+// "General" into the program INI (keeping every other key), "Versión" = "S" into
+// \SOFTWARE\Verozera\Zidividir 5 of HKEY_LOCAL_MACHINE and the e-mail module's folder
+// (PrepararCorreoPropio). Throws ErrorInstalacion (installer/raizdatos.h); the program INI or the
+// registry that cannot be written: number 3 with the file's name and the reason.
 void PrepararInstalacionPropia(const QString &dirRed);
+
+// The e-mail module's folder of a per-user installation (its outbox and account):
+// "QuantoriaCorreo" in the user's data folder, with a trailing "/".
+QString DirectorioCorreoPropio();
+
+// Makes the e-mail module present: when the registry names no folder for it ("Directorio" of
+// \SOFTWARE\Verozera\Dorizev), names DirectorioCorreoPropio() there (the program makes the
+// folder when it first finds it); a folder already named is kept. Throws ErrorInstalacion number
+// 3 when the registry cannot be written.
+void PrepararCorreoPropio();

@@ -494,6 +494,9 @@ ImprimirFormato(quint8 modo, const QString &ruta, bool &recargar, const QString 
                     int n = 1;
                     for (const report::Page &p : r.pages())
                         bandeja->InsertarMetafile(id, QStringLiteral("Página %1").arg(n++), p);
+                    QString error;
+                    if (!bandeja->CerrarDorizev(id, error))
+                        Avisar(error);
                 }
             }
         }

@@ -101,9 +101,9 @@ enum TModoFormato : quint8 { mfImprimir = 0, mfCorreo = 1, mfGenerar = 5 };
 // the field callback was asked for it. Mode 0 sends one job per copy to the format's printer
 // (the system's default when it is not installed; none at all: a message and nothing printed)
 // and stops at the first job refused, with its message. Mode 1 queues one message with every
-// page through the outbox (FijarBandejaCorreo); without an outbox nothing is sent or said; a
-// text or roll-paper format is refused with a message. Mode 5 leaves the pages in the report
-// for the caller. The data set, when given, is walked for the lines unless there is a line
+// page through the outbox (FijarBandejaCorreo), and a failure to queue it is shown; without an
+// outbox nothing is sent or said; a text or roll-paper format is refused with a message. Mode 5
+// leaves the pages in the report for the caller. The data set, when given, is walked for the lines unless there is a line
 // callback, and is left on the record it was on.
 TResultadoFormato
 ImprimirFormato(quint8 modo, const QString &ruta, bool &recargar, const QString &documento,
@@ -133,15 +133,24 @@ using TSalidaImpresora = std::function<int(const std::vector<report::Page> &,
                                            const report::PrintSettings &, QString *error)>;
 TSalidaImpresora FijarSalidaImpresora(TSalidaImpresora salida);
 
-// The e-mail outbox that mode 1 hands its pages to: one message, then its pages in order.
+// The e-mail outbox that mode 1 hands its pages to: one message, then its pages in order, then
+// the closing call after the last page.
 class TBandejaCorreo {
 public:
     virtual ~TBandejaCorreo() = default;
-    // Queues a message and returns its identifier (8 bytes).
+    // Starts a message and returns its identifier (8 bytes).
     virtual QByteArray InsertarDorizev(const QString &destinatario, const QString &asunto,
                                        const QString &cuerpo) = 0;
     virtual void InsertarMetafile(const QByteArray &identificador, const QString &nombre,
                                   const report::Page &pagina) = 0;
+    // After the last page: the message is complete and goes into the outbox. False with the
+    // reason in `error` when it could not be queued; nothing is queued then.
+    virtual bool CerrarDorizev(const QByteArray &identificador, QString &error)
+    {
+        Q_UNUSED(identificador);
+        Q_UNUSED(error);
+        return true;
+    }
 };
 // Opens the outbox for one message; empty when the e-mail library is not available (then
 // nothing is sent and nothing said). Until the e-mail library is linked there is none.

@@ -18,10 +18,13 @@ int main(int argc, char **argv)
     QCoreApplication aplicacion(argc, argv);
     NombrarPrograma();
     const QStringList argumentos = QCoreApplication::arguments().mid(1);
-    if (argumentos.isEmpty() && InstalacionPreparada())
-        return 0;
     const QString carpeta = argumentos.isEmpty() ? DirectorioDatosPropio() : argumentos.first();
     try {
+        if (argumentos.isEmpty() && InstalacionPreparada()) {
+            // An installation prepared before the e-mail module existed gets its folder now.
+            PrepararCorreoPropio();
+            return 0;
+        }
         PrepararInstalacionPropia(carpeta);
     } catch (const ErrorInstalacion &e) {
         std::fprintf(stderr, "%s\n",

@@ -3,12 +3,14 @@
 #include "documents/vdocumentos.h"
 #include "frame/arranque.h"
 #include "frame/empresas.h"
+#include "frame/lanzadores.h"
 #include "masters/agentes.h"
 #include "masters/clientes.h"
 #include "masters/crptyc.h"
 #include "masters/proveedores.h"
 #include "masters/varticulos.h"
 #include "masters/vimportar.h"
+#include "output/dorizev.h"
 #include "output/formeditor/maquetor.h"
 #include "output/guardarpdf.h"
 #include "output/impresor.h"
@@ -37,6 +39,10 @@ int main(int argc, char **argv)
     InstalarGuardarPDF();
     // Every report's preview opens in the program's own window.
     InstalarVistaPrevia();
+    // The e-mail module, when installed: documents e-mailed are queued in its outbox, and mail
+    // still pending is offered for sending at exit.
+    InstalarDorizev();
+    EnlacesPrincipal().EnviarCorreoAlSalir = [] { EnviarDorizev(nullptr, true); };
     const int resultado = EjecutarQuantoria();
     LiberarImpresores();
     return resultado;

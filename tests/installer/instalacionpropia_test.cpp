@@ -2,6 +2,7 @@
 // program INI naming it (other keys kept) and the server mode in the registry store.
 #include "installer/instalacionpropia.h"
 
+#include "core/claves.h"
 #include "core/empresaini.h"
 #include "core/iniprograma.h"
 #include "core/version.h"
@@ -56,6 +57,20 @@ TEST_F(Instalacion, PreparesTheDataRootTheProgramIniAndTheServerMode)
     EXPECT_EQ(ini.readString(QStringLiteral("General"), QStringLiteral("Impresora")),
               QStringLiteral("Oficina"));
     EXPECT_NE(DirectorioDatosPropio(), DirectorioPrograma()) << "never the program's folder";
+    EXPECT_EQ(DirectorioRegistrado(ClaveDorizev), DirectorioCorreoPropio());
+}
+
+TEST_F(Instalacion, TheEmailFolderIsNamedOnceAndAnotherOneIsKept)
+{
+    reg::Registry r(reg::RootKey::LocalMachine);
+    ASSERT_TRUE(r.openKey(ClaveDorizev, true));
+    r.writeString(QStringLiteral("Directorio"), carpeta_.filePath(QStringLiteral("correo")));
+    PrepararInstalacionPropia(carpeta_.filePath(QStringLiteral("datos")));
+    EXPECT_EQ(DirectorioRegistrado(ClaveDorizev), carpeta_.filePath(QStringLiteral("correo/")));
+    r.deleteValue(QStringLiteral("Directorio"));
+    PrepararCorreoPropio();
+    EXPECT_EQ(DirectorioRegistrado(ClaveDorizev), DirectorioCorreoPropio());
+    EXPECT_FALSE(DirectorioCorreoPropio().startsWith(DirectorioDatosPropio()));
 }
 
 TEST_F(Instalacion, ADataRootThatCannotBeMadeIsReportedAndTheIniIsNotTouched)
