@@ -23,11 +23,24 @@
 
 namespace {
 
-QString MensajeInstalacion(int numero, const QString &argumento)
+QString MensajeInstalacion(int numero, const QString &argumento, const QString &archivo = {})
 {
-    if (numero == 1)
+    switch (numero) {
+    case 1:
         return QStringLiteral("No se pudo crear el directorio de destino:\r\t%1").arg(argumento);
-    return QStringLiteral("Error al copiar el fichero %1.").arg(argumento);
+    case 2:
+        return QStringLiteral("No se encuentra el fichero de instalación:\r\t%1.").arg(argumento);
+    case 4:
+        return QStringLiteral(
+                   "El fichero %1 del archivo %2 no se puede instalar: su ruta o su tipo no son "
+                   "válidos.")
+            .arg(argumento, archivo);
+    case 5:
+        return QStringLiteral("Error de CRC en el fichero %1 del archivo %2.")
+            .arg(argumento, archivo);
+    default:
+        return QStringLiteral("Error al copiar el fichero %1.").arg(argumento);
+    }
 }
 
 } // namespace
@@ -36,6 +49,18 @@ ErrorInstalacion::ErrorInstalacion(int numero, const QString &argumento, const Q
         : EQuantoria(MensajeInstalacion(numero, argumento), numero), argumento_(argumento),
           detalle_(detalle)
 {
+}
+
+ErrorInstalacion::ErrorInstalacion(int numero, const QString &entrada, const QString &archivo,
+                                   const QString &detalle)
+        : EQuantoria(MensajeInstalacion(numero, entrada, archivo), numero), argumento_(entrada),
+          archivo_(archivo), detalle_(detalle)
+{
+}
+
+QString TextoErrorFatal(const ErrorInstalacion &error)
+{
+    return error.mensaje() + QStringLiteral("\r\rNo se puede realizar la instalación.");
 }
 
 namespace {
