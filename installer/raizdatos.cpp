@@ -183,7 +183,9 @@ void InstalarRaizDatos(const QString &dirRed)
         // Last, so that a data root whose files are not all in place never claims the version.
         actual = FicheroVersionRaiz;
         const QString version = QDir(preparacion.path()).filePath(FicheroVersionRaiz);
-        EscribirFicheroCompleto(version, TextoVersionRaiz(VersionPrograma()));
+        // The second line names the product, which a workstation's installation checks.
+        EscribirFicheroCompleto(version, TextoVersionRaiz(VersionPrograma()) +
+                                             QByteArrayLiteral("Zidividir 5\n"));
         PonerEnSuSitio(version, dirRed, FicheroVersionRaiz);
     } catch (const db::EngineError &e) {
         throw ErrorInstalacion(3, actual, e.message());

@@ -6,7 +6,7 @@
 // directory NRBE.DBF with its index NRBE.MDX and every row of the shipped directory, the default
 // formats (installer/formatospredefinidos.h, also into "Formatos predefinidos" beside the data
 // root), and last the version file of the installation (core/version.h) that workstations compare
-// with their own at start-up. The files are generated from the layouts the subsystems declare
+// with their own at start-up, with the product's title "Zidividir 5" on its second line. The files are generated from the layouts the subsystems declare
 // (installer/plantillas.h), so a reinstallation brings them up to date. Tables with data
 // (EMPRESA.DBF, RED.DBF) and the company folders are never touched.
 #pragma once

@@ -139,6 +139,23 @@ TEST_F(Copias, AMissingSourceOrAFailedCopyKeepsTheSource)
     EXPECT_TRUE(QFileInfo(QDir(a).filePath(u"fichero"_qs)).isDir());
 }
 
+TEST_F(Copias, TheManifestGivesVersionsDescriptionsAndThePackagesThatAreMissing)
+{
+    Escribir(FicheroManifiesto(de), "[quantoria]\nVersión=5.0.0.7\nDescripción=Zidividir 5\n"
+                                    "Paquetes=coreutils paquete-que-no-hay-en-debian\n"
+                                    "[libzareroz.so]\nVersión=5.1\nPaquetes=coreutils\n"
+                                    "[roto]\nVersión=cinco\n");
+    EXPECT_EQ(VersionFichero(QDir(de).filePath(u"quantoria"_qs)), (TVersionFichero{5, 0, 0, 7}));
+    EXPECT_EQ(VersionFichero(QDir(de).filePath(u"libzareroz.so"_qs)),
+              (TVersionFichero{5, 1, 0, 0}));
+    EXPECT_EQ(VersionFichero(QDir(de).filePath(u"roto"_qs)), (TVersionFichero{0, 0, 0, 0}));
+    EXPECT_FALSE(FicheroVersionado(QDir(de).filePath(u"roto"_qs)));
+    EXPECT_EQ(DescripcionFichero(QDir(de).filePath(u"quantoria"_qs)), u"Zidividir 5"_qs);
+    if (QStandardPaths::findExecutable(u"dpkg-query"_qs).isEmpty())
+        GTEST_SKIP() << "no dpkg-query here";
+    EXPECT_EQ(PaquetesQueFaltan(de), QStringList{u"paquete-que-no-hay-en-debian"_qs});
+}
+
 class Letras : public ::testing::Test {
 protected:
     void SetUp() override
