@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <sys/stat.h>
@@ -332,6 +334,69 @@ QStringList ExtraerArchivo(const QString &rutaArchivo, const QString &carpetaDes
         puestos << e.ruta;
     }
     return puestos;
+}
+
+QStringList PaquetesQueFaltanEnArchivos(const TPlanArchivos &plan)
+{
+    // The manifests are gathered into one folder of their own and checked there.
+    QTemporaryDir manifiestos;
+    QByteArray todo;
+    for (const TArchivoElegido &a : plan.archivos) {
+        const Zip zip = AbrirZip(a.origen);
+        if (!zip)
+            continue;
+        const zip_int64_t n = zip_get_num_entries(zip.get(), 0);
+        for (zip_int64_t i = 0; i < n; ++i) {
+            const char *nombre = zip_get_name(zip.get(), zip_uint64_t(i), 0);
+            if (!nombre ||
+                QFileInfo(QString::fromUtf8(nombre)).fileName() != QLatin1String("MANIFIESTO.INI"))
+                continue;
+            FicheroZip f(zip_fopen_index(zip.get(), zip_uint64_t(i), 0));
+            if (!f)
+                continue;
+            QByteArray bloque(1 << 16, Qt::Uninitialized);
+            zip_int64_t leidos;
+            while ((leidos = zip_fread(f.get(), bloque.data(), bloque.size())) > 0)
+                todo += bloque.left(leidos);
+            todo += '\n';
+        }
+    }
+    if (todo.isEmpty() || !manifiestos.isValid())
+        return {};
+    QFile f(FicheroManifiesto(manifiestos.path()));
+    if (!f.open(QIODevice::WriteOnly) || f.write(todo) != todo.size())
+        return {};
+    f.close();
+    return PaquetesQueFaltan(manifiestos.path());
+}
+
+void ComprobarPaquetes(const TPlanArchivos &plan)
+{
+    const QStringList faltan = PaquetesQueFaltanEnArchivos(plan);
+    if (!faltan.isEmpty())
+        throw ErrorInstalacion(6, faltan.join(QStringLiteral(", ")));
+}
+
+void CopiarDesinstalador(const QString &programa, const QString &carpetaPrograma,
+                         TRegistroInstalacion &registro)
+{
+    const QString nombre = QFileInfo(programa).fileName();
+    QFile de(programa);
+    QSaveFile a(QDir(carpetaPrograma).filePath(QStringLiteral("desinstalar")));
+    bool bien = de.open(QIODevice::ReadOnly) && a.open(QIODevice::WriteOnly);
+    while (bien && !de.atEnd()) {
+        const QByteArray trozo = de.read(1 << 20);
+        bien = !trozo.isEmpty() && a.write(trozo) == trozo.size();
+    }
+    if (bien)
+        bien = a.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                QFileDevice::ExeOther) &&
+               a.commit();
+    if (!bien)
+        throw ErrorInstalacion(3, nombre, a.errorString());
+    registro.Anotar(TElementoInstalado::Tipo::Fichero, a.fileName());
 }
 
 void InstalarArchivos(const TPlanArchivos &plan, TRegistroInstalacion &registro,

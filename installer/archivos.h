@@ -105,6 +105,19 @@ struct TAvisosExtraccion {
 QStringList ExtraerArchivo(const QString &rutaArchivo, const QString &carpetaDestino,
                            TRegistroInstalacion &registro, const TAvisosExtraccion &avisos = {});
 
+// The Debian packages that the manifests ("MANIFIESTO.INI" entries) of the selected archives name
+// and this computer lacks (dpkg-query), each once, in order; read from the archives without
+// extracting anything, so the installation can refuse before it writes.
+QStringList PaquetesQueFaltanEnArchivos(const TPlanArchivos &plan);
+// Throws ErrorInstalacion 6 naming the missing packages when there are any.
+void ComprobarPaquetes(const TPlanArchivos &plan);
+
+// The installer copies itself into the program folder as its uninstaller: the file programa (the
+// running installer) is copied whole as "desinstalar" (replacing the one there) with its
+// execute bits, and recorded. Throws ErrorInstalacion 3 with the installer's name.
+void CopiarDesinstalador(const QString &programa, const QString &carpetaPrograma,
+                         TRegistroInstalacion &registro);
+
 // The copy of the files: the program folder is made, every selected archive extracted in order,
 // and the tax-form library that a MOD archive carries (its ".so" entry) copied up into the
 // tax-form folder unless an newer one is there (CopiarSiMasReciente, the source deleted). Throws

@@ -38,6 +38,9 @@ QString MensajeInstalacion(int numero, const QString &argumento, const QString &
     case 5:
         return QStringLiteral("Error de CRC en el fichero %1 del archivo %2.")
             .arg(argumento, archivo);
+    case 6:
+        return QStringLiteral("Faltan en este ordenador los siguientes paquetes de Debian:\r\t%1.")
+            .arg(argumento);
     default:
         return QStringLiteral("Error al copiar el fichero %1.").arg(argumento);
     }

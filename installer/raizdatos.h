@@ -18,12 +18,14 @@
 // A failure of the installation, numbered as the installer's fatal errors: 1 the target folder
 // cannot be created (argument: the folder), 2 an install archive is missing or empty (the
 // archive's name), 3 a file cannot be written (the file name), 4 an archive entry is refused
-// (the entry and the archive), 5 an archive entry is damaged (the entry and the archive).
+// (the entry and the archive), 5 an archive entry is damaged (the entry and the archive), 6 Debian
+// packages the programs need are missing (their names, separated by commas).
 // mensaje() is the message the installer shows before "\r\rNo se puede realizar la
 // instalación." (TextoErrorFatal): "No se pudo crear el directorio de destino:\r\t%s",
 // "No se encuentra el fichero de instalación:\r\t%s.", "Error al copiar el fichero %s.",
 // "El fichero %s del archivo %s no se puede instalar: su ruta o su tipo no son válidos." or
-// "Error de CRC en el fichero %s del archivo %s."; codigo() is the number.
+// "Error de CRC en el fichero %s del archivo %s." or "Faltan en este ordenador los siguientes
+// paquetes de Debian:\r\t%s."; codigo() is the number.
 class ErrorInstalacion : public EQuantoria {
 public:
     ErrorInstalacion(int numero, const QString &argumento, const QString &detalle = {});

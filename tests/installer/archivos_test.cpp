@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -342,6 +343,64 @@ TEST_F(Archivos, TheRunPutsEachTaxFormLibraryInTheTaxFormFolderNeverOverANewerOn
     EXPECT_TRUE(TRegistroInstalacion::Leer(registro.Fichero())
                     .contains(TElementoInstalado{
                         TElementoInstalado::Tipo::Fichero, aeat + u"/libzareroz.so"_qs, {}}));
+}
+
+TEST_F(Archivos, MissingDebianPackagesAreNamedBeforeAnythingIsWritten)
+{
+    CrearZip(Zip(u"PROG1.ZIP"_qs),
+             {{"quantoria", "programa", S_IFREG | 0755},
+              {"MANIFIESTO.INI",
+               "[quantoria]\nVersión=5.0.0.0\nPaquetes=coreutils paquete-que-no-hay\n"}});
+    CrearZip(Zip(u"MOD4.ZIP"_qs),
+             {{"libvorm390.so", "390"},
+              {"MANIFIESTO.INI", "[libvorm390.so]\nPaquetes=otro-que-no-hay coreutils\n"}});
+    TModulosElegidos m;
+    m.programa = true;
+    m.hacienda = {false, false, false, true, false};
+    const QString raiz = tmp.filePath(u"raiz"_qs);
+    const TPlanArchivos plan = PlanificarArchivos(origen, raiz, m);
+    if (QStandardPaths::findExecutable(u"dpkg-query"_qs).isEmpty())
+        GTEST_SKIP() << "no dpkg-query here";
+    try {
+        ComprobarPaquetes(plan);
+        FAIL() << "missing packages were not noticed";
+    } catch (const ErrorInstalacion &e) {
+        EXPECT_EQ(e.numero(), 6);
+        EXPECT_EQ(e.mensaje(), u"Faltan en este ordenador los siguientes paquetes de Debian:\r\t"
+                               "paquete-que-no-hay, otro-que-no-hay."_qs);
+    }
+    EXPECT_FALSE(QFileInfo::exists(raiz));
+
+    CrearZip(Zip(u"MOD4.ZIP"_qs), {{"libvorm390.so", "390"}});
+    CrearZip(Zip(u"PROG1.ZIP"_qs), {{"MANIFIESTO.INI", "[quantoria]\nPaquetes=coreutils\n"}});
+    EXPECT_NO_THROW(ComprobarPaquetes(plan));
+}
+
+TEST_F(Archivos, TheInstallerLeavesACopyOfItselfAsTheUninstaller)
+{
+    const QString instalador = tmp.filePath(u"origen/rirarezi"_qs);
+    {
+        QFile f(instalador);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("instalador nuevo");
+    }
+    QDir().mkpath(destino);
+    {
+        QFile f(QDir(destino).filePath(u"desinstalar"_qs));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("desinstalador viejo");
+    }
+    TRegistroInstalacion registro;
+    CopiarDesinstalador(instalador, destino, registro);
+    const QString copia = QDir(destino).filePath(u"desinstalar"_qs);
+    EXPECT_EQ(Leer(copia), QByteArray("instalador nuevo"));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(copia).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(registro.Elementos().value(0).ruta, copia);
+    EXPECT_THROW(CopiarDesinstalador(tmp.filePath(u"nohay"_qs), destino, registro),
+                 ErrorInstalacion);
+    EXPECT_EQ(Leer(copia), QByteArray("instalador nuevo")) << "a failed copy replaces nothing";
 }
 
 } // namespace
