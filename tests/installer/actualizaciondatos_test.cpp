@@ -379,6 +379,25 @@ TEST_F(ActualizacionDatos, TablesPartlyCurrentAreJudgedByTheirOwnMarks)
     EXPECT_EQ(Foto(empresa), antes);
 }
 
+TEST_F(ActualizacionDatos, AnAccountAlreadyAnIBANOrEmptyStaysAndGetsNoBIC)
+{
+    // CCC already as wide as an IBAN but no BIC yet.
+    db::TableLayout empresaSinBIC = EstructuraEMPRESA();
+    empresaSinBIC.fields.removeIf(
+        [](const db::FieldDef &f) { return f.name == QLatin1String("BIC"); });
+    Crear(raiz, empresaSinBIC,
+          {{{"CODIGO", u"00001"_qs}, {"CCC", kIBAN}}, {{"CODIGO", u"00002"_qs}, {"CCC", u""_qs}}});
+    const TResultadoActualizacion r = ActualizarDatos(raiz);
+    EXPECT_EQ(r.tablasCambiadas, 1);
+    const QJsonArray filas = dbfread::Leer(raiz, u"EMPRESA"_qs);
+    ASSERT_EQ(filas.size(), 2);
+    EXPECT_EQ(filas[0].toObject()[u"CCC"_qs].toString(), kIBAN);
+    EXPECT_EQ(filas[0].toObject()[u"BIC"_qs].toString(), QString());
+    EXPECT_EQ(filas[1].toObject()[u"CCC"_qs].toString(), QString());
+    EXPECT_EQ(filas[1].toObject()[u"BIC"_qs].toString(), QString());
+    EXPECT_EQ(r.cuentasVaciadas, 0);
+}
+
 TEST_F(ActualizacionDatos, ATableOpenElsewhereStopsTheRunWithItsMessageAndStaysAsItWas)
 {
     CrearDatosViejos();
