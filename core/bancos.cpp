@@ -296,6 +296,37 @@ void MostrarNombreBanco(const QString &ibanEspaciado, const QString &bic, QLabel
         etiqueta->setText(NombreBancoDeIBAN(ibanEspaciado, bic));
 }
 
+QString IBANDeCuenta(const QString &cuenta)
+{
+    QString digitos;
+    for (QChar c : cuenta)
+        if (c >= u'0' && c <= u'9')
+            digitos.append(c);
+    if (digitos.size() != 20)
+        return QString();
+    QString iban =
+        QStringLiteral("ES") + DigitosControlIBAN(QStringLiteral("ES00") + digitos) + digitos;
+    for (int posicion : {20, 16, 12, 8, 4})
+        iban.insert(posicion, u' ');
+    return iban;
+}
+
+QString BICDeCuenta(const QString &cuenta)
+{
+    if (cuenta.trimmed().isEmpty())
+        return QString();
+    const std::optional<FilaNRBE> fila = BuscarBanco(cuenta.left(4));
+    return fila ? fila->bic : QString();
+}
+
+QString BICDeCuenta(const QString &cuenta, db::Table &nrbe)
+{
+    const QString banco = cuenta.left(4);
+    if (cuenta.trimmed().isEmpty() || banco.size() != 4 || !nrbe.findKey({banco}))
+        return QString();
+    return nrbe.fieldByName(QStringLiteral("BIC11")).asString().trimmed();
+}
+
 QString CCCDeIBAN(const QString &ibanEspaciado)
 {
     if (ibanEspaciado.size() != 29)

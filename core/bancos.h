@@ -17,7 +17,8 @@ class QLabel;
 
 namespace db {
 class Field;
-}
+class Table;
+} // namespace db
 
 // ---- Check digits ----
 
@@ -83,6 +84,21 @@ QString NombreBancoDeIBAN(const QString &ibanEspaciado, const QString &bic);
 
 // The label shows NombreBancoDeIBAN (an empty label when there is none).
 void MostrarNombreBanco(const QString &ibanEspaciado, const QString &bic, QLabel *etiqueta);
+
+// ---- Accounts of earlier generations ----
+// Earlier data kept the classic account "BBBB OOOO DD NNNNNNNNNN" (23 characters); the data
+// upgrade and the transfer turn it into the spaced IBAN and take the BIC of its bank.
+
+// The spaced IBAN (29 characters, "ES" and the check digits, then the 20 digits in groups of four)
+// of an account whose characters other than digits removed leave exactly 20 digits; empty
+// otherwise. The account's own control digits are not judged: the IBAN keeps them as they are.
+QString IBANDeCuenta(const QString &cuenta);
+
+// BIC11 of the bank of the account's first four characters in DirRed's NRBE.DBF; empty for an
+// empty account, a bank not listed or a directory that cannot be read.
+QString BICDeCuenta(const QString &cuenta);
+// The same on a bank directory the caller holds open on its tag "NRBE" (for many accounts).
+QString BICDeCuenta(const QString &cuenta, db::Table &nrbe);
 
 // ---- Conversions ----
 

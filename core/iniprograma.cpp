@@ -116,9 +116,40 @@ FijarFuenteImpresoras(std::function<TImpresorasSistema()> fuente)
     return std::exchange(FuenteImpresoras(), std::move(fuente));
 }
 
+namespace {
+
+QString &IniSistemaFijado()
+{
+    static QString fichero;
+    return fichero;
+}
+
+} // namespace
+
+QString FicheroIniSistema()
+{
+    if (!IniSistemaFijado().isEmpty())
+        return IniSistemaFijado();
+    const QString propia = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    for (const QString &d :
+         QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+        if (QDir(d) != QDir(propia))
+            return QDir(d).filePath(QStringLiteral("quantoria/Quantoria.ini"));
+    return QStringLiteral("/etc/xdg/quantoria/Quantoria.ini");
+}
+
+QString FijarFicheroIniSistema(const QString &fichero)
+{
+    return std::exchange(IniSistemaFijado(), fichero);
+}
+
 QString LeerDirectorioRed(const text::IniFile &ini)
 {
     QString carpeta = ini.readString(kGeneral, QStringLiteral("Directorio de red"), QString());
+    // A system-wide installation names the data root for every user of the computer.
+    if (carpeta.isEmpty() && QFileInfo::exists(FicheroIniSistema()))
+        carpeta = text::IniFile(FicheroIniSistema())
+                      .readString(kGeneral, QStringLiteral("Directorio de red"), QString());
     if (carpeta.isEmpty())
         throw EFinPrograma(text::format(
             u"No se ha especificado el directorio de la red.\r\rImposible ejecutar %s.",

@@ -44,8 +44,15 @@ QString FijarDirectorioPrograma(const QString &carpeta);
 // The program INI of this user: DirectorioPrograma() + "Quantoria.ini".
 QString FicheroIniPrograma();
 
-// The data root from the open program INI's key "Directorio de red" of "General", with a trailing
-// "/". Throws EFinPrograma when the key is missing or empty, or when the folder is not an absolute
+// The machine-wide program INI that a system-wide installation writes, holding only "Directorio
+// de red": the first folder of XDG_CONFIG_DIRS (/etc/xdg) + "quantoria/Quantoria.ini", or the
+// file fixed by FijarFicheroIniSistema (which returns the one fixed before; an empty text
+// restores the standard one; for tests).
+QString FicheroIniSistema();
+QString FijarFicheroIniSistema(const QString &fichero);
+
+// The data root from the open program INI's key "Directorio de red" of "General" (or, when the
+// user's INI lacks it, of the machine-wide one), with a trailing "/". Throws EFinPrograma when the key is missing or empty, or when the folder is not an absolute
 // path to a folder that can be reached.
 QString LeerDirectorioRed(const text::IniFile &ini);
 

@@ -2,6 +2,7 @@
 
 #include "core/claves.h"
 #include "core/iniprograma.h"
+#include "installer/instalacion.h"
 #include "installer/raizdatos.h"
 #include "platform/registry/registry.h"
 #include "platform/text/inifile.h"
@@ -13,7 +14,7 @@
 QString DirectorioDatosPropio()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir::fromNativeSeparators(QDir(base).filePath(QStringLiteral("QuantoriaDatos"))) + u'/';
+    return QDir::fromNativeSeparators(QDir(base).filePath(QStringLiteral("Verozera/Datos"))) + u'/';
 }
 
 bool InstalacionPreparada()
@@ -29,24 +30,11 @@ bool InstalacionPreparada()
     }
 }
 
-void PrepararInstalacionPropia(const QString &dirRed)
+void PrepararInstalacionPropia(const QString &dirRed, const QString &carpetaProgramas)
 {
-    QString carpeta = QDir::fromNativeSeparators(QDir(dirRed).absolutePath());
-    if (!carpeta.endsWith(u'/'))
-        carpeta += u'/';
-    InstalarRaizDatos(carpeta);
-
-    text::IniFile ini(FicheroIniPrograma());
-    if (!ini.errorString().isEmpty())
-        throw ErrorInstalacion(3, ini.fileName(), ini.errorString());
-    ini.writeString(QStringLiteral("General"), QStringLiteral("Directorio de red"), carpeta);
-    if (!ini.updateFile())
-        throw ErrorInstalacion(3, ini.fileName(), ini.errorString());
-
-    reg::Registry registro(reg::RootKey::LocalMachine);
-    if (!registro.openKey(ClaveProducto, true) ||
-        !registro.writeString(QStringLiteral("Versión"), QStringLiteral("S")))
-        throw ErrorInstalacion(3, reg::Registry::userFile(), registro.errorString());
+    TDisposicion disposicion = DisposicionUsuario();
+    disposicion.programa = carpetaProgramas;
+    InstalarServidorPropio(disposicion, dirRed);
     PrepararCorreoPropio();
 }
 

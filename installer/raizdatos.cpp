@@ -23,11 +23,27 @@
 
 namespace {
 
-QString MensajeInstalacion(int numero, const QString &argumento)
+QString MensajeInstalacion(int numero, const QString &argumento, const QString &archivo = {})
 {
-    if (numero == 1)
+    switch (numero) {
+    case 1:
         return QStringLiteral("No se pudo crear el directorio de destino:\r\t%1").arg(argumento);
-    return QStringLiteral("Error al copiar el fichero %1.").arg(argumento);
+    case 2:
+        return QStringLiteral("No se encuentra el fichero de instalación:\r\t%1.").arg(argumento);
+    case 4:
+        return QStringLiteral(
+                   "El fichero %1 del archivo %2 no se puede instalar: su ruta o su tipo no son "
+                   "válidos.")
+            .arg(argumento, archivo);
+    case 5:
+        return QStringLiteral("Error de CRC en el fichero %1 del archivo %2.")
+            .arg(argumento, archivo);
+    case 6:
+        return QStringLiteral("Faltan en este ordenador los siguientes paquetes de Debian:\r\t%1.")
+            .arg(argumento);
+    default:
+        return QStringLiteral("Error al copiar el fichero %1.").arg(argumento);
+    }
 }
 
 } // namespace
@@ -36,6 +52,18 @@ ErrorInstalacion::ErrorInstalacion(int numero, const QString &argumento, const Q
         : EQuantoria(MensajeInstalacion(numero, argumento), numero), argumento_(argumento),
           detalle_(detalle)
 {
+}
+
+ErrorInstalacion::ErrorInstalacion(int numero, const QString &entrada, const QString &archivo,
+                                   const QString &detalle)
+        : EQuantoria(MensajeInstalacion(numero, entrada, archivo), numero), argumento_(entrada),
+          archivo_(archivo), detalle_(detalle)
+{
+}
+
+QString TextoErrorFatal(const ErrorInstalacion &error)
+{
+    return error.mensaje() + QStringLiteral("\r\rNo se puede realizar la instalación.");
 }
 
 namespace {
@@ -158,7 +186,9 @@ void InstalarRaizDatos(const QString &dirRed)
         // Last, so that a data root whose files are not all in place never claims the version.
         actual = FicheroVersionRaiz;
         const QString version = QDir(preparacion.path()).filePath(FicheroVersionRaiz);
-        EscribirFicheroCompleto(version, TextoVersionRaiz(VersionPrograma()));
+        // The second line names the product, which a workstation's installation checks.
+        EscribirFicheroCompleto(version, TextoVersionRaiz(VersionPrograma()) +
+                                             QByteArrayLiteral("Zidividir 5\n"));
         PonerEnSuSitio(version, dirRed, FicheroVersionRaiz);
     } catch (const db::EngineError &e) {
         throw ErrorInstalacion(3, actual, e.message());

@@ -1,4 +1,5 @@
 // Quantoria, the main program.
+#include "core/carpetasmodulos.h"
 #include "core/formatoscb.h"
 #include "documents/vdocumentos.h"
 #include "frame/arranque.h"
@@ -22,6 +23,8 @@ int main(int argc, char **argv)
 {
     QApplication aplicacion(argc, argv);
     PrepararAplicacion(aplicacion);
+    // After a system-wide installation the modules write into folders of this user's own.
+    PrepararCarpetasModulos();
     RegistrarEmpresas();
     RegistrarImportar();
     RegistrarClientes();

@@ -19,6 +19,7 @@ const QString kFileName = QStringLiteral("quantoria/registro.reg");
 struct StoreFiles {
     QMutex mutex;
     bool overridden = false;
+    QString writeFile; // the installer's target instead of the user's file
     QString user;
     QStringList machine;
 };
@@ -341,6 +342,8 @@ QString Registry::userFile()
 {
     auto &files = storeFiles();
     QMutexLocker locker(&files.mutex);
+    if (!files.writeFile.isEmpty())
+        return files.writeFile;
     if (files.overridden)
         return files.user;
     const QString folder = qEnvironmentVariable("QUANTORIA_REGISTRO");
@@ -354,8 +357,16 @@ QStringList Registry::machineFiles()
 {
     auto &files = storeFiles();
     QMutexLocker locker(&files.mutex);
+    const QString target = files.writeFile;
+    const auto other = [&](const QStringList &list) {
+        QStringList result;
+        for (const QString &f : list)
+            if (target.isEmpty() || QFileInfo(f) != QFileInfo(target))
+                result.append(f);
+        return result;
+    };
     if (files.overridden)
-        return files.machine;
+        return other(files.machine);
     if (!qEnvironmentVariable("QUANTORIA_REGISTRO").isEmpty())
         return {};
     QStringList dirs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
@@ -369,7 +380,24 @@ QStringList Registry::machineFiles()
         if (QFileInfo::exists(f))
             result.append(f);
     }
-    return result;
+    return other(result);
+}
+
+void Registry::setWriteFile(const QString &file)
+{
+    auto &files = storeFiles();
+    QMutexLocker locker(&files.mutex);
+    files.writeFile = file;
+}
+
+QString Registry::systemFile()
+{
+    QStringList dirs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    for (const QString &d : dirs)
+        if (QDir(d) != QDir(own))
+            return QDir(d).filePath(kFileName);
+    return QStringLiteral("/etc/xdg/") + kFileName;
 }
 
 void Registry::setStoreFiles(const QString &userFile, const QStringList &machineFiles)

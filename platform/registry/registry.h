@@ -88,6 +88,13 @@ public:
     static QStringList machineFiles();
     // Points the store at other files; empty texts restore the standard places. For tests.
     static void setStoreFiles(const QString &userFile, const QStringList &machineFiles = {});
+    // Sends every write (and every read of the user's layer) to this file instead of the user's:
+    // the installer, run by the administrator, writes the machine-wide store that every user
+    // reads first (machineFiles() then leaves it out). An empty text sends them back.
+    static void setWriteFile(const QString &file);
+    // The machine-wide store file of this computer: the first configuration folder of
+    // XDG_CONFIG_DIRS (/etc/xdg) + "quantoria/registro.reg".
+    static QString systemFile();
 
 private:
     QString resolve(const QString &path) const;

@@ -24,14 +24,22 @@ protected:
     {
         anterior_ = FijarDirectorioPrograma(carpeta_.filePath(QStringLiteral("programa")));
         reg::Registry::setStoreFiles(carpeta_.filePath(QStringLiteral("registro.reg")), {});
+        // The user's data folder (launchers, the proposed data root) is the test's too.
+        datosAnteriores_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(carpeta_.filePath(QStringLiteral("casa"))));
     }
     void TearDown() override
     {
+        if (datosAnteriores_.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", datosAnteriores_);
         reg::Registry::setStoreFiles({}, {});
         FijarDirectorioPrograma(anterior_);
     }
     QTemporaryDir carpeta_;
     QString anterior_;
+    QByteArray datosAnteriores_;
 };
 
 TEST_F(Instalacion, PreparesTheDataRootTheProgramIniAndTheServerMode)

@@ -150,6 +150,25 @@ TEST_F(Registry, MachineWideFileIsReadFirstAndNeverWritten)
     EXPECT_EQ(r.keyNames(), QStringList({"Extras"}));
 }
 
+TEST_F(Registry, TheInstallerWritesTheMachineWideFileThatUsersReadFirst)
+{
+    reg::Registry::setWriteFile(machine);
+    {
+        reg::Registry r(RootKey::LocalMachine);
+        ASSERT_TRUE(r.openKey("\\SOFTWARE\\Verozera", true));
+        ASSERT_TRUE(r.writeString("Path", "/opt/Verozera"));
+        EXPECT_EQ(r.readString("Path"), "/opt/Verozera");
+        EXPECT_FALSE(QFile::exists(user)) << "the user's file is not written";
+    }
+    reg::Registry::setWriteFile({});
+    reg::Registry r(RootKey::LocalMachine);
+    ASSERT_TRUE(r.openKey("\\SOFTWARE\\Verozera", false));
+    EXPECT_EQ(r.readString("Path"), "/opt/Verozera");
+    ASSERT_TRUE(r.writeString("Path", "/home/ana/Verozera"));
+    EXPECT_EQ(r.readString("Path"), "/home/ana/Verozera") << "the user's file overrides it";
+    EXPECT_TRUE(readAll(machine).contains("/opt/Verozera"));
+}
+
 TEST_F(Registry, OldFilesInWindows1252AreRead)
 {
     writeAll(user,
