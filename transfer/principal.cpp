@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -88,15 +89,34 @@ std::vector<report::Page> PaginasDelRegistro(const QStringList &lineas, const QF
     const double margen = 15;
     const double alto = qMax(3.0, fuente.pointSizeF() * 25.4 / 72 * 1.3);
     const int porPagina = qMax(1, int((a4.height() - 2 * margen) / alto));
+    // A line wider than the page goes on in the next ones, cut at a blank where there is one
+    // (the pages are laid out at 96 dots per inch).
+    const QFontMetricsF medidas(fuente);
+    const double ancho = (a4.width() - 2 * margen) * 96 / 25.4;
+    QStringList impresas;
+    for (QString linea : lineas) {
+        while (medidas.horizontalAdvance(linea) > ancho) {
+            qsizetype corte = 1;
+            while (corte < linea.size() &&
+                   medidas.horizontalAdvance(linea.left(corte + 1)) <= ancho)
+                ++corte;
+            const qsizetype blanco = linea.lastIndexOf(u' ', corte);
+            if (blanco > 0)
+                corte = blanco;
+            impresas << linea.left(corte);
+            linea = linea.mid(corte).trimmed();
+        }
+        impresas << linea;
+    }
     std::vector<report::Page> paginas;
-    for (int i = 0; i < lineas.size(); ++i) {
+    for (int i = 0; i < impresas.size(); ++i) {
         if (i % porPagina == 0)
             paginas.push_back(report::Page{a4, {}});
-        if (lineas[i].isEmpty())
+        if (impresas[i].isEmpty())
             continue;
         report::TextItem t;
         t.rect = QRectF(margen, margen + (i % porPagina) * alto, a4.width() - 2 * margen, alto);
-        t.lines = {lineas[i]};
+        t.lines = {impresas[i]};
         t.font = fuente;
         paginas.back().items.push_back(t);
     }

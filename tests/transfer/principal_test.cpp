@@ -167,9 +167,12 @@ TEST_F(Asistente, AnEngineThatCannotStartEndsTheRunWithProblems)
 
 TEST(PaginasDelRegistro, PutsEveryLineOnAnA4PageInTheLogsFont)
 {
+    AplicacionDeWidgets(); // text is measured in its font
     QStringList lineas;
     for (int i = 0; i < 150; ++i)
         lineas << (i % 10 == 0 ? QString() : QStringLiteral("Línea %1").arg(i));
+    // Wider than the page: it goes on in the lines below, cut at blanks.
+    lineas << QStringLiteral("palabra ").repeated(60).trimmed();
     const auto paginas = PaginasDelRegistro(lineas, QFont(QStringLiteral("Liberation Sans"), 10));
     ASSERT_GE(paginas.size(), 2u);
     int textos = 0;
@@ -183,7 +186,10 @@ TEST(PaginasDelRegistro, PutsEveryLineOnAnA4PageInTheLogsFont)
             ++textos;
         }
     }
-    EXPECT_EQ(textos, 135) << "every line that has text";
+    EXPECT_GT(textos, 136) << "every line that has text, the long one in several";
+    const auto &ultima = std::get<report::TextItem>(paginas.back().items.back());
+    EXPECT_TRUE(ultima.lines.first().startsWith(QStringLiteral("palabra")));
+    EXPECT_FALSE(ultima.lines.first().endsWith(u' '));
 }
 
 } // namespace
