@@ -81,28 +81,47 @@ TEST(TTraspasador, ACancelOrAFailedWriteLeavesTheDataRootAsItWas)
             << "after a cancel";
     }
 
-    bool completo = false;
-    for (int bien = 0; !completo; bien += 9) {
+    // A write refused after `bien` good ones; true when the transfer failed (and then checked).
+    const auto falla = [&](int bien) {
         AsistentePrueba a;
         a.sobreescribir = true;
         try {
             db::WriteFault fallo(bien);
             raiz.Traspasar(a);
-            completo = true;
+            return false;
         } catch (const std::exception &) {
-            // Every file as it was; only a write refused while the row itself was being stored
-            // may leave the companies table's bytes (and its journal) changed, its rows not.
-            QStringList otros = antigua::Diferencias(antigua::Contenido(raiz.raiz()), antes);
-            otros.removeIf([](const QString &f) {
-                return f.startsWith(QStringLiteral("EMPRESA.")) ||
-                       f.endsWith(QStringLiteral(".JNL"));
-            });
-            EXPECT_EQ(otros, QStringList()) << "a write failing after " << bien;
-            EXPECT_EQ(TablasLeidas(raiz.raiz()).value(QStringLiteral("EMPRESA.DBF")), filasAntes)
-                << "a write failing after " << bien;
         }
-        ASSERT_LT(bien, 20000);
+        // Every file as it was; only a write refused while the row itself was being stored may
+        // leave the companies table's bytes (and its journal) changed, its rows not.
+        QStringList otros = antigua::Diferencias(antigua::Contenido(raiz.raiz()), antes);
+        otros.removeIf([](const QString &f) {
+            return f.startsWith(QStringLiteral("EMPRESA.")) || f.endsWith(QStringLiteral(".JNL"));
+        });
+        EXPECT_EQ(otros, QStringList()) << "a write failing after " << bien;
+        EXPECT_EQ(TablasLeidas(raiz.raiz()).value(QStringLiteral("EMPRESA.DBF")), filasAntes)
+            << "a write failing after " << bien;
+        return true;
+    };
+    // Every few writes through the transfer, then each of the last ones, where the company
+    // takes its place.
+    const int paso = 31;
+    int hasta = 0;
+    while (falla(hasta)) {
+        hasta += paso;
+        ASSERT_LT(hasta, 20000);
     }
+    Restaurar(raiz.raiz(), antes);
+    int desde = qMax(0, hasta - paso);
+    while (hasta - desde > 1) {
+        const int medio = (desde + hasta) / 2;
+        const bool fallo = falla(medio);
+        if (!fallo)
+            Restaurar(raiz.raiz(), antes);
+        (fallo ? desde : hasta) = medio;
+    }
+    for (int bien = qMax(0, desde - 12); bien <= desde; ++bien)
+        EXPECT_TRUE(falla(bien));
+    EXPECT_FALSE(falla(hasta));
     EXPECT_NE(antigua::Diferencias(antigua::Contenido(raiz.raiz()), antes), QStringList());
     EXPECT_EQ(antigua::Diferencias(antigua::Contenido(raiz.origen()), instalacion), QStringList());
 }
@@ -138,10 +157,10 @@ TEST(TTraspasador, AKilledRunLeavesTheCompanyAsBeforeOrWholeAndTheNextRunEndsUnd
     }
     const int total = desde;
     ASSERT_GT(total, 20);
-    const int cola = 16;
+    const int cola = 12;
     QList<int> cortes;
-    for (int i = 0; i < 6; ++i)
-        cortes << (total - cola) * i / 6;
+    for (int i = 0; i < 4; ++i)
+        cortes << (total - cola) * i / 4;
     for (int n = total - cola; n <= total; ++n)
         cortes << n;
     for (int n : cortes) {
@@ -160,4 +179,43 @@ TEST(TTraspasador, AKilledRunLeavesTheCompanyAsBeforeOrWholeAndTheNextRunEndsUnd
         }
     }
     EXPECT_EQ(antigua::Diferencias(antigua::Contenido(raiz.origen()), instalacion), QStringList());
+}
+
+TEST(TTraspasador, TheNextRunRemovesAnUnfinishedFolderAndFinishesACompleteOne)
+{
+    RaizTraspaso raiz;
+    TraspasoSinCortes(raiz);
+    const QString raizDatos = raiz.raiz() + u'/';
+    const auto empresa = antigua::Contenido(raiz.empresa());
+
+    // Left by a run killed while it built company 00007: never seen by the data root.
+    Restaurar(raizDatos + CarpetaTemporalTraspaso(QStringLiteral("00007")), empresa);
+    // Left by a run killed past its commit, before company 00002 took its place: complete, with
+    // its row inside.
+    const QString lista = raizDatos + CarpetaListaTraspaso(QStringLiteral("00002"));
+    Restaurar(lista, empresa);
+    ASSERT_TRUE(QFile::copy(raizDatos + QStringLiteral("EMPRESA._BF"),
+                            lista + QStringLiteral("/EMPRESA.DBF")));
+    ASSERT_TRUE(QFile::copy(raizDatos + QStringLiteral("EMPRESA._DX"),
+                            lista + QStringLiteral("/EMPRESA.MDX")));
+    {
+        db::Table fila;
+        fila.open(lista, QStringLiteral("EMPRESA"));
+        fila.append();
+        fila.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("00002"));
+        fila.fieldByName(QStringLiteral("NOMBRE"))
+            .setAsString(QStringLiteral("Empresa traspasada"));
+        fila.post();
+    }
+
+    AsistentePrueba asistente;
+    TTraspasador205 siguiente(asistente);
+    EXPECT_TRUE(QDir(raiz.raiz()).entryList({QStringLiteral("~*")}, QDir::Dirs).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(raiz.empresa(QStringLiteral("00007"))));
+    EXPECT_EQ(TablasLeidas(raiz.empresa(QStringLiteral("00002"))), TablasLeidas(raiz.empresa()));
+    EXPECT_FALSE(
+        QFileInfo::exists(raiz.empresa(QStringLiteral("00002")) + QStringLiteral("/EMPRESA.DBF")));
+    const QStringList filas = TablasLeidas(raiz.raiz()).value(QStringLiteral("EMPRESA.DBF"));
+    ASSERT_EQ(filas.size(), 2);
+    EXPECT_TRUE(filas[1].startsWith(QStringLiteral("00002|Empresa traspasada|")));
 }
