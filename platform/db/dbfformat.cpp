@@ -113,10 +113,16 @@ DbfHeader parseHeader(QByteArrayView b, qint64 fileSize, const QString &path)
                 path,
                 QStringLiteral("el campo %1 no tiene un nombre válido").arg(h.fields.size() + 1));
         f.name = d.first(len).toByteArray();
-        for (char c : f.name)
-            if (!validNameChar(c))
+        for (char c : f.name) {
+            if (validNameChar(c))
+                continue;
+            // Old MS-DOS tables name fields "%IVA1": read, but never written (see the header).
+            if (c <= ' ' || c > '~')
                 corrupt(path, QStringLiteral("el campo %1 no tiene un nombre válido")
                                   .arg(h.fields.size() + 1));
+            if (h.readOnlyNameField == 0)
+                h.readOnlyNameField = int(h.fields.size()) + 1;
+        }
         const QByteArray upper = f.name.toUpper();
         if (names.contains(upper))
             corrupt(path,

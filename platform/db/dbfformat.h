@@ -43,6 +43,9 @@ struct DbfHeader {
     // made (created, or built anew by a maintenance operation), so that the write journal never
     // replays a change into a newer file that took an old one's name. 0 in older files.
     quint32 incarnation = 0;
+    // The first field (from 1) whose name holds a printable sign other than a letter, a digit or
+    // "_" ("%IVA1" of old MS-DOS tables); 0 when none. Such a table is opened for reading only.
+    int readOnlyNameField = 0;
     QList<FieldDescriptor> fields;
 
     // Offset in the file of record recNo (1-based).
@@ -84,6 +87,8 @@ inline constexpr int kMaxFieldNameLength = 10;
 int declaredHeaderLength(QByteArrayView prefix, const QString &path);
 
 // Parses and checks a whole header (its declared length of bytes) of a file of fileSize bytes.
+// Field names of printable signs beyond letters, digits and "_" are accepted and noted in
+// readOnlyNameField (callers that write refuse the table); other bytes in a name are damage.
 // Throws TableCorrupt for a wrong version, descriptors past the header, widths that do not add up
 // to the record length, or a record count larger than the file; UnsupportedField for memo and
 // other field types.

@@ -13,6 +13,15 @@ ExclusiveUse::ExclusiveUse(const QString &path) : path_(path)
         throw EngineError(ErrorCode::FileInUse,
                           QStringLiteral("La tabla \"%1\" está en uso.").arg(path));
     file_ = TableFile::open(path, TableFile::OpenMode::Exclusive);
+    // A table whose field names only a reader accepts ("%IVA1") is never rewritten.
+    if (const int campo = file_->header().readOnlyNameField) {
+        file_.reset();
+        throw EngineError(ErrorCode::TableCorrupt,
+                          QStringLiteral("La tabla \"%1\" está dañada: el campo %2 no tiene un "
+                                         "nombre válido.")
+                              .arg(path)
+                              .arg(campo));
+    }
 }
 
 ExclusiveUse::~ExclusiveUse() = default;

@@ -48,7 +48,7 @@ Field::Field(Table *table, int index, QString name, FieldType type, int width, i
 }
 
 // Inline: every read of a value goes through it, and only this file reads values.
-inline QByteArrayView Field::raw() const { return table_->fieldBytes(offset_, width_); }
+QByteArrayView Field::raw() const { return table_->fieldBytes(offset_, width_); }
 
 char *Field::writable() { return table_->fieldBytesForWrite(offset_); }
 

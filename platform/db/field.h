@@ -110,6 +110,11 @@ public:
     // otherwise as setAsString. Fails as setAsString does.
     void setText(const QString &text);
 
+    // The field's bytes in the current record as stored, untrimmed and undecoded (a one-byte code
+    // field of an old table gives its byte). Valid until the cursor moves or the record changes.
+    // REQUIRES: a stored field (not calculated).
+    QByteArrayView raw() const;
+
 private:
     friend class Table;
     Field(Table *table, int index, QString name, FieldType type, int width, int decimals,
@@ -126,7 +131,6 @@ private:
     void written();
     QString formatted(const QString &mask) const;
 
-    QByteArrayView raw() const;
     char *writable();
     [[noreturn]] void invalid(const QString &what) const;
     [[noreturn]] void damaged() const;

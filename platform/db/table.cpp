@@ -126,6 +126,12 @@ void Table::open()
     std::shared_ptr<TableFile> file = TableFile::open(
         path, exclusive_ ? TableFile::OpenMode::Exclusive : TableFile::OpenMode::Shared);
     const DbfHeader &h = file->header();
+    if (h.readOnlyNameField != 0 && !readOnly_)
+        throw EngineError(ErrorCode::TableCorrupt,
+                          QStringLiteral("La tabla \"%1\" está dañada: el campo %2 no tiene un "
+                                         "nombre válido.")
+                              .arg(path)
+                              .arg(h.readOnlyNameField));
 
     std::vector<std::unique_ptr<Field>> fields;
     QHash<QString, int> index;

@@ -3,6 +3,7 @@
 #include "dbtest.h"
 
 #include "platform/db/dbfformat.h"
+#include "platform/db/maintenance.h"
 #include "platform/db/tablefile.h"
 
 #include <random>
@@ -109,6 +110,42 @@ TEST_F(DamagedTable, DamagedHeadersAreReportedClearly)
             EXPECT_EQ(e.code(), c.code) << c.why << ": " << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QStringLiteral("DANADO"))) << c.why;
         }
+    }
+}
+
+TEST_F(DamagedTable, NamesWithSignsAreReadOnlyAndOtherBytesStayDamage)
+{
+    // Old MS-DOS tables name fields "%IVA1": a reader reaches them by name; nothing writes them.
+    const QByteArray good = validTable();
+    writeAll(path(QStringLiteral("ANTIGUA.DBF")), with(good, 32 + 32, {'%', 'N', 'O', 'M', 0}));
+    {
+        Table t;
+        t.open(folder(), QStringLiteral("antigua"), {}, Table::Access::ReadOnly);
+        EXPECT_EQ(t.fieldByName(QStringLiteral("%nom")).asString(), QStringLiteral("Nombre ñ 0"));
+        EXPECT_THROW(t.edit(), db::EngineError);
+    }
+    try {
+        Table t;
+        t.open(folder(), QStringLiteral("ANTIGUA"));
+        ADD_FAILURE() << "a writing cursor opened it";
+    } catch (const db::EngineError &e) {
+        EXPECT_EQ(e.code(), db::ErrorCode::TableCorrupt);
+    }
+    try {
+        db::packTable(folder(), QStringLiteral("ANTIGUA"));
+        ADD_FAILURE() << "a pack rewrote it";
+    } catch (const db::EngineError &e) {
+        EXPECT_EQ(e.code(), db::ErrorCode::TableCorrupt);
+    }
+    EXPECT_EQ(readAll(path(QStringLiteral("ANTIGUA.DBF"))),
+              with(good, 32 + 32, {'%', 'N', 'O', 'M', 0}));
+
+    for (unsigned char bad : {0x01, 0x20, 0x7F, 0xA5}) {
+        writeAll(path(QStringLiteral("ANTIGUA.DBF")), with(good, 32 + 32, {'N', bad, 'M', 0}));
+        Table t;
+        EXPECT_THROW(t.open(folder(), QStringLiteral("ANTIGUA"), {}, Table::Access::ReadOnly),
+                     db::EngineError)
+            << int(bad);
     }
 }
 
