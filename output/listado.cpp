@@ -21,7 +21,8 @@ constexpr double kAltoLineaParametros = 5.03; // millimetres a line of the condi
 constexpr double kArribaParametros = 17.0;
 constexpr int kMaxParametrosHTML = 255;
 const QColor kGris(0x80, 0x80, 0x80);
-const QString kInicioTabla = QStringLiteral("<TABLE WIDTH=100% BORDER=0 CELLSPACING=0 CELLPADDING=2>");
+const QString kInicioTabla =
+    QStringLiteral("<TABLE WIDTH=100% BORDER=0 CELLSPACING=0 CELLPADDING=2>");
 const QString kNoHayRegistros =
     QStringLiteral("No hay registros que cumplan las condiciones especificadas.");
 
@@ -81,7 +82,8 @@ QStringList PiezasHTML(const QString &t)
             }
         } else if (c == u'&') {
             qsizetype fin = i + 1;
-            while (fin < t.size() && fin - i <= 10 && (t.at(fin).isLetterOrNumber() || t.at(fin) == u'#'))
+            while (fin < t.size() && fin - i <= 10 &&
+                   (t.at(fin).isLetterOrNumber() || t.at(fin) == u'#'))
                 ++fin;
             if (fin < t.size() && t.at(fin) == u';' && fin > i + 1) {
                 piezas += t.mid(i, fin - i + 1);
@@ -97,7 +99,8 @@ QStringList PiezasHTML(const QString &t)
                 ++i;
             } else {
                 resaltado = !resaltado;
-                piezas += resaltado ? QStringLiteral("<SPAN ID=tnegro>") : QStringLiteral("</SPAN>");
+                piezas +=
+                    resaltado ? QStringLiteral("<SPAN ID=tnegro>") : QStringLiteral("</SPAN>");
             }
             continue;
         }
@@ -174,8 +177,8 @@ TListado::TListado()
     QRShape1->geometry = QRectF(0, 15.2, ancho, 1);
     Parametros = TitleBand1->add<TQRParametros>();
     Parametros->geometry = QRectF(0, kArribaParametros, ancho - 62, kAltoLineaParametros);
-    FechaImpresion = Anadir<TQRSysData>(TitleBand1, QRectF(ancho - 62, kArribaParametros, 62, 6),
-                                        12, 1);
+    FechaImpresion =
+        Anadir<TQRSysData>(TitleBand1, QRectF(ancho - 62, kArribaParametros, 62, 6), 12, 1);
     FechaImpresion->Data = TQRSysData::Fecha;
     FechaImpresion->Text = QStringLiteral("Fecha: ");
     AsignarParametros(QString());
@@ -442,14 +445,15 @@ void TListado::PublicarHTML()
       << kInicioTabla;
 
     if (!TitleBand1->beforePrint || TitleBand1->beforePrint(contexto)) {
-        l << FormatoHTML(QStringLiteral("<TR><TD COLSPAN=2 ID=t20>%s</TD></TR>"), {Empresa->Caption});
+        l << FormatoHTML(QStringLiteral("<TR><TD COLSPAN=2 ID=t20>%s</TD></TR>"),
+                         {Empresa->Caption});
         if (Actividad && Actividad->enabled)
             l << FormatoHTML(QStringLiteral("<TR><TD COLSPAN=2 ID=t16><B><I>%s</I></B></TD></TR>"),
                              {Actividad->Caption});
-        l << FormatoHTML(QStringLiteral("<TR><TD CLASS=lin ID=t16><B>%s</B></TD><TD ALIGN=RIGHT "
-                                        "CLASS=lin ID=t12>%s</TD></TR>"),
-                         {title, MonedaLabel->enabled ? MonedaLabel->Caption
-                                                      : QStringLiteral("&nbsp;")});
+        l << FormatoHTML(
+            QStringLiteral("<TR><TD CLASS=lin ID=t16><B>%s</B></TD><TD ALIGN=RIGHT "
+                           "CLASS=lin ID=t12>%s</TD></TR>"),
+            {title, MonedaLabel->enabled ? MonedaLabel->Caption : QStringLiteral("&nbsp;")});
         l << QStringLiteral("<TR><TD ID=tgris>") + ParametrosHTML(Parametros->Texto) +
                  QStringLiteral("</TD>");
         if (FechaImpresion->enabled)

@@ -13,6 +13,7 @@
 #include "output/guardarpdf.h"
 #include "output/impresor.h"
 #include "output/qrstandardpreview.h"
+#include "output/selimpresora.h"
 
 #include <QApplication>
 
@@ -37,6 +38,8 @@ int main(int argc, char **argv)
     InstalarGuardarPDF();
     // Every report's preview opens in the program's own window.
     InstalarVistaPrevia();
+    // "Seleccionar impresora...": the station's printer for listings.
+    RegistrarSeleccionarImpresora();
     const int resultado = EjecutarQuantoria();
     LiberarImpresores();
     return resultado;

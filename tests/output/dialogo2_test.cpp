@@ -132,7 +132,8 @@ TEST(TVDialogo2, VisualizarPreviewsAndImprimirPrintsEachAFreshListingThenCloseTh
     EXPECT_EQ(d.result(), QDialog::Accepted);
 
     d.HabilitarBotones(false);
-    for (QPushButton *b : {d.BtnImprimir, d.BtnVisualizar, static_cast<QPushButton *>(d.BtnPublicar)})
+    for (QPushButton *b :
+         {d.BtnImprimir, d.BtnVisualizar, static_cast<QPushButton *>(d.BtnPublicar)})
         EXPECT_FALSE(b->isEnabled());
     EXPECT_TRUE(d.BtnCerrar->isEnabled());
 }
@@ -207,7 +208,8 @@ TEST(TVDialogo2, WithTheEmailLibraryPublicarOffersItsMenuAndRunsTheDefaultItem)
     QStringList items;
     for (QAction *a : d.PopupPublicar->actions())
         items += a->text();
-    EXPECT_EQ(items, (QStringList{"Enviar por correo electrónico...", "Guardar como fichero HTML..."}));
+    EXPECT_EQ(items,
+              (QStringList{"Enviar por correo electrónico...", "Guardar como fichero HTML..."}));
     EXPECT_EQ(d.PopupPublicar->defaultAction(), d.EnviarPorCorreo);
 
     correo.creado = false; // the library reports no message created: the dialog stays
@@ -288,9 +290,12 @@ TEST(TVSelImpresora, ChoosesAmongTheInstalledQueuesAndStoresTheFourValuesOnlyOnO
     QTemporaryDir carpeta;
     text::IniFile ini(carpeta.filePath(QStringLiteral("Quantoria.ini")));
     EscribirIniPrograma(ini);
-    EXPECT_EQ(ini.readString(QStringLiteral("General"), QStringLiteral("Impresora"), {}), u"Oficina");
-    EXPECT_EQ(ini.readInteger(QStringLiteral("General"), QStringLiteral("Impresora Bandeja"), 0), 12);
-    EXPECT_EQ(ini.readInteger(QStringLiteral("General"), QStringLiteral("Impresora Calidad"), 0), 3);
+    EXPECT_EQ(ini.readString(QStringLiteral("General"), QStringLiteral("Impresora"), {}),
+              u"Oficina");
+    EXPECT_EQ(ini.readInteger(QStringLiteral("General"), QStringLiteral("Impresora Bandeja"), 0),
+              12);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("General"), QStringLiteral("Impresora Calidad"), 0),
+              3);
     EXPECT_EQ(ini.readInteger(QStringLiteral("General"), QStringLiteral("Impresora Color"), 1), 0);
 }
 

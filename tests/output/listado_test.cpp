@@ -37,7 +37,8 @@ TEST(TListado, FormatoHTMLEscapesArgumentsAndMarksCellsRawTextAndNegativeAmounts
         const char *por;
     };
     const Caso casos[] = {
-        {"<TD>%c</TD><TD>%s</TD><TD>%x</TD>", {"", "a<b", "<B>x</B>"},
+        {"<TD>%c</TD><TD>%s</TD><TD>%x</TD>",
+         {"", "a<b", "<B>x</B>"},
          "<TD>&nbsp;</TD><TD>a&lt;b</TD><TD><B>x</B></TD>",
          "an empty cell, a less-than sign, raw HTML"},
         {"%s", {"-12,00"}, "<NOBR>-12,00</NOBR>", "a negative amount stays on one line"},
@@ -71,16 +72,24 @@ TEST(TListado, ConditionsSwitchTheHighlightAtSingleBackslashesInPrintAndInHTML)
         const char *por;
     };
     const Caso casos[] = {
-        {"uno\\dos\\tres", {{{"uno", false}, {"dos", true}, {"tres", false}}},
-         "uno<SPAN ID=tnegro>dos</SPAN>tres", "the middle word black"},
+        {"uno\\dos\\tres",
+         {{{"uno", false}, {"dos", true}, {"tres", false}}},
+         "uno<SPAN ID=tnegro>dos</SPAN>tres",
+         "the middle word black"},
         {"a\\\\b", {{{"a\\b", false}}}, "a\\b", "a doubled backslash writes one, no switch"},
         {"a\nb", {{{"a", false}}, {{"b", false}}}, "a<BR>b", "a line feed is a new line"},
-        {"\\x\ny\\z", {{{"x", true}}, {{"y", true}, {"z", false}}},
-         "<SPAN ID=tnegro>x<BR>y</SPAN>z", "the highlight carries over to the next line"},
-        {"\\abierto", {{{"abierto", true}}}, "<SPAN ID=tnegro>abierto</SPAN>",
+        {"\\x\ny\\z",
+         {{{"x", true}}, {{"y", true}, {"z", false}}},
+         "<SPAN ID=tnegro>x<BR>y</SPAN>z",
+         "the highlight carries over to the next line"},
+        {"\\abierto",
+         {{{"abierto", true}}},
+         "<SPAN ID=tnegro>abierto</SPAN>",
          "a highlight left open is closed"},
-        {"Cliente: \\<Ñ>\\", {{{"Cliente: ", false}, {"<Ñ>", true}}},
-         "Cliente: <SPAN ID=tnegro>&lt;Ñ></SPAN>", "< escaped in the page, not in print"},
+        {"Cliente: \\<Ñ>\\",
+         {{{"Cliente: ", false}, {"<Ñ>", true}}},
+         "Cliente: <SPAN ID=tnegro>&lt;Ñ></SPAN>",
+         "< escaped in the page, not in print"},
         {"", {{}}, "", "no conditions"},
     };
     for (const Caso &c : casos) {
