@@ -193,7 +193,7 @@ TListado::TListado()
     PageFooterBand1 = pageFooter.get();
     PageFooterBand1->height = 6;
 
-    beforePrint = [this] { detenido_ = !ListadoBeforePrint(); };
+    beforePrint = [this] { stopRun = !ListadoBeforePrint(); };
 }
 
 TListado::~TListado() = default;
@@ -245,9 +245,9 @@ bool TListado::Ejecutar(bool vistaPrevia)
     if (vistaPrevia)
         return report::previewWhileLaying(*this);
     QString error;
-    if (print(&error) == 0 && !detenido_)
+    if (print(&error) == 0 && !stopRun)
         throw EQuantoria(error);
-    return !detenido_;
+    return !stopRun;
 }
 
 bool TListado::Publicar(QStringList &lineas)

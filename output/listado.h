@@ -140,7 +140,6 @@ protected:
 
 private:
     bool publicando_ = false;
-    bool detenido_ = false; // ListadoBeforePrint refused the run
     QStringList medidas_; // the lines of the text last counted
 };
 

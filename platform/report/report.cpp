@@ -162,9 +162,10 @@ struct Report::Layout {
     void begin()
     {
         r.detailCount_ = 0;
+        r.stopRun = false;
         if (r.beforePrint)
             r.beforePrint();
-        if (!r.detail || r.detail->height <= 0) {
+        if (r.stopRun || !r.detail || r.detail->height <= 0) {
             laid.clear();
             ended = true;
             return;

@@ -102,6 +102,9 @@ public:
 
     // Before each run (each copy), before any band prints.
     std::function<void()> beforePrint;
+    // Set by beforePrint to give the run up: it lays out no page (print() then sends no job).
+    // Cleared before each beforePrint.
+    bool stopRun = false;
     // Asked before each detail: true when there is one more record, whose values the controls
     // then take. Without it the detail band prints once.
     std::function<bool()> needData;

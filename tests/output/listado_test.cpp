@@ -394,3 +394,27 @@ TEST(TListado, AHeadlessBrowserReadsTheSavedPageBack)
                QStringLiteral("--window-size=1024,768")});
     EXPECT_TRUE(QFile::exists(capturas + QStringLiteral("/listado_html.png")));
 }
+
+TEST(TListado, ABeforePrintHandlerThatRefusesPrintsAndPublishesNothing)
+{
+    AplicacionDeWidgets();
+    struct TLRehusa : TLVentas {
+        using TLVentas::TLVentas;
+        bool ListadoBeforePrint() override
+        {
+            TLVentas::ListadoBeforePrint();
+            return false;
+        }
+    } l(lprueba::FilasDePrueba());
+    int trabajos = 0;
+    const report::PrintOutput anterior =
+        report::setPrintOutput([&](const std::vector<report::Page> &, const report::PrintSettings &,
+                                   QString *) { return ++trabajos; });
+    EXPECT_FALSE(l.Ejecutar(false));
+    report::setPrintOutput(anterior);
+    EXPECT_EQ(trabajos, 0);
+    EXPECT_TRUE(l.pages().empty());
+    QStringList lineas;
+    EXPECT_FALSE(l.Publicar(lineas));
+    EXPECT_TRUE(lineas.isEmpty());
+}
