@@ -315,12 +315,15 @@ TEST(TListado, ThePublishedPageEqualsItsGoldenFileAndPassesTidy)
     const QString fichero = carpeta.filePath(QStringLiteral("ventas.htm"));
     GuardarPaginaHTML(fichero, lineas);
     QProcess tidy;
-    tidy.start(QStringLiteral("tidy"), {QStringLiteral("-q"), QStringLiteral("-e"), fichero});
+    tidy.start(QStringLiteral("tidy"),
+               {QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("-win1252"), fichero});
     if (!tidy.waitForStarted(10000))
         GTEST_SKIP() << "tidy is not installed";
     ASSERT_TRUE(tidy.waitForFinished(30000));
     // tidy's exit status: 0 clean, 1 warnings (the page's old-style attributes), 2 errors.
-    EXPECT_LT(tidy.exitCode(), 2) << tidy.readAllStandardError().toStdString();
+    const QString informe = QString::fromUtf8(tidy.readAllStandardError());
+    EXPECT_LT(tidy.exitCode(), 2) << informe.toStdString();
+    EXPECT_FALSE(informe.contains(u"invalid")) << "every byte a character of the page's code page";
 }
 
 TEST(TListado, TheSavedPageIsWindows1252WithCrLfAndReferencesForOtherCharacters)
@@ -417,4 +420,33 @@ TEST(TListado, ABeforePrintHandlerThatRefusesPrintsAndPublishesNothing)
     QStringList lineas;
     EXPECT_FALSE(l.Publicar(lineas));
     EXPECT_TRUE(lineas.isEmpty());
+}
+
+TEST(TListado, TheRowsGetATableStartUnlessTheColumnHeaderOpensOneInAnyLetterCase)
+{
+    AplicacionDeWidgets();
+    struct TLCabecera : TLVentas {
+        QString cabecera;
+        using TLVentas::TLVentas;
+        QString CabeceraHTML() override { return cabecera; }
+    };
+    const QString inicio =
+        QStringLiteral("<TABLE WIDTH=100% BORDER=0 CELLSPACING=0 CELLPADDING=2>");
+    struct Caso {
+        QString cabecera;
+        int inicios; // table starts after the title block
+    };
+    for (const Caso &c : {Caso{"", 1}, Caso{"<TR><TH>Fecha</TH></TR>", 1},
+                          Caso{"<TaBlE BORDER=1>", 0}, Caso{" <TABLE>", 1}}) {
+        TLCabecera l(lprueba::FilasDePrueba());
+        l.cabecera = c.cabecera;
+        QStringList lineas;
+        ASSERT_TRUE(l.Publicar(lineas));
+        const qsizetype regla = lineas.indexOf(u"<HR COLOR=BLACK WIDTH=100% SIZE=4><BR>"_qs);
+        ASSERT_GT(regla, 0);
+        EXPECT_EQ(lineas.mid(regla).count(inicio), c.inicios) << c.cabecera.toStdString();
+        if (!c.cabecera.isEmpty()) {
+            EXPECT_TRUE(lineas.mid(regla).contains(c.cabecera));
+        }
+    }
 }
