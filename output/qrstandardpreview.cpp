@@ -3,10 +3,13 @@
 #include "core/errores.h"
 #include "core/mensajes.h"
 #include "output/qrrangopaginas.h"
+#include "output/selimpresora.h"
 #include "platform/report/pageview.h"
 #include "platform/report/preview.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -172,9 +175,7 @@ TQRStandardPreview::TQRStandardPreview(report::Report &informe, QWidget *parent)
     EstaPagina = MenuPaginas->addAction(QStringLiteral("Esta página"));
     RangoDePaginas = MenuPaginas->addAction(QStringLiteral("Rango de páginas..."));
     MenuPaginas->addSeparator();
-    // The station's printer for listings is chosen in its own dialog, which is not built yet.
     SeleccionarImpresora = MenuPaginas->addAction(QStringLiteral("Seleccionar impresora..."));
-    SeleccionarImpresora->setEnabled(false);
     Print->setMenu(MenuPaginas);
     Print->setPopupMode(QToolButton::InstantPopup);
     Print->setEnabled(false);
@@ -217,6 +218,8 @@ TQRStandardPreview::TQRStandardPreview(report::Report &informe, QWidget *parent)
     connect(TodasLasPaginas, &QAction::triggered, this, &TQRStandardPreview::TodasLasPaginasClick);
     connect(EstaPagina, &QAction::triggered, this, &TQRStandardPreview::EstaPaginaClick);
     connect(RangoDePaginas, &QAction::triggered, this, &TQRStandardPreview::RangoDePaginasClick);
+    connect(SeleccionarImpresora, &QAction::triggered, this,
+            &TQRStandardPreview::SeleccionarImpresoraClick);
     connect(Exit, &QToolButton::clicked, this, &QDialog::reject);
     // A resize fits the page again in a fitting mode: the up-down follows.
     connect(QRPreview, &report::PageView::zoomChanged, this, [this] { CopiarZoom(); });
@@ -224,10 +227,50 @@ TQRStandardPreview::TQRStandardPreview(report::Report &informe, QWidget *parent)
 
     QRPreview->setPages(&informe_.pages());
     ZoomToWidthClick();
-    // The report is laid out before its preview opens: every page is there, and the second
-    // panel shows the key guide at once (the progress mark stays for a later generation).
     QRPreviewPageAvailable();
-    Panel1->setTexto(GuiaTeclas);
+    if (informe_.finished()) {
+        Panel1->setTexto(GuiaTeclas);
+    } else {
+        // The rest of the report is laid out from the event loop, a slice at a time, while the
+        // first page is shown.
+        generador_ = new QTimer(this);
+        generador_->setInterval(0);
+        connect(generador_, &QTimer::timeout, this, &TQRStandardPreview::Generar);
+        generador_->start();
+    }
+}
+
+void TQRStandardPreview::Generar()
+{
+    constexpr int kMsPorPaso = 25;
+    const size_t antes = informe_.pages().size();
+    QElapsedTimer reloj;
+    reloj.start();
+    bool fin = false;
+    try {
+        while (!fin && reloj.elapsed() < kMsPorPaso)
+            fin = informe_.prepareSome(64);
+    } catch (...) {
+        generador_->stop();
+        QRPreview->refresh();
+        QRPreviewPageAvailable();
+        Panel1->setTexto(GuiaTeclas);
+        MostrarFallo();
+        return;
+    }
+    if (fin)
+        generador_->stop();
+    if (fin || informe_.pages().size() != antes) {
+        QRPreview->refresh();
+        QRPreviewPageAvailable();
+    }
+    QRPreviewProgressUpdate(informe_.progress());
+}
+
+void TQRStandardPreview::SeleccionarImpresoraClick()
+{
+    if (TVSelImpresora::Seleccionar(this))
+        AplicarImpresoraListados(informe_.printer);
 }
 
 void TQRStandardPreview::Mostrar(report::Report &informe)

@@ -5,7 +5,9 @@
 // status bar, and prints it again whole, the page on screen, or a range of pages
 // (TQRRangoPaginas) with the preview print flag raised around the print, so that the report's
 // handlers start their data over. The window is modal: Mostrar returns when it closes and the
-// report is the caller's, still there to be printed or previewed again.
+// report is the caller's, still there to be printed or previewed again. A report whose run has
+// only started (report::previewWhileLaying) is laid out from the window's event loop while its
+// first pages show, the progress in the status bar; printing waits for the end of the run.
 #pragma once
 
 #include "platform/report/report.h"
@@ -20,6 +22,7 @@ class QMenu;
 class QAction;
 class QStatusBar;
 class QToolButton;
+class QTimer;
 
 namespace report {
 class PageView;
@@ -111,6 +114,8 @@ public:
     void RangoDePaginasClick();
     void QRPreviewProgressUpdate(int progreso);
     void QRPreviewPageAvailable();
+    // "Seleccionar impresora...": the station's printer for listings, applied to the report on OK.
+    void SeleccionarImpresoraClick();
     // The position "Página n de m" in the first panel.
     void EscribirPosicion();
 
@@ -125,8 +130,12 @@ private:
     void Pulsar(QToolButton *boton);
     void CopiarZoom();
 
+    // Lays the next slice of a report still being laid out.
+    void Generar();
+
     report::Report &informe_;
     int progreso_ = 0; // the last progress shown
+    QTimer *generador_ = nullptr;
 };
 
 // Makes TQRStandardPreview the window of every report's preview.

@@ -16,6 +16,7 @@
 #include "output/guardarpdf.h"
 #include "output/impresor.h"
 #include "output/qrstandardpreview.h"
+#include "output/selimpresora.h"
 
 #include <QApplication>
 
@@ -46,6 +47,8 @@ int main(int argc, char **argv)
     // still pending is offered for sending at exit.
     InstalarDorizev();
     EnlacesPrincipal().EnviarCorreoAlSalir = [] { EnviarDorizev(nullptr, true); };
+    // "Seleccionar impresora...": the station's printer for listings.
+    RegistrarSeleccionarImpresora();
     const int resultado = EjecutarQuantoria();
     LiberarImpresores();
     return resultado;

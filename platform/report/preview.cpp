@@ -35,8 +35,28 @@ bool preview(Report &report)
     const PreviewWindow window = installedWindow();
     if (!window)
         return false;
+    struct AfterRun {
+        Report &r;
+        ~AfterRun()
+        {
+            r.stopPrepare();
+            if (r.afterRun)
+                r.afterRun();
+        }
+    } after{report};
     window(report);
     return true;
+}
+
+bool previewWhileLaying(Report &report)
+{
+    if (!installedWindow())
+        return false;
+    report.startPrepare();
+    // The first page whole: until the second starts or the run ends.
+    while (!report.finished() && report.pages().size() < 2)
+        report.prepareSome(16);
+    return preview(report);
 }
 
 } // namespace report

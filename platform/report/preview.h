@@ -32,9 +32,16 @@ using PreviewWindow = std::function<void(Report &report)>;
 // Installs the window (empty: none) and returns the previous one.
 PreviewWindow setPreviewWindow(PreviewWindow window);
 
-// Shows the report, laid out already (Report::prepare), in the installed window; returns when the
-// window closes. False, showing nothing, when no window is installed. The window's failures are
-// its own to show; what it lets through passes on.
+// Shows the report in the installed window; returns when the window closes. The report is laid out
+// already (Report::prepare) or its run has started (Report::startPrepare): the window then lays
+// the rest out from its event loop, showing each page as it comes. A run still going when the
+// window closes is stopped there. Then the report's afterRun. False, showing nothing, when no
+// window is installed. The window's failures are its own to show; what it lets through passes on.
 bool preview(Report &report);
+
+// Starts the report's run and shows it in the installed window at once, its first page laid out
+// before the window opens and the rest from the window's event loop (as preview). False, laying
+// nothing out, when no window is installed.
+bool previewWhileLaying(Report &report);
 
 } // namespace report

@@ -10,11 +10,17 @@
 //    positions left empty (a sheet already partly used);
 //  - endless (roll paper): the page never breaks; its length is what was printed on it.
 // The report knows nothing of where its values come from: the owner sets the callbacks.
+//
+// Listings add a column header (repeated under the page header on every page), shaded bands, hooks
+// at the start and end of every page and after a run, and ask from their data callback for the
+// room left on the page or for a new column. A preview lays a long report out a few details at a
+// time (startPrepare, prepareSome) so that its first page shows at once.
 #pragma once
 
 #include "platform/report/page.h"
 #include "platform/report/print.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QMarginsF>
 #include <QString>
@@ -58,9 +64,13 @@ public:
     double height = 10; // millimetres
     std::vector<std::unique_ptr<Control>> controls;
     int tag = 0; // free for the owner
+    bool enabled = true; // a disabled band never prints and takes no room
+    QColor color; // filled behind the band's controls when valid (shaded rows)
     // Called before the band prints; false keeps it off this page (footers printed on some
     // pages only).
     std::function<bool(const PrintContext &)> beforePrint;
+    // Called once the band has printed (not when beforePrint kept it off).
+    std::function<void(const PrintContext &)> afterPrint;
 
     template <class T, class... A>
     T *add(A &&...args)
@@ -83,6 +93,7 @@ public:
     QString title;
     QDateTime now; // the time printed by date and time controls; the system's when empty
     std::unique_ptr<Band> pageHeader;
+    std::unique_ptr<Band> columnHeader; // under the page header on every page
     std::unique_ptr<Band> detail;
     std::unique_ptr<Band> pageFooter; // kept at the bottom of the page
     int skipPositions = 0; // labels left empty before the first one (label reports)
@@ -91,9 +102,20 @@ public:
 
     // Before each run (each copy), before any band prints.
     std::function<void()> beforePrint;
+    // Set by beforePrint to give the run up: it lays out no page (print() then sends no job).
+    // Cleared before each beforePrint.
+    bool stopRun = false;
     // Asked before each detail: true when there is one more record, whose values the controls
     // then take. Without it the detail band prints once.
     std::function<bool()> needData;
+    // When a page starts (before its header prints) and when it ends (before its footer).
+    std::function<void()> onStartPage;
+    std::function<void()> onEndPage;
+    // After a run has gone out: at the end of print(), and when the preview window closes
+    // (preview.h). Not after prepare() alone.
+    std::function<void()> afterRun;
+    // The details a run is expected to print, for its progress; 0 when unknown.
+    int expectedDetails = 0;
 
     // Lays the report out, replacing the pages of an earlier run only once the run is complete:
     // when a handler or a control throws, the earlier pages stay and the failure passes on.
@@ -103,6 +125,26 @@ public:
     void prepare();
     // False while prepare() runs: the pages are those of the last complete run.
     bool finished() const { return !preparing_; }
+
+    // ---- A run laid out a few details at a time (the preview's) ----
+    // Starts a run whose pages replace the earlier ones at once and grow as it goes: beforePrint,
+    // then the first page's header. finished() is false until the run ends. A thrown failure of
+    // a handler ends the run, the pages laid so far kept, and passes on.
+    void startPrepare();
+    // Lays up to `details` more details out; true when the run has ended (also when none was
+    // running). The last page is complete only once the run has ended.
+    bool prepareSome(int details);
+    // Ends a running run where it stands (its last page finished); nothing when none runs.
+    void stopPrepare();
+    // The progress of the running run in percent (0..100): the details printed against
+    // expectedDetails; 100 once it has ended, 0 while the total is unknown.
+    int progress() const;
+
+    // ---- What the data callback may ask while a run lays details out ----
+    // The height left on the page below what is printed, above the page footer, in millimetres.
+    double roomLeft() const;
+    // The next detail starts a new column (labels), or a new page when the page has one column.
+    void newColumn();
 
     // Prints the report again: prepare() (so beforePrint may start the data over and change
     // `printer`), then pages printer.firstPage..printer.lastPage go as one job through the print
@@ -118,10 +160,18 @@ public:
     // Positions of labels down the page for these settings: whole rows that fit.
     int rowsPerPage() const;
 
+    struct Layout; // a run's state while it lays details out
+
+    Report();
+    ~Report();
+    Report(Report &&) noexcept;
+    Report &operator=(Report &&) noexcept;
+
 private:
     std::vector<Page> pages_;
     int detailCount_ = 0;
     bool preparing_ = false;
+    std::unique_ptr<Layout> layout_; // the running run
 };
 
 } // namespace report

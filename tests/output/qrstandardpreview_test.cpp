@@ -139,7 +139,7 @@ TEST(TQRStandardPreview, OpensOnPageOneZoomedToTheWidthWithItsToolsAndKeyGuide)
     EXPECT_EQ(menu, (QStringList{"Todas las páginas", "Esta página", "Rango de páginas...", "-",
                                  "Seleccionar impresora..."}));
     EXPECT_TRUE(v.SeleccionarImpresora->isVisible());
-    EXPECT_FALSE(v.SeleccionarImpresora->isEnabled());
+    EXPECT_TRUE(v.SeleccionarImpresora->isEnabled());
     EXPECT_FALSE(v.SpeedButton1->isEnabled());
     EXPECT_EQ(v.Print->toolTip(), QStringLiteral("Imprimir (Ctrl+I)"));
     v.NextPageClick();

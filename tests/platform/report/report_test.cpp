@@ -141,3 +141,136 @@ TEST(wrapText, BreaksAtBlanksAndInsideAWordOnlyWhenItMust)
 }
 
 } // namespace
+
+TEST(Report, AColumnHeaderPrintsUnderThePageHeaderOnEveryPageAndTakesItsRoom)
+{
+    auto r = Informe(20, 50, 30, 7);
+    r->columnHeader = std::make_unique<report::Band>();
+    r->columnHeader->height = 27; // room 227 − 27 = 200: 4 details of 50
+    r->columnHeader->add<Marca>()->geometry = QRectF(0, 0, 10, 27);
+    r->prepare();
+    const auto tops = Tops(*r);
+    ASSERT_EQ(tops.size(), 2u);
+    EXPECT_EQ(tops[0], (std::vector<double>{30, 57, 107, 157, 207}));
+    EXPECT_EQ(tops[1], (std::vector<double>{30, 57, 107, 157}));
+    EXPECT_EQ(r->rowsPerPage(), 4);
+
+    r->columnHeader->enabled = false; // takes no room and prints nothing
+    r->prepare();
+    EXPECT_EQ(Tops(*r)[0], (std::vector<double>{30, 80, 130, 180}));
+}
+
+TEST(Report, PageHooksRunAroundEveryPageAndAfterRunOnceAfterAPrint)
+{
+    auto r = Informe(20, 50, 30, 7);
+    QStringList sucesos;
+    r->onStartPage = [&] { sucesos += QStringLiteral("inicio"); };
+    r->onEndPage = [&] { sucesos += QStringLiteral("fin"); };
+    r->pageFooter->afterPrint = [&](const report::PrintContext &c) {
+        sucesos += QStringLiteral("pie %1").arg(c.pageNumber);
+    };
+    r->afterRun = [&] { sucesos += QStringLiteral("terminado"); };
+    r->prepare();
+    EXPECT_EQ(sucesos, (QStringList{"inicio", "fin", "pie 1", "inicio", "fin", "pie 2"}))
+        << "prepare alone runs no after-run";
+    sucesos.clear();
+    const report::PrintOutput anterior =
+        report::setPrintOutput([](const std::vector<report::Page> &, const report::PrintSettings &,
+                                  QString *) { return 7; });
+    EXPECT_EQ(r->print(), 7);
+    report::setPrintOutput(anterior);
+    EXPECT_EQ(sucesos.last(), u"terminado");
+    EXPECT_EQ(sucesos.count(QStringLiteral("terminado")), 1);
+}
+
+TEST(Report, AColouredBandIsFilledBehindItsControls)
+{
+    auto r = Informe(20, 50, 30, 2);
+    int n = 0;
+    r->detail->beforePrint = [&](const report::PrintContext &c) {
+        r->detail->color = c.detailNumber == 2 ? QColor(0xe0, 0xe0, 0xe0) : QColor();
+        ++n;
+        return true;
+    };
+    r->prepare();
+    const auto &items = r->pages()[0].items;
+    ASSERT_EQ(items.size(), 3u) << "one shade, two details";
+    const auto *sombra = std::get_if<report::ShapeItem>(&items[1]);
+    ASSERT_NE(sombra, nullptr) << "the shade comes before the second detail's controls";
+    EXPECT_EQ(sombra->rect, QRectF(10, 80, 190, 50));
+    EXPECT_EQ(sombra->brush, QColor(0xe0, 0xe0, 0xe0));
+    EXPECT_EQ(sombra->penWidth, 0);
+}
+
+TEST(Report, TheDataCallbackSeesTheRoomLeftAndMayAskForANewPage)
+{
+    auto r = Informe(20, 50, 30, 6);
+    std::vector<double> espacio;
+    auto n = std::make_shared<int>(0);
+    r->beforePrint = [n] { *n = 0; };
+    r->needData = [&, n] {
+        espacio.push_back(r->roomLeft());
+        if (*n == 1)
+            r->newColumn(); // the second detail starts a page
+        return ++*n <= 6;
+    };
+    r->prepare();
+    ASSERT_GE(espacio.size(), 3u);
+    EXPECT_DOUBLE_EQ(espacio[0], 227);
+    EXPECT_DOUBLE_EQ(espacio[1], 177);
+    const auto tops = Tops(*r);
+    ASSERT_EQ(tops.size(), 3u);
+    EXPECT_EQ(tops[0], (std::vector<double>{30}));
+    EXPECT_EQ(tops[1], (std::vector<double>{30, 80, 130, 180}));
+    EXPECT_EQ(tops[2], (std::vector<double>{30}));
+    EXPECT_EQ(r->roomLeft(), 0) << "outside a run";
+}
+
+TEST(Report, ARunLaidOutInSlicesGivesThePagesOfAWholeRunAndItsProgress)
+{
+    auto entero = Informe(20, 50, 30, 23);
+    entero->prepare();
+    auto r = Informe(20, 50, 30, 23);
+    r->expectedDetails = 23;
+    r->startPrepare();
+    EXPECT_FALSE(r->finished());
+    EXPECT_EQ(r->pages().size(), 1u) << "the first page started at once";
+    EXPECT_EQ(r->progress(), 0);
+    EXPECT_FALSE(r->prepareSome(5));
+    EXPECT_EQ(r->pages().size(), 2u);
+    EXPECT_EQ(r->progress(), 21);
+    int pasos = 1;
+    while (!r->prepareSome(5))
+        ++pasos;
+    EXPECT_TRUE(r->finished());
+    EXPECT_EQ(r->progress(), 100);
+    EXPECT_EQ(pasos, 4);
+    EXPECT_EQ(Tops(*r), Tops(*entero));
+    EXPECT_TRUE(r->prepareSome(5)) << "nothing running";
+
+    // Stopped halfway: the pages so far stay, the last one finished with its footer.
+    int pies = 0;
+    r->pageFooter->afterPrint = [&](const report::PrintContext &) { ++pies; };
+    r->startPrepare();
+    r->prepareSome(6);
+    r->stopPrepare();
+    EXPECT_TRUE(r->finished());
+    EXPECT_EQ(r->pages().size(), 2u);
+    EXPECT_EQ(pies, 2);
+}
+
+TEST(Report, AFailureInASliceEndsTheRunAndPassesOn)
+{
+    auto r = Informe(20, 50, 30, 23);
+    auto n = std::make_shared<int>(0);
+    r->beforePrint = [n] { *n = 0; };
+    r->needData = [n] {
+        if (++*n == 8)
+            throw std::runtime_error("No se puede leer el registro.");
+        return true;
+    };
+    r->startPrepare();
+    EXPECT_THROW(while (!r->prepareSome(3)){}, std::runtime_error);
+    EXPECT_TRUE(r->finished());
+    EXPECT_EQ(r->pages().size(), 2u) << "the pages laid so far are kept";
+}
