@@ -469,7 +469,7 @@ void TVEtiArt::BuscarRango()
     const QString familia = NormalizarBusqueda(EditFamilia->currentText().left(14).trimmed());
     const QString proveedor = NormalizarBusqueda(EditProveedor->text().trimmed());
     const QString copias = Copias(EditCopias2);
-    StringGrid1->Vaciar();
+    EmpezarBusqueda();
     for (; !Tabla.eof(); Tabla.next()) {
         if (!familia.isEmpty() && NormalizarBusqueda(Texto(Tabla, "FAMILIA")) != familia)
             continue;
@@ -510,7 +510,7 @@ void TVEtiArt::BuscarRecientes()
     const db::Field *ctc = lineas.findField(QStringLiteral("CTC"));
     const db::Field *lote = lineas.findField(QStringLiteral("LOTE"));
     const db::Field *caducidad = lineas.findField(QStringLiteral("CADUCIDAD"));
-    StringGrid1->Vaciar();
+    EmpezarBusqueda();
     for (QChar letra : letras) {
         // The letter alone, blank-padded, comes before every line of its documents.
         lineas.findNearest({QString(letra)});

@@ -289,7 +289,7 @@ void TVEtiCorN::BuscarCP()
     const TCursorEspera espera;
     const CierreTabla cierre{Tabla};
     AbrirTabla();
-    StringGrid1->Vaciar();
+    EmpezarBusqueda();
     for (Tabla.first(); !Tabla.eof(); Tabla.next())
         if (Texto(Tabla, "CIUDAD").startsWith(prefijo))
             AgregarDisponible(FilaRango(Tabla));
@@ -316,7 +316,7 @@ void TVEtiCorN::BuscarRecientes()
     Tabla.close();
     Tabla.open(DirDatos, QStringLiteral("CLIENTE.DBF"), QStringLiteral("NOMBREF"),
                db::Table::Access::ReadOnly);
-    StringGrid1->Vaciar();
+    EmpezarBusqueda();
     documentos.setRange({dia}, {});
     const QString copias = Copias();
     for (; !documentos.eof(); documentos.next()) {

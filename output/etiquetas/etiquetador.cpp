@@ -269,19 +269,25 @@ void TVEtiquetador::Limpiar()
         b->setEnabled(false);
 }
 
-void TVEtiquetador::AgregarDisponible(const QStringList &valores)
+void TVEtiquetador::EmpezarBusqueda()
 {
-    int fila = StringGrid1->RowCount();
-    if (StringGrid1->Vacia())
-        fila = 0;
-    else
-        StringGrid1->setRowCount(fila + 1);
-    for (int c = 0; c < valores.size() && c < StringGrid1->ColCount(); ++c)
-        StringGrid1->setCells(c, fila, valores[c]);
+    pendientes_.clear();
+    StringGrid1->Vaciar();
 }
+
+void TVEtiquetador::AgregarDisponible(const QStringList &valores) { pendientes_.append(valores); }
 
 void TVEtiquetador::MostrarDisponibles()
 {
+    if (!pendientes_.isEmpty()) {
+        // One change of the grid's size for the whole search, not one per row.
+        const int primera = StringGrid1->Vacia() ? 0 : StringGrid1->RowCount();
+        StringGrid1->setRowCount(primera + int(pendientes_.size()));
+        for (int i = 0; i < pendientes_.size(); ++i)
+            for (int c = 0; c < pendientes_[i].size() && c < StringGrid1->ColCount(); ++c)
+                StringGrid1->setCells(c, primera + i, pendientes_[i][c]);
+        pendientes_.clear();
+    }
     const bool hay = !StringGrid1->Vacia();
     BitBtn5->setEnabled(hay);
     BitBtn6->setEnabled(hay);
@@ -553,7 +559,7 @@ void TVEtiquetador2::BuscarRango()
     const QString ruta = NormalizarBusqueda(EditRuta->currentText().left(20).trimmed());
     const QString agente = EditAgente->text().trimmed();
     const bool clientes = Clientes();
-    StringGrid1->Vaciar();
+    EmpezarBusqueda();
     db::Field *campoRuta = clientes ? Tabla.findField(QStringLiteral("RUTA")) : nullptr;
     db::Field *campoAgente = clientes ? Tabla.findField(QStringLiteral("AGENTE")) : nullptr;
     for (; !Tabla.eof(); Tabla.next()) {

@@ -82,7 +82,10 @@ public:
     // list buttons (children also their print or send button).
     Q_INVOKABLE virtual void Limpiar();
 
-    // Appends a row to the available list (the blank row of an empty list is used).
+    // Starts a search: the available list is emptied.
+    void EmpezarBusqueda();
+    // Appends a row to the available list (the blank row of an empty list is used); the rows of a
+    // search reach the list together when it ends.
     void AgregarDisponible(const QStringList &valores);
     // Ends a search: "A&ñadir" and "&Marcar todos" follow the list, all its rows are selected.
     void MostrarDisponibles();
@@ -122,6 +125,8 @@ protected:
 private:
     // A key of the dialog's (Insert, Delete, "+", "-"): true when it was taken.
     bool TeclaLista(int tecla);
+
+    QList<QStringList> pendientes_; // rows of the search under way
 };
 
 // The customer or supplier search of the mailing labels and the e-mail recipients.
