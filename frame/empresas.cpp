@@ -137,14 +137,18 @@ void ActivarEmpresa(const db::Table &empresa, bool completa)
 
     if (completa)
         CerrarVentanasCuenta(QString());
-    if (vqn)
+    if (vqn) {
         vqn->VaciarDialogos();
-    else
+        vqn->LimpiarEtiquetas();
+    } else {
         BorrarSeries();
+    }
 
     if (completa && !EmpresaCodigo.isEmpty()) {
         GuardarEmpresaIni();
         ReiniciarImpresores();
+        if (vqn)
+            vqn->ReiniciarFormatosEtiquetas();
     }
 
     const QString anterior = EmpresaCodigo;

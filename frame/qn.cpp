@@ -832,6 +832,23 @@ void TVQN::VaciarDialogos()
     BorrarSeries();
 }
 
+namespace {
+
+void InvocarEnEtiquetas(const QHash<QString, QPointer<QDialog>> &dialogos, const char *metodo)
+{
+    for (const char *nombre : {"EtiCorN1", "EtiArt1"}) {
+        QDialog *d = dialogos.value(QString::fromLatin1(nombre));
+        if (d && d->metaObject()->indexOfMethod(QByteArray(metodo) + "()") >= 0)
+            QMetaObject::invokeMethod(d, metodo, Qt::DirectConnection);
+    }
+}
+
+} // namespace
+
+void TVQN::LimpiarEtiquetas() { InvocarEnEtiquetas(dialogos_, "Limpiar"); }
+
+void TVQN::ReiniciarFormatosEtiquetas() { InvocarEnEtiquetas(dialogos_, "ReiniciarFormato"); }
+
 void TVQN::ReubicarVentanasActividad()
 {
     for (QMdiSubWindow *hija : mdi_->subWindowList())

@@ -101,6 +101,11 @@ public:
     void CambiarActividad(int indice);
     // Empties the open conversion and receipts windows (their Vaciar()) and blanks the series.
     void VaciarDialogos();
+    // The label dialogs made so far ("EtiCorN1", "EtiArt1"): their lists emptied (Limpiar()),
+    // and their format choices stored with the formats freed (ReiniciarFormato()). Called at a
+    // company opening only: an activity switch keeps the lists.
+    void LimpiarEtiquetas();
+    void ReiniciarFormatosEtiquetas();
     // Re-points the open browse windows on per-activity tables.
     void ReubicarVentanasActividad();
     // Shows or hides the items that follow the company's options (sizes, colours, batches).

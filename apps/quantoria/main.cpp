@@ -12,6 +12,7 @@
 #include "masters/varticulos.h"
 #include "masters/vimportar.h"
 #include "output/dorizev.h"
+#include "output/etiquetas/eticorn.h"
 #include "output/formeditor/maquetor.h"
 #include "output/guardarpdf.h"
 #include "output/impresor.h"
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
     RegistrarDocumentos();
     RegistrarFormatosCB();
     RegistrarPersonalizarCB();
+    RegistrarEtiquetas();
     // The document printers live as long as the run; freeing them stores their format choice.
     CrearImpresores();
     // The printers configure and choose their formats in the program's own format editor.

@@ -159,6 +159,9 @@ TTamanoTienda GenerarTienda(const QString &raiz, double escala)
             t.Nuevo();
             t.Texto("CODIGO", QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
             t.Texto("NOMBREF", QStringLiteral("Cliente %1, S.L.").arg(i));
+            t.Texto("NOMBRE", QStringLiteral("Cliente %1").arg(i));
+            t.Texto("DIRECCION", QStringLiteral("Calle %1").arg(i));
+            t.Texto("CIUDAD", QStringLiteral("%1 Granada").arg(18000 + i % 100));
         }
     }
     db::regenerateIndexes(DirDatos, QStringLiteral("ARTICULO"));
