@@ -1,5 +1,6 @@
 // Quantoria, the main program.
 #include "core/formatoscb.h"
+#include "documents/gastos.h"
 #include "documents/vdocumentos.h"
 #include "frame/arranque.h"
 #include "frame/empresas.h"
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
     RegistrarAgentes();
     RegistrarArticulos();
     RegistrarDocumentos();
+    RegistrarGastos();
     RegistrarFormatosCB();
     RegistrarPersonalizarCB();
     // The document printers live as long as the run; freeing them stores their format choice.
