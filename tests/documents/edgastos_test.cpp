@@ -703,3 +703,239 @@ TEST_F(EdGas, GeneratedExpensesStoreTheWithheldAmountAndTotalTheyShowed)
         EXPECT_NEAR(suma, 0, 1e-9);
     }
 }
+
+// The totals of the purchase side are the sales documents' arithmetic, to the cent.
+TEST_F(EdGas, TotalsFollowDiscountVatInclusionSurchargeWithholdingAndCurrency)
+{
+    Empresa();
+    pruebas::CapturaMensajes mensajes;
+    struct Caso {
+        const char *nombre;
+        QList<Linea> lineas;
+        double descuento;
+        bool ivaIncluido, recargo, retiene;
+        double retencion;
+        bool sobreTotal, pesetas;
+        const char *bi, *pi, *iva, *pr, *re, *ret, *total;
+    } casos[] = {
+        {"VAT included",
+         {{"", "Caja", "", "", "1", "121", "0", "21"}},
+         0,
+         true,
+         false,
+         false,
+         0,
+         false,
+         false,
+         "100,00",
+         "21",
+         "21,00",
+         "0",
+         "0",
+         "",
+         "121,00 Euros"},
+        {"VAT included after a 10 % discount",
+         {{"", "Caja", "", "", "1", "121", "0", "21"}},
+         10,
+         true,
+         false,
+         false,
+         0,
+         false,
+         false,
+         "90,00",
+         "21",
+         "18,90",
+         "0",
+         "0",
+         "",
+         "108,90 Euros"},
+        {"surcharge of a listed rate",
+         {{"", "Caja", "", "", "1", "100", "0", "21"}},
+         0,
+         false,
+         true,
+         false,
+         0,
+         false,
+         false,
+         "100,00",
+         "21",
+         "21,00",
+         "5,2",
+         "5,20",
+         "",
+         "126,20 Euros"},
+        {"no surcharge for a rate not listed",
+         {{"", "Caja", "", "", "1", "100", "0", "7"}},
+         0,
+         false,
+         true,
+         false,
+         0,
+         false,
+         false,
+         "100,00",
+         "7",
+         "7,00",
+         "0",
+         "0,00",
+         "",
+         "107,00 Euros"},
+        {"withholding on the bases",
+         {{"", "Obra", "", "", "1", "1000", "0", "21"}},
+         0,
+         false,
+         false,
+         true,
+         15,
+         false,
+         false,
+         "1.000,00",
+         "21",
+         "210,00",
+         "0",
+         "0",
+         "150,00",
+         "1.060,00 Euros"},
+        {"withholding on the total",
+         {{"", "Obra", "", "", "1", "1000", "0", "21"}},
+         0,
+         false,
+         false,
+         true,
+         15,
+         true,
+         false,
+         "1.000,00",
+         "21",
+         "210,00",
+         "0",
+         "0",
+         "181,50",
+         "1.028,50 Euros"},
+        {"pesetas in whole units",
+         {{"", "Caja", "", "", "1", "1234", "0", "10"}},
+         0,
+         false,
+         false,
+         false,
+         0,
+         false,
+         true,
+         "1.234",
+         "10",
+         "123",
+         "0",
+         "0",
+         "",
+         "1.357 Ptas"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        RetencionSobreTotal = c.sobreTotal;
+        Nuevo();
+        ed_->BarraDeEstado1->setEuros(!c.pesetas);
+        ed_->Tabla.fieldByName(QStringLiteral("DESCUENTO")).setAsFloat(c.descuento);
+        ed_->Tabla.fieldByName(QStringLiteral("IVAINCL")).setAsBoolean(c.ivaIncluido);
+        ed_->Tabla.fieldByName(QStringLiteral("RETENCION")).setAsFloat(c.retencion);
+        ed_->EditRE->setChecked(c.recargo);
+        ed_->EditRETIENE->setChecked(c.retiene);
+        Lineas(c.lineas);
+        EXPECT_EQ(ed_->LabelBI[0]->text(), QString::fromUtf8(c.bi));
+        EXPECT_EQ(ed_->LabelPI[0]->text(), QString::fromUtf8(c.pi));
+        EXPECT_EQ(ed_->LabelIVA[0]->text(), QString::fromUtf8(c.iva));
+        EXPECT_EQ(ed_->LabelPR[0]->text(), QString::fromUtf8(c.pr));
+        EXPECT_EQ(ed_->LabelRE[0]->text(), QString::fromUtf8(c.re));
+        EXPECT_EQ(ed_->LabelRet->isVisibleTo(ed_.get()), c.retiene);
+        if (c.retiene) {
+            EXPECT_EQ(ed_->LabelRet->text(), QString::fromUtf8(c.ret));
+        }
+        EXPECT_EQ(ed_->LabelTotal->text(), QString::fromUtf8(c.total));
+        EXPECT_EQ(ed_->LabelBI[1]->text(), QStringLiteral(" "));
+    }
+    EXPECT_TRUE(mensajes.textos.isEmpty()) << mensajes.textos.join(u'\n').toStdString();
+}
+
+// Stock per size and colour, or per batch: an expense's lines bring each in, a new batch too.
+TEST_F(EdGas, LinesBringStockInPerSizeAndColourOrPerBatch)
+{
+    const auto stockDe = [](const QString &tabla, const QString &tag, const QString &clave,
+                            const char *campo, const QString &valor) {
+        db::Table t;
+        AbrirEn(t, tabla, tag);
+        for (t.first(); !t.eof(); t.next())
+            if (t.fieldByName(QString::fromLatin1(campo)).asString().trimmed() == valor &&
+                (clave.isEmpty() ||
+                 t.fieldByName(QStringLiteral("CODIGO")).asString().trimmed() == clave))
+                return t.fieldByName(QStringLiteral("STOCK")).asFloat();
+        return -1.0;
+    };
+    {
+        Empresa(Tallas);
+        pruebas::CapturaMensajes mensajes;
+        Nuevo();
+        Teclear(ed_->EditNOMBREF, QStringLiteral("Mayorista Norte"));
+        Lineas({{"ART1", "Camisa roja M", "M   ", "0FF0000", "2", "6", "0", "21"},
+                {"ART2", "Pantalón azul XL", "XL  ", "00000FF", "3", "20", "0", "10"}});
+        ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
+        EXPECT_DOUBLE_EQ(stockDe(QStringLiteral("TALLASYC"), QStringLiteral("CTC"), QString(),
+                                 "CTC", QStringLiteral("ART1          M   0FF0000")),
+                         10 + 2);
+        EXPECT_DOUBLE_EQ(stockDe(QStringLiteral("TALLASYC"), QStringLiteral("CTC"), QString(),
+                                 "CTC", QStringLiteral("ART2          XL  00000FF")),
+                         5 + 3);
+        EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14 + 2);
+        const QJsonArray lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
+        ASSERT_EQ(lin.size(), 2);
+        EXPECT_EQ(lin[0].toObject().value(QStringLiteral("CTC")).toString(),
+                  QStringLiteral("ART1          M   0FF0000"));
+    }
+    {
+        Empresa(Lotes);
+        pruebas::CapturaMensajes mensajes;
+        Nuevo();
+        Teclear(ed_->EditNOMBREF, QStringLiteral("Mayorista Norte"));
+        // The article's last batch row is proposed and the cursor goes to it to be typed over.
+        Codigo(1, QStringLiteral("ART1"));
+        EXPECT_EQ(ed_->GridCont->Cells(ColTallaLote, 1), QStringLiteral("L2"));
+        EXPECT_EQ(ed_->GridCont->Cells(ColColorCaducidad, 1), QStringLiteral("01/06/2030"));
+        EXPECT_EQ(ed_->GridCont->Col(), ColTallaLote);
+        ed_->GridCont->setCells(ColCantidad, 1, QStringLiteral("3"));
+        Codigo(2, QStringLiteral("ART1"));
+        ed_->FijarTextoCelda(ColTallaLote, 2, QStringLiteral("nuevo"));
+        ed_->FijarTextoCelda(ColColorCaducidad, 2, QStringLiteral("1/1/32"));
+        EXPECT_EQ(ed_->GridCont->Cells(ColTallaLote, 2), QStringLiteral("NUEVO"));
+        EXPECT_EQ(ed_->GridCont->Cells(ColColorCaducidad, 2), QStringLiteral("01/01/2032"));
+        ed_->Calcula();
+        ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
+        EXPECT_DOUBLE_EQ(stockDe(QStringLiteral("TRAZABIL"), QStringLiteral("CODIGO"),
+                                 QStringLiteral("ART1"), "LOTE", QStringLiteral("L2")),
+                         4 + 3);
+        EXPECT_DOUBLE_EQ(stockDe(QStringLiteral("TRAZABIL"), QStringLiteral("CODIGO"),
+                                 QStringLiteral("ART1"), "LOTE", QStringLiteral("NUEVO")),
+                         1);
+        EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14 + 4);
+    }
+}
+
+// The typed expiry of a purchase line moves with the arrow keys and takes today with "H".
+TEST_F(EdGas, TheTypedExpiryMovesByDaysAndMonthsAndTakesTodayWithH)
+{
+    Empresa(Lotes);
+    Nuevo();
+    ed_->GridCont->setFocus();
+    ed_->IrACelda(ColColorCaducidad, 1);
+    QTest::keyClick(ed_->GridCont, Qt::Key_H);
+    EXPECT_EQ(ed_->GridCont->Cells(ColColorCaducidad, 1), QStringLiteral("14/03/2026"));
+    ed_->GridCont->MostrarEditor();
+    QLineEdit *editor = ed_->GridCont->EditorTexto();
+    ASSERT_TRUE(editor) << "the cell is typed in its own text editor, not chosen from a list";
+    EXPECT_EQ(editor->text(), QStringLiteral("14/03/2026"));
+    QTest::keyClick(editor, Qt::Key_Up);
+    EXPECT_EQ(editor->text(), QStringLiteral("15/03/2026"));
+    QTest::keyClick(editor, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), QStringLiteral("15/02/2026"));
+    QTest::keyClick(editor, Qt::Key_X);
+    EXPECT_EQ(editor->text(), QStringLiteral("15/02/2026")) << "letters are refused";
+}
