@@ -158,8 +158,13 @@ void TVEditorGP::Construir()
     EditNUMERO->setGeometry(8, 26, 80, 22);
     EditNUMERO->setMaxLength(7);
     tituloNumero->setBuddy(EditNUMERO);
-    connect(EditNUMERO, &QLineEdit::textEdited, this,
-            [this](const QString &t) { EditNUMERO->setText(t.toUpper()); });
+    connect(EditNUMERO, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (t == t.toUpper())
+            return;
+        const int posicion = EditNUMERO->cursorPosition();
+        EditNUMERO->setText(t.toUpper());
+        EditNUMERO->setCursorPosition(posicion);
+    });
     connect(EditNUMERO, &QLineEdit::editingFinished, this, [this] {
         try {
             EditNUMEROExit();

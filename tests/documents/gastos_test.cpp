@@ -178,6 +178,16 @@ TEST_F(VGastos, TheMenuOpensTheBrowseWhoseEditorStoresAnExpenseWithItsStock)
     EXPECT_EQ(v->Tabla.fieldByName(QStringLiteral("NUMERO")).asString(),
               QStringLiteral("   2600001"))
         << "the browse stands on the stored expense";
+
+    // "Cortar" deletes it through the editor: its lines, instalments and stock go with it.
+    v->Borrar(false);
+    EXPECT_TRUE(dbfread::Leer(DirDatos, QStringLiteral("GASTOS1")).isEmpty())
+        << mensajes.textos.join(u'\n').toStdString();
+    EXPECT_TRUE(dbfread::Leer(DirDatos, QStringLiteral("CONTENI1")).isEmpty());
+    EXPECT_TRUE(dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1")).isEmpty());
+    a.refresh();
+    ASSERT_TRUE(a.findKey({QStringLiteral("ART1")}));
+    EXPECT_DOUBLE_EQ(a.fieldByName(QStringLiteral("STOCK")).asFloat(), 14);
 }
 
 TEST_F(VGastos, APastedExpenseOpensOnTheNextNumberWithItsLinesAndTheSearchLooksIntoLines)
