@@ -939,3 +939,47 @@ TEST_F(EdGas, TheTypedExpiryMovesByDaysAndMonthsAndTakesTodayWithH)
     QTest::keyClick(editor, Qt::Key_X);
     EXPECT_EQ(editor->text(), QStringLiteral("15/02/2026")) << "letters are refused";
 }
+
+// Turning a stored expense with lines into one without contents deletes its lines and their
+// stock in the same group: a failure at any write leaves all of it as it was.
+TEST_F(EdGas, AWriteFailureWhileAnExpenseLosesItsLinesLeavesThemAndTheirStock)
+{
+    Empresa();
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    Teclear(ed_->EditNOMBREF, QStringLiteral("Mayorista Norte"));
+    Lineas(kDos);
+    ASSERT_TRUE(Aceptar());
+    Abrir(QStringLiteral("   2600001"));
+    ed_->CheckSINCON->click();
+    // The bases the lines gave are there to be typed over: the second one is taken away.
+    EXPECT_EQ(TextoAReal(ed_->EditBASEi[1]->text()), 36);
+    Teclear(ed_->EditBASEi[0], QStringLiteral("300"));
+    Teclear(ed_->EditBASEi[1], QStringLiteral("0"));
+    Teclear(ed_->EditIVAi[0], QStringLiteral("21"));
+    Teclear(ed_->EditRETENIDO, QStringLiteral("11"));
+    const QStringList antes = Instantanea();
+    int fallidas = 0;
+    for (int k = 0; k < 400; ++k) {
+        mensajes.textos.clear();
+        {
+            db::WriteFault fallo(k, db::WriteFault::Kind::Fail, true);
+            ed_->BtnAceptar->click();
+            QCoreApplication::processEvents();
+        }
+        if (!ed_->isVisible())
+            break;
+        ++fallidas;
+        ASSERT_EQ(Instantanea(), antes) << "write " << k;
+        ASSERT_EQ(ed_->Tabla.state(), db::Table::State::Edit) << "write " << k;
+        ASSERT_TRUE(ed_->CheckSINCON->isChecked()) << "write " << k;
+    }
+    EXPECT_GT(fallidas, 5);
+    ASSERT_FALSE(ed_->isVisible());
+    EXPECT_TRUE(dbfread::Leer(DirDatos, QStringLiteral("CONTENI1")).isEmpty());
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 5);
+    const QJsonObject c = Cabecera();
+    EXPECT_DOUBLE_EQ(c.value(QStringLiteral("RETENCION")).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(c.value(QStringLiteral("BASE1")).toDouble(), 300);
+}
