@@ -1,6 +1,7 @@
 #include "documents/edgastos.h"
 
 #include "core/barraestado.h"
+#include "core/rapidos.h"
 #include "core/basico.h"
 #include "core/errores.h"
 #include "core/estado.h"
@@ -65,6 +66,19 @@ TEdGas::TEdGas(QWidget *propietario) : TVEditorGP(propietario, 0)
     EditRETENIDO = enlazar(p, "RETENIDO");
     EditRETENIDO->setGeometry(LabelRet->geometry());
     EditRETENIDO->setAlignment(Qt::AlignRight);
+    // The calculator beside each typed amount.
+    QList<QWidget *> calculadoras;
+    for (db::DBEdit *e : {EditBASEi[0], EditBASEi[1], EditBASEi[2], EditRETENIDO}) {
+        QRect g = e->geometry();
+        g.setWidth(g.width() - 20);
+        e->setGeometry(g);
+        auto *b = new TRNumero(p);
+        b->setObjectName(
+            e->objectName().replace(QStringLiteral("Edit"), QStringLiteral("RNumero")));
+        b->setGeometry(g.right() + 2, g.top(), 18, g.height());
+        b->setCampoEdit(e);
+        calculadoras << b;
+    }
 
     conContenido_ = {GridCont,    EditDESCUENTO, EditRE,   EditRETIENE,
                      CheckEXENTO, CheckIVAINCL,  LabelRet, EditRETENCION};
@@ -75,7 +89,7 @@ TEdGas::TEdGas(QWidget *propietario) : TVEditorGP(propietario, 0)
         conContenido_ << LabelBI[g] << LabelPI[g] << LabelPR[g];
         sinContenido_ << EditBASEi[g] << EditIVAi[g] << EditREi[g];
     }
-    sinContenido_ << EditRETENIDO;
+    sinContenido_ << EditRETENIDO << calculadoras;
     for (QWidget *w : std::as_const(sinContenido_))
         w->hide();
 

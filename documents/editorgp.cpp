@@ -172,7 +172,8 @@ void TVEditorGP::Construir()
             MostrarFallo();
         }
     });
-    EditFECHA = campo(p, "&Fecha", "FECHA", 96, 8, 90, 60);
+    EditFECHA = campo(p, "&Fecha", "FECHA", 96, 8, 76, 60);
+    (new TRFecha(p))->setCampoEdit(EditFECHA);
     EditNOMBREF = campo(p, "&Proveedor", "NOMBREF", 194, 8, 280, 80);
     RBase1 = new TRBase(p);
     RBase1->setObjectName(QStringLiteral("RBase1"));
@@ -298,6 +299,7 @@ void TVEditorGP::Construir()
     connect(EditFORMAPAGO, &QComboBox::activated, this, escribirForma);
     EditDIASPAGO = campo(forma, "Día&s de pago", "DIASPAGO", 220, 20, 100);
     EditFECHAOPERA = campo(p, "&Fecha operación", "FECHAOPERA", 520, 8, 100, 120);
+    (new TRFecha(p))->setCampoEdit(EditFECHAOPERA);
     auto *grupoPlazos = new QGroupBox(QStringLiteral("P&lazos"), p);
     grupoPlazos->setGeometry(8, 90, 786, 420);
     GridPlazos = new THintStringGrid(grupoPlazos);

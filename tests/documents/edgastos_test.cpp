@@ -10,6 +10,7 @@
 #include "documentos_prueba.h"
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/comun/captura_mensajes.h"
+#include "tests/comun/capturas.h"
 #include "tests/comun/dbfread.h"
 #include "tests/core/raiz_prueba.h"
 
@@ -317,6 +318,7 @@ TEST_F(EdGas, ANewExpenseTypedWholeIsStoredWithItsLinesInstalmentsAndStockIn)
     const double total = base + iva - ret;
     EXPECT_EQ(ed_->LabelBI[0]->text(), QStringLiteral("37,50"));
     EXPECT_EQ(ed_->LabelTotal->text(), FormatoImporte(moEuros, total));
+    ::Guardar(ed_.get(), QStringLiteral("edgastos"));
     // The reader left the cursor on a new line below: leaving the grid for "Ac&eptar" drops it.
     Enfocar(ed_->GridCont);
     ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
@@ -436,6 +438,7 @@ TEST_F(EdGas, AnExpenseWithoutContentsTakesTypedFiguresAndLosesTheLinesItHad)
     EXPECT_EQ(ed_->LabelRE[0]->text(), QStringLiteral("5,20"));
     EXPECT_EQ(ed_->LabelIVA[1]->text(), QStringLiteral(" "));
     EXPECT_EQ(ed_->LabelTotal->text(), QStringLiteral("111,20 Euros"));
+    ::Guardar(ed_.get(), QStringLiteral("edgastos_sin_contenido"));
     ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
     QJsonObject c = Cabecera();
     EXPECT_TRUE(c.value(QStringLiteral("SINCONT")).toBool());
