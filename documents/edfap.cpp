@@ -1,5 +1,6 @@
 #include "documents/edfap.h"
 
+#include "documents/guardardoc.h"
 #include "documents/rejillalineas.h"
 
 #include "output/impresor.h"
@@ -932,17 +933,13 @@ void TEdFAP::BuscarAgente(const QString &texto)
 void TEdFAP::FechaTecleada(db::Field &campo, const QString &texto)
 {
     const QDate anterior = campo.asDate();
-    const QString normal = NormalizarFecha(texto, true);
-    campo.setAsDate(TextoAFecha(normal));
+    campo.setAsDate(TextoAFecha(NormalizarFecha(texto, true)));
     db::Field &opera = Tabla.fieldByName(QStringLiteral("FECHAOPERA"));
-    const QDate nueva = campo.asDate();
-    if (!nueva.isValid()) {
+    const QDate o = FechaOperacionTrasFecha(anterior, campo.asDate(), opera.asDate());
+    if (!o.isValid())
         opera.clear();
-        return;
-    }
-    const QDate o = opera.asDate();
-    if (!(o.isValid() && o != anterior && o <= nueva))
-        opera.setAsDate(nueva);
+    else if (o != opera.asDate())
+        opera.setAsDate(o);
 }
 
 // ---- Number ----
@@ -960,9 +957,7 @@ void TEdFAP::EditNUMEROExit()
     if (EditNUMERO->text().trimmed().isEmpty())
         return;
     // Another document of the kind with that number: the editor goes over to it.
-    db::Table otra;
-    otra.open(DirDatos, Tabla.tableName(), QStringLiteral("NUMERO"), db::Table::Access::ReadOnly);
-    if (!otra.findKey({AjustarAncho(numero, 10)}))
+    if (!NumeroOcupado(Tabla, numero))
         return;
     const Suspension suspension(this);
     QApplication::beep();

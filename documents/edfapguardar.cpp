@@ -1,6 +1,7 @@
 // The storing and deleting of the sales-document editor: the checks before the group of writes,
 // the group itself and what follows its commit.
 #include "documents/edfap.h"
+#include "documents/guardardoc.h"
 
 #include "core/barraestado.h"
 #include "core/bloqueored.h"
@@ -13,7 +14,6 @@
 #include "core/textos.h"
 
 #include "platform/db/field.h"
-#include "platform/db/writegroup.h"
 #include "platform/dbwidgets/datasource.h"
 #include "platform/dbwidgets/dbcontrols.h"
 
@@ -22,49 +22,24 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-QString TEdFAP::TextoNumeroOcupado(const QString &numero)
-{
-    return QStringLiteral("Otro usuario de la red ha almacenado un documento con el número %1 "
-                          "mientras usted editaba éste. El documento no se ha almacenado: "
-                          "escriba otro número.")
-        .arg(numero);
-}
+QString TEdFAP::TextoNumeroOcupado(const QString &numero) { return ::TextoNumeroOcupado(numero); }
 
-void TEdFAP::ComprobarNumeroCambiado()
-{
-    if (Tabla.state() != db::Table::State::Edit)
-        return;
-    const QString numero = AjustarAncho(Tabla.fieldByName(QStringLiteral("NUMERO")).asString(), 10);
-    if (numero == AjustarAncho(NumeroInicial, 10))
-        return;
-    db::Table otra;
-    otra.open(Tabla.databaseName(), Tabla.tableName(), QStringLiteral("NUMERO"),
-              db::Table::Access::ReadOnly);
-    if (otra.findKey({numero}))
-        throw EQuantoria(TextoNumeroOcupado(QuitarSerie(numero).trimmed()));
-}
+void TEdFAP::ComprobarNumeroCambiado() { ::ComprobarNumeroCambiado(Tabla, NumeroInicial); }
 
 // ---- Storing ----
 
 bool TEdFAP::ComprobarFechas()
 {
-    const QDate fecha = Tabla.fieldByName(QStringLiteral("FECHA")).asDate();
-    if (BarraDeEstado1->MonedaActual() == moPesetas && fecha >= QDate(2002, 1, 1)) {
-        MostrarError(QStringLiteral("Los documentos con fecha 01/01/2002 o posterior sólo pueden "
-                                    "ser almacenados en euros."));
-        PageControl1->setCurrentIndex(0);
-        EditFECHA->setFocus();
-        return false;
-    }
-    const QDate opera = Tabla.fieldByName(QStringLiteral("FECHAOPERA")).asDate();
-    if (opera.isValid() && fecha.isValid() && opera > fecha) {
-        MostrarError(QStringLiteral(
-            "La fecha de la operación no puede ser posterior a la fecha del documento."));
-        PageControl1->setCurrentIndex(1);
-        EditFECHAOPERA->setFocus();
-        return false;
-    }
-    return true;
+    const TFalloFechas fallo = ComprobarFechasDocumento(
+        BarraDeEstado1->MonedaActual(), Tabla.fieldByName(QStringLiteral("FECHA")).asDate(),
+        Tabla.fieldByName(QStringLiteral("FECHAOPERA")).asDate());
+    if (fallo == TFalloFechas::Ninguno)
+        return true;
+    MostrarError(TextoFalloFechas(fallo));
+    const bool pesetas = fallo == TFalloFechas::Pesetas;
+    PageControl1->setCurrentIndex(pesetas ? 0 : 1);
+    (pesetas ? EditFECHA : EditFECHAOPERA)->setFocus();
+    return false;
 }
 
 bool TEdFAP::Almacenar()
@@ -138,63 +113,26 @@ bool TEdFAP::Almacenar()
         Tabla.fieldByName(QStringLiteral("RETENCION")).setAsFloat(0);
     GuardarDatosContables();
 
-    // What the editor holds before the group, to come back to when the group rolls back.
-    QList<QVariant> valores;
-    for (int i = 0; i < Tabla.fieldCount(); ++i)
-        valores.append(Tabla.field(i).value());
-    const QString numeroInicial = NumeroInicial;
     const bool valeStock = TipoDocumento == tdIngresos ? true
                            : TipoDocumento == tdPresupuestos
                                ? false
                                : !Tabla.fieldByName(QStringLiteral("FACTURADO")).asBoolean();
     const QDate fecha = Tabla.fieldByName(QStringLiteral("FECHA")).asDate();
     const TMoneda moneda = BarraDeEstado1->MonedaActual();
-    bool confirmando = false;
-    try {
-        TGrabacionDocumento grabacion(Tabla);
-        Tabla.post();
-        const QString numero = Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
-        // Nothing of this document is stored yet under the number an insert began with: only a
-        // document being modified moves its lines and instalments from its old number.
-        const QString anterior = insertando ? QString() : NumeroInicial;
-        db::Table lineas;
-        GuardarLineasDocumento(lineas, filas, moneda != moPesetas, fecha, numero, anterior,
-                               Tipo().Letra, valeStock, true, false);
-        plazos_.Numero = numero;
-        plazos_.Moneda = moneda;
-        plazos_.GuardarPlazos(anterior);
-        confirmando = true;
-        grabacion.Confirmar();
-    } catch (...) {
-        // A commit that failed after its commit point is stored all the same (the journal holds
-        // it and the next opener finishes it): storing it again would make a second document.
-        if (confirmando && db::commitFailedAfterCommitPoint()) {
-            MostrarFallo();
-            return Almacenado(insertando);
-        }
-        NumeroInicial = numeroInicial;
-        try {
-            const Suspension suspension(this);
-            if (Tabla.state() == db::Table::State::Browse) {
-                if (insertando) {
-                    Tabla.append();
-                } else {
-                    Tabla.refresh();
-                    if (Tabla.findKey({AjustarAncho(numeroInicial, 10)}))
-                        EditarConEspera(Tabla);
-                }
-            }
-            if (Tabla.state() != db::Table::State::Browse)
-                for (int i = 0; i < Tabla.fieldCount() && i < valores.size(); ++i)
-                    Tabla.field(i).setValue(valores[i]);
+    // A commit failed past its commit point has stored the document too: both close as stored.
+    GrabarDocumento(
+        [&](const QString &numero, const QString &anterior) {
+            db::Table lineas;
+            GuardarLineasDocumento(lineas, filas, moneda != moPesetas, fecha, numero, anterior,
+                                   Tipo().Letra, valeStock, true, false);
+            plazos_.Numero = numero;
+            plazos_.Moneda = moneda;
+            plazos_.GuardarPlazos(anterior);
+        },
+        [this] {
             EditNUMERO->setText(
                 QuitarSerie(Tabla.fieldByName(QStringLiteral("NUMERO")).asString()));
-            DibujaEstado();
-        } catch (...) {
-            // The failure that stopped the store is the one to show.
-        }
-        throw;
-    }
+        });
     return Almacenado(insertando);
 }
 

@@ -8,6 +8,8 @@
 #include "core/columnastyc.h"
 #include "core/errores.h"
 #include "core/estado.h"
+#include "core/fechas.h"
+#include "core/reloj.h"
 #include "core/mensajes.h"
 #include "core/serviciosventanas.h"
 #include "core/tallasycolores.h"
@@ -285,7 +287,7 @@ void TVEditorFAPM::showEvent(QShowEvent *event)
     TVEditor::showEvent(event);
 }
 
-void TVEditorFAPM::Columnas() { ColumnasTYC(EstadoColumnas, *GridCont, false); }
+void TVEditorFAPM::Columnas() { ColumnasTYC(EstadoColumnas, *GridCont, Politica().Compra); }
 
 // ---- Rows ----
 
@@ -370,7 +372,15 @@ void TVEditorFAPM::FijarTextoCelda(int col, int row, const QString &texto)
         ArticuloEnLinea(col, row);
         return;
     }
-    if (EsColumnaLista(col)) {
+    const bool compra = Politica().Compra;
+    if (compra && UsarTrazabilidad && (col == ColTallaLote || col == ColColorCaducidad)) {
+        TFilasTexto filas = Filas();
+        FijarTextoLoteCompra(filas, row - GridCont->FixedRows(), col, texto,
+                             col == ColTallaLote && ModoLector());
+        PonerFilas(filas);
+        if (col == ColTallaLote && ModoLector())
+            ReiniciarTecleo();
+    } else if (EsColumnaLista(col, compra)) {
         TFilasTexto filas = Filas();
         FijarTextoLista(filas, row - GridCont->FixedRows(), col, texto);
         PonerFilas(filas);
@@ -422,6 +432,18 @@ bool TVEditorFAPM::TeclaGrid(QKeyEvent *tecla, QLineEdit *editor)
         MostrarError(TextoAvisoExento());
         return true;
     }
+    // A typed expiry of a purchase moves by days (Up, Down) and months (with Ctrl).
+    if ((k == Qt::Key_Up || k == Qt::Key_Down) && editor && UsarTrazabilidad &&
+        col == ColColorCaducidad && Politica().Compra &&
+        !(m & (Qt::AltModifier | Qt::ShiftModifier))) {
+        const int paso = k == Qt::Key_Up ? 1 : -1;
+        const QString movida = (m & Qt::ControlModifier) ? MoverFecha(editor->text(), 0, paso)
+                                                         : MoverFecha(editor->text(), paso, 0);
+        if (!movida.isEmpty()) {
+            editor->setText(movida);
+            return true;
+        }
+    }
     if (k == Qt::Key_Escape) {
         if (editor || GridCont->EditorMode())
             return false;
@@ -445,7 +467,8 @@ bool TVEditorFAPM::TeclaGrid(QKeyEvent *tecla, QLineEdit *editor)
         return true;
     }
     if (k == Qt::Key_Down) {
-        if ((m & Qt::AltModifier) && EsColumnaLista(col) && !editor && !GridCont->EditorMode()) {
+        if ((m & Qt::AltModifier) && EsColumnaLista(col, Politica().Compra) && !editor &&
+            !GridCont->EditorMode()) {
             GridCont->MostrarEditor();
             return true;
         }
@@ -483,8 +506,10 @@ bool TVEditorFAPM::TeclaLineas(QKeyEvent *tecla, QLineEdit *editor)
         return false;
     const int col = GridCont->Col();
     const QString texto = editor ? editor->text() : GridCont->Cells(col, GridCont->Row());
-    const TDecisionTecla d = DecidirTeclaLineas(
-        col, c, texto, editor != nullptr, editor && editor->hasSelectedText(), Politica().Exento);
+    const TPoliticaVenta politica = Politica();
+    const TDecisionTecla d =
+        DecidirTeclaLineas(col, c, texto, editor != nullptr, editor && editor->hasSelectedText(),
+                           politica.Exento, politica.Compra);
     if (d.Accion != TAccionTecla::AvisoExento)
         MedirTecleo(col, quint64(tecla->timestamp()));
     switch (d.Accion) {
@@ -529,6 +554,17 @@ bool TVEditorFAPM::TeclaLineas(QKeyEvent *tecla, QLineEdit *editor)
         if (editor)
             GridCont->OcultarEditor();
         ElegirArticulo();
+        return true;
+    case TAccionTecla::Hoy:
+        if (editor)
+            editor->setText(FechaATexto(::Hoy()));
+        else
+            GridCont->setCells(col, GridCont->Row(), FechaATexto(::Hoy()));
+        return true;
+    case TAccionTecla::Calendario:
+        if (editor)
+            GridCont->OcultarEditor();
+        CalendarioEnCelda(*GridCont, col);
         return true;
     case TAccionTecla::Partir: {
         TFilasTexto filas = Filas();

@@ -23,6 +23,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QKeyEvent;
 class QLabel;
@@ -97,7 +99,8 @@ public:
     virtual bool MostrarEnVisor() const { return false; }
     // The document's currency (the status bar's).
     bool EnEuros() const;
-    TPoliticaVenta Politica() const;
+    // What a line's price, discount, batch and keys follow; a purchase editor says so.
+    virtual TPoliticaVenta Politica() const;
     // The delete view (TVEditor::Borrar) with "I&mprimir" and "Config." disabled while it is up;
     // afterwards "Config." is enabled, "I&mprimir" as it was, and the browse is positioned on the
     // editor's record (on its first record when the table is empty or the editor at its end).
@@ -145,6 +148,24 @@ public:
     // The header's before-post check (TEdTable::Coincidencia); a renumbered insert forgets the
     // number it began with, so its lines are written as new under the new number.
     void TablaBeforePost();
+
+    // ---- Storing (documents/guardardoc.cpp) ----
+    enum class TResultadoGrabacion {
+        Almacenado,
+        // The commit failed after its commit point: the document is stored all the same (the
+        // next opener finishes it) and the failure has been shown.
+        AlmacenadoConFallo,
+    };
+    // Stores the document as one group of writes under the header table's network lock
+    // (TGrabacionDocumento): Tabla's post (its before-post checks included), then `escribir`
+    // with the stored NUMERO and the number whose lines and instalments it replaces (empty for
+    // an insert), then the commit. Any failure before the commit point rolls the group back,
+    // puts Tabla back in its insert or edit state with the values it held, NumeroInicial as it
+    // was, runs `restaurado` (events suspended) and propagates: the editor can store again.
+    // REQUIRES: Tabla being inserted or edited.
+    TResultadoGrabacion GrabarDocumento(
+        const std::function<void(const QString &numero, const QString &anterior)> &escribir,
+        const std::function<void()> &restaurado);
 
     // The floating suggestion (for tests).
     QLabel *EtiquetaSugerencia;

@@ -3,6 +3,7 @@
 #include "core/formatoscb.h"
 #include "core/basico.h"
 #include "core/estado.h"
+#include "core/fechas.h"
 #include "core/tallasycolores.h"
 #include "core/textos.h"
 
@@ -67,7 +68,8 @@ QString TPoliticaVenta::Precio(const TArticuloLinea &a) const
 {
     const int t = qBound(0, Tarifa, 2);
     const double tipo = TiposIVA[std::size_t(qBound(0, a.IVA, 3))].IVA;
-    return ConvertirPrecio(a.IVAIncluido, IVAIncluido, Exento, EnEuros, tipo, a.Venta[t]);
+    return ConvertirPrecio(a.IVAIncluido, IVAIncluido, Exento, EnEuros, tipo,
+                           Compra ? a.Compra : a.Venta[t]);
 }
 
 QString TPoliticaVenta::IVA(const TArticuloLinea &a) const
@@ -115,6 +117,7 @@ void TEntradaArticulos::Leer(TArticuloLinea &a)
     a.IVAIncluido = t.fieldByName(QStringLiteral("IVAINCL")).asBoolean();
     a.Descuento = t.fieldByName(QStringLiteral("DESCUENTO")).asFloat();
     a.SinDescuento = t.fieldByName(QStringLiteral("SINDTO")).asBoolean();
+    a.Compra = t.fieldByName(QStringLiteral("COMPRA")).asFloat();
 }
 
 // ---- Lookups ----
@@ -168,15 +171,40 @@ bool TEntradaArticulos::BuscarArticulo(const QString &texto, int columna, TArtic
     return hallado;
 }
 
-void TEntradaArticulos::LoteInicial(TFilasTexto &filas, qsizetype fila, const QString &codigo)
+db::Table &TEntradaArticulos::Lotes()
 {
-    VaciarLote(filas, fila);
     if (!lotes_) {
         auto t = std::make_unique<db::Table>();
         t->open(DirDatos, QStringLiteral("TRAZABIL.DBF"), kCodigo, db::Table::Access::ReadOnly);
         lotes_ = std::move(t);
     }
-    db::Table &t = *lotes_;
+    return *lotes_;
+}
+
+void TEntradaArticulos::LoteCompra(TFilasTexto &filas, qsizetype fila, const QString &codigo,
+                                   bool pedido)
+{
+    VaciarLote(filas, fila);
+    db::Table &t = Lotes();
+    if (!t.findKey({codigo}))
+        return;
+    if (pedido && !t.fieldByName(QStringLiteral("LOTE")).asString().trimmed().isEmpty()) {
+        PonerCelda(filas, fila, ColTallaLote, kPendiente);
+        PonerCelda(filas, fila, ColColorCaducidad, QStringLiteral("01/01/1000"));
+        return;
+    }
+    for (; !t.eof() && t.fieldByName(kCodigo).asString().trimmed() == codigo; t.next()) {
+        PonerCelda(filas, fila, ColTallaLote,
+                   t.fieldByName(QStringLiteral("LOTE")).asString().trimmed());
+        PonerCelda(filas, fila, ColColorCaducidad,
+                   FechaTexto(t.fieldByName(QStringLiteral("CADUCIDAD"))));
+    }
+}
+
+void TEntradaArticulos::LoteInicial(TFilasTexto &filas, qsizetype fila, const QString &codigo)
+{
+    VaciarLote(filas, fila);
+    db::Table &t = Lotes();
     if (!t.findKey({codigo}))
         return;
     PonerCelda(filas, fila, ColTallaLote,
@@ -243,7 +271,11 @@ TEntradaLinea TEntradaArticulos::ArticuloEnLinea(TFilasTexto &filas, qsizetype f
     PonerCelda(filas, fila, ColPrecio, politica.Precio(a));
     PonerCelda(filas, fila, ColIVA, politica.IVA(a));
     bool conTalla = false;
-    if (UsarTrazabilidad) {
+    if (UsarTrazabilidad && politica.Compra) {
+        LoteCompra(filas, fila, a.Codigo, politica.Pedido);
+        // A purchase's batch is typed over: the cursor goes to it when one was proposed.
+        conTalla = !CeldaDe(filas, fila, ColTallaLote).isEmpty();
+    } else if (UsarTrazabilidad) {
         LoteInicial(filas, fila, a.Codigo);
     } else if (UsarTallasOColores) {
         QString talla = tallaLeida, color = colorLeido;
@@ -258,7 +290,9 @@ TEntradaLinea TEntradaArticulos::ArticuloEnLinea(TFilasTexto &filas, qsizetype f
             conTalla = true;
         }
     }
-    if (a.SinDescuento)
+    if (politica.Compra)
+        ; // a supplier's price carries no article discount
+    else if (a.SinDescuento)
         PonerCelda(filas, fila, ColDescuento, QStringLiteral("0"));
     else if (a.Descuento != 0)
         PonerCelda(filas, fila, ColDescuento, FormatoCantidad(a.Descuento));
@@ -267,7 +301,7 @@ TEntradaLinea TEntradaArticulos::ArticuloEnLinea(TFilasTexto &filas, qsizetype f
         r.FilaAcumulada = acumulada.FilaAcumulada;
         r.FilaNueva = acumulada.FilaNueva;
         r.Siguiente = acumulada.Siguiente;
-    } else if (UsarTrazabilidad || !conTalla) {
+    } else if ((UsarTrazabilidad && !politica.Compra) || !conTalla) {
         r.Siguiente = {fila, ColCantidad};
     } else {
         r.Siguiente = {fila, ColTallaLote >= 0 ? ColTallaLote : ColColorCaducidad};
@@ -420,8 +454,14 @@ void FijarTextoLista(TFilasTexto &filas, qsizetype fila, int columna, const QStr
 
 // ---- Keys ----
 
-int LongitudColumna(int columna)
+int LongitudColumna(int columna, bool compra)
 {
+    if (compra && UsarTrazabilidad && columna >= 0) {
+        if (columna == ColTallaLote)
+            return 20;
+        if (columna == ColColorCaducidad)
+            return 10;
+    }
     if (columna == 1 || columna == ColPrecio)
         return 14;
     if (columna == 2)
@@ -433,8 +473,10 @@ int LongitudColumna(int columna)
     return 0;
 }
 
-bool EsColumnaLista(int columna)
+bool EsColumnaLista(int columna, bool compra)
 {
+    if (compra && UsarTrazabilidad)
+        return false;
     return columna >= 0 && (columna == ColTallaLote || columna == ColColorCaducidad);
 }
 
@@ -451,9 +493,11 @@ QString TextoAvisoExento()
 }
 
 TDecisionTecla DecidirTeclaLineas(int columna, QChar tecla, const QString &texto,
-                                  bool editorAbierto, bool haySeleccion, bool exento)
+                                  bool editorAbierto, bool haySeleccion, bool exento, bool compra)
 {
     const ushort k = tecla.unicode();
+    const bool loteTecleado = compra && UsarTrazabilidad && columna >= 0 &&
+                              (columna == ColTallaLote || columna == ColColorCaducidad);
     const bool numerica = columna == ColCantidad || columna == ColPrecio ||
                           columna == ColDescuento || columna == ColIVA;
     if (exento && columna == ColIVA && k != 9 && k != 127)
@@ -461,6 +505,9 @@ TDecisionTecla DecidirTeclaLineas(int columna, QChar tecla, const QString &texto
     if (k == 3 || k == 8 || k == 13 || k == 22 || k == 24 || k == 26)
         return {TAccionTecla::Pasar, tecla};
     if (k == 10) {
+        if (loteTecleado)
+            return {columna == ColColorCaducidad ? TAccionTecla::Calendario : TAccionTecla::Anular,
+                    tecla};
         if (EsColumnaLista(columna))
             return {editorAbierto ? TAccionTecla::Anular : TAccionTecla::MostrarLista, tecla};
         if (columna == ColCantidad || columna == ColPrecio || columna == ColDescuento)
@@ -471,8 +518,8 @@ TDecisionTecla DecidirTeclaLineas(int columna, QChar tecla, const QString &texto
     }
     if (k == 127)
         return {TAccionTecla::Anular, tecla};
-    if (!EsColumnaLista(columna) && k != 9) {
-        const int maximo = LongitudColumna(columna);
+    if (!EsColumnaLista(columna, compra) && k != 9) {
+        const int maximo = LongitudColumna(columna, compra);
         if (maximo > 0 && editorAbierto && !haySeleccion && texto.size() >= maximo)
             return {columna == 2 && PermitirConcatenar ? TAccionTecla::Partir
                                                        : TAccionTecla::Rechazar,
@@ -490,9 +537,48 @@ TDecisionTecla DecidirTeclaLineas(int columna, QChar tecla, const QString &texto
         }
         return {TAccionTecla::Rechazar, tecla};
     }
+    if (loteTecleado && k != 9) {
+        if (columna == ColTallaLote) {
+            const QChar c = tecla.toUpper();
+            const bool admitida = c == u' ' || c == u'*' || c == u'-' || c == u'/' ||
+                                  (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
+            return {admitida ? TAccionTecla::Pasar : TAccionTecla::Rechazar, c};
+        }
+        if (tecla == u'H' || tecla == u'h')
+            return {TAccionTecla::Hoy, tecla};
+        const bool admitida = tecla == u'-' || tecla == u'.' || tecla == u'/' || tecla.isDigit();
+        return {admitida ? TAccionTecla::Pasar : TAccionTecla::Rechazar, tecla};
+    }
     if (columna == 1)
         return {TAccionTecla::Pasar, tecla.toUpper()};
     return {TAccionTecla::Pasar, tecla};
+}
+
+QString MoverFecha(const QString &texto, int dias, int meses)
+{
+    const QDate fecha = TextoAFecha(texto.trimmed());
+    if (!fecha.isValid())
+        return QString();
+    return FechaATexto(fecha.addMonths(meses).addDays(dias));
+}
+
+void FijarTextoLoteCompra(TFilasTexto &filas, qsizetype fila, int columna, const QString &texto,
+                          bool lector)
+{
+    if (fila < 0 || fila >= filas.size() || columna < 0)
+        return;
+    if (columna == ColTallaLote) {
+        QString lote;
+        QDate caducidad;
+        if (lector && LeerLoteCaducidad(texto, nullptr, lote, 20, caducidad)) {
+            PonerCelda(filas, fila, ColTallaLote, lote);
+            PonerCelda(filas, fila, ColColorCaducidad, FechaATexto(caducidad));
+            return;
+        }
+        PonerCelda(filas, fila, ColTallaLote, texto.left(10).trimmed().toUpper());
+    } else if (columna == ColColorCaducidad) {
+        PonerCelda(filas, fila, ColColorCaducidad, NormalizarFecha(texto, true));
+    }
 }
 
 // ---- Scanner timing ----

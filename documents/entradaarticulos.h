@@ -42,15 +42,22 @@ struct TArticuloLinea {
     bool IVAIncluido = false; // IVAINCL
     double Descuento = 0; // DESCUENTO
     bool SinDescuento = false; // SINDTO
+    double Compra = 0; // COMPRA, the purchase price
 };
 
-// What the price and VAT of a sale line follow.
+// What the price and VAT of a line follow. A sale takes the price of its tariff. A purchase
+// (expense or order, `Compra`) takes the article's purchase price whatever the tariff, keeps the
+// line's own discount (suppliers give no customer or article discount here), proposes its own
+// batch (LoteCompra) and types batch and expiry instead of choosing them from a list.
 struct TPoliticaVenta {
     int Tarifa = 0; // 0-2: VENTA1, VENTA2, VENTA3
     bool IVAIncluido = false; // the document's prices include VAT
     bool Exento = false;
     bool EnEuros = true;
-    // The price text of the article for this document (ConvertirPrecio of the tariff's price).
+    bool Compra = false; // an expense or an order to a supplier
+    bool Pedido = false; // an order to a supplier (with Compra)
+    // The price text of the article for this document (ConvertirPrecio of the tariff's price, or
+    // of COMPRA for a purchase).
     QString Precio(const TArticuloLinea &articulo) const;
     // The VAT cell: "0" for an exempt document, else the article's rate (FormatoCantidad).
     QString IVA(const TArticuloLinea &articulo) const;
@@ -103,7 +110,8 @@ public:
     //   order with STOCK above 0 that is not the pending mark "***PDTE"; otherwise, sizes or
     //   colours in use, the scan's size and colour (each only while in use) or the article's
     //   first TALLASYC combination; the discount "0" for SINDTO, the article's DESCUENTO when not
-    //   0, else the row's own; then the next cell: a reader's scan adds up (AcumularLinea), else
+    //   0, else the row's own. A purchase takes its batch from LoteCompra and keeps the row's
+    //   discount and goes on to the batch when one was proposed. Then the next cell: a reader's scan adds up (AcumularLinea), else
     //   the quantity with batches, else the size or colour column when the line got one, else the
     //   quantity.
     TEntradaLinea ArticuloEnLinea(TFilasTexto &filas, qsizetype fila, int columna,
@@ -122,7 +130,14 @@ public:
     // with the text, differs from it and is the only key that does.
     QString Sugerencia(int columna, const QString &tecleado, const QString *ventana);
 
+    // The batch a purchase line proposes for an article with TRAZABIL rows: on an order, when the
+    // article's first row has a batch, the pending mark "***PDTE" expiring "01/01/1000" (the
+    // batch is given on receipt); otherwise the batch and expiry of its last row in stored order.
+    // Without rows both cells are emptied.
+    void LoteCompra(TFilasTexto &filas, qsizetype fila, const QString &codigo, bool pedido);
+
 private:
+    db::Table &Lotes();
     db::Table &Articulos();
     void LoteInicial(TFilasTexto &filas, qsizetype fila, const QString &codigo);
     bool TallaInicial(const QString &codigo, QString &talla, QString &color);
@@ -156,11 +171,13 @@ void FijarTextoLista(TFilasTexto &filas, qsizetype fila, int columna, const QStr
 // ---- Keys of the lines grid ----
 
 // The longest text of a column (LongitudColumna): code and price 14, description 100, quantity
-// 12, discount and VAT 5; 0 (no limit) for the others.
-int LongitudColumna(int columna);
+// 12, discount and VAT 5; in a purchase with batches in use the typed batch 20 and expiry 10; 0
+// (no limit) for the others.
+int LongitudColumna(int columna, bool compra = false);
 
-// True for the size, colour, batch and expiry columns.
-bool EsColumnaLista(int columna);
+// True for the columns edited with a drop-down list: size and colour, and batch and expiry in a
+// sale (a purchase types them).
+bool EsColumnaLista(int columna, bool compra = false);
 
 enum class TAccionTecla {
     Pasar, // the key goes on (perhaps as Caracter)
@@ -172,6 +189,8 @@ enum class TAccionTecla {
     Calculadora, // the calculator over the cell
     ElegirArticulo, // the articles browse
     Partir, // the description's word wrap (PartirDescripcion)
+    Hoy, // today's date into the cell (the typed expiry of a purchase)
+    Calendario, // the date picker over the cell (the typed expiry of a purchase)
 };
 struct TDecisionTecla {
     TAccionTecla Accion = TAccionTecla::Pasar;
@@ -190,8 +209,24 @@ struct TDecisionTecla {
 // - quantity, price, discount and VAT: "-" on a non-empty text CambiarSigno; "." passes as ",";
 //   a second "," refused; only Tab, "-", digits and "," accepted;
 // - code: the key upper-cased.
+// In a purchase (`compra`) with batches in use the batch and expiry are typed: they have their
+// longest texts as the other columns; the batch takes its key upper-cased and only blank, "*",
+// "-", "/", digits and "A".."Z" (others refused); the expiry takes "-", ".", "/" and digits, and
+// "H" or "h" is Hoy; Ctrl+Enter is Calendario in the expiry and dropped in the batch.
 TDecisionTecla DecidirTeclaLineas(int columna, QChar tecla, const QString &texto,
-                                  bool editorAbierto, bool haySeleccion, bool exento);
+                                  bool editorAbierto, bool haySeleccion, bool exento,
+                                  bool compra = false);
+
+// The typed expiry moved by the Up and Down keys of a purchase grid: `dias` days and `meses`
+// months later (negative: earlier), as "dd/mm/yyyy"; empty when the text is not a valid date.
+QString MoverFecha(const QString &texto, int dias, int meses);
+
+// A typed batch or expiry of a purchase committed in row `fila` (batches in use): in the batch
+// column a reader's code (`lector`) that LeerLoteCaducidad splits fills batch and expiry; any
+// other text becomes its first 10 characters, trimmed and upper-cased. In the expiry column the
+// text is normalised (NormalizarFecha, with its warning for a date that does not exist).
+void FijarTextoLoteCompra(TFilasTexto &filas, qsizetype fila, int columna, const QString &texto,
+                          bool lector);
 
 // The text with a leading minus added or removed.
 QString CambiarSigno(const QString &texto);

@@ -17,9 +17,10 @@ const TTipoDocumento kTipos[NumeroTiposDocumento] = {
      QStringLiteral("presupuesto"), tiPresupuestos, tcPresupuesto, elPresupuestos},
     {tdMostrador, QStringLiteral("MOSTRAD"), u'M', ssSalida, QString(), QString(), tiTiques, -1,
      elMostrador},
-    {tdGastos, QStringLiteral("GASTOS"), u'G', ssEntrada, QString(), QString(), -1, -1, elGastos},
-    {tdPedidos, QStringLiteral("PEDIDOS"), u'D', ssEntrada, QString(), QString(), tiPedidos,
-     tcPedido, elPedidos},
+    {tdGastos, QStringLiteral("GASTOS"), u'G', ssEntrada, QStringLiteral("fra."),
+     QStringLiteral("factura"), -1, -1, elGastos},
+    {tdPedidos, QStringLiteral("PEDIDOS"), u'D', ssEntrada, QStringLiteral("ped."),
+     QStringLiteral("pedido"), tiPedidos, tcPedido, elPedidos},
 };
 
 const TTipoDocumento *Buscar(const std::function<bool(const TTipoDocumento &)> &es)

@@ -256,3 +256,27 @@ void GuardarDatosContablesSinContenido(db::Table &cabecera, double adeudado, TMo
     PonerReal(cabecera, QStringLiteral("PENDIENTE"), adeudado);
     cabecera.fieldByName(QStringLiteral("EURO")).setAsBoolean(moneda == moEuros);
 }
+
+TTotalesSinContenido CalcularSinContenido(const TEntradaSinContenido &e, TMoneda moneda)
+{
+    TTotalesSinContenido t;
+    TDecimal total;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const TDecimal base = TDecimal::DeReal(e.Base[i]).Redondeado(moneda);
+        if (base.EsCero()) {
+            t.IVA[i] = t.RE[i] = i == 0 ? QStringLiteral("0") : QStringLiteral(" ");
+            continue;
+        }
+        const TDecimal iva = PorcentajeDe(moneda, TDecimal::DeReal(e.IVA[i]), base);
+        const TDecimal re = PorcentajeDe(moneda, TDecimal::DeReal(e.RE[i]), base);
+        t.CuotaIVA[i] = iva.AReal();
+        t.CuotaRE[i] = re.AReal();
+        t.IVA[i] = FormatoNumero(moneda, t.CuotaIVA[i]);
+        t.RE[i] = FormatoNumero(moneda, t.CuotaRE[i]);
+        total += base + iva + re;
+    }
+    total -= TDecimal::DeReal(e.Retenido).Redondeado(moneda);
+    t.Total = total.AReal();
+    t.TextoTotal = FormatoImporte(moneda, t.Total);
+    return t;
+}

@@ -172,3 +172,26 @@ private:
 // were typed into the header: RETENCION := RetencionDeRetenido(RETENIDO, BASE1 + BASE2 + BASE3),
 // PENDIENTE := adeudado, EURO from the currency.
 void GuardarDatosContablesSinContenido(db::Table &cabecera, double adeudado, TMoneda moneda);
+
+// ---- An expense without contents ----
+
+// What the user typed into an expense without contents: each group's base, VAT percent and
+// surcharge percent, and the withheld amount.
+struct TEntradaSinContenido {
+    std::array<double, 3> Base{}, IVA{}, RE{};
+    double Retenido = 0;
+};
+
+// Its totals: per group whose base is not 0, VAT = R(VAT percent × base / 100) and surcharge =
+// R(surcharge percent × base / 100); total = Σ (base + VAT + surcharge) − withheld. Bases and the
+// withheld amount count at their currency's decimals (R), as they are stored, so that the total,
+// the instalments and the stored header agree to the cent. The labels: each group's VAT and
+// surcharge amounts (FormatoNumero), "0" in group 1 and a blank in groups 2 and 3 for a base of 0;
+// the total with FormatoImporte.
+struct TTotalesSinContenido {
+    std::array<double, 3> CuotaIVA{}, CuotaRE{};
+    double Total = 0;
+    std::array<QString, 3> IVA, RE;
+    QString TextoTotal;
+};
+TTotalesSinContenido CalcularSinContenido(const TEntradaSinContenido &entrada, TMoneda moneda);

@@ -298,7 +298,7 @@ void TVDocumentos::BotonPrincipal(int indice)
         break;
     case 4:
         if (Tipo == 0 && s.Estadistica)
-            s.Estadistica();
+            s.Estadistica(Tipo);
         break;
     case 5:
         if (s.Configurar)

@@ -41,7 +41,8 @@ class TEdFAP;
 
 // What the document windows offer from units built on them. Each member is optional: an empty one
 // leaves its commands disabled. `tipo` is the document kind (0 invoices, 1 delivery notes, 2
-// quotes); `numero` a stored document's NUMERO (series and number).
+// quotes, 4 expenses: documents/gastos.h); `numero` a stored document's NUMERO (series and
+// number).
 struct TServiciosDocumentos {
     // "Listado..." and button 0: the documents listing dialog on the kind, for one customer when
     // `cliente` is not empty (a row dropped on the button).
@@ -59,9 +60,10 @@ struct TServiciosDocumentos {
     // the hints of buttons 1 and 5.
     std::function<QMenu *(int tipo)> MenuImpresora;
     std::function<QString(int tipo)> NombreFormato;
-    // Invoices: "Abonar..." on the invoice, and "Estadística..." with button 4.
+    // Invoices: "Abonar..." on the invoice. Invoices and expenses (4): "Estadística..." with
+    // button 4, on the kind.
     std::function<void(const QString &numero)> Abonar;
-    std::function<void()> Estadistica;
+    std::function<void(int tipo)> Estadistica;
     // Delivery notes and quotes: "Facturar..." on the document (not yet invoiced).
     std::function<void(int tipo, const QString &numero)> Facturar;
 };

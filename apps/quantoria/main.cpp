@@ -1,6 +1,7 @@
 // Quantoria, the main program.
 #include "core/carpetasmodulos.h"
 #include "core/formatoscb.h"
+#include "documents/gastos.h"
 #include "documents/vdocumentos.h"
 #include "frame/arranque.h"
 #include "frame/empresas.h"
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
     RegistrarAgentes();
     RegistrarArticulos();
     RegistrarDocumentos();
+    RegistrarGastos();
     RegistrarFormatosCB();
     RegistrarPersonalizarCB();
     RegistrarEtiquetas();

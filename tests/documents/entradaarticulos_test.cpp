@@ -12,6 +12,8 @@
 #include "core/formatoscb.h"
 #include "core/ficheros.h"
 #include "core/textos.h"
+#include "core/reloj.h"
+#include "tests/comun/captura_mensajes.h"
 #include "masters/estructuras.h"
 
 #include "platform/db/catalog.h"
@@ -226,6 +228,103 @@ TEST(TEntradaArticulos, DefaultsOfBatchSizeAndColourAndTheNextCell)
             }
         }
         EXPECT_EQ(r.Siguiente, (TCeldaRejilla{0, c.alaTalla ? ColTallaLote : ColCantidad}));
+    }
+}
+
+namespace {
+
+// The purchase prices of the fixture's articles (its sale prices stay as they are).
+void PreciosDeCompra()
+{
+    db::Table a;
+    a.open(DirDatos, QStringLiteral("ARTICULO.DBF"), QStringLiteral("CODIGO"));
+    for (const auto &[codigo, compra] : {std::pair{"CAMISA", 6.05}, std::pair{"1234", 4.0},
+                                         std::pair{"NETO", 5.5}, std::pair{"LECHE", 0.6}}) {
+        ASSERT_TRUE(a.findKey({QString::fromLatin1(codigo)}));
+        a.edit();
+        a.fieldByName(QStringLiteral("COMPRA")).setAsFloat(compra);
+        a.post();
+    }
+}
+
+TPoliticaVenta Compra(bool pedido, bool conIVA = false, bool exento = false, bool euros = true)
+{
+    TPoliticaVenta p;
+    p.Tarifa = 2; // a purchase has no tariff: whatever is set is not read
+    p.IVAIncluido = conIVA;
+    p.Exento = exento;
+    p.EnEuros = euros;
+    p.Compra = true;
+    p.Pedido = pedido;
+    return p;
+}
+
+} // namespace
+
+TEST(TEntradaArticulos, APurchaseTakesThePurchasePriceAndKeepsTheRowsDiscount)
+{
+    Empresa empresa;
+    PreciosDeCompra();
+    struct Caso {
+        const char *codigo;
+        bool conIVA, exento, euros;
+        const char *precio, *iva;
+    } casos[] = {
+        // CAMISA's prices include VAT: COMPRA 6,05 is 5,00 without it.
+        {"CAMISA", false, false, true, "5,00", "21"},
+        {"CAMISA", true, false, true, "6,05", "21"},
+        {"1234", false, false, true, "4,00", "21"},
+        {"1234", true, false, true, "4,84", "21"},
+        {"1234", false, true, true, "4,00", "0"},
+        {"1234", false, false, false, "666,00", "21"}, // pesetas
+        {"NETO", false, false, true, "5,50", "4"}, // SINDTO and its 10 % mean nothing here
+    };
+    TEntradaArticulos e;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.codigo) + (c.conIVA ? " with VAT" : "") +
+                     (c.euros ? "" : " pesetas"));
+        TFilasTexto filas = UnaLinea(QString::fromLatin1(c.codigo));
+        ASSERT_TRUE(
+            e.ArticuloEnLinea(filas, 0, 1, Compra(false, c.conIVA, c.exento, c.euros), false)
+                .Encontrado);
+        EXPECT_EQ(filas[0][ColPrecio], QString::fromLatin1(c.precio));
+        EXPECT_EQ(filas[0][ColIVA], QString::fromLatin1(c.iva));
+        EXPECT_EQ(filas[0][ColDescuento], QStringLiteral("7")); // the row's own, untouched
+    }
+    // Re-pricing a purchase replaces a typed price by the purchase price, not a tariff's.
+    TFilasTexto filas = UnaLinea(QStringLiteral("1234"));
+    filas[0][ColPrecio] = QStringLiteral("99");
+    e.RecalcularPrecios(filas, Compra(false, true));
+    EXPECT_EQ(filas[0][ColPrecio], QStringLiteral("4,84"));
+}
+
+TEST(TEntradaArticulos, APurchaseProposesThePendingBatchOnAnOrderAndTheLastBatchOnAnExpense)
+{
+    struct Caso {
+        const char *codigo;
+        bool pedido;
+        const char *lote, *caducidad;
+    } casos[] = {
+        {"LECHE", true, "***PDTE", "01/01/1000"}, // given on receipt
+        {"LECHE", false, "L3", "01/04/2027"}, // the last row, stock or not
+        {"AGUA", true, "***PDTE", "01/01/1000"},
+        {"AGUA", false, "A2", "01/06/2027"},
+        {"1234", true, "", ""}, // no batch rows: nothing proposed
+        {"1234", false, "", ""},
+    };
+    Empresa empresa(Lotes);
+    TEntradaArticulos e;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.codigo) + (c.pedido ? " order" : " expense"));
+        TFilasTexto filas = UnaLinea(QString::fromLatin1(c.codigo));
+        filas[0][ColTallaLote] = QStringLiteral("??");
+        filas[0][ColColorCaducidad] = QStringLiteral("??");
+        const TEntradaLinea r = e.ArticuloEnLinea(filas, 0, 1, Compra(c.pedido), false);
+        ASSERT_TRUE(r.Encontrado);
+        EXPECT_EQ(filas[0][ColTallaLote], QString::fromLatin1(c.lote));
+        EXPECT_EQ(filas[0][ColColorCaducidad], QString::fromLatin1(c.caducidad));
+        // The proposed batch is typed over: the cursor goes to it, else to the quantity.
+        EXPECT_EQ(r.Siguiente, (TCeldaRejilla{0, *c.lote ? ColTallaLote : ColCantidad}));
     }
 }
 
@@ -494,4 +593,106 @@ TEST(MedirTecleo, CountsFastKeysInTheCodeOrBatchColumnOnly)
     MedirTecleo(1, 0);
     MedirTecleo(1, 1);
     EXPECT_EQ(MedirTecleo(3, 2), 0);
+}
+
+TEST(DecidirTeclaLineas, APurchaseTypesItsBatchAndExpiryWithTheirOwnFiltersAndLimits)
+{
+    RaizDePrueba raiz;
+    Configurar(Lotes);
+    using A = TAccionTecla;
+    struct Caso {
+        const char *nombre;
+        int columna;
+        QChar tecla;
+        QString texto;
+        bool editor, compra;
+        A accion;
+        QChar caracter;
+    } casos[] = {
+        {"batch upper-cases", ColTallaLote, u'l', "", true, true, A::Pasar, u'L'},
+        {"batch takes the pending mark's star", ColTallaLote, u'*', "", true, true, A::Pasar, u'*'},
+        {"batch takes a blank", ColTallaLote, u' ', "L", true, true, A::Pasar, u' '},
+        {"batch refuses a comma", ColTallaLote, u',', "", true, true, A::Rechazar, u','},
+        {"batch refuses an accented letter", ColTallaLote, u'\u00f1', "", true, true, A::Rechazar,
+         u'\u00d1'},
+        {"batch at 20 refuses", ColTallaLote, u'A', QString(20, u'B'), true, true, A::Rechazar,
+         u'A'},
+        {"batch at 19 takes one more", ColTallaLote, u'A', QString(19, u'B'), true, true, A::Pasar,
+         u'A'},
+        {"expiry takes digits", ColColorCaducidad, u'3', "", true, true, A::Pasar, u'3'},
+        {"expiry takes a slash", ColColorCaducidad, u'/', "01", true, true, A::Pasar, u'/'},
+        {"expiry refuses letters", ColColorCaducidad, u'x', "", true, true, A::Rechazar, u'x'},
+        {"H is today", ColColorCaducidad, u'h', "", true, true, A::Hoy, u'h'},
+        {"expiry at 10 refuses", ColColorCaducidad, u'1', "01/01/2027", true, true, A::Rechazar,
+         u'1'},
+        {"Ctrl+Enter on the expiry is the calendar", ColColorCaducidad, QChar(10), "", false, true,
+         A::Calendario, QChar(10)},
+        {"Ctrl+Enter on the batch is dropped", ColTallaLote, QChar(10), "", false, true, A::Anular,
+         QChar(10)},
+        // The same columns of a sale are lists.
+        {"a sale's batch is a list", ColTallaLote, QChar(10), "", false, false, A::MostrarLista,
+         QChar(10)},
+        {"a sale's expiry takes anything", ColColorCaducidad, u'x', "", true, false, A::Pasar,
+         u'x'},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const TDecisionTecla d =
+            DecidirTeclaLineas(c.columna, c.tecla, c.texto, c.editor, false, false, c.compra);
+        EXPECT_EQ(int(d.Accion), int(c.accion));
+        EXPECT_EQ(d.Caracter, c.caracter);
+    }
+    EXPECT_FALSE(EsColumnaLista(ColTallaLote, true));
+    EXPECT_TRUE(EsColumnaLista(ColTallaLote, false));
+    // Sizes and colours are lists in a purchase as in a sale.
+    Configurar(Tallas);
+    EXPECT_TRUE(EsColumnaLista(ColTallaLote, true));
+    EXPECT_EQ(LongitudColumna(ColTallaLote, true), 0);
+}
+
+TEST(FijarTextoLoteCompra, ATypedBatchIsCutAndUpperCasedAndAReadersCodeFillsTheExpiry)
+{
+    RaizDePrueba raiz;
+    RelojFijo reloj(QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
+    pruebas::CapturaMensajes mensajes;
+    Configurar(Lotes);
+    struct Caso {
+        int columna; // 0 batch, 1 expiry
+        const char *texto;
+        bool lector;
+        const char *lote, *caducidad;
+    } casos[] = {
+        {0, "  lote-0001/abcdefghij", false, "LOTE-000", "previa"}, // cut before trimmed
+        {0, "20261231L0452", true, "L0452", "31/12/2026"},
+        // Typed by hand the same text is a batch like any other.
+        {0, "20261231L0452", false, "20261231L0", "previa"},
+        // A reader's code whose date lies out of range is a plain batch.
+        {0, "20201231L0452", true, "20201231L0", "previa"},
+        {1, "5/7", false, "previo", "05/07/2026"},
+        {1, "31/2/27", false, "previo", ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.texto);
+        TFilasTexto filas{QStringList(ColIVA + 1)};
+        filas[0][ColTallaLote] = QStringLiteral("previo");
+        filas[0][ColColorCaducidad] = QStringLiteral("previa");
+        FijarTextoLoteCompra(filas, 0, c.columna == 0 ? ColTallaLote : ColColorCaducidad,
+                             QString::fromLatin1(c.texto), c.lector);
+        EXPECT_EQ(filas[0][ColTallaLote], QString::fromLatin1(c.lote));
+        EXPECT_EQ(filas[0][ColColorCaducidad], QString::fromLatin1(c.caducidad));
+    }
+    EXPECT_EQ(mensajes.textos, QStringList{QStringLiteral("Fecha errónea")});
+    const struct {
+        const char *texto;
+        int dias, meses;
+        const char *movida;
+    } fechas[] = {
+        {"31/01/2027", 1, 0, "01/02/2027"}, {"01/03/2027", -1, 0, "28/02/2027"},
+        {"31/01/2027", 0, 1, "28/02/2027"}, {"15/01/2027", 0, -1, "15/12/2026"},
+        {"no es fecha", 1, 0, ""},
+    };
+    for (const auto &f : fechas)
+        EXPECT_EQ(MoverFecha(QString::fromLatin1(f.texto), f.dias, f.meses),
+                  QString::fromLatin1(f.movida))
+            << f.texto;
 }

@@ -115,8 +115,8 @@ TEST(TiposDocumento, EachKindHasItsTableLetterStockAndNumberings)
         {2, "PRESUPU", 'P', ssNinguno, "pre.", "presupuesto", tiPresupuestos, tcPresupuesto,
          elPresupuestos},
         {3, "MOSTRAD", 'M', ssSalida, "", "", tiTiques, -1, elMostrador},
-        {4, "GASTOS", 'G', ssEntrada, "", "", -1, -1, elGastos},
-        {5, "PEDIDOS", 'D', ssEntrada, "", "", tiPedidos, tcPedido, elPedidos},
+        {4, "GASTOS", 'G', ssEntrada, "fra.", "factura", -1, -1, elGastos},
+        {5, "PEDIDOS", 'D', ssEntrada, "ped.", "pedido", tiPedidos, tcPedido, elPedidos},
     };
     RaizDePrueba raiz;
     RaizDePrueba::FijarActividad(1);

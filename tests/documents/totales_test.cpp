@@ -777,3 +777,101 @@ TEST_F(CalcularTotales, FiguresBeyondReckoningFailWithAMessage)
 }
 
 } // namespace
+
+// ---- An expense without contents ----
+
+TEST(CalcularSinContenido, TypedBasesGiveTaxesAndTheTotalLessTheWithheldAmount)
+{
+    struct Caso {
+        const char *nombre;
+        TEntradaSinContenido e;
+        TMoneda moneda;
+        const char *iva1, *re1, *iva2, *re2, *total;
+    } casos[] = {
+        {"one group with surcharge and withholding",
+         {{100, 0, 0}, {21, 0, 0}, {5.2, 0, 0}, 15},
+         moEuros,
+         "21,00",
+         "5,20",
+         " ",
+         " ",
+         "111,20 Euros"},
+        {"nothing typed", {}, moEuros, "0", "0", " ", " ", "0,00 Euros"},
+        {"withheld with zero bases",
+         {{0, 0, 0}, {21, 0, 0}, {0, 0, 0}, 50},
+         moEuros,
+         "0",
+         "0",
+         " ",
+         " ",
+         "-50,00 Euros"},
+        {"two groups, the first empty",
+         {{0, 200, 0}, {21, 10, 0}, {0, 1.4, 0}, 0},
+         moEuros,
+         "0",
+         "0",
+         "20,00",
+         "2,80",
+         "222,80 Euros"},
+        // Half cents of the product round away from zero.
+        {"half cents",
+         {{10.5, 0, 0}, {21, 0, 0}, {0, 0, 0}, 0},
+         moEuros,
+         "2,21",
+         "0,00",
+         " ",
+         " ",
+         "12,71 Euros"},
+        // A base typed with more decimals than the currency has counts as stored, to the cent.
+        {"base beyond the cent",
+         {{100.005, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0.004},
+         moEuros,
+         "0,00",
+         "0,00",
+         " ",
+         " ",
+         "100,01 Euros"},
+        {"pesetas in whole units",
+         {{1000.4, 0, 0}, {16, 0, 0}, {4, 0, 0}, 0},
+         moPesetas,
+         "160",
+         "40",
+         " ",
+         " ",
+         "1.200 Ptas"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const TTotalesSinContenido t = CalcularSinContenido(c.e, c.moneda);
+        EXPECT_EQ(t.IVA[0], QString::fromUtf8(c.iva1));
+        EXPECT_EQ(t.RE[0], QString::fromUtf8(c.re1));
+        EXPECT_EQ(t.IVA[1], QString::fromUtf8(c.iva2));
+        EXPECT_EQ(t.RE[1], QString::fromUtf8(c.re2));
+        EXPECT_EQ(t.TextoTotal, QString::fromUtf8(c.total));
+    }
+}
+
+// What readers compute from the stored header is what the editor showed.
+TEST(CalcularSinContenido, TheTotalIsWhatReadersComputeFromTheStoredFigures)
+{
+    QRandomGenerator azar(20261214);
+    const double tipos[] = {0, 4, 10, 21};
+    const double recargos[] = {0, 0.5, 1.4, 5.2};
+    for (int n = 0; n < 500; ++n) {
+        TEntradaSinContenido e;
+        TCabeceraImportes c;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const int t = int(azar.bounded(4));
+            e.Base[i] = azar.bounded(3) == 0 ? 0 : double(azar.bounded(-50000, 5000000)) / 100;
+            e.IVA[i] = tipos[t];
+            e.RE[i] = azar.bounded(2) ? recargos[t] : 0;
+            c.Base[i] = e.Base[i];
+            c.IVA[i] = e.IVA[i];
+            c.RE[i] = e.RE[i];
+        }
+        e.Retenido = double(azar.bounded(100000)) / 100;
+        c.Retenido = e.Retenido;
+        const TTotalesSinContenido t = CalcularSinContenido(e, moEuros);
+        ASSERT_EQ(t.Total, TotalCabecera(c, mtAPagar, moEuros)) << n;
+    }
+}

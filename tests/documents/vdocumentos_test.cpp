@@ -361,7 +361,7 @@ TEST_F(VDocumentos, TheGridMenuFollowsItsTagsAndLaterCommandsStayDisabled)
     s.FormatoPaginado = [&](int) { return paginado; };
     s.Configurar = [&](int t) { llamadas << QStringLiteral("C%1").arg(t); };
     s.Abonar = [&](const QString &n) { llamadas << QStringLiteral("A ") + n; };
-    s.Estadistica = [&] { llamadas << QStringLiteral("E"); };
+    s.Estadistica = [&](int tipo) { llamadas << QStringLiteral("E%1").arg(tipo); };
     s.Facturar = [&](int t, const QString &n) {
         llamadas << QStringLiteral("F%1 %2").arg(t).arg(n);
     };
@@ -436,7 +436,7 @@ TEST_F(VDocumentos, TheGridMenuFollowsItsTagsAndLaterCommandsStayDisabled)
     llamadas.clear();
     ing->SoltarEnBoton(factura.get(), 3);
     ing->BotonPrincipal(4);
-    EXPECT_EQ(llamadas, (QStringList{QStringLiteral("A    9"), QStringLiteral("E")}));
+    EXPECT_EQ(llamadas, (QStringList{QStringLiteral("A    9"), QStringLiteral("E0")}));
 }
 
 TEST_F(VDocumentos, AFormatChangeRefreshesTheHintsOfItsOwnKindOnly)
