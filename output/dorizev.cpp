@@ -20,10 +20,7 @@
 
 namespace {
 
-QString CarpetaAnexos()
-{
-    return RutaDorizev + QStringLiteral("Anexos/");
-}
+QString CarpetaAnexos() { return RutaDorizev + QStringLiteral("Anexos/"); }
 
 // The attachment's name without any folder; empty when nothing usable is left.
 QString NombreAnexo(const QString &fichero)
@@ -32,10 +29,7 @@ QString NombreAnexo(const QString &fichero)
     return nombre == QLatin1String(".") || nombre == QLatin1String("..") ? QString() : nombre;
 }
 
-QWidget *Ventana(QWidget *ventana)
-{
-    return ventana ? ventana : QApplication::activeWindow();
-}
+QWidget *Ventana(QWidget *ventana) { return ventana ? ventana : QApplication::activeWindow(); }
 
 mail::Message Borrador()
 {
@@ -130,8 +124,7 @@ bool GuardarAnexo(const QString &fichero, const QStringList &lineas)
     QSaveFile f(CarpetaAnexos() + nombre);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
         MostrarError(QStringLiteral("No se ha podido guardar el anexo \"%1\":\r%2")
-                         .arg(QDir::toNativeSeparators(CarpetaAnexos() + nombre),
-                              f.errorString()));
+                         .arg(QDir::toNativeSeparators(CarpetaAnexos() + nombre), f.errorString()));
         return false;
     }
     return true;

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString plain = d.plainText();
     const QString html = d.html();
     if (plain.contains(u'<') && html.count(u'<') != html.count(QLatin1String("<p>")) * 2 +
-                                                       html.count(QLatin1String("<span")) * 2 +
-                                                       html.count(QLatin1String("<br>"))) {
+                                                        html.count(QLatin1String("<span")) * 2 +
+                                                        html.count(QLatin1String("<br>"))) {
         std::fprintf(stderr, "fuzz_rtf: a \"<\" of the text reached the HTML\n");
         std::abort();
     }

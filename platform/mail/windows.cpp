@@ -289,7 +289,7 @@ void AccountDialog::accept()
         sender_->setFocus();
         return;
     }
-    if (a.server.isEmpty() || a.server.contains(u' ') || a.server.contains(u'/')) {
+    if (!a.usable()) {
         prompts().error(this, QStringLiteral("Indique el nombre del servidor de salida."));
         server_->setFocus();
         return;
@@ -573,10 +573,13 @@ void ManagerWindow::deleteSelected()
             ids.append(entries_[i.row()].id);
     if (ids.isEmpty())
         return;
+    QString subject;
+    for (const OutboxEntry &e : entries_)
+        if (e.id == ids.first())
+            subject = e.subject;
     const QString question =
         ids.size() == 1
-            ? QStringLiteral("¿Desea suprimir el mensaje \"%1\"?")
-                  .arg(entries_[table_->currentRow()].subject)
+            ? QStringLiteral("¿Desea suprimir el mensaje \"%1\"?").arg(subject)
             : QStringLiteral("¿Desea suprimir los %1 mensajes seleccionados?").arg(ids.size());
     if (!prompts().confirm(this, question))
         return;

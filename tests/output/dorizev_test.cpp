@@ -117,8 +117,8 @@ protected:
         bool recargar = true;
         std::unique_ptr<TInformeFormato> informe;
         TEstadoFormato estado;
-        return ImprimirFormato(mfCorreo, ruta, recargar, QStringLiteral("factura"), informe,
-                               estado, false, f.campo(), f.linea(), nullptr, moEuros, moEuros,
+        return ImprimirFormato(mfCorreo, ruta, recargar, QStringLiteral("factura"), informe, estado,
+                               false, f.campo(), f.linea(), nullptr, moEuros, moEuros,
                                CatalogoFactura(), 1, destinatarios, asunto,
                                QString::fromLatin1(kCuerpoRtf));
     }

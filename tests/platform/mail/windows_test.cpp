@@ -195,3 +195,28 @@ TEST_F(Ventanas, FailuresAreReportedWithTheirReasonsAndARefusedPasswordIsAskedAg
     mail::sendPendingInteractive(nullptr, dir.path(), false);
     EXPECT_EQ(contrasenasPedidas, 2) << "the refused password was forgotten";
 }
+
+TEST_F(Ventanas, CancelarInTheProgressWindowStopsAfterTheMessageInHandAndLosesNone)
+{
+    ServidorSmtp servidor({});
+    Cuenta(servidor.puerto());
+    mail::Outbox bandeja(dir.path());
+    QString error;
+    constexpr int kTotal = 20;
+    for (int i = 0; i < kTotal; ++i) {
+        mail::Message m;
+        m.to = {u"a@b.es"_qs};
+        m.subject = u"Mensaje %1"_qs.arg(i);
+        m.attachments.append({u"anexo.pdf"_qs, QByteArray(200000, 'x'), {}});
+        ASSERT_TRUE(bandeja.queue(m, nullptr, &error));
+    }
+    AlAbrirse<mail::SendDialog>(
+        [](mail::SendDialog *d) { d->findChild<QPushButton *>(u"Cancelar"_qs)->click(); });
+    const int enviados = mail::sendPendingInteractive(nullptr, dir.path(), false);
+    EXPECT_LT(enviados, kTotal);
+    EXPECT_EQ(int(servidor.recibidos().size()), enviados) << "what the server took is sent";
+    EXPECT_EQ(bandeja.pendingCount(), kTotal - enviados) << "the rest still pending";
+    EXPECT_EQ(int(bandeja.list(true).size()), enviados);
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(avisos[0].contains(u"El envío se ha interrumpido"_qs)) << avisos[0].toStdString();
+}
