@@ -2,6 +2,7 @@
 // system-wide into folders a test chooses, per user as prepararquantoria does it.
 #include "installer/instalacion.h"
 
+#include "core/claves.h"
 #include "core/iniprograma.h"
 #include "core/version.h"
 #include "installer/registroinstalacion.h"
@@ -193,6 +194,10 @@ TEST_F(PasosInstalacion, PrepararquantoriaLeavesWhatAPerUserServerInstallationLe
     EscribirClavesInstalacion(d, m, registro);
     InstalarDatosServidor(d, d.datosPropuestos, {});
     CrearLanzadores(d, registro);
+    // A per-user installation also names the e-mail module's folder in the user's data folder.
+    reg::Registry correo(reg::RootKey::LocalMachine);
+    ASSERT_TRUE(correo.openKey(ClaveDorizev, true));
+    ASSERT_TRUE(correo.writeString(u"Directorio"_qs, otra + u"/.local/share/QuantoriaCorreo/"_qs));
 
     EXPECT_EQ(Claves(casa + u"/.config/quantoria/registro.reg"_qs, casa), Claves(d.registro, otra));
     const text::IniFile suya(casa + u"/.local/share/Verozera/Quantoria/Quantoria.ini"_qs);
