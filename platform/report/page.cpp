@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVarLengthArray>
 
 #include <cmath>
 
@@ -62,11 +63,22 @@ void drawText(QPainter &painter, const Scale &scale, const TextItem &item)
     const QRectF box = scale(item.rect);
     const double rowHeight = lineHeight(item.font) * scale.y;
     painter.save();
-    const double rows = std::max(box.height(), rowHeight * item.lines.size());
-    painter.setClipRect(QRectF(box.left(), box.top(), box.width(), rows), Qt::IntersectClip);
-    double top = box.top();
+    QVarLengthArray<double, 4> advances;
+    bool fits = true;
     for (const QString &line : item.lines) {
-        const double advance = fm.horizontalAdvance(line);
+        advances.append(fm.horizontalAdvance(line));
+        fits = fits && advances.back() <= box.width();
+    }
+    // Only a text wider than its rectangle is cut at its edges (a clip per text makes a long
+    // listing's PDF several times slower).
+    if (!fits) {
+        const double rows = std::max(box.height(), rowHeight * item.lines.size());
+        painter.setClipRect(QRectF(box.left(), box.top(), box.width(), rows), Qt::IntersectClip);
+    }
+    double top = box.top();
+    qsizetype n = 0;
+    for (const QString &line : item.lines) {
+        const double advance = advances[n++];
         double x = box.left();
         if (item.alignment & Qt::AlignRight)
             x = box.right() - advance;

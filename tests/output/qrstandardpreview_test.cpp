@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -447,4 +448,49 @@ TEST(TQRStandardPreview, ThisPageReachesTheVirtualPdfPrinterAlone)
     for (int n : {1, 2, 3, 5, 9})
         EXPECT_FALSE(salida.contains(QStringLiteral("Registro %1").arg(n))) << n;
     report::setPrintOutput(anterior);
+}
+
+TEST(TQRStandardPreview, AReportStillBeingLaidOutShowsItsFirstPageAndGrowsFromTheEventLoop)
+{
+    AplicacionDeWidgets();
+    // A millisecond a record: slices of the event loop lay a few pages each.
+    auto despacio = [](report::Report &r) {
+        r.needData = [leer = r.needData] {
+            QThread::usleep(1000);
+            return leer();
+        };
+    };
+    ListadoPrueba l(400);
+    despacio(l.r);
+    l.r.expectedDetails = 400;
+    l.r.startPrepare();
+    l.r.prepareSome(1);
+    TQRStandardPreview v(l.r);
+    v.resize(900, 600);
+    ASSERT_TRUE(MostrarActiva(&v));
+    EXPECT_FALSE(v.Print->isEnabled()) << "printing waits for the end of the run";
+    EXPECT_EQ(v.QRPreview->pageNumber(), 1);
+    ASSERT_TRUE(EsperarHasta([&] { return l.r.finished(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v.Panel0->text(), u"Página 1 de 400");
+    EXPECT_TRUE(v.Print->isEnabled());
+    EXPECT_EQ(v.Panel1->Texto(), TQRStandardPreview::GuiaTeclas);
+    EXPECT_EQ(l.preparaciones, 2) << "laid out once when made, once in slices";
+
+    // Closed halfway through, the run stops where it stands.
+    ListadoPrueba otro(2000);
+    despacio(otro.r);
+    int finales = 0;
+    otro.r.afterRun = [&] { ++finales; };
+    const report::PreviewWindow anterior = report::setPreviewWindow([](report::Report &r) {
+        TQRStandardPreview w(r);
+        w.show();
+        QCoreApplication::processEvents();
+    });
+    ASSERT_TRUE(report::previewWhileLaying(otro.r));
+    report::setPreviewWindow(anterior);
+    EXPECT_TRUE(otro.r.finished());
+    EXPECT_LT(otro.r.pages().size(), 2000u);
+    EXPECT_GE(otro.r.pages().size(), 1u);
+    EXPECT_EQ(finales, 1);
 }
