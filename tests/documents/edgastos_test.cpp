@@ -393,6 +393,9 @@ TEST_F(EdGas, ModificarCompraSetsThePurchaseAndSalePricesAndReStoringMovesOnlyTh
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14 + 3);
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 5 + 2);
     EXPECT_TRUE(OpcionesDM.IvaIncluidoGD) << "the next purchase starts with VAT included";
+    EXPECT_FALSE(OpcionesDM.IvaIncluidoFAP) << "the sales documents keep their own choice";
+    Nuevo();
+    EXPECT_TRUE(ed_->CheckIVAINCL->isChecked());
 
     // Stored again with one line changed and one removed: only the difference moves.
     Abrir(QStringLiteral("   2600001"));
@@ -985,4 +988,35 @@ TEST_F(EdGas, AWriteFailureWhileAnExpenseLosesItsLinesLeavesThemAndTheirStock)
     const QJsonObject c = Cabecera();
     EXPECT_DOUBLE_EQ(c.value(QStringLiteral("RETENCION")).toDouble(), 4);
     EXPECT_DOUBLE_EQ(c.value(QStringLiteral("BASE1")).toDouble(), 300);
+}
+
+// "Gastos pagados por omisión": a new expense starts paid, owes nothing and its instalments are
+// created paid; unticking "P&agado" makes them pending again.
+TEST_F(EdGas, ExpensesPaidByDefaultStartPaidAndOweNothing)
+{
+    Empresa();
+    pruebas::CapturaMensajes mensajes;
+    OpcionesDM.PagoPendientePorOmision[tdGastos] = false;
+    Nuevo();
+    EXPECT_TRUE(ed_->EditPAGADO1->isChecked());
+    EXPECT_TRUE(ed_->EditPAGADO2->isChecked());
+    Teclear(ed_->EditNOMBREF, QStringLiteral("Mayorista Norte"));
+    Lineas(kDos);
+    EXPECT_EQ(ed_->Adeudado(), 0);
+    ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Cabecera().value(QStringLiteral("PENDIENTE")).toDouble(), 0);
+    for (const QJsonValue &v : dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1"))) {
+        const QString tipo = v.toObject().value(QStringLiteral("TIPO")).toString();
+        EXPECT_TRUE(tipo == QStringLiteral("1") || tipo == QStringLiteral("A"))
+            << tipo.toStdString();
+    }
+
+    Abrir(QStringLiteral("   2600001"));
+    EXPECT_TRUE(ed_->EditPAGADO1->isChecked());
+    ed_->EditPAGADO1->click();
+    EXPECT_FALSE(ed_->EditPAGADO2->isChecked());
+    EXPECT_GT(ed_->Adeudado(), 0);
+    EXPECT_EQ(ed_->Adeudado(), ed_->Total());
+    ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
+    EXPECT_NEAR(Cabecera().value(QStringLiteral("PENDIENTE")).toDouble(), ed_->Total(), 1e-9);
 }

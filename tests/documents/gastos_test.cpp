@@ -252,3 +252,29 @@ TEST_F(VGastos, ListingAndStatisticsWaitForTheirServicesAndThenGoWithTheExpenseK
     v->BotonPrincipal(1);
     EXPECT_EQ(llamadas, (QStringList{QStringLiteral("L4:"), QStringLiteral("E4")}));
 }
+
+// The delete view shows the expense with its lines, and its "Borrar" takes everything out.
+TEST_F(VGastos, TheDeleteViewShowsTheLinesAndDeletesTheExpenseWithThem)
+{
+    pruebas::CapturaMensajes mensajes;
+    TVGastos *v = Abrir();
+    ASSERT_TRUE(v);
+    Escribir(v, {{"ART1", "Camisa de lino", "", "", "2", "6", "0", "21"},
+                 {"ART2", "Pantalón de pana", "", "", "1", "20", "0", "10"}});
+    ASSERT_EQ(dbfread::Leer(DirDatos, QStringLiteral("GASTOS1")).size(), 1);
+    v->Tabla.first();
+    int lineas = 0;
+    bool rejillaHabilitada = true;
+    AlEditar(v->EdGas, [&](TEdGas &e) {
+        lineas = ContarFilasDatos(*e.GridCont);
+        rejillaHabilitada = e.GridCont->isEnabled();
+        e.BtnBorrar->click();
+    });
+    v->Borrar(true);
+    EXPECT_EQ(lineas, 2);
+    EXPECT_FALSE(rejillaHabilitada);
+    EXPECT_TRUE(dbfread::Leer(DirDatos, QStringLiteral("GASTOS1")).isEmpty())
+        << mensajes.textos.join(u'\n').toStdString();
+    EXPECT_TRUE(dbfread::Leer(DirDatos, QStringLiteral("CONTENI1")).isEmpty());
+    EXPECT_TRUE(dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1")).isEmpty());
+}
