@@ -12,6 +12,7 @@
 #include "tests/comun/captura_mensajes.h"
 #include "tests/comun/capturas.h"
 #include "tests/comun/dbfread.h"
+#include "tests/comun/otro_puesto.h"
 #include "tests/core/raiz_prueba.h"
 
 #include "core/barraestado.h"
@@ -1019,4 +1020,61 @@ TEST_F(EdGas, ExpensesPaidByDefaultStartPaidAndOweNothing)
     EXPECT_EQ(ed_->Adeudado(), ed_->Total());
     ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
     EXPECT_NEAR(Cabecera().value(QStringLiteral("PENDIENTE")).toDouble(), ed_->Total(), 1e-9);
+}
+
+// Another workstation storing an expense under the proposed number, or under the number typed
+// while modifying: renumbered after the commit, or refused with nothing written.
+TEST_F(EdGas, ANumberAnotherWorkstationTookIsRenumberedOrRefusedWithNothingWritten)
+{
+    Empresa();
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    Teclear(ed_->EditNOMBREF, QStringLiteral("Mayorista Norte"));
+    Lineas(kDos);
+    {
+        pruebas::OtroPuesto otro([](const std::function<void()> &esperar) {
+            Guardar(tdGastos, QStringLiteral("   2600001"), QString(), Filas({kDos[0]}), {});
+            esperar();
+        });
+        ASSERT_TRUE(otro.Listo());
+    }
+    // The notice comes once, after the commit: nothing is held while it is shown.
+    QStringList durante;
+    {
+        pruebas::CapturaMensajes aviso([&durante](const PeticionMensaje &p) {
+            durante << (HayBloqueoRed() ? QStringLiteral("bloqueado: ") : QString()) + p.texto;
+            return mrOk;
+        });
+        ASSERT_TRUE(Aceptar());
+    }
+    EXPECT_EQ(durante, QStringList{TEdTable::TextoRenumerado(QStringLiteral("2600002"))});
+    QJsonArray lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
+    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("G   2600001")).size(), 1);
+    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("G   2600002")).size(), 2);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14 + 4 + 4);
+
+    Abrir(QStringLiteral("   2600002"));
+    Enfocar(ed_->EditNUMERO);
+    ed_->EditNUMERO->setText(QStringLiteral("900"));
+    Enfocar(ed_->EditFECHA);
+    {
+        pruebas::OtroPuesto otro([](const std::function<void()> &esperar) {
+            Guardar(tdGastos, QStringLiteral("   900"), QString(), Filas({kDos[1]}), {});
+            esperar();
+        });
+        ASSERT_TRUE(otro.Listo());
+    }
+    const QStringList antes = Instantanea();
+    mensajes.textos.clear();
+    EXPECT_FALSE(Aceptar());
+    EXPECT_EQ(mensajes.textos, QStringList{TextoNumeroOcupado(QStringLiteral("900"))});
+    EXPECT_EQ(Instantanea(), antes);
+    EXPECT_EQ(ed_->Tabla.state(), db::Table::State::Edit);
+    Enfocar(ed_->EditNUMERO);
+    ed_->EditNUMERO->setText(QStringLiteral("901"));
+    Enfocar(ed_->EditFECHA);
+    ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
+    lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
+    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("G   901 ")).size(), 2);
+    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("G   2600002")).size(), 0);
 }
