@@ -1078,3 +1078,32 @@ TEST_F(EdGas, ANumberAnotherWorkstationTookIsRenumberedOrRefusedWithNothingWritt
     EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("G   901 ")).size(), 2);
     EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("G   2600002")).size(), 0);
 }
+
+// F5 switches the currency: line prices converted, totals and the schedule in the new one; an
+// expense without contents shows its typed figures' totals in the new currency's decimals.
+TEST_F(EdGas, SwitchingTheCurrencyConvertsThePricesTotalsAndInstalments)
+{
+    Empresa();
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    Teclear(ed_->EditNOMBREF, QStringLiteral("Importador Canario"));
+    ed_->CheckEXENTO->click(); // the supplier is exempt: the tick is taken off
+    Lineas({{"", "Caja", "", "", "2", "12,5", "0", "21"}});
+    EXPECT_EQ(ed_->LabelTotal->text(), FormatoImporte(moEuros, 30.25));
+    QTest::keyClick(ed_.get(), Qt::Key_F5);
+    ASSERT_EQ(ed_->BarraDeEstado1->MonedaActual(), moPesetas);
+    EXPECT_EQ(TextoAReal(ed_->GridCont->Cells(ColPrecio, 1)), 12.5 * 166.386);
+    const double pesetas = std::round(std::round(25 * 166.386) * 1.21);
+    EXPECT_EQ(ed_->LabelTotal->text(), FormatoImporte(moPesetas, pesetas));
+    EXPECT_EQ(TextoAReal(ed_->Plazos().Filas().value(0).Importe), -pesetas);
+    QTest::keyClick(ed_.get(), Qt::Key_F5);
+    EXPECT_EQ(ed_->LabelTotal->text(), FormatoImporte(moEuros, 30.25));
+
+    ed_->CheckSINCON->click();
+    Teclear(ed_->EditBASEi[0], QStringLiteral("100"));
+    Teclear(ed_->EditIVAi[0], QStringLiteral("21"));
+    EXPECT_EQ(ed_->LabelTotal->text(), QStringLiteral("121,00 Euros"));
+    QTest::keyClick(ed_.get(), Qt::Key_F5);
+    EXPECT_EQ(ed_->LabelTotal->text(), QStringLiteral("121 Ptas"));
+    EXPECT_EQ(TextoAReal(ed_->Plazos().Filas().value(0).Importe), -121);
+}
