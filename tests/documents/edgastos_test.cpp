@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -1106,4 +1107,22 @@ TEST_F(EdGas, SwitchingTheCurrencyConvertsThePricesTotalsAndInstalments)
     QTest::keyClick(ed_.get(), Qt::Key_F5);
     EXPECT_EQ(ed_->LabelTotal->text(), QStringLiteral("121 Ptas"));
     EXPECT_EQ(TextoAReal(ed_->Plazos().Filas().value(0).Importe), -121);
+}
+
+// The tax id takes what a tax id can hold, upper-cased; Ctrl+Tab goes to the next page.
+TEST_F(EdGas, TheTaxIdEditUpperCasesAndDropsWhatATaxIdCannotHold)
+{
+    Empresa();
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    Enfocar(ed_->EditCIF);
+    ed_->EditCIF->clear();
+    QTest::keyClicks(ed_->EditCIF, QStringLiteral("b-12%a."));
+    QKeyEvent enie(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ñ"));
+    QCoreApplication::sendEvent(ed_->EditCIF, &enie);
+    QTest::keyClicks(ed_->EditCIF, QStringLiteral("/3 z"));
+    EXPECT_EQ(ed_->EditCIF->text(), QStringLiteral("B-12A./3Z"));
+    QTest::keyClick(ed_.get(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(ed_->PageControl1->currentIndex(), 1);
+    EXPECT_TRUE(ed_->EditFORMAPAGO->hasFocus() || ed_->EditFORMAPAGO->lineEdit()->hasFocus());
 }
