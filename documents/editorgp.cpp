@@ -378,6 +378,9 @@ void TVEditorGP::Construir()
         TablaBeforePost();
         ComprobarNumeroCambiado(Tabla, NumeroInicial);
     });
+    // The table's own notice after its post would come while the group is open and the lock
+    // held, and before a rollback could take the number back: Almacenado gives it instead.
+    Tabla.setAfterPost([](db::Table &) {});
 
     connect(BarraDeEstado1, &TBarraDeEstado::cambiaMoneda, this, [this] {
         if (Bloqueado() || !isVisible())

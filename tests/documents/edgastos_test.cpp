@@ -12,6 +12,7 @@
 #include "tests/comun/captura_mensajes.h"
 #include "tests/comun/capturas.h"
 #include "tests/comun/dbfread.h"
+#include "tests/comun/otro_puesto.h"
 #include "tests/core/raiz_prueba.h"
 
 #include "core/barraestado.h"
@@ -28,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -393,6 +395,9 @@ TEST_F(EdGas, ModificarCompraSetsThePurchaseAndSalePricesAndReStoringMovesOnlyTh
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14 + 3);
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 5 + 2);
     EXPECT_TRUE(OpcionesDM.IvaIncluidoGD) << "the next purchase starts with VAT included";
+    EXPECT_FALSE(OpcionesDM.IvaIncluidoFAP) << "the sales documents keep their own choice";
+    Nuevo();
+    EXPECT_TRUE(ed_->CheckIVAINCL->isChecked());
 
     // Stored again with one line changed and one removed: only the difference moves.
     Abrir(QStringLiteral("   2600001"));
@@ -985,4 +990,139 @@ TEST_F(EdGas, AWriteFailureWhileAnExpenseLosesItsLinesLeavesThemAndTheirStock)
     const QJsonObject c = Cabecera();
     EXPECT_DOUBLE_EQ(c.value(QStringLiteral("RETENCION")).toDouble(), 4);
     EXPECT_DOUBLE_EQ(c.value(QStringLiteral("BASE1")).toDouble(), 300);
+}
+
+// "Gastos pagados por omisión": a new expense starts paid, owes nothing and its instalments are
+// created paid; unticking "P&agado" makes them pending again.
+TEST_F(EdGas, ExpensesPaidByDefaultStartPaidAndOweNothing)
+{
+    Empresa();
+    pruebas::CapturaMensajes mensajes;
+    OpcionesDM.PagoPendientePorOmision[tdGastos] = false;
+    Nuevo();
+    EXPECT_TRUE(ed_->EditPAGADO1->isChecked());
+    EXPECT_TRUE(ed_->EditPAGADO2->isChecked());
+    Teclear(ed_->EditNOMBREF, QStringLiteral("Mayorista Norte"));
+    Lineas(kDos);
+    EXPECT_EQ(ed_->Adeudado(), 0);
+    ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Cabecera().value(QStringLiteral("PENDIENTE")).toDouble(), 0);
+    for (const QJsonValue &v : dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1"))) {
+        const QString tipo = v.toObject().value(QStringLiteral("TIPO")).toString();
+        EXPECT_TRUE(tipo == QStringLiteral("1") || tipo == QStringLiteral("A"))
+            << tipo.toStdString();
+    }
+
+    Abrir(QStringLiteral("   2600001"));
+    EXPECT_TRUE(ed_->EditPAGADO1->isChecked());
+    ed_->EditPAGADO1->click();
+    EXPECT_FALSE(ed_->EditPAGADO2->isChecked());
+    EXPECT_GT(ed_->Adeudado(), 0);
+    EXPECT_EQ(ed_->Adeudado(), ed_->Total());
+    ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
+    EXPECT_NEAR(Cabecera().value(QStringLiteral("PENDIENTE")).toDouble(), ed_->Total(), 1e-9);
+}
+
+// Another workstation storing an expense under the proposed number, or under the number typed
+// while modifying: renumbered after the commit, or refused with nothing written.
+TEST_F(EdGas, ANumberAnotherWorkstationTookIsRenumberedOrRefusedWithNothingWritten)
+{
+    Empresa();
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    Teclear(ed_->EditNOMBREF, QStringLiteral("Mayorista Norte"));
+    Lineas(kDos);
+    {
+        pruebas::OtroPuesto otro([](const std::function<void()> &esperar) {
+            Guardar(tdGastos, QStringLiteral("   2600001"), QString(), Filas({kDos[0]}), {});
+            esperar();
+        });
+        ASSERT_TRUE(otro.Listo());
+    }
+    // The notice comes once, after the commit: nothing is held while it is shown.
+    QStringList durante;
+    {
+        pruebas::CapturaMensajes aviso([&durante](const PeticionMensaje &p) {
+            durante << (HayBloqueoRed() ? QStringLiteral("bloqueado: ") : QString()) + p.texto;
+            return mrOk;
+        });
+        ASSERT_TRUE(Aceptar());
+    }
+    EXPECT_EQ(durante, QStringList{TEdTable::TextoRenumerado(QStringLiteral("2600002"))});
+    QJsonArray lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
+    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("G   2600001")).size(), 1);
+    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("G   2600002")).size(), 2);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 14 + 4 + 4);
+
+    Abrir(QStringLiteral("   2600002"));
+    Enfocar(ed_->EditNUMERO);
+    ed_->EditNUMERO->setText(QStringLiteral("900"));
+    Enfocar(ed_->EditFECHA);
+    {
+        pruebas::OtroPuesto otro([](const std::function<void()> &esperar) {
+            Guardar(tdGastos, QStringLiteral("   900"), QString(), Filas({kDos[1]}), {});
+            esperar();
+        });
+        ASSERT_TRUE(otro.Listo());
+    }
+    const QStringList antes = Instantanea();
+    mensajes.textos.clear();
+    EXPECT_FALSE(Aceptar());
+    EXPECT_EQ(mensajes.textos, QStringList{TextoNumeroOcupado(QStringLiteral("900"))});
+    EXPECT_EQ(Instantanea(), antes);
+    EXPECT_EQ(ed_->Tabla.state(), db::Table::State::Edit);
+    Enfocar(ed_->EditNUMERO);
+    ed_->EditNUMERO->setText(QStringLiteral("901"));
+    Enfocar(ed_->EditFECHA);
+    ASSERT_TRUE(Aceptar()) << mensajes.textos.join(u'\n').toStdString();
+    lin = dbfread::Leer(DirDatos, QStringLiteral("CONTENI1"));
+    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("G   901 ")).size(), 2);
+    EXPECT_EQ(Donde(lin, QStringLiteral("RFALIN"), QStringLiteral("G   2600002")).size(), 0);
+}
+
+// F5 switches the currency: line prices converted, totals and the schedule in the new one; an
+// expense without contents shows its typed figures' totals in the new currency's decimals.
+TEST_F(EdGas, SwitchingTheCurrencyConvertsThePricesTotalsAndInstalments)
+{
+    Empresa();
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    Teclear(ed_->EditNOMBREF, QStringLiteral("Importador Canario"));
+    ed_->CheckEXENTO->click(); // the supplier is exempt: the tick is taken off
+    Lineas({{"", "Caja", "", "", "2", "12,5", "0", "21"}});
+    EXPECT_EQ(ed_->LabelTotal->text(), FormatoImporte(moEuros, 30.25));
+    QTest::keyClick(ed_.get(), Qt::Key_F5);
+    ASSERT_EQ(ed_->BarraDeEstado1->MonedaActual(), moPesetas);
+    EXPECT_EQ(TextoAReal(ed_->GridCont->Cells(ColPrecio, 1)), 12.5 * 166.386);
+    const double pesetas = std::round(std::round(25 * 166.386) * 1.21);
+    EXPECT_EQ(ed_->LabelTotal->text(), FormatoImporte(moPesetas, pesetas));
+    EXPECT_EQ(TextoAReal(ed_->Plazos().Filas().value(0).Importe), -pesetas);
+    QTest::keyClick(ed_.get(), Qt::Key_F5);
+    EXPECT_EQ(ed_->LabelTotal->text(), FormatoImporte(moEuros, 30.25));
+
+    ed_->CheckSINCON->click();
+    Teclear(ed_->EditBASEi[0], QStringLiteral("100"));
+    Teclear(ed_->EditIVAi[0], QStringLiteral("21"));
+    EXPECT_EQ(ed_->LabelTotal->text(), QStringLiteral("121,00 Euros"));
+    QTest::keyClick(ed_.get(), Qt::Key_F5);
+    EXPECT_EQ(ed_->LabelTotal->text(), QStringLiteral("121 Ptas"));
+    EXPECT_EQ(TextoAReal(ed_->Plazos().Filas().value(0).Importe), -121);
+}
+
+// The tax id takes what a tax id can hold, upper-cased; Ctrl+Tab goes to the next page.
+TEST_F(EdGas, TheTaxIdEditUpperCasesAndDropsWhatATaxIdCannotHold)
+{
+    Empresa();
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    Enfocar(ed_->EditCIF);
+    ed_->EditCIF->clear();
+    QTest::keyClicks(ed_->EditCIF, QStringLiteral("b-12%a."));
+    QKeyEvent enie(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ñ"));
+    QCoreApplication::sendEvent(ed_->EditCIF, &enie);
+    QTest::keyClicks(ed_->EditCIF, QStringLiteral("/3 z"));
+    EXPECT_EQ(ed_->EditCIF->text(), QStringLiteral("B-12A./3Z"));
+    QTest::keyClick(ed_.get(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(ed_->PageControl1->currentIndex(), 1);
+    EXPECT_TRUE(ed_->EditFORMAPAGO->hasFocus() || ed_->EditFORMAPAGO->lineEdit()->hasFocus());
 }

@@ -19,6 +19,7 @@
 #include "core/controleshint.h"
 #include "core/dm1.h"
 #include "core/estado.h"
+#include "core/hintdbgrid.h"
 #include "core/hintstringgrid.h"
 #include "core/reloj.h"
 #include "frame/buscar.h"
@@ -33,6 +34,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -226,6 +228,7 @@ TEST_F(VGastos, APastedExpenseOpensOnTheNextNumberWithItsLinesAndTheSearchLooksI
 
 TEST_F(VGastos, ListingAndStatisticsWaitForTheirServicesAndThenGoWithTheExpenseKind)
 {
+    pruebas::CapturaMensajes mensajes;
     TVGastos *v = Abrir();
     ASSERT_TRUE(v);
     QStringList textos;
@@ -251,4 +254,41 @@ TEST_F(VGastos, ListingAndStatisticsWaitForTheirServicesAndThenGoWithTheExpenseK
     v->BotonPrincipal(4);
     v->BotonPrincipal(1);
     EXPECT_EQ(llamadas, (QStringList{QStringLiteral("L4:"), QStringLiteral("E4")}));
+
+    // A row dropped on the listing button lists its supplier's expenses; other buttons refuse it.
+    Escribir(v, {{"ART1", "Camisa de lino", "", "", "1", "6", "0", "21"}});
+    v->Tabla.first();
+    std::unique_ptr<QMimeData> fila(v->DBGrid1->DatosArrastre());
+    ASSERT_TRUE(fila);
+    EXPECT_FALSE(v->AceptaArrastre(fila.get(), 4));
+    EXPECT_TRUE(v->AceptaArrastre(fila.get(), 0));
+    llamadas.clear();
+    v->SoltarEnBoton(fila.get(), 0);
+    EXPECT_EQ(llamadas, QStringList{QStringLiteral("L4:Mayorista Norte")});
+}
+
+// The delete view shows the expense with its lines, and its "Borrar" takes everything out.
+TEST_F(VGastos, TheDeleteViewShowsTheLinesAndDeletesTheExpenseWithThem)
+{
+    pruebas::CapturaMensajes mensajes;
+    TVGastos *v = Abrir();
+    ASSERT_TRUE(v);
+    Escribir(v, {{"ART1", "Camisa de lino", "", "", "2", "6", "0", "21"},
+                 {"ART2", "Pantalón de pana", "", "", "1", "20", "0", "10"}});
+    ASSERT_EQ(dbfread::Leer(DirDatos, QStringLiteral("GASTOS1")).size(), 1);
+    v->Tabla.first();
+    int lineas = 0;
+    bool rejillaHabilitada = true;
+    AlEditar(v->EdGas, [&](TEdGas &e) {
+        lineas = ContarFilasDatos(*e.GridCont);
+        rejillaHabilitada = e.GridCont->isEnabled();
+        e.BtnBorrar->click();
+    });
+    v->Borrar(true);
+    EXPECT_EQ(lineas, 2);
+    EXPECT_FALSE(rejillaHabilitada);
+    EXPECT_TRUE(dbfread::Leer(DirDatos, QStringLiteral("GASTOS1")).isEmpty())
+        << mensajes.textos.join(u'\n').toStdString();
+    EXPECT_TRUE(dbfread::Leer(DirDatos, QStringLiteral("CONTENI1")).isEmpty());
+    EXPECT_TRUE(dbfread::Leer(DirDatos, QStringLiteral("PLAZOS1")).isEmpty());
 }
