@@ -528,10 +528,19 @@ QString TTraspasador::LeerTextoOrigen(const QString &nombre)
     const bool fecha = campo.type() == db::FieldType::Date;
     try {
         if (campo.type() == db::FieldType::Character) {
-            // A control character is no text of a name or a concept: the bytes are damaged.
-            for (char c : campo.raw())
+            // MS-DOS programs may end a text with zeros; any other control character is no text
+            // of a name or a concept: the bytes are damaged.
+            QByteArrayView bytes = campo.raw();
+            bool ceros = false;
+            while (!bytes.isEmpty() && (bytes.back() == '\0' || bytes.back() == ' ')) {
+                ceros = ceros || bytes.back() == '\0';
+                bytes.chop(1);
+            }
+            for (char c : bytes)
                 if (quint8(c) < 0x20)
                     throw db::EngineError(db::ErrorCode::TableCorrupt, QString());
+            if (ceros)
+                return text::toUnicode(bytes, origen_->codePage());
         }
         return campo.asString();
     } catch (const db::EngineError &) {

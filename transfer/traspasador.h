@@ -147,7 +147,7 @@ protected:
     // "01/01/1000".
     QString LeerTextoOrigen(const QString &nombre);
     void CopiarTexto(const QString &nombre);
-    // The stored byte of a one-character code field (0 when blank or unreadable, logged).
+    // The first stored byte of a one-character code field, which is its value (32 when blank).
     int ByteDeCodigo(const QString &nombre);
     double PesetasAEuros(const db::Field &campo) const;
     // Copies the source table base + ".dbf" and its ".mdx" into the target folder; false when
