@@ -30,6 +30,7 @@
 namespace db {
 class Field;
 class Table;
+class WriteGroup;
 } // namespace db
 
 // Aborts the transfer of one company because of an error; the message is the user's.
@@ -169,6 +170,8 @@ protected:
     std::unique_ptr<db::Table> origen_;
     std::unique_ptr<db::Table> destino_;
     std::unique_ptr<db::Table> auxiliar_;
+    // The group of writes of the table being copied, from AbrirFicheros to CerrarFicheros.
+    std::unique_ptr<db::WriteGroup> grupo_;
     int numActividades_ = 0;
     bool retencionSobreTotal_ = false;
 
