@@ -7,6 +7,7 @@
 #include "platform/db/error.h"
 #include "platform/db/field.h"
 #include "platform/db/table.h"
+#include "platform/db/writegroup.h"
 #include "platform/text/codepage.h"
 
 #include <QDir>
@@ -272,6 +273,7 @@ void TTraspasador::VivoverozEmpresa(const QString &raizOrigen, const QString &co
         bool hecho = false;
         ~Limpieza()
         {
+            t.grupo_.reset();
             t.origen_->close();
             t.destino_->close();
             t.auxiliar_->close();
@@ -439,6 +441,9 @@ bool TTraspasador::AbrirFicheros(const QString &origen, const QString &destino,
         MarcarProblemas();
         return false;
     }
+    // The table is written as one group: a sync at its end instead of one per record. The scratch
+    // folder goes whole if anything fails, so nothing is lost by waiting.
+    grupo_ = std::make_unique<db::WriteGroup>(carpetaDestino_);
     registrosHechos_ = 0;
     ultimoPorcentaje_ = 0;
     corruptosAceptados_ = false;
@@ -467,6 +472,10 @@ void TTraspasador::SiguienteRegistro()
 
 void TTraspasador::CerrarFicheros()
 {
+    if (grupo_) {
+        grupo_->commit();
+        grupo_.reset();
+    }
     origen_->close();
     destino_->close();
 }
@@ -528,10 +537,19 @@ QString TTraspasador::LeerTextoOrigen(const QString &nombre)
     const bool fecha = campo.type() == db::FieldType::Date;
     try {
         if (campo.type() == db::FieldType::Character) {
-            // A control character is no text of a name or a concept: the bytes are damaged.
-            for (char c : campo.raw())
+            // MS-DOS programs may end a text with zeros; any other control character is no text
+            // of a name or a concept: the bytes are damaged.
+            QByteArrayView bytes = campo.raw();
+            bool ceros = false;
+            while (!bytes.isEmpty() && (bytes.back() == '\0' || bytes.back() == ' ')) {
+                ceros = ceros || bytes.back() == '\0';
+                bytes.chop(1);
+            }
+            for (char c : bytes)
                 if (quint8(c) < 0x20)
                     throw db::EngineError(db::ErrorCode::TableCorrupt, QString());
+            if (ceros)
+                return text::toUnicode(bytes, origen_->codePage());
         }
         return campo.asString();
     } catch (const db::EngineError &) {

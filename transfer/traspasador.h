@@ -30,6 +30,7 @@
 namespace db {
 class Field;
 class Table;
+class WriteGroup;
 } // namespace db
 
 // Aborts the transfer of one company because of an error; the message is the user's.
@@ -147,7 +148,7 @@ protected:
     // "01/01/1000".
     QString LeerTextoOrigen(const QString &nombre);
     void CopiarTexto(const QString &nombre);
-    // The stored byte of a one-character code field (0 when blank or unreadable, logged).
+    // The first stored byte of a one-character code field, which is its value (32 when blank).
     int ByteDeCodigo(const QString &nombre);
     double PesetasAEuros(const db::Field &campo) const;
     // Copies the source table base + ".dbf" and its ".mdx" into the target folder; false when
@@ -169,6 +170,8 @@ protected:
     std::unique_ptr<db::Table> origen_;
     std::unique_ptr<db::Table> destino_;
     std::unique_ptr<db::Table> auxiliar_;
+    // The group of writes of the table being copied, from AbrirFicheros to CerrarFicheros.
+    std::unique_ptr<db::WriteGroup> grupo_;
     int numActividades_ = 0;
     bool retencionSobreTotal_ = false;
 

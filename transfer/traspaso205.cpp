@@ -88,6 +88,10 @@ void TTraspasador205::VivoverozFicheros()
     VivoverozClientes(true);
     VivoverozClientes(false);
     plazos_.open(CarpetaDestino(), QStringLiteral("plazos1.dbf"));
+    struct Cierre {
+        db::Table &t;
+        ~Cierre() { t.close(); }
+    } cierre{plazos_};
     VivoverozIngresos(true);
     VivoverozIngresos(false);
     VivoverozContenido();

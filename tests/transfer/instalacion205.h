@@ -178,7 +178,7 @@ inline void EscribirInstalacion(const QString &carpeta, int retmode = 0)
         ruta("CLIENTE.DBF"), kCliente,
         {{T("C07"), T("JOSÉ MUÑOZ GARCÍA"), T("C/ MAYOR, 3"), T("28001 MADRID"), T("12345678Z"),
           Byte(2), N(5, 2), Byte(kSi), T("912345678"), T("912345679"), T("ANA"),
-          T("CLIENTE DE SIEMPRE"), T(""), T(""), Byte(1)},
+          QByteArray("CLIENTE DE SIEMPRE\0\0\0", 21), T(""), T(""), Byte(1)},
          {T("X"), T("BAR EL RINCÓN"), T("PLAZA ESPAÑA 1"), T("41001 SEVILLA"), T("B4100000"),
           Byte(1), N(0, 2), Byte(1), T(""), T(""), T(""), T(""), T(""), T(""), Byte(kSi)},
          {T("123"), T("ÚLTIMO CLIENTE"), T(""), T(""), T(""), T(" "), N(0, 2), Byte(1), T(""),

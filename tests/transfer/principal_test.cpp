@@ -88,6 +88,16 @@ TEST_F(Asistente, ARunGoesThroughEveryPageAndLogsToTheEnd)
     EXPECT_EQ(cajas.textos.size(), 2);
 }
 
+TEST_F(Asistente, TheFirstPageClosesWithoutAsking)
+{
+    pruebas::CapturaMensajes cajas(mrNo);
+    TVVivoveroz w;
+    w.show();
+    w.BtnSalir->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(cajas.textos.isEmpty());
+}
+
 TEST_F(Asistente, TheFolderPassesOnlyWithTheFilesOfTheGeneration)
 {
     TVVivoveroz w;

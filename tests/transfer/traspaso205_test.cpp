@@ -228,3 +228,76 @@ TEST(TTraspasador205, AMissingSourceTableIsLoggedAndTheRestTransferred)
     EXPECT_EQ(dbfread::Leer(raiz.empresa(), QStringLiteral("CLIENTE")).size(), 3);
     EXPECT_TRUE(dbfread::Leer(raiz.empresa(), QStringLiteral("PROVEEDO")).isEmpty());
 }
+
+TEST(TTraspasador205, ACodeInUseTakesTheFirstFreeOneUnlessOverwritingKeepsTheRowsOtherFields)
+{
+    RaizTraspaso raiz;
+    {
+        AsistentePrueba primera;
+        raiz.Traspasar(primera);
+    }
+    {
+        db::Table empresas;
+        empresas.open(raiz.raiz(), QStringLiteral("EMPRESA"));
+        empresas.edit();
+        empresas.fieldByName(QStringLiteral("CIF")).setAsString(QStringLiteral("B12345678"));
+        empresas.post();
+    }
+    AsistentePrueba nueva;
+    raiz.Traspasar(nueva);
+    EXPECT_TRUE(nueva.log.contains(QStringLiteral(
+        "La empresa 00001 ya existe en Zidividir 5. Para el traspaso de dicha empresa se utilizará "
+        "el primer código libre: 00002.")));
+    EXPECT_EQ(
+        dbfread::Leer(raiz.empresa(QStringLiteral("00002")), QStringLiteral("CLIENTE")).size(), 3);
+
+    AsistentePrueba sobre;
+    sobre.sobreescribir = true;
+    raiz.Traspasar(sobre);
+    const QJsonArray empresas = dbfread::Leer(raiz.raiz(), QStringLiteral("EMPRESA"));
+    ASSERT_EQ(empresas.size(), 2);
+    EXPECT_EQ(Texto(Fila(empresas, 0), "CODIGO"), QStringLiteral("00001"));
+    EXPECT_EQ(Texto(Fila(empresas, 0), "CIF"), QStringLiteral("B12345678")) << "the row is edited";
+    EXPECT_EQ(dbfread::Leer(raiz.empresa(), QStringLiteral("_CAJA")).size(), 2)
+        << "the bank table of before is replaced, not added to";
+    EXPECT_EQ(dbfread::Leer(raiz.empresa(), QStringLiteral("PLAZOS1")).size(), 6);
+}
+
+TEST(TTraspasador205, UnreadableDataAsksOncePerTable)
+{
+    RaizTraspaso raiz;
+    using namespace antigua;
+    EscribirTabla(
+        raiz.origen() + QStringLiteral("/BCAJA.DBF"), kBanco,
+        {{"1995XX10", T("INGRESO"), N(1200), T("+")}, {"1995YY11", T("PAGO"), N(500), T("-")}});
+    AsistentePrueba asistente;
+    raiz.Traspasar(asistente);
+    EXPECT_EQ(asistente.preguntas.size(), 2) << "one for FACTGAS, one for the bank";
+    const QJsonArray caja = dbfread::Leer(raiz.empresa(), QStringLiteral("_CAJA"));
+    ASSERT_EQ(caja.size(), 2);
+    EXPECT_EQ(Texto(Fila(caja, 1), "FECHA"), QStringLiteral("01/01/1000"));
+    EXPECT_DOUBLE_EQ(Numero(Fila(caja, 1), "IMPORTE"), -500);
+}
+
+TEST(TTraspasador, ACompanyRowThatCannotBeMadeIsErrorOneAndWritesNothing)
+{
+    RaizTraspaso raiz;
+    {
+        AsistentePrueba primera;
+        raiz.Traspasar(primera);
+    }
+    QFile::remove(raiz.raiz() + QStringLiteral("/EMPRESA._BF"));
+    const auto antes = antigua::Contenido(raiz.raiz());
+    AsistentePrueba asistente;
+    asistente.sobreescribir = true;
+    try {
+        raiz.Traspasar(asistente);
+        ADD_FAILURE() << "no error";
+    } catch (const ETraspaso &e) {
+        EXPECT_TRUE(e.mensaje().startsWith(
+            QStringLiteral("Error (01):\r\rNo se pudo crear el registro de empresa en:\r\t")))
+            << e.mensaje().toStdString();
+        EXPECT_TRUE(e.mensaje().contains(QStringLiteral("\r\rCausa del error:\r")));
+    }
+    EXPECT_EQ(antigua::Diferencias(antigua::Contenido(raiz.raiz()), antes), QStringList());
+}
