@@ -1,8 +1,10 @@
 #include "installer/deteccion.h"
 
+#include "core/version.h"
 #include "platform/registry/registry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -78,4 +80,21 @@ bool InstaladaMasNueva(const TVersionFichero &instalador, const TVersionFichero 
 {
     return instalada[0] > instalador[0] ||
            (instalada[0] == instalador[0] && instalada[1] > instalador[1]);
+}
+
+bool CarpetaServidorValida(const QString &carpeta)
+{
+    if (carpeta.trimmed().isEmpty() || !QFileInfo(carpeta).isDir())
+        return false;
+    QString ruta;
+    for (const QString &f : QDir(carpeta).entryList(QDir::Files))
+        if (f.compare(FicheroVersionRaiz, Qt::CaseInsensitive) == 0)
+            ruta = QDir(carpeta).filePath(f);
+    QFile fichero(ruta);
+    if (ruta.isEmpty() || !fichero.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lineas = fichero.read(4096).split('\n');
+    return lineas.size() >= 2 &&
+           QString::fromUtf8(lineas[1]).trimmed() == QLatin1String("Zidividir 5") &&
+           LeerVersionRaiz(carpeta).Mayor == VersionPrograma().Mayor;
 }

@@ -43,3 +43,8 @@ QString DescripcionModo(QChar modo);
 // minor number under the same major one (release and build never block), so the installation
 // must stop.
 bool InstaladaMasNueva(const TVersionFichero &instalador, const TVersionFichero &instalada);
+
+// The rule of a workstation's installation for the server's data folder it is pointed at: the
+// folder holds the version file of an installation (core/version.h) whose second line names the
+// product, "Zidividir 5", and whose major number is this program's.
+bool CarpetaServidorValida(const QString &carpeta);

@@ -50,6 +50,8 @@ TDisposicion DisposicionSistema(const QString &prefijo)
     d.sistema = true;
     d.raiz = ConBarra(p.filePath(QStringLiteral("opt")));
     d.aplicaciones = p.filePath(QStringLiteral("usr/local/share/applications"));
+    d.directoriosMenu = p.filePath(QStringLiteral("usr/local/share/desktop-directories"));
+    d.menus = p.filePath(QStringLiteral("etc/xdg/menus/applications-merged"));
     d.registro = p.filePath(QStringLiteral("etc/xdg/quantoria/registro.reg"));
     d.iniPrograma = p.filePath(QStringLiteral("etc/xdg/quantoria/Quantoria.ini"));
     d.datosPropuestos = ConBarra(p.filePath(QStringLiteral("srv/Verozera/Datos")));
@@ -62,6 +64,9 @@ TDisposicion DisposicionUsuario()
     TDisposicion d;
     d.raiz = ConBarra(datos);
     d.aplicaciones = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    d.directoriosMenu = QDir(datos).filePath(QStringLiteral("desktop-directories"));
+    d.menus = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                  .filePath(QStringLiteral("menus/applications-merged"));
     d.registro = reg::Registry::userFile();
     d.iniPrograma = FicheroIniPrograma();
     d.datosPropuestos = ConBarra(QDir(datos).filePath(QStringLiteral("Verozera/Datos")));
@@ -176,16 +181,24 @@ void CrearLanzadores(const TDisposicion &d, TRegistroInstalacion &registro)
                    QStringLiteral("Traspaso de datos de versiones anteriores"),
                    QStringLiteral("document-import")},
                   d.aplicaciones, &registro);
-    const QString directorio =
-        QDir(d.aplicaciones).filePath(QStringLiteral("quantoria-zidividir5.directory"));
     if (!QFileInfo::exists(
             QDir(d.aplicaciones).filePath(QStringLiteral("quantoria-quantoria.desktop"))))
         return;
-    QSaveFile f(directorio);
-    const QByteArray bytes = TextoDirectorioMenu().toUtf8();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw ErrorInstalacion(3, QFileInfo(directorio).fileName(), f.errorString());
-    registro.Anotar(TElementoInstalado::Tipo::Lanzador, directorio);
+    // The sub-menu "Zidividir 5": its directory entry and the menu file merged into the
+    // desktop's applications menu.
+    auto escribir = [&](const QString &carpeta, const QString &nombre, const QString &texto) {
+        if (!QDir().mkpath(carpeta))
+            throw ErrorInstalacion(1, carpeta);
+        const QString ruta = QDir(carpeta).filePath(nombre);
+        QSaveFile f(ruta);
+        const QByteArray bytes = texto.toUtf8();
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+            throw ErrorInstalacion(3, nombre, f.errorString());
+        registro.Anotar(TElementoInstalado::Tipo::Lanzador, ruta);
+    };
+    escribir(d.directoriosMenu, QStringLiteral("quantoria-zidividir5.directory"),
+             TextoDirectorioMenu());
+    escribir(d.menus, QStringLiteral("quantoria-zidividir5.menu"), TextoMenu());
 }
 
 void InstalarServidorPropio(const TDisposicion &d, const QString &dirRed)
@@ -199,5 +212,6 @@ void InstalarServidorPropio(const TDisposicion &d, const QString &dirRed)
     modulos.modo = u'S';
     EscribirClavesInstalacion(d, modulos, registro);
     InstalarDatosServidor(d, dirRed, {});
-    CrearLanzadores(d, registro);
+    if (!d.aplicaciones.isEmpty())
+        CrearLanzadores(d, registro);
 }

@@ -26,6 +26,8 @@ struct TDisposicion {
     bool sistema = false;
     QString raiz; // with a trailing "/": the maker folder is raiz + "Verozera"
     QString aplicaciones; // the launchers' folder
+    QString directoriosMenu; // the sub-menu's directory entry ("desktop-directories")
+    QString menus; // the menu file merged into the applications menu ("applications-merged")
     QString registro; // the registry store file the keys are written to
     QString iniPrograma; // the program INI that gets "Directorio de red"
     QString datosPropuestos; // the data root proposed for a server
@@ -75,10 +77,12 @@ TResultadoActualizacion InstalarDatosServidor(const TDisposicion &disposicion,
 
 // The launchers of an installation into the layout's applications folder, each only when its
 // program is in the program folder: "Zidividir 5" (quantoria), "Copias de seguridad"
-// (resguardo, on a server) and "Vivoveroz" (vivoveroz), with the sub-menu's directory file.
+// (resguardo, on a server) and "Vivoveroz" (vivoveroz); with the first, the sub-menu "Zidividir
+// 5" that holds them: its directory entry and its menu file merged into the desktop's menu.
 void CrearLanzadores(const TDisposicion &disposicion, TRegistroInstalacion &registro);
 
 // The unattended per-user installation of a server whose programs are those of programa (the
 // build tree): keys with the program module and mode S, data root in dirRed with its upgrade, the
-// INI naming it, launchers. prepararquantoria runs it.
+// INI naming it, launchers (none when the layout names no applications folder).
+// prepararquantoria runs it.
 void InstalarServidorPropio(const TDisposicion &disposicion, const QString &dirRed);

@@ -34,6 +34,10 @@ void PrepararInstalacionPropia(const QString &dirRed, const QString &carpetaProg
 {
     TDisposicion disposicion = DisposicionUsuario();
     disposicion.programa = carpetaProgramas;
+    // Launchers only for programs that were named: the default folder belongs to the installer's
+    // own per-user installation, which makes its launchers itself.
+    if (carpetaProgramas.isEmpty())
+        disposicion.aplicaciones.clear();
     InstalarServidorPropio(disposicion, dirRed);
     PrepararCorreoPropio();
 }

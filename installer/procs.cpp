@@ -318,6 +318,22 @@ QString TextoDirectorioMenu()
                           "Icon=applications-office\n");
 }
 
+QString TextoMenu()
+{
+    return QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+                          " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+                          "<Menu>\n"
+                          "  <Name>Applications</Name>\n"
+                          "  <Menu>\n"
+                          "    <Name>Zidividir 5</Name>\n"
+                          "    <Directory>quantoria-zidividir5.directory</Directory>\n"
+                          "    <Include>\n"
+                          "      <Category>X-Zidividir-5</Category>\n"
+                          "    </Include>\n"
+                          "  </Menu>\n"
+                          "</Menu>\n");
+}
+
 void CrearLanzador(const TLanzador &lanzador, const QString &carpeta,
                    TRegistroInstalacion *registro)
 {

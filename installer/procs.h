@@ -102,8 +102,11 @@ struct TLanzador {
 // The text of the desktop entry: Type Application, Name, Comment, Exec, Icon, Categories Office
 // with the sub-menu's category "X-Zidividir-5", Terminal false.
 QString TextoLanzador(const TLanzador &lanzador);
-// The sub-menu file "quantoria-zidividir5.directory" that names the sub-menu.
+// The directory entry "quantoria-zidividir5.directory" that names the sub-menu.
 QString TextoDirectorioMenu();
+// The menu file (freedesktop Desktop Menu Specification) merged into the applications menu: the
+// sub-menu "Zidividir 5" with the launchers of the category "X-Zidividir-5".
+QString TextoMenu();
 
 // Writes the launcher into carpeta (the applications folder; created when missing), whole under a
 // temporary name then renamed, and records it. Nothing when its program does not exist. Throws

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -28,7 +29,8 @@ struct EntradaPrueba {
 
 // Writes a ZIP archive with the entries stored uncompressed (so a byte of a file's content can be
 // found and flipped).
-void CrearZip(const QString &ruta, const QList<EntradaPrueba> &entradas)
+void CrearZip(const QString &ruta, const QList<EntradaPrueba> &entradas,
+              zip_int32_t compresion = ZIP_CM_STORE)
 {
     int error = 0;
     zip_t *z = zip_open(QFile::encodeName(ruta).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -43,7 +45,7 @@ void CrearZip(const QString &ruta, const QList<EntradaPrueba> &entradas)
             i = zip_file_add(z, e.nombre.constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         }
         ASSERT_GE(i, 0) << e.nombre.constData();
-        zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_STORE, 0);
+        zip_set_file_compression(z, zip_uint64_t(i), compresion, 0);
         zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, e.modo << 16);
     }
     ASSERT_EQ(zip_close(z), 0);
@@ -292,6 +294,31 @@ TEST_F(Archivos, ADamagedEntryStopsTheRunAndLeavesTheFileInPlaceUntouched)
     EXPECT_FALSE(QFile::exists(QDir(destino).filePath(u"ultimo.txt"_qs)));
     for (const QString &f : QDir(destino).entryList(QDir::Hidden | QDir::Files))
         EXPECT_FALSE(f.startsWith(u'.')) << "temporary file left: " << f.toStdString();
+}
+
+TEST_F(Archivos, ADamagedCompressedEntryStopsTheRunToo)
+{
+    QByteArray contenido;
+    for (int i = 0; i < 2000; ++i)
+        contenido += QByteArray::number(i * 7919 % 1000) + ',';
+    CrearZip(Zip(u"PROG1.ZIP"_qs), {{"datos.txt", contenido}}, ZIP_CM_DEFLATE);
+    QByteArray bytes = Leer(Zip(u"PROG1.ZIP"_qs));
+    // A byte in the middle of the compressed data: past the local header and the name.
+    const qsizetype donde = 30 + qsizetype(strlen("datos.txt")) + 200;
+    ASSERT_LT(donde, bytes.size() - 100);
+    bytes[donde] = char(bytes[donde] ^ 0x10);
+    Escribir(Zip(u"PROG1.ZIP"_qs), bytes);
+    TRegistroInstalacion registro;
+    try {
+        ExtraerArchivo(Zip(u"PROG1.ZIP"_qs), destino, registro);
+        FAIL() << "a damaged entry was installed";
+    } catch (const ErrorInstalacion &e) {
+        EXPECT_EQ(e.numero(), 5);
+        EXPECT_EQ(e.argumento(), u"datos.txt"_qs);
+    }
+    EXPECT_FALSE(QFile::exists(QDir(destino).filePath(u"datos.txt"_qs)));
+    EXPECT_TRUE(registro.Elementos().isEmpty() ||
+                registro.Elementos().constLast().tipo == TElementoInstalado::Tipo::Carpeta);
 }
 
 TEST_F(Archivos, AMissingOrEmptyArchiveIsReportedByName)

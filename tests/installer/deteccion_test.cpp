@@ -1,7 +1,9 @@
 // What the installer finds installed: read back from the keys an installation writes.
 #include "installer/deteccion.h"
 
+#include "core/version.h"
 #include "installer/instalacion.h"
+#include "installer/raizdatos.h"
 #include "installer/registroinstalacion.h"
 #include "platform/registry/registry.h"
 
@@ -73,6 +75,46 @@ TEST(DetectarInstalacion, ReadsBackWhatAnInstallationWroteAndAProgramThatIsGone)
     EXPECT_EQ(i.carpetasHacienda[4], d.CarpetaFabricante() + u"/AEAT/Zareroz"_qs);
     EXPECT_FALSE(i.dorizev);
     reg::Registry::setStoreFiles({}, {});
+}
+
+TEST(CarpetaServidorValida, AcceptsOnlyADataRootOfThisProductAndMajorVersion)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QByteArray mayor = QByteArray::number(VersionPrograma().Mayor);
+    struct Caso {
+        const char *porque;
+        const char *fichero; // null: none
+        QByteArray contenido;
+        bool valida;
+    } casos[] = {
+        {"a data root of this product", "QUANTORIA.VER", mayor + ".3.1\nZidividir 5\n", true},
+        {"in another letter case", "quantoria.ver", mayor + ".0.0\r\nZidividir 5\r\n", true},
+        {"another product", "QUANTORIA.VER", mayor + ".0.0\nOtro programa\n", false},
+        {"no product line (an earlier installation)", "QUANTORIA.VER", mayor + ".0.0\n", false},
+        {"another major version", "QUANTORIA.VER",
+         QByteArray::number(VersionPrograma().Mayor - 1) + ".9.9\nZidividir 5\n", false},
+        {"no version file", nullptr, {}, false},
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        const QString carpeta = tmp.filePath(QString::number(++n));
+        QDir().mkpath(carpeta);
+        if (c.fichero) {
+            QFile f(QDir(carpeta).filePath(QLatin1String(c.fichero)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.contenido);
+        }
+        EXPECT_EQ(CarpetaServidorValida(carpeta), c.valida) << c.porque;
+    }
+    EXPECT_FALSE(CarpetaServidorValida(tmp.filePath(u"nohay"_qs)));
+}
+
+TEST(CarpetaServidorValida, AcceptsTheDataRootTheInstallerLays)
+{
+    QTemporaryDir tmp;
+    InstalarRaizDatos(tmp.filePath(u"Datos"_qs));
+    EXPECT_TRUE(CarpetaServidorValida(tmp.filePath(u"Datos"_qs)));
 }
 
 } // namespace

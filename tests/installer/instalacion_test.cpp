@@ -17,6 +17,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -143,15 +144,29 @@ TEST_F(PasosInstalacion, AServerDataRootNamesTheProductAndLaunchersFollowTheProg
     TRegistroInstalacion registro;
     CrearLanzadores(d, registro);
     EXPECT_EQ(QDir(d.aplicaciones).entryList(QDir::Files),
-              QStringList({u"quantoria-quantoria.desktop"_qs, u"quantoria-vivoveroz.desktop"_qs,
-                           u"quantoria-zidividir5.directory"_qs}))
+              QStringList({u"quantoria-quantoria.desktop"_qs, u"quantoria-vivoveroz.desktop"_qs}))
         << "no launcher for the backup program that is not there";
+    // The sub-menu: a directory entry and a well-formed menu file naming it.
+    const QString directorio =
+        QDir(d.directoriosMenu).filePath(u"quantoria-zidividir5.directory"_qs);
+    ASSERT_TRUE(QFile::exists(directorio));
+    QXmlStreamReader menu(Leer(QDir(d.menus).filePath(u"quantoria-zidividir5.menu"_qs)));
+    QStringList textos;
+    while (!menu.atEnd())
+        if (menu.readNext() == QXmlStreamReader::Characters && !menu.isWhitespace())
+            textos << menu.text().toString();
+    EXPECT_FALSE(menu.hasError()) << menu.errorString().toStdString();
+    EXPECT_EQ(textos, QStringList({u"Applications"_qs, u"Zidividir 5"_qs,
+                                   u"quantoria-zidividir5.directory"_qs, u"X-Zidividir-5"_qs}));
     const QString validador = QStandardPaths::findExecutable(u"desktop-file-validate"_qs);
     if (validador.isEmpty())
         GTEST_SKIP() << "desktop-file-validate is not installed (scripts/setup installs it)";
-    for (const QString &f : QDir(d.aplicaciones).entryList(QDir::Files)) {
+    QStringList entradas{directorio};
+    for (const QString &f : QDir(d.aplicaciones).entryList(QDir::Files))
+        entradas << QDir(d.aplicaciones).filePath(f);
+    for (const QString &f : entradas) {
         QProcess p;
-        p.start(validador, {QDir(d.aplicaciones).filePath(f)});
+        p.start(validador, {f});
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode(), 0)
             << (p.readAllStandardOutput() + p.readAllStandardError()).constData();
@@ -183,6 +198,8 @@ TEST_F(PasosInstalacion, PrepararquantoriaLeavesWhatAPerUserServerInstallationLe
     TDisposicion d;
     d.raiz = otra + u"/.local/share/"_qs;
     d.aplicaciones = otra + u"/.local/share/applications"_qs;
+    d.directoriosMenu = otra + u"/.local/share/desktop-directories"_qs;
+    d.menus = otra + u"/.config/menus/applications-merged"_qs;
     d.registro = otra + u"/.config/quantoria/registro.reg"_qs;
     d.iniPrograma = otra + u"/.local/share/Verozera/Quantoria/Quantoria.ini"_qs;
     d.datosPropuestos = otra + u"/.local/share/Verozera/Datos/"_qs;
@@ -208,6 +225,7 @@ TEST_F(PasosInstalacion, PrepararquantoriaLeavesWhatAPerUserServerInstallationLe
               casa + u"/.local/share/Verozera/Datos/"_qs);
     EXPECT_EQ(Ficheros(casa + u"/.local/share/Verozera/Datos"_qs), Ficheros(d.datosPropuestos));
     EXPECT_EQ(Ficheros(casa + u"/.local/share/applications"_qs), Ficheros(d.aplicaciones));
+    EXPECT_EQ(Ficheros(casa + u"/.config/menus"_qs), Ficheros(otra + u"/.config/menus"_qs));
     EXPECT_FALSE(Ficheros(d.datosPropuestos).isEmpty());
 }
 
