@@ -129,9 +129,13 @@ public:
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
-        if (evento->type() == QEvent::KeyPress &&
-            !Admitida(static_cast<QKeyEvent *>(evento)->text()))
-            return true;
+        if (evento->type() == QEvent::KeyPress) {
+            const auto *tecla = static_cast<QKeyEvent *>(evento);
+            // Shift+Tab may carry a control character of its own: it moves, it does not type.
+            if (tecla->key() != Qt::Key_Tab && tecla->key() != Qt::Key_Backtab &&
+                !Admitida(tecla->text()))
+                return true;
+        }
         return QObject::eventFilter(objeto, evento);
     }
 };
