@@ -1,6 +1,6 @@
-// The icons of buttons and menus: by their freedesktop names, from the desktop's icon theme, then
-// from the Tango theme where it is installed, then from the set the program carries (core/iconos/,
-// public domain), so that a machine without any theme still shows them. GUI thread only.
+// The icons of buttons and menus: by their freedesktop names, from the Tango icon theme where it is
+// installed (scripts/setup installs it), else from the set the program carries (core/iconos/,
+// public domain), so that a machine without the theme still shows them. GUI thread only.
 #pragma once
 
 #include <QIcon>
