@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -49,11 +50,14 @@ int AnchoNecesario(QWidget *w)
                           (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
         if (rico || l->wordWrap() || l->text().isEmpty())
             return 0;
-        return AnchoTexto(l, l->text()) + l->width() - l->contentsRect().width();
+        // Two pixels for the last glyph's overhang.
+        return AnchoTexto(l, l->text()) + 2 + l->width() - l->contentsRect().width();
     }
     auto *b = qobject_cast<QAbstractButton *>(w);
     if (!b || b->text().isEmpty())
         return 0;
+    if (qobject_cast<QToolButton *>(b) && b->icon().isNull())
+        return AnchoTexto(b, b->text()) + 6; // a small button with a text of its own ("www")
     QStyleOptionButton o;
     o.initFrom(b);
     int adorno;

@@ -202,11 +202,15 @@ QStringList Faltas(QWidget *ventana)
                 if (TieneAcelerador(l->text()) && !l->buddy())
                     faltas << nombre + QStringLiteral(" muestra su \"&\"");
                 if (!l->wordWrap())
-                    cortado(AnchoTexto(l, l->text()), l->contentsRect().width());
+                    cortado(AnchoTexto(l, l->text()) + 2, l->contentsRect().width() + 1);
             }
         } else if (auto *t = qobject_cast<QToolButton *>(w)) {
-            if (t->toolButtonStyle() != Qt::ToolButtonIconOnly && !t->text().isEmpty())
-                cortado(t->sizeHint().width(), t->width());
+            // A tool button shows its text when it has no icon or its style says so.
+            const bool conTexto =
+                t->icon().isNull() || t->toolButtonStyle() != Qt::ToolButtonIconOnly;
+            if (conTexto && !t->text().isEmpty())
+                cortado(t->icon().isNull() ? AnchoTexto(t, t->text()) + 6 : t->sizeHint().width(),
+                        t->width());
         } else if (auto *b = qobject_cast<QAbstractButton *>(w); b && !b->text().isEmpty()) {
             QStyleOptionButton o;
             o.initFrom(b);
