@@ -104,14 +104,16 @@ bool EsCompuesto(const QWidget *w)
 
 void Crecer(QWidget *w, QSize tamano)
 {
+    if (auto *pila = qobject_cast<QStackedWidget *>(w->parentWidget())) {
+        // A tab page, laid out by its stack or never yet: its stack and tab widget follow its
+        // minimum.
+        if (tamano.width() > pila->width() || tamano.height() > pila->height())
+            w->setMinimumSize(tamano.expandedTo(w->minimumSize()));
+        return;
+    }
     if (tamano.width() <= w->width() && tamano.height() <= w->height())
         return;
     tamano = tamano.expandedTo(w->size());
-    if (qobject_cast<QStackedWidget *>(w->parentWidget())) {
-        // A tab page: its stack and tab widget follow its minimum.
-        w->setMinimumSize(tamano.expandedTo(w->minimumSize()));
-        return;
-    }
     if (w->minimumSize() == w->maximumSize())
         w->setFixedSize(tamano);
     else {
@@ -128,8 +130,14 @@ void Ajustar(QWidget *c)
         if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow())
             Ajustar(w);
     if (auto *t = qobject_cast<QTabWidget *>(c)) {
+        // What its largest page lacks, the pages shown or not.
+        QSize falta(0, 0);
+        for (int i = 0; i < t->count(); ++i)
+            if (QWidget *pagina = t->widget(i))
+                if (QWidget *pila = pagina->parentWidget())
+                    falta = falta.expandedTo(pagina->minimumSize() - pila->size());
         if (!EnDisposicion(t))
-            Crecer(t, t->minimumSizeHint());
+            Crecer(t, (t->size() + falta).expandedTo(t->minimumSizeHint()));
         return;
     }
     if (c->layout() || qobject_cast<QStackedWidget *>(c))

@@ -14,6 +14,7 @@
 #include "tests/documents/documentos_prueba.h"
 
 #include "core/aceleradores.h"
+#include "core/hintstringgrid.h"
 #include "core/dm1.h"
 #include "core/estado.h"
 #include "core/ficheros.h"
@@ -45,6 +46,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -86,7 +88,7 @@ const char *const kPendientes[] = {
 
 QString Clave(const QString &falta)
 {
-    for (const char *corte : {" no cabe", " sale de", " muestra su", " columna"})
+    for (const char *corte : {" no cabe", " sale de", " muestra su", " columna", " celda"})
         if (falta.contains(QLatin1String(corte)))
             return falta.section(QLatin1String(corte), 0, 0);
     return falta;
@@ -249,6 +251,23 @@ QStringList Faltas(QWidget *ventana)
                                                .arg(necesita)
                                                .arg(cabecera->sectionSize(s));
                 }
+            if (auto *g = qobject_cast<THintStringGrid *>(v))
+                for (int row = g->FixedRows(); row < g->RowCount(); ++row)
+                    for (int col = g->FixedCols(); col < g->ColCount(); ++col) {
+                        QString texto;
+                        TColor color = 0;
+                        bool derecha = false;
+                        g->TextoCelda(col, row, texto, color, derecha);
+                        const int ancho = g->ColWidths(col);
+                        if (!texto.trimmed().isEmpty() && ancho > 2 &&
+                            g->fontMetrics().horizontalAdvance(texto) + 4 > ancho)
+                            faltas
+                                << nombre + QStringLiteral(" celda \"%1\" no cabe: necesita %2 "
+                                                           "y tiene %3")
+                                                .arg(texto)
+                                                .arg(g->fontMetrics().horizontalAdvance(texto) + 4)
+                                                .arg(ancho);
+                    }
             if (auto *arbol = qobject_cast<QTreeWidget *>(v))
                 for (QTreeWidgetItemIterator i(arbol); *i; ++i)
                     if (TieneAcelerador((*i)->text(0)))
@@ -300,8 +319,25 @@ protected:
             return;
         revisadas_.insert(nombre);
         QCoreApplication::processEvents();
-        for (const QString &f : Faltas(ventana))
-            faltas_ << nombre + QStringLiteral(": ") + f;
+        // Each page of its tabs in turn: a page not shown hides its faults.
+        QList<QPair<QTabWidget *, int>> paginas{{nullptr, 0}};
+        for (QTabWidget *t : ventana->findChildren<QTabWidget *>())
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabEnabled(i) && t->isTabVisible(i) && i != t->currentIndex())
+                    paginas.append({t, i});
+        for (const auto &[pestanas, i] : paginas) {
+            int anterior = -1;
+            if (pestanas) {
+                anterior = pestanas->currentIndex();
+                pestanas->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+            }
+            for (const QString &f : Faltas(ventana))
+                if (!faltas_.contains(nombre + QStringLiteral(": ") + f))
+                    faltas_ << nombre + QStringLiteral(": ") + f;
+            if (pestanas)
+                pestanas->setCurrentIndex(anterior);
+        }
         Guardar(ventana, QStringLiteral("ventana_") + nombre);
     }
 
