@@ -1,5 +1,7 @@
 #include "core/mensajes.h"
 
+#include "platform/dbwidgets/datasource.h"
+
 #include "core/labelhtml.h"
 #include "platform/text/numformat.h"
 
@@ -241,7 +243,13 @@ void MostrarMensaje(const QString &texto, TMsgDlgType tipo)
     MostrarPeticion(peticionSimple(texto, tipo, {mbOK}, mbOK));
 }
 
-void MostrarError(const QString &texto) { MostrarMensaje(texto, mtError); }
+void MostrarError(const QString &texto)
+{
+    // An error while a control writes its value is that value's refusal: the control keeps the
+    // focus.
+    db::noteControlRefusal();
+    MostrarMensaje(texto, mtError);
+}
 
 void MostrarAviso(const QString &texto) { MostrarMensaje(texto, mtWarning); }
 

@@ -1,11 +1,15 @@
 #include "core/ventanas.h"
 
+#include "core/aceleradores.h"
+#include "core/ajustecontenido.h"
+
 #include "core/errores.h"
 #include "core/estado.h"
 #include "core/ficheros.h"
 #include "platform/db/table.h"
 #include "platform/dbwidgets/datasource.h"
 
+#include <QScreen>
 #include <QShowEvent>
 
 void RepuntarTablas(const QList<db::Table *> &tablas)
@@ -52,9 +56,22 @@ void TVentana::showEvent(QShowEvent *event)
         } catch (...) {
             MostrarFallo();
         }
+        if (!aceleradores_) {
+            aceleradores_ = true;
+            CompletarAceleradores(this);
+            AjustarAContenido(this);
+        }
         if (!fijado_ && diseno_.isValid()) {
             fijado_ = true;
-            setFixedSize(diseno_.expandedTo(sizeHint()));
+            QSize contenido = size();
+            if (layout()) {
+                // What the layout would like, within the screen, and never less than it needs.
+                contenido = sizeHint();
+                if (QScreen *s = screen())
+                    contenido = contenido.boundedTo(s->availableGeometry().size() - QSize(8, 38));
+                contenido = contenido.expandedTo(minimumSizeHint());
+            }
+            setFixedSize(diseno_.expandedTo(contenido));
         }
     }
     QDialog::showEvent(event);

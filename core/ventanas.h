@@ -32,7 +32,9 @@ public:
     const QList<db::Table *> &Tablas() const { return tablas_; }
 
 protected:
-    // Re-points the tables (a failure is shown with MostrarFallo), then the dialog's AlMostrar.
+    // Re-points the tables (a failure is shown with MostrarFallo), then the dialog's AlMostrar. At
+    // the first showing, captions with an accelerator get their control (CompletarAceleradores)
+    // and the contents and the window grow to what they need (AjustarAContenido).
     // Descendants that need the show event call this first.
     void showEvent(QShowEvent *event) override;
     // The dialog's own show handling; its tables already point at the current company and
@@ -46,4 +48,5 @@ private:
     QList<db::Table *> tablas_;
     QSize diseno_;
     bool fijado_ = false;
+    bool aceleradores_ = false;
 };

@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -130,9 +131,13 @@ public:
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
-        if (evento->type() == QEvent::KeyPress &&
-            !Admitida(static_cast<QKeyEvent *>(evento)->text()))
-            return true;
+        if (evento->type() == QEvent::KeyPress) {
+            const auto *tecla = static_cast<QKeyEvent *>(evento);
+            // Shift+Tab may carry a control character of its own: it moves, it does not type.
+            if (tecla->key() != Qt::Key_Tab && tecla->key() != Qt::Key_Backtab &&
+                !Admitida(tecla->text()))
+                return true;
+        }
         return QObject::eventFilter(objeto, evento);
     }
 };
@@ -341,6 +346,16 @@ void TEdFAP::Construir()
     GridPlazos->setGeometry(8, 20, 560, 330);
     TitulosPlazos(*GridPlazos);
     InstalarImagenesPlazos(*GridPlazos);
+    {
+        // A date, an amount with its currency and the concept in what is left, whole with the
+        // machine's fonts.
+        const QFontMetrics m = GridPlazos->fontMetrics();
+        GridPlazos->setColWidths(1, m.horizontalAdvance(QStringLiteral("00/00/0000")) + 16);
+        GridPlazos->setColWidths(3,
+                                 m.horizontalAdvance(QStringLiteral("0.000.000,00 Pesetas")) + 16);
+        GridPlazos->setColWidths(2, 560 - GridPlazos->ColWidths(0) - GridPlazos->ColWidths(1) -
+                                        GridPlazos->ColWidths(3) - 24);
+    }
     Etiqueta(QStringLiteral("Total adeudado:"), grupoPlazos, 580, 20, 120);
     Label_Adeudado = Cifra(grupoPlazos, QStringLiteral("Label_Adeudado"), 580, 40, 190);
     BitBtn6 = new QPushButton(QStringLiteral("&Recalcular plazos"), grupoPlazos);

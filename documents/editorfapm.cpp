@@ -122,6 +122,13 @@ void TRejillaLineas::keyPressEvent(QKeyEvent *event)
     TComboGrid::keyPressEvent(event);
 }
 
+bool TRejillaLineas::focusNextPrevChild(bool next)
+{
+    if (editor_ && hasFocus() && editor_->TabEnRejilla(next))
+        return true;
+    return TComboGrid::focusNextPrevChild(next);
+}
+
 void TRejillaLineas::focusOutEvent(QFocusEvent *event)
 {
     TComboGrid::focusOutEvent(event);
@@ -171,6 +178,14 @@ TVEditorFAPM::TVEditorFAPM(QWidget *propietario, const QString &tabla, const QSt
                     },
                     Qt::QueuedConnection);
             });
+    // The totals follow the cells whatever changed them: typing, the article entry, a row inserted,
+    // deleted or emptied, prices re-computed.
+    connect(GridCont->model(), &QAbstractItemModel::modelReset, this, [this] { PedirCalculo(); });
+    connect(GridCont->model(), &QAbstractItemModel::layoutChanged, this,
+            [this] { PedirCalculo(); });
+    connect(GridCont->model(), &QAbstractItemModel::dataChanged, this, [this] { PedirCalculo(); });
+    connect(GridCont->model(), &QAbstractItemModel::rowsInserted, this, [this] { PedirCalculo(); });
+    connect(GridCont->model(), &QAbstractItemModel::rowsRemoved, this, [this] { PedirCalculo(); });
     connect(GridCont->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &actual, const QModelIndex &anterior) {
                 if (anterior.isValid() && actual.isValid())
@@ -259,8 +274,36 @@ void TVEditorFAPM::DesactivaEventos()
 
 void TVEditorFAPM::ActivaEventos()
 {
-    if (eventosDesactivados_ > 0 && --eventosDesactivados_ == 0)
+    if (eventosDesactivados_ > 0 && --eventosDesactivados_ == 0) {
         GridCont->blockSignals(false);
+        if (calculoPedido_)
+            PedirCalculo();
+    }
+}
+
+void TVEditorFAPM::PedirCalculo()
+{
+    calculoPedido_ = true;
+    if (calculoEnCola_ || eventosDesactivados_ > 0)
+        return;
+    calculoEnCola_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { CalcularPedido(); }, Qt::QueuedConnection);
+}
+
+void TVEditorFAPM::CalcularPedido()
+{
+    calculoEnCola_ = false;
+    // A message box shown while events are suspended runs the event loop: the computation waits
+    // for the work that suspended them to end.
+    if (!calculoPedido_ || eventosDesactivados_ > 0)
+        return;
+    calculoPedido_ = false;
+    try {
+        Calcula();
+    } catch (...) {
+        MostrarFallo();
+    }
 }
 
 void TVEditorFAPM::LineaNormal(int row)
@@ -490,6 +533,15 @@ bool TVEditorFAPM::TeclaGrid(QKeyEvent *tecla, QLineEdit *editor)
         InsertarLinea();
         return true;
     }
+    if ((k == Qt::Key_Tab || k == Qt::Key_Backtab) &&
+        !(m & (Qt::ControlModifier | Qt::AltModifier)) && editor) {
+        // The cell editor closes storing its text; the grid then takes the key as it does with
+        // no editor open: the next cell, or out of the grid.
+        GridCont->OcultarEditor();
+        QKeyEvent otra(QEvent::KeyPress, k, m, tecla->text());
+        QApplication::sendEvent(GridCont, &otra);
+        return true;
+    }
     if (k == Qt::Key_O && (m & Qt::ControlModifier)) {
         if (editor)
             GridCont->OcultarEditor();
@@ -595,6 +647,29 @@ bool TVEditorFAPM::TeclaLineas(QKeyEvent *tecla, QLineEdit *editor)
     }
     }
     return false;
+}
+
+bool TVEditorFAPM::TabEnRejilla(bool adelante)
+{
+    const int fijas = GridCont->FixedRows();
+    int col = GridCont->Col(), row = GridCont->Row();
+    const int paso = adelante ? 1 : -1;
+    for (;;) {
+        col += paso;
+        if (col < 1 || col >= GridCont->ColCount()) {
+            row += paso;
+            col = adelante ? 1 : GridCont->ColCount() - 1;
+        }
+        if (row < fijas || row >= GridCont->RowCount())
+            return false;
+        if (GridCont->ColWidths(col) > 0 &&
+            !GridCont->isColumnHidden(col - GridCont->FixedCols()) &&
+            PuedeSeleccionarCelda(col, row))
+            break;
+    }
+    GridCont->setRow(row);
+    GridCont->setCol(col);
+    return true;
 }
 
 void TVEditorFAPM::PulsarTitulo(int col, bool alt)

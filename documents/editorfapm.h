@@ -48,6 +48,9 @@ protected:
     bool TeclaEditor(QWidget *editor, QKeyEvent *tecla) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    // Tab and Shift+Tab go cell by cell (TVEditorFAPM::TabEnRejilla) and leave the grid past its
+    // last cell or before its first.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     TVEditorFAPM *editor_;
@@ -87,6 +90,13 @@ public:
     virtual void AsignarImpresora(const QString &) {}
     virtual void ActivaEventos();
     virtual void Calcula() {}
+    // Asks for the totals to be computed again (Calcula) once the current event is handled; any
+    // number of requests before then make one computation, and while events are suspended it
+    // waits for the last ActivaEventos. Every change of the lines grid's cells or rows asks for it
+    // by itself; a descendant asks for it when a header value that moves the totals changes.
+    void PedirCalculo();
+    // Whether a computation has been asked for and not made yet (for tests).
+    bool CalculoPendiente() const { return calculoPedido_; }
     virtual void DesactivaEventos();
     // Fills grid row `row` (emptied) with the defaults of a new line.
     virtual void LineaNormal(int row);
@@ -123,6 +133,11 @@ public:
     bool TeclaGrid(QKeyEvent *tecla, QLineEdit *editor);
     // Key-press of the lines grid; true when consumed.
     bool TeclaLineas(QKeyEvent *tecla, QLineEdit *editor);
+    // Tab (adelante) or Shift+Tab in the lines grid: the cell editor closes storing its text and
+    // the next (previous) cell the grid lets the user select becomes current, along the row and
+    // on to the next (previous) row. False, with nothing moved, past the last cell or before the
+    // first: the focus then leaves the grid.
+    bool TabEnRejilla(bool adelante);
     void PulsarTitulo(int col, bool alt);
     void ElegirArticulo();
     void TomarDeArticulos();
@@ -180,8 +195,12 @@ private:
     void InsertarLinea();
     void OrdenarLineas();
 
+    void CalcularPedido();
+
     int eventosDesactivados_ = 0;
     bool cambiandoFilas_ = false;
+    bool calculoPedido_ = false;
+    bool calculoEnCola_ = false;
 };
 
 // The row count of a grid cut to the fixed row and the rows.

@@ -89,6 +89,14 @@ void EtapasArranque(TVAcerca &splash)
                      static_cast<long long>(MilisegundosDesdeInicioProceso()));
 }
 
+void RegistrarMarco()
+{
+    RegistrarSuprimirEjercicio();
+    RegistrarOpciones();
+    RegistrarOptimizar();
+    RegistrarCalculadora();
+}
+
 int EjecutarQuantoria()
 {
     InstalarFallosDeControles();
@@ -101,10 +109,7 @@ int EjecutarQuantoria()
         return 1;
     }
 
-    RegistrarSuprimirEjercicio();
-    RegistrarOpciones();
-    RegistrarOptimizar();
-    RegistrarCalculadora();
+    RegistrarMarco();
 
     TInstanciaUnica instancia;
     if (instancia.ActivarInstanciaPrevia(TituloAplicacion, true)) {

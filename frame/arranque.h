@@ -18,6 +18,10 @@ class TVAcerca;
 // derived) and loads Qt's own Spanish texts. Call once, right after the QApplication is made.
 void PrepararAplicacion(QApplication &aplicacion);
 
+// Registers the main window's own options (deleting a fiscal year, the options, optimising, the
+// calculator) with the launchers; EjecutarQuantoria calls it.
+void RegistrarMarco();
+
 // The whole run after PrepararAplicacion; returns the process's exit code (0 also when another
 // copy was brought forward, 1 after a start-up failure).
 int EjecutarQuantoria();

@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TBarraBandas::TBarraBandas(QWidget *parent) : QWidget(parent), filas_(new QVBoxLayout(this))
@@ -159,10 +160,9 @@ void TBarraBandas::Recolocar()
             filas_->addLayout(fila);
             ultima = nullptr;
         }
-        if (b.Ancho > 0)
-            b.Marco->setMinimumWidth(b.Ancho);
-        else
-            b.Marco->setMinimumWidth(0);
+        // A band keeps its width, and never less than its control needs to show whole.
+        b.Marco->setMinimumWidth(b.Ancho > 0 ? qMax(b.Ancho, b.Marco->sizeHint().width())
+                                             : b.Marco->minimumSizeHint().width());
         fila->addWidget(b.Marco, 0);
         ultima = b.Marco;
     }
@@ -175,4 +175,12 @@ void TBarraBandas::contextMenuEvent(QContextMenuEvent *evento)
 {
     emit menuPedido(evento->globalPos());
     evento->accept();
+}
+
+void TBarraBandas::showEvent(QShowEvent *evento)
+{
+    QWidget::showEvent(evento);
+    // The controls know their sizes with the style and fonts in use only once shown.
+    if (!evento->spontaneous())
+        Recolocar();
 }

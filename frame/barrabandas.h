@@ -55,6 +55,7 @@ signals:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *evento) override;
+    void showEvent(QShowEvent *evento) override;
 
 private:
     struct Banda {

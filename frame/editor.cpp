@@ -1,5 +1,7 @@
 #include "frame/editor.h"
 
+#include "core/ordentabulacion.h"
+
 #include "core/barraestado.h"
 #include "core/bloqueored.h"
 #include "core/errores.h"
@@ -19,6 +21,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -118,6 +121,15 @@ TVEditor::TVEditor(QWidget *propietario, const QString &tabla, const QString &in
         AsignarTablasFormulario({&Tabla}, Global ? DirRed : DirDatos);
         Tabla.open();
     }
+}
+
+void TVEditor::showEvent(QShowEvent *evento)
+{
+    if (!tabulacionOrdenada_ && !evento->spontaneous()) {
+        tabulacionOrdenada_ = true;
+        OrdenarTabulacion(this);
+    }
+    TVentana::showEvent(evento);
 }
 
 TVEditor::~TVEditor()

@@ -126,12 +126,16 @@ protected:
     virtual void FormClose();
 
     void keyPressEvent(QKeyEvent *evento) override;
+    // At the first showing, Tab and Shift+Tab go through every control in reading order, the
+    // buttons at the right edge last (OrdenarTabulacion, core/ordentabulacion.h).
+    void showEvent(QShowEvent *evento) override;
 
 private:
     void Pulsado(QPushButton *boton);
     void VistaBorrado(bool borrado);
 
     bool vistaBorrado_ = false;
+    bool tabulacionOrdenada_ = false;
     class Oyente;
     Oyente *oyente_;
 };

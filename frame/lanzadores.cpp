@@ -26,6 +26,13 @@ TLanzador RegistrarLanzador(const QString &item, TLanzador lanzador)
 
 TLanzador Lanzador(const QString &item) { return Registro().value(item); }
 
+QStringList ItemsRegistrados()
+{
+    QStringList items = Registro().keys();
+    items.sort();
+    return items;
+}
+
 TEnlacesPrincipal &EnlacesPrincipal()
 {
     static TEnlacesPrincipal enlaces;

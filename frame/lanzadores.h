@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -47,6 +48,8 @@ inline TLanzador RegistrarDialogo(const QString &item, TFabricaDialogo fabrica)
 }
 // What is registered for the item; empty when nothing.
 TLanzador Lanzador(const QString &item);
+// The items with something registered, in name order.
+QStringList ItemsRegistrados();
 
 // Calls of the start-up and of the main window that other units fill in. Each is optional.
 struct TEnlacesPrincipal {

@@ -1,5 +1,7 @@
 #include "frame/qn.h"
 
+#include "core/iconos.h"
+
 #include "core/aplicacion.h"
 #include "core/barraestado.h"
 #include "core/basico.h"
@@ -48,25 +50,6 @@
 
 namespace {
 
-// The pictures of the toolbar buttons: the button's initials on a rounded square of its colour.
-QIcon Icono(const QString &letras, const QColor &color)
-{
-    QPixmap imagen(48, 48);
-    imagen.fill(Qt::transparent);
-    QPainter p(&imagen);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(color.darker(140));
-    p.setBrush(color);
-    p.drawRoundedRect(QRectF(2.5, 2.5, 43, 43), 9, 9);
-    QFont fuente = p.font();
-    fuente.setBold(true);
-    fuente.setPixelSize(letras.size() > 1 ? 20 : 26);
-    p.setFont(fuente);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 48, 48), Qt::AlignCenter, letras);
-    return QIcon(imagen);
-}
-
 // The two-tone background of the toolbars: the button face over a slightly darker lower half.
 QBrush DibujoDeFondo(const QPalette &paleta)
 {
@@ -101,8 +84,7 @@ bool EnBarraDeEstado(const QWidget *w)
 struct TBotonHerramienta {
     const char *nombre;
     const char *texto;
-    const char *letras;
-    QColor color;
+    const char *icono; // freedesktop name
     bool conMenu;
 };
 
@@ -133,6 +115,9 @@ TVQN::TVQN(QWidget *parent) : QMainWindow(parent)
     mdi_ = new QMdiArea(centro);
     mdi_->setObjectName(QStringLiteral("ClienteMDI"));
     mdi_->setBackground(QColorDe(ColorDeFondo, palette()));
+    // A child window larger than what the main window leaves it is reached by scrolling.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     disposicion->addWidget(mdi_, 1);
     pestanas_ = new QTabBar(centro);
     pestanas_->setObjectName(QStringLiteral("TabControl1"));
@@ -282,12 +267,12 @@ void TVQN::CrearBarras()
     }
 
     const TBotonHerramienta botones[] = {
-        {"ToolButton1", "Listados", "Li", QColor(0x2e, 0x6d, 0xb4), false},
-        {"ToolButton2", "Imprimir", "Im", QColor(0x4a, 0x4a, 0x4a), true},
-        {"ToolButton3", "Correo-e", "@", QColor(0xc0, 0x7a, 0x12), false},
-        {"ToolButton4", "Convertir", "Cv", QColor(0x7b, 0x3f, 0x9e), false},
-        {"ToolButton5", "Estadísticas", "Es", QColor(0x1f, 0x8a, 0x5b), false},
-        {"ToolButton6", "Configurar", "Cf", QColor(0x60, 0x6a, 0x78), true},
+        {"ToolButton1", "Listados", "document-print-preview", false},
+        {"ToolButton2", "Imprimir", "document-print", true},
+        {"ToolButton3", "Correo-e", "mail-message-new", false},
+        {"ToolButton4", "Convertir", "view-refresh", false},
+        {"ToolButton5", "Estadísticas", "x-office-presentation", false},
+        {"ToolButton6", "Configurar", "preferences-system", true},
     };
     for (int i = 0; i < 6; ++i) {
         const TBotonHerramienta &b = botones[i];
@@ -296,7 +281,7 @@ void TVQN::CrearBarras()
         boton->setObjectName(QString::fromLatin1(b.nombre));
         boton->setText(QString::fromUtf8(b.texto));
         boton->setToolTip(boton->text());
-        boton->setIcon(Icono(QString::fromUtf8(b.letras), b.color));
+        boton->setIcon(IconoTema(QString::fromLatin1(b.icono)));
         boton->setAutoRaise(true);
         boton->setMinimumSize(45, 31);
         boton->setEnabled(false);
@@ -319,13 +304,16 @@ void TVQN::CrearBarras()
     repetir_ = new QToolButton(herramientas_);
     repetir_->setObjectName(QStringLiteral("TBRepetir"));
     repetir_->setText(QStringLiteral("Repetir"));
-    repetir_->setIcon(Icono(QStringLiteral("F3"), QColor(0xb0, 0x30, 0x30)));
+    repetir_->setIcon(IconoTema(QStringLiteral("edit-redo")));
     repetir_->setAutoRaise(true);
     repetir_->setMinimumSize(45, 31);
     connect(repetir_, &QToolButton::clicked, this, &TVQN::Repetir);
     herramientas_->addWidget(repetir_);
 
-    const char *letras[] = {"Em", "Ar", "Cl", "Pv", "Ag", "Fi", "Al", "Pr", "Vm", "Ga", "Pe", "Bi"};
+    const char *iconos[] = {"go-home",          "package-x-generic",    "x-office-address-book",
+                            "address-book-new", "system-users",         "x-office-document",
+                            "mail-forward",     "x-office-spreadsheet", "accessories-calculator",
+                            "go-down",          "mail-send-receive",    "system-file-manager"};
     const QStringList avisos = {QStringLiteral("Empresas"),
                                 QStringLiteral("Artículos"),
                                 QStringLiteral("Clientes"),
@@ -343,8 +331,7 @@ void TVQN::CrearBarras()
         boton->setObjectName(QStringLiteral("BotonFichero%1").arg(i + 1));
         boton->setText(avisos[i]);
         boton->setToolTip(avisos[i]);
-        boton->setIcon(Icono(QString::fromLatin1(letras[i]),
-                             QColor::fromHsv((i * 29) % 360, 150, i < 5 ? 150 : 120)));
+        boton->setIcon(IconoTema(QString::fromLatin1(iconos[i])));
         boton->setAutoRaise(true);
         boton->setEnabled(i == 0);
         connect(boton, &QToolButton::clicked, this, [this, i] {

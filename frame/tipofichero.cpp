@@ -1,5 +1,7 @@
 #include "frame/tipofichero.h"
 
+#include "core/iconos.h"
+
 #include "core/barraestado.h"
 #include "core/basico.h"
 #include "core/bloqueored.h"
@@ -155,13 +157,12 @@ TFicheros::TFicheros(QWidget *propietario) : QWidget(propietario)
                                                      u"B&uscar", u"&Selección"};
     const std::array<const char16_t *, 5> sugerencias = {u"Insertar", u"Modificar", u"Borrar",
                                                          u"Buscar", u"Selección"};
-    const std::array<QStyle::StandardPixmap, 5> iconos = {
-        QStyle::SP_FileIcon, QStyle::SP_FileDialogDetailedView, QStyle::SP_TrashIcon,
-        QStyle::SP_FileDialogContentsView, QStyle::SP_DialogApplyButton};
+    const std::array<const char *, 5> iconos = {"document-new", "document-properties",
+                                                "edit-delete", "edit-find", "go-jump"};
     std::array<QToolButton *, 5> botones{};
     for (int i = 0; i < 5; ++i) {
         auto *b = new QToolButton(Operaciones);
-        b->setIcon(style()->standardIcon(iconos[size_t(i)]));
+        b->setIcon(IconoTema(QString::fromLatin1(iconos[size_t(i)])));
         b->setObjectName(QStringLiteral("ToolButton%1").arg(i + 1));
         b->setText(QString::fromUtf16(titulos[size_t(i)]));
         b->setToolTip(QString::fromUtf16(sugerencias[size_t(i)]));
@@ -498,7 +499,9 @@ void TFicheros::AplicarCampos()
             continue;
         DBGrid1->setTituloColumna(columna, c.Titulo);
         DBGrid1->Modelo()->setColumnTitleColor(columna, c.ColorTitulo);
-        cabecera->resizeSection(columna, c.Ancho);
+        // A column shows its whole title with the machine's fonts.
+        cabecera->resizeSection(
+            columna, qMax(c.Ancho, cabecera->fontMetrics().horizontalAdvance(c.Titulo) + 10));
         if (c.Campo.compare(CampoBusqueda1, Qt::CaseInsensitive) == 0)
             ColumnaBusqueda1 = columna;
         if (c.Campo.compare(CampoBusqueda2, Qt::CaseInsensitive) == 0)
@@ -608,7 +611,8 @@ void TFicheros::CambiaFormStyle(TEstiloFichero estilo)
             QMdiSubWindow *sub = principal->AreaMdi()->addSubWindow(this);
             sub->setAttribute(Qt::WA_DeleteOnClose);
             sub->setMinimumSize(530, 246);
-            sub->resize(537, 349);
+            // The design size, or what the bands and the grid need with the machine's fonts.
+            sub->resize(QSize(537, 349).expandedTo(sub->minimumSizeHint()));
             connect(principal->AreaMdi(), &QMdiArea::subWindowActivated, this,
                     [this](QMdiSubWindow *activa) {
                         const bool esta = activa && activa == SubVentana();

@@ -232,4 +232,11 @@ void TFicheros::showEvent(QShowEvent *evento)
 {
     QWidget::showEvent(evento);
     VigilarTeclas(this);
+    // The design size may be less than the bands and the grid need with the machine's fonts.
+    // The bands lay themselves out when shown, after this window: it grows once they have.
+    if (!evento->spontaneous())
+        QTimer::singleShot(0, this, [this] {
+            if (QMdiSubWindow *sub = SubVentana())
+                sub->resize(sub->size().expandedTo(sub->minimumSizeHint()));
+        });
 }

@@ -797,12 +797,17 @@ void TEdArt::AlturaPanel()
 {
     const int modo = modoDesglose_;
     const int extra = modo == 3 ? AlturaExtra() : 0;
-    int alto = kAltoSinDesglose;
+    // The prices box holds its rows whole with the machine's fonts (grown when first shown): what
+    // lies below it moves down by as much.
+    const int crece = qMax(0, GroupBoxPrecios->geometry().bottom() + 4 - 318);
+    CheckTyC->move(8, 318 + crece);
+    GroupTyC->move(8, 340 + crece);
+    int alto = kAltoSinDesglose + crece;
     if (modo != 0) {
         const bool marcado = desglose_ && desglose_->Marcado();
         CheckTyC->setChecked(marcado);
         GroupTyC->setVisible(marcado);
-        alto = marcado ? kAltoConDesglose + extra : kAltoCasilla;
+        alto = (marcado ? kAltoConDesglose + extra : kAltoCasilla) + crece;
         GroupTyC->setFixedHeight(kAltoGrupo + extra);
         GridTyC->setFixedHeight(kAltoRejilla + extra);
         const int y = GridTyC->geometry().bottom() + 6;
@@ -812,9 +817,12 @@ void TEdArt::AlturaPanel()
         BtnSupLote->setGeometry(104, y, 90, 23);
     }
     if (Panel1->height() != alto) {
-        Panel1->setFixedSize(532, alto);
+        Panel1->setFixedSize(Panel1->width(), alto);
         if (layout())
             layout()->activate();
+        // The window follows its panel, also once its size is fixed.
+        if (minimumSize() == maximumSize())
+            setFixedSize(width(), sizeHint().height());
         adjustSize();
     }
     ExistenciasSegunDesglose();

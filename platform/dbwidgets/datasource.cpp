@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -14,6 +16,24 @@ ControlErrorReporter &reporter()
 {
     static ControlErrorReporter r;
     return r;
+}
+
+// The control writing its value on focus loss, and whether that value was refused.
+QPointer<QWidget> committingControl;
+bool valueRefused = false;
+
+// The focus back to a control whose value was refused, its text selected, once the message about
+// it has gone.
+void focusRefused(QWidget *control)
+{
+    QPointer<QWidget> w = control;
+    QTimer::singleShot(0, control, [w] {
+        if (!w || !w->isVisible())
+            return;
+        w->setFocus(Qt::OtherFocusReason);
+        if (auto *edit = qobject_cast<QLineEdit *>(w.data()))
+            edit->selectAll();
+    });
 }
 
 } // namespace
@@ -235,17 +255,29 @@ bool FieldLink::ensureEditable()
 
 void FieldLink::commitOnExit()
 {
+    const QPointer<QWidget> outer = committingControl;
+    const bool outerRefused = valueRefused;
+    committingControl = control_;
+    valueRefused = false;
+    bool refused = false;
     try {
         commit();
+        refused = valueRefused;
     } catch (...) {
         reportControlError();
-        // The user corrects the value where it was typed.
-        QPointer<QWidget> w = control_;
-        QTimer::singleShot(0, control_, [w] {
-            if (w)
-                w->setFocus(Qt::OtherFocusReason);
-        });
+        refused = true;
     }
+    committingControl = outer;
+    valueRefused = outerRefused;
+    // The user corrects the value where it was typed.
+    if (refused)
+        focusRefused(control_);
+}
+
+void noteControlRefusal()
+{
+    if (committingControl)
+        valueRefused = true;
 }
 
 FieldLink *FieldLink::of(QWidget *control) { return dynamic_cast<FieldLink *>(control); }

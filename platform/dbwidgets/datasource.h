@@ -38,6 +38,11 @@ using ControlErrorReporter = std::function<void(std::exception_ptr)>;
 ControlErrorReporter setControlErrorReporter(ControlErrorReporter reporter);
 // Hands the failure to the reporter. Call it inside a catch block of a control's event handler.
 void reportControlError(std::exception_ptr failure = std::current_exception());
+// Says that the value being written by a control that lost the focus was refused (its field's
+// handler showed why): once the write is over, the focus goes back to that control with its text
+// selected, so that the next keys correct it instead of landing in the next control. Outside
+// such a write it does nothing. The program's way of showing an error calls it.
+void noteControlRefusal();
 
 class DataSource : public QObject, private TableListener {
     Q_OBJECT
@@ -136,7 +141,8 @@ protected:
     bool ensureEditable();
     // For the control: whether it should let the user type (see DataSource::canModify).
     bool canModify() const;
-    // Commits on focus loss: a failure is reported and the focus goes back to the control.
+    // Commits on focus loss: a failure is reported, and after a failure or a refusal
+    // (noteControlRefusal) the focus goes back to the control with its text selected.
     void commitOnExit();
     // Shows the field again (after a record or field change).
     void refresh();

@@ -10,6 +10,7 @@
 #include "tests/comun/capturas.h"
 #include "tests/comun/dbfread.h"
 #include "tests/comun/otro_puesto.h"
+#include "tests/comun/tabulacion_prueba.h"
 #include "tests/core/puesto_prueba.h"
 #include "tests/core/raiz_prueba.h"
 
@@ -35,14 +36,17 @@
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QSet>
+#include <QSpinBox>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -877,6 +881,128 @@ TEST_P(EdFAPTecleada, AnInvoiceTypedAsAUserWouldIsStoredWithItsBreakDown)
     delete ventana;
 }
 
+namespace {
+
+// The totals the labels should show for the rows the grid shows and the header's discount,
+// surcharge and withholding, computed here: each line rounded, the general discount on each VAT
+// group's sum.
+struct TotalesEsperados {
+    QStringList bases; // "base @ rate", one per group, sorted
+    QString retenido, total;
+};
+
+double Numero(const QString &texto)
+{
+    QString t = texto.trimmed();
+    t.remove(u'.').replace(u',', u'.');
+    return t.toDouble();
+}
+
+TotalesEsperados Esperados(const TFilasTexto &filas, double descuento, bool recargo, bool retiene,
+                           double retencion)
+{
+    QMap<double, double> grupos;
+    for (const QStringList &f : filas) {
+        if (f.value(ColPrecio).trimmed().isEmpty())
+            continue;
+        const double importe = R(Numero(f.value(ColCantidad)) * Numero(f.value(ColPrecio)) *
+                                 (1 - Numero(f.value(ColDescuento)) / 100));
+        grupos[Numero(f.value(ColIVA))] += importe;
+    }
+    TotalesEsperados e;
+    double bases = 0, total = 0;
+    for (auto g = grupos.cbegin(); g != grupos.cend(); ++g) {
+        const double base = R(g.value() * (1 - descuento / 100));
+        double re = 0;
+        for (const TTipoIVA &t : TiposIVA)
+            if (t.IVA == g.key() && recargo)
+                re = R(base * t.RE / 100);
+        bases += base;
+        total += base + R(base * g.key() / 100) + re;
+        e.bases << FormatoImporte(moEuros, base).section(u' ', 0, 0) + QStringLiteral(" @ ") +
+                       FormatoCantidad(g.key());
+    }
+    const double retenido = retiene ? R(bases * retencion / 100) : 0;
+    e.bases.sort();
+    e.retenido = FormatoImporte(moEuros, retenido).section(u' ', 0, 0);
+    e.total = FormatoImporte(moEuros, total - retenido);
+    return e;
+}
+
+} // namespace
+
+TEST_P(EdFAPTecleada, TheTotalsFollowEveryKeyThatMovesThem)
+{
+    Empresa(GetParam());
+    Nuevo();
+    EdFAP::Teclear(ed_->EditNOMBREF, QStringLiteral("Bazar Luna"));
+    auto comprobar = [this](const char *paso) {
+        SCOPED_TRACE(paso);
+        const TotalesEsperados e =
+            Esperados(ed_->Filas(), ed_->Tabla.fieldByName(QStringLiteral("DESCUENTO")).asFloat(),
+                      ed_->EditRE->isChecked(), ed_->EditRETIENE->isChecked(),
+                      ed_->Tabla.fieldByName(QStringLiteral("RETENCION")).asFloat());
+        QStringList bases;
+        for (int g = 0; g < 3; ++g)
+            if (Numero(ed_->LabelBI[g]->text().section(u' ', 0, 0)) != 0)
+                bases << ed_->LabelBI[g]->text().section(u' ', 0, 0) + QStringLiteral(" @ ") +
+                             ed_->LabelPI[g]->text().trimmed();
+        bases.sort();
+        EXPECT_EQ(bases, e.bases);
+        EXPECT_EQ(ed_->LabelTotal->text(), e.total);
+        if (ed_->EditRETIENE->isChecked()) {
+            EXPECT_EQ(ed_->LabelRet->text().section(u' ', 0, 0), e.retenido);
+        }
+    };
+    EscribirCelda(1, 1, QStringLiteral("ART1"));
+    comprobar("an article by its code");
+    // Each figure typed and confirmed with Enter, the cell staying where it is.
+    Ir(1, ColCantidad);
+    Escribir(QStringLiteral("10"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(Celda(1, ColCantidad).trimmed(), QStringLiteral("10"));
+    comprobar("the quantity");
+    Tecla(Qt::Key_Tab, QStringLiteral("\t"));
+    Ir(1, ColPrecio);
+    Escribir(QStringLiteral("12,5"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    comprobar("the price");
+    Ir(1, ColDescuento);
+    Escribir(QStringLiteral("7"));
+    Tecla(Qt::Key_Tab, QStringLiteral("\t"));
+    comprobar("the line discount, left with Tab");
+    // A line inserted below, then given an article at another rate and its quantity.
+    Ir(1, 1);
+    Tecla(Qt::Key_Insert);
+    comprobar("a line inserted");
+    EscribirCelda(2, 1, QStringLiteral("ART3"));
+    comprobar("an article at another rate");
+    Ir(2, ColCantidad);
+    Escribir(QStringLiteral("3"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    comprobar("its quantity");
+    Ir(2, ColIVA);
+    Escribir(QStringLiteral("4"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    comprobar("its VAT rate typed");
+    // The general discount, the surcharge and the withholding of the header.
+    EdFAP::Teclear(ed_->EditDESCUENTO, QStringLiteral("5"));
+    comprobar("the general discount");
+    ed_->EditRE->click();
+    comprobar("the surcharge");
+    ed_->EditRETIENE->click();
+    QCoreApplication::processEvents();
+    comprobar("the withholding");
+    // A line deleted, then the last one emptied.
+    Ir(2, ColCantidad);
+    Tecla(Qt::Key_Backspace, QStringLiteral("\x7f"), Qt::ControlModifier);
+    EXPECT_EQ(ed_->Filas().size(), 1);
+    comprobar("a line deleted");
+    Tecla(Qt::Key_Backspace, QStringLiteral("\x7f"), Qt::ControlModifier);
+    comprobar("the last line emptied");
+    EXPECT_EQ(ed_->LabelTotal->text(), FormatoImporte(moEuros, 0));
+}
+
 TEST_P(EdFAPTecleada, TheBreakDownComesThroughTheDropDownsAndLinesFromScansAndSuggestions)
 {
     const Modo m = GetParam();
@@ -1125,6 +1251,88 @@ TEST_F(EdFAP, TheColumnTitlesFollowTheTaxNamesAndTheInstalmentsTitlesCarryTheirG
     EXPECT_TRUE(modelo->headerData(0, Qt::Horizontal, Qt::DecorationRole).isValid());
     EXPECT_FALSE(modelo->headerData(1, Qt::Horizontal, Qt::DecorationRole).isValid());
     EXPECT_TRUE(modelo->headerData(2, Qt::Horizontal, Qt::DecorationRole).isValid());
+}
+
+TEST_F(EdFAP, ARefusedValueKeepsTheFocusWithItsTextSelected)
+{
+    Empresa(Ninguno);
+    Nuevo();
+    struct Caso {
+        QLineEdit *edit;
+        int pagina;
+        const char *texto, *mensaje;
+    } casos[] = {
+        {ed_->EditFECHA, 0, "31/02/2026", "Fecha errónea"},
+        {ed_->EditCCC, 1, "ES00 1234", "El IBAN debe especificarse con sus 24 caracteres."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.texto);
+        pruebas::CapturaMensajes mensajes;
+        ed_->PageControl1->setCurrentIndex(c.pagina);
+        Enfocar(c.edit);
+        c.edit->selectAll();
+        ::Teclear(c.edit, QString::fromUtf8(c.texto));
+        // Tab, as the user leaves it: the refusal, then the keys land in the refused field.
+        QTest::keyClick(c.edit, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(mensajes.textos, QStringList{QString::fromUtf8(c.mensaje)});
+        EXPECT_EQ(QApplication::focusWidget(), c.edit);
+        EXPECT_EQ(c.edit->selectedText(), c.edit->text());
+    }
+    EXPECT_TRUE(ed_->Tabla.fieldByName(QStringLiteral("FECHA")).isNull())
+        << "a refused date empties";
+}
+
+TEST_F(EdFAP, TabAndShiftTabReachEveryControlAndTheGridIsWalkedCellByCell)
+{
+    Empresa(Ninguno);
+    Nuevo();
+    Lineas(kLineas);
+    const QList<QWidget *> adelante = RecorridoTab(ed_->EditNUMERO, true);
+    // (Without the document printers "I&mprimir" and the copies are disabled.)
+    const QList<QWidget *> todos = {ed_->EditFECHA, ed_->EditNOMBREF,   ed_->EditDIRECCIONF,
+                                    ed_->EditCIF,   ed_->EditDESCUENTO, ed_->CheckIVAINCL,
+                                    ed_->GridCont,  ed_->BtnAceptar,    ed_->BtnCancelar};
+    for (QWidget *w : todos)
+        EXPECT_TRUE(adelante.contains(w)) << w->objectName().toStdString();
+    // Reading order: the header above the grid, the grid, then what is below it, then the buttons.
+    auto en = [&adelante](QWidget *w) { return adelante.indexOf(w); };
+    EXPECT_LT(en(ed_->EditNOMBREF), en(ed_->EditDIRECCIONF));
+    EXPECT_LT(en(ed_->EditDIRECCIONF), en(ed_->GridCont));
+    EXPECT_LT(en(ed_->GridCont), en(ed_->BtnAceptar));
+    EXPECT_LT(en(ed_->BtnAceptar), en(ed_->BtnCancelar));
+    // Shift+Tab goes the same way back.
+    QList<QWidget *> atras = RecorridoTab(ed_->EditNUMERO, false);
+    atras.removeFirst();
+    std::reverse(atras.begin(), atras.end());
+    auto nombres = [](const QList<QWidget *> &l) {
+        QStringList r;
+        for (QWidget *w : l)
+            r << (w ? w->objectName() + u':' + QString::fromLatin1(w->metaObject()->className())
+                    : QStringLiteral("-"));
+        return r.join(u' ').toStdString();
+    };
+    EXPECT_EQ(atras, adelante.mid(1)) << nombres(atras) << "\n" << nombres(adelante);
+
+    // In the grid Tab moves cell by cell, with the cell editor open or not, and past the last
+    // cell it leaves the grid; Shift+Tab leaves before the first.
+    ed_->IrACelda(1, 1);
+    Enfocar(ed_->GridCont);
+    QTest::keyClick(ed_->GridCont, Qt::Key_Tab);
+    EXPECT_EQ(ed_->GridCont->Col(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), ed_->GridCont);
+    ed_->IrACelda(ColIVA, 2);
+    ed_->GridCont->MostrarEditor();
+    ASSERT_NE(ed_->GridCont->EditorTexto(), nullptr);
+    QTest::keyClick(ed_->GridCont->EditorTexto(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_NE(QApplication::focusWidget(), ed_->GridCont);
+    EXPECT_FALSE(ed_->GridCont->isAncestorOf(QApplication::focusWidget()));
+    ed_->IrACelda(1, 1);
+    Enfocar(ed_->GridCont);
+    QTest::keyClick(ed_->GridCont, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), ed_->GridCont);
 }
 
 TEST_F(EdFAP, TheTaxIdEditDropsWhatATaxIdCannotHoldAndATypedBicIsChecked)

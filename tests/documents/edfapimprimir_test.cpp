@@ -18,6 +18,7 @@
 #include "core/opcionesdm.h"
 #include "core/series.h"
 #include "output/formeditor/maquetor.h"
+#include "installer/formatospredefinidos.h"
 #include "output/guardarpdf.h"
 #include "output/vistapagina.h"
 #include "platform/db/faults.h"
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -41,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -750,6 +753,89 @@ TEST_F(EdFAPImpresion, GuardarComoPDFWritesThePreviewAsAProtectedFileWithTheNumb
     EXPECT_TRUE(salida.contains(QStringLiteral("2600001"))) << salida.toStdString();
     EXPECT_TRUE(salida.contains(QStringLiteral("Cliente Uno S.A.")));
     EXPECT_TRUE(salida.contains(QStringLiteral("Comercial Pruebas S.L.")));
+}
+
+// The invoice format laid by the installer, on a stored invoice with a general discount,
+// surcharge and withholding, as "Guardar como PDF" writes it: every figure a reader needs to follow
+// the lines to the amount to pay is on the page, and they add up.
+TEST_F(EdFAPImpresion, TheDefaultInvoiceFormatShowsTheFiguresFromTheLinesToTheAmountToPay)
+{
+    pruebas::CapturaMensajes mensajes;
+    e_->Formato(QStringLiteral("factura.fmt"),
+                QString::fromUtf8(FormatoPredefinido(QStringLiteral("Factura.fmt"))));
+    ImpresoresFAP(0)->ReiniciarFormato(false);
+    Nuevo();
+    Factura();
+    Teclear(ed_->EditDESCUENTO, QStringLiteral("5"));
+    ed_->EditRE->click();
+    ed_->Calcula();
+    const QString numero = ed_->Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
+    ed_->BtnAceptar->click();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(ed_->isVisible()) << mensajes.textos.join(u'\n').toStdString();
+
+    InstalarGuardarPDF();
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("factura.pdf"));
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->selectFile(ruta);
+        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    });
+    ImpresoresFAP(0)->ExportarPDF(numero);
+    ASSERT_TRUE(QFile::exists(ruta)) << mensajes.textos.join(u'\n').toStdString();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), ruta, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const QString pagina = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    QStringList cifras;
+    static const QRegularExpression numeroEnPagina(QStringLiteral("-?[0-9.]*[0-9],[0-9]{2}\\b"));
+    for (auto m = numeroEnPagina.globalMatch(pagina); m.hasNext();)
+        cifras << m.next().captured();
+
+    // The figures computed here: each line rounded, the gross sum of quantity by price, 5 % off
+    // each VAT group's sum, the taxes and the surcharge on each base, 15 % withheld on the bases;
+    // the discount shown is all that separates the gross sum from the bases.
+    auto R = [](double x) { return std::floor(x * 100 + 0.5 + 1e-7) / 100; };
+    const double lineas[] = {R(3 * 20.0), R(2 * 25 * 0.9), R(1 * 12.5)};
+    const struct {
+        double suma, iva, re;
+    } grupos[] = {{lineas[0], 21, 5.2}, {lineas[1], 10, 1.4}, {lineas[2], 4, 0.5}};
+    const double bruto = R(3 * 20.0) + R(2 * 25.0) + R(1 * 12.5);
+    double bases = 0, total = 0;
+    QList<double> impuestos;
+    for (const auto &g : grupos) {
+        const double base = R(g.suma * 0.95);
+        const double iva = R(base * g.iva / 100), re = R(base * g.re / 100);
+        bases += base;
+        total += base + iva + re;
+        impuestos << base << iva << re;
+    }
+    const double descuento = bruto - bases;
+    const double retenido = R(bases * 0.15);
+    auto cifra = [](double x) { return FormatoImporte(moEuros, x).section(u' ', 0, 0); };
+    for (double x : lineas)
+        EXPECT_TRUE(cifras.contains(cifra(x))) << "line " << x;
+    for (double x : impuestos)
+        EXPECT_TRUE(cifras.contains(cifra(x))) << "base or tax " << x;
+    EXPECT_TRUE(cifras.contains(cifra(bruto))) << "gross sum";
+    EXPECT_TRUE(cifras.contains(cifra(descuento))) << "general discount";
+    EXPECT_TRUE(cifras.contains(cifra(total))) << "total";
+    EXPECT_TRUE(cifras.contains(cifra(retenido))) << "withheld";
+    EXPECT_TRUE(cifras.contains(cifra(total - retenido))) << "to pay";
+    EXPECT_TRUE(pagina.contains(QStringLiteral("Importe bruto")));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("Retención")));
+    // The stored header agrees with the page to the cent.
+    db::Table cabecera;
+    cabecera.open(DirDatos, QStringLiteral("INGRESO1.DBF"), QStringLiteral("NUMERO"));
+    ASSERT_TRUE(cabecera.findKey({numero}));
+    EXPECT_EQ(cifra(cabecera.fieldByName(QStringLiteral("RETENIDO")).asFloat()), cifra(retenido));
+    EXPECT_EQ(cifra(cabecera.fieldByName(QStringLiteral("PENDIENTE")).asFloat()),
+              cifra(total - retenido));
+    if (HasFailure())
+        ADD_FAILURE() << pagina.toStdString();
 }
 
 TEST_F(EdFAPImpresion, ConfigurarEditsTheFormatFormatoChoosesAnotherAndImpresoraStoresItsPrinter)

@@ -581,7 +581,13 @@ TEST_F(TEdArtDesglose, TheBreakDownIsLaidOutByTheCompanysSwitchesAndF8TicksIt)
             EXPECT_EQ(e.CheckTyC->isVisible(), c.modo != 0);
             EXPECT_FALSE(e.GroupTyC->isVisible()) << "not ticked: the grid hidden";
             EXPECT_FALSE(e.EditSTOCK->isReadOnly());
-            EXPECT_EQ(e.Panel1->height(), c.modo == 0 ? 321 : 343);
+            // The panel holds the prices box whole (grown to its rows with the machine's
+            // fonts), and the break-down's check box under it.
+            EXPECT_GT(e.Panel1->height(), e.GroupBoxPrecios->geometry().bottom());
+            if (c.modo != 0) {
+                EXPECT_GT(e.CheckTyC->y(), e.GroupBoxPrecios->geometry().bottom());
+                EXPECT_GT(e.Panel1->height(), e.CheckTyC->geometry().bottom());
+            }
             QTest::keyClick(e.EditDESCRIPCIO, Qt::Key_F8);
             if (c.modo == 0) {
                 EXPECT_FALSE(e.CheckTyC->isChecked()) << "F8 does nothing without break-down";

@@ -10,6 +10,7 @@
 #include "core/rapidos.h"
 #include "masters/clientes.h"
 #include "tests/comun/captura_mensajes.h"
+#include "tests/comun/tabulacion_prueba.h"
 #include "tests/core/ventana_prueba.h"
 #include "tests/masters/maestros_prueba.h"
 #include "tests/qt_printers.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+
+#include <algorithm>
 
 using namespace maestros;
 
@@ -280,6 +283,38 @@ TEST_F(TEdCli, AnIbanOfAnUnlistedBankLeavesTheBicBlankAndAcceptarWaitsForOne)
     EXPECT_EQ(mensajes.textos, QStringList{TEdMaestro::TextoIBANyBIC});
     EXPECT_EQ(Filas(QStringLiteral("CLIENTE"), {"CCC", "BIC"}),
               QStringList{kSinBanco + QStringLiteral("|ABCDESZZXXX")});
+}
+
+TEST_F(TEdCli, ARefusedIbanKeepsTheFocusAndTabReachesEveryControlInBothDirections)
+{
+    pruebas::CapturaMensajes mensajes;
+    QList<QWidget *> adelante, atras;
+    bool enfocado = false, seleccionado = false;
+    Insertar([&](::TEdCli &e) {
+        adelante = RecorridoTab(e.EditCODIGO, true);
+        atras = RecorridoTab(e.EditCODIGO, false);
+        e.PageControl1->setCurrentWidget(e.TabSheet2);
+        Entrar(e.EditCCC);
+        Teclear(e.EditCCC, QStringLiteral("ES00 1234"));
+        // Tab, as the user leaves it: after the refusal the keys land in the IBAN again.
+        QTest::keyClick(e.EditCCC, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        enfocado = QApplication::focusWidget() == e.EditCCC;
+        seleccionado = e.EditCCC->selectedText() == e.EditCCC->text();
+        const QList<QWidget *> todos = {e.EditNOMBRE, e.EditCIF, e.EditDESCUENTO, e.BtnAceptar,
+                                        e.BtnCancelar};
+        for (QWidget *w : todos)
+            EXPECT_TRUE(adelante.contains(w)) << w->objectName().toStdString();
+    });
+    EXPECT_EQ(mensajes.textos,
+              QStringList{QStringLiteral("El IBAN debe especificarse con sus 24 caracteres.")});
+    EXPECT_TRUE(enfocado);
+    EXPECT_TRUE(seleccionado);
+    ASSERT_FALSE(atras.isEmpty());
+    atras.removeFirst();
+    std::reverse(atras.begin(), atras.end());
+    EXPECT_EQ(atras, adelante.mid(1));
 }
 
 TEST_F(TEdCli, AnAgentPickedThroughItsLookupButtonOrTypedBringsItsCommission)
