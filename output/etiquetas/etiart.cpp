@@ -190,7 +190,7 @@ TVEtiArt::TVEtiArt(QWidget *parent)
     EditFamilia->setEditable(true);
     EditFamilia->lineEdit()->setMaxLength(14);
     EditProveedor = Edit("EditProveedor", 40, TabSheet2);
-    RBaseProveedor = Busqueda(EditProveedor, arProveedores, "NOMBRE", "NOMBRE");
+    RBaseProveedor = Busqueda(EditProveedor, arProveedores, "NOMBRE", "CODIGO");
     EditCopias2 = EditCopias("EditCopias2", TabSheet2);
     BtnRango = Boton("BtnRango", QStringLiteral("&Buscar"), TabSheet2);
     rango->addWidget(etiqueta(QStringLiteral("D&esde"), EditDesde, TabSheet2), 0, 0);

@@ -444,10 +444,10 @@ TVEtiquetador2::TVEtiquetador2(QWidget *parent) : TVEtiquetador(parent)
     // "Rango"
     auto *rango = new QGridLayout(TabSheet2);
     EditDesde = Edit("EditDesde", 40, TabSheet2);
-    RBase2 = Busqueda(EditDesde, arClientes, "NOMBRE", "NOMBRE");
+    RBase2 = Busqueda(EditDesde, arClientes, "NOMBRE", "CODIGO");
     EditHasta = Edit("EditHasta", 40, TabSheet2);
     EditHasta->setText(QStringLiteral("ZZZ"));
-    RBase3 = Busqueda(EditHasta, arClientes, "NOMBRE", "NOMBRE");
+    RBase3 = Busqueda(EditHasta, arClientes, "NOMBRE", "CODIGO");
     auto *desde = new QLabel(QStringLiteral("D&esde"), TabSheet2);
     desde->setBuddy(EditDesde);
     auto *hasta = new QLabel(QStringLiteral("&Hasta"), TabSheet2);
