@@ -13,6 +13,7 @@
 #include "output/etiquetas/lineasetiquetas.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -319,10 +320,19 @@ void TVEtiCorN::BuscarRecientes()
     EmpezarBusqueda();
     documentos.setRange({dia}, {});
     const QString copias = Copias();
+    // A customer's documents come back many times over a year: its row is found once.
+    QHash<QString, QStringList> filas;
     for (; !documentos.eof(); documentos.next()) {
         const QString nombre = Texto(documentos, "NOMBREF");
-        if (!nombre.isEmpty() && Tabla.findKey({nombre}))
-            AgregarDisponible(FilaRango(Tabla));
+        auto fila = filas.constFind(nombre);
+        if (fila == filas.constEnd()) {
+            QStringList nueva;
+            if (!nombre.isEmpty() && Tabla.findKey({nombre}))
+                nueva = FilaRango(Tabla);
+            fila = filas.insert(nombre, nueva);
+        }
+        if (!fila->isEmpty())
+            AgregarDisponible(*fila);
         else
             AgregarDisponible({QStringLiteral(" "), nombre, Texto(documentos, "DIRECCIONF"),
                                Texto(documentos, "CIUDADF"), copias});
