@@ -7,8 +7,6 @@
 #include "core/rapidos.h"
 #include "core/textos.h"
 #include "output/etiquetas/lineasetiquetas.h"
-#include "platform/db/keyorder.h"
-#include "platform/text/codepage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -55,14 +54,7 @@ bool EsTeclaDeCopias(const QKeyEvent *tecla)
 
 int CompararNombres(const QString &a, const QString &b)
 {
-    QByteArray x = text::fromUnicode(a);
-    QByteArray y = text::fromUnicode(b);
-    const int largo = int(std::max(x.size(), y.size()));
-    x = x.leftJustified(largo, ' ');
-    y = y.leftJustified(largo, ' ');
-    const int primario =
-        db::comparePrimary(reinterpret_cast<const unsigned char *>(x.constData()),
-                           reinterpret_cast<const unsigned char *>(y.constData()), largo);
+    const int primario = CompararOrdenClave(a, b);
     return primario != 0 ? primario : a.compare(b, Qt::CaseInsensitive);
 }
 
@@ -283,9 +275,14 @@ void TVEtiquetador::MostrarDisponibles()
         // One change of the grid's size for the whole search, not one per row.
         const int primera = StringGrid1->Vacia() ? 0 : StringGrid1->RowCount();
         StringGrid1->setRowCount(primera + int(pendientes_.size()));
-        for (int i = 0; i < pendientes_.size(); ++i)
-            for (int c = 0; c < pendientes_[i].size() && c < StringGrid1->ColCount(); ++c)
-                StringGrid1->setCells(c, primera + i, pendientes_[i][c]);
+        {
+            // The new rows are painted from the cells when shown: no signal per cell.
+            const QSignalBlocker bloqueo(StringGrid1->model());
+            for (int i = 0; i < pendientes_.size(); ++i)
+                for (int c = 0; c < pendientes_[i].size() && c < StringGrid1->ColCount(); ++c)
+                    StringGrid1->setCells(c, primera + i, pendientes_[i][c]);
+        }
+        StringGrid1->viewport()->update();
         pendientes_.clear();
     }
     const bool hay = !StringGrid1->Vacia();
