@@ -291,6 +291,8 @@ void TVEtiquetador::MostrarDisponibles()
     StringGrid1->setCol(0);
     StringGrid1->setRow(0);
     StringGrid1->SeleccionarTodo();
+    if (hay && isVisible())
+        StringGrid1->setFocus(); // Enter then adds what was found
     RotularDisponibles();
 }
 
