@@ -94,7 +94,9 @@ TVEtiCorN::TVEtiCorN(QWidget *parent)
     setObjectName(QStringLiteral("VEtiCorN"));
     setWindowTitle(QStringLiteral("Etiquetas de correspondencia"));
     setProperty("HelpContext", 588);
-    Columnas({42, 200, 92, 92, 17});
+    Columnas({42, 200, 92, 92, 17},
+             {QString(), QStringLiteral("Nombre"), QStringLiteral("Dirección"),
+              QStringLiteral("CP y población"), QStringLiteral("Etq.")});
     setColumnaCopias(4);
 
     auto *uno = static_cast<QGridLayout *>(TabSheet1->layout());
@@ -393,6 +395,7 @@ TVDirCorE::TVDirCorE(QWidget *parent) : TVEtiquetador2(parent)
     setWindowTitle(QStringLiteral("Destinatarios del correo-e"));
     setProperty("HelpContext", 577);
     LabelDireccion->setText(QStringLiteral("Co&rreo-e"));
+    Columnas({42, 200, 205}, {QString(), QStringLiteral("Nombre"), QStringLiteral("Correo-e")});
     BtnEnviar = Boton("BtnEnviar", QStringLiteral("Env&iar"), Panel1);
     BotonesPie->insertWidget(0, BtnEnviar);
     connect(EditNombre, &QLineEdit::textChanged, this, [this] { ActualizarSeleccionar(); });

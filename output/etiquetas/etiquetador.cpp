@@ -165,10 +165,20 @@ TVEtiquetador::TVEtiquetador(QWidget *parent) : TVDialogo0(parent)
         grupo = new QGroupBox(Panel1);
         grupo->setObjectName(QString::fromLatin1(nombreGrupo));
         auto *h = new QHBoxLayout(grupo);
+        auto *columna = new QVBoxLayout;
+        columna->setSpacing(0);
+        auto *titulos = new QWidget(grupo);
+        titulos->setObjectName(QStringLiteral("Titulos"));
+        new QHBoxLayout(titulos);
+        titulos->layout()->setContentsMargins(1, 0, 0, 0);
+        titulos->layout()->setSpacing(0);
+        titulos->hide();
+        columna->addWidget(titulos);
         rejilla = new TRejillaEtiquetas(grupo);
         rejilla->setObjectName(QString::fromLatin1(nombreRejilla));
-        rejilla->setMinimumHeight(110);
-        h->addWidget(rejilla, 1);
+        rejilla->setMinimumHeight(80);
+        columna->addWidget(rejilla, 1);
+        h->addLayout(columna, 1);
         auto *b = new QVBoxLayout;
         uno = Boton(n1, t1, grupo);
         dos = Boton(n2, t2, grupo);
@@ -207,7 +217,7 @@ TVEtiquetador::TVEtiquetador(QWidget *parent) : TVDialogo0(parent)
         if (nuevo && nuevo->window() == this)
             FocoEn(nuevo);
     });
-    FijarTamanoDiseno(QSize(560, 520));
+    FijarTamanoDiseno(QSize(640, 540));
 }
 
 void TVEtiquetador::setColumnaCopias(int columna)
@@ -216,12 +226,27 @@ void TVEtiquetador::setColumnaCopias(int columna)
     StringGrid2->ColumnaCopias = columna;
 }
 
-void TVEtiquetador::Columnas(const QList<int> &anchos)
+void TVEtiquetador::Columnas(const QList<int> &anchos, const QStringList &titulos)
 {
     for (TRejillaEtiquetas *g : {StringGrid1, StringGrid2}) {
         g->setColCount(int(anchos.size()));
         for (int i = 0; i < anchos.size(); ++i)
             g->setColWidths(i, anchos[i]);
+        // The titles over the columns, each as wide as its column.
+        auto *fila = g->parentWidget()->findChild<QWidget *>(QStringLiteral("Titulos"));
+        while (QLayoutItem *item = fila->layout()->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        bool alguno = false;
+        for (int i = 0; i < anchos.size(); ++i) {
+            auto *titulo = new QLabel(titulos.value(i), fila);
+            titulo->setFixedWidth(anchos[i] + 1);
+            fila->layout()->addWidget(titulo);
+            alguno = alguno || !titulos.value(i).isEmpty();
+        }
+        static_cast<QHBoxLayout *>(fila->layout())->addStretch(1);
+        fila->setVisible(alguno);
     }
 }
 
@@ -411,7 +436,7 @@ QHBoxLayout *ConBoton(QLineEdit *edit, TRBase *boton)
 TVEtiquetador2::TVEtiquetador2(QWidget *parent) : TVEtiquetador(parent)
 {
     Nombre = QStringLiteral("destinatario");
-    Columnas({42, 200, 205});
+    Columnas({42, 200, 205}, {QString(), QStringLiteral("Nombre"), QStringLiteral("Dirección")});
 
     RadioGroup1 = new QGroupBox(QStringLiteral("Buscar en"), Panel1);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));

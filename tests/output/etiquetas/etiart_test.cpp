@@ -97,7 +97,11 @@ TEST_F(EtiArt, TheColumnsFollowTheCompanysOptions)
         ASSERT_EQ(d.StringGrid2->ColCount(), c.anchos.size());
         for (int i = 0; i < c.anchos.size(); ++i)
             EXPECT_EQ(d.StringGrid2->ColWidths(i), c.anchos[i]) << i;
-        EXPECT_EQ(d.TitulosColumnas->text(), QString::fromUtf8(c.titulos));
+        QStringList titulos;
+        for (QLabel *l : d.GroupBox4->findChildren<QLabel *>())
+            if (!l->text().isEmpty())
+                titulos << l->text();
+        EXPECT_EQ(titulos.join(QStringLiteral(", ")), QString::fromUtf8(c.titulos));
         EXPECT_EQ(d.LabelTalla->text(), QString::fromUtf8(c.etiquetaTalla));
         d.hide();
     }
