@@ -61,6 +61,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     BenchDeTienda bench(argc, argv);
     FicheroIni = bench.temporal() + QStringLiteral("/Quantoria.ini");
+    DirLocal = bench.temporal() + u'/'; // formatos.ini, written when the dialog goes
     TVEtiCorN dialogo;
     dialogo.show();
     QCoreApplication::processEvents();

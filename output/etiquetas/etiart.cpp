@@ -190,7 +190,7 @@ TVEtiArt::TVEtiArt(QWidget *parent)
     EditFamilia->setEditable(true);
     EditFamilia->lineEdit()->setMaxLength(14);
     EditProveedor = Edit("EditProveedor", 40, TabSheet2);
-    RBaseProveedor = Busqueda(EditProveedor, arProveedores, "NOMBRE", "NOMBRE");
+    RBaseProveedor = Busqueda(EditProveedor, arProveedores, "NOMBRE", "CODIGO");
     EditCopias2 = EditCopias("EditCopias2", TabSheet2);
     BtnRango = Boton("BtnRango", QStringLiteral("&Buscar"), TabSheet2);
     rango->addWidget(etiqueta(QStringLiteral("D&esde"), EditDesde, TabSheet2), 0, 0);
@@ -229,10 +229,6 @@ TVEtiArt::TVEtiArt(QWidget *parent)
     recientes->addWidget(RadioGroupDoc, 1, 0, 1, 2);
     recientes->addWidget(BtnRecientes, 1, 2);
     PageControl1->addTab(TabSheet3, QStringLiteral("Recientes"));
-
-    TitulosColumnas = new QLabel(Panel1);
-    TitulosColumnas->setObjectName(QStringLiteral("TitulosColumnas"));
-    Pie->addWidget(TitulosColumnas, 0, 0);
 
     BtnImprimir = Boton("BtnImprimir", QStringLiteral("&Imprimir"), Panel1);
     BtnConfigurar = Boton("BtnConfigurar", QStringLiteral("Config&urar"), Panel1);
@@ -309,7 +305,7 @@ void TVEtiArt::Disponer()
     dispuesto_ = true;
     columnas_ = nuevas;
     QList<int> anchos{64, 284};
-    QStringList titulos;
+    QStringList titulos{QString(), QString()};
     auto anadir = [&](int ancho, const QString &titulo) {
         anchos[1] -= ancho + 1;
         anchos << ancho;
@@ -322,15 +318,13 @@ void TVEtiArt::Disponer()
     if (columnas_.Lotes)
         anadir(135, QStringLiteral("Lote y caducidad"));
     anchos << 80 << 17;
-    Columnas(anchos);
+    Columnas(anchos, titulos);
     for (TRejillaEtiquetas *g : {StringGrid1, StringGrid2}) {
         for (int c = 0; c < g->ColCount(); ++c)
             g->setTipoColumna(c, c == columnas_.Talla() ? 21 : 0);
         g->Vaciar();
     }
     setColumnaCopias(columnas_.Copias());
-    TitulosColumnas->setText(titulos.join(QStringLiteral(", ")));
-    TitulosColumnas->setVisible(!titulos.isEmpty());
     LabelTalla->setText(columnas_.Lotes ? QStringLiteral("Lo&te") : QStringLiteral("&Talla"));
     ComboTalla->setMinimumWidth(columnas_.Lotes ? 245 : 65);
     LabelTalla->setVisible(columnas_.Tallas || columnas_.Lotes);

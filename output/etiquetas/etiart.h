@@ -52,7 +52,6 @@ public:
     QPushButton *BtnRecientes;
     QPushButton *BtnImprimir;
     QPushButton *BtnConfigurar;
-    QLabel *TitulosColumnas; // the headers over the added columns
 
     TFormatoEtiquetas Formato;
 

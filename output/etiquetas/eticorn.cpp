@@ -13,6 +13,7 @@
 #include "output/etiquetas/lineasetiquetas.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,7 +94,9 @@ TVEtiCorN::TVEtiCorN(QWidget *parent)
     setObjectName(QStringLiteral("VEtiCorN"));
     setWindowTitle(QStringLiteral("Etiquetas de correspondencia"));
     setProperty("HelpContext", 588);
-    Columnas({42, 200, 92, 92, 17});
+    Columnas({42, 200, 92, 92, 17},
+             {QString(), QStringLiteral("Nombre"), QStringLiteral("Dirección"),
+              QStringLiteral("CP y población"), QStringLiteral("Etq.")});
     setColumnaCopias(4);
 
     auto *uno = static_cast<QGridLayout *>(TabSheet1->layout());
@@ -319,10 +322,19 @@ void TVEtiCorN::BuscarRecientes()
     EmpezarBusqueda();
     documentos.setRange({dia}, {});
     const QString copias = Copias();
+    // A customer's documents come back many times over a year: its row is found once.
+    QHash<QString, QStringList> filas;
     for (; !documentos.eof(); documentos.next()) {
         const QString nombre = Texto(documentos, "NOMBREF");
-        if (!nombre.isEmpty() && Tabla.findKey({nombre}))
-            AgregarDisponible(FilaRango(Tabla));
+        auto fila = filas.constFind(nombre);
+        if (fila == filas.constEnd()) {
+            QStringList nueva;
+            if (!nombre.isEmpty() && Tabla.findKey({nombre}))
+                nueva = FilaRango(Tabla);
+            fila = filas.insert(nombre, nueva);
+        }
+        if (!fila->isEmpty())
+            AgregarDisponible(*fila);
         else
             AgregarDisponible({QStringLiteral(" "), nombre, Texto(documentos, "DIRECCIONF"),
                                Texto(documentos, "CIUDADF"), copias});
@@ -383,6 +395,7 @@ TVDirCorE::TVDirCorE(QWidget *parent) : TVEtiquetador2(parent)
     setWindowTitle(QStringLiteral("Destinatarios del correo-e"));
     setProperty("HelpContext", 577);
     LabelDireccion->setText(QStringLiteral("Co&rreo-e"));
+    Columnas({42, 200, 205}, {QString(), QStringLiteral("Nombre"), QStringLiteral("Correo-e")});
     BtnEnviar = Boton("BtnEnviar", QStringLiteral("Env&iar"), Panel1);
     BotonesPie->insertWidget(0, BtnEnviar);
     connect(EditNombre, &QLineEdit::textChanged, this, [this] { ActualizarSeleccionar(); });

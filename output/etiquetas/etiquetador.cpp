@@ -7,8 +7,6 @@
 #include "core/rapidos.h"
 #include "core/textos.h"
 #include "output/etiquetas/lineasetiquetas.h"
-#include "platform/db/keyorder.h"
-#include "platform/text/codepage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -55,14 +54,7 @@ bool EsTeclaDeCopias(const QKeyEvent *tecla)
 
 int CompararNombres(const QString &a, const QString &b)
 {
-    QByteArray x = text::fromUnicode(a);
-    QByteArray y = text::fromUnicode(b);
-    const int largo = int(std::max(x.size(), y.size()));
-    x = x.leftJustified(largo, ' ');
-    y = y.leftJustified(largo, ' ');
-    const int primario =
-        db::comparePrimary(reinterpret_cast<const unsigned char *>(x.constData()),
-                           reinterpret_cast<const unsigned char *>(y.constData()), largo);
+    const int primario = CompararOrdenClave(a, b);
     return primario != 0 ? primario : a.compare(b, Qt::CaseInsensitive);
 }
 
@@ -173,10 +165,20 @@ TVEtiquetador::TVEtiquetador(QWidget *parent) : TVDialogo0(parent)
         grupo = new QGroupBox(Panel1);
         grupo->setObjectName(QString::fromLatin1(nombreGrupo));
         auto *h = new QHBoxLayout(grupo);
+        auto *columna = new QVBoxLayout;
+        columna->setSpacing(0);
+        auto *titulos = new QWidget(grupo);
+        titulos->setObjectName(QStringLiteral("Titulos"));
+        new QHBoxLayout(titulos);
+        titulos->layout()->setContentsMargins(1, 0, 0, 0);
+        titulos->layout()->setSpacing(0);
+        titulos->hide();
+        columna->addWidget(titulos);
         rejilla = new TRejillaEtiquetas(grupo);
         rejilla->setObjectName(QString::fromLatin1(nombreRejilla));
-        rejilla->setMinimumHeight(110);
-        h->addWidget(rejilla, 1);
+        rejilla->setMinimumHeight(80);
+        columna->addWidget(rejilla, 1);
+        h->addLayout(columna, 1);
         auto *b = new QVBoxLayout;
         uno = Boton(n1, t1, grupo);
         dos = Boton(n2, t2, grupo);
@@ -215,7 +217,7 @@ TVEtiquetador::TVEtiquetador(QWidget *parent) : TVDialogo0(parent)
         if (nuevo && nuevo->window() == this)
             FocoEn(nuevo);
     });
-    FijarTamanoDiseno(QSize(560, 520));
+    FijarTamanoDiseno(QSize(640, 540));
 }
 
 void TVEtiquetador::setColumnaCopias(int columna)
@@ -224,12 +226,27 @@ void TVEtiquetador::setColumnaCopias(int columna)
     StringGrid2->ColumnaCopias = columna;
 }
 
-void TVEtiquetador::Columnas(const QList<int> &anchos)
+void TVEtiquetador::Columnas(const QList<int> &anchos, const QStringList &titulos)
 {
     for (TRejillaEtiquetas *g : {StringGrid1, StringGrid2}) {
         g->setColCount(int(anchos.size()));
         for (int i = 0; i < anchos.size(); ++i)
             g->setColWidths(i, anchos[i]);
+        // The titles over the columns, each as wide as its column.
+        auto *fila = g->parentWidget()->findChild<QWidget *>(QStringLiteral("Titulos"));
+        while (QLayoutItem *item = fila->layout()->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        bool alguno = false;
+        for (int i = 0; i < anchos.size(); ++i) {
+            auto *titulo = new QLabel(titulos.value(i), fila);
+            titulo->setFixedWidth(anchos[i] + 1);
+            fila->layout()->addWidget(titulo);
+            alguno = alguno || !titulos.value(i).isEmpty();
+        }
+        static_cast<QHBoxLayout *>(fila->layout())->addStretch(1);
+        fila->setVisible(alguno);
     }
 }
 
@@ -283,9 +300,14 @@ void TVEtiquetador::MostrarDisponibles()
         // One change of the grid's size for the whole search, not one per row.
         const int primera = StringGrid1->Vacia() ? 0 : StringGrid1->RowCount();
         StringGrid1->setRowCount(primera + int(pendientes_.size()));
-        for (int i = 0; i < pendientes_.size(); ++i)
-            for (int c = 0; c < pendientes_[i].size() && c < StringGrid1->ColCount(); ++c)
-                StringGrid1->setCells(c, primera + i, pendientes_[i][c]);
+        {
+            // The new rows are painted from the cells when shown: no signal per cell.
+            const QSignalBlocker bloqueo(StringGrid1->model());
+            for (int i = 0; i < pendientes_.size(); ++i)
+                for (int c = 0; c < pendientes_[i].size() && c < StringGrid1->ColCount(); ++c)
+                    StringGrid1->setCells(c, primera + i, pendientes_[i][c]);
+        }
+        StringGrid1->viewport()->update();
         pendientes_.clear();
     }
     const bool hay = !StringGrid1->Vacia();
@@ -294,6 +316,8 @@ void TVEtiquetador::MostrarDisponibles()
     StringGrid1->setCol(0);
     StringGrid1->setRow(0);
     StringGrid1->SeleccionarTodo();
+    if (hay && isVisible())
+        StringGrid1->setFocus(); // Enter then adds what was found
     RotularDisponibles();
 }
 
@@ -412,7 +436,7 @@ QHBoxLayout *ConBoton(QLineEdit *edit, TRBase *boton)
 TVEtiquetador2::TVEtiquetador2(QWidget *parent) : TVEtiquetador(parent)
 {
     Nombre = QStringLiteral("destinatario");
-    Columnas({42, 200, 205});
+    Columnas({42, 200, 205}, {QString(), QStringLiteral("Nombre"), QStringLiteral("Dirección")});
 
     RadioGroup1 = new QGroupBox(QStringLiteral("Buscar en"), Panel1);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
@@ -444,10 +468,10 @@ TVEtiquetador2::TVEtiquetador2(QWidget *parent) : TVEtiquetador(parent)
     // "Rango"
     auto *rango = new QGridLayout(TabSheet2);
     EditDesde = Edit("EditDesde", 40, TabSheet2);
-    RBase2 = Busqueda(EditDesde, arClientes, "NOMBRE", "NOMBRE");
+    RBase2 = Busqueda(EditDesde, arClientes, "NOMBRE", "CODIGO");
     EditHasta = Edit("EditHasta", 40, TabSheet2);
     EditHasta->setText(QStringLiteral("ZZZ"));
-    RBase3 = Busqueda(EditHasta, arClientes, "NOMBRE", "NOMBRE");
+    RBase3 = Busqueda(EditHasta, arClientes, "NOMBRE", "CODIGO");
     auto *desde = new QLabel(QStringLiteral("D&esde"), TabSheet2);
     desde->setBuddy(EditDesde);
     auto *hasta = new QLabel(QStringLiteral("&Hasta"), TabSheet2);

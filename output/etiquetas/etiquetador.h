@@ -43,6 +43,8 @@ public:
     QList<QStringList> Filas() const;
     // The current cell: on the copies column, editing on and single cells; else whole rows.
     void AjustarSeleccion();
+    // Six rows high: the two lists and the search pages fit a 768-pixel screen.
+    QSize sizeHint() const override { return QSize(460, 110); }
 
 protected:
     bool TeclaEditor(QWidget *editor, QKeyEvent *tecla) override;
@@ -105,8 +107,8 @@ protected:
     virtual void FocoEn(QWidget *control);
     // Whether a widget lies inside another.
     static bool Dentro(const QWidget *control, const QWidget *contenedor);
-    // Sets the columns and widths of both lists.
-    void Columnas(const QList<int> &anchos);
+    // Sets the columns, widths and titles of both lists.
+    void Columnas(const QList<int> &anchos, const QStringList &titulos);
     void ActualizarBotonesListas();
 
     void keyPressEvent(QKeyEvent *event) override;

@@ -38,6 +38,11 @@ std::bitset<256> PrimerosCampos(int n);
 // that hold data (a blank first row does not count); the "s" is dropped for exactly one row.
 QString RotuloLista(bool seleccionados, int filas, bool primeraEnBlanco, const QString &nombre);
 
+// Compares two texts as the name and code tags order them at first, letter case and accents aside
+// (Ñ between N and O, blanks before digits before letters): <0, 0 or >0. The shorter text counts
+// as padded with blanks.
+int CompararOrdenClave(const QString &a, const QString &b);
+
 // Whether Desde does not come after Hasta in the key order of the tables' name and code tags,
 // letter case and accents aside ("M" and "b": false; "a" and "A": true).
 bool DesdeNoPasaHasta(const QString &desde, const QString &hasta);

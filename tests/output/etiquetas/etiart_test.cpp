@@ -97,7 +97,11 @@ TEST_F(EtiArt, TheColumnsFollowTheCompanysOptions)
         ASSERT_EQ(d.StringGrid2->ColCount(), c.anchos.size());
         for (int i = 0; i < c.anchos.size(); ++i)
             EXPECT_EQ(d.StringGrid2->ColWidths(i), c.anchos[i]) << i;
-        EXPECT_EQ(d.TitulosColumnas->text(), QString::fromUtf8(c.titulos));
+        QStringList titulos;
+        for (QLabel *l : d.GroupBox4->findChildren<QLabel *>())
+            if (!l->text().isEmpty())
+                titulos << l->text();
+        EXPECT_EQ(titulos.join(QStringLiteral(", ")), QString::fromUtf8(c.titulos));
         EXPECT_EQ(d.LabelTalla->text(), QString::fromUtf8(c.etiquetaTalla));
         d.hide();
     }
@@ -124,6 +128,25 @@ TEST_F(EtiArt, AnArticleByItsCodeShowsTheTariffPriceWithVAT)
     d.EditDescripcion->setText(QStringLiteral("Pantalón"));
     emit d.RBaseDescripcion->OnSelecciona();
     EXPECT_EQ(d.EditCodigo->text(), QStringLiteral("PAN02"));
+}
+
+TEST_F(EtiArt, OneArticleTakesTheSizeAndColourChosenInItsLists)
+{
+    Opciones(3);
+    TVEtiArt d;
+    d.show();
+    d.EditCodigo->setText(QStringLiteral("CAM01"));
+    emit d.RBaseCodigo->OnSelecciona();
+    const int generica = d.ComboTalla->findText(QStringLiteral("(Genérica)"));
+    const int rojo = d.ComboColor->findText(QStringLiteral("Rojo00000FF"));
+    ASSERT_GE(generica, 0);
+    ASSERT_GE(rojo, 0);
+    d.ComboTalla->setCurrentIndex(generica);
+    d.ComboColor->setCurrentIndex(rojo);
+    d.BtnSeleccionar->click();
+    EXPECT_EQ(d.StringGrid2->Rows(0),
+              (QStringList{"CAM01", "Camisa de lino", "####", "00000FF", "20,00 Euros", "1"}));
+    EXPECT_EQ(d.ComboTalla->currentIndex(), -1) << "the lists are cleared for the next article";
 }
 
 TEST_F(EtiArt, ARangeOfCodesFiltersByFamilyAndSupplierFolded)

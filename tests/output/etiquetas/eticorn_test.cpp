@@ -423,6 +423,30 @@ TEST_F(ImpresionEtiCorN, TheSheetStartsAtThePositionTheUserGives)
     EXPECT_GT(en[1].y(), en[0].y()) << "the second on the next row";
 }
 
+TEST_F(ImpresionEtiCorN, AMissingFormatOrTableSaysSoAndKeepsTheDialogAndItsRows)
+{
+    TVEtiCorN d;
+    Rango(d, QStringLiteral("a"), QStringLiteral("az"));
+    d.BitBtn5->click();
+    ASSERT_TRUE(QFile::remove(DirDatos + QStringLiteral("Etiqueta de correspondencia.fmt")));
+    {
+        CapturaMensajes mensajes;
+        d.BtnImprimir->click();
+        EXPECT_EQ(mensajes.textos.size(), 1);
+    }
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(paginas_.empty());
+    EXPECT_EQ(d.StringGrid2->RowCount(), 1);
+
+    ASSERT_TRUE(QFile::remove(DirDatos + QStringLiteral("CLIENTE.DBF")));
+    CapturaMensajes mensajes;
+    d.BtnRango->click();
+    ASSERT_EQ(mensajes.textos.size(), 1);
+    EXPECT_TRUE(mensajes.textos[0].contains(QStringLiteral("CLIENTE"), Qt::CaseInsensitive))
+        << mensajes.textos[0].toStdString();
+    EXPECT_EQ(d.StringGrid2->RowCount(), 1) << "the selected rows stay";
+}
+
 // ---- The recipients of a message ----
 
 class DirCorE : public EtiCorN {};
