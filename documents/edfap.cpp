@@ -346,16 +346,7 @@ void TEdFAP::Construir()
     GridPlazos->setGeometry(8, 20, 560, 330);
     TitulosPlazos(*GridPlazos);
     InstalarImagenesPlazos(*GridPlazos);
-    {
-        // A date, an amount with its currency and the concept in what is left, whole with the
-        // machine's fonts.
-        const QFontMetrics m = GridPlazos->fontMetrics();
-        GridPlazos->setColWidths(1, m.horizontalAdvance(QStringLiteral("00/00/0000")) + 16);
-        GridPlazos->setColWidths(3,
-                                 m.horizontalAdvance(QStringLiteral("0.000.000,00 Pesetas")) + 16);
-        GridPlazos->setColWidths(2, 560 - GridPlazos->ColWidths(0) - GridPlazos->ColWidths(1) -
-                                        GridPlazos->ColWidths(3) - 24);
-    }
+    AnchosPlazos(*GridPlazos, 560);
     Etiqueta(QStringLiteral("Total adeudado:"), grupoPlazos, 580, 20, 120);
     Label_Adeudado = Cifra(grupoPlazos, QStringLiteral("Label_Adeudado"), 580, 40, 190);
     BitBtn6 = new QPushButton(QStringLiteral("&Recalcular plazos"), grupoPlazos);

@@ -306,6 +306,7 @@ void TVEditorGP::Construir()
     GridPlazos->setObjectName(QStringLiteral("GridPlazos"));
     GridPlazos->setGeometry(8, 20, 560, 390);
     TitulosPlazos(*GridPlazos);
+    AnchosPlazos(*GridPlazos, 560);
     InstalarImagenesPlazos(*GridPlazos);
     Etiqueta(QStringLiteral("Total adeudado:"), grupoPlazos, 580, 20, 120);
     LabelAdeudado = Cifra(grupoPlazos, QStringLiteral("LabelAdeudado"), 580, 40, 190);

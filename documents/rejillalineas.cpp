@@ -13,6 +13,7 @@
 #include "core/tallasycolores.h"
 
 #include <QDate>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -53,6 +54,15 @@ void TitulosPlazos(THintStringGrid &rejilla)
         rejilla.setCells(c, 0, QString::fromLatin1(kTitulos[c]));
     if (rejilla.ColCount() >= 4)
         rejilla.setTipoColumna(3, 2);
+}
+
+void AnchosPlazos(THintStringGrid &rejilla, int ancho)
+{
+    const QFontMetrics m = rejilla.fontMetrics();
+    rejilla.setColWidths(1, m.horizontalAdvance(QStringLiteral("00/00/0000")) + 16);
+    rejilla.setColWidths(3, m.horizontalAdvance(QStringLiteral("0.000.000,00 Pesetas")) + 16);
+    rejilla.setColWidths(2, ancho - rejilla.ColWidths(0) - rejilla.ColWidths(1) -
+                                rejilla.ColWidths(3) - 24);
 }
 
 void DibujarCeldaDocumento(QPainter &p, const THintStringGrid &rejilla, int col, int row,

@@ -16,6 +16,9 @@ class THintStringGrid;
 void TitulosLineas(THintStringGrid &rejilla);
 // Titles of the instalments grid: "X", "       Fecha", "Concepto", "Importe"; the amount of kind 2.
 void TitulosPlazos(THintStringGrid &rejilla);
+// Widths of the instalments grid's columns for a grid `ancho` pixels wide: a date and an amount
+// with its currency whole in the grid's font, the concept in what is left.
+void AnchosPlazos(THintStringGrid &rejilla, int ancho);
 
 // The drawing of a data cell of a document grid (installed with InstalarDibujoDocumento): the
 // text and alignment of THintStringGrid::TextoCelda; the current cell of the focused grid white on

@@ -94,7 +94,7 @@ TVEtiCorN::TVEtiCorN(QWidget *parent)
     setObjectName(QStringLiteral("VEtiCorN"));
     setWindowTitle(QStringLiteral("Etiquetas de correspondencia"));
     setProperty("HelpContext", 588);
-    Columnas({42, 200, 92, 92, 17},
+    Columnas({42, 187, 92, 92, 30},
              {QString(), QStringLiteral("Nombre"), QStringLiteral("Dirección"),
               QStringLiteral("CP y población"), QStringLiteral("Etq.")});
     setColumnaCopias(4);

@@ -72,6 +72,7 @@ const char *const kPendientes[] = {
     "Albaranes1: QToolButton \"ToolButton5\"",
     "Articulos1: QToolButton \"ToolButton5\"",
     "Clientes1: QToolButton \"ToolButton5\"",
+    "Gastos1: QToolButton \"ToolButton5\"",
     "Ingresos1: QToolButton \"ToolButton5\"",
     "Presupuestos1: QToolButton \"ToolButton5\"",
     "Proveedores1: QToolButton \"ToolButton5\"",
