@@ -72,6 +72,7 @@ const char *const kPendientes[] = {
     "Albaranes1: QToolButton \"ToolButton5\"",
     "Articulos1: QToolButton \"ToolButton5\"",
     "Clientes1: QToolButton \"ToolButton5\"",
+    "Empresas1: QToolButton \"ToolButton5\"",
     "Ingresos1: QToolButton \"ToolButton5\"",
     "Presupuestos1: QToolButton \"ToolButton5\"",
     "Proveedores1: QToolButton \"ToolButton5\"",
@@ -290,6 +291,7 @@ protected:
         docprueba::CrearTablas(docprueba::Ninguno);
         for (const char *t : {"CLIENTE", "PROVEEDO", "AGENTE"})
             CrearTablaSiFalta(QString::fromLatin1(t), true, QString());
+        CrearTablaSiFalta(QString(), true, QString()); // the companies table
         dm_ = std::make_unique<TDM1>();
         DM1 = dm_.get();
         anteriorFin_ = FijarTerminarPrograma([] {});
