@@ -236,7 +236,8 @@ void TFicheros::showEvent(QShowEvent *evento)
     // The bands lay themselves out when shown, after this window: it grows once they have.
     if (!evento->spontaneous())
         QTimer::singleShot(0, this, [this] {
+            // (The sub-window's own minimum leaves out what its contents need.)
             if (QMdiSubWindow *sub = SubVentana())
-                sub->resize(sub->size().expandedTo(sub->minimumSizeHint()));
+                sub->resize(sub->size().expandedTo(minimumSizeHint() + sub->size() - size()));
         });
 }

@@ -66,16 +66,6 @@ const QSize kPantalla(1366, 768);
 // " sale de"). A fault not listed fails the test, and so does a listed one that is gone, so that
 // the list only shrinks.
 const char *const kPendientes[] = {
-    // The operations band of the browse windows is narrower than its five buttons with their
-    // texts: the last one is cut at the window's design width.
-    "Agentes1: QToolButton \"ToolButton5\"",
-    "Albaranes1: QToolButton \"ToolButton5\"",
-    "Articulos1: QToolButton \"ToolButton5\"",
-    "Clientes1: QToolButton \"ToolButton5\"",
-    "Gastos1: QToolButton \"ToolButton5\"",
-    "Ingresos1: QToolButton \"ToolButton5\"",
-    "Presupuestos1: QToolButton \"ToolButton5\"",
-    "Proveedores1: QToolButton \"ToolButton5\"",
     // The article editor's captions over narrow edits in a row with no room to widen them.
     "Articulos1_TEdArt_insertar: QLabel \"Exi&stencias mínimas\"",
     "Articulos1_TEdArt_insertar: QLabel \"Tarifa venta &1\"",
@@ -291,6 +281,7 @@ protected:
         docprueba::CrearTablas(docprueba::Ninguno);
         for (const char *t : {"CLIENTE", "PROVEEDO", "AGENTE"})
             CrearTablaSiFalta(QString::fromLatin1(t), true, QString());
+        CrearTablaSiFalta(QString(), true, QString()); // the companies table
         dm_ = std::make_unique<TDM1>();
         DM1 = dm_.get();
         anteriorFin_ = FijarTerminarPrograma([] {});
