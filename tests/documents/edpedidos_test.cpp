@@ -1,7 +1,8 @@
 // The order editor shown offscreen, and "Conmutar facturado" on its orders, with sizes and colours
 // and with batches: an order's articles are in stock exactly while it is received and not
 // invoiced. After every step the stored tables are read back by python3-dbfread and all stock is
-// recomputed from the orders' lines and marks, apart from the suite's own moves.
+// recomputed from the orders' lines and marks, apart from the suite's own moves. Two
+// workstations (the documents' worker program) switch one order at once, one of them killed.
 #include "documents/edpedidos.h"
 #include "documents/facturado.h"
 
@@ -9,6 +10,7 @@
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/comun/captura_mensajes.h"
 #include "tests/comun/dbfread.h"
+#include "tests/core/puesto_prueba.h"
 #include "tests/core/raiz_prueba.h"
 
 #include "core/bloqueored.h"
@@ -23,10 +25,12 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QPushButton>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 
 using namespace docprueba;
@@ -344,6 +348,82 @@ TEST_P(EdPed, AnOrdersArticlesAreInStockExactlyWhileItIsReceivedAndNotInvoiced)
         EXPECT_DOUBLE_EQ(movido(QStringLiteral("ART1")), p.art1);
         EXPECT_DOUBLE_EQ(movido(QStringLiteral("ART2")), p.art2);
         EXPECT_DOUBLE_EQ(movido(m1), p.clave1);
+    }
+}
+
+// Two workstations switching one received order at once, each many times: every switch waits
+// for the other's to end, so an even number of them leaves the order as it was; and with one of
+// them killed at a random moment, whatever it left has marks and stock in step.
+TEST_P(EdPed, TwoWorkstationsSwitchingOneOrderAtOnceKeepItsMarksAndStockInStep)
+{
+    const Modo m = GetParam();
+    const Existencias inicio = Guardadas(m);
+    const QString numero =
+        Guardar(tdPedidos, QStringLiteral("   77"), QString(), Filas(LineasPedido(m)), {});
+    {
+        db::Table cab;
+        AbrirEn(cab, TablaCabecera(tdPedidos), QStringLiteral("NUMERO"));
+        ASSERT_TRUE(cab.findKey({AjustarAncho(numero, 10)}));
+        cab.edit();
+        cab.fieldByName(QStringLiteral("RECIBIDO")).setAsBoolean(true);
+        cab.fieldByName(QStringLiteral("FACTURADO")).setAsBoolean(false);
+        cab.post();
+    }
+    const Existencias recibido = Guardadas(m);
+    ASSERT_EQ(Lista(recibido), Lista(Esperadas(m)));
+    ASSERT_NE(Lista(recibido), Lista(inicio));
+    // The workers make their own data module: nothing of this process's stays open beside them.
+    DM1 = nullptr;
+    dm_.reset();
+    const auto abrirTodas = [] {
+        for (const QString &t :
+             {TablaCabecera(tdPedidos), TablaLineas(), QStringLiteral("ARTICULO"),
+              QStringLiteral("TALLASYC"), QStringLiteral("TRAZABIL")}) {
+            db::Table x;
+            x.setDatabaseName(DirDatos);
+            x.setTableName(t);
+            x.open();
+        }
+    };
+    constexpr int kVeces = 40;
+    const auto puesto = [&] {
+        return std::make_unique<Puesto>(
+            QStringLiteral(DOCWORKER_PATH),
+            QStringList{QStringLiteral("conmutar"), raiz_->raiz(), QStringLiteral("00001"),
+                        QString::fromLatin1(NombreModo(m)), QString::number(kVeces), numero});
+    };
+    {
+        SCOPED_TRACE("both finish");
+        auto a = puesto(), b = puesto();
+        for (Puesto *p : {a.get(), b.get()}) {
+            const QStringList salida = p->Terminar(120000);
+            EXPECT_EQ(salida.filter(QStringLiteral("op ")).size(), kVeces)
+                << salida.join(u'\n').toStdString();
+        }
+        abrirTodas();
+        EXPECT_FALSE(Orden(numero).value(QStringLiteral("FACTURADO")).toBool());
+        EXPECT_EQ(Lista(Guardadas(m)), Lista(recibido));
+        EXPECT_EQ(Lista(Guardadas(m)), Lista(Esperadas(m)));
+    }
+    std::mt19937 rng(7);
+    for (int vuelta = 0; vuelta < 3; ++vuelta) {
+        SCOPED_TRACE("one killed, round " + std::to_string(vuelta));
+        auto a = puesto(), b = puesto();
+        for (int hechas = 0, objetivo = int(rng() % (kVeces - 2)); hechas < objetivo; ++hechas) {
+            const QString linea = a->Linea();
+            ASSERT_TRUE(linea.startsWith(QStringLiteral("op "))) << linea.toStdString();
+        }
+        QThread::usleep(rng() % 20000);
+        a->Matar();
+        const QStringList salida = b->Terminar(120000);
+        EXPECT_EQ(salida.filter(QStringLiteral("op ")).size(), kVeces)
+            << salida.join(u'\n').toStdString();
+        abrirTodas();
+        const Existencias guardadas = Guardadas(m);
+        EXPECT_EQ(Lista(guardadas), Lista(Esperadas(m)));
+        EXPECT_EQ(
+            Lista(guardadas),
+            Lista(Orden(numero).value(QStringLiteral("FACTURADO")).toBool() ? inicio : recibido));
     }
 }
 
