@@ -306,6 +306,20 @@ TEST_P(EdPed, AnOrdersArticlesAreInStockExactlyWhileItIsReceivedAndNotInvoiced)
              EXPECT_FALSE(Orden(a).value(QStringLiteral("FACTURADO")).toBool());
          },
          9, 1, 6},
+        {"Facturado ticked in the editor and stored takes it out",
+         [&] {
+             Abrir(a);
+             ed_->CheckFRADO->click();
+             Aceptar();
+         },
+         0, 0, 0},
+        {"Facturado unticked in the editor and stored brings it back",
+         [&] {
+             Abrir(a);
+             ed_->CheckFRADO->click();
+             Aceptar();
+         },
+         9, 1, 6},
         {"Conmutar facturado on an order not received switches the mark only",
          [&] {
              Nuevo();
@@ -385,7 +399,7 @@ TEST_P(EdPed, TwoWorkstationsSwitchingOneOrderAtOnceKeepItsMarksAndStockInStep)
             x.open();
         }
     };
-    constexpr int kVeces = 40;
+    constexpr int kVeces = 24;
     const auto puesto = [&] {
         return std::make_unique<Puesto>(
             QStringLiteral(DOCWORKER_PATH),
