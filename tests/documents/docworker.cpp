@@ -13,11 +13,15 @@
 //       N invoices typed into the sales-document editor (shown offscreen) for CUSTOMER, each
 //       with three ART1 and two ART2, stored with "Ac&eptar" on the number the editor proposed.
 //       Prints "doc i NUMERO" after each store.
+//   docworker conmutar ROOT COMPANY MODE N NUMERO
+//       "Conmutar facturado" N times on the stored order NUMERO, each through a header cursor of
+//       its own. Prints "op i FACTURADO" after each switch has committed.
 //
 // Any failure prints "error TEXT" and exits with 2.
 #include "documentos_prueba.h"
 
 #include "documents/edfap.h"
+#include "documents/facturado.h"
 
 #include "core/errores.h"
 #include "core/mensajes.h"
@@ -197,6 +201,23 @@ int facturas(int n, const QString &cliente)
     return 0;
 }
 
+int conmutar(int n, const QString &numero)
+{
+    for (int i = 1; i <= n; ++i) {
+        db::Table cab, lineas;
+        AbrirEn(cab, TablaCabecera(tdPedidos), QStringLiteral("NUMERO"));
+        if (!cab.findKey({AjustarAncho(numero, 10)})) {
+            say(QStringLiteral("error no order %1").arg(numero));
+            return 2;
+        }
+        ConmutarFacturado(cab, tdPedidos, lineas);
+        say(QStringLiteral("op %1 %2")
+                .arg(i)
+                .arg(cab.fieldByName(QStringLiteral("FACTURADO")).asBoolean() ? 1 : 0));
+    }
+    return 0;
+}
+
 int run(int argc, char **argv)
 {
     const QString cmd = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
@@ -220,6 +241,10 @@ int run(int argc, char **argv)
         const Modo m = ModoDe(QString::fromLocal8Bit(argv[4]));
         Configurar(m);
         return cruzado(m, std::stoi(argv[5]), QString::fromLocal8Bit(argv[6]));
+    }
+    if (cmd == QStringLiteral("conmutar") && argc == 7) {
+        Configurar(ModoDe(QString::fromLocal8Bit(argv[4])));
+        return conmutar(std::stoi(argv[5]), QString::fromLocal8Bit(argv[6]));
     }
     if (cmd == QStringLiteral("facturas") && argc == 6) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
