@@ -4,6 +4,7 @@
 #include "core/estado.h"
 #include "core/formatoscb.h"
 #include "core/tallasycolores.h"
+#include "platform/db/sorttable.h"
 #include "platform/db/table.h"
 #include "platform/text/numformat.h"
 
@@ -83,36 +84,7 @@ QString RotuloLista(bool seleccionados, int filas, bool primeraEnBlanco, const Q
                         {sufijo, cuenta, nombre, sufijo});
 }
 
-namespace {
-
-// The weight of a character at the first level of the key order: letters by their base letter
-// whatever their case or accent, Ñ right after N; other characters by their own code.
-int Peso(QChar c)
-{
-    if (c == u'ñ' || c == u'Ñ')
-        return (int('n') << 1) | 1;
-    QChar base = c;
-    if (c.unicode() >= 128) {
-        const QString d = QString(c).normalized(QString::NormalizationForm_D);
-        if (!d.isEmpty() && d[0].unicode() < 128)
-            base = d[0];
-    }
-    return int(base.toLower().unicode()) << 1;
-}
-
-} // namespace
-
-int CompararOrdenClave(const QString &a, const QString &b)
-{
-    const qsizetype largo = std::max(a.size(), b.size());
-    for (qsizetype i = 0; i < largo; ++i) {
-        const int x = Peso(i < a.size() ? a[i] : QChar(u' '));
-        const int y = Peso(i < b.size() ? b[i] : QChar(u' '));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return 0;
-}
+int CompararOrdenClave(const QString &a, const QString &b) { return db::compareTextPrimary(a, b); }
 
 bool DesdeNoPasaHasta(const QString &desde, const QString &hasta)
 {

@@ -149,3 +149,14 @@ quint32 sortTable(Table &source, const QList<SortField> &fields, const QString &
 }
 
 } // namespace db
+
+int db::compareTextPrimary(const QString &a, const QString &b)
+{
+    QByteArray x = text::fromUnicode(a, text::CodePage::Windows1252);
+    QByteArray y = text::fromUnicode(b, text::CodePage::Windows1252);
+    const qsizetype largo = std::max(x.size(), y.size());
+    x = x.leftJustified(largo, ' ');
+    y = y.leftJustified(largo, ' ');
+    return comparePrimary(reinterpret_cast<const unsigned char *>(x.constData()),
+                          reinterpret_cast<const unsigned char *>(y.constData()), int(largo));
+}

@@ -26,4 +26,10 @@ struct SortField {
 // destPath then).
 quint32 sortTable(Table &source, const QList<SortField> &fields, const QString &destPath);
 
+// Compares two texts as a tag of character keys orders them on its first level (case and accents
+// ignored, Ñ after N, blanks before digits before letters): <0, 0 or >0. The texts are taken in
+// Windows-1252, the shorter one padded with blanks, as keys of one length are. For checks such as
+// "Desde" not past "Hasta" that must agree with a walk of the tag.
+int compareTextPrimary(const QString &a, const QString &b);
+
 } // namespace db
