@@ -218,6 +218,8 @@ QString createTable(const QString &folder, const TableLayout &layout, const Crea
     return path;
 }
 
+void checkDataFolder(const QString &folder) { requireSafeFolderAt(folder); }
+
 void deleteTable(const QString &folder, const QString &name)
 {
     // Held for exclusive use and removed together with its index (maintenance.cpp).

@@ -1,12 +1,14 @@
 #include "platform/db/filesystem.h"
 
 #include "platform/db/error.h"
+#include "platform/db/faults.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
 #include <utility>
+#include <vector>
 
 #if defined(Q_OS_LINUX)
 #include <sys/vfs.h>
@@ -105,6 +107,32 @@ FileSystemTypeReader setFileSystemTypeReader(FileSystemTypeReader reader)
 {
     verdicts().clear();
     return std::exchange(typeReader(), std::move(reader));
+}
+
+namespace {
+std::vector<FileSystemTypeReader> &simulatedBefore()
+{
+    static std::vector<FileSystemTypeReader> stack;
+    return stack;
+}
+} // namespace
+
+SimulatedFileSystem::SimulatedFileSystem(const QString &folder, quint32 type)
+{
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    FileSystemTypeReader outer = typeReader();
+    simulatedBefore().push_back(setFileSystemTypeReader(
+        [root, type, outer](const QString &asked) -> std::optional<quint32> {
+            if (!root.isEmpty() && (asked == root || asked.startsWith(root + QLatin1Char('/'))))
+                return type;
+            return outer ? outer(asked) : statfsType(asked);
+        }));
+}
+
+SimulatedFileSystem::~SimulatedFileSystem()
+{
+    setFileSystemTypeReader(std::move(simulatedBefore().back()));
+    simulatedBefore().pop_back();
 }
 
 } // namespace db
