@@ -3,6 +3,7 @@
 #include "core/estado.h"
 #include "core/iniprograma.h"
 #include "core/series.h"
+#include "platform/db/catalog.h"
 #include "platform/db/error.h"
 #include "platform/db/table.h"
 #include "platform/text/codepage.h"
@@ -177,6 +178,7 @@ bool CrearTablaSiFalta(const QString &nombre, bool sinAviso, const QString &nomb
     bool creada = false;
     QString rutaTabla = BuscarFichero(carpeta, tabla + QStringLiteral(".DBF"));
     if (rutaTabla.isEmpty()) {
+        db::checkDataFolder(carpeta); // no copy lands on a share the engine will not open
         if (!sinAviso && HookConfirmarBDVacia() && HookConfirmarBDVacia()(nombreAMostrar))
             throw EFinPrograma(QString());
         rutaTabla = QDir(carpeta).filePath(tabla + QStringLiteral(".DBF"));
@@ -187,6 +189,7 @@ bool CrearTablaSiFalta(const QString &nombre, bool sinAviso, const QString &nomb
     const QString indice = BuscarFichero(DirRed, base + QStringLiteral("._dx"));
     if (!indice.isEmpty() && BuscarFichero(carpeta, tabla + QStringLiteral(".MDX")).isEmpty()) {
         const QString rutaIndice = QDir(carpeta).filePath(tabla + QStringLiteral(".MDX"));
+        db::checkDataFolder(carpeta);
         CopiarFichero(indice, rutaIndice);
         try {
             CorregirNombreMDX(carpeta, tabla);

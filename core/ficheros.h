@@ -82,7 +82,9 @@ TConfirmarBDVacia FijarConfirmarBDVacia(TConfirmarBDVacia confirmar);
 // Throws EFinPrograma (core/iniprograma.h) with the message when the template is missing, and with
 // an empty message when the user stops at the alert: the program ends. Throws EInOutError when a
 // copy fails and db::EngineError when an existing table cannot be reindexed; an index copied then
-// is removed again, and so is a table just copied, so nothing is left half done.
+// is removed again, and so is a table just copied, so nothing is left half done. Throws
+// db::EngineError UnsafeFileSystem, before the alert and before any copy, when the folder is on a
+// share the engine refuses (db::checkDataFolder).
 bool CrearTablaSiFalta(const QString &nombre, bool sinAviso, const QString &nombreAMostrar,
                        const QString &plantilla = QString());
 

@@ -5,6 +5,7 @@
 #include "platform/db/mdxindex.h"
 #include "platform/db/file.h"
 #include "platform/db/fileswap.h"
+#include "platform/db/filesystem.h"
 #include "platform/db/maintenance.h"
 #include "platform/db/tablefile.h"
 
@@ -147,6 +148,7 @@ QString createTable(const QString &folder, const TableLayout &layout, const Crea
     if (!QFileInfo(folder).isDir())
         throw EngineError(ErrorCode::FileNoAccess,
                           QStringLiteral("No existe la carpeta \"%1\".").arg(folder));
+    requireSafeFolderAt(folder);
     DbfHeader header = dbf::headerFromFields(
         layout.fields, options.codePage == text::CodePage::Cp850 ? dbf::kLanguageCp850
                                                                  : dbf::kLanguageWindows1252);
@@ -215,6 +217,8 @@ QString createTable(const QString &folder, const TableLayout &layout, const Crea
                           QStringLiteral("La tabla \"%1\" ya existe.").arg(path));
     return path;
 }
+
+void checkDataFolder(const QString &folder) { requireSafeFolderAt(folder); }
 
 void deleteTable(const QString &folder, const QString &name)
 {

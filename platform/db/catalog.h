@@ -39,6 +39,13 @@ struct CreateOptions {
 QString createTable(const QString &folder, const TableLayout &layout,
                     const CreateOptions &options = {});
 
+// Throws UnsafeFileSystem (10245) when folder is on a file system where tables shared by several
+// processes and workstations cannot be kept safe (an SMB/CIFS share, a FUSE file system); its text
+// names the folder and says what to do. Every open, creation and maintenance of a table asks it
+// already; code that writes files into a data folder by itself (a template copied in) asks first.
+// Costs one statfs per folder and process; a missing folder passes.
+void checkDataFolder(const QString &folder);
+
 // Deletes the table file and its production index and memo files. Throws TableNotFound,
 // FileInUse when a cursor of this process has it open, FileNoAccess when it cannot be removed.
 void deleteTable(const QString &folder, const QString &name);

@@ -47,6 +47,8 @@ inline constexpr int NoSuchIndex = 9997; // the index tag does not exist
 // Sharing
 inline constexpr int RecordLocked = 10241; // another user or cursor holds the record's lock
 inline constexpr int FileInUse = 10243; // the table is open elsewhere (exclusive use)
+inline constexpr int UnsafeFileSystem =
+    10245; // the folder is on a file system that cannot keep shared tables safe (SMB, FUSE)
 // Compatibility
 inline constexpr int IndexOutOfDate = 12034; // the production index does not match the table
 } // namespace ErrorCode

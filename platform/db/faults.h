@@ -1,8 +1,9 @@
 // The engine's failure seams for tests, in every folder: arm one and the file layer (file.h, under
 // every write of the engine) fails a chosen write as a full disk would, or ends the process as a
-// crash or a power cut would at that point.
+// crash or a power cut would at that point; or a folder seems to be on a network share.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 namespace db {
@@ -36,6 +37,19 @@ public:
     ~PowerCut();
     PowerCut(const PowerCut &) = delete;
     PowerCut &operator=(const PowerCut &) = delete;
+};
+
+// Test seam for the file system a folder is on: while one lives, folder and every folder under it
+// are taken to be on the file system of that statfs number (0xFF534D42 cifs, 0x65735546 fuse,
+// 0x6969 nfs, 0xEF53 ext4), so the engine refuses or accepts them as it would a real share; other
+// folders are asked as before. The answers the engine kept are forgotten when it is made and when
+// it goes.
+class SimulatedFileSystem {
+public:
+    SimulatedFileSystem(const QString &folder, quint32 statfsType);
+    ~SimulatedFileSystem();
+    SimulatedFileSystem(const SimulatedFileSystem &) = delete;
+    SimulatedFileSystem &operator=(const SimulatedFileSystem &) = delete;
 };
 
 } // namespace db

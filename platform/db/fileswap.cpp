@@ -2,6 +2,7 @@
 
 #include "platform/db/error.h"
 #include "platform/db/file.h"
+#include "platform/db/filesystem.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -351,6 +352,7 @@ void SwapWork::commit()
 
 bool completePendingSwaps(const QString &folder)
 {
+    requireSafeFolderAt(folder); // what it finishes or sweeps is written in the folder
     bool allDone = true;
     bool removed = false;
     const QDir dir(folder);

@@ -2,6 +2,7 @@
 
 #include "platform/db/error.h"
 #include "platform/db/fileswap.h"
+#include "platform/db/filesystem.h"
 #include "platform/db/journal.h"
 #include "platform/db/locking.h"
 
@@ -59,6 +60,9 @@ std::shared_ptr<TableFile> TableFile::open(const QString &path, OpenMode mode)
         }
         return existing;
     }
+    // Before the file is opened: on a share that cannot keep it safe not a byte is read or
+    // written, recovery included.
+    requireSafeFolder(QFileInfo(key).absolutePath());
 
     File file;
     if (File::mayWrite(key)) {

@@ -4,11 +4,15 @@
 
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
+#include "platform/db/faults.h"
 #include "platform/db/table.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -282,4 +286,46 @@ TEST(CrearTablaSiFalta, ADamagedIndexTemplateLeavesNothingHalfDone)
     EXPECT_THROW(CrearTablaSiFalta(QStringLiteral("AGENTE"), true, QString()), db::EngineError);
     EXPECT_FALSE(QFile::exists(raiz.empresa() + QStringLiteral("/AGENTE.MDX")));
     EXPECT_EQ(Leer(raiz.empresa() + QStringLiteral("/AGENTE.DBF")), tabla);
+}
+
+TEST(CrearTablaSiFalta, AFolderOnAShareTheEngineRefusesGetsNoCopyAndNoAlert)
+{
+    RaizDePrueba raiz;
+    AlertaCapturada alerta;
+    ASSERT_TRUE(CrearTablaSiFalta(QStringLiteral("AGENTE"), true, QString()));
+    ASSERT_TRUE(QFile::remove(raiz.empresa() + QStringLiteral("/AGENTE.MDX")));
+    const QStringList antes = QDir(raiz.empresa()).entryList(QDir::Files | QDir::Hidden);
+
+    const auto rechazada = [](const std::function<void()> &crear, const QString &carpeta) {
+        try {
+            crear();
+            ADD_FAILURE() << "not refused";
+        } catch (const db::EngineError &e) {
+            EXPECT_EQ(e.code(), db::ErrorCode::UnsafeFileSystem);
+            EXPECT_TRUE(e.message().contains(QFileInfo(carpeta).canonicalFilePath()))
+                << e.message().toStdString();
+        }
+    };
+    {
+        db::SimulatedFileSystem smb(raiz.empresa(), 0xFF534D42); // cifs
+        rechazada(
+            [] {
+                CrearTablaSiFalta(QStringLiteral("INGRESO1"), false, QStringLiteral("FACTURAS"));
+            },
+            raiz.empresa());
+        rechazada([] { CrearTablaSiFalta(QStringLiteral("AGENTE"), true, QString()); },
+                  raiz.empresa());
+    }
+    EXPECT_TRUE(alerta.nombres.isEmpty());
+    EXPECT_EQ(QDir(raiz.empresa()).entryList(QDir::Files | QDir::Hidden), antes);
+    {
+        // The companies table at start-up, the data root on sshfs.
+        db::SimulatedFileSystem fuse(raiz.raiz(), 0x65735546);
+        rechazada([] { CrearTablaSiFalta(QString(), true, QString()); }, raiz.raiz());
+        EXPECT_FALSE(QFile::exists(raiz.raiz() + QStringLiteral("/EMPRESA.DBF")));
+    }
+    // Back on a local disk, both are made.
+    EXPECT_TRUE(CrearTablaSiFalta(QStringLiteral("INGRESO1"), true, QString()));
+    EXPECT_FALSE(CrearTablaSiFalta(QStringLiteral("AGENTE"), true, QString()));
+    EXPECT_TRUE(QFile::exists(raiz.empresa() + QStringLiteral("/AGENTE.MDX")));
 }

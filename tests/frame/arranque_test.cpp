@@ -15,6 +15,7 @@
 #include "core/vaviso.h"
 #include "empresa_prueba.h"
 #include "tests/comun/captura_mensajes.h"
+#include "platform/db/faults.h"
 #include "platform/dbwidgets/dbcontrols.h"
 #include "frame/lanzadores.h"
 #include "frame/qn.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -240,6 +242,27 @@ TEST_F(Arranque, AMissingCompaniesTemplateShowsItsMessageAndEndsWithNoWindowLeft
     EXPECT_EQ(TVAcerca::Splash(), nullptr);
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+}
+
+TEST_F(Arranque, ADataRootOnAWindowsShareIsRefusedWithItsMessageAndGetsNoFile)
+{
+    const QString raiz = QFileInfo(instalacion.Raiz()).canonicalFilePath();
+    const QStringList antes = QDir(raiz).entryList(QDir::Files | QDir::Hidden);
+    db::SimulatedFileSystem smb(raiz, 0xFF534D42); // cifs
+    QStringList mensajes;
+    ManejadorMensajesTemporal manejador([&](const PeticionMensaje &p) {
+        mensajes << p.texto;
+        return mrOk;
+    });
+    Guion guion; // never reaches the splash's button
+    EXPECT_EQ(EjecutarQuantoria(), 1);
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_TRUE(mensajes[0].contains(QStringLiteral("\"%1\"").arg(raiz)) &&
+                mensajes[0].contains(QStringLiteral("SMB/CIFS")))
+        << mensajes[0].toStdString();
+    EXPECT_EQ(TVQN::VQN(), nullptr);
+    EXPECT_EQ(TVAcerca::Splash(), nullptr);
+    EXPECT_EQ(QDir(raiz).entryList(QDir::Files | QDir::Hidden), antes);
 }
 
 TEST_F(Arranque, AnUnreachableDataRootEndsBeforeAnyWindow)

@@ -1,0 +1,56 @@
+// The file systems a data folder may be on.
+//
+// Tables shared by several processes and workstations stay whole only where every process sees
+// every other's byte-range locks, where a file may be renamed over one that others hold open, and
+// where what a process reads after taking a lock is what the last holder wrote. Some file systems
+// give none of that for sure, and on them writers would tear one another's groups without a word:
+// - SMB/CIFS mounts (Windows shares, Samba): a rename over an open file or of a folder holding
+//   one fails, a shared lock cannot become exclusive, a blocked lock wait ignores its deadline,
+//   and a process on the server's own disk does not see a client's locks;
+// - FUSE file systems (sshfs and the like; "fuse" and "fuseblk" alike): their locks stay on the
+//   machine that took them.
+// A table in a folder on one of them is not opened, created, swept or recovered: the engine
+// refuses it (UnsafeFileSystem) before it reads or writes anything there. Every other file system
+// is accepted: local disks, and NFS (see the README for what is proven there).
+//
+// The answer is kept per folder for the life of the process: a folder costs one statfs, at its
+// first table. Like the rest of the engine's per-process state, it is used from one thread.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+
+namespace db {
+
+// The statfs numbers (f_type) of the file systems named here.
+namespace fsmagic {
+inline constexpr quint32 kCifs = 0xFF534D42; // cifs
+inline constexpr quint32 kSmb2 = 0xFE534D42; // smb2/smb3 ("smb3" in newer kernels)
+inline constexpr quint32 kSmb = 0x517B; // the old smbfs
+inline constexpr quint32 kFuse = 0x65735546; // fuse and fuseblk
+inline constexpr quint32 kNfs = 0x6969;
+inline constexpr quint32 kExt4 = 0xEF53; // ext2, ext3 and ext4
+inline constexpr quint32 kTmpfs = 0x01021994;
+inline constexpr quint32 kBtrfs = 0x9123683E;
+inline constexpr quint32 kXfs = 0x58465342;
+} // namespace fsmagic
+
+// Throws UnsafeFileSystem, with a Spanish text naming the folder and saying what to do, when
+// folder is on a file system where shared tables cannot be kept safe; returns otherwise. A folder
+// that does not exist, or whose file system cannot be asked, passes: its caller reports what it
+// finds there. canonicalFolder: the folder as QFileInfo::canonicalFilePath gives it (the answer
+// is kept under that name).
+void requireSafeFolder(const QString &canonicalFolder);
+// requireSafeFolder for a folder named in any way (relative, through links).
+void requireSafeFolderAt(const QString &folder);
+
+// The statfs number of the file system a folder is on; nullopt when it cannot be asked.
+using FileSystemTypeReader = std::function<std::optional<quint32>(const QString &folder)>;
+// Test seam: every later check asks reader (empty: statfs again); the answers kept so far are
+// forgotten. Returns the reader that was in place.
+FileSystemTypeReader setFileSystemTypeReader(FileSystemTypeReader reader);
+
+} // namespace db

@@ -1,0 +1,174 @@
+// Data folders on file systems that cannot keep shared tables safe (SMB/CIFS, FUSE) are refused
+// before anything of them is read or written; local disks and NFS are opened as always. The file
+// system's type is given through the engine's seam, so the cases run on any disk.
+#include "dbtest.h"
+
+#include "platform/db/filesystem.h"
+#include "platform/db/maintenance.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace dbtest;
+namespace ErrorCode = db::ErrorCode;
+namespace fsmagic = db::fsmagic;
+using db::Table;
+
+namespace {
+
+// Every entry under the folder with its bytes: a leftover swept or a byte written shows.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        entries.insert(QDir(folder).relativeFilePath(p),
+                       QFileInfo(p).isDir() ? QByteArray("<dir>") : readAll(p));
+    }
+    return entries;
+}
+
+class FolderFileSystem : public DbTest {
+protected:
+    QHash<QString, quint32> types; // canonical folder -> statfs number; ext4 when not named
+    QHash<QString, int> asked;
+    db::FileSystemTypeReader previous;
+
+    void SetUp() override { previous = install(); }
+    void TearDown() override { db::setFileSystemTypeReader(previous); }
+
+    db::FileSystemTypeReader install()
+    {
+        return db::setFileSystemTypeReader([this](const QString &folder) {
+            ++asked[folder];
+            return std::optional<quint32>(types.value(folder, fsmagic::kExt4));
+        });
+    }
+    // The folder as the engine names it, now on a file system of that type (answers kept so far
+    // are forgotten, as after a restart of the program).
+    QString putOn(const QString &folder, quint32 type)
+    {
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        types.insert(canonical, type);
+        install();
+        return canonical;
+    }
+    // A folder with an indexed table of one record.
+    QString makeDataFolder(const QString &name)
+    {
+        const QString sub = QDir(folder()).filePath(name);
+        EXPECT_TRUE(QDir().mkpath(sub));
+        db::TableLayout layout = clientLayout();
+        layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
+        db::createTable(sub, layout);
+        {
+            Table t;
+            t.open(sub, QStringLiteral("cliente"));
+            addClient(t, QStringLiteral("000001"), QStringLiteral("Ferretería Ruiz"));
+        }
+        return sub;
+    }
+    // A work folder whose builder died, there: the first opener of a safe folder sweeps it.
+    static void leaveDeadWork(const QString &sub)
+    {
+        EXPECT_TRUE(QDir(sub).mkdir(QStringLiteral(".qn-0001-dead")));
+    }
+};
+
+// Expects statement to be refused as an unsafe file system, with a message that names the folder,
+// the kind of share and what to do.
+#define EXPECT_REFUSED(statement, canonical, kind)                                                 \
+    do {                                                                                           \
+        try {                                                                                      \
+            statement;                                                                             \
+            ADD_FAILURE() << "not refused: " #statement;                                           \
+        } catch (const db::EngineError &e) {                                                       \
+            EXPECT_EQ(e.code(), ErrorCode::UnsafeFileSystem) << e.message().toStdString();         \
+            EXPECT_TRUE(e.message().contains(QStringLiteral("\"%1\"").arg(canonical)))             \
+                << e.message().toStdString();                                                      \
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(kind)))                           \
+                << e.message().toStdString();                                                      \
+            EXPECT_TRUE(e.message().contains(QStringLiteral("disco local")))                       \
+                << e.message().toStdString();                                                      \
+        }                                                                                          \
+    } while (0)
+
+TEST_F(FolderFileSystem, SmbAndFuseFoldersAreRefusedUntouchedWhileLocalAndNfsOpen)
+{
+    struct Case {
+        const char *name;
+        quint32 type;
+        const char *refusedAs; // nullptr: opened as on a local disk
+    };
+    const Case cases[] = {
+        {"cifs", fsmagic::kCifs, "SMB/CIFS"}, {"smb3", fsmagic::kSmb2, "SMB/CIFS"},
+        {"smbfs", fsmagic::kSmb, "SMB/CIFS"}, {"fuse", fsmagic::kFuse, "FUSE"},
+        {"ext4", fsmagic::kExt4, nullptr},    {"tmpfs", fsmagic::kTmpfs, nullptr},
+        {"btrfs", fsmagic::kBtrfs, nullptr},  {"xfs", fsmagic::kXfs, nullptr},
+        {"nfs", fsmagic::kNfs, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sub = makeDataFolder(QString::fromLatin1(c.name));
+        const QString canonical = putOn(sub, c.type);
+        Table t;
+        if (c.refusedAs) {
+            auto before = snapshot(sub);
+            EXPECT_REFUSED(t.open(sub, QStringLiteral("CLIENTE")), canonical, c.refusedAs);
+            EXPECT_FALSE(t.isOpen());
+            EXPECT_REFUSED(t.open(sub, QStringLiteral("CLIENTE"), {}, Table::Access::ReadOnly),
+                           canonical, c.refusedAs);
+            EXPECT_EQ(snapshot(sub), before);
+            // With work for an opener to finish, the refusal still comes first.
+            leaveDeadWork(sub);
+            putOn(sub, c.type);
+            before = snapshot(sub);
+            EXPECT_REFUSED(t.open(sub, QStringLiteral("CLIENTE")), canonical, c.refusedAs);
+            EXPECT_REFUSED(t.open(sub, QStringLiteral("FALTA")), canonical, c.refusedAs);
+            EXPECT_REFUSED(db::createTable(sub, clientLayout("NUEVA")), canonical, c.refusedAs);
+            EXPECT_REFUSED(db::packTable(sub, QStringLiteral("CLIENTE")), canonical, c.refusedAs);
+            EXPECT_REFUSED(db::dropTable(sub, QStringLiteral("CLIENTE")), canonical, c.refusedAs);
+            EXPECT_EQ(snapshot(sub), before);
+        } else {
+            leaveDeadWork(sub);
+            t.open(sub, QStringLiteral("CLIENTE"), QStringLiteral("CODIGO"));
+            EXPECT_EQ(t.fieldByName(QStringLiteral("NOMBRE")).asString(),
+                      QStringLiteral("Ferretería Ruiz"));
+            EXPECT_FALSE(QFileInfo::exists(QDir(sub).filePath(QStringLiteral(".qn-0001-dead"))));
+            db::createTable(sub, clientLayout("NUEVA"));
+        }
+    }
+}
+
+TEST_F(FolderFileSystem, EachFolderIsJudgedOnItsOwnAndAskedOnce)
+{
+    // The data root on the server's disk, one company's folder mounted from a Windows share.
+    const QString root = makeDataFolder(QStringLiteral("datos"));
+    const QString company = makeDataFolder(QStringLiteral("datos/00001"));
+    db::createTable(root, clientLayout("EMPRESA"));
+    const QString canonicalRoot = putOn(root, fsmagic::kExt4);
+    const QString canonicalCompany = putOn(company, fsmagic::kCifs);
+    asked.clear();
+
+    for (int round = 0; round < 3; ++round) {
+        Table clients;
+        Table companies;
+        clients.open(root, QStringLiteral("CLIENTE"));
+        companies.open(root, QStringLiteral("EMPRESA"));
+        Table inCompany;
+        EXPECT_REFUSED(inCompany.open(company, QStringLiteral("CLIENTE")), canonicalCompany,
+                       "SMB/CIFS");
+    }
+    EXPECT_EQ(asked.value(canonicalRoot), 1);
+    EXPECT_EQ(asked.value(canonicalCompany), 1);
+}
+
+} // namespace
