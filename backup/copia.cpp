@@ -140,7 +140,8 @@ enum class Copiado { Hecho, ErrorLectura, ErrorEscritura, DiscoLleno, Cancelado 
 // bytes to crc; the destination is flushed to the disk. On return offset is the position of the
 // first source byte not written.
 Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool anadir,
-                      qint64 &offset, quint32 &crc, const Progreso &progreso, QString &error)
+                      qint64 &offset, quint32 &crc, const Progreso &progreso, QString &error,
+                      qint64 limite = -1)
 {
     Fd src(::open(origen.constData(), O_RDONLY | O_CLOEXEC));
     struct stat st;
@@ -157,8 +158,19 @@ Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool 
     }
     std::unique_ptr<char[]> buffer(new char[kBloque]);
     Copiado resultado = Copiado::Hecho;
+    qint64 escritosTotal = 0;
     for (;;) {
-        const ssize_t leidos = ::pread(src.fd, buffer.get(), kBloque, offset);
+        qsizetype pedir = kBloque;
+        if (limite >= 0)
+            pedir = std::min<qint64>(pedir, limite - escritosTotal);
+        if (pedir == 0) {
+            // The disk holds no more: whatever is left of the file goes to the next one.
+            char byte;
+            if (::pread(src.fd, &byte, 1, offset) == 1)
+                resultado = Copiado::DiscoLleno;
+            break;
+        }
+        const ssize_t leidos = ::pread(src.fd, buffer.get(), pedir, offset);
         if (leidos < 0) {
             if (errno == EINTR)
                 continue;
@@ -182,6 +194,7 @@ Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool 
         }
         crc = Crc32(crc, buffer.get(), escritos);
         offset += escritos;
+        escritosTotal += escritos;
         if (resultado != Copiado::Hecho)
             break;
         if (progreso && progreso(offset, tamano)) {
@@ -189,9 +202,11 @@ Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool 
             break;
         }
     }
-    if (resultado == Copiado::Hecho && ::fsync(dst.fd) != 0) {
+    // What a disk change or success leaves behind must be on the medium; a flush that fails
+    // leaves unknown bytes there, which no later step can mend.
+    if ((resultado == Copiado::Hecho || resultado == Copiado::DiscoLleno) && ::fsync(dst.fd) != 0) {
         error = TextoErrno(errno);
-        resultado = errno == ENOSPC ? Copiado::DiscoLleno : Copiado::ErrorEscritura;
+        resultado = Copiado::ErrorEscritura;
     }
     if (progreso)
         progreso(offset, tamano);
@@ -398,7 +413,166 @@ Resultado HacerCopiaEnCarpeta(const Copia &copia)
     return {Resultado::Hecho, {}};
 }
 
+// Removes everything in a disk's root (not the file system's own lost+found).
+bool VaciarVolumen(const QByteArray &raiz, QString &error)
+{
+    DIR *dir = ::opendir(raiz.constData());
+    if (dir == nullptr) {
+        error = TextoErrno(errno);
+        return false;
+    }
+    QList<QByteArray> nombres;
+    while (const dirent *d = ::readdir(dir)) {
+        const QByteArray n(d->d_name);
+        if (n != "." && n != ".." && n != "lost+found")
+            nombres.append(n);
+    }
+    ::closedir(dir);
+    for (const QByteArray &n : nombres) {
+        const QByteArray ruta = Ruta(raiz, n);
+        struct stat st;
+        if (::lstat(ruta.constData(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            BorrarArbol(ruta);
+        else if (::unlink(ruta.constData()) != 0) {
+            error = TextoErrno(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+Resultado HacerCopiaEnDiscos(const CopiaEnDiscos &cd, int *discos)
+{
+    const Copia &copia = cd.copia;
+    const QByteArray origen = Codificada(copia.carpetaEmpresa);
+    QString error;
+    const auto uso = Retener(copia.carpetaEmpresa, copia.codigo, error);
+    if (!uso)
+        return Fallo(error);
+    QList<Entrada> lista;
+    if (!ListarFicheros(copia.carpetaEmpresa, lista, &error))
+        return Fallo(QStringLiteral("No se puede leer la carpeta \"%1\":\n\n\"%2\"\n\n%3")
+                         .arg(copia.carpetaEmpresa, error, kNoHacer));
+    const int total = lista.size() + 1;
+
+    // Disk 1 carries the descriptor, which lists every file's CRC: they are read once first (the
+    // company is held, so nothing changes in between).
+    Descriptor descriptor;
+    descriptor.version = VersionCopia;
+    descriptor.numFicheros = total;
+    descriptor.campos = copia.campos;
+    descriptor.ficheros.emplace();
+    for (const Entrada &e : lista) {
+        const QByteArray fuente = Ruta(origen, e.nombre);
+        Fd f(::open(fuente.constData(), O_RDONLY | O_CLOEXEC));
+        if (f.fd < 0)
+            return Fallo(TextoLectura(fuente, TextoErrno(errno), kNoHacer));
+        std::unique_ptr<char[]> buffer(new char[kBloque]);
+        quint32 crc = 0;
+        qint64 tamano = 0;
+        for (;;) {
+            const ssize_t n = ::read(f.fd, buffer.get(), kBloque);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return Fallo(TextoLectura(fuente, TextoErrno(errno), kNoHacer));
+            if (n == 0)
+                break;
+            crc = Crc32(crc, buffer.get(), n);
+            tamano += n;
+        }
+        descriptor.ficheros->append({NombreFichero(e.nombre), tamano, crc});
+    }
+    const QByteArray textoDescriptor = CodificarDescriptor(descriptor);
+
+    int disco = 0;
+    QByteArray volumen;
+    qint64 usado = 0;
+    bool vacio = true; // nothing of the files on this disk yet
+    // Asks for the next disk and prepares it: emptied, with its "+" marker flushed.
+    auto siguienteDisco = [&]() -> std::optional<Resultado> {
+        ++disco;
+        const QString carpeta = cd.pedirDisco ? cd.pedirDisco(disco) : QString();
+        if (carpeta.isEmpty())
+            return Resultado{Resultado::Cancelado, {}};
+        volumen = Codificada(carpeta);
+        if (!VaciarVolumen(volumen, error))
+            return Fallo(
+                QStringLiteral("Se ha producido el error \"%1\".\n\nNo se puede continuar.")
+                    .arg(error));
+        const QByteArray marcador =
+            Ruta(volumen, QFile::encodeName(NombreMarcador({copia.codigo, disco, false})));
+        const QByteArray contenido = disco == 1 ? textoDescriptor : QByteArray();
+        if (!EscribirTodo(marcador, contenido, error))
+            return Fallo(TextoEscritura(marcador, error, kNoHacer));
+        usado = contenido.size();
+        vacio = true;
+        return std::nullopt;
+    };
+    if (auto fin = siguienteDisco())
+        return *fin;
+    for (int i = 0; i < lista.size(); ++i) {
+        const Entrada &e = lista[i];
+        if (copia.alFichero)
+            copia.alFichero(i + 2, total, NombreFichero(e.nombre));
+        qint64 offset = 0;
+        for (;;) {
+            quint32 crc = 0;
+            const QByteArray fuente = Ruta(origen, e.nombre);
+            const QByteArray meta = Ruta(volumen, e.nombre);
+            const qint64 antes = offset;
+            const Copiado r = CopiarFichero(
+                fuente, meta, false, offset, crc, copia.progreso, error,
+                !cd.capacidad ? -1 : std::max<qint64>(0, cd.capacidad(disco) - usado));
+            usado += offset - antes;
+            if (offset > antes)
+                vacio = false;
+            if (r == Copiado::Hecho)
+                break;
+            switch (r) {
+            case Copiado::ErrorLectura:
+                return Fallo(TextoLectura(fuente, error, kNoHacer));
+            case Copiado::ErrorEscritura:
+                return Fallo(TextoEscritura(meta, error, kNoHacer));
+            case Copiado::Cancelado:
+                return {Resultado::Cancelado, {}};
+            default:
+                break;
+            }
+            // Full: the rest of the file goes to the next disk under the same name.
+            if (vacio)
+                return Fallo(QStringLiteral("El disco nº %1 no tiene espacio libre.\n\n%2")
+                                 .arg(disco)
+                                 .arg(kNoHacer));
+            if (!SincronizarCarpeta(volumen))
+                return Fallo(TextoEscritura(volumen, TextoErrno(errno), kNoHacer));
+            if (auto fin = siguienteDisco())
+                return *fin;
+        }
+    }
+    const QByteArray mas =
+        Ruta(volumen, QFile::encodeName(NombreMarcador({copia.codigo, disco, false})));
+    const QByteArray ultimo =
+        Ruta(volumen, QFile::encodeName(NombreMarcador({copia.codigo, disco, true})));
+    if (::rename(mas.constData(), ultimo.constData()) != 0 || !SincronizarCarpeta(volumen))
+        return Fallo(TextoEscritura(ultimo, TextoErrno(errno), kNoHacer));
+    if (discos)
+        *discos = disco;
+    return {Resultado::Hecho, {}};
+}
+
 // ---- Restore ----
+
+bool EsVolumen(const QString &carpeta, const QString &codigo, int disco)
+{
+    LecturaVolumen volumen;
+    QString error;
+    return LeerVolumen(carpeta, volumen, error) && volumen.marcadores.size() == 1 &&
+           volumen.marcadores.front().first.codigo == codigo &&
+           volumen.marcadores.front().first.disco == disco;
+}
 
 Localizacion LocalizarCopia(const QString &origen, CopiaEncontrada &encontrada)
 {

@@ -70,6 +70,23 @@ bool DestinoNecesitaConfirmacion(const QString &destino);
 // cancel the previous contents of destino stay as they were.
 Resultado HacerCopiaEnCarpeta(const Copia &copia);
 
+// A backup across removable disks: each disk's root is a volume, emptied first, holding the "+"
+// marker of its number (the descriptor on disk 1) and as much of the files as fits; a file cut
+// where a disk fills up continues under the same name on the next one. The last disk's marker
+// becomes "¬" once every file is written. Every file and marker is flushed to the medium before
+// the next disk is asked for and before success. A failure leaves the disks written so far
+// without a "¬" marker, so no restore takes them for a whole set.
+struct CopiaEnDiscos {
+    Copia copia; // destino unused: the disks are asked for
+    // The folder (mount point) of disk n once the user has put it in; empty when the user gives
+    // up. The caller asks whether to empty a disk that holds anything but an earlier set.
+    std::function<QString(int disco)> pedirDisco;
+    // What disk n holds, for tests (bytes); unset: until the medium reports it full.
+    std::function<qint64(int disco)> capacidad;
+};
+// The number of disks written is given in discos on success.
+Resultado HacerCopiaEnDiscos(const CopiaEnDiscos &copia, int *discos = nullptr);
+
 // ---- Restore ----
 
 // The set found in a folder: the marker of its volume and, for volume 1, the descriptor.
@@ -94,6 +111,10 @@ struct Restauracion {
     Progreso progreso;
     AlFichero alFichero;
 };
+
+// True when carpeta holds exactly one marker, that of volume disco of the set of codigo: the disk
+// a restore asks for.
+bool EsVolumen(const QString &carpeta, const QString &codigo, int disco);
 
 // Restores the set of origen into the company folder raizDatos/codigo, replacing it whole only
 // when the copy is complete and checked; on any failure the company stays byte for byte as it

@@ -392,3 +392,153 @@ TEST_F(CopiaPrueba, ACompanyOpenElsewhereStopsBothRunsBeforeAnythingChanges)
     EXPECT_EQ(r.estado, Resultado::Fallido);
     EXPECT_EQ(Diferencias(Leer(Empresa("00003")), antes), "");
 }
+
+namespace {
+
+// Three removable disks as small folders with a capacity.
+class DiscosPrueba : public CopiaPrueba {
+protected:
+    QString Disco(int n) const { return tmp_.path() + "/disco" + QString::number(n); }
+
+    Resultado HacerEnDiscos(qint64 capacidad, int *discos, Progreso progreso = {},
+                            qint64 capacidadResto = -1)
+    {
+        for (int n = 1; n <= 4; ++n)
+            QDir().mkpath(Disco(n));
+        CopiaEnDiscos cd;
+        cd.copia.carpetaEmpresa = Empresa("00003");
+        cd.copia.codigo = "00003";
+        cd.copia.campos = {{"NOMBRE", "Peñalver S.L."}};
+        cd.copia.progreso = std::move(progreso);
+        cd.pedirDisco = [this](int n) { return n <= 4 ? Disco(n) : QString(); };
+        cd.capacidad = [=](int n) {
+            return n > 1 && capacidadResto >= 0 ? capacidadResto : capacidad;
+        };
+        return HacerCopiaEnDiscos(cd, discos);
+    }
+
+    Resultado RestaurarDeDiscos(const QString &codigo,
+                                std::function<QString(int, const QString &)> pedir)
+    {
+        Restauracion r;
+        r.raizDatos = raiz_;
+        r.codigo = codigo;
+        r.origen = Disco(1);
+        r.pedirVolumen = std::move(pedir);
+        return RestaurarCopia(r);
+    }
+};
+
+} // namespace
+
+TEST_F(DiscosPrueba, AFileCutAcrossThreeDisksIsJoinedAgainByTheRestore)
+{
+    int discos = 0;
+    ASSERT_TRUE(HacerEnDiscos(1500000, &discos).ok());
+    ASSERT_EQ(discos, 3);
+    // Disk 1 has the descriptor under "+", disk 2 an empty "+", disk 3 an empty "¬".
+    const Contenido d1 = Leer(Disco(1)), d2 = Leer(Disco(2)), d3 = Leer(Disco(3));
+    const auto marcador = [](int n, bool ultimo) {
+        return QFile::encodeName(NombreMarcador({"00003", n, ultimo}));
+    };
+    ASSERT_TRUE(d1.count(marcador(1, false)));
+    EXPECT_EQ(DecodificarDescriptor(d1.at(marcador(1, false))).numFicheros,
+              int(original_.size()) + 1);
+    EXPECT_TRUE(d2.count(marcador(2, false)) && d2.at(marcador(2, false)).isEmpty());
+    EXPECT_TRUE(d3.count(marcador(3, true)) && d3.at(marcador(3, true)).isEmpty());
+    EXPECT_EQ(d1.at("GRANDE.DAT") + d2.at("GRANDE.DAT") + d3.at("GRANDE.DAT"),
+              original_.at("GRANDE.DAT"));
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(EsVolumen(Disco(n), "00003", n)) << n;
+    EXPECT_FALSE(EsVolumen(Disco(2), "00003", 3));
+    EXPECT_FALSE(EsVolumen(Disco(2), "00004", 2));
+
+    Escribir(Empresa("00003") + "/NUEVO.TXT", "después de la copia");
+    const Resultado r = RestaurarDeDiscos("00003", [&](int n, const QString &codigo) {
+        EXPECT_EQ(codigo, "00003");
+        return Disco(n);
+    });
+    ASSERT_TRUE(r.ok()) << qPrintable(r.mensaje);
+    EXPECT_EQ(Diferencias(Leer(Empresa("00003")), original_), "");
+}
+
+TEST_F(DiscosPrueba, AFileThatGetsNoByteOntoAFullDiskLeavesAnEmptyPieceAndRestores)
+{
+    // Disk 1 holds exactly the descriptor and the files before GRANDE.DAT (the descriptor
+    // measured on a set that fits one disk).
+    int discos = 0;
+    ASSERT_TRUE(HacerEnDiscos(1 << 30, &discos).ok());
+    ASSERT_EQ(discos, 1);
+    qint64 capacidad =
+        Leer(Disco(1)).at(QFile::encodeName(NombreMarcador({"00003", 1, true}))).size();
+    for (const auto &[nombre, bytes] : original_)
+        if (nombre < "GRANDE.DAT")
+            capacidad += bytes.size();
+    const Resultado h = HacerEnDiscos(capacidad, &discos, {}, 1 << 30);
+    ASSERT_TRUE(h.ok()) << qPrintable(h.mensaje);
+    EXPECT_EQ(discos, 2);
+    const Contenido d1 = Leer(Disco(1));
+    ASSERT_TRUE(d1.count("GRANDE.DAT"));
+    EXPECT_TRUE(d1.at("GRANDE.DAT").isEmpty());
+    EXPECT_EQ(Leer(Disco(2)).at("GRANDE.DAT"), original_.at("GRANDE.DAT"));
+    const Resultado r =
+        RestaurarDeDiscos("00005", [&](int n, const QString &) { return Disco(n); });
+    ASSERT_TRUE(r.ok()) << qPrintable(r.mensaje);
+    EXPECT_EQ(Diferencias(Leer(Empresa("00005")), original_), "");
+}
+
+TEST_F(DiscosPrueba, WrongOrMissingDisksAreRefusedAndTheCompanyStaysAsItWas)
+{
+    int discos = 0;
+    ASSERT_TRUE(HacerEnDiscos(1500000, &discos).ok());
+    ASSERT_EQ(discos, 3);
+    CopiaEncontrada encontrada;
+    EXPECT_EQ(LocalizarCopia(Disco(2), encontrada), Localizacion::OtroDisco) << "disk 2 first";
+    EXPECT_EQ(encontrada.marcador.disco, 2);
+    EXPECT_EQ(LocalizarCopia(Disco(1), encontrada), Localizacion::Encontrada);
+
+    // Another backup's disk 2 where disk 2 is asked for.
+    const QString otra = tmp_.path() + "/otra";
+    QDir().mkpath(otra);
+    Escribir(otra + "/00004+02", "");
+    Escribir(otra + "/GRANDE.DAT", "no es esta");
+
+    Escribir(Empresa("00003") + "/NUEVO.TXT", "después de la copia");
+    const Contenido antes = Leer(Empresa("00003"));
+    struct Caso {
+        const char *por_que;
+        std::function<QString(int)> disco;
+        const char *mensaje;
+    };
+    const Caso casos[] = {
+        {"another backup's disk", [&](int n) { return n == 2 ? otra : Disco(n); },
+         "no es el disco nº 2"},
+        {"disk 3 given for disk 2", [&](int n) { return Disco(n + 1); }, "no es el disco nº 2"},
+        {"the last disk missing", [&](int n) { return n == 3 ? QString() : Disco(n); },
+         "Falta el disco nº 3"},
+    };
+    for (const Caso &c : casos) {
+        const Resultado r =
+            RestaurarDeDiscos("00003", [&](int n, const QString &) { return c.disco(n); });
+        EXPECT_EQ(r.estado, Resultado::Fallido) << c.por_que;
+        EXPECT_TRUE(r.mensaje.contains(QString::fromUtf8(c.mensaje))) << qPrintable(r.mensaje);
+        EXPECT_EQ(Diferencias(Leer(Empresa("00003")), antes), "") << c.por_que;
+    }
+}
+
+TEST_F(DiscosPrueba, ACancelledBackupLeavesNoLastMarker)
+{
+    int discos = 0;
+    int llamadas = 0;
+    const Resultado r = HacerEnDiscos(
+        1500000, &discos, [&](qint64 pos, qint64 tam) { return pos < tam && ++llamadas == 2; });
+    EXPECT_EQ(r.estado, Resultado::Cancelado);
+    for (int n = 1; n <= 3; ++n)
+        for (const auto &[nombre, bytes] : Leer(Disco(n)))
+            if (auto m = LeerMarcador(nombre))
+                EXPECT_FALSE(m->ultimo) << n;
+    CopiaEncontrada encontrada;
+    ASSERT_EQ(LocalizarCopia(Disco(1), encontrada), Localizacion::Encontrada);
+    EXPECT_EQ(RestaurarDeDiscos("00005", [&](int n, const QString &) { return Disco(n); }).estado,
+              Resultado::Fallido);
+}
