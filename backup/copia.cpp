@@ -4,6 +4,7 @@
 #include "frame/edempresas.h"
 #include "platform/db/error.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -281,7 +282,50 @@ bool LeerVolumen(const QString &carpeta, LecturaVolumen &volumen, QString &error
     return true;
 }
 
+// The absolute, clean path's components (symbolic links resolved where the path exists).
+QStringList Componentes(const QString &ruta)
+{
+    QFileInfo info(ruta);
+    QString limpia = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    return QDir::cleanPath(limpia).split(u'/', Qt::SkipEmptyParts);
+}
+
+// a lies within b, or is b.
+bool Dentro(const QStringList &a, const QStringList &b)
+{
+    if (a.size() < b.size())
+        return false;
+    for (qsizetype i = 0; i < b.size(); ++i)
+        if (a[i].compare(b[i], Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
 } // namespace
+
+bool CarpetaPermitida(const QString &carpeta, const QString &raizDatos,
+                      const QString &carpetaFabricante, bool discoExtraible)
+{
+    const QStringList c = Componentes(carpeta);
+    if (c.isEmpty())
+        return false;
+    // The root of a fixed disk (a mount point) is never a backup's folder.
+    if (!discoExtraible) {
+        struct stat st, arriba;
+        const QByteArray ruta = Codificada(QFileInfo(carpeta).absoluteFilePath());
+        if (::stat(ruta.constData(), &st) == 0 && ::stat(Padre(ruta).constData(), &arriba) == 0 &&
+            st.st_dev != arriba.st_dev)
+            return false;
+    }
+    for (const QString &vedada : {raizDatos, carpetaFabricante}) {
+        if (vedada.trimmed().isEmpty())
+            continue;
+        const QStringList v = Componentes(vedada);
+        if (Dentro(c, v) || Dentro(v, c))
+            return false;
+    }
+    return true;
+}
 
 bool EsFicheroDeTrabajo(const QByteArray &nombre)
 {
@@ -351,6 +395,14 @@ Resultado HacerCopiaEnCarpeta(const Copia &copia)
     const QByteArray origen = Codificada(copia.carpetaEmpresa);
     const QByteArray destino = Codificada(QFileInfo(copia.destino).absoluteFilePath());
     const QByteArray padre = Padre(destino);
+    {
+        const QStringList d = Componentes(QFile::decodeName(destino));
+        const QStringList e = Componentes(copia.carpetaEmpresa);
+        if (d.isEmpty() || Dentro(d, e) || Dentro(e, d))
+            return Fallo(QStringLiteral("La carpeta \"%1\" no puede recibir una copia de seguridad "
+                                        "de la empresa.")
+                             .arg(QFile::decodeName(destino)));
+    }
     LimpiarRestos(QFile::decodeName(padre));
 
     QString error;
@@ -374,6 +426,7 @@ Resultado HacerCopiaEnCarpeta(const Copia &copia)
     descriptor.numFicheros = total;
     descriptor.campos = copia.campos;
     descriptor.ficheros.emplace();
+    qint64 usado = 0;
     for (int i = 0; i < lista.size(); ++i) {
         const Entrada &e = lista[i];
         if (copia.alFichero)
@@ -382,7 +435,12 @@ Resultado HacerCopiaEnCarpeta(const Copia &copia)
         quint32 crc = 0;
         const QByteArray fuente = Ruta(origen, e.nombre);
         const QByteArray meta = Ruta(nueva.ruta(), e.nombre);
-        switch (CopiarFichero(fuente, meta, false, offset, crc, copia.progreso, error)) {
+        const qint64 limite =
+            copia.capacidad < 0 ? -1 : std::max<qint64>(0, copia.capacidad - usado);
+        const Copiado r =
+            CopiarFichero(fuente, meta, false, offset, crc, copia.progreso, error, limite);
+        usado += offset;
+        switch (r) {
         case Copiado::Hecho:
             break;
         case Copiado::ErrorLectura:
@@ -652,6 +710,7 @@ Resultado RestaurarCopia(const Restauracion &r)
     QByteArray anterior;
     QList<FicheroCopia> copiados;
     bool ultimoVisto = false;
+    qint64 usado = 0;
     for (int disco = 1;; ++disco) {
         if (disco > 1) {
             volumenActual = r.pedirVolumen ? r.pedirVolumen(disco, codigoCopia) : QString();
@@ -687,7 +746,11 @@ Resultado RestaurarCopia(const Restauracion &r)
             qint64 offset = 0;
             const QByteArray de = Ruta(fuente, e.nombre);
             const QByteArray a = Ruta(nueva.ruta(), e.nombre);
-            switch (CopiarFichero(de, a, continuacion, offset, f.crc, r.progreso, error)) {
+            const qint64 limite = r.capacidad < 0 ? -1 : std::max<qint64>(0, r.capacidad - usado);
+            const Copiado resultado =
+                CopiarFichero(de, a, continuacion, offset, f.crc, r.progreso, error, limite);
+            usado += offset;
+            switch (resultado) {
             case Copiado::Hecho:
                 break;
             case Copiado::ErrorLectura:

@@ -59,7 +59,16 @@ struct Copia {
     QString destino; // the folder that holds the backup afterwards
     Progreso progreso;
     AlFichero alFichero;
+    // What the destination holds, for tests (bytes); -1: until the medium reports it full.
+    qint64 capacidad = -1;
 };
+
+// Whether a folder may receive a backup or be read for a restore: not the file system's root nor
+// a fixed disk's mount point (a removable disk's root is), and neither inside nor holding the data root or the
+// maker's installation tree (an empty tree restricts nothing). Compared by whole path components,
+// ignoring case.
+bool CarpetaPermitida(const QString &carpeta, const QString &raizDatos,
+                      const QString &carpetaFabricante, bool discoExtraible);
 
 // A destination holding files of which none is a backup marker: the user must be asked before
 // the backup replaces it ("no está vacía").
@@ -67,7 +76,8 @@ bool DestinoNecesitaConfirmacion(const QString &destino);
 
 // Backs the company folder up into destino (created when missing, its parent must exist): a
 // single-volume set with the descriptor under the "¬" marker of volume 1. On any failure or a
-// cancel the previous contents of destino stay as they were.
+// cancel the previous contents of destino stay as they were. A destino that is, holds or lies in
+// the company folder is refused.
 Resultado HacerCopiaEnCarpeta(const Copia &copia);
 
 // A backup across removable disks: each disk's root is a volume, emptied first, holding the "+"
@@ -110,6 +120,8 @@ struct Restauracion {
     std::function<QString(int disco, const QString &codigoCopia)> pedirVolumen;
     Progreso progreso;
     AlFichero alFichero;
+    // What the data root's disk holds, for tests (bytes); -1: until it reports it full.
+    qint64 capacidad = -1;
 };
 
 // True when carpeta holds exactly one marker, that of volume disco of the set of codigo: the disk

@@ -106,7 +106,7 @@ protected:
 
     QString Empresa(const QString &codigo) const { return raiz_ + "/" + codigo; }
 
-    Resultado Hacer(Progreso progreso = {}) const
+    Resultado Hacer(Progreso progreso = {}, qint64 capacidad = -1) const
     {
         Copia c;
         c.carpetaEmpresa = Empresa("00003");
@@ -114,16 +114,18 @@ protected:
         c.campos = {{"NOMBRE", "Peñalver S.L."}, {"ALTA", "01/02/2003"}, {"RE", "True"}};
         c.destino = copia_;
         c.progreso = std::move(progreso);
+        c.capacidad = capacidad;
         return HacerCopiaEnCarpeta(c);
     }
 
-    Resultado Restaurar(const QString &codigo, Progreso progreso = {}) const
+    Resultado Restaurar(const QString &codigo, Progreso progreso = {}, qint64 capacidad = -1) const
     {
         Restauracion r;
         r.raizDatos = raiz_;
         r.codigo = codigo;
         r.origen = copia_;
         r.progreso = std::move(progreso);
+        r.capacidad = capacidad;
         return RestaurarCopia(r);
     }
 
@@ -391,6 +393,67 @@ TEST_F(CopiaPrueba, ACompanyOpenElsewhereStopsBothRunsBeforeAnythingChanges)
     const Resultado r = Restaurar("00003");
     EXPECT_EQ(r.estado, Resultado::Fallido);
     EXPECT_EQ(Diferencias(Leer(Empresa("00003")), antes), "");
+}
+
+TEST_F(CopiaPrueba, ADestinationOrDataRootFillingUpLeavesThePreviousBackupAndTheCompany)
+{
+    ASSERT_TRUE(Hacer().ok());
+    const Contenido previa = Leer(copia_);
+    Escribir(Empresa("00003") + "/NUEVO.TXT", "después de la copia");
+    const Contenido antes = Leer(Empresa("00003"));
+    const Resultado h = Hacer({}, 2 << 20);
+    EXPECT_EQ(h.estado, Resultado::Fallido);
+    EXPECT_TRUE(h.mensaje.contains("No hay más espacio libre")) << qPrintable(h.mensaje);
+    EXPECT_EQ(Diferencias(Leer(copia_), previa), "");
+    EXPECT_TRUE(Restos(tmp_.path() + "/copias").isEmpty());
+
+    const Resultado r = Restaurar("00003", {}, 2 << 20);
+    EXPECT_EQ(r.estado, Resultado::Fallido);
+    EXPECT_TRUE(r.mensaje.contains("No hay más espacio libre")) << qPrintable(r.mensaje);
+    EXPECT_EQ(Diferencias(Leer(Empresa("00003")), antes), "");
+    EXPECT_TRUE(Restos(raiz_).isEmpty());
+}
+
+TEST_F(CopiaPrueba, ABackupIntoOrAroundTheCompanyFolderIsRefused)
+{
+    const Contenido antes = Leer(Empresa("00003"));
+    for (const QString destino :
+         {Empresa("00003"), Empresa("00003") + "/copia", raiz_, tmp_.path()}) {
+        Copia c;
+        c.carpetaEmpresa = Empresa("00003");
+        c.codigo = "00003";
+        c.destino = destino;
+        EXPECT_EQ(HacerCopiaEnCarpeta(c).estado, Resultado::Fallido) << qPrintable(destino);
+    }
+    EXPECT_EQ(Diferencias(Leer(Empresa("00003")), antes), "");
+    EXPECT_TRUE(QFileInfo::exists(raiz_ + "/00005/OTRA.DBF.BAK"));
+}
+
+TEST(CarpetaPermitida, RefusesTheRootTheDataRootAndTheMakersTreeInsideOrAround)
+{
+    struct Caso {
+        const char *carpeta;
+        const char *fabricante;
+        bool extraible;
+        bool permitida;
+    };
+    const Caso casos[] = {
+        {"/srv/copias", "/opt/verozera", false, true},
+        {"/", "/opt/verozera", false, false},
+        {"/", "/opt/verozera", true, false},
+        {"/proc", "", false, false},
+        {"/srv/quantoria", "/opt/verozera", false, false},
+        {"/srv/quantoria/00003", "/opt/verozera", false, false},
+        {"/SRV/Quantoria/copias", "/opt/verozera", false, false},
+        {"/srv", "/opt/verozera", false, false},
+        {"/srv/quantoria2", "/opt/verozera", false, true},
+        {"/opt/verozera/copias", "/opt/verozera", false, false},
+        {"/opt/verozera/copias", "", false, true},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(CarpetaPermitida(c.carpeta, "/srv/quantoria", c.fabricante, c.extraible),
+                  c.permitida)
+            << c.carpeta << " (" << c.fabricante << ")";
 }
 
 namespace {

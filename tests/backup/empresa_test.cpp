@@ -40,13 +40,11 @@ TEST(CamposDeFila, EveryFieldTypeComesBackThroughTheDescriptor)
     QTemporaryDir tmp;
     db::TableLayout l;
     l.name = "TIPOS";
-    l.fields = {{"CODIGO", db::FieldType::Character, 5, 0},
-                {"TEXTO", db::FieldType::Character, 30, 0},
-                {"IMPORTE", db::FieldType::Numeric, 12, 2},
-                {"FACTOR", db::FieldType::Float, 15, 4},
-                {"ALTA", db::FieldType::Date, 8, 0},
-                {"ACTIVA", db::FieldType::Logical, 1, 0},
-                {"VACIO", db::FieldType::Numeric, 8, 0}};
+    l.fields = {
+        {"CODIGO", db::FieldType::Character, 5, 0}, {"TEXTO", db::FieldType::Character, 30, 0},
+        {"IMPORTE", db::FieldType::Numeric, 12, 2}, {"FACTOR", db::FieldType::Float, 15, 4},
+        {"ALTA", db::FieldType::Date, 8, 0},        {"ACTIVA", db::FieldType::Logical, 1, 0},
+        {"VACIO", db::FieldType::Numeric, 8, 0}};
     db::createTable(tmp.path(), l);
     db::Table t;
     t.open(tmp.path(), "TIPOS");
@@ -82,9 +80,11 @@ TEST(CamposDeFila, TheTextsOfASetWrittenOnWindowsAreRead)
     db::createTable(tmp.path(), EstructuraEMPRESA());
     db::Table t;
     t.open(tmp.path(), "EMPRESA");
-    const Descriptor d = DecodificarDescriptor("[EMPRESA]\r\nVERSION=Zidividir 5\r\nNUM_FICHEROS=2\r\n"
-                                               "NOMBRE='Pe\xF1" "alver'\r\nRETENCION='15,5'\r\n"
-                                               "TIPORET='TRUE'\r\nRE='false'\r\n");
+    const Descriptor d =
+        DecodificarDescriptor("[EMPRESA]\r\nVERSION=Zidividir 5\r\nNUM_FICHEROS=2\r\n"
+                              "NOMBRE='Pe\xF1"
+                              "alver'\r\nRETENCION='15,5'\r\n"
+                              "TIPORET='TRUE'\r\nRE='false'\r\n");
     t.append();
     t.fieldByName("CODIGO").setAsString("00001");
     EscribirCamposEnFila(t, d);
