@@ -25,7 +25,8 @@ namespace resguardo {
 
 namespace {
 
-const QByteArray kPrefijoResto = QByteArrayLiteral(".qn-resguardo-");
+// Not ".qn-": the table engine sweeps folders of that name in a table's folder as its own work.
+const QByteArray kPrefijoResto = QByteArrayLiteral(".resguardo-");
 constexpr qsizetype kBloque = 1 << 20;
 
 QString TextoErrno(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
@@ -805,9 +806,24 @@ Resultado RestaurarCopia(const Restauracion &r)
     if (!SincronizarCarpeta(nueva.ruta()) || !Sustituir(nueva.ruta(), empresa, habiaAnterior))
         return Fallo(QStringLiteral("No se puede sustituir la carpeta \"%1\":\n\n\"%2\"\n\n%3")
                          .arg(carpetaEmpresa, TextoErrno(errno), kNoRestaurar));
+    SincronizarCarpeta(raiz);
+    // The company's row goes with the folder: when it cannot be written, the previous folder (or
+    // none) comes back.
+    if (r.alSustituir) {
+        QString motivo;
+        if (!r.alSustituir(&motivo)) {
+            const bool vuelta = habiaAnterior
+                                    ? Intercambiar(nueva.ruta(), empresa)
+                                    : ::rename(empresa.constData(), nueva.ruta().constData()) == 0;
+            SincronizarCarpeta(raiz);
+            if (!vuelta)
+                nueva.conservar(); // never remove what may now be the company's only copy
+            return Fallo(QStringLiteral("No se pudo actualizar la empresa %1:\n\n%2\n\n%3")
+                             .arg(r.codigo, motivo, kNoRestaurar));
+        }
+    }
     if (!habiaAnterior)
         nueva.conservar();
-    SincronizarCarpeta(raiz);
     return {Resultado::Hecho, {}};
 }
 

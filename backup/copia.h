@@ -12,7 +12,7 @@
 // them, every file's size and CRC-32), and only then swaps it with the company's folder in one
 // step. A failure, a cancel or a kill at any point therefore leaves the previous backup or the
 // previous company as it was (or, after the swap, the new one whole); the folder a killed run left
-// behind (".qn-resguardo-*") is removed by the next run.
+// behind (".resguardo-*") is removed by the next run.
 #pragma once
 
 #include "backup/formato.h"
@@ -122,6 +122,10 @@ struct Restauracion {
     AlFichero alFichero;
     // What the data root's disk holds, for tests (bytes); -1: until it reports it full.
     qint64 capacidad = -1;
+    // Called once the checked set has taken the company folder's place, before the previous
+    // folder is removed (to write the company's row); false (with the reason) puts the previous
+    // folder back and fails the run.
+    std::function<bool(QString *error)> alSustituir;
 };
 
 // True when carpeta holds exactly one marker, that of volume disco of the set of codigo: the disk
@@ -133,7 +137,7 @@ bool EsVolumen(const QString &carpeta, const QString &codigo, int disco);
 // was and the message says what is wrong with the set.
 Resultado RestaurarCopia(const Restauracion &restauracion);
 
-// Removes the folders that killed runs left in carpeta (".qn-resguardo-*").
+// Removes the folders that killed runs left in carpeta (".resguardo-*").
 void LimpiarRestos(const QString &carpeta);
 
 } // namespace resguardo

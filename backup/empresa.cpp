@@ -5,6 +5,8 @@
 #include "platform/db/field.h"
 #include "platform/db/table.h"
 
+#include <QFileInfo>
+
 namespace resguardo {
 
 namespace {
@@ -93,6 +95,36 @@ bool ActualizarEmpresa(const QString &raizDatos, const Descriptor &descriptor,
             *error = e.mensaje();
     }
     return false;
+}
+
+Resultado RestaurarEmpresa(Restauracion r, QString *codigoFinal)
+{
+    CopiaEncontrada copia;
+    if (LocalizarCopia(r.origen, copia) != Localizacion::Encontrada)
+        return RestaurarCopia(r); // which says what the source holds
+    const bool nueva = r.codigo.isEmpty();
+    try {
+        if (nueva)
+            r.codigo = SiguienteCodigo(r.raizDatos);
+    } catch (const db::EngineError &e) {
+        return {Resultado::Fallido, e.message()};
+    }
+    if (nueva && QFileInfo::exists(r.raizDatos + u'/' + r.codigo))
+        return {Resultado::Fallido,
+                QStringLiteral("Ya existe la carpeta %1 sin su empresa; no se puede crear la "
+                               "empresa %1.")
+                    .arg(r.codigo)};
+    if (nueva || copia.marcador.codigo != r.codigo) {
+        const Descriptor descriptor = copia.descriptor;
+        const QString raiz = r.raizDatos, codigo = r.codigo;
+        r.alSustituir = [=](QString *error) {
+            return ActualizarEmpresa(raiz, descriptor, codigo, nueva, error);
+        };
+    }
+    const Resultado resultado = RestaurarCopia(r);
+    if (resultado.ok() && codigoFinal)
+        *codigoFinal = r.codigo;
+    return resultado;
 }
 
 } // namespace resguardo

@@ -6,6 +6,7 @@
 // on Windows too; a restore reads those texts back the same way, logicals in any case.
 #pragma once
 
+#include "backup/copia.h"
 #include "backup/formato.h"
 
 #include <QString>
@@ -34,5 +35,12 @@ QString SiguienteCodigo(const QString &raizDatos);
 // (or, for a new company, taken) or cannot be written; the table is unchanged then.
 bool ActualizarEmpresa(const QString &raizDatos, const Descriptor &descriptor,
                        const QString &codigo, bool nueva, QString *error);
+
+// The whole restore of the set of r.origen into a company: r.codigo, or a new company with the
+// next code when it is empty (its folder must not exist). The set is copied and checked, takes
+// the folder's place, and the row is written when the company is new or the set is another
+// company's; a row that cannot be written puts everything back. codigoFinal receives the
+// company's code on success.
+Resultado RestaurarEmpresa(Restauracion r, QString *codigoFinal);
 
 } // namespace resguardo

@@ -132,7 +132,7 @@ protected:
     // The names in a folder that start with the work prefix of the runs.
     static QStringList Restos(const QString &carpeta)
     {
-        return QDir(carpeta).entryList({".qn-resguardo-*"}, QDir::AllEntries | QDir::Hidden);
+        return QDir(carpeta).entryList({".resguardo-*"}, QDir::AllEntries | QDir::Hidden);
     }
 
     // Runs fn in a child process that kills itself at the n-th progress call; false when the

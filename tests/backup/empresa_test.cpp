@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace resguardo;
@@ -123,4 +126,108 @@ TEST_F(EmpresaPrueba, ActualizarEmpresaRefusesAMissingRowOrATakenCodeAndChangesN
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(CamposEmpresa(tmp_.path(), "00005").front().second, "Empresa 00005");
     EXPECT_EQ(SiguienteCodigo(tmp_.path()), "00008");
+}
+
+namespace {
+
+QByteArray Contenido(const QString &carpeta)
+{
+    QByteArray todo;
+    QDir dir(carpeta);
+    for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(dir.filePath(n));
+        f.open(QIODevice::ReadOnly);
+        todo += n.toUtf8() + '\0' + f.readAll() + '\0';
+    }
+    return todo;
+}
+
+void Escribir(const QString &ruta, const QByteArray &datos)
+{
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(datos);
+}
+
+class RestaurarEmpresaPrueba : public EmpresaPrueba {
+protected:
+    void SetUp() override
+    {
+        EmpresaPrueba::SetUp();
+        for (const char *c : {"00003", "00005", "00007"})
+            QDir().mkpath(tmp_.path() + "/" + c);
+        Escribir(tmp_.path() + "/00003/Empresa.ini", "[Empresa]\n");
+        Escribir(tmp_.path() + "/00003/DATOS.BIN", QByteArray(5000, 'x'));
+        Escribir(tmp_.path() + "/00005/OTRO.BIN", "de la 00005");
+        original_ = Contenido(tmp_.path() + "/00003");
+    }
+
+    void Copiar(const QList<QPair<QString, QString>> &campos)
+    {
+        Copia c;
+        c.carpetaEmpresa = tmp_.path() + "/00003";
+        c.codigo = "00003";
+        c.campos = campos;
+        c.destino = tmp_.path() + "/copia";
+        ASSERT_TRUE(HacerCopiaEnCarpeta(c).ok());
+    }
+
+    Resultado Restaurar(const QString &codigo, QString *final)
+    {
+        Restauracion r;
+        r.raizDatos = tmp_.path();
+        r.codigo = codigo;
+        r.origen = tmp_.path() + "/copia";
+        return RestaurarEmpresa(r, final);
+    }
+
+    QByteArray original_;
+};
+
+} // namespace
+
+TEST_F(RestaurarEmpresaPrueba, TheRowFollowsTheFolderOntoAnotherOrANewCompanyOnly)
+{
+    const auto campos = CamposEmpresa(tmp_.path(), "00003");
+    Copiar(campos);
+    QString final;
+    ASSERT_TRUE(Restaurar("", &final).ok());
+    EXPECT_EQ(final, "00008");
+    EXPECT_EQ(Contenido(tmp_.path() + "/00008"), original_);
+    EXPECT_EQ(CamposEmpresa(tmp_.path(), "00008"), campos);
+
+    ASSERT_TRUE(Restaurar("00005", &final).ok());
+    EXPECT_EQ(Contenido(tmp_.path() + "/00005"), original_);
+    EXPECT_EQ(CamposEmpresa(tmp_.path(), "00005"), campos);
+
+    Descriptor otro;
+    otro.campos = {{"NOMBRE", "Cambiada después"}};
+    ASSERT_TRUE(ActualizarEmpresa(tmp_.path(), otro, "00003", false, nullptr));
+    ASSERT_TRUE(Restaurar("00003", &final).ok());
+    EXPECT_EQ(CamposEmpresa(tmp_.path(), "00003").front().second, "Cambiada después")
+        << "a backup of the same company leaves its row";
+}
+
+TEST_F(RestaurarEmpresaPrueba, ARowThatCannotBeWrittenPutsTheFolderBack)
+{
+    Copiar({{"NOMBRE", "Otra"}, {"RETENCION", "no es un número"}});
+    const QByteArray antes = Contenido(tmp_.path() + "/00005");
+    QString final;
+    const Resultado r = Restaurar("00005", &final);
+    EXPECT_EQ(r.estado, Resultado::Fallido);
+    EXPECT_TRUE(r.mensaje.contains("No se pudo actualizar la empresa 00005"))
+        << qPrintable(r.mensaje);
+    EXPECT_EQ(Contenido(tmp_.path() + "/00005"), antes);
+    EXPECT_EQ(CamposEmpresa(tmp_.path(), "00005").front().second, "Empresa 00005");
+
+    EXPECT_EQ(Restaurar("", &final).estado, Resultado::Fallido);
+    EXPECT_FALSE(QFileInfo::exists(tmp_.path() + "/00008")) << "no folder without its row";
+    EXPECT_EQ(SiguienteCodigo(tmp_.path()), "00008");
+
+    QDir().mkpath(tmp_.path() + "/00008");
+    Escribir(tmp_.path() + "/00008/SUELTO.TXT", "de nadie");
+    Copiar(CamposEmpresa(tmp_.path(), "00003"));
+    const Resultado suelta = Restaurar("", &final);
+    EXPECT_EQ(suelta.estado, Resultado::Fallido);
+    EXPECT_TRUE(QFileInfo::exists(tmp_.path() + "/00008/SUELTO.TXT"));
 }

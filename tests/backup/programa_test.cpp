@@ -17,9 +17,12 @@ TEST(LeerOrden, OnlyALowerCaseHOrRWithACodeIsAnOrder)
         Orden::Tipo tipo;
     };
     const Caso casos[] = {
-            {{"h", "00003"}, Orden::Hacer},     {{"r", "00003"}, Orden::Restaurar},
-            {{"H", "00003"}, Orden::Ninguna},   {{"h"}, Orden::Ninguna},
-            {{}, Orden::Ninguna},               {{"x", "00003"}, Orden::Ninguna},
+        {{"h", "00003"}, Orden::Hacer},
+        {{"r", "00003"}, Orden::Restaurar},
+        {{"H", "00003"}, Orden::Ninguna},
+        {{"h"}, Orden::Ninguna},
+        {{}, Orden::Ninguna},
+        {{"x", "00003"}, Orden::Ninguna},
     };
     for (const Caso &c : casos) {
         const Orden o = LeerOrden(c.argumentos);
@@ -35,7 +38,7 @@ TEST(UltimaCarpeta, IsKeptPerCompanyInTheDataRoot)
     EXPECT_EQ(LeerUltimaCarpeta(raiz.path(), "00003", "/media"), "/media");
     QString error;
     ASSERT_TRUE(GuardarUltimaCarpeta(raiz.path(), "00003", "/srv/copias/00003", &error))
-            << qPrintable(error);
+        << qPrintable(error);
     ASSERT_TRUE(GuardarUltimaCarpeta(raiz.path(), "00005", "/media/usb", &error));
     EXPECT_EQ(LeerUltimaCarpeta(raiz.path(), "00003", "/media"), "/srv/copias/00003");
     EXPECT_EQ(LeerUltimaCarpeta(raiz.path(), "00005", "/media"), "/media/usb");
@@ -53,8 +56,7 @@ TEST(DiscosExtraibles, CountsMediaWhosePartitionOrDiskIsRemovable)
         f.open(QIODevice::WriteOnly);
         f.write(removible);
         const QString nombre = particion.isEmpty() ? disco : particion;
-        QFile::link(sys.path() + "/devices/" + disco + "/" + particion,
-                    sys.path() + "/" + nombre);
+        QFile::link(sys.path() + "/devices/" + disco + "/" + particion, sys.path() + "/" + nombre);
     };
     dispositivo("sda", "0", "sda1");
     dispositivo("sdb", "1", "sdb1");
