@@ -651,7 +651,7 @@ Localizacion LocalizarCopia(const QString &origen, CopiaEncontrada &encontrada)
     struct stat st;
     if (f.fd < 0 || ::fstat(f.fd, &st) != 0)
         return Localizacion::Ninguna;
-    QByteArray bytes(std::min<qint64>(st.st_size, 1 << 20), Qt::Uninitialized);
+    QByteArray bytes(std::min<qint64>(st.st_size, qint64(64) << 20), Qt::Uninitialized);
     const ssize_t leidos = ::pread(f.fd, bytes.data(), bytes.size(), 0);
     if (leidos < 0)
         return Localizacion::Ninguna;
