@@ -93,10 +93,10 @@ void BM_TarGzip(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Resguardo_Hacer)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Resguardo_Restaurar)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_CpA)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_TarGzip)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Resguardo_Hacer)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_Resguardo_Restaurar)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_CpA)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_TarGzip)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 int main(int argc, char **argv)
 {
