@@ -1,0 +1,830 @@
+#include "backup/copia.h"
+
+#include "core/errores.h"
+#include "frame/edempresas.h"
+#include "platform/db/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace resguardo {
+
+namespace {
+
+// Not ".qn-": the table engine sweeps folders of that name in a table's folder as its own work.
+const QByteArray kPrefijoResto = QByteArrayLiteral(".resguardo-");
+constexpr qsizetype kBloque = 1 << 20;
+
+QString TextoErrno(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+QByteArray Ruta(const QByteArray &carpeta, const QByteArray &nombre)
+{
+    return carpeta.endsWith('/') ? carpeta + nombre : carpeta + '/' + nombre;
+}
+
+QByteArray Codificada(const QString &ruta)
+{
+    QString r = ruta;
+    while (r.size() > 1 && r.endsWith(u'/'))
+        r.chop(1);
+    return QFile::encodeName(r);
+}
+
+// A descriptor closed on every exit.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f = -1) : fd(f) {}
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+};
+
+bool SincronizarCarpeta(const QByteArray &carpeta)
+{
+    Fd d(::open(carpeta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return d.fd >= 0 && ::fsync(d.fd) == 0;
+}
+
+int BorrarEntrada(const char *ruta, const struct stat *, int tipo, struct FTW *)
+{
+    return tipo == FTW_DP ? ::rmdir(ruta) : ::unlink(ruta);
+}
+
+void BorrarArbol(const QByteArray &ruta)
+{
+    ::nftw(ruta.constData(), BorrarEntrada, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// A work folder beside its final place, locked while the run lives so that no other run takes
+// it for a leftover. Removed on destruction unless kept.
+class CarpetaNueva {
+public:
+    CarpetaNueva(const QByteArray &padre, const QByteArray &base)
+    {
+        QByteArray plantilla = Ruta(padre, kPrefijoResto + base + "-XXXXXX");
+        if (::mkdtemp(plantilla.data()) == nullptr) {
+            error_ = errno;
+            return;
+        }
+        ruta_ = plantilla;
+        bloqueo_.fd = ::open(ruta_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (bloqueo_.fd >= 0)
+            ::flock(bloqueo_.fd, LOCK_EX);
+    }
+    ~CarpetaNueva()
+    {
+        if (!ruta_.isEmpty() && !conservar_)
+            BorrarArbol(ruta_);
+    }
+    bool valida() const { return !ruta_.isEmpty(); }
+    int error() const { return error_; }
+    const QByteArray &ruta() const { return ruta_; }
+    // The folder was moved into its place: nothing to remove.
+    void conservar() { conservar_ = true; }
+
+private:
+    QByteArray ruta_;
+    Fd bloqueo_;
+    int error_ = 0;
+    bool conservar_ = false;
+};
+
+bool Intercambiar(const QByteArray &a, const QByteArray &b)
+{
+    return ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0;
+}
+
+// Puts the complete folder nueva in the place of destino (missing or a folder) in one step; the
+// previous destino ends up at nueva's path, for the caller to remove. False with errno set.
+bool Sustituir(const QByteArray &nueva, const QByteArray &destino, bool &habiaAnterior)
+{
+    struct stat st;
+    habiaAnterior = ::lstat(destino.constData(), &st) == 0;
+    if (habiaAnterior) {
+        if (!S_ISDIR(st.st_mode)) {
+            errno = ENOTDIR;
+            return false;
+        }
+        return Intercambiar(nueva, destino);
+    }
+    return ::rename(nueva.constData(), destino.constData()) == 0;
+}
+
+QByteArray Padre(const QByteArray &ruta)
+{
+    const qsizetype barra = ruta.lastIndexOf('/');
+    return barra <= 0 ? QByteArray(barra == 0 ? "/" : ".") : ruta.left(barra);
+}
+
+QByteArray Base(const QByteArray &ruta) { return ruta.mid(ruta.lastIndexOf('/') + 1); }
+
+enum class Copiado { Hecho, ErrorLectura, ErrorEscritura, DiscoLleno, Cancelado };
+
+// Copies origen from offset to its end onto destino (appended to, or created anew), adding the
+// bytes to crc; the destination is flushed to the disk. On return offset is the position of the
+// first source byte not written.
+Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool anadir,
+                      qint64 &offset, quint32 &crc, const Progreso &progreso, QString &error,
+                      qint64 limite = -1)
+{
+    Fd src(::open(origen.constData(), O_RDONLY | O_CLOEXEC));
+    struct stat st;
+    if (src.fd < 0 || ::fstat(src.fd, &st) != 0) {
+        error = TextoErrno(errno);
+        return Copiado::ErrorLectura;
+    }
+    const qint64 tamano = st.st_size;
+    Fd dst(::open(destino.constData(),
+                  O_WRONLY | O_CREAT | O_CLOEXEC | (anadir ? O_APPEND : O_TRUNC), 0666));
+    if (dst.fd < 0) {
+        error = TextoErrno(errno);
+        return errno == ENOSPC ? Copiado::DiscoLleno : Copiado::ErrorEscritura;
+    }
+    std::unique_ptr<char[]> buffer(new char[kBloque]);
+    Copiado resultado = Copiado::Hecho;
+    qint64 escritosTotal = 0;
+    for (;;) {
+        qsizetype pedir = kBloque;
+        if (limite >= 0)
+            pedir = std::min<qint64>(pedir, limite - escritosTotal);
+        if (pedir == 0) {
+            // The disk holds no more: whatever is left of the file goes to the next one.
+            char byte;
+            if (::pread(src.fd, &byte, 1, offset) == 1)
+                resultado = Copiado::DiscoLleno;
+            break;
+        }
+        const ssize_t leidos = ::pread(src.fd, buffer.get(), pedir, offset);
+        if (leidos < 0) {
+            if (errno == EINTR)
+                continue;
+            error = TextoErrno(errno);
+            resultado = Copiado::ErrorLectura;
+            break;
+        }
+        if (leidos == 0)
+            break;
+        ssize_t escritos = 0;
+        while (escritos < leidos) {
+            const ssize_t n = ::write(dst.fd, buffer.get() + escritos, leidos - escritos);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                error = TextoErrno(errno);
+                resultado = errno == ENOSPC ? Copiado::DiscoLleno : Copiado::ErrorEscritura;
+                break;
+            }
+            escritos += n;
+        }
+        crc = Crc32(crc, buffer.get(), escritos);
+        offset += escritos;
+        escritosTotal += escritos;
+        if (resultado != Copiado::Hecho)
+            break;
+        if (progreso && progreso(offset, tamano)) {
+            resultado = Copiado::Cancelado;
+            break;
+        }
+    }
+    // What a disk change or success leaves behind must be on the medium; a flush that fails
+    // leaves unknown bytes there, which no later step can mend.
+    if ((resultado == Copiado::Hecho || resultado == Copiado::DiscoLleno) && ::fsync(dst.fd) != 0) {
+        error = TextoErrno(errno);
+        resultado = Copiado::ErrorEscritura;
+    }
+    if (progreso)
+        progreso(offset, tamano);
+    return resultado;
+}
+
+bool EscribirTodo(const QByteArray &ruta, const QByteArray &datos, QString &error)
+{
+    Fd f(::open(ruta.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    qsizetype hecho = 0;
+    while (f.fd >= 0 && hecho < datos.size()) {
+        const ssize_t n = ::write(f.fd, datos.constData() + hecho, datos.size() - hecho);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        hecho += n;
+    }
+    if (f.fd < 0 || hecho < datos.size() || ::fsync(f.fd) != 0) {
+        error = TextoErrno(errno);
+        return false;
+    }
+    return true;
+}
+
+Resultado Fallo(const QString &mensaje) { return {Resultado::Fallido, mensaje}; }
+
+QString TextoLectura(const QByteArray &ruta, const QString &error, const QString &final)
+{
+    return QStringLiteral("Error al leer el fichero \"%1\":\n\n\"%2\"\n\n%3")
+        .arg(QFile::decodeName(ruta), error, final);
+}
+QString TextoEscritura(const QByteArray &ruta, const QString &error, const QString &final)
+{
+    return QStringLiteral("Error al escribir el fichero \"%1\":\n\n\"%2\"\n\n%3")
+        .arg(QFile::decodeName(ruta), error, final);
+}
+
+const QString kNoHacer = QStringLiteral("No se puede hacer la copia de seguridad.");
+const QString kNoRestaurar = QStringLiteral("No se puede restaurar la copia de seguridad.");
+
+// Holds the company's tables; a failure gives the reason.
+std::unique_ptr<TUsoExclusivoEmpresa> Retener(const QString &carpeta, const QString &codigo,
+                                              QString &error)
+{
+    try {
+        return std::make_unique<TUsoExclusivoEmpresa>(carpeta, codigo);
+    } catch (const EQuantoria &e) {
+        error = e.mensaje();
+    } catch (const db::EngineError &e) {
+        error = e.message();
+    }
+    return nullptr;
+}
+
+struct LecturaVolumen {
+    QList<Entrada> datos; // the files of the company
+    QList<std::pair<Marcador, QByteArray>> marcadores;
+};
+
+bool LeerVolumen(const QString &carpeta, LecturaVolumen &volumen, QString &error)
+{
+    QList<Entrada> todas;
+    if (!ListarFicheros(carpeta, todas, &error))
+        return false;
+    for (Entrada &e : todas) {
+        if (auto m = LeerMarcador(e.nombre))
+            volumen.marcadores.append({*m, e.nombre});
+        else
+            volumen.datos.append(std::move(e));
+    }
+    return true;
+}
+
+// The absolute, clean path's components (symbolic links resolved where the path exists).
+QStringList Componentes(const QString &ruta)
+{
+    QFileInfo info(ruta);
+    QString limpia = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    return QDir::cleanPath(limpia).split(u'/', Qt::SkipEmptyParts);
+}
+
+// a lies within b, or is b.
+bool Dentro(const QStringList &a, const QStringList &b)
+{
+    if (a.size() < b.size())
+        return false;
+    for (qsizetype i = 0; i < b.size(); ++i)
+        if (a[i].compare(b[i], Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool CarpetaPermitida(const QString &carpeta, const QString &raizDatos,
+                      const QString &carpetaFabricante, bool discoExtraible)
+{
+    const QStringList c = Componentes(carpeta);
+    if (c.isEmpty())
+        return false;
+    // The root of a fixed disk (a mount point) is never a backup's folder.
+    if (!discoExtraible) {
+        struct stat st, arriba;
+        const QByteArray ruta = Codificada(QFileInfo(carpeta).absoluteFilePath());
+        if (::stat(ruta.constData(), &st) == 0 && ::stat(Padre(ruta).constData(), &arriba) == 0 &&
+            st.st_dev != arriba.st_dev)
+            return false;
+    }
+    for (const QString &vedada : {raizDatos, carpetaFabricante}) {
+        if (vedada.trimmed().isEmpty())
+            continue;
+        const QStringList v = Componentes(vedada);
+        if (Dentro(c, v) || Dentro(v, c))
+            return false;
+    }
+    return true;
+}
+
+bool EsFicheroDeTrabajo(const QByteArray &nombre)
+{
+    const QByteArray mayus = nombre.toUpper();
+    return nombre.startsWith(".qw-") || nombre.startsWith(".qn-") ||
+           (mayus.startsWith("QJ") && mayus.endsWith(".JNL"));
+}
+
+bool ListarFicheros(const QString &carpeta, QList<Entrada> &lista, QString *error)
+{
+    lista.clear();
+    const QByteArray ruta = Codificada(carpeta);
+    DIR *dir = ::opendir(ruta.constData());
+    if (dir == nullptr) {
+        if (error)
+            *error = TextoErrno(errno);
+        return false;
+    }
+    errno = 0;
+    while (const dirent *d = ::readdir(dir)) {
+        const QByteArray nombre(d->d_name);
+        if (nombre == "." || nombre == ".." || EsFicheroDeTrabajo(nombre))
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        lista.append({nombre, st.st_size});
+    }
+    ::closedir(dir);
+    std::sort(lista.begin(), lista.end(),
+              [](const Entrada &a, const Entrada &b) { return a.nombre < b.nombre; });
+    return true;
+}
+
+bool DestinoNecesitaConfirmacion(const QString &destino)
+{
+    QList<Entrada> lista;
+    if (!ListarFicheros(destino, lista, nullptr) || lista.isEmpty())
+        return false;
+    return std::none_of(lista.begin(), lista.end(),
+                        [](const Entrada &e) { return LeerMarcador(e.nombre).has_value(); });
+}
+
+void LimpiarRestos(const QString &carpeta)
+{
+    const QByteArray ruta = Codificada(carpeta);
+    DIR *dir = ::opendir(ruta.constData());
+    if (dir == nullptr)
+        return;
+    QList<QByteArray> restos;
+    while (const dirent *d = ::readdir(dir))
+        if (QByteArray(d->d_name).startsWith(kPrefijoResto))
+            restos.append(Ruta(ruta, d->d_name));
+    ::closedir(dir);
+    for (const QByteArray &resto : restos) {
+        Fd f(::open(resto.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (f.fd >= 0 && ::flock(f.fd, LOCK_EX | LOCK_NB) == 0)
+            BorrarArbol(resto);
+    }
+}
+
+// ---- Backup ----
+
+Resultado HacerCopiaEnCarpeta(const Copia &copia)
+{
+    const QByteArray origen = Codificada(copia.carpetaEmpresa);
+    const QByteArray destino = Codificada(QFileInfo(copia.destino).absoluteFilePath());
+    const QByteArray padre = Padre(destino);
+    {
+        const QStringList d = Componentes(QFile::decodeName(destino));
+        const QStringList e = Componentes(copia.carpetaEmpresa);
+        if (d.isEmpty() || Dentro(d, e) || Dentro(e, d))
+            return Fallo(QStringLiteral("La carpeta \"%1\" no puede recibir una copia de seguridad "
+                                        "de la empresa.")
+                             .arg(QFile::decodeName(destino)));
+    }
+    LimpiarRestos(QFile::decodeName(padre));
+
+    QString error;
+    const auto uso = Retener(copia.carpetaEmpresa, copia.codigo, error);
+    if (!uso)
+        return Fallo(error);
+
+    QList<Entrada> lista;
+    if (!ListarFicheros(copia.carpetaEmpresa, lista, &error))
+        return Fallo(QStringLiteral("No se puede leer la carpeta \"%1\":\n\n\"%2\"\n\n%3")
+                         .arg(copia.carpetaEmpresa, error, kNoHacer));
+    const int total = lista.size() + 1;
+
+    CarpetaNueva nueva(padre, Base(destino));
+    if (!nueva.valida())
+        return Fallo(QStringLiteral("No se puede crear una carpeta en \"%1\":\n\n\"%2\"\n\n%3")
+                         .arg(QFile::decodeName(padre), TextoErrno(nueva.error()), kNoHacer));
+
+    Descriptor descriptor;
+    descriptor.version = VersionCopia;
+    descriptor.numFicheros = total;
+    descriptor.campos = copia.campos;
+    descriptor.ficheros.emplace();
+    qint64 usado = 0;
+    for (int i = 0; i < lista.size(); ++i) {
+        const Entrada &e = lista[i];
+        if (copia.alFichero)
+            copia.alFichero(i + 2, total, NombreFichero(e.nombre));
+        qint64 offset = 0;
+        quint32 crc = 0;
+        const QByteArray fuente = Ruta(origen, e.nombre);
+        const QByteArray meta = Ruta(nueva.ruta(), e.nombre);
+        const qint64 limite =
+            copia.capacidad < 0 ? -1 : std::max<qint64>(0, copia.capacidad - usado);
+        const Copiado r =
+            CopiarFichero(fuente, meta, false, offset, crc, copia.progreso, error, limite);
+        usado += offset;
+        switch (r) {
+        case Copiado::Hecho:
+            break;
+        case Copiado::ErrorLectura:
+            return Fallo(TextoLectura(fuente, error, kNoHacer));
+        case Copiado::ErrorEscritura:
+            return Fallo(TextoEscritura(meta, error, kNoHacer));
+        case Copiado::DiscoLleno:
+            return Fallo(
+                QStringLiteral("No hay más espacio libre en %1.").arg(QFile::decodeName(padre)));
+        case Copiado::Cancelado:
+            return {Resultado::Cancelado, {}};
+        }
+        descriptor.ficheros->append({NombreFichero(e.nombre), offset, crc});
+    }
+
+    const QByteArray marcador =
+        Ruta(nueva.ruta(), QFile::encodeName(NombreMarcador({copia.codigo, 1, true})));
+    if (!EscribirTodo(marcador, CodificarDescriptor(descriptor), error))
+        return Fallo(TextoEscritura(marcador, error, kNoHacer));
+    bool habiaAnterior = false;
+    if (!SincronizarCarpeta(nueva.ruta()) || !Sustituir(nueva.ruta(), destino, habiaAnterior))
+        return Fallo(
+            QStringLiteral("No se puede dejar la copia de seguridad en \"%1\":\n\n\"%2\"\n\n%3")
+                .arg(QFile::decodeName(destino), TextoErrno(errno), kNoHacer));
+    if (!habiaAnterior)
+        nueva.conservar(); // the new folder is destino now; with a previous one, that one goes
+    SincronizarCarpeta(padre);
+    return {Resultado::Hecho, {}};
+}
+
+// Removes everything in a disk's root (not the file system's own lost+found).
+bool VaciarVolumen(const QByteArray &raiz, QString &error)
+{
+    DIR *dir = ::opendir(raiz.constData());
+    if (dir == nullptr) {
+        error = TextoErrno(errno);
+        return false;
+    }
+    QList<QByteArray> nombres;
+    while (const dirent *d = ::readdir(dir)) {
+        const QByteArray n(d->d_name);
+        if (n != "." && n != ".." && n != "lost+found")
+            nombres.append(n);
+    }
+    ::closedir(dir);
+    for (const QByteArray &n : nombres) {
+        const QByteArray ruta = Ruta(raiz, n);
+        struct stat st;
+        if (::lstat(ruta.constData(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            BorrarArbol(ruta);
+        else if (::unlink(ruta.constData()) != 0) {
+            error = TextoErrno(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+Resultado HacerCopiaEnDiscos(const CopiaEnDiscos &cd, int *discos)
+{
+    const Copia &copia = cd.copia;
+    const QByteArray origen = Codificada(copia.carpetaEmpresa);
+    QString error;
+    const auto uso = Retener(copia.carpetaEmpresa, copia.codigo, error);
+    if (!uso)
+        return Fallo(error);
+    QList<Entrada> lista;
+    if (!ListarFicheros(copia.carpetaEmpresa, lista, &error))
+        return Fallo(QStringLiteral("No se puede leer la carpeta \"%1\":\n\n\"%2\"\n\n%3")
+                         .arg(copia.carpetaEmpresa, error, kNoHacer));
+    const int total = lista.size() + 1;
+
+    // Disk 1 carries the descriptor, which lists every file's CRC: they are read once first (the
+    // company is held, so nothing changes in between).
+    Descriptor descriptor;
+    descriptor.version = VersionCopia;
+    descriptor.numFicheros = total;
+    descriptor.campos = copia.campos;
+    descriptor.ficheros.emplace();
+    for (const Entrada &e : lista) {
+        const QByteArray fuente = Ruta(origen, e.nombre);
+        Fd f(::open(fuente.constData(), O_RDONLY | O_CLOEXEC));
+        if (f.fd < 0)
+            return Fallo(TextoLectura(fuente, TextoErrno(errno), kNoHacer));
+        std::unique_ptr<char[]> buffer(new char[kBloque]);
+        quint32 crc = 0;
+        qint64 tamano = 0;
+        for (;;) {
+            const ssize_t n = ::read(f.fd, buffer.get(), kBloque);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return Fallo(TextoLectura(fuente, TextoErrno(errno), kNoHacer));
+            if (n == 0)
+                break;
+            crc = Crc32(crc, buffer.get(), n);
+            tamano += n;
+        }
+        descriptor.ficheros->append({NombreFichero(e.nombre), tamano, crc});
+    }
+    const QByteArray textoDescriptor = CodificarDescriptor(descriptor);
+
+    int disco = 0;
+    QByteArray volumen;
+    qint64 usado = 0;
+    bool vacio = true; // nothing of the files on this disk yet
+    // Asks for the next disk and prepares it: emptied, with its "+" marker flushed.
+    auto siguienteDisco = [&]() -> std::optional<Resultado> {
+        ++disco;
+        const QString carpeta = cd.pedirDisco ? cd.pedirDisco(disco) : QString();
+        if (carpeta.isEmpty())
+            return Resultado{Resultado::Cancelado, {}};
+        volumen = Codificada(carpeta);
+        if (!VaciarVolumen(volumen, error))
+            return Fallo(
+                QStringLiteral("Se ha producido el error \"%1\".\n\nNo se puede continuar.")
+                    .arg(error));
+        const QByteArray marcador =
+            Ruta(volumen, QFile::encodeName(NombreMarcador({copia.codigo, disco, false})));
+        const QByteArray contenido = disco == 1 ? textoDescriptor : QByteArray();
+        if (!EscribirTodo(marcador, contenido, error))
+            return Fallo(TextoEscritura(marcador, error, kNoHacer));
+        usado = contenido.size();
+        vacio = true;
+        return std::nullopt;
+    };
+    if (auto fin = siguienteDisco())
+        return *fin;
+    for (int i = 0; i < lista.size(); ++i) {
+        const Entrada &e = lista[i];
+        if (copia.alFichero)
+            copia.alFichero(i + 2, total, NombreFichero(e.nombre));
+        qint64 offset = 0;
+        for (;;) {
+            quint32 crc = 0;
+            const QByteArray fuente = Ruta(origen, e.nombre);
+            const QByteArray meta = Ruta(volumen, e.nombre);
+            const qint64 antes = offset;
+            const Copiado r = CopiarFichero(
+                fuente, meta, false, offset, crc, copia.progreso, error,
+                !cd.capacidad ? -1 : std::max<qint64>(0, cd.capacidad(disco) - usado));
+            usado += offset - antes;
+            if (offset > antes)
+                vacio = false;
+            if (r == Copiado::Hecho)
+                break;
+            switch (r) {
+            case Copiado::ErrorLectura:
+                return Fallo(TextoLectura(fuente, error, kNoHacer));
+            case Copiado::ErrorEscritura:
+                return Fallo(TextoEscritura(meta, error, kNoHacer));
+            case Copiado::Cancelado:
+                return {Resultado::Cancelado, {}};
+            default:
+                break;
+            }
+            // Full: the rest of the file goes to the next disk under the same name.
+            if (vacio)
+                return Fallo(QStringLiteral("El disco nº %1 no tiene espacio libre.\n\n%2")
+                                 .arg(disco)
+                                 .arg(kNoHacer));
+            if (!SincronizarCarpeta(volumen))
+                return Fallo(TextoEscritura(volumen, TextoErrno(errno), kNoHacer));
+            if (auto fin = siguienteDisco())
+                return *fin;
+        }
+    }
+    const QByteArray mas =
+        Ruta(volumen, QFile::encodeName(NombreMarcador({copia.codigo, disco, false})));
+    const QByteArray ultimo =
+        Ruta(volumen, QFile::encodeName(NombreMarcador({copia.codigo, disco, true})));
+    if (::rename(mas.constData(), ultimo.constData()) != 0 || !SincronizarCarpeta(volumen))
+        return Fallo(TextoEscritura(ultimo, TextoErrno(errno), kNoHacer));
+    if (discos)
+        *discos = disco;
+    return {Resultado::Hecho, {}};
+}
+
+// ---- Restore ----
+
+bool EsVolumen(const QString &carpeta, const QString &codigo, int disco)
+{
+    LecturaVolumen volumen;
+    QString error;
+    return LeerVolumen(carpeta, volumen, error) && volumen.marcadores.size() == 1 &&
+           volumen.marcadores.front().first.codigo == codigo &&
+           volumen.marcadores.front().first.disco == disco;
+}
+
+Localizacion LocalizarCopia(const QString &origen, CopiaEncontrada &encontrada)
+{
+    LecturaVolumen volumen;
+    QString error;
+    if (!LeerVolumen(origen, volumen, error) || volumen.marcadores.isEmpty())
+        return Localizacion::Ninguna;
+    if (volumen.marcadores.size() > 1)
+        return Localizacion::Varias;
+    const auto &[marcador, nombre] = volumen.marcadores.front();
+    encontrada.marcador = marcador;
+    if (marcador.disco != 1)
+        return Localizacion::OtroDisco;
+    // Read by its bytes: a name from a Windows disk (the byte 0xAC) has no text that opens it.
+    const QByteArray ruta = Ruta(Codificada(origen), nombre);
+    Fd f(::open(ruta.constData(), O_RDONLY | O_CLOEXEC));
+    struct stat st;
+    if (f.fd < 0 || ::fstat(f.fd, &st) != 0)
+        return Localizacion::Ninguna;
+    QByteArray bytes(std::min<qint64>(st.st_size, qint64(64) << 20), Qt::Uninitialized);
+    const ssize_t leidos = ::pread(f.fd, bytes.data(), bytes.size(), 0);
+    if (leidos < 0)
+        return Localizacion::Ninguna;
+    bytes.truncate(leidos);
+    encontrada.descriptor = DecodificarDescriptor(bytes);
+    encontrada.fecha = QDateTime::fromSecsSinceEpoch(st.st_mtime);
+    if (encontrada.descriptor.version != VersionCopia || encontrada.descriptor.numFicheros < 1)
+        return Localizacion::OtraVersion;
+    return Localizacion::Encontrada;
+}
+
+Resultado RestaurarCopia(const Restauracion &r)
+{
+    const QByteArray raiz = Codificada(r.raizDatos);
+    LimpiarRestos(r.raizDatos);
+
+    CopiaEncontrada copia;
+    switch (LocalizarCopia(r.origen, copia)) {
+    case Localizacion::Encontrada:
+        break;
+    case Localizacion::OtraVersion:
+        return Fallo(QStringLiteral("El directorio de origen (%1) no contiene una copia de "
+                                    "seguridad de %2.")
+                         .arg(r.origen, VersionCopia));
+    case Localizacion::OtroDisco:
+        return Fallo(QStringLiteral("El directorio de origen (%1) contiene el disco nº %2 de la "
+                                    "empresa %3.")
+                         .arg(r.origen)
+                         .arg(copia.marcador.disco)
+                         .arg(copia.marcador.codigo));
+    default:
+        return Fallo(QStringLiteral("El directorio de origen (%1) no contiene una copia de "
+                                    "seguridad de %2.")
+                         .arg(r.origen, VersionCopia));
+    }
+    const Descriptor &descriptor = copia.descriptor;
+    const QString codigoCopia = copia.marcador.codigo;
+    if (descriptor.listaDanada)
+        return Fallo(QStringLiteral("La lista de ficheros de la copia de seguridad está dañada."
+                                    "\n\n%1")
+                         .arg(kNoRestaurar));
+
+    const QString carpetaEmpresa = r.raizDatos + u'/' + r.codigo;
+    const QByteArray empresa = Ruta(raiz, QFile::encodeName(r.codigo));
+    QString error;
+    const auto uso = Retener(carpetaEmpresa, r.codigo, error);
+    if (!uso)
+        return Fallo(error);
+
+    CarpetaNueva nueva(raiz, QFile::encodeName(r.codigo));
+    if (!nueva.valida())
+        return Fallo(QStringLiteral("No se puede crear una carpeta en \"%1\":\n\n\"%2\"\n\n%3")
+                         .arg(r.raizDatos, TextoErrno(nueva.error()), kNoRestaurar));
+
+    const int total = descriptor.numFicheros;
+    QString volumenActual = r.origen;
+    QByteArray anterior;
+    QList<FicheroCopia> copiados;
+    bool ultimoVisto = false;
+    qint64 usado = 0;
+    for (int disco = 1;; ++disco) {
+        if (disco > 1) {
+            volumenActual = r.pedirVolumen ? r.pedirVolumen(disco, codigoCopia) : QString();
+            if (volumenActual.isEmpty())
+                return Fallo(QStringLiteral("Falta el disco nº %1 de la copia de seguridad: la "
+                                            "copia está incompleta.\n\n%2")
+                                 .arg(disco)
+                                 .arg(kNoRestaurar));
+        }
+        LecturaVolumen volumen;
+        if (!LeerVolumen(volumenActual, volumen, error))
+            return Fallo(QStringLiteral("No se puede leer la carpeta \"%1\":\n\n\"%2\"\n\n%3")
+                             .arg(volumenActual, error, kNoRestaurar));
+        if (volumen.marcadores.size() != 1 ||
+            volumen.marcadores.front().first.codigo != codigoCopia ||
+            volumen.marcadores.front().first.disco != disco)
+            return Fallo(QStringLiteral("La carpeta \"%1\" no es el disco nº %2 de la copia de "
+                                        "seguridad de la empresa %3.\n\n%4")
+                             .arg(volumenActual)
+                             .arg(disco)
+                             .arg(codigoCopia, kNoRestaurar));
+        ultimoVisto = volumen.marcadores.front().first.ultimo;
+        const QByteArray fuente = Codificada(volumenActual);
+        for (const Entrada &e : volumen.datos) {
+            const bool continuacion = !anterior.isEmpty() && e.nombre == anterior;
+            if (!continuacion) {
+                anterior = e.nombre;
+                copiados.append({NombreFichero(e.nombre), 0, 0});
+                if (r.alFichero)
+                    r.alFichero(copiados.size() + 1, total, copiados.back().nombre);
+            }
+            FicheroCopia &f = copiados.back();
+            qint64 offset = 0;
+            const QByteArray de = Ruta(fuente, e.nombre);
+            const QByteArray a = Ruta(nueva.ruta(), e.nombre);
+            const qint64 limite = r.capacidad < 0 ? -1 : std::max<qint64>(0, r.capacidad - usado);
+            const Copiado resultado =
+                CopiarFichero(de, a, continuacion, offset, f.crc, r.progreso, error, limite);
+            usado += offset;
+            switch (resultado) {
+            case Copiado::Hecho:
+                break;
+            case Copiado::ErrorLectura:
+                return Fallo(TextoLectura(de, error, kNoRestaurar));
+            case Copiado::ErrorEscritura:
+                return Fallo(TextoEscritura(a, error, kNoRestaurar));
+            case Copiado::DiscoLleno:
+                return Fallo(QStringLiteral("No hay más espacio libre en %1.\n\n%2")
+                                 .arg(r.raizDatos, kNoRestaurar));
+            case Copiado::Cancelado:
+                return {Resultado::Cancelado, {}};
+            }
+            f.tamano += offset;
+        }
+        if (ultimoVisto)
+            break;
+        if (!r.pedirVolumen)
+            return Fallo(QStringLiteral("Falta el disco nº %1 de la copia de seguridad: la copia "
+                                        "está incompleta.\n\n%2")
+                             .arg(disco + 1)
+                             .arg(kNoRestaurar));
+    }
+
+    // The set is whole: as many files as it says, each as it was when the backup read it.
+    if (copiados.size() + 1 != total)
+        return Fallo(QStringLiteral("La copia de seguridad está incompleta: contiene %1 ficheros "
+                                    "de %2.\n\n%3")
+                         .arg(copiados.size())
+                         .arg(total - 1)
+                         .arg(kNoRestaurar));
+    if (descriptor.ficheros) {
+        for (const FicheroCopia &esperado : *descriptor.ficheros) {
+            const auto f =
+                std::find_if(copiados.begin(), copiados.end(),
+                             [&](const FicheroCopia &c) { return c.nombre == esperado.nombre; });
+            if (f == copiados.end())
+                return Fallo(QStringLiteral("Falta el fichero \"%1\" en la copia de seguridad."
+                                            "\n\n%2")
+                                 .arg(esperado.nombre, kNoRestaurar));
+            if (*f != esperado)
+                return Fallo(QStringLiteral("El fichero \"%1\" de la copia de seguridad está "
+                                            "dañado.\n\n%2")
+                                 .arg(esperado.nombre, kNoRestaurar));
+        }
+        if (descriptor.ficheros->size() != copiados.size())
+            return Fallo(QStringLiteral("La copia de seguridad no coincide con su lista de "
+                                        "ficheros.\n\n%1")
+                             .arg(kNoRestaurar));
+    }
+
+    bool habiaAnterior = false;
+    if (!SincronizarCarpeta(nueva.ruta()) || !Sustituir(nueva.ruta(), empresa, habiaAnterior))
+        return Fallo(QStringLiteral("No se puede sustituir la carpeta \"%1\":\n\n\"%2\"\n\n%3")
+                         .arg(carpetaEmpresa, TextoErrno(errno), kNoRestaurar));
+    SincronizarCarpeta(raiz);
+    // The company's row goes with the folder: when it cannot be written, the previous folder (or
+    // none) comes back.
+    if (r.alSustituir) {
+        QString motivo;
+        if (!r.alSustituir(&motivo)) {
+            const bool vuelta = habiaAnterior
+                                    ? Intercambiar(nueva.ruta(), empresa)
+                                    : ::rename(empresa.constData(), nueva.ruta().constData()) == 0;
+            SincronizarCarpeta(raiz);
+            if (!vuelta)
+                nueva.conservar(); // never remove what may now be the company's only copy
+            return Fallo(QStringLiteral("No se pudo actualizar la empresa %1:\n\n%2\n\n%3")
+                             .arg(r.codigo, motivo, kNoRestaurar));
+        }
+    }
+    if (!habiaAnterior)
+        nueva.conservar();
+    return {Resultado::Hecho, {}};
+}
+
+} // namespace resguardo
