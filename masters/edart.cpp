@@ -40,6 +40,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 namespace {
@@ -141,6 +142,27 @@ TRNumero *Calculadora(QWidget *padre, QLineEdit *edit)
     return b;
 }
 
+// The width a caption of one line needs with its font.
+int AnchoEtiqueta(const QLabel *l)
+{
+    return l->fontMetrics().horizontalAdvance(QString(l->text()).remove(u'&')) + 2 + l->width() -
+           l->contentsRect().width();
+}
+
+// Moves dx to the right the children of padre that start at x or further and lie between the rows
+// arriba and abajo.
+void Desplazar(QWidget *padre, int x, int arriba, int abajo, int dx)
+{
+    for (QObject *o : padre->children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || w->isWindow())
+            continue;
+        const QRect r = w->geometry();
+        if (r.left() >= x && r.top() <= abajo && r.bottom() >= arriba)
+            w->move(r.left() + dx, r.top());
+    }
+}
+
 } // namespace
 
 TEdArt::TEdArt(QWidget *propietario)
@@ -186,7 +208,8 @@ TEdArt::TEdArt(QWidget *propietario)
     LabelSTOCKMIN = Etiqueta(kEtiquetaStockMin, p, {308, 104, 64, 16}, EditSTOCKMIN);
     EditCOMISION = Enlazar(new TDBEditNum(p), Fuente, "COMISION", {374, 120, 46, 21});
     EditCOMISION->setNegativo(false);
-    Etiqueta(QStringLiteral("Comisió&n"), p, {374, 104, 66, 16}, EditCOMISION);
+    QLabel *labelComision =
+        Etiqueta(QStringLiteral("Comisió&n"), p, {374, 104, 66, 16}, EditCOMISION);
     Calculadora(p, EditCOMISION)->setGeometry(420, 120, 21, 21);
 
     GroupBoxPrecios = new QGroupBox(QStringLiteral("Precios"), p);
@@ -206,7 +229,8 @@ TEdArt::TEdArt(QWidget *propietario)
                          "SINDTO", {256, 36, 120, 18});
 
     EditCOMPRA = Enlazar(new TDBEditNum(g), Fuente, "COMPRA", {210, 74, 80, 21});
-    Etiqueta(QStringLiteral("Co&mpra"), g, {136, 77, 72, 16}, EditCOMPRA);
+    QList<QLabel *> columnaPrecios = {
+        Etiqueta(QStringLiteral("Co&mpra"), g, {136, 77, 72, 16}, EditCOMPRA)};
     Calculadora(g, EditCOMPRA)->setGeometry(290, 74, 21, 21);
     LabelPreciosCompra = Etiqueta(QString(), g, {316, 60, 112, 14}, nullptr);
     LabelCOMPRA = Etiqueta(QString(), g, {316, 77, 112, 16}, nullptr);
@@ -226,7 +250,8 @@ TEdArt::TEdArt(QWidget *propietario)
         Etiqueta(QString::fromUtf8(margenes[i]), g, {8, y + 33, 60, 16}, *editMargen[i]);
         *editVenta[i] =
             Enlazar(new TDBEditNum(g), Fuente, venta.constData(), {210, y + 30, 80, 21});
-        Etiqueta(QString::fromUtf8(ventas[i]), g, {136, y + 33, 72, 16}, *editVenta[i]);
+        columnaPrecios << Etiqueta(QString::fromUtf8(ventas[i]), g, {136, y + 33, 72, 16},
+                                   *editVenta[i]);
         Calculadora(g, *editVenta[i])->setGeometry(290, y + 30, 21, 21);
         *labelVenta[i] = Etiqueta(QString(), g, {316, y + 33, 112, 16}, nullptr);
     }
@@ -302,6 +327,7 @@ TEdArt::TEdArt(QWidget *propietario)
     CheckTyC->hide();
     GroupTyC->hide();
     Panel1->setFixedSize(532, kAltoSinDesglose);
+    SitioParaEtiquetas(labelComision, columnaPrecios);
 
     connect(EditCOMPRA, &QLineEdit::textChanged, this, [this] { EditCOMPRAChange(); });
     connect(EditMARGEN1, &QLineEdit::textChanged, this, [this] { EditMARGENChange(0); });
@@ -826,6 +852,59 @@ void TEdArt::AlturaPanel()
         adjustSize();
     }
     ExistenciasSegunDesglose();
+}
+
+void TEdArt::SitioParaEtiquetas(QLabel *labelComision, const QList<QLabel *> &columnaPrecios)
+{
+    const QList<QWidget *> botones = {BtnAceptar, BtnBorrar, BtnAyuda, BtnCancelar};
+    const auto derecha = [&] {
+        int d = 0;
+        for (QObject *o : Panel1->children())
+            if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow() && !botones.contains(w))
+                d = qMax(d, w->geometry().right());
+        return d;
+    };
+    const int antes = derecha();
+
+    // The stock row: each caption takes the room up to the next one, and what follows moves over.
+    const int arriba = LabelSTOCK->y(), abajo = EditSTOCK->geometry().bottom();
+    const std::pair<QLabel *, QWidget *> fila[] = {{LabelSTOCK, LabelSTOCKMIN},
+                                                   {LabelSTOCKMIN, labelComision}};
+    for (const auto &[etiqueta, siguiente] : fila) {
+        const int falta = AnchoEtiqueta(etiqueta) - (siguiente->x() - 2 - etiqueta->x());
+        if (falta > 0)
+            Desplazar(Panel1, siguiente->x(), arriba, abajo, falta);
+        etiqueta->resize(siguiente->x() - 2 - etiqueta->x(), etiqueta->height());
+    }
+
+    // The prices' captions make one column: the edits and what follows them move over together.
+    const int x0 = columnaPrecios.first()->x(), x1 = EditCOMPRA->x();
+    int falta = 0;
+    for (QLabel *l : columnaPrecios)
+        falta = qMax(falta, AnchoEtiqueta(l) - (x1 - 2 - x0));
+    if (falta > 0) {
+        Desplazar(GroupBoxPrecios, x1, LabelPreciosCompra->y(), INT_MAX, falta);
+        for (QLabel *l : columnaPrecios)
+            l->resize(x1 + falta - 2 - x0, l->height());
+        GroupBoxPrecios->resize(GroupBoxPrecios->width() + falta, GroupBoxPrecios->height());
+    }
+
+    // One right edge for all, the buttons beside it.
+    const int despues = derecha();
+    if (despues <= antes)
+        return;
+    for (QWidget *w : {static_cast<QWidget *>(EditRFAPROV), static_cast<QWidget *>(EditDESCRIPCIO),
+                       static_cast<QWidget *>(GroupBoxPrecios), static_cast<QWidget *>(GroupTyC)}) {
+        const int crece = despues - w->geometry().right();
+        if (crece > 0) {
+            w->resize(w->width() + crece, w->height());
+            if (w == GroupTyC)
+                GridTyC->resize(GridTyC->width() + crece, GridTyC->height());
+        }
+    }
+    for (QWidget *b : botones)
+        b->move(b->x() + despues - antes, b->y());
+    Panel1->setFixedSize(Panel1->width() + despues - antes, Panel1->height());
 }
 
 int TEdArt::AlturaExtra()

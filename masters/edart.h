@@ -189,6 +189,9 @@ private:
     void PrepararDesglose();
     void DisponerDesglose(int modo);
     void AlturaPanel();
+    // Room for the captions that the machine's fonts make wider than their design (the stock row's
+    // and the prices' column): what lies right of them moves over, and the panel widens.
+    void SitioParaEtiquetas(QLabel *labelComision, const QList<QLabel *> &columnaPrecios);
     void ExistenciasSegunDesglose();
     // F8 pressed in the grid (enRejilla) or elsewhere; true when it was used.
     bool TeclaF8(bool enRejilla);

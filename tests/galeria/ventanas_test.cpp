@@ -65,17 +65,7 @@ const QSize kPantalla(1366, 768);
 // Faults known and not mended yet, each as "window: control" (what precedes " no cabe" or
 // " sale de"). A fault not listed fails the test, and so does a listed one that is gone, so that
 // the list only shrinks.
-const char *const kPendientes[] = {
-    // The article editor's captions over narrow edits in a row with no room to widen them.
-    "Articulos1_TEdArt_insertar: QLabel \"Exi&stencias mínimas\"",
-    "Articulos1_TEdArt_insertar: QLabel \"Tarifa venta &1\"",
-    "Articulos1_TEdArt_insertar: QLabel \"Tarifa venta &2\"",
-    "Articulos1_TEdArt_insertar: QLabel \"Tarifa venta &3\"",
-    "Articulos1_TEdArt_modificar: QLabel \"Exi&stencias mínimas\"",
-    "Articulos1_TEdArt_modificar: QLabel \"Tarifa venta &1\"",
-    "Articulos1_TEdArt_modificar: QLabel \"Tarifa venta &2\"",
-    "Articulos1_TEdArt_modificar: QLabel \"Tarifa venta &3\"",
-};
+const QList<const char *> kPendientes = {};
 
 QString Clave(const QString &falta)
 {
