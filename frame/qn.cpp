@@ -309,6 +309,8 @@ void TVQN::CrearBarras()
     repetir_->setMinimumSize(45, 31);
     connect(repetir_, &QToolButton::clicked, this, &TVQN::Repetir);
     herramientas_->addWidget(repetir_);
+    if (QAction *a = Opcion(QStringLiteral("Repetirlaltimaopcin1")))
+        a->setIcon(repetir_->icon());
 
     const char *iconos[] = {"go-home",          "package-x-generic",    "x-office-address-book",
                             "address-book-new", "system-users",         "x-office-document",
@@ -338,6 +340,9 @@ void TVQN::CrearBarras()
             if (QAction *a = Opcion(OpcionesFicheros().value(i)); a && a->isEnabled())
                 a->trigger();
         });
+        // The menu item shows the button's icon too.
+        if (QAction *a = Opcion(OpcionesFicheros().value(i)))
+            a->setIcon(boton->icon());
         ficheros_->addWidget(boton);
         botonesFicheros_.append(boton);
     }

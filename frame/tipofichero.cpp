@@ -284,6 +284,11 @@ TFicheros::TFicheros(QWidget *propietario) : QWidget(propietario)
     Seleccionar1 = PopupMenu1->addAction(QStringLiteral("Seleccionar"));
     for (QAction *a : PopupMenu1->actions())
         a->setShortcutContext(Qt::WidgetShortcut); // the keys are the window's own
+    // The menu shows the operations with their buttons' icons.
+    const std::array<QAction *, 5> operaciones = {Insertar1, Modificar1, Borrar1, Buscar1,
+                                                  Seleccionar1};
+    for (size_t i = 0; i < operaciones.size(); ++i)
+        operaciones[i]->setIcon(botones[i]->icon());
     connect(Siemprevisible1, &QAction::triggered, this,
             [this] { SiempreVisible = !SiempreVisible; });
     connect(Cuentaregistros1, &QAction::triggered, this,

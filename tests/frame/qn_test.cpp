@@ -151,6 +151,13 @@ TEST_F(VentanaPrincipal, EveryItemOfTheMenuMapStandsWithItsCaptionAndShortcut)
     EXPECT_EQ(vqn->BotonFichero(11)->toolTip(), QStringLiteral("Bienes de inversión"));
     for (int i = 0; i < 12; ++i)
         EXPECT_FALSE(vqn->BotonFichero(i)->isEnabled()) << i;
+    // Their menu items show the same icons.
+    for (int i = 0; i < 12; ++i) {
+        const QIcon icono = vqn->Opcion(OpcionesFicheros()[i])->icon();
+        EXPECT_FALSE(icono.isNull()) << i;
+        EXPECT_EQ(icono.cacheKey(), vqn->BotonFichero(i)->icon().cacheKey()) << i;
+    }
+    EXPECT_FALSE(Op("Repetirlaltimaopcin1")->icon().isNull());
 }
 
 TEST_F(VentanaPrincipal, ItemsOfTheCompaniesDataWaitForTheFirstCompanyAndForTheirWindow)

@@ -741,6 +741,17 @@ TEST_F(TFicheros, TheGridMenuFollowsTheButtonsAndItsOwnItemsFollowTheTable)
     EXPECT_FALSE(v->Modificar1->isEnabled());
     EXPECT_FALSE(listado->isEnabled()); // tag 0: only with records
     EXPECT_TRUE(v->Modificar1->shortcut().isEmpty());
+    // The operations show their buttons' icons.
+    const std::pair<QAction *, QToolButton *> operaciones[] = {{v->Insertar1, v->ToolButton1},
+                                                               {v->Modificar1, v->ToolButton2},
+                                                               {v->Borrar1, v->ToolButton3},
+                                                               {v->Buscar1, v->ToolButton4},
+                                                               {v->Seleccionar1, v->ToolButton5}};
+    for (const auto &[accion, boton] : operaciones) {
+        EXPECT_FALSE(accion->icon().isNull()) << accion->text().toStdString();
+        EXPECT_EQ(accion->icon().cacheKey(), boton->icon().cacheKey())
+            << accion->text().toStdString();
+    }
 
     Llenar({{QStringLiteral("000001"), QStringLiteral("Uno")}});
     v->Actualizar();
