@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 QDialog *activa = nullptr;
@@ -80,16 +82,22 @@ public:
         ventana_ = std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::CustomizeWindowHint |
                                                           Qt::FramelessWindowHint);
         ventana_->setWindowModality(Qt::ApplicationModal);
-        ventana_->setFixedSize(362, 80);
         auto *linea = new QLabel(TextoRegistroBloqueado(tabla), ventana_.get());
+        linea->adjustSize();
         linea->move(16, 8);
         auto *esperando = new QLabel(TextoEsperandoDesbloqueo, ventana_.get());
-        esperando->move(16, 24);
+        esperando->adjustSize();
+        esperando->move(16, std::max(24, linea->geometry().bottom() + 1));
         QPalette paleta = esperando->palette();
         paleta.setColor(QPalette::WindowText, QColor(128, 0, 0));
         esperando->setPalette(paleta);
+        // The design's 362 x 80, wider and taller where the machine's fonts need it, so that a
+        // long table name shows whole.
+        const int ancho = std::max({362, linea->width() + 32, esperando->width() + 32});
+        const int arriba = std::max(46, esperando->geometry().bottom() + 7);
+        ventana_->setFixedSize(ancho, arriba + 25 + 9);
         auto *cancelar = new QPushButton(QStringLiteral("Cancelar"), ventana_.get());
-        cancelar->setGeometry(362 - 16 - 80, 46, 80, 25);
+        cancelar->setGeometry(ancho - 16 - 80, arriba, 80, 25);
         QObject::connect(cancelar, &QPushButton::clicked, ventana_.get(),
                          [this] { cancelada_ = true; });
         QObject::connect(ventana_.get(), &QDialog::rejected, ventana_.get(),

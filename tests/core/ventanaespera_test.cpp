@@ -68,11 +68,17 @@ TEST(VentanaEspera, ShowsTheTableAndEndsWhenTheRecordIsFree)
 
     int intentos = 0;
     QStringList vistos;
+    QStringList cortados;
     bool visible = false;
     EsperarDesbloqueo(QStringLiteral("CLIENTE.DBF"), [&] {
         if (++intentos == 2) {
             visible = VentanaEsperaActiva() && VentanaEsperaActiva()->isVisible();
             vistos = Textos(VentanaEsperaActiva());
+            // Every text whole inside the box, with the machine's fonts.
+            for (QLabel *l : VentanaEsperaActiva()->findChildren<QLabel *>())
+                if (!VentanaEsperaActiva()->rect().contains(l->geometry()) ||
+                    l->width() < l->fontMetrics().horizontalAdvance(l->text()))
+                    cortados << l->text();
             // Input for another window while the wait polls goes nowhere.
             QCoreApplication::postEvent(&otraVentana,
                                         Tecla(QEvent::KeyPress, Qt::Key_A, QStringLiteral("a")));
@@ -82,6 +88,7 @@ TEST(VentanaEspera, ShowsTheTableAndEndsWhenTheRecordIsFree)
     });
     EXPECT_EQ(intentos, 5);
     EXPECT_TRUE(visible);
+    EXPECT_TRUE(cortados.isEmpty()) << cortados.join(u'\n').toStdString();
     EXPECT_EQ(vistos, (QStringList{TextoRegistroBloqueado(QStringLiteral("CLIENTE.DBF")),
                                    QStringLiteral("Esperando desbloqueo...")}));
     EXPECT_EQ(VentanaEsperaActiva(), nullptr);
