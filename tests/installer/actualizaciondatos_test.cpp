@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // The layout as the generation before stored it: shorter keys and fiscal codes, no operation
@@ -524,6 +526,33 @@ protected:
         return fin.Matado();
     }
 
+    // Tries `cortar` at every write, from the first until one that the run does not reach, shared
+    // among three child processes (write k, k+3, ...), each on a copy of its own; the children's
+    // failures are printed by them. Returns how many writes were cut.
+    int CadaEscritura(const std::function<bool(int bien)> &cortar)
+    {
+        constexpr int kHijos = 3;
+        pid_t hijos[kHijos];
+        for (int k = 0; k < kHijos; ++k) {
+            hijos[k] = fork();
+            if (hijos[k] == 0) {
+                raiz = tmp.filePath(QStringLiteral("Datos-%1").arg(k));
+                int cortes = 0;
+                for (int bien = k; cortar(bien) && !HasFailure(); bien += kHijos)
+                    ++cortes;
+                _exit(HasFailure() ? 255 : std::min(cortes, 254));
+            }
+        }
+        int cortes = 0;
+        for (const pid_t hijo : hijos) {
+            int estado = 0;
+            EXPECT_EQ(waitpid(hijo, &estado, 0), hijo);
+            EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) != 255) << "see above";
+            cortes += WIFEXITED(estado) ? WEXITSTATUS(estado) : 0;
+        }
+        return cortes;
+    }
+
     QString limpia;
     QMap<QString, QStringList> referencia;
 };
@@ -532,18 +561,12 @@ TEST_F(ActualizacionCortada, ARunThatFailsAtAnyWriteEndsAsAnUninterruptedOneWhen
 {
     // Every write of the run, about three hundred: three steps, each copied, rewritten and
     // installed, and the list of emptied accounts.
-    int cortes = 0;
-    for (int bien = 0; FallarYRepetir(bien) && !HasFailure(); ++bien)
-        ++cortes;
-    EXPECT_GT(cortes, 100);
+    EXPECT_GT(CadaEscritura([&](int bien) { return FallarYRepetir(bien); }), 100);
 }
 
 TEST_F(ActualizacionCortada, ARunKilledAtAnyWriteEndsAsAnUninterruptedOneWhenRunAgain)
 {
-    int cortes = 0;
-    for (int bien = 0; MatarYRepetir(bien) && !HasFailure(); ++bien)
-        ++cortes;
-    EXPECT_GT(cortes, 100);
+    EXPECT_GT(CadaEscritura([&](int bien) { return MatarYRepetir(bien); }), 100);
 }
 
 // The company of the other tests, with every kind of key, the customers and EMPRESA's own account:
