@@ -5,6 +5,7 @@
 #include "platform/db/error.h"
 #include "platform/db/exclusiveuse.h"
 #include "platform/db/field.h"
+#include "platform/db/file.h"
 #include "platform/db/maintenance.h"
 #include "platform/db/table.h"
 #include "platform/text/inifile.h"
@@ -18,7 +19,6 @@
 
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 ErrorTablaEnUso::ErrorTablaEnUso(const QString &tabla)
         : EQuantoria(QStringLiteral("La instalación no puede reestructurar sus bases de datos.\r"
@@ -253,31 +253,37 @@ bool AnadirCamposDocumento(int tipo, const QString &carpeta, const QString &tabl
 namespace {
 
 // Adds the lines not yet listed to the file of emptied accounts, durably, before the table they
-// come from is installed (so no emptied account goes unlisted, even after a kill).
+// come from is installed (so no emptied account goes unlisted, even after a kill). Written through
+// the engine's file layer, like the tables; a line cut short by a crash is closed before the next.
 void AnotarVaciadas(const QString &dirRed, const QStringList &lineas)
 {
     if (lineas.isEmpty())
         return;
     const QString ruta = QDir(dirRed).filePath(FicheroCuentasVaciadas);
-    QSet<QString> yaListadas;
+    QByteArray previo;
     {
         QFile f(ruta);
         if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray &l : f.readAll().split('\n'))
-                yaListadas.insert(QString::fromUtf8(l).trimmed());
+            previo = f.readAll();
     }
+    QSet<QString> yaListadas;
+    for (const QByteArray &l : previo.split('\n'))
+        yaListadas.insert(QString::fromUtf8(l).trimmed());
     QByteArray bytes;
     for (const QString &l : lineas)
         if (!yaListadas.contains(l))
             bytes += l.toUtf8() + '\n';
     if (bytes.isEmpty())
         return;
-    QFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(bytes) != bytes.size() ||
-        !f.flush() || ::fsync(f.handle()) != 0)
-        throw db::EngineError(
-            db::ErrorCode::WriteError,
-            QStringLiteral("No se puede escribir \"%1\": %2").arg(ruta, f.errorString()));
+    if (!previo.isEmpty() && !previo.endsWith('\n'))
+        bytes.prepend('\n');
+    db::File f;
+    if (QFileInfo::exists(ruta))
+        f.open(ruta, db::File::Mode::ReadWrite);
+    else
+        f.create(ruta);
+    f.write(f.size(), bytes.constData(), bytes.size());
+    f.sync();
 }
 
 } // namespace

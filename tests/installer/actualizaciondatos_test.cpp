@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // The layout as the generation before stored it: shorter keys and fiscal codes, no operation
@@ -425,55 +427,78 @@ TEST_F(ActualizacionDatos, ATableOpenElsewhereStopsTheRunWithItsMessageAndStaysA
               EstructuraCLIENTE().fields.size());
 }
 
-void CopiarCarpeta(const QString &de, const QString &a)
+// Puts folder `a` back as `de` holds it: only the files that differ are copied again, and what
+// `de` lacks (work folders, the list of emptied accounts) is removed.
+void Restaurar(const QString &de, const QString &a)
 {
     QDir().mkpath(a);
     for (const QFileInfo &f :
-         QDir(de).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+         QDir(a).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QFileInfo original(QDir(de).filePath(f.fileName()));
+        if (original.exists() && original.isDir() == f.isDir())
+            continue;
         if (f.isDir())
-            CopiarCarpeta(f.filePath(), QDir(a).filePath(f.fileName()));
+            QDir(f.filePath()).removeRecursively();
         else
-            QFile::copy(f.filePath(), QDir(a).filePath(f.fileName()));
+            QFile::remove(f.filePath());
+    }
+    for (const QFileInfo &f :
+         QDir(de).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString destino = QDir(a).filePath(f.fileName());
+        if (f.isDir()) {
+            Restaurar(f.filePath(), destino);
+        } else if (!QFileInfo::exists(destino) ||
+                   LeerFichero(destino) != LeerFichero(f.filePath())) {
+            QFile::remove(destino);
+            QFile::copy(f.filePath(), destino);
+        }
     }
 }
 
-// A small data root in the old structures, made once and copied afresh for every cut, and the
-// state that one uninterrupted run leaves it in.
+// A data root in the old structures, kept aside and put back before every cut, and the state that
+// one uninterrupted run leaves it in.
 class ActualizacionCortada : public ActualizacionDatos {
 protected:
     void SetUp() override
     {
         ActualizacionDatos::SetUp();
-        CrearEmpresa();
-        Crear(empresa, Vieja(EstructuraDeActividad(EstructuraINGRESO(), u'1')),
-              {{{"NUMERO", u"0000001"_qs}, {"FECHA", QDate(2012, 3, 14)}, {"CCC", kCuenta}},
-               {{"NUMERO", u"0000002"_qs}, {"CCC", u"2100 04A8 45 0200051332"_qs}}});
-        Crear(empresa, Vieja(EstructuraDeActividad(EstructuraCONTENI(), u'1')),
-              {{{"RFALIN", u"I00000010001"_qs}}});
-        Crear(empresa, Vieja(EstructuraCLIENTE()), {{{"CODIGO", u"000001"_qs}, {"CCC", kCuenta}}});
+        CrearDatos();
         // Only the files the upgrade reads or changes: the bank directory and the tables.
         for (const QString &f : QDir(raiz).entryList(QDir::Files))
             if (!f.startsWith(u"NRBE"_qs) && !f.startsWith(u"EMPRESA."_qs))
                 QFile::remove(QDir(raiz).filePath(f));
         QDir(QFileInfo(raiz).path() + u"/Formatos predefinidos"_qs).removeRecursively();
         limpia = tmp.filePath(u"Limpia"_qs);
-        CopiarCarpeta(raiz, limpia);
+        Restaurar(raiz, limpia);
         ActualizarDatos(raiz);
         referencia = Estado(raiz);
     }
-    void Rehacer()
-    {
-        QDir(raiz).removeRecursively();
-        CopiarCarpeta(limpia, raiz);
-    }
-    QString limpia;
-    QMap<QString, QStringList> referencia;
-};
 
-TEST_F(ActualizacionCortada, ARunThatFailsAtAnyWriteEndsAsAnUninterruptedOneWhenRunAgain)
-{
-    // About a thousand writes: every 31st, so the cuts fall at every kind of step.
-    for (int bien = 0;; bien += 31) {
+    // The fewest tables, fields and records that still take every kind of step: one invoice header
+    // with only the fields the steps read and one tag, whose key is widened, whose operation date
+    // is added and whose accounts become an IBAN or are emptied (and listed). Its company's other
+    // tables are missing; EMPRESA is already current.
+    virtual void CrearDatos()
+    {
+        Crear(raiz, EstructuraEMPRESA(), {{{"CODIGO", u"00001"_qs}}});
+        db::TableLayout ingresos = EstructuraDeActividad(EstructuraINGRESO(), u'1');
+        ingresos.fields.removeIf([](const db::FieldDef &f) {
+            return !QStringList{u"NUMERO"_qs,     u"FECHA"_qs, u"CIF"_qs, u"PENDIENTE"_qs,
+                                u"FECHAOPERA"_qs, u"CCC"_qs,   u"BIC"_qs}
+                        .contains(f.name);
+        });
+        ingresos.indexes.resize(1);
+        Crear(empresa, Vieja(ingresos),
+              {{{"NUMERO", u"0000001"_qs}, {"FECHA", QDate(2012, 3, 14)}, {"CCC", kCuenta}},
+               {{"NUMERO", u"0000002"_qs}, {"CCC", u"2100 04A8 45 0200051332"_qs}}});
+    }
+
+    void Rehacer() { Restaurar(limpia, raiz); }
+
+    // Fails the run at write `bien`, then runs again: the data root must end as the uninterrupted
+    // run left it. Whether the write was reached.
+    bool FallarYRepetir(int bien)
+    {
         Rehacer();
         bool fallo = false;
         {
@@ -485,27 +510,93 @@ TEST_F(ActualizacionCortada, ARunThatFailsAtAnyWriteEndsAsAnUninterruptedOneWhen
             }
         }
         ActualizarDatos(raiz);
-        ASSERT_EQ(Estado(raiz), referencia) << "after a failure at write " << bien;
-        if (!fallo)
-            break;
+        EXPECT_EQ(Estado(raiz), referencia) << "after a failure at write " << bien;
+        return fallo;
     }
+
+    // As FallarYRepetir, with the run killed at write `bien` in a child process.
+    bool MatarYRepetir(int bien)
+    {
+        Rehacer();
+        const pruebas::FinDelHijo fin =
+            pruebas::EjecutarConCorte(bien, [&] { ActualizarDatos(raiz); });
+        EXPECT_TRUE(fin.Completo() || fin.Matado()) << "write " << bien;
+        ActualizarDatos(raiz);
+        EXPECT_EQ(Estado(raiz), referencia) << "after a kill at write " << bien;
+        return fin.Matado();
+    }
+
+    // Tries `cortar` at every write, from the first until one that the run does not reach, shared
+    // among three child processes (write k, k+3, ...), each on a copy of its own; the children's
+    // failures are printed by them. Returns how many writes were cut.
+    int CadaEscritura(const std::function<bool(int bien)> &cortar)
+    {
+        constexpr int kHijos = 3;
+        pid_t hijos[kHijos];
+        for (int k = 0; k < kHijos; ++k) {
+            hijos[k] = fork();
+            if (hijos[k] == 0) {
+                raiz = tmp.filePath(QStringLiteral("Datos-%1").arg(k));
+                int cortes = 0;
+                for (int bien = k; cortar(bien) && !HasFailure(); bien += kHijos)
+                    ++cortes;
+                _exit(HasFailure() ? 255 : std::min(cortes, 254));
+            }
+        }
+        int cortes = 0;
+        for (const pid_t hijo : hijos) {
+            int estado = 0;
+            EXPECT_EQ(waitpid(hijo, &estado, 0), hijo);
+            EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) != 255) << "see above";
+            cortes += WIFEXITED(estado) ? WEXITSTATUS(estado) : 0;
+        }
+        return cortes;
+    }
+
+    QString limpia;
+    QMap<QString, QStringList> referencia;
+};
+
+TEST_F(ActualizacionCortada, ARunThatFailsAtAnyWriteEndsAsAnUninterruptedOneWhenRunAgain)
+{
+    // Every write of the run, about three hundred: three steps, each copied, rewritten and
+    // installed, and the list of emptied accounts.
+    EXPECT_GT(CadaEscritura([&](int bien) { return FallarYRepetir(bien); }), 100);
 }
 
 TEST_F(ActualizacionCortada, ARunKilledAtAnyWriteEndsAsAnUninterruptedOneWhenRunAgain)
 {
-    int cortes = 0;
-    // About a thousand writes: every 29th, so the kills fall at every kind of step.
-    for (int bien = 0;; bien += 29) {
-        Rehacer();
-        const pruebas::FinDelHijo fin =
-            pruebas::EjecutarConCorte(bien, [&] { ActualizarDatos(raiz); });
-        ASSERT_TRUE(fin.Completo() || fin.Matado()) << "write " << bien;
-        ActualizarDatos(raiz);
-        ASSERT_EQ(Estado(raiz), referencia) << "after a kill at write " << bien;
-        if (fin.Completo())
-            break;
-        ++cortes;
+    EXPECT_GT(CadaEscritura([&](int bien) { return MatarYRepetir(bien); }), 100);
+}
+
+// The company of the other tests, with every kind of key, the customers and EMPRESA's own account:
+// a run of about a thousand writes, cut at a sample of them so that cuts fall between tables and in
+// every kind of step.
+class ActualizacionCortadaAmplia : public ActualizacionCortada {
+protected:
+    void CrearDatos() override
+    {
+        CrearEmpresa();
+        Crear(empresa, Vieja(EstructuraDeActividad(EstructuraINGRESO(), u'1')),
+              {{{"NUMERO", u"0000001"_qs}, {"FECHA", QDate(2012, 3, 14)}, {"CCC", kCuenta}},
+               {{"NUMERO", u"0000002"_qs}, {"CCC", u"2100 04A8 45 0200051332"_qs}}});
+        Crear(empresa, Vieja(EstructuraDeActividad(EstructuraCONTENI(), u'1')),
+              {{{"RFALIN", u"I00000010001"_qs}}});
+        Crear(empresa, Vieja(EstructuraCLIENTE()), {{{"CODIGO", u"000001"_qs}, {"CCC", kCuenta}}});
     }
+};
+
+TEST_F(ActualizacionCortadaAmplia, ARunThatFailsAtSampledWritesEndsAsAnUninterruptedOneWhenRunAgain)
+{
+    for (int bien = 0; FallarYRepetir(bien) && !HasFailure(); bien += 31) {
+    }
+}
+
+TEST_F(ActualizacionCortadaAmplia, ARunKilledAtSampledWritesEndsAsAnUninterruptedOneWhenRunAgain)
+{
+    int cortes = 0;
+    for (int bien = 0; MatarYRepetir(bien) && !HasFailure(); bien += 29)
+        ++cortes;
     EXPECT_GT(cortes, 10);
 }
 
