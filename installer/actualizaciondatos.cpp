@@ -5,7 +5,6 @@
 #include "platform/db/error.h"
 #include "platform/db/exclusiveuse.h"
 #include "platform/db/field.h"
-#include "platform/db/file.h"
 #include "platform/db/maintenance.h"
 #include "platform/db/table.h"
 #include "platform/text/inifile.h"
@@ -277,13 +276,7 @@ void AnotarVaciadas(const QString &dirRed, const QStringList &lineas)
         return;
     if (!previo.isEmpty() && !previo.endsWith('\n'))
         bytes.prepend('\n');
-    db::File f;
-    if (QFileInfo::exists(ruta))
-        f.open(ruta, db::File::Mode::ReadWrite);
-    else
-        f.create(ruta);
-    f.write(f.size(), bytes.constData(), bytes.size());
-    f.sync();
+    db::appendToFile(ruta, bytes);
 }
 
 } // namespace

@@ -418,3 +418,14 @@ void installTable(ExclusiveUse &use, const QString &newTablePath)
 }
 
 } // namespace db
+
+void db::appendToFile(const QString &path, const QByteArray &bytes)
+{
+    File f;
+    if (QFileInfo::exists(path))
+        f.open(path, File::Mode::ReadWrite);
+    else
+        f.create(path);
+    f.write(f.size(), bytes.constData(), bytes.size());
+    f.sync();
+}

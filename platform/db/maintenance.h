@@ -13,6 +13,7 @@
 #include "platform/db/exclusiveuse.h"
 #include "platform/db/layout.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -65,6 +66,12 @@ void dropTable(ExclusiveUse &use);
 // index (none: the held table loses its index), together or not at all. The new files are copied
 // and stay where they are. The held table keeps its file names. Throws TableNotFound for a missing new table, WriteError, FileNoAccess.
 void installTable(ExclusiveUse &use, const QString &newTablePath);
+
+// Appends bytes to the end of the file at path (made when missing) and syncs it before returning,
+// through the engine's file layer, so that a side file kept beside tables (a list a maintenance
+// run leaves) is written as durably as they are and fails where a test's WriteFault says. Throws
+// WriteError, FileNoAccess; what was written before the failure may stay at the end.
+void appendToFile(const QString &path, const QByteArray &bytes);
 
 // Writes the table name stored in the header of the production index at mdxPath (bytes 4..19,
 // at most 16 characters).
