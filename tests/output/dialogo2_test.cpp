@@ -22,6 +22,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -153,6 +155,10 @@ TEST(TVDialogo2, WithoutTheEmailLibraryPublicarSavesThePageUnderTheTitlesFileNam
         EXPECT_EQ(g->defaultSuffix(), u"htm");
         propuesto = QFileInfo(g->selectedFiles().value(0)).completeBaseName();
         g->selectFile(fichero);
+        // selectFile leaves the name box alone while it has the focus, which the dialog may or
+        // may not have been given by now: the name is typed there as a user would.
+        if (auto *nombre = g->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            nombre->setText(QFileInfo(fichero).fileName());
         static_cast<QDialog *>(g)->accept();
     });
     d.BtnPublicar->click();
