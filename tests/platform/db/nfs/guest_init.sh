@@ -6,7 +6,7 @@ set -u
 mount -t proc proc /proc
 mount -t sysfs sys /sys
 mount -t devtmpfs dev /dev
-for d in /tmp /run /var/lib/nfs /srv /mnt /var/tmp; do mount -t tmpfs tmpfs "$d"; done
+for d in /tmp /run /var/lib/nfs /mnt /var/tmp; do mount -t tmpfs tmpfs "$d"; done
 salida=/run/salida
 mkdir -p /run/lock "$salida"
 mount -t 9p -o trans=virtio,version=9p2000.L salida "$salida"
@@ -21,7 +21,12 @@ printf '#!/bin/sh\nexec /sbin/modprobe -d /run/mod "$@"\n' >/run/modprobe
 chmod +x /run/modprobe
 echo /run/modprobe >/proc/sys/kernel/modprobe
 ip link set lo up
-/run/modprobe nfsd && /run/modprobe nfsv4 || { echo "módulos NFS" >"$salida/salida.txt"; fin 1; }
+/run/modprobe nfsd && /run/modprobe nfsv4 && /run/modprobe virtio_blk && /run/modprobe ext4 ||
+  { echo "módulos NFS" >"$salida/salida.txt"; fin 1; }
+# The server's folders on a disk of its own, ext4 with a change counter per file (as a server's
+# disk has), so that a client learns of every change and not only of those a tick apart.
+mkfs.ext4 -q -F /dev/vda && mount -o iversion /dev/vda /srv ||
+  { echo "disco del servidor" >"$salida/salida.txt"; fin 1; }
 mkdir -p /var/lib/nfs/rpc_pipefs /var/lib/nfs/v4recovery /srv/datos /mnt/a /mnt/b
 : >/var/lib/nfs/etab; : >/var/lib/nfs/rmtab
 mount -t rpc_pipefs sunrpc /var/lib/nfs/rpc_pipefs

@@ -62,6 +62,7 @@ printf 'QUANTORIA_NFS_OPTIONS=%q\n' "${QUANTORIA_NFS_OPTIONS:-}" >"$out/entorno.
   printf '\n'
 } >"$out/orden.sh"
 
+truncate -s 2G "$out/servidor.img"
 # Software emulation: a /dev/kvm inside a virtual machine is no promise that KVM works there.
 timeout "${QUANTORIA_VM_TIMEOUT:-1800}" qemu-system-x86_64 -accel tcg,thread=multi -m 2048 -smp 2 \
   -nographic -no-reboot -nodefaults -serial "file:$out/consola.txt" \
@@ -70,8 +71,10 @@ timeout "${QUANTORIA_VM_TIMEOUT:-1800}" qemu-system-x86_64 -accel tcg,thread=mul
   -virtfs "local,path=/,mount_tag=raiz,security_model=none,readonly=on,multidevs=remap" \
   -virtfs "local,path=$modulos,mount_tag=modulos,security_model=none,readonly=on" \
   -virtfs "local,path=$out,mount_tag=salida,security_model=none" \
+  -drive "file=$out/servidor.img,format=raw,if=virtio,cache=unsafe" \
   </dev/null >/dev/null || true
 
+rm -f "$out/servidor.img"
 [ -f "$out/salida.txt" ] && cat "$out/salida.txt"
 if [ ! -f "$out/estado" ]; then
   echo "el invitado no terminó la orden; consola:" >&2
