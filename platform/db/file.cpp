@@ -1,6 +1,7 @@
 #include "platform/db/file.h"
 
 #include "platform/db/error.h"
+#include "platform/db/filesystem.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -200,7 +203,8 @@ PowerCut::~PowerCut()
 File::~File() { close(); }
 
 File::File(File &&other) noexcept
-        : fd_(other.fd_), writable_(other.writable_), path_(std::move(other.path_))
+        : fd_(other.fd_), writable_(other.writable_), network_(other.network_),
+          path_(std::move(other.path_))
 {
     other.fd_ = -1;
     other.writable_ = false;
@@ -212,6 +216,7 @@ File &File::operator=(File &&other) noexcept
         close();
         fd_ = other.fd_;
         writable_ = other.writable_;
+        network_ = other.network_;
         path_ = std::move(other.path_);
         other.fd_ = -1;
         other.writable_ = false;
@@ -242,7 +247,7 @@ void File::open(const QString &path, Mode mode)
         throw EngineError(ErrorCode::FileNoAccess,
                           QStringLiteral("\"%1\" no es un fichero.").arg(path));
     }
-    fd_ = fd;
+    adopt(fd);
     writable_ = mode == Mode::ReadWrite;
     path_ = path;
 }
@@ -285,9 +290,27 @@ void File::create(const QString &path)
             ErrorCode::FileNoAccess,
             QStringLiteral("No se puede crear el fichero \"%1\": %2.").arg(path, systemText(err)));
     }
-    fd_ = fd;
+    adopt(fd);
     writable_ = true;
     path_ = path;
+}
+
+// An NFS client serves reads from its page cache and sizes from its attribute cache for as long
+// as it believes them fresh, which it judges by the file's change attribute and timers: a client
+// may read bytes or a size that another client, or a process on the server's own disk, has
+// changed since, even after taking a lock on another file of the table. Files there are therefore
+// read and written past the client's caches: O_DIRECT, which the NFS client takes at any offset
+// and length, and sizes asked of the server. Locks are the server's own in any case.
+void File::adopt(int fd)
+{
+    struct statfs fs {};
+    network_ = ::fstatfs(fd, &fs) == 0 && quint32(fs.f_type) == fsmagic::kNfs;
+    if (network_) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_DIRECT) != 0)
+            network_ = false;
+    }
+    fd_ = fd;
 }
 
 void File::close()
@@ -298,8 +321,47 @@ void File::close()
     writable_ = false;
 }
 
+bool File::identityAt(const QString &path, bool network, dev_t *device, ino_t *inode)
+{
+    const QByteArray name = nativePath(path);
+    if (network) {
+        // Forced to the server: a name whose cached file is gone there is looked up again.
+        struct statx sx {};
+        if (::statx(AT_FDCWD, name.constData(), AT_STATX_FORCE_SYNC, STATX_INO, &sx) != 0)
+            return false;
+        *device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        *inode = ino_t(sx.stx_ino);
+        return true;
+    }
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return false;
+    *device = st.st_dev;
+    *inode = st.st_ino;
+    return true;
+}
+
+bool File::stillAtPath() const
+{
+    if (fd_ < 0)
+        return false;
+    struct statx open {};
+    const int flags = AT_EMPTY_PATH | (network_ ? AT_STATX_FORCE_SYNC : 0);
+    if (::statx(fd_, "", flags, STATX_INO | STATX_NLINK, &open) != 0 || open.stx_nlink == 0)
+        return false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    return identityAt(path_, network_, &device, &inode) &&
+           device == makedev(open.stx_dev_major, open.stx_dev_minor) && inode == open.stx_ino;
+}
+
 qint64 File::size() const
 {
+    if (network_) {
+        struct statx sx {};
+        if (::statx(fd_, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &sx) == 0)
+            return qint64(sx.stx_size);
+    }
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0)
         throw EngineError(ErrorCode::ReadError,

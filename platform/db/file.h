@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 #include <QtGlobal>
 
 namespace db {
@@ -49,7 +51,19 @@ public:
     // The descriptor, for the locking layer. -1 when closed.
     int handle() const { return fd_; }
 
-    // Current size of the file in bytes. Throws ReadError.
+    // Whether the open file is still the one its path names: false once another process removed
+    // it or put another file in its place. On NFS an open file that another client removed reads
+    // as a stale handle rather than as the file it was, so a file found by its name and then
+    // locked is asked this before it is read.
+    bool stillAtPath() const;
+    // Whether the file is on NFS (and so read and written past the client's caches).
+    bool isNetwork() const { return network_; }
+    // The device and inode of the file a path names now, as stat gives them; on NFS, as the
+    // server has it (a client may keep a removed name's old file for a while). False when the
+    // name is gone or cannot be asked.
+    static bool identityAt(const QString &path, bool network, dev_t *device, ino_t *inode);
+
+    // Current size of the file in bytes; on NFS, as the server has it. Throws ReadError.
     qint64 size() const;
     // Reads up to len bytes at offset; returns how many were read (fewer only at the end of the
     // file). Throws ReadError.
@@ -74,8 +88,11 @@ public:
     void sync();
 
 private:
+    void adopt(int fd);
+
     int fd_ = -1;
     bool writable_ = false;
+    bool network_ = false; // on NFS: read and written past the client's caches
     QString path_;
 };
 

@@ -17,7 +17,7 @@
 namespace db {
 namespace {
 
-enum class Verdict { Safe, Smb, Fuse };
+enum class Verdict { Safe, Smb, Fuse, NfsOptions };
 
 std::optional<quint32> statfsType(const QString &folder)
 {
@@ -38,10 +38,46 @@ FileSystemTypeReader &typeReader()
     return reader;
 }
 
-QHash<QString, Verdict> &verdicts()
+MountOptionsReader &optionsReader()
 {
-    static QHash<QString, Verdict> kept;
+    static MountOptionsReader reader;
+    return reader;
+}
+
+struct Judged {
+    Verdict verdict = Verdict::Safe;
+    QString missing; // for NfsOptions
+};
+
+QHash<QString, Judged> &verdicts()
+{
+    static QHash<QString, Judged> kept;
     return kept;
+}
+
+std::optional<QString> procMountOptions(const QString &folder)
+{
+    QFile mounts(QStringLiteral("/proc/mounts"));
+    if (!mounts.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return mountOptionsIn(mounts.readAll(), folder);
+}
+
+// A field of /proc/mounts with its octal escapes (\040 for a space, ...) undone.
+QString unescapeMountField(const QByteArray &field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' &&
+            field[i + 1] <= '7') {
+            out.append(char(field.mid(i + 1, 3).toInt(nullptr, 8)));
+            i += 3;
+        } else {
+            out.append(field[i]);
+        }
+    }
+    return QFile::decodeName(out);
 }
 
 Verdict verdictOf(std::optional<quint32> type)
@@ -60,8 +96,20 @@ Verdict verdictOf(std::optional<quint32> type)
     }
 }
 
-[[noreturn]] void refuse(const QString &folder, Verdict verdict)
+[[noreturn]] void refuse(const QString &folder, const Judged &judged)
 {
+    const Verdict verdict = judged.verdict;
+    if (verdict == Verdict::NfsOptions)
+        throw EngineError(
+            ErrorCode::UnsafeFileSystem,
+            QStringLiteral("La carpeta de datos \"%1\" está en una unidad de red NFS montada sin "
+                           "lo que necesitan las tablas que comparten varios puestos (%2). Así un "
+                           "puesto podría leer datos atrasados y se podrían perder o mezclar datos "
+                           "sin aviso, de modo que no se abre ni se escribe nada en ella. Monte la "
+                           "unidad con NFS versión 4 y las opciones \"actimeo=0\" y "
+                           "\"local_lock=none\" en cada puesto, o lleve la carpeta de datos a un "
+                           "disco local.")
+                .arg(folder, judged.missing));
     const QString where =
         verdict == Verdict::Smb
             ? QStringLiteral("en una unidad de red compartida por SMB/CIFS (una carpeta "
@@ -81,21 +129,77 @@ Verdict verdictOf(std::optional<quint32> type)
 
 } // namespace
 
+std::optional<QString> mountOptionsIn(const QByteArray &mountTable, const QString &canonicalFolder)
+{
+    std::optional<QString> options;
+    qsizetype longest = -1;
+    for (const QByteArray &line : mountTable.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 4)
+            continue;
+        const QString point = unescapeMountField(fields[1]);
+        const bool holds = canonicalFolder == point || point == QLatin1String("/") ||
+                           canonicalFolder.startsWith(point + QLatin1Char('/'));
+        // The last of equal mount points is the one on top.
+        if (holds && point.size() >= longest) {
+            longest = point.size();
+            options = QString::fromLatin1(fields[3]);
+        }
+    }
+    return options;
+}
+
+QString nfsOptionsMissing(const QString &options)
+{
+    QHash<QString, QString> given;
+    for (const QString &option : options.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype eq = option.indexOf(QLatin1Char('='));
+        given.insert(eq < 0 ? option : option.left(eq), eq < 0 ? QString() : option.mid(eq + 1));
+    }
+    QStringList missing;
+    const QString version =
+        given.value(QStringLiteral("vers"), given.value(QStringLiteral("nfsvers")));
+    if (version != QLatin1String("4") && !version.startsWith(QLatin1String("4.")))
+        missing << QStringLiteral("está montada con NFS %1, no con la versión 4")
+                       .arg(version.isEmpty() ? QStringLiteral("de versión desconocida") : version);
+    if (!given.contains(QStringLiteral("noac")) &&
+        given.value(QStringLiteral("acdirmax")) != QLatin1String("0"))
+        missing << QStringLiteral("guarda en memoria los datos de las carpetas (falta "
+                                  "\"actimeo=0\")");
+    const QString localLock = given.value(QStringLiteral("local_lock"), QStringLiteral("none"));
+    if (localLock != QLatin1String("none"))
+        missing << QStringLiteral("sus bloqueos no llegan al servidor (\"local_lock=%1\")")
+                       .arg(localLock);
+    return missing.join(QStringLiteral("; "));
+}
+
 void requireSafeFolder(const QString &canonicalFolder)
 {
     if (canonicalFolder.isEmpty())
         return;
     auto kept = verdicts().constFind(canonicalFolder);
-    Verdict verdict;
+    Judged judged;
     if (kept != verdicts().constEnd()) {
-        verdict = *kept;
+        judged = *kept;
     } else {
         const FileSystemTypeReader &reader = typeReader();
-        verdict = verdictOf(reader ? reader(canonicalFolder) : statfsType(canonicalFolder));
-        verdicts().insert(canonicalFolder, verdict);
+        const std::optional<quint32> type =
+            reader ? reader(canonicalFolder) : statfsType(canonicalFolder);
+        judged.verdict = verdictOf(type);
+        if (type == fsmagic::kNfs) {
+            const MountOptionsReader &options = optionsReader();
+            const std::optional<QString> given =
+                options ? options(canonicalFolder) : procMountOptions(canonicalFolder);
+            if (given) {
+                judged.missing = nfsOptionsMissing(*given);
+                if (!judged.missing.isEmpty())
+                    judged.verdict = Verdict::NfsOptions;
+            }
+        }
+        verdicts().insert(canonicalFolder, judged);
     }
-    if (verdict != Verdict::Safe)
-        refuse(canonicalFolder, verdict);
+    if (judged.verdict != Verdict::Safe)
+        refuse(canonicalFolder, judged);
 }
 
 void requireSafeFolderAt(const QString &folder)
@@ -107,6 +211,12 @@ FileSystemTypeReader setFileSystemTypeReader(FileSystemTypeReader reader)
 {
     verdicts().clear();
     return std::exchange(typeReader(), std::move(reader));
+}
+
+MountOptionsReader setMountOptionsReader(MountOptionsReader reader)
+{
+    verdicts().clear();
+    return std::exchange(optionsReader(), std::move(reader));
 }
 
 namespace {

@@ -10,8 +10,16 @@
 // - FUSE file systems (sshfs and the like; "fuse" and "fuseblk" alike): their locks stay on the
 //   machine that took them.
 // A table in a folder on one of them is not opened, created, swept or recovered: the engine
-// refuses it (UnsafeFileSystem) before it reads or writes anything there. Every other file system
-// is accepted: local disks, and NFS (see the README for what is proven there).
+// refuses it (UnsafeFileSystem) before it reads or writes anything there.
+//
+// NFS is accepted when mounted as shared tables need it, read from the mount's options:
+// - version 4 (its locks are the server's, held by open files and seen by the server's own
+//   processes too);
+// - no directory attributes cached ("actimeo=0" or "noac": acdirmax=0): a journal or a table that
+//   another workstation has just made or removed is seen at once;
+// - locks sent to the server ("local_lock=none", the default).
+// The engine itself reads and writes files there past the client's caches (see file.h). Every
+// other file system is accepted: local disks.
 //
 // The answer is kept per folder for the life of the process: a folder costs one statfs, at its
 // first table. Like the rest of the engine's per-process state, it is used from one thread.
@@ -52,5 +60,16 @@ using FileSystemTypeReader = std::function<std::optional<quint32>(const QString 
 // Test seam: every later check asks reader (empty: statfs again); the answers kept so far are
 // forgotten. Returns the reader that was in place.
 FileSystemTypeReader setFileSystemTypeReader(FileSystemTypeReader reader);
+
+// The options of the mount a folder is on, as /proc/mounts lists them ("rw,vers=4.2,..."); nullopt
+// when they cannot be read.
+using MountOptionsReader = std::function<std::optional<QString>(const QString &folder)>;
+// Test seam, as setFileSystemTypeReader (empty: /proc/mounts again).
+MountOptionsReader setMountOptionsReader(MountOptionsReader reader);
+// The options of the mount that holds canonicalFolder in a mount table of /proc/mounts' format
+// (the longest mount point that holds it); nullopt when none does.
+std::optional<QString> mountOptionsIn(const QByteArray &mountTable, const QString &canonicalFolder);
+// What an NFS mount's options lack for shared tables, in words for the user; empty when nothing.
+QString nfsOptionsMissing(const QString &options);
 
 } // namespace db

@@ -1343,6 +1343,9 @@ void recoverFolder(const QString &folder, bool *busy)
                 someLive = true;
                 continue;
             }
+            // Recovered and removed by another process while this one waited for its locks.
+            if (!f->stillAtPath())
+                continue;
         } catch (const EngineError &) {
             continue;
         }

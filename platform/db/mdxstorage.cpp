@@ -59,10 +59,11 @@ public:
     {
         if (!identified_)
             return false;
-        struct stat named {};
-        if (::stat(QFile::encodeName(file_.path()).constData(), &named) != 0)
+        dev_t device = 0;
+        ino_t inode = 0;
+        if (!File::identityAt(file_.path(), file_.isNetwork(), &device, &inode))
             return true;
-        return inode_ != named.st_ino || device_ != named.st_dev;
+        return inode_ != inode || device_ != device;
     }
     void reopen() override
     {

@@ -1,6 +1,7 @@
-// Data folders on file systems that cannot keep shared tables safe (SMB/CIFS, FUSE) are refused
-// before anything of them is read or written; local disks and NFS are opened as always. The file
-// system's type is given through the engine's seam, so the cases run on any disk.
+// Data folders on file systems that cannot keep shared tables safe (SMB/CIFS, FUSE, NFS mounted
+// without what shared tables need) are refused before anything of them is read or written; local
+// disks and NFS 4 mounted with "actimeo=0" are opened as always. The file system's type and the
+// mount's options are given through the engine's seams, so the cases run on any disk.
 #include "dbtest.h"
 
 #include "platform/db/filesystem.h"
@@ -39,11 +40,25 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
 class FolderFileSystem : public DbTest {
 protected:
     QHash<QString, quint32> types; // canonical folder -> statfs number; ext4 when not named
+    QHash<QString, QString> options; // canonical folder -> its mount's options
     QHash<QString, int> asked;
     db::FileSystemTypeReader previous;
+    db::MountOptionsReader previousOptions;
 
-    void SetUp() override { previous = install(); }
-    void TearDown() override { db::setFileSystemTypeReader(previous); }
+    void SetUp() override
+    {
+        previous = install();
+        previousOptions = db::setMountOptionsReader([this](const QString &folder) {
+            return std::optional<QString>(options.value(
+                folder, QStringLiteral("rw,relatime,vers=4.2,acregmin=0,acregmax=0,acdirmin=0,"
+                                       "acdirmax=0,hard,local_lock=none")));
+        });
+    }
+    void TearDown() override
+    {
+        db::setFileSystemTypeReader(previous);
+        db::setMountOptionsReader(previousOptions);
+    }
 
     db::FileSystemTypeReader install()
     {
@@ -107,17 +122,28 @@ TEST_F(FolderFileSystem, SmbAndFuseFoldersAreRefusedUntouchedWhileLocalAndNfsOpe
         const char *name;
         quint32 type;
         const char *refusedAs; // nullptr: opened as on a local disk
+        const char *mountOptions = nullptr; // for NFS: the mount's, when not the fixture's
     };
     const Case cases[] = {
-        {"cifs", fsmagic::kCifs, "SMB/CIFS"}, {"smb3", fsmagic::kSmb2, "SMB/CIFS"},
-        {"smbfs", fsmagic::kSmb, "SMB/CIFS"}, {"fuse", fsmagic::kFuse, "FUSE"},
-        {"ext4", fsmagic::kExt4, nullptr},    {"tmpfs", fsmagic::kTmpfs, nullptr},
-        {"btrfs", fsmagic::kBtrfs, nullptr},  {"xfs", fsmagic::kXfs, nullptr},
-        {"nfs", fsmagic::kNfs, nullptr},
+        {"cifs", fsmagic::kCifs, "SMB/CIFS"},
+        {"smb3", fsmagic::kSmb2, "SMB/CIFS"},
+        {"smbfs", fsmagic::kSmb, "SMB/CIFS"},
+        {"fuse", fsmagic::kFuse, "FUSE"},
+        {"ext4", fsmagic::kExt4, nullptr},
+        {"tmpfs", fsmagic::kTmpfs, nullptr},
+        {"btrfs", fsmagic::kBtrfs, nullptr},
+        {"xfs", fsmagic::kXfs, nullptr},
+        {"nfs-actimeo", fsmagic::kNfs, nullptr},
+        {"nfs-noac", fsmagic::kNfs, nullptr, "rw,sync,vers=4.1,hard,noac,local_lock=none"},
+        {"nfs-cached", fsmagic::kNfs, "actimeo=0", "rw,vers=4.2,hard,local_lock=none"},
+        {"nfs-v3", fsmagic::kNfs, "NFS 3", "rw,vers=3,acdirmax=0,local_lock=none"},
+        {"nfs-locallock", fsmagic::kNfs, "local_lock=all", "rw,vers=4.2,acdirmax=0,local_lock=all"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString sub = makeDataFolder(QString::fromLatin1(c.name));
+        if (c.mountOptions)
+            options.insert(QFileInfo(sub).canonicalFilePath(), QString::fromLatin1(c.mountOptions));
         const QString canonical = putOn(sub, c.type);
         Table t;
         if (c.refusedAs) {
@@ -146,6 +172,39 @@ TEST_F(FolderFileSystem, SmbAndFuseFoldersAreRefusedUntouchedWhileLocalAndNfsOpe
             db::createTable(sub, clientLayout("NUEVA"));
         }
     }
+}
+
+TEST(NfsMount, TheOptionsOfTheMountHoldingAFolderAreJudged)
+{
+    // Spaces escaped as /proc/mounts writes them; the last of two mounts on one point is on top.
+    const QByteArray table = "/dev/sda1 / ext4 rw,relatime 0 0\n"
+                             "srv:/datos /mnt/datos nfs4 rw,vers=4.2,local_lock=none 0 0\n"
+                             "srv:/datos /mnt/datos nfs4 rw,vers=4.2,acdirmax=0 0 0\n"
+                             "srv:/otra /mnt/datos\\040viejos nfs rw,vers=3 0 0\n";
+    struct Case {
+        const char *folder;
+        const char *options;
+    };
+    const Case cases[] = {
+        {"/mnt/datos", "rw,vers=4.2,acdirmax=0"},
+        {"/mnt/datos/00001", "rw,vers=4.2,acdirmax=0"},
+        {"/mnt/datos viejos/00001", "rw,vers=3"},
+        {"/mnt/datosx", "rw,relatime"},
+        {"/home", "rw,relatime"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(db::mountOptionsIn(table, QString::fromUtf8(c.folder)),
+                  QString::fromLatin1(c.options))
+            << c.folder;
+    EXPECT_EQ(db::mountOptionsIn("", QStringLiteral("/home")), std::nullopt);
+
+    EXPECT_EQ(db::nfsOptionsMissing(QStringLiteral("rw,vers=4,acdirmin=0,acdirmax=0")), QString());
+    EXPECT_EQ(db::nfsOptionsMissing(QStringLiteral("rw,nfsvers=4.0,noac")), QString());
+    const QString all =
+        db::nfsOptionsMissing(QStringLiteral("rw,vers=3,acdirmax=60,local_lock=posix"));
+    EXPECT_TRUE(all.contains(QStringLiteral("NFS 3"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("actimeo=0"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("local_lock=posix"))) << all.toStdString();
 }
 
 TEST_F(FolderFileSystem, EachFolderIsJudgedOnItsOwnAndAskedOnce)

@@ -6,7 +6,11 @@
 // twice or skipped, every tag holds every live record once in key order, and nothing is left in
 // the folder but the tables and their indexes.
 //
-// Runs for QUANTORIA_DB_STRESS_SECONDS (100 by default) and prints its kill and group counts.
+// Runs for QUANTORIA_DB_STRESS_SECONDS (100 by default) with QUANTORIA_DB_STRESS_WRITERS writers
+// (5 by default), killing one every 100-400 ms times QUANTORIA_DB_STRESS_PAUSE, and prints its kill and group counts.
+// QUANTORIA_DB_STRESS_FOLDERS names, separated by ':', several paths of one shared folder (the
+// mounts of a network share on two clients and the server's own path): the tables then live in a
+// folder "estres" there and the writers take the paths in turn.
 #include "dbtest.h"
 
 #include "platform/db/journal.h"
@@ -39,9 +43,21 @@ const QStringList kDocumentTables = {QStringLiteral("CABECERA"), QStringLiteral(
 class WriteGroupStress : public DbTest {
 protected:
     QTemporaryDir logs;
+    QStringList paths; // one folder, as each writer reaches it; the first is the test's own
+
+    const QString &base() const { return paths.first(); }
 
     void SetUp() override
     {
+        const QString shares = qEnvironmentVariable("QUANTORIA_DB_STRESS_FOLDERS");
+        for (const QString &share : shares.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+            paths << QDir(share).filePath(QStringLiteral("estres"));
+        if (paths.isEmpty()) {
+            paths << folder();
+        } else {
+            QDir(base()).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(base()));
+        }
         for (const QString &name : kDocumentTables) {
             db::TableLayout layout;
             layout.name = name;
@@ -50,12 +66,12 @@ protected:
                 {QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false},
                 {QStringLiteral("NUMERO"), QStringLiteral("NUMERO"), false, false},
                 {QStringLiteral("NOMBRE"), QStringLiteral("UPPER(NOMBRE)+CODIGO"), false, true}};
-            db::createTable(folder(), layout);
+            db::createTable(base(), layout);
         }
         db::TableLayout serie;
         serie.name = QStringLiteral("SERIE");
         serie.fields = {N("NUMERO", 10, 0)};
-        db::createTable(folder(), serie);
+        db::createTable(base(), serie);
         Table t;
         open(t, QStringLiteral("SERIE"));
         t.append();
@@ -64,7 +80,7 @@ protected:
     }
     void open(Table &t, const QString &name)
     {
-        t.setDatabaseName(folder());
+        t.setDatabaseName(base());
         t.setTableName(name);
         t.open();
     }
@@ -80,10 +96,14 @@ TEST_F(WriteGroupStress, WritersKilledAtRandomLeaveEveryCommittedDocumentWholeAn
     const int seconds = qEnvironmentVariableIsSet("QUANTORIA_DB_STRESS_SECONDS")
                             ? qEnvironmentVariableIntValue("QUANTORIA_DB_STRESS_SECONDS")
                             : 100;
+    // A slower machine (an emulated one) kills less often, so that writers still get to commit.
+    const int pause = qMax(1, qEnvironmentVariableIntValue("QUANTORIA_DB_STRESS_PAUSE"));
     const quint32 seed = QRandomGenerator::global()->generate();
     std::cout << "stress seed " << seed << ", " << seconds << " s" << std::endl;
     QRandomGenerator random(seed);
-    constexpr int kWriters = 5;
+    const int kWriters = qEnvironmentVariableIsSet("QUANTORIA_DB_STRESS_WRITERS")
+                             ? qEnvironmentVariableIntValue("QUANTORIA_DB_STRESS_WRITERS")
+                             : 5;
     int started = 0;
     int killedFromOutside = 0;
     int killedBySeam = 0;
@@ -97,7 +117,7 @@ TEST_F(WriteGroupStress, WritersKilledAtRandomLeaveEveryCommittedDocumentWholeAn
         const int killAt = random.bounded(3) == 0 ? 1 + int(random.bounded(2500)) : 0;
         w.process = std::make_unique<QProcess>();
         w.process->setProgram(QStringLiteral(DBWORKER_PATH));
-        w.process->setArguments({QStringLiteral("stress"), folder(), w.tag,
+        w.process->setArguments({QStringLiteral("stress"), paths.at(started % paths.size()), w.tag,
                                  QString::number(random.generate64()), QString::number(killAt),
                                  QDir(logs.path()).filePath(w.tag + QStringLiteral(".log"))});
         w.process->start();
@@ -118,7 +138,7 @@ TEST_F(WriteGroupStress, WritersKilledAtRandomLeaveEveryCommittedDocumentWholeAn
         writers.push_back(start());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline && failures.isEmpty()) {
-        QThread::msleep(100 + random.bounded(300));
+        QThread::msleep(pause * (100 + random.bounded(300)));
         for (Writer &w : writers) {
             if (w.process->state() == QProcess::NotRunning || w.process->waitForFinished(0)) {
                 reap(w);
@@ -215,14 +235,15 @@ TEST_F(WriteGroupStress, WritersKilledAtRandomLeaveEveryCommittedDocumentWholeAn
 
     // Nothing else in the folder: no journal, no work folder or index being built, no flag.
     QStringList files =
-        QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QDir(base()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     files.sort();
     EXPECT_EQ(files, (QStringList{QStringLiteral("CABECERA.DBF"), QStringLiteral("CABECERA.MDX"),
                                   QStringLiteral("LINEAS.DBF"), QStringLiteral("LINEAS.MDX"),
                                   QStringLiteral("PLAZOS.DBF"), QStringLiteral("PLAZOS.MDX"),
                                   QStringLiteral("SERIE.DBF")}));
     for (const QString &name : kDocumentTables + QStringList{QStringLiteral("SERIE")})
-        EXPECT_EQ(readAll(path(name + QStringLiteral(".DBF"))).at(14), '\0') << name.toStdString();
+        EXPECT_EQ(readAll(QDir(base()).filePath(name + QStringLiteral(".DBF"))).at(14), '\0')
+            << name.toStdString();
 
     std::cout << "stress: " << killedFromOutside << " writers killed with kill -9, " << killedBySeam
               << " killed by the crash seam, " << committed.size()

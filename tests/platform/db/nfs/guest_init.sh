@@ -1,0 +1,49 @@
+#!/bin/sh
+# The guest's start-up, on the host's read-only root: writable folders in memory, the NFS server
+# exporting /srv/datos on the loopback, two mounts of it with separate caches, the command, and
+# power off.
+set -u
+mount -t proc proc /proc
+mount -t sysfs sys /sys
+mount -t devtmpfs dev /dev
+for d in /tmp /run /var/lib/nfs /mnt /var/tmp; do mount -t tmpfs tmpfs "$d"; done
+salida=/run/salida
+mkdir -p /run/lock "$salida"
+mount -t 9p -o trans=virtio,version=9p2000.L salida "$salida"
+fin() { echo "$1" >"$salida/estado"; sync; echo o >/proc/sysrq-trigger; sleep 10; }
+. "$salida/entorno.sh"
+version=$(uname -r)
+# The host's root may have no /lib/modules: the guest's modules live in /run, and the kernel's own
+# requests for a module go through modprobe pointed there.
+mkdir -p "/run/mod/lib/modules/$version"
+mount -t 9p -o trans=virtio,version=9p2000.L,ro modulos "/run/mod/lib/modules/$version"
+printf '#!/bin/sh\nexec /sbin/modprobe -d /run/mod "$@"\n' >/run/modprobe
+chmod +x /run/modprobe
+echo /run/modprobe >/proc/sys/kernel/modprobe
+ip link set lo up
+/run/modprobe nfsd && /run/modprobe nfsv4 && /run/modprobe virtio_blk && /run/modprobe ext4 ||
+  { echo "módulos NFS" >"$salida/salida.txt"; fin 1; }
+# The server's folders on a disk of its own, ext4 with a change counter per file (as a server's
+# disk has), so that a client learns of every change and not only of those a tick apart.
+mkfs.ext4 -q -F /dev/vda && mount -o iversion /dev/vda /srv ||
+  { echo "disco del servidor" >"$salida/salida.txt"; fin 1; }
+mkdir -p /var/lib/nfs/rpc_pipefs /var/lib/nfs/v4recovery /srv/datos /mnt/a /mnt/b
+: >/var/lib/nfs/etab; : >/var/lib/nfs/rmtab
+mount -t rpc_pipefs sunrpc /var/lib/nfs/rpc_pipefs
+mount -t nfsd nfsd /proc/fs/nfsd
+rpcbind -w 2>/dev/null || rpcbind
+exportfs -o rw,sync,no_root_squash,no_subtree_check,fsid=0 127.0.0.1:/srv/datos
+rpc.mountd
+# The shortest lease and grace the server takes, so that the mounts need not wait 90 s.
+echo 10 >/proc/fs/nfsd/nfsv4leasetime
+echo 10 >/proc/fs/nfsd/nfsv4gracetime
+rpc.nfsd 4
+opciones=vers=4.2,nosharecache${QUANTORIA_NFS_OPTIONS:+,$QUANTORIA_NFS_OPTIONS}
+for m in a b; do
+  mount -t nfs4 -o "$opciones" 127.0.0.1:/ "/mnt/$m" ||
+    { echo "no se montó /mnt/$m" >>"$salida/salida.txt"; fin 1; }
+done
+export QUANTORIA_NFS_FOLDERS=/mnt/a:/mnt/b:/srv/datos QT_QPA_PLATFORM=offscreen TMPDIR=/tmp HOME=/tmp
+export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+sh "$salida/orden.sh" >"$salida/salida.txt" 2>&1
+fin $?
