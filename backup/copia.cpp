@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -250,6 +251,24 @@ QString TextoEscritura(const QByteArray &ruta, const QString &error, const QStri
 const QString kNoHacer = QStringLiteral("No se puede hacer la copia de seguridad.");
 const QString kNoRestaurar = QStringLiteral("No se puede restaurar la copia de seguridad.");
 
+// The message of a copy that stopped short of its end (lleno: what a full disk says).
+Resultado FalloDeCopia(Copiado r, const QByteArray &fuente, const QByteArray &meta,
+                       const QString &error, const QString &final, const QString &lleno)
+{
+    switch (r) {
+    case Copiado::ErrorLectura:
+        return Fallo(TextoLectura(fuente, error, final));
+    case Copiado::ErrorEscritura:
+        return Fallo(TextoEscritura(meta, error, final));
+    case Copiado::DiscoLleno:
+        return Fallo(lleno);
+    case Copiado::Cancelado:
+    case Copiado::Hecho:
+        break;
+    }
+    return {Resultado::Cancelado, {}};
+}
+
 // Holds the company's tables; a failure gives the reason.
 std::unique_ptr<TUsoExclusivoEmpresa> Retener(const QString &carpeta, const QString &codigo,
                                               QString &error)
@@ -391,6 +410,32 @@ void LimpiarRestos(const QString &carpeta)
 
 // ---- Backup ----
 
+namespace {
+
+// What both backups start with: the company held, its files listed, the descriptor's head.
+struct InicioCopia {
+    std::unique_ptr<TUsoExclusivoEmpresa> uso;
+    QList<Entrada> lista;
+    Descriptor descriptor;
+};
+std::optional<Resultado> EmpezarCopia(const Copia &copia, InicioCopia &inicio)
+{
+    QString error;
+    inicio.uso = Retener(copia.carpetaEmpresa, copia.codigo, error);
+    if (!inicio.uso)
+        return Fallo(error);
+    if (!ListarFicheros(copia.carpetaEmpresa, inicio.lista, &error))
+        return Fallo(QStringLiteral("No se puede leer la carpeta \"%1\":\n\n\"%2\"\n\n%3")
+                         .arg(copia.carpetaEmpresa, error, kNoHacer));
+    inicio.descriptor.version = VersionCopia;
+    inicio.descriptor.numFicheros = inicio.lista.size() + 1;
+    inicio.descriptor.campos = copia.campos;
+    inicio.descriptor.ficheros.emplace();
+    return std::nullopt;
+}
+
+} // namespace
+
 Resultado HacerCopiaEnCarpeta(const Copia &copia)
 {
     const QByteArray origen = Codificada(copia.carpetaEmpresa);
@@ -406,27 +451,19 @@ Resultado HacerCopiaEnCarpeta(const Copia &copia)
     }
     LimpiarRestos(QFile::decodeName(padre));
 
+    InicioCopia inicio;
+    if (auto fallo = EmpezarCopia(copia, inicio))
+        return *fallo;
+    const QList<Entrada> &lista = inicio.lista;
+    Descriptor &descriptor = inicio.descriptor;
+    const int total = descriptor.numFicheros;
     QString error;
-    const auto uso = Retener(copia.carpetaEmpresa, copia.codigo, error);
-    if (!uso)
-        return Fallo(error);
-
-    QList<Entrada> lista;
-    if (!ListarFicheros(copia.carpetaEmpresa, lista, &error))
-        return Fallo(QStringLiteral("No se puede leer la carpeta \"%1\":\n\n\"%2\"\n\n%3")
-                         .arg(copia.carpetaEmpresa, error, kNoHacer));
-    const int total = lista.size() + 1;
 
     CarpetaNueva nueva(padre, Base(destino));
     if (!nueva.valida())
         return Fallo(QStringLiteral("No se puede crear una carpeta en \"%1\":\n\n\"%2\"\n\n%3")
                          .arg(QFile::decodeName(padre), TextoErrno(nueva.error()), kNoHacer));
 
-    Descriptor descriptor;
-    descriptor.version = VersionCopia;
-    descriptor.numFicheros = total;
-    descriptor.campos = copia.campos;
-    descriptor.ficheros.emplace();
     qint64 usado = 0;
     for (int i = 0; i < lista.size(); ++i) {
         const Entrada &e = lista[i];
@@ -441,19 +478,10 @@ Resultado HacerCopiaEnCarpeta(const Copia &copia)
         const Copiado r =
             CopiarFichero(fuente, meta, false, offset, crc, copia.progreso, error, limite);
         usado += offset;
-        switch (r) {
-        case Copiado::Hecho:
-            break;
-        case Copiado::ErrorLectura:
-            return Fallo(TextoLectura(fuente, error, kNoHacer));
-        case Copiado::ErrorEscritura:
-            return Fallo(TextoEscritura(meta, error, kNoHacer));
-        case Copiado::DiscoLleno:
-            return Fallo(
+        if (r != Copiado::Hecho)
+            return FalloDeCopia(
+                r, fuente, meta, error, kNoHacer,
                 QStringLiteral("No hay más espacio libre en %1.").arg(QFile::decodeName(padre)));
-        case Copiado::Cancelado:
-            return {Resultado::Cancelado, {}};
-        }
         descriptor.ficheros->append({NombreFichero(e.nombre), offset, crc});
     }
 
@@ -506,23 +534,16 @@ Resultado HacerCopiaEnDiscos(const CopiaEnDiscos &cd, int *discos)
 {
     const Copia &copia = cd.copia;
     const QByteArray origen = Codificada(copia.carpetaEmpresa);
+    InicioCopia inicio;
+    if (auto fallo = EmpezarCopia(copia, inicio))
+        return *fallo;
+    const QList<Entrada> &lista = inicio.lista;
+    Descriptor &descriptor = inicio.descriptor;
+    const int total = descriptor.numFicheros;
     QString error;
-    const auto uso = Retener(copia.carpetaEmpresa, copia.codigo, error);
-    if (!uso)
-        return Fallo(error);
-    QList<Entrada> lista;
-    if (!ListarFicheros(copia.carpetaEmpresa, lista, &error))
-        return Fallo(QStringLiteral("No se puede leer la carpeta \"%1\":\n\n\"%2\"\n\n%3")
-                         .arg(copia.carpetaEmpresa, error, kNoHacer));
-    const int total = lista.size() + 1;
 
     // Disk 1 carries the descriptor, which lists every file's CRC: they are read once first (the
     // company is held, so nothing changes in between).
-    Descriptor descriptor;
-    descriptor.version = VersionCopia;
-    descriptor.numFicheros = total;
-    descriptor.campos = copia.campos;
-    descriptor.ficheros.emplace();
     for (const Entrada &e : lista) {
         const QByteArray fuente = Ruta(origen, e.nombre);
         Fd f(::open(fuente.constData(), O_RDONLY | O_CLOEXEC));
@@ -590,16 +611,8 @@ Resultado HacerCopiaEnDiscos(const CopiaEnDiscos &cd, int *discos)
                 vacio = false;
             if (r == Copiado::Hecho)
                 break;
-            switch (r) {
-            case Copiado::ErrorLectura:
-                return Fallo(TextoLectura(fuente, error, kNoHacer));
-            case Copiado::ErrorEscritura:
-                return Fallo(TextoEscritura(meta, error, kNoHacer));
-            case Copiado::Cancelado:
-                return {Resultado::Cancelado, {}};
-            default:
-                break;
-            }
+            if (r != Copiado::DiscoLleno)
+                return FalloDeCopia(r, fuente, meta, error, kNoHacer, {});
             // Full: the rest of the file goes to the next disk under the same name.
             if (vacio)
                 return Fallo(QStringLiteral("El disco nº %1 no tiene espacio libre.\n\n%2")
@@ -751,19 +764,10 @@ Resultado RestaurarCopia(const Restauracion &r)
             const Copiado resultado =
                 CopiarFichero(de, a, continuacion, offset, f.crc, r.progreso, error, limite);
             usado += offset;
-            switch (resultado) {
-            case Copiado::Hecho:
-                break;
-            case Copiado::ErrorLectura:
-                return Fallo(TextoLectura(de, error, kNoRestaurar));
-            case Copiado::ErrorEscritura:
-                return Fallo(TextoEscritura(a, error, kNoRestaurar));
-            case Copiado::DiscoLleno:
-                return Fallo(QStringLiteral("No hay más espacio libre en %1.\n\n%2")
-                                 .arg(r.raizDatos, kNoRestaurar));
-            case Copiado::Cancelado:
-                return {Resultado::Cancelado, {}};
-            }
+            if (resultado != Copiado::Hecho)
+                return FalloDeCopia(resultado, de, a, error, kNoRestaurar,
+                                    QStringLiteral("No hay más espacio libre en %1.\n\n%2")
+                                        .arg(r.raizDatos, kNoRestaurar));
             f.tamano += offset;
         }
         if (ultimoVisto)
