@@ -139,12 +139,25 @@ QByteArray Base(const QByteArray &ruta) { return ruta.mid(ruta.lastIndexOf('/') 
 
 enum class Copiado { Hecho, ErrorLectura, ErrorEscritura, DiscoLleno, Cancelado };
 
+// The copy's buffer, one per thread for the whole run (a fresh megabyte per file costs its page
+// faults every time).
+char *Bufer()
+{
+    thread_local std::unique_ptr<char[]> bufer(new char[kBloque]);
+    return bufer.get();
+}
+
+// How a copied file reaches the disk: flushed before the copy returns (a disk that is to be
+// changed), or only started on its way, for FicherosAlDisco to wait for once every file is written
+// (a folder that is swapped in whole: the same durability, with one journal commit for them all
+// instead of one per file).
+enum class Volcado { AlTerminar, Diferido };
+
 // Copies origen from offset to its end onto destino (appended to, or created anew), adding the
-// bytes to crc; the destination is flushed to the disk. On return offset is the position of the
-// first source byte not written.
+// bytes to crc. On return offset is the position of the first source byte not written.
 Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool anadir,
                       qint64 &offset, quint32 &crc, const Progreso &progreso, QString &error,
-                      qint64 limite = -1)
+                      qint64 limite = -1, Volcado volcado = Volcado::AlTerminar)
 {
     Fd src(::open(origen.constData(), O_RDONLY | O_CLOEXEC));
     struct stat st;
@@ -159,7 +172,7 @@ Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool 
         error = TextoErrno(errno);
         return errno == ENOSPC ? Copiado::DiscoLleno : Copiado::ErrorEscritura;
     }
-    std::unique_ptr<char[]> buffer(new char[kBloque]);
+    char *const buffer = Bufer();
     Copiado resultado = Copiado::Hecho;
     qint64 escritosTotal = 0;
     for (;;) {
@@ -173,7 +186,7 @@ Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool 
                 resultado = Copiado::DiscoLleno;
             break;
         }
-        const ssize_t leidos = ::pread(src.fd, buffer.get(), pedir, offset);
+        const ssize_t leidos = ::pread(src.fd, buffer, pedir, offset);
         if (leidos < 0) {
             if (errno == EINTR)
                 continue;
@@ -185,7 +198,7 @@ Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool 
             break;
         ssize_t escritos = 0;
         while (escritos < leidos) {
-            const ssize_t n = ::write(dst.fd, buffer.get() + escritos, leidos - escritos);
+            const ssize_t n = ::write(dst.fd, buffer + escritos, leidos - escritos);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -195,7 +208,7 @@ Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool 
             }
             escritos += n;
         }
-        crc = Crc32(crc, buffer.get(), escritos);
+        crc = Crc32(crc, buffer, escritos);
         offset += escritos;
         escritosTotal += escritos;
         if (resultado != Copiado::Hecho)
@@ -207,7 +220,10 @@ Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool 
     }
     // What a disk change or success leaves behind must be on the medium; a flush that fails
     // leaves unknown bytes there, which no later step can mend.
-    if ((resultado == Copiado::Hecho || resultado == Copiado::DiscoLleno) && ::fsync(dst.fd) != 0) {
+    if (volcado == Volcado::Diferido && resultado == Copiado::Hecho) {
+        ::sync_file_range(dst.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    } else if ((resultado == Copiado::Hecho || resultado == Copiado::DiscoLleno) &&
+               ::fsync(dst.fd) != 0) {
         error = TextoErrno(errno);
         resultado = Copiado::ErrorEscritura;
     }
@@ -231,6 +247,21 @@ bool EscribirTodo(const QByteArray &ruta, const QByteArray &datos, QString &erro
     if (f.fd < 0 || hecho < datos.size() || ::fsync(f.fd) != 0) {
         error = TextoErrno(errno);
         return false;
+    }
+    return true;
+}
+
+// Waits until every named file of the folder is on the disk; false with the reason and the file.
+bool FicherosAlDisco(const QByteArray &carpeta, const QList<QByteArray> &nombres, QString &error,
+                     QByteArray &fichero)
+{
+    for (const QByteArray &n : nombres) {
+        fichero = Ruta(carpeta, n);
+        Fd f(::open(fichero.constData(), O_RDONLY | O_CLOEXEC));
+        if (f.fd < 0 || ::fsync(f.fd) != 0) {
+            error = TextoErrno(errno);
+            return false;
+        }
     }
     return true;
 }
@@ -347,11 +378,23 @@ bool CarpetaPermitida(const QString &carpeta, const QString &raizDatos,
     return true;
 }
 
+std::function<void()> &PasoDeRestauracion()
+{
+    static std::function<void()> paso;
+    return paso;
+}
+
+std::function<void()> FijarPasoDeRestauracion(std::function<void()> paso)
+{
+    std::swap(PasoDeRestauracion(), paso);
+    return paso;
+}
+
 bool EsFicheroDeTrabajo(const QByteArray &nombre)
 {
     const QByteArray mayus = nombre.toUpper();
     return nombre.startsWith(".qw-") || nombre.startsWith(".qn-") ||
-           (mayus.startsWith("QJ") && mayus.endsWith(".JNL"));
+           nombre.startsWith(kPrefijoResto) || (mayus.startsWith("QJ") && mayus.endsWith(".JNL"));
 }
 
 bool ListarFicheros(const QString &carpeta, QList<Entrada> &lista, QString *error)
@@ -475,8 +518,8 @@ Resultado HacerCopiaEnCarpeta(const Copia &copia)
         const QByteArray meta = Ruta(nueva.ruta(), e.nombre);
         const qint64 limite =
             copia.capacidad < 0 ? -1 : std::max<qint64>(0, copia.capacidad - usado);
-        const Copiado r =
-            CopiarFichero(fuente, meta, false, offset, crc, copia.progreso, error, limite);
+        const Copiado r = CopiarFichero(fuente, meta, false, offset, crc, copia.progreso, error,
+                                        limite, Volcado::Diferido);
         usado += offset;
         if (r != Copiado::Hecho)
             return FalloDeCopia(
@@ -489,6 +532,12 @@ Resultado HacerCopiaEnCarpeta(const Copia &copia)
         Ruta(nueva.ruta(), QFile::encodeName(NombreMarcador({copia.codigo, 1, true})));
     if (!EscribirTodo(marcador, CodificarDescriptor(descriptor), error))
         return Fallo(TextoEscritura(marcador, error, kNoHacer));
+    QList<QByteArray> nombres;
+    for (const Entrada &e : lista)
+        nombres.append(e.nombre);
+    QByteArray fichero;
+    if (!FicherosAlDisco(nueva.ruta(), nombres, error, fichero))
+        return Fallo(TextoEscritura(fichero, error, kNoHacer));
     bool habiaAnterior = false;
     if (!SincronizarCarpeta(nueva.ruta()) || !Sustituir(nueva.ruta(), destino, habiaAnterior))
         return Fallo(
@@ -549,18 +598,18 @@ Resultado HacerCopiaEnDiscos(const CopiaEnDiscos &cd, int *discos)
         Fd f(::open(fuente.constData(), O_RDONLY | O_CLOEXEC));
         if (f.fd < 0)
             return Fallo(TextoLectura(fuente, TextoErrno(errno), kNoHacer));
-        std::unique_ptr<char[]> buffer(new char[kBloque]);
+        char *const buffer = Bufer();
         quint32 crc = 0;
         qint64 tamano = 0;
         for (;;) {
-            const ssize_t n = ::read(f.fd, buffer.get(), kBloque);
+            const ssize_t n = ::read(f.fd, buffer, kBloque);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
                 return Fallo(TextoLectura(fuente, TextoErrno(errno), kNoHacer));
             if (n == 0)
                 break;
-            crc = Crc32(crc, buffer.get(), n);
+            crc = Crc32(crc, buffer, n);
             tamano += n;
         }
         descriptor.ficheros->append({NombreFichero(e.nombre), tamano, crc});
@@ -723,6 +772,7 @@ Resultado RestaurarCopia(const Restauracion &r)
     QString volumenActual = r.origen;
     QByteArray anterior;
     QList<FicheroCopia> copiados;
+    QList<QByteArray> escritos; // their names as bytes, as written
     bool ultimoVisto = false;
     qint64 usado = 0;
     for (int disco = 1;; ++disco) {
@@ -752,6 +802,7 @@ Resultado RestaurarCopia(const Restauracion &r)
             const bool continuacion = !anterior.isEmpty() && e.nombre == anterior;
             if (!continuacion) {
                 anterior = e.nombre;
+                escritos.append(e.nombre);
                 copiados.append({NombreFichero(e.nombre), 0, 0});
                 if (r.alFichero)
                     r.alFichero(copiados.size() + 1, total, copiados.back().nombre);
@@ -761,8 +812,8 @@ Resultado RestaurarCopia(const Restauracion &r)
             const QByteArray de = Ruta(fuente, e.nombre);
             const QByteArray a = Ruta(nueva.ruta(), e.nombre);
             const qint64 limite = r.capacidad < 0 ? -1 : std::max<qint64>(0, r.capacidad - usado);
-            const Copiado resultado =
-                CopiarFichero(de, a, continuacion, offset, f.crc, r.progreso, error, limite);
+            const Copiado resultado = CopiarFichero(de, a, continuacion, offset, f.crc, r.progreso,
+                                                    error, limite, Volcado::Diferido);
             usado += offset;
             if (resultado != Copiado::Hecho)
                 return FalloDeCopia(resultado, de, a, error, kNoRestaurar,
@@ -806,16 +857,35 @@ Resultado RestaurarCopia(const Restauracion &r)
                              .arg(kNoRestaurar));
     }
 
+    const auto paso = [] {
+        if (PasoDeRestauracion())
+            PasoDeRestauracion()();
+    };
+    QByteArray fichero;
+    if (!FicherosAlDisco(nueva.ruta(), escritos, error, fichero))
+        return Fallo(TextoEscritura(fichero, error, kNoRestaurar));
+    const QByteArray nota = Ruta(nueva.ruta(), NombreNotaDeFila);
+    if (!r.notaDeFila.isEmpty() && !EscribirTodo(nota, r.notaDeFila, error))
+        return Fallo(TextoEscritura(nota, error, kNoRestaurar));
+    paso();
     bool habiaAnterior = false;
     if (!SincronizarCarpeta(nueva.ruta()) || !Sustituir(nueva.ruta(), empresa, habiaAnterior))
         return Fallo(QStringLiteral("No se puede sustituir la carpeta \"%1\":\n\n\"%2\"\n\n%3")
                          .arg(carpetaEmpresa, TextoErrno(errno), kNoRestaurar));
     SincronizarCarpeta(raiz);
+    paso();
     // The company's row goes with the folder: when it cannot be written, the previous folder (or
     // none) comes back.
     if (r.alSustituir) {
         QString motivo;
-        if (!r.alSustituir(&motivo)) {
+        const bool escrita = r.alSustituir(&motivo);
+        paso();
+        if (escrita && !r.notaDeFila.isEmpty()) {
+            ::unlink(Ruta(empresa, NombreNotaDeFila).constData());
+            SincronizarCarpeta(empresa);
+            paso();
+        }
+        if (!escrita) {
             const bool vuelta = habiaAnterior
                                     ? Intercambiar(nueva.ruta(), empresa)
                                     : ::rename(empresa.constData(), nueva.ruta().constData()) == 0;
@@ -828,6 +898,11 @@ Resultado RestaurarCopia(const Restauracion &r)
     }
     if (!habiaAnterior)
         nueva.conservar();
+    else {
+        BorrarArbol(nueva.ruta());
+        nueva.conservar();
+        paso();
+    }
     return {Resultado::Hecho, {}};
 }
 

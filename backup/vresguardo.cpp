@@ -150,6 +150,7 @@ QStringList CargarEmpresas(const QString &raizDatos)
     }
     QStringList lineas;
     try {
+        CompletarRestauraciones(raizDatos);
         db::Table t;
         t.open(raizDatos, QStringLiteral("EMPRESA"), QStringLiteral("CODIGO"),
                db::Table::Access::ReadOnly);
@@ -496,18 +497,18 @@ void TVResguardo::Mover(bool adelante)
     if (adelante) {
         BtnAnterior->setEnabled(true);
         if (nueva == 3) {
-            SeleccionarCarpeta(ArbolHacer, LeerUltimaCarpeta(entorno_.raizDatos,
-                                                             Codigo(QueEmpresaHacer),
-                                                             QDir::homePath()));
+            SeleccionarCarpeta(
+                ArbolHacer,
+                LeerUltimaCarpeta(entorno_.raizDatos, Codigo(QueEmpresaHacer), QDir::homePath()));
             ArbolHacer->setFocus();
         } else if (nueva == 4) {
             Label27->setText(Fmt(QStringLiteral("Si es correcto, pulse <b>Restaurar</b>. La "
                                                 "empresa <b>%s</b> se <u>vaciará</u> para poder "
                                                 "recibir los datos de la copia de seguridad."),
                                  {Html(Linea(QueEmpresaRestaurar))}));
-            SeleccionarCarpeta(ArbolRestaurar, LeerUltimaCarpeta(entorno_.raizDatos,
-                                                                 Codigo(QueEmpresaRestaurar),
-                                                                 QDir::homePath()));
+            SeleccionarCarpeta(ArbolRestaurar,
+                               LeerUltimaCarpeta(entorno_.raizDatos, Codigo(QueEmpresaRestaurar),
+                                                 QDir::homePath()));
             ArbolRestaurar->setFocus();
         }
     } else {
@@ -545,9 +546,9 @@ void TVResguardo::ArbolHacerDirChange()
 {
     const QString ruta = CarpetaSeleccionada(ArbolHacer);
     const bool disco = EsDisquete(ruta);
-    const bool valida = !ruta.isEmpty() && (disco || QDir::cleanPath(ruta) != QDir::rootPath()) &&
-                        CarpetaPermitida(ruta, entorno_.raizDatos, entorno_.carpetaFabricante,
-                                         disco);
+    const bool valida =
+        !ruta.isEmpty() && (disco || QDir::cleanPath(ruta) != QDir::rootPath()) &&
+        CarpetaPermitida(ruta, entorno_.raizDatos, entorno_.carpetaFabricante, disco);
     BtnHacer->setEnabled(valida);
     Label29->setVisible(valida);
     Label32->setVisible(valida);
@@ -562,8 +563,8 @@ void TVResguardo::ArbolRestaurarDirChange()
     const QString ruta = CarpetaSeleccionada(ArbolRestaurar);
     const bool disco = EsDisquete(ruta);
     bool valida = false;
-    if (!ruta.isEmpty() && CarpetaPermitida(ruta, entorno_.raizDatos, entorno_.carpetaFabricante,
-                                            disco)) {
+    if (!ruta.isEmpty() &&
+        CarpetaPermitida(ruta, entorno_.raizDatos, entorno_.carpetaFabricante, disco)) {
         if (disco) {
             valida = true;
         } else if (QDir::cleanPath(ruta) != QDir::rootPath()) {
@@ -588,11 +589,10 @@ void TVResguardo::ArbolRestaurarDirChange()
 void TVResguardo::SpeedButton1Click()
 {
     bool ok = false;
-    const QString nombre =
-        QInputDialog::getText(this, QStringLiteral("Crear nueva carpeta"),
-                              Fmt(QStringLiteral("Subcarpeta de %s."),
-                                  {CarpetaSeleccionada(ArbolHacer)}),
-                              QLineEdit::Normal, QString(), &ok);
+    const QString nombre = QInputDialog::getText(
+        this, QStringLiteral("Crear nueva carpeta"),
+        Fmt(QStringLiteral("Subcarpeta de %s."), {CarpetaSeleccionada(ArbolHacer)}),
+        QLineEdit::Normal, QString(), &ok);
     if (ok)
         CrearCarpeta(nombre);
 }
@@ -601,8 +601,7 @@ void TVResguardo::CrearCarpeta(const QString &nombre)
 {
     static const QString prohibidos = QStringLiteral("<>:\"\\/|");
     if (nombre.isEmpty() || nombre == QLatin1String(".") || nombre == QLatin1String("..") ||
-        std::any_of(nombre.begin(), nombre.end(),
-                    [](QChar c) { return prohibidos.contains(c); })) {
+        std::any_of(nombre.begin(), nombre.end(), [](QChar c) { return prohibidos.contains(c); })) {
         AvisoError(QStringLiteral("El nombre de carpeta especificado no es válido."));
         return;
     }
@@ -663,8 +662,8 @@ bool TVResguardo::AvisoRed(const QString &operacion)
 QString TVResguardo::PedirDisco(int disco, const QString &codigo, QLabel *etiquetaDisco)
 {
     for (;;) {
-        const QString donde = discoElegido_.isEmpty() ? QStringLiteral("la unidad extraíble")
-                                                      : discoElegido_;
+        const QString donde =
+            discoElegido_.isEmpty() ? QStringLiteral("la unidad extraíble") : discoElegido_;
         if (!PreguntaAceptar(
                 Fmt(QStringLiteral("Introduzca el disco nº %d en %s."), {disco, donde}))) {
             trabajando_ = false;
@@ -809,8 +808,8 @@ void TVResguardo::BtnHacerClick()
     Terminar(resultado.ok(), false);
     if (resultado.ok()) {
         QString error;
-        if (!extraible && !GuardarUltimaCarpeta(entorno_.raizDatos, codigo,
-                                                QDir::cleanPath(destino), &error))
+        if (!extraible &&
+            !GuardarUltimaCarpeta(entorno_.raizDatos, codigo, QDir::cleanPath(destino), &error))
             Aviso(error);
         emit RunTerminado(true);
         PreguntaFinal(Fmt(QStringLiteral("Copia de seguridad realizada con éxito.%s\r\r¿Desea "
@@ -896,14 +895,14 @@ void TVResguardo::BtnRestaurarClick()
         }
         const QString codigoCopia = copia.marcador.codigo;
         if (!objetivo.isEmpty() && objetivo != codigoCopia) {
-            const TModalResult r = PreguntaSiNoCancelar(Fmt(
-                enOrigen +
-                    QStringLiteral("contiene una copia de seguridad de la empresa %s, no de la "
-                                   "empresa %s.\r\rSi desea restaurar la copia de seguridad de "
-                                   "%1:s sobre la empresa %2:s pulse \"Sí\".\rSi desea "
-                                   "reintentar, inserte el disco apropiado y pulse \"No\".\rEn "
-                                   "otro caso, pulse \"Cancelar\" para abortar la operación."),
-                {origen, codigoCopia, objetivo}));
+            const TModalResult r = PreguntaSiNoCancelar(
+                Fmt(enOrigen +
+                        QStringLiteral("contiene una copia de seguridad de la empresa %s, no de la "
+                                       "empresa %s.\r\rSi desea restaurar la copia de seguridad de "
+                                       "%1:s sobre la empresa %2:s pulse \"Sí\".\rSi desea "
+                                       "reintentar, inserte el disco apropiado y pulse \"No\".\rEn "
+                                       "otro caso, pulse \"Cancelar\" para abortar la operación."),
+                    {origen, codigoCopia, objetivo}));
             if (r == mrNo) {
                 otraVez();
                 continue;
@@ -946,7 +945,8 @@ void TVResguardo::BtnRestaurarClick()
     Resultado resultado{Resultado::Cancelado, {}};
     if (seguir) {
         const QString codigoCopia = copia.marcador.codigo;
-        LabelR5->setText(Fmt(QStringLiteral("Fichero %d de %d"), {1, copia.descriptor.numFicheros}));
+        LabelR5->setText(
+            Fmt(QStringLiteral("Fichero %d de %d"), {1, copia.descriptor.numFicheros}));
         ProcesoRestaurarTotal->setRange(0, copia.descriptor.numFicheros);
         ProcesoRestaurarTotal->setValue(1);
         Restauracion r;
@@ -1021,7 +1021,8 @@ void TVResguardo::closeEvent(QCloseEvent *event)
     if (llamadoDesdePrograma_) {
         llamadoDesdePrograma_ = false;
         if (PreguntaSiNo(Fmt(QStringLiteral("¿Desea regresar a %s?"), {QString(VersionCopia)})))
-            entorno_.arrancar(QDir(entorno_.carpetaProgramas).filePath(QStringLiteral("quantoria")));
+            entorno_.arrancar(
+                QDir(entorno_.carpetaProgramas).filePath(QStringLiteral("quantoria")));
     }
     // Not the dialog's own handling, which would reject (and come back here) first.
     event->accept();

@@ -334,8 +334,9 @@ TEST_F(Ventana, ABackupAcrossRemovableDisksRestoresWithDiskTwoPutInFirst)
         ASSERT_TRUE(w.BtnHacer->isEnabled());
         w.BtnHacer->click();
         ASSERT_FALSE(cajas.textos.isEmpty());
-        EXPECT_TRUE(Final(cajas.textos).startsWith("Copia de seguridad realizada con éxito.\r\rEs "
-                                                   "aconsejable proteger los 3 discos"))
+        EXPECT_TRUE(Final(cajas.textos)
+                        .startsWith("Copia de seguridad realizada con éxito.\r\rEs "
+                                    "aconsejable proteger los 3 discos"))
             << qPrintable(cajas.textos.join("\n--\n"));
         EXPECT_EQ(pedidos, (QList<int>{1, 2, 3}));
         EXPECT_TRUE(cajas.textos.contains(
