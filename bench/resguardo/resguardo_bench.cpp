@@ -1,8 +1,7 @@
 // A busy shop's five years (bench/documentos/tienda.h) backed up to a folder and restored, beside
 // what a careful user would do by hand: cp -a of the company folder, and tar + gzip of it. Every
 // side ends with its files forced to the disk (ours flushes every file once all are written, then
-// the folders; the others run
-// sync on what they wrote). The restore includes its checks (count, marker, every size and
+// the folders; the others run sync on what they wrote). The restore includes its checks (count, marker, every size and
 // CRC-32). The run ends with the ratios.
 //
 //   bench_resguardo [--escala=F]   (default 1: the whole five years; Google Benchmark flags too)
