@@ -726,15 +726,22 @@ bool TVResguardo::PreguntaFinal(const QString &texto)
     return otra;
 }
 
-void TVResguardo::BtnHacerClick()
+bool TVResguardo::Empezar(const QString &operacion, QPushButton *cancelar, int pagina)
 {
-    if (trabajando_ || !AvisoRed(QStringLiteral("hacer")))
-        return;
+    if (trabajando_ || !AvisoRed(operacion))
+        return false;
     BtnAnterior->setEnabled(false);
     BtnCancelar->setEnabled(false);
-    BtnCancelHacer->setEnabled(true);
+    cancelar->setEnabled(true);
     trabajando_ = true;
-    Notebook1->setCurrentIndex(5);
+    Notebook1->setCurrentIndex(pagina);
+    return true;
+}
+
+void TVResguardo::BtnHacerClick()
+{
+    if (!Empezar(QStringLiteral("hacer"), BtnCancelHacer, 5))
+        return;
 
     const QString codigo = Codigo(QueEmpresaHacer);
     const QString origen = QDir(entorno_.raizDatos).filePath(codigo);
@@ -828,13 +835,8 @@ void TVResguardo::BtnHacerClick()
 
 void TVResguardo::BtnRestaurarClick()
 {
-    if (trabajando_ || !AvisoRed(QStringLiteral("restaurar")))
+    if (!Empezar(QStringLiteral("restaurar"), BtnCancelRestaurar, 6))
         return;
-    BtnAnterior->setEnabled(false);
-    BtnCancelar->setEnabled(false);
-    BtnCancelRestaurar->setEnabled(true);
-    trabajando_ = true;
-    Notebook1->setCurrentIndex(6);
 
     const bool primero = QueEmpresaRestaurar->currentRow() == 0;
     QString objetivo = primero ? QString() : Codigo(QueEmpresaRestaurar);

@@ -106,6 +106,9 @@ private:
     void SpeedButton1Click();
     void LlenarListasEmpresas();
     bool AvisoRed(const QString &operacion);
+    // The network warning, then the run's page with only its cancel button on; false when the
+    // user stops at the warning.
+    bool Empezar(const QString &operacion, QPushButton *cancelar, int pagina);
     bool EsDisquete(const QString &ruta) const;
     // Asks for disk n (any disk with an empty code; with a code, only the one holding that set's
     // disk n): its folder, or empty when the user gives up.

@@ -5,6 +5,7 @@
 
 #include "aplicacion_widgets.h"
 #include "captura_mensajes.h"
+#include "contenido_prueba.h"
 #include "core/estructuras.h"
 #include "platform/db/catalog.h"
 #include "platform/db/table.h"
@@ -28,35 +29,10 @@ using namespace resguardo;
 
 namespace {
 
-using Contenido = std::map<QString, QByteArray>;
-
-QByteArray Aleatorios(qsizetype n, quint32 semilla)
-{
-    QRandomGenerator g(semilla);
-    QByteArray b(n, Qt::Uninitialized);
-    for (char &c : b)
-        c = static_cast<char>(g.bounded(256));
-    return b;
-}
-
-void Escribir(const QString &ruta, const QByteArray &datos)
-{
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(ruta);
-    ASSERT_EQ(f.write(datos), datos.size());
-}
-
-Contenido Leer(const QString &carpeta)
-{
-    Contenido c;
-    QDir dir(carpeta);
-    for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden)) {
-        QFile f(dir.filePath(n));
-        if (f.open(QIODevice::ReadOnly))
-            c[n] = f.readAll();
-    }
-    return c;
-}
+using pruebas::Aleatorios;
+using pruebas::Contenido;
+using pruebas::Escribir;
+using pruebas::Leer;
 
 QString Nombre(const QString &raiz, const QString &codigo)
 {
@@ -251,8 +227,8 @@ TEST_F(Ventana, ABackupToAFolderRestoresAsANewCompanyAndTheListsAreReloaded)
     }
     EXPECT_EQ(LeerUltimaCarpeta(raiz_, "00003", {}), destino);
     Contenido copia = Leer(destino);
-    ASSERT_TRUE(copia.count("00003¬01"));
-    copia.erase("00003¬01");
+    ASSERT_TRUE(copia.count(QByteArray("00003¬01")));
+    copia.erase(QByteArray("00003¬01"));
     EXPECT_EQ(copia, original_);
 
     pruebas::CapturaMensajes cajas([](const PeticionMensaje &p) {
