@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAbstractFileIconProvider>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -99,6 +100,25 @@ QString Linea(const QListWidget *lista)
 }
 
 QString Html(const QString &texto) { return texto.toHtmlEscaped(); }
+
+// The folder trees show names only: the desktop's icon theme is not needed to pick a folder.
+class SinIconos : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType) const override { return {}; }
+    QIcon icon(const QFileInfo &) const override { return {}; }
+};
+
+// The folders of this machine, read as the trees open them.
+QFileSystemModel *ModeloCarpetas(QObject *padre)
+{
+    auto *m = new QFileSystemModel(padre);
+    static SinIconos sinIconos;
+    m->setIconProvider(&sinIconos);
+    m->setOption(QFileSystemModel::DontWatchForChanges);
+    m->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m->setRootPath(QDir::rootPath());
+    return m;
+}
 
 // A folder holding files but no set's marker is emptied only when the user says so.
 bool ComprobarCarpetaDestino(const QString &carpeta)
@@ -283,10 +303,7 @@ TVResguardo::TVResguardo(Entorno entorno, const QStringList &empresas, const Ord
     c->addWidget(QueEmpresaRestaurar, 1);
     c->addWidget(Etiqueta(QStringLiteral("Seleccione la empresa y pulse \"Siguiente\"."), p2));
 
-    carpetas_ = new QFileSystemModel(this);
-    carpetas_->setOption(QFileSystemModel::DontWatchForChanges);
-    carpetas_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    carpetas_->setRootPath(QDir::rootPath());
+    carpetas_ = ModeloCarpetas(this);
     auto arbol = [this](QWidget *padre) {
         auto *t = new QTreeView(padre);
         t->setModel(carpetas_);
@@ -620,10 +637,7 @@ void TVResguardo::Refrescar1Click()
     const QString hacer = CarpetaSeleccionada(ArbolHacer);
     const QString restaurar = CarpetaSeleccionada(ArbolRestaurar);
     QFileSystemModel *anterior = carpetas_;
-    carpetas_ = new QFileSystemModel(this);
-    carpetas_->setOption(QFileSystemModel::DontWatchForChanges);
-    carpetas_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    carpetas_->setRootPath(QDir::rootPath());
+    carpetas_ = ModeloCarpetas(this);
     for (QTreeView *t : {ArbolHacer, ArbolRestaurar}) {
         t->setModel(carpetas_);
         for (int i = 1; i < carpetas_->columnCount(); ++i)
