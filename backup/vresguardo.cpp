@@ -268,9 +268,11 @@ TVResguardo::TVResguardo(Entorno entorno, const QStringList &empresas, const Ord
                                            "seguridad en lugares distintos."),
                             imp1));
     c->addWidget(imp1);
-    c->addWidget(
-        Etiqueta(QStringLiteral("¿De qué &empresa desea hacer la copia de seguridad?"), p1));
+    QLabel *label13 =
+        Etiqueta(QStringLiteral("¿De qué &empresa desea hacer la copia de seguridad?"), p1);
+    c->addWidget(label13);
     QueEmpresaHacer = new QListWidget(p1);
+    label13->setBuddy(QueEmpresaHacer);
     c->addWidget(QueEmpresaHacer, 1);
     c->addWidget(Etiqueta(QStringLiteral("Seleccione la empresa y pulse \"Siguiente\"."), p1));
 
@@ -298,8 +300,10 @@ TVResguardo::TVResguardo(Entorno entorno, const QStringList &empresas, const Ord
                             imp2));
     ci2->addWidget(Label19);
     c->addWidget(imp2);
-    c->addWidget(Etiqueta(QStringLiteral("¿Qué &empresa desea restaurar?"), p2));
+    QLabel *label16 = Etiqueta(QStringLiteral("¿Qué &empresa desea restaurar?"), p2);
+    c->addWidget(label16);
     QueEmpresaRestaurar = new QListWidget(p2);
+    label16->setBuddy(QueEmpresaRestaurar);
     c->addWidget(QueEmpresaRestaurar, 1);
     c->addWidget(Etiqueta(QStringLiteral("Seleccione la empresa y pulse \"Siguiente\"."), p2));
 
@@ -319,9 +323,11 @@ TVResguardo::TVResguardo(Entorno entorno, const QStringList &empresas, const Ord
 
     // 3: where the backup goes.
     QWidget *p3 = Pagina(Notebook1, c);
-    c->addWidget(
-        Etiqueta(QStringLiteral("&Indique dónde desea almacenar la copia de seguridad:"), p3));
+    QLabel *label28 =
+        Etiqueta(QStringLiteral("&Indique dónde desea almacenar la copia de seguridad:"), p3);
+    c->addWidget(label28);
     ArbolHacer = arbol(p3);
+    label28->setBuddy(ArbolHacer);
     c->addWidget(ArbolHacer, 1);
     Label31 = Etiqueta(Fmt(QStringLiteral("El botón \"Hacer\" sólo se habilitará cuando haya "
                                           "seleccionado una ubicación donde sea posible almacenar "
@@ -353,8 +359,11 @@ TVResguardo::TVResguardo(Entorno entorno, const QStringList &empresas, const Ord
 
     // 4: where the backup is.
     QWidget *p4 = Pagina(Notebook1, c);
-    c->addWidget(Etiqueta(QStringLiteral("&Indique la ubicación de la copia de seguridad:"), p4));
+    QLabel *label23 =
+        Etiqueta(QStringLiteral("&Indique la ubicación de la copia de seguridad:"), p4);
+    c->addWidget(label23);
     ArbolRestaurar = arbol(p4);
+    label23->setBuddy(ArbolRestaurar);
     c->addWidget(ArbolRestaurar, 1);
     c->addWidget(Etiqueta(QStringLiteral("El botón \"Restaurar\" sólo se habilitará cuando haya "
                                          "seleccionado un disco extraíble o una carpeta que "
