@@ -34,7 +34,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
+
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace resguardo {
 
@@ -193,6 +197,13 @@ TVResguardo::TVResguardo(Entorno entorno, const QStringList &empresas, const Ord
 {
     if (!entorno_.discos)
         entorno_.discos = [] { return DiscosExtraibles(); };
+    if (!entorno_.protegido)
+        entorno_.protegido = [](const QString &disco) {
+            struct statvfs sv;
+            const QByteArray ruta = QFile::encodeName(disco);
+            return (::statvfs(ruta.constData(), &sv) == 0 && (sv.f_flag & ST_RDONLY)) ||
+                   (::access(ruta.constData(), W_OK) != 0 && (errno == EROFS || errno == EACCES));
+        };
     if (!entorno_.arrancar)
         entorno_.arrancar = [](const QString &programa) {
             return QProcess::startDetached(programa, {});
@@ -812,7 +823,19 @@ void TVResguardo::BtnHacerClick()
         CopiaEnDiscos cd;
         cd.copia = copia;
         cd.pedirDisco = [&](int n) -> QString {
-            const QString carpeta = PedirDisco(n, QString(), LabelH3);
+            QString carpeta = PedirDisco(n, QString(), LabelH3);
+            // A write-protected disk: unprotected and put back in, or the run stops.
+            while (!carpeta.isEmpty() && entorno_.protegido(carpeta)) {
+                if (!PreguntaAceptar(Fmt(QStringLiteral("El disco %s está protegido contra "
+                                                        "escritura.\r\rDesprotégalo y pulse "
+                                                        "\"Aceptar\" para reintentar, o pulse "
+                                                        "\"Cancelar\" para abortar la operación."),
+                                         {carpeta}))) {
+                    trabajando_ = false;
+                    return QString();
+                }
+                carpeta = ElegirDisco(discoElegido_, entorno_.discos());
+            }
             if (carpeta.isEmpty())
                 return carpeta;
             if (!ComprobarCarpetaDestino(carpeta)) {

@@ -40,6 +40,9 @@ struct Entorno {
     std::function<QStringList()> discos;
     // What a disk holds in bytes, for tests standing folders for disks; unset: until it is full.
     std::function<qint64(const QString &disco)> capacidad;
+    // The disk is write-protected (mounted read-only, or refusing writes); by default the
+    // system's answer.
+    std::function<bool(const QString &disco)> protegido;
     // Starts a program of carpetaProgramas; false when it could not. By default a detached process.
     std::function<bool(const QString &programa)> arrancar;
 };

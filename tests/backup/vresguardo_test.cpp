@@ -289,23 +289,40 @@ TEST_F(Ventana, ANonEmptyFolderIsAskedForAndACancelledBackupLeavesThePreviousOne
     EXPECT_EQ(Leer(destino), (Contenido{{"carta.txt", "importante"}}));
     EXPECT_FALSE(w.Trabajando());
     EXPECT_TRUE(w.BtnCancelar->isEnabled());
+
+    // "Sí" to the final question: back to the backup's company page, ready to go on.
+    pruebas::CapturaMensajes otra([](const PeticionMensaje &p) {
+        return p.texto.startsWith("Copia de seguridad no finalizada.") ? mrYes : mrNo;
+    });
+    w.BtnHacer->click();
+    EXPECT_EQ(w.Notebook1->currentIndex(), 1);
+    EXPECT_TRUE(w.BtnSiguiente->isEnabled());
+    EXPECT_TRUE(w.BtnAnterior->isEnabled());
 }
 
 TEST_F(Ventana, ABackupAcrossRemovableDisksRestoresWithDiskTwoPutInFirst)
 {
     Escribir(Disco(2) + "/foto.jpg", "de otro"); // a disk holding something else: asked
     QList<int> pedidos;
+    bool protegido = false;
     {
         pruebas::CapturaMensajes cajas([&](const PeticionMensaje &p) {
             if (p.texto.startsWith("Introduzca el disco nº ")) {
                 const int n = p.texto.mid(23).section(' ', 0, 0).toInt();
                 pedidos.append(n);
                 montado_ = Disco(n);
+                protegido = n == 3 && pedidos.count(3) == 1; // disk 3 comes protected first
+                return mrOk;
+            }
+            if (p.texto.contains("está protegido contra escritura")) {
+                protegido = false;
                 return mrOk;
             }
             return p.texto.contains("no está vacía") ? mrYes : mrNo;
         });
-        TVResguardo w(MiEntorno(), Empresas(), {Orden::Hacer, "00003"});
+        Entorno e = MiEntorno();
+        e.protegido = [&](const QString &) { return protegido; };
+        TVResguardo w(e, Empresas(), {Orden::Hacer, "00003"});
         w.SeleccionarCarpeta(w.ArbolHacer, Disco(1));
         ASSERT_TRUE(w.BtnHacer->isEnabled());
         w.BtnHacer->click();
@@ -315,6 +332,11 @@ TEST_F(Ventana, ABackupAcrossRemovableDisksRestoresWithDiskTwoPutInFirst)
                                     "aconsejable proteger los 3 discos"))
             << qPrintable(cajas.textos.join("\n--\n"));
         EXPECT_EQ(pedidos, (QList<int>{1, 2, 3}));
+        EXPECT_TRUE(cajas.textos.contains(
+            QStringLiteral("El disco %1 está protegido contra escritura.\r\rDesprotégalo y pulse "
+                           "\"Aceptar\" para reintentar, o pulse \"Cancelar\" para abortar la "
+                           "operación.")
+                .arg(Disco(3))));
         EXPECT_TRUE(cajas.textos.contains(
             QStringLiteral("La carpeta \"%1\" no está vacía y puede contener ficheros "
                            "importantes. Si continúa, estos ficheros se eliminarán.\r\r¿Desea "
