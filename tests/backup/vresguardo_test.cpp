@@ -6,6 +6,7 @@
 #include "aplicacion_widgets.h"
 #include "captura_mensajes.h"
 #include "contenido_prueba.h"
+#include "core/errores.h"
 #include "core/estructuras.h"
 #include "platform/db/catalog.h"
 #include "platform/db/table.h"
@@ -425,4 +426,39 @@ TEST_F(Ventana, ARestoreOntoAnotherCompanyAsksAndAMissingDiskLeavesTheCompanyAsI
     EXPECT_EQ(Leer(raiz_ + "/00005"), antes);
     EXPECT_EQ(Nombre(raiz_, "00005"), "Empresa 00005");
     EXPECT_TRUE(QDir(raiz_).entryList({".resguardo-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+TEST_F(Ventana, CargarEmpresasMakesEmpresaFromItsTemplateAndNamesWhatStopsTheProgram)
+{
+    // Only the templates, as an installation leaves the data root.
+    const QString raiz = tmp_.path() + "/Nueva";
+    ASSERT_TRUE(QDir().mkpath(raiz));
+    for (const QFileInfo &f : QDir(raiz_).entryInfoList({"EMPRESA.*"}, QDir::Files))
+        ASSERT_TRUE(
+            QFile::copy(f.filePath(),
+                        raiz + (f.suffix().toUpper() == "DBF" ? "/EMPRESA._BF" : "/EMPRESA._DX")));
+    EXPECT_EQ(CargarEmpresas(raiz), (QStringList{"00003 - Empresa 00003", "00005 - Empresa 00005",
+                                                 "00007 - Empresa 00007"}));
+    EXPECT_TRUE(QFile::exists(raiz + "/EMPRESA.DBF"));
+
+    const QString vacia = tmp_.path() + "/Vacia";
+    ASSERT_TRUE(QDir().mkpath(vacia));
+    try {
+        CargarEmpresas(vacia);
+        ADD_FAILURE() << "no table and no template";
+    } catch (const EQuantoria &e) {
+        EXPECT_EQ(e.mensaje(), QStringLiteral("No se pudo crear el fichero %1/EMPRESA.DBF.\r\rEl "
+                                              "programa de Copias de Seguridad no puede "
+                                              "continuar.")
+                                   .arg(vacia));
+    }
+    Escribir(vacia + "/EMPRESA.DBF", "esto no es una tabla");
+    try {
+        CargarEmpresas(vacia);
+        ADD_FAILURE() << "a damaged table";
+    } catch (const EQuantoria &e) {
+        EXPECT_TRUE(e.mensaje().startsWith(
+            QStringLiteral("Ha habido problemas al abrir el fichero %1/EMPRESA.DBF (").arg(vacia)))
+            << qPrintable(e.mensaje());
+    }
 }
