@@ -12,8 +12,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -143,9 +146,74 @@ enum class Copiado { Hecho, ErrorLectura, ErrorEscritura, DiscoLleno, Cancelado 
 // faults every time).
 char *Bufer()
 {
-    thread_local std::unique_ptr<char[]> bufer(new char[kBloque]);
+    thread_local std::unique_ptr<char[]> bufer(new char[2 * kBloque]);
     return bufer.get();
 }
+
+// Sums the CRC-32 of the blocks handed to it, in their order, on a thread of its own, so that the
+// sum of one block runs beside the reading and writing of the next. A block must stay unchanged
+// until the next one is handed (Sumar waits for the previous sum first).
+class CrcAlLado {
+public:
+    explicit CrcAlLado(quint32 crc) : crc_(crc), hilo_([this] { Bucle(); }) {}
+    ~CrcAlLado()
+    {
+        {
+            std::lock_guard l(m_);
+            fin_ = true;
+        }
+        cv_.notify_all();
+        hilo_.join();
+    }
+    CrcAlLado(const CrcAlLado &) = delete;
+    CrcAlLado &operator=(const CrcAlLado &) = delete;
+
+    void Sumar(const char *datos, qsizetype n)
+    {
+        std::unique_lock l(m_);
+        cv_.wait(l, [this] { return !pendiente_; });
+        datos_ = datos;
+        n_ = n;
+        pendiente_ = true;
+        cv_.notify_all();
+    }
+    // Every block handed summed: the CRC.
+    quint32 Total()
+    {
+        std::unique_lock l(m_);
+        cv_.wait(l, [this] { return !pendiente_; });
+        return crc_;
+    }
+
+private:
+    void Bucle()
+    {
+        std::unique_lock l(m_);
+        for (;;) {
+            cv_.wait(l, [this] { return pendiente_ || fin_; });
+            if (!pendiente_)
+                return;
+            const char *datos = datos_;
+            const qsizetype n = n_;
+            const quint32 antes = crc_;
+            l.unlock();
+            const quint32 despues = Crc32(antes, datos, n);
+            l.lock();
+            crc_ = despues;
+            pendiente_ = false;
+            cv_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    quint32 crc_;
+    const char *datos_ = nullptr;
+    qsizetype n_ = 0;
+    bool pendiente_ = false;
+    bool fin_ = false;
+    std::thread hilo_;
+};
 
 // How a copied file reaches the disk: flushed before the copy returns (a disk that is to be
 // changed), or only started on its way, for FicherosAlDisco to wait for once every file is written
@@ -172,10 +240,17 @@ Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool 
         error = TextoErrno(errno);
         return errno == ENOSPC ? Copiado::DiscoLleno : Copiado::ErrorEscritura;
     }
-    char *const buffer = Bufer();
+    // Two blocks in turn: the CRC of one is summed beside the copy of the next (files of one block
+    // are summed in place, not worth a thread).
+    char *const bloques = Bufer();
+    std::optional<CrcAlLado> alLado;
+    if (tamano - offset > kBloque)
+        alLado.emplace(crc);
+    int turno = 0;
     Copiado resultado = Copiado::Hecho;
     qint64 escritosTotal = 0;
     for (;;) {
+        char *const buffer = bloques + turno * kBloque;
         qsizetype pedir = kBloque;
         if (limite >= 0)
             pedir = std::min<qint64>(pedir, limite - escritosTotal);
@@ -208,7 +283,11 @@ Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool 
             }
             escritos += n;
         }
-        crc = Crc32(crc, buffer, escritos);
+        if (alLado)
+            alLado->Sumar(buffer, escritos);
+        else
+            crc = Crc32(crc, buffer, escritos);
+        turno ^= 1;
         offset += escritos;
         escritosTotal += escritos;
         if (resultado != Copiado::Hecho)
@@ -218,6 +297,8 @@ Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool 
             break;
         }
     }
+    if (alLado)
+        crc = alLado->Total();
     // What a disk change or success leaves behind must be on the medium; a flush that fails
     // leaves unknown bytes there, which no later step can mend.
     if (volcado == Volcado::Diferido && resultado == Copiado::Hecho) {
