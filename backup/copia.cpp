@@ -12,7 +12,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -138,12 +142,90 @@ QByteArray Base(const QByteArray &ruta) { return ruta.mid(ruta.lastIndexOf('/') 
 
 enum class Copiado { Hecho, ErrorLectura, ErrorEscritura, DiscoLleno, Cancelado };
 
+// The copy's buffer, one per thread for the whole run (a fresh megabyte per file costs its page
+// faults every time).
+char *Bufer()
+{
+    thread_local std::unique_ptr<char[]> bufer(new char[2 * kBloque]);
+    return bufer.get();
+}
+
+// Sums the CRC-32 of the blocks handed to it, in their order, on a thread of its own, so that the
+// sum of one block runs beside the reading and writing of the next. A block must stay unchanged
+// until the next one is handed (Sumar waits for the previous sum first).
+class CrcAlLado {
+public:
+    explicit CrcAlLado(quint32 crc) : crc_(crc), hilo_([this] { Bucle(); }) {}
+    ~CrcAlLado()
+    {
+        {
+            std::lock_guard l(m_);
+            fin_ = true;
+        }
+        cv_.notify_all();
+        hilo_.join();
+    }
+    CrcAlLado(const CrcAlLado &) = delete;
+    CrcAlLado &operator=(const CrcAlLado &) = delete;
+
+    void Sumar(const char *datos, qsizetype n)
+    {
+        std::unique_lock l(m_);
+        cv_.wait(l, [this] { return !pendiente_; });
+        datos_ = datos;
+        n_ = n;
+        pendiente_ = true;
+        cv_.notify_all();
+    }
+    // Every block handed summed: the CRC.
+    quint32 Total()
+    {
+        std::unique_lock l(m_);
+        cv_.wait(l, [this] { return !pendiente_; });
+        return crc_;
+    }
+
+private:
+    void Bucle()
+    {
+        std::unique_lock l(m_);
+        for (;;) {
+            cv_.wait(l, [this] { return pendiente_ || fin_; });
+            if (!pendiente_)
+                return;
+            const char *datos = datos_;
+            const qsizetype n = n_;
+            const quint32 antes = crc_;
+            l.unlock();
+            const quint32 despues = Crc32(antes, datos, n);
+            l.lock();
+            crc_ = despues;
+            pendiente_ = false;
+            cv_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    quint32 crc_;
+    const char *datos_ = nullptr;
+    qsizetype n_ = 0;
+    bool pendiente_ = false;
+    bool fin_ = false;
+    std::thread hilo_;
+};
+
+// How a copied file reaches the disk: flushed before the copy returns (a disk that is to be
+// changed), or only started on its way, for FicherosAlDisco to wait for once every file is written
+// (a folder that is swapped in whole: the same durability, with one journal commit for them all
+// instead of one per file).
+enum class Volcado { AlTerminar, Diferido };
+
 // Copies origen from offset to its end onto destino (appended to, or created anew), adding the
-// bytes to crc; the destination is flushed to the disk. On return offset is the position of the
-// first source byte not written.
+// bytes to crc. On return offset is the position of the first source byte not written.
 Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool anadir,
                       qint64 &offset, quint32 &crc, const Progreso &progreso, QString &error,
-                      qint64 limite = -1)
+                      qint64 limite = -1, Volcado volcado = Volcado::AlTerminar)
 {
     Fd src(::open(origen.constData(), O_RDONLY | O_CLOEXEC));
     struct stat st;
@@ -158,10 +240,17 @@ Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool 
         error = TextoErrno(errno);
         return errno == ENOSPC ? Copiado::DiscoLleno : Copiado::ErrorEscritura;
     }
-    std::unique_ptr<char[]> buffer(new char[kBloque]);
+    // Two blocks in turn: the CRC of one is summed beside the copy of the next (files of one block
+    // are summed in place, not worth a thread).
+    char *const bloques = Bufer();
+    std::optional<CrcAlLado> alLado;
+    if (tamano - offset > kBloque)
+        alLado.emplace(crc);
+    int turno = 0;
     Copiado resultado = Copiado::Hecho;
     qint64 escritosTotal = 0;
     for (;;) {
+        char *const buffer = bloques + turno * kBloque;
         qsizetype pedir = kBloque;
         if (limite >= 0)
             pedir = std::min<qint64>(pedir, limite - escritosTotal);
@@ -172,7 +261,7 @@ Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool 
                 resultado = Copiado::DiscoLleno;
             break;
         }
-        const ssize_t leidos = ::pread(src.fd, buffer.get(), pedir, offset);
+        const ssize_t leidos = ::pread(src.fd, buffer, pedir, offset);
         if (leidos < 0) {
             if (errno == EINTR)
                 continue;
@@ -184,7 +273,7 @@ Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool 
             break;
         ssize_t escritos = 0;
         while (escritos < leidos) {
-            const ssize_t n = ::write(dst.fd, buffer.get() + escritos, leidos - escritos);
+            const ssize_t n = ::write(dst.fd, buffer + escritos, leidos - escritos);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -194,7 +283,11 @@ Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool 
             }
             escritos += n;
         }
-        crc = Crc32(crc, buffer.get(), escritos);
+        if (alLado)
+            alLado->Sumar(buffer, escritos);
+        else
+            crc = Crc32(crc, buffer, escritos);
+        turno ^= 1;
         offset += escritos;
         escritosTotal += escritos;
         if (resultado != Copiado::Hecho)
@@ -204,9 +297,14 @@ Copiado CopiarFichero(const QByteArray &origen, const QByteArray &destino, bool 
             break;
         }
     }
+    if (alLado)
+        crc = alLado->Total();
     // What a disk change or success leaves behind must be on the medium; a flush that fails
     // leaves unknown bytes there, which no later step can mend.
-    if ((resultado == Copiado::Hecho || resultado == Copiado::DiscoLleno) && ::fsync(dst.fd) != 0) {
+    if (volcado == Volcado::Diferido && resultado == Copiado::Hecho) {
+        ::sync_file_range(dst.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    } else if ((resultado == Copiado::Hecho || resultado == Copiado::DiscoLleno) &&
+               ::fsync(dst.fd) != 0) {
         error = TextoErrno(errno);
         resultado = Copiado::ErrorEscritura;
     }
@@ -234,6 +332,21 @@ bool EscribirTodo(const QByteArray &ruta, const QByteArray &datos, QString &erro
     return true;
 }
 
+// Waits until every named file of the folder is on the disk; false with the reason and the file.
+bool FicherosAlDisco(const QByteArray &carpeta, const QList<QByteArray> &nombres, QString &error,
+                     QByteArray &fichero)
+{
+    for (const QByteArray &n : nombres) {
+        fichero = Ruta(carpeta, n);
+        Fd f(::open(fichero.constData(), O_RDONLY | O_CLOEXEC));
+        if (f.fd < 0 || ::fsync(f.fd) != 0) {
+            error = TextoErrno(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
 Resultado Fallo(const QString &mensaje) { return {Resultado::Fallido, mensaje}; }
 
 QString TextoLectura(const QByteArray &ruta, const QString &error, const QString &final)
@@ -249,6 +362,24 @@ QString TextoEscritura(const QByteArray &ruta, const QString &error, const QStri
 
 const QString kNoHacer = QStringLiteral("No se puede hacer la copia de seguridad.");
 const QString kNoRestaurar = QStringLiteral("No se puede restaurar la copia de seguridad.");
+
+// The message of a copy that stopped short of its end (lleno: what a full disk says).
+Resultado FalloDeCopia(Copiado r, const QByteArray &fuente, const QByteArray &meta,
+                       const QString &error, const QString &final, const QString &lleno)
+{
+    switch (r) {
+    case Copiado::ErrorLectura:
+        return Fallo(TextoLectura(fuente, error, final));
+    case Copiado::ErrorEscritura:
+        return Fallo(TextoEscritura(meta, error, final));
+    case Copiado::DiscoLleno:
+        return Fallo(lleno);
+    case Copiado::Cancelado:
+    case Copiado::Hecho:
+        break;
+    }
+    return {Resultado::Cancelado, {}};
+}
 
 // Holds the company's tables; a failure gives the reason.
 std::unique_ptr<TUsoExclusivoEmpresa> Retener(const QString &carpeta, const QString &codigo,
@@ -328,11 +459,23 @@ bool CarpetaPermitida(const QString &carpeta, const QString &raizDatos,
     return true;
 }
 
+std::function<void()> &PasoDeRestauracion()
+{
+    static std::function<void()> paso;
+    return paso;
+}
+
+std::function<void()> FijarPasoDeRestauracion(std::function<void()> paso)
+{
+    std::swap(PasoDeRestauracion(), paso);
+    return paso;
+}
+
 bool EsFicheroDeTrabajo(const QByteArray &nombre)
 {
     const QByteArray mayus = nombre.toUpper();
     return nombre.startsWith(".qw-") || nombre.startsWith(".qn-") ||
-           (mayus.startsWith("QJ") && mayus.endsWith(".JNL"));
+           nombre.startsWith(kPrefijoResto) || (mayus.startsWith("QJ") && mayus.endsWith(".JNL"));
 }
 
 bool ListarFicheros(const QString &carpeta, QList<Entrada> &lista, QString *error)
@@ -391,6 +534,32 @@ void LimpiarRestos(const QString &carpeta)
 
 // ---- Backup ----
 
+namespace {
+
+// What both backups start with: the company held, its files listed, the descriptor's head.
+struct InicioCopia {
+    std::unique_ptr<TUsoExclusivoEmpresa> uso;
+    QList<Entrada> lista;
+    Descriptor descriptor;
+};
+std::optional<Resultado> EmpezarCopia(const Copia &copia, InicioCopia &inicio)
+{
+    QString error;
+    inicio.uso = Retener(copia.carpetaEmpresa, copia.codigo, error);
+    if (!inicio.uso)
+        return Fallo(error);
+    if (!ListarFicheros(copia.carpetaEmpresa, inicio.lista, &error))
+        return Fallo(QStringLiteral("No se puede leer la carpeta \"%1\":\n\n\"%2\"\n\n%3")
+                         .arg(copia.carpetaEmpresa, error, kNoHacer));
+    inicio.descriptor.version = VersionCopia;
+    inicio.descriptor.numFicheros = inicio.lista.size() + 1;
+    inicio.descriptor.campos = copia.campos;
+    inicio.descriptor.ficheros.emplace();
+    return std::nullopt;
+}
+
+} // namespace
+
 Resultado HacerCopiaEnCarpeta(const Copia &copia)
 {
     const QByteArray origen = Codificada(copia.carpetaEmpresa);
@@ -406,27 +575,19 @@ Resultado HacerCopiaEnCarpeta(const Copia &copia)
     }
     LimpiarRestos(QFile::decodeName(padre));
 
+    InicioCopia inicio;
+    if (auto fallo = EmpezarCopia(copia, inicio))
+        return *fallo;
+    const QList<Entrada> &lista = inicio.lista;
+    Descriptor &descriptor = inicio.descriptor;
+    const int total = descriptor.numFicheros;
     QString error;
-    const auto uso = Retener(copia.carpetaEmpresa, copia.codigo, error);
-    if (!uso)
-        return Fallo(error);
-
-    QList<Entrada> lista;
-    if (!ListarFicheros(copia.carpetaEmpresa, lista, &error))
-        return Fallo(QStringLiteral("No se puede leer la carpeta \"%1\":\n\n\"%2\"\n\n%3")
-                         .arg(copia.carpetaEmpresa, error, kNoHacer));
-    const int total = lista.size() + 1;
 
     CarpetaNueva nueva(padre, Base(destino));
     if (!nueva.valida())
         return Fallo(QStringLiteral("No se puede crear una carpeta en \"%1\":\n\n\"%2\"\n\n%3")
                          .arg(QFile::decodeName(padre), TextoErrno(nueva.error()), kNoHacer));
 
-    Descriptor descriptor;
-    descriptor.version = VersionCopia;
-    descriptor.numFicheros = total;
-    descriptor.campos = copia.campos;
-    descriptor.ficheros.emplace();
     qint64 usado = 0;
     for (int i = 0; i < lista.size(); ++i) {
         const Entrada &e = lista[i];
@@ -438,22 +599,13 @@ Resultado HacerCopiaEnCarpeta(const Copia &copia)
         const QByteArray meta = Ruta(nueva.ruta(), e.nombre);
         const qint64 limite =
             copia.capacidad < 0 ? -1 : std::max<qint64>(0, copia.capacidad - usado);
-        const Copiado r =
-            CopiarFichero(fuente, meta, false, offset, crc, copia.progreso, error, limite);
+        const Copiado r = CopiarFichero(fuente, meta, false, offset, crc, copia.progreso, error,
+                                        limite, Volcado::Diferido);
         usado += offset;
-        switch (r) {
-        case Copiado::Hecho:
-            break;
-        case Copiado::ErrorLectura:
-            return Fallo(TextoLectura(fuente, error, kNoHacer));
-        case Copiado::ErrorEscritura:
-            return Fallo(TextoEscritura(meta, error, kNoHacer));
-        case Copiado::DiscoLleno:
-            return Fallo(
+        if (r != Copiado::Hecho)
+            return FalloDeCopia(
+                r, fuente, meta, error, kNoHacer,
                 QStringLiteral("No hay más espacio libre en %1.").arg(QFile::decodeName(padre)));
-        case Copiado::Cancelado:
-            return {Resultado::Cancelado, {}};
-        }
         descriptor.ficheros->append({NombreFichero(e.nombre), offset, crc});
     }
 
@@ -461,6 +613,12 @@ Resultado HacerCopiaEnCarpeta(const Copia &copia)
         Ruta(nueva.ruta(), QFile::encodeName(NombreMarcador({copia.codigo, 1, true})));
     if (!EscribirTodo(marcador, CodificarDescriptor(descriptor), error))
         return Fallo(TextoEscritura(marcador, error, kNoHacer));
+    QList<QByteArray> nombres;
+    for (const Entrada &e : lista)
+        nombres.append(e.nombre);
+    QByteArray fichero;
+    if (!FicherosAlDisco(nueva.ruta(), nombres, error, fichero))
+        return Fallo(TextoEscritura(fichero, error, kNoHacer));
     bool habiaAnterior = false;
     if (!SincronizarCarpeta(nueva.ruta()) || !Sustituir(nueva.ruta(), destino, habiaAnterior))
         return Fallo(
@@ -506,40 +664,33 @@ Resultado HacerCopiaEnDiscos(const CopiaEnDiscos &cd, int *discos)
 {
     const Copia &copia = cd.copia;
     const QByteArray origen = Codificada(copia.carpetaEmpresa);
+    InicioCopia inicio;
+    if (auto fallo = EmpezarCopia(copia, inicio))
+        return *fallo;
+    const QList<Entrada> &lista = inicio.lista;
+    Descriptor &descriptor = inicio.descriptor;
+    const int total = descriptor.numFicheros;
     QString error;
-    const auto uso = Retener(copia.carpetaEmpresa, copia.codigo, error);
-    if (!uso)
-        return Fallo(error);
-    QList<Entrada> lista;
-    if (!ListarFicheros(copia.carpetaEmpresa, lista, &error))
-        return Fallo(QStringLiteral("No se puede leer la carpeta \"%1\":\n\n\"%2\"\n\n%3")
-                         .arg(copia.carpetaEmpresa, error, kNoHacer));
-    const int total = lista.size() + 1;
 
     // Disk 1 carries the descriptor, which lists every file's CRC: they are read once first (the
     // company is held, so nothing changes in between).
-    Descriptor descriptor;
-    descriptor.version = VersionCopia;
-    descriptor.numFicheros = total;
-    descriptor.campos = copia.campos;
-    descriptor.ficheros.emplace();
     for (const Entrada &e : lista) {
         const QByteArray fuente = Ruta(origen, e.nombre);
         Fd f(::open(fuente.constData(), O_RDONLY | O_CLOEXEC));
         if (f.fd < 0)
             return Fallo(TextoLectura(fuente, TextoErrno(errno), kNoHacer));
-        std::unique_ptr<char[]> buffer(new char[kBloque]);
+        char *const buffer = Bufer();
         quint32 crc = 0;
         qint64 tamano = 0;
         for (;;) {
-            const ssize_t n = ::read(f.fd, buffer.get(), kBloque);
+            const ssize_t n = ::read(f.fd, buffer, kBloque);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
                 return Fallo(TextoLectura(fuente, TextoErrno(errno), kNoHacer));
             if (n == 0)
                 break;
-            crc = Crc32(crc, buffer.get(), n);
+            crc = Crc32(crc, buffer, n);
             tamano += n;
         }
         descriptor.ficheros->append({NombreFichero(e.nombre), tamano, crc});
@@ -590,16 +741,8 @@ Resultado HacerCopiaEnDiscos(const CopiaEnDiscos &cd, int *discos)
                 vacio = false;
             if (r == Copiado::Hecho)
                 break;
-            switch (r) {
-            case Copiado::ErrorLectura:
-                return Fallo(TextoLectura(fuente, error, kNoHacer));
-            case Copiado::ErrorEscritura:
-                return Fallo(TextoEscritura(meta, error, kNoHacer));
-            case Copiado::Cancelado:
-                return {Resultado::Cancelado, {}};
-            default:
-                break;
-            }
+            if (r != Copiado::DiscoLleno)
+                return FalloDeCopia(r, fuente, meta, error, kNoHacer, {});
             // Full: the rest of the file goes to the next disk under the same name.
             if (vacio)
                 return Fallo(QStringLiteral("El disco nº %1 no tiene espacio libre.\n\n%2")
@@ -710,6 +853,7 @@ Resultado RestaurarCopia(const Restauracion &r)
     QString volumenActual = r.origen;
     QByteArray anterior;
     QList<FicheroCopia> copiados;
+    QList<QByteArray> escritos; // their names as bytes, as written
     bool ultimoVisto = false;
     qint64 usado = 0;
     for (int disco = 1;; ++disco) {
@@ -739,6 +883,7 @@ Resultado RestaurarCopia(const Restauracion &r)
             const bool continuacion = !anterior.isEmpty() && e.nombre == anterior;
             if (!continuacion) {
                 anterior = e.nombre;
+                escritos.append(e.nombre);
                 copiados.append({NombreFichero(e.nombre), 0, 0});
                 if (r.alFichero)
                     r.alFichero(copiados.size() + 1, total, copiados.back().nombre);
@@ -748,22 +893,13 @@ Resultado RestaurarCopia(const Restauracion &r)
             const QByteArray de = Ruta(fuente, e.nombre);
             const QByteArray a = Ruta(nueva.ruta(), e.nombre);
             const qint64 limite = r.capacidad < 0 ? -1 : std::max<qint64>(0, r.capacidad - usado);
-            const Copiado resultado =
-                CopiarFichero(de, a, continuacion, offset, f.crc, r.progreso, error, limite);
+            const Copiado resultado = CopiarFichero(de, a, continuacion, offset, f.crc, r.progreso,
+                                                    error, limite, Volcado::Diferido);
             usado += offset;
-            switch (resultado) {
-            case Copiado::Hecho:
-                break;
-            case Copiado::ErrorLectura:
-                return Fallo(TextoLectura(de, error, kNoRestaurar));
-            case Copiado::ErrorEscritura:
-                return Fallo(TextoEscritura(a, error, kNoRestaurar));
-            case Copiado::DiscoLleno:
-                return Fallo(QStringLiteral("No hay más espacio libre en %1.\n\n%2")
-                                 .arg(r.raizDatos, kNoRestaurar));
-            case Copiado::Cancelado:
-                return {Resultado::Cancelado, {}};
-            }
+            if (resultado != Copiado::Hecho)
+                return FalloDeCopia(resultado, de, a, error, kNoRestaurar,
+                                    QStringLiteral("No hay más espacio libre en %1.\n\n%2")
+                                        .arg(r.raizDatos, kNoRestaurar));
             f.tamano += offset;
         }
         if (ultimoVisto)
@@ -802,16 +938,35 @@ Resultado RestaurarCopia(const Restauracion &r)
                              .arg(kNoRestaurar));
     }
 
+    const auto paso = [] {
+        if (PasoDeRestauracion())
+            PasoDeRestauracion()();
+    };
+    QByteArray fichero;
+    if (!FicherosAlDisco(nueva.ruta(), escritos, error, fichero))
+        return Fallo(TextoEscritura(fichero, error, kNoRestaurar));
+    const QByteArray nota = Ruta(nueva.ruta(), NombreNotaDeFila);
+    if (!r.notaDeFila.isEmpty() && !EscribirTodo(nota, r.notaDeFila, error))
+        return Fallo(TextoEscritura(nota, error, kNoRestaurar));
+    paso();
     bool habiaAnterior = false;
     if (!SincronizarCarpeta(nueva.ruta()) || !Sustituir(nueva.ruta(), empresa, habiaAnterior))
         return Fallo(QStringLiteral("No se puede sustituir la carpeta \"%1\":\n\n\"%2\"\n\n%3")
                          .arg(carpetaEmpresa, TextoErrno(errno), kNoRestaurar));
     SincronizarCarpeta(raiz);
+    paso();
     // The company's row goes with the folder: when it cannot be written, the previous folder (or
     // none) comes back.
     if (r.alSustituir) {
         QString motivo;
-        if (!r.alSustituir(&motivo)) {
+        const bool escrita = r.alSustituir(&motivo);
+        paso();
+        if (escrita && !r.notaDeFila.isEmpty()) {
+            ::unlink(Ruta(empresa, NombreNotaDeFila).constData());
+            SincronizarCarpeta(empresa);
+            paso();
+        }
+        if (!escrita) {
             const bool vuelta = habiaAnterior
                                     ? Intercambiar(nueva.ruta(), empresa)
                                     : ::rename(empresa.constData(), nueva.ruta().constData()) == 0;
@@ -824,6 +979,11 @@ Resultado RestaurarCopia(const Restauracion &r)
     }
     if (!habiaAnterior)
         nueva.conservar();
+    else {
+        BorrarArbol(nueva.ruta());
+        nueva.conservar();
+        paso();
+    }
     return {Resultado::Hecho, {}};
 }
 

@@ -126,7 +126,19 @@ struct Restauracion {
     // folder is removed (to write the company's row); false (with the reason) puts the previous
     // folder back and fails the run.
     std::function<bool(QString *error)> alSustituir;
+    // What alSustituir is to write, as NotaDeFila gives it: left in the new folder before the
+    // swap and removed once alSustituir succeeds, so that a run killed in between is completed
+    // by the next one (CompletarRestauraciones). Empty: nothing to complete.
+    QByteArray notaDeFila;
 };
+
+// The name of the note a restore leaves in the company folder until its row is written.
+inline const QByteArray NombreNotaDeFila = QByteArrayLiteral(".resguardo-fila");
+
+// For tests: called at each step of a restore from the checked copy to its end (the note, the
+// swap, the row, the note's removal, the previous folder's removal), so that a test can kill the
+// process there. Returns the previous one.
+std::function<void()> FijarPasoDeRestauracion(std::function<void()> paso);
 
 // True when carpeta holds exactly one marker, that of volume disco of the set of codigo: the disk
 // a restore asks for.

@@ -5,6 +5,8 @@
 #include "platform/db/field.h"
 #include "platform/db/table.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace resguardo {
@@ -97,8 +99,38 @@ bool ActualizarEmpresa(const QString &raizDatos, const Descriptor &descriptor,
     return false;
 }
 
+void CompletarRestauraciones(const QString &raizDatos)
+{
+    const QDir raiz(raizDatos);
+    for (const QString &codigo : raiz.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString nota = raiz.filePath(codigo + u'/' + QFile::decodeName(NombreNotaDeFila));
+        QFile f(nota);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = f.readAll();
+        f.close();
+        const qsizetype salto = bytes.indexOf('\n');
+        if (salto != 1 || (bytes[0] != 'N' && bytes[0] != 'E'))
+            continue;
+        const bool nueva = bytes[0] == 'N';
+        const Descriptor descriptor = DecodificarDescriptor(bytes.mid(2));
+        bool escrita = ActualizarEmpresa(raizDatos, descriptor, codigo, nueva, nullptr);
+        if (!escrita && nueva) {
+            // Killed after the new row was posted: it is there already.
+            try {
+                CamposEmpresa(raizDatos, codigo);
+                escrita = true;
+            } catch (...) {
+            }
+        }
+        if (escrita)
+            QFile::remove(nota);
+    }
+}
+
 Resultado RestaurarEmpresa(Restauracion r, QString *codigoFinal)
 {
+    CompletarRestauraciones(r.raizDatos);
     CopiaEncontrada copia;
     if (LocalizarCopia(r.origen, copia) != Localizacion::Encontrada)
         return RestaurarCopia(r); // which says what the source holds
@@ -120,6 +152,8 @@ Resultado RestaurarEmpresa(Restauracion r, QString *codigoFinal)
         r.alSustituir = [=](QString *error) {
             return ActualizarEmpresa(raiz, descriptor, codigo, nueva, error);
         };
+        r.notaDeFila = (nueva ? QByteArrayLiteral("N") : QByteArrayLiteral("E")) + '\n' +
+                       CodificarDescriptor(descriptor);
     }
     const Resultado resultado = RestaurarCopia(r);
     if (resultado.ok() && codigoFinal)

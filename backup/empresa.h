@@ -36,6 +36,11 @@ QString SiguienteCodigo(const QString &raizDatos);
 bool ActualizarEmpresa(const QString &raizDatos, const Descriptor &descriptor,
                        const QString &codigo, bool nueva, QString *error);
 
+// Completes the restores killed between their folder's swap and their row: each company folder
+// holding a restore's note gets the row the note names, and loses the note. Restores and the
+// program's start run it first.
+void CompletarRestauraciones(const QString &raizDatos);
+
 // The whole restore of the set of r.origen into a company: r.codigo, or a new company with the
 // next code when it is empty (its folder must not exist). The set is copied and checked, takes
 // the folder's place, and the row is written when the company is new or the set is another

@@ -1,8 +1,10 @@
 // A busy shop's five years (bench/documentos/tienda.h) backed up to a folder and restored, beside
-// what a careful user would do by hand: cp -a of the company folder, and tar + gzip of it. Every
-// side ends with its files forced to the disk (ours flushes each file and folder; the others run
-// sync on what they wrote). The restore includes its checks (count, marker, every size and
-// CRC-32). The run ends with the ratios.
+// what a careful user would do by hand: cp -a of the company folder (and, for a restore over the
+// company, rm -rf of its folder and cp -a of the backup), and tar + gzip of it. Every side ends
+// with its files forced to the disk (ours flushes every file once all are written, then the
+// folders; the others run sync on what they wrote). The restore includes its checks (count,
+// marker, every size and CRC-32) and the removal of the company's previous folder. The run ends
+// with the ratios.
 //
 //   bench_resguardo [--escala=F]   (default 1: the whole five years; Google Benchmark flags too)
 #include "backup/copia.h"
@@ -79,6 +81,25 @@ void BM_CpA(benchmark::State &state)
     Borrar(destino);
 }
 
+// A restore by hand over the company: its folder removed, the backup copied in its place.
+void BM_RmCpA(benchmark::State &state)
+{
+    const QString copia = gDestino + QStringLiteral(".cp");
+    const QString destino = gDestino + QStringLiteral(".empresa");
+    for (auto _ : state) {
+        state.PauseTiming();
+        Borrar(copia);
+        Borrar(destino);
+        Shell(state, QStringLiteral("cp -a '%1' '%2' && cp -a '%1' '%3' && sync")
+                         .arg(gEmpresa, copia, destino));
+        state.ResumeTiming();
+        Shell(state, QStringLiteral("rm -rf '%2' && cp -a '%1' '%2' && sync '%2' '%2'/*")
+                         .arg(copia, destino));
+    }
+    Borrar(copia);
+    Borrar(destino);
+}
+
 void BM_TarGzip(benchmark::State &state)
 {
     const QString destino = gDestino + QStringLiteral(".tgz");
@@ -96,6 +117,7 @@ void BM_TarGzip(benchmark::State &state)
 BENCHMARK(BM_Resguardo_Hacer)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_Resguardo_Restaurar)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_CpA)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_RmCpA)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_TarGzip)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 int main(int argc, char **argv)
@@ -129,6 +151,8 @@ int main(int argc, char **argv)
                        "(goal: at most 1.5)");
     informe.printRatio("Restauración comprobada / cp -a", "BM_Resguardo_Restaurar", "BM_CpA",
                        "(goal: at most 1.5)");
+    informe.printRatio("Restauración comprobada / rm -rf + cp -a", "BM_Resguardo_Restaurar",
+                       "BM_RmCpA", "(the company's previous folder removed by both)");
     informe.printRatio("Copia a una carpeta / tar + gzip", "BM_Resguardo_Hacer", "BM_TarGzip",
                        "(goal: under 0.5)");
     benchmark::Shutdown();

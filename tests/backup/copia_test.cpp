@@ -3,6 +3,7 @@
 // the company as it was.
 #include "backup/copia.h"
 
+#include "contenido_prueba.h"
 #include "otro_puesto.h"
 #include "platform/db/catalog.h"
 #include "platform/db/table.h"
@@ -23,36 +24,10 @@ using namespace resguardo;
 
 namespace {
 
-using Contenido = std::map<QByteArray, QByteArray>; // file name -> bytes
-
-QByteArray Aleatorios(qsizetype n, quint32 semilla)
-{
-    QRandomGenerator g(semilla);
-    QByteArray b(n, Qt::Uninitialized);
-    for (char &c : b)
-        c = static_cast<char>(g.bounded(256));
-    return b;
-}
-
-void Escribir(const QString &ruta, const QByteArray &datos)
-{
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(ruta);
-    ASSERT_EQ(f.write(datos), datos.size());
-}
-
-// Every ordinary file of a folder with its bytes (names as bytes, so 0xAC names count too).
-Contenido Leer(const QString &carpeta)
-{
-    Contenido c;
-    QDir dir(carpeta);
-    for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden)) {
-        QFile f(dir.filePath(n));
-        if (f.open(QIODevice::ReadOnly))
-            c[QFile::encodeName(n)] = f.readAll();
-    }
-    return c;
-}
+using pruebas::Aleatorios;
+using pruebas::Contenido;
+using pruebas::Escribir;
+using pruebas::Leer;
 
 // Empty when both folders hold the same files with the same bytes; otherwise the names that differ.
 std::string Diferencias(const Contenido &a, const Contenido &b)

@@ -3,6 +3,7 @@
 #include "backup/empresa.h"
 
 #include "core/estructuras.h"
+#include "otro_puesto.h"
 #include "platform/db/catalog.h"
 #include "platform/db/field.h"
 #include "platform/db/table.h"
@@ -12,7 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace resguardo;
 
@@ -230,4 +236,69 @@ TEST_F(RestaurarEmpresaPrueba, ARowThatCannotBeWrittenPutsTheFolderBack)
     const Resultado suelta = Restaurar("", &final);
     EXPECT_EQ(suelta.estado, Resultado::Fallido);
     EXPECT_TRUE(QFileInfo::exists(tmp_.path() + "/00008/SUELTO.TXT"));
+}
+
+TEST_F(RestaurarEmpresaPrueba, ARestoreKilledAtEveryStepOfTheSwapLeavesTheCompanyWholeOldOrNew)
+{
+    // Onto another company, so the swap carries the row too: the folder is swapped, the row
+    // written, the note that would let the next run finish removed, the previous folder removed.
+    Copiar(CamposEmpresa(tmp_.path(), "00003"));
+    QTemporaryDir modelo;
+    ASSERT_EQ(QProcess::execute("cp", {"-a", tmp_.path() + "/.", modelo.path()}), 0);
+    const QByteArray vieja = Contenido(tmp_.path() + "/00005");
+    const auto filaVieja = CamposEmpresa(tmp_.path(), "00005");
+    auto filaNueva = CamposEmpresa(tmp_.path(), "00003");
+
+    // Killed at step n of the restore's own (paso) or at the n-th write of the engine (corte).
+    for (const bool delMotor : {false, true}) {
+        int cortes = 0;
+        for (int n = delMotor ? 0 : 1;; ++n) {
+            QTemporaryDir raiz;
+            ASSERT_EQ(QProcess::execute("cp", {"-a", modelo.path() + "/.", raiz.path()}), 0);
+            const auto restaurar = [&] {
+                Restauracion r;
+                r.raizDatos = raiz.path();
+                r.codigo = "00005";
+                r.origen = raiz.path() + "/copia";
+                if (!RestaurarEmpresa(r, nullptr).ok())
+                    _exit(4);
+            };
+            pruebas::FinDelHijo fin;
+            if (delMotor) {
+                fin = pruebas::EjecutarConCorte(n, restaurar);
+            } else {
+                const pid_t hijo = fork();
+                if (hijo == 0) {
+                    int pasos = 0;
+                    FijarPasoDeRestauracion([&] {
+                        if (++pasos == n)
+                            ::kill(::getpid(), SIGKILL);
+                    });
+                    restaurar();
+                    _exit(0);
+                }
+                waitpid(hijo, &fin.estado, 0);
+            }
+            if (fin.Completo())
+                break;
+            ASSERT_TRUE(fin.Matado()) << "n " << n;
+            ++cortes;
+            CompletarRestauraciones(raiz.path()); // what the next run does first
+            const QByteArray carpeta = Contenido(raiz.path() + "/00005");
+            const auto fila = CamposEmpresa(raiz.path(), "00005");
+            EXPECT_TRUE((carpeta == vieja && fila == filaVieja) ||
+                        (carpeta == original_ && fila == filaNueva))
+                << (delMotor ? "engine write " : "step ") << n;
+            Restauracion r;
+            r.raizDatos = raiz.path();
+            r.codigo = "00005";
+            r.origen = raiz.path() + "/copia";
+            EXPECT_TRUE(RestaurarEmpresa(r, nullptr).ok()) << "the next run, after " << n;
+            EXPECT_EQ(Contenido(raiz.path() + "/00005"), original_);
+            EXPECT_TRUE(QDir(raiz.path())
+                            .entryList({".resguardo-*"}, QDir::AllEntries | QDir::Hidden)
+                            .isEmpty());
+        }
+        EXPECT_GE(cortes, delMotor ? 1 : 4);
+    }
 }
