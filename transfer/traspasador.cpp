@@ -295,6 +295,7 @@ void TTraspasador::VivoverozEmpresa(const QString &raizOrigen, const QString &co
                 .arg(codigo));
     PublicarEmpresa();
     limpieza.hecho = true;
+    EmpresaEnSuSitio();
     Log(QString());
     Log(QStringLiteral("Fin del traspaso de la empresa %1.").arg(codigoDestino_));
     Log(QString(80, u'-'));
