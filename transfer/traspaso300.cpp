@@ -91,9 +91,9 @@ TReestructura CabeceraVenta300(int reserva, bool conPendiente)
 {
     TReestructura r;
     r.reservaCampos = reserva;
-    r.modificaciones = {{QStringLiteral("NUMERO"), 10},   {QStringLiteral("CIF"), 20},
-                        {QStringLiteral("BASE1"), 0, 2},  {QStringLiteral("BASE2"), 0, 2},
-                        {QStringLiteral("BASE3"), 0, 2},  {QStringLiteral("RETENIDO"), 14, 2},
+    r.modificaciones = {{QStringLiteral("NUMERO"), 10},  {QStringLiteral("CIF"), 20},
+                        {QStringLiteral("BASE1"), 0, 2}, {QStringLiteral("BASE2"), 0, 2},
+                        {QStringLiteral("BASE3"), 0, 2}, {QStringLiteral("RETENIDO"), 14, 2},
                         {QStringLiteral("CCC"), 29}};
     if (conPendiente)
         r.modificaciones.append({QStringLiteral("PENDIENTE"), 14, 2});
@@ -112,8 +112,7 @@ TReestructura CabeceraCompra300(int reserva)
 
 } // namespace
 
-QStringList DiferenciasDeEstructura(const db::TableLayout &actual,
-                                    const db::TableLayout &declarada)
+QStringList DiferenciasDeEstructura(const db::TableLayout &actual, const db::TableLayout &declarada)
 {
     QStringList r;
     for (const db::FieldDef &d : declarada.fields) {
@@ -129,8 +128,8 @@ QStringList DiferenciasDeEstructura(const db::TableLayout &actual,
     if (r.isEmpty()) {
         bool orden = actual.fields.size() == declarada.fields.size();
         for (int i = 0; orden && i < actual.fields.size(); ++i)
-            orden = actual.fields[i].name.compare(declarada.fields[i].name,
-                                                  Qt::CaseInsensitive) == 0;
+            orden =
+                actual.fields[i].name.compare(declarada.fields[i].name, Qt::CaseInsensitive) == 0;
         if (!orden)
             r << QStringLiteral("orden de los campos");
     }
@@ -171,13 +170,13 @@ void TTraspasador300::RellenarEmpresa(db::Table &empresa)
     db::Table origen;
     origen.setCodePage(text::CodePage::Windows1252);
     origen.open(RaizOrigen(), QStringLiteral("EMPRESA.DBF"), {}, db::Table::Access::ReadOnly);
-    bool hallada = false;
-    for (origen.first(); !origen.eof() && !hallada; origen.next())
-        hallada = Recortado(origen.fieldByName(QStringLiteral("CODIGO"))) == CodigoOrigen();
-    if (!hallada)
+    origen.first();
+    while (!origen.eof() &&
+           Recortado(origen.fieldByName(QStringLiteral("CODIGO"))) != CodigoOrigen())
+        origen.next();
+    if (origen.eof())
         throw ETraspaso(QStringLiteral("La empresa %1 no figura en el fichero de empresas \"%2\".")
                             .arg(CodigoOrigen(), RaizOrigen() + QStringLiteral("EMPRESA.DBF")));
-    origen.prior();
     const auto texto = [&](const QString &campo) {
         const db::Field *f = origen.findField(campo);
         return f ? Recortado(*f) : QString();
@@ -217,7 +216,8 @@ void TTraspasador300::RellenarEmpresa(db::Table &empresa)
     const QString seccion = QStringLiteral("Funcionamiento");
     ini.writeBool(seccion, QStringLiteral("Sin cabeceras"), marca(QStringLiteral("CABECERAS")));
     ini.writeBool(seccion, QStringLiteral("Descuento en líneas"), marca(QStringLiteral("TIPODTO")));
-    ini.writeBool(seccion, QStringLiteral("Aviso existencias"), marca(QStringLiteral("AVISOSTOCK")));
+    ini.writeBool(seccion, QStringLiteral("Aviso existencias"),
+                  marca(QStringLiteral("AVISOSTOCK")));
     if (!ini.updateFile())
         throw ETraspaso(ini.errorString());
 }
@@ -279,12 +279,11 @@ bool TTraspasador300::PasoTabla(const QString &titulo, const QString &base, int 
             Restructurar(t, *segunda, declaracion);
         CerrarEstructura(tablaActual_, declaracion);
     } catch (const db::EngineError &e) {
-        throw ETraspaso(
-            QStringLiteral("No se pudo traspasar el fichero %1 (\"%2\"):\r\r%3")
-                .arg(tablaActual_,
-                     QDir::toNativeSeparators(IncluirBarra(CarpetaOrigen()) + nombre +
-                                              QStringLiteral(".dbf")),
-                     e.message()));
+        throw ETraspaso(QStringLiteral("No se pudo traspasar el fichero %1 (\"%2\"):\r\r%3")
+                            .arg(tablaActual_,
+                                 QDir::toNativeSeparators(IncluirBarra(CarpetaOrigen()) + nombre +
+                                                          QStringLiteral(".dbf")),
+                                 e.message()));
     }
     return true;
 }
@@ -305,8 +304,8 @@ void TTraspasador300::Restructurar(db::Table &t, const TReestructura &r,
             int cifras = 0;
             for (t.first(); !t.eof(); t.next()) {
                 const double v = f->isNull() ? 0 : f->asFloat();
-                const int c = int(QString::number(qint64(std::trunc(std::fabs(v)))).size()) +
-                              (v < 0 ? 1 : 0);
+                const int c =
+                    int(QString::number(qint64(std::trunc(std::fabs(v)))).size()) + (v < 0 ? 1 : 0);
                 cifras = std::max(cifras, c);
             }
             const int anchoFinal = ancho ? ancho : f->size();
@@ -396,10 +395,10 @@ void TTraspasador300::AbrirAuxiliar(db::Table &t, const QString &nombre, const Q
 
 void TTraspasador300::AnotarCuentaVaciada(const db::Table &t, const QString &antigua)
 {
-    Log(QStringLiteral("Cuenta vaciada en %1, registro %2: \"%3\" no tiene 20 dígitos.")
-            .arg(tablaActual_)
-            .arg(t.recNo())
-            .arg(antigua));
+    Mensaje(QStringLiteral("Cuenta vaciada en %1, registro %2: \"%3\" no tiene 20 dígitos.")
+                .arg(tablaActual_)
+                .arg(t.recNo())
+                .arg(antigua));
 }
 
 void TTraspasador300::CuentaDeCliente(db::Table &t)
@@ -432,7 +431,8 @@ void TTraspasador300::NumeroConSerie(db::Table &t)
 
 void TTraspasador300::FechaOperacion(db::Table &t)
 {
-    t.fieldByName(QStringLiteral("FECHAOPERA")).setValue(t.fieldByName(QStringLiteral("FECHA")).value());
+    t.fieldByName(QStringLiteral("FECHAOPERA"))
+        .setValue(t.fieldByName(QStringLiteral("FECHA")).value());
 }
 
 void TTraspasador300::ClaveConSerie(db::Table &t, const QString &campo, bool siempre)
@@ -543,17 +543,18 @@ void TTraspasador300::VivoverozArticulos()
                      {14, QStringLiteral("SINDTO"), L, 1}};
     TReestructura segunda;
     segunda.indices = {{QStringLiteral("RFAPROV"), 5}};
-    PasoTabla(QStringLiteral("ARTÍCULOS"), QStringLiteral("ARTICULO"), 0, EstructuraARTICULO(), r,
-              [this](db::Table &t) {
-                  for (const char *p : {"COMPRA", "VENTA1", "VENTA2", "VENTA3"}) {
-                      db::Field &f = t.fieldByName(QLatin1String(p));
-                      if (!f.isNull())
-                          f.setAsFloat(PesetasAEuros(f));
-                  }
-                  t.fieldByName(QStringLiteral("DESCUENTO")).setAsFloat(0);
-                  t.fieldByName(QStringLiteral("SINDTO")).setAsBoolean(false);
-              },
-              &segunda);
+    PasoTabla(
+        QStringLiteral("ARTÍCULOS"), QStringLiteral("ARTICULO"), 0, EstructuraARTICULO(), r,
+        [this](db::Table &t) {
+            for (const char *p : {"COMPRA", "VENTA1", "VENTA2", "VENTA3"}) {
+                db::Field &f = t.fieldByName(QLatin1String(p));
+                if (!f.isNull())
+                    f.setAsFloat(PesetasAEuros(f));
+            }
+            t.fieldByName(QStringLiteral("DESCUENTO")).setAsFloat(0);
+            t.fieldByName(QStringLiteral("SINDTO")).setAsBoolean(false);
+        },
+        &segunda);
 }
 
 void TTraspasador300::VivoverozClientes()
@@ -584,16 +585,13 @@ void TTraspasador300::VivoverozProveedores()
     TReestructura r;
     r.reservaCampos = 8;
     r.modificaciones = {{QStringLiteral("CIF"), 20}};
-    r.inserciones = {{10, QStringLiteral("MOVIL"), C, 14},
-                     {12, QStringLiteral("DORIZEV"), C, 40},
-                     {13, QStringLiteral("URL"), C, 40},
-                     {15, QStringLiteral("EPIGRAFE"), N, 1},
-                     {16, QStringLiteral("RETENCION"), N, 5, 2},
-                     {17, QStringLiteral("EXENTO"), L, 1},
-                     {18, QStringLiteral("FORMAPAGO"), C, 20},
-                     {19, QStringLiteral("DIASPAGO"), C, 10}};
-    PasoTabla(QStringLiteral("PROVEEDORES"), QStringLiteral("PROVEEDO"), 0, EstructuraPROVEEDO(),
-              r, &RetencionDeProveedor);
+    r.inserciones = {
+        {10, QStringLiteral("MOVIL"), C, 14},       {12, QStringLiteral("DORIZEV"), C, 40},
+        {13, QStringLiteral("URL"), C, 40},         {15, QStringLiteral("EPIGRAFE"), N, 1},
+        {16, QStringLiteral("RETENCION"), N, 5, 2}, {17, QStringLiteral("EXENTO"), L, 1},
+        {18, QStringLiteral("FORMAPAGO"), C, 20},   {19, QStringLiteral("DIASPAGO"), C, 10}};
+    PasoTabla(QStringLiteral("PROVEEDORES"), QStringLiteral("PROVEEDO"), 0, EstructuraPROVEEDO(), r,
+              &RetencionDeProveedor);
 }
 
 void TTraspasador300::VivoverozAgentes()
@@ -632,9 +630,10 @@ void TTraspasador300::VivoverozPlazos(int d)
 void TTraspasador300::VivoverozIngresos(int d)
 {
     TReestructura r = CabeceraVenta300(6, true);
-    r.inserciones = {{4, QStringLiteral("DIRECCIONF"), C, 40}, {5, QStringLiteral("CIUDADF"), C, 40},
-                     {19, QStringLiteral("RETENCION"), N, 5, 2}, {22, QStringLiteral("FECHAOPERA"), D, 8},
-                     {29, QStringLiteral("BIC"), C, 11},         {30, QStringLiteral("EURO"), L, 1}};
+    r.inserciones = {
+        {4, QStringLiteral("DIRECCIONF"), C, 40},   {5, QStringLiteral("CIUDADF"), C, 40},
+        {19, QStringLiteral("RETENCION"), N, 5, 2}, {22, QStringLiteral("FECHAOPERA"), D, 8},
+        {29, QStringLiteral("BIC"), C, 11},         {30, QStringLiteral("EURO"), L, 1}};
     AbrirAuxiliar(clientes_, QStringLiteral("CLIENTE"), QStringLiteral("NOMBREF"));
     PasoTabla(QStringLiteral("INGRESOS"), QStringLiteral("INGRESO"), d, EstructuraINGRESO(), r,
               [this](db::Table &t) {

@@ -41,10 +41,8 @@ struct TCambioCampo {
 };
 
 const TCambioCampo kCambiosCampo[] = {
-    {1, "campo=dir_cli", "Campo=F>DIRECCIONF"},
-    {1, "campo=ciu_cli", "Campo=F>CIUDADF"},
-    {1, "campo=%ret_doc", "Campo=F>RETENCION"},
-    {2, "campo=c>direccionf", "Campo=Z>DIRECCIONF"},
+    {1, "campo=dir_cli", "Campo=F>DIRECCIONF"}, {1, "campo=ciu_cli", "Campo=F>CIUDADF"},
+    {1, "campo=%ret_doc", "Campo=F>RETENCION"}, {2, "campo=c>direccionf", "Campo=Z>DIRECCIONF"},
     {2, "campo=c>ciudadf", "Campo=Z>CIUDADF"},
 };
 
@@ -131,19 +129,20 @@ void TTraspasador400::VivoverozArticulos()
     TReestructura segunda;
     segunda.borrados = {QStringLiteral("EURO")};
     segunda.indices = {{QStringLiteral("RFAPROV"), 5}};
-    PasoTabla(QStringLiteral("ARTÍCULOS"), QStringLiteral("ARTICULO"), 0, EstructuraARTICULO(), r,
-              [this](db::Table &t) {
-                  const db::Field *euro = t.findField(QStringLiteral("EURO"));
-                  if (!euro || euro->isNull() || !euro->asBoolean())
-                      for (const char *p : {"COMPRA", "VENTA1", "VENTA2", "VENTA3"}) {
-                          db::Field &f = t.fieldByName(QLatin1String(p));
-                          if (!f.isNull())
-                              f.setAsFloat(PesetasAEuros(f));
-                      }
-                  t.fieldByName(QStringLiteral("DESCUENTO")).setAsFloat(0);
-                  t.fieldByName(QStringLiteral("SINDTO")).setAsBoolean(false);
-              },
-              &segunda);
+    PasoTabla(
+        QStringLiteral("ARTÍCULOS"), QStringLiteral("ARTICULO"), 0, EstructuraARTICULO(), r,
+        [this](db::Table &t) {
+            const db::Field *euro = t.findField(QStringLiteral("EURO"));
+            if (!euro || euro->isNull() || !euro->asBoolean())
+                for (const char *p : {"COMPRA", "VENTA1", "VENTA2", "VENTA3"}) {
+                    db::Field &f = t.fieldByName(QLatin1String(p));
+                    if (!f.isNull())
+                        f.setAsFloat(PesetasAEuros(f));
+                }
+            t.fieldByName(QStringLiteral("DESCUENTO")).setAsFloat(0);
+            t.fieldByName(QStringLiteral("SINDTO")).setAsBoolean(false);
+        },
+        &segunda);
 }
 
 void TTraspasador400::VivoverozClientes()
@@ -162,14 +161,12 @@ void TTraspasador400::VivoverozProveedores()
     TReestructura r;
     r.reservaCampos = 6;
     r.modificaciones = {{QStringLiteral("CIF"), 20}};
-    r.inserciones = {{13, QStringLiteral("URL"), C, 40},
-                     {15, QStringLiteral("EPIGRAFE"), N, 1},
-                     {16, QStringLiteral("RETENCION"), N, 5, 2},
-                     {17, QStringLiteral("EXENTO"), L, 1},
-                     {18, QStringLiteral("FORMAPAGO"), C, 20},
-                     {19, QStringLiteral("DIASPAGO"), C, 10}};
-    PasoTabla(QStringLiteral("PROVEEDORES"), QStringLiteral("PROVEEDO"), 0, EstructuraPROVEEDO(),
-              r, [](db::Table &t) {
+    r.inserciones = {
+        {13, QStringLiteral("URL"), C, 40},         {15, QStringLiteral("EPIGRAFE"), N, 1},
+        {16, QStringLiteral("RETENCION"), N, 5, 2}, {17, QStringLiteral("EXENTO"), L, 1},
+        {18, QStringLiteral("FORMAPAGO"), C, 20},   {19, QStringLiteral("DIASPAGO"), C, 10}};
+    PasoTabla(QStringLiteral("PROVEEDORES"), QStringLiteral("PROVEEDO"), 0, EstructuraPROVEEDO(), r,
+              [](db::Table &t) {
                   t.fieldByName(QStringLiteral("RETENCION")).setAsFloat(0);
                   t.fieldByName(QStringLiteral("EXENTO")).setAsBoolean(false);
               });
@@ -197,9 +194,8 @@ TReestructura CabeceraVenta400(int reserva)
 {
     TReestructura r;
     r.reservaCampos = reserva;
-    r.modificaciones = {{QStringLiteral("NUMERO"), 10},
-                        {QStringLiteral("CIF"), 20},
-                        {QStringLiteral("CCC"), 29}};
+    r.modificaciones = {
+        {QStringLiteral("NUMERO"), 10}, {QStringLiteral("CIF"), 20}, {QStringLiteral("CCC"), 29}};
     return r;
 }
 
@@ -439,9 +435,9 @@ void TTraspasador400::FinalizarTraspaso()
     if (RaizOrigen().isEmpty())
         return;
     text::IniFile origen(IniOrigen(QStringLiteral("Quantoria.ini")));
-    text::IniFile destino(FicheroIni.isEmpty() ? IncluirBarra(DirLocal) +
-                                                     QStringLiteral("Quantoria.ini")
-                                               : FicheroIni);
+    text::IniFile destino(FicheroIni.isEmpty()
+                              ? IncluirBarra(DirLocal) + QStringLiteral("Quantoria.ini")
+                              : FicheroIni);
     origenIni_ = &origen;
     destinoIni_ = &destino;
     static const std::pair<const char *, const char *> claves[] = {
