@@ -53,7 +53,10 @@ inline db::TableLayout Antigua(const db::TableLayout &actual, const Deshacer &d,
     return t;
 }
 
-inline db::FieldDef Cd(const char *n, int w) { return {QLatin1String(n), db::FieldType::Character, w, 0}; }
+inline db::FieldDef Cd(const char *n, int w)
+{
+    return {QLatin1String(n), db::FieldType::Character, w, 0};
+}
 inline db::FieldDef Nd(const char *n, int w, int d = 0)
 {
     return {QLatin1String(n), db::FieldType::Numeric, w, d};
@@ -129,8 +132,7 @@ inline Deshacer Cabecera(char generacion, const char *tabla)
 }
 
 // The tables of one activity of a company.
-inline void EscribirActividad(const QString &carpeta, char generacion, int digito,
-                              bool sobreTotal)
+inline void EscribirActividad(const QString &carpeta, char generacion, int digito, bool sobreTotal)
 {
     const bool g3 = generacion == '3';
     const QChar dig = QChar(u'0' + digito);
@@ -160,55 +162,64 @@ inline void EscribirActividad(const QString &carpeta, char generacion, int digit
               {{"REFERENCIA", u"P0000020"_qs}, {"IMPORTE", 200.0}},
               {{"REFERENCIA", u"P0000021"_qs}, {"IMPORTE", 999.0}}});
 
-    const Fila factura = {{"NUMERO", u"0000012"_qs}, {"FECHA", fecha},
-                          {"NOMBREF", u"CLIENTE UNO SL"_qs}, {"BASE1", 1000.0},
-                          {"IVA1", 16.0}, {"RETENIDO", 116.0}, {"CCC", kCuentaMala}};
-    Fila sinRetencion = {{"NUMERO", u"0000013"_qs}, {"FECHA", fecha}, {"BASE1", 500.0},
-                         {"IVA1", 16.0}, {"CCC", kCuenta}};
+    const Fila factura = {
+        {"NUMERO", u"0000012"_qs}, {"FECHA", fecha}, {"NOMBREF", u"CLIENTE UNO SL"_qs},
+        {"BASE1", 1000.0},         {"IVA1", 16.0},   {"RETENIDO", 116.0},
+        {"CCC", kCuentaMala}};
+    Fila sinRetencion = {{"NUMERO", u"0000013"_qs},
+                         {"FECHA", fecha},
+                         {"BASE1", 500.0},
+                         {"IVA1", 16.0},
+                         {"CCC", kCuenta}};
     Fila sinBases = {{"NUMERO", u"0000014"_qs}, {"FECHA", fecha}, {"RETENIDO", 10.0}};
     if (!g3) {
         sinRetencion.append({"EURO", true});
         sinBases.append({"EURO", false});
     }
-    Escribir(carpeta,
-             Antigua(EstructuraINGRESO(), Cabecera(generacion, "INGRESO"),
-                     nombre(EstructuraINGRESO())),
-             {factura, sinRetencion, sinBases});
-    Escribir(carpeta,
-             Antigua(EstructuraALBARAN(), Cabecera(generacion, "ALBARAN"),
-                     nombre(EstructuraALBARAN())),
-             {factura});
-    Escribir(carpeta,
-             Antigua(EstructuraPRESUPU(), Cabecera(generacion, "PRESUPU"),
-                     nombre(EstructuraPRESUPU())),
-             {{{"NUMERO", u"0000020"_qs}, {"FECHA", fecha}, {"BASE1", 500.0}, {"IVA1", 0.0}}});
-    Escribir(carpeta,
-             Antigua(EstructuraMOSTRAD(), Cabecera(generacion, "MOSTRAD"),
-                     nombre(EstructuraMOSTRAD())),
-             {{{"NUMERO", u"0000001"_qs}, {"FECHA", fecha}, {"BASE1", 100.0}}});
+    Escribir(
+        carpeta,
+        Antigua(EstructuraINGRESO(), Cabecera(generacion, "INGRESO"), nombre(EstructuraINGRESO())),
+        {factura, sinRetencion, sinBases});
+    Escribir(
+        carpeta,
+        Antigua(EstructuraALBARAN(), Cabecera(generacion, "ALBARAN"), nombre(EstructuraALBARAN())),
+        {factura});
+    Escribir(
+        carpeta,
+        Antigua(EstructuraPRESUPU(), Cabecera(generacion, "PRESUPU"), nombre(EstructuraPRESUPU())),
+        {{{"NUMERO", u"0000020"_qs}, {"FECHA", fecha}, {"BASE1", 500.0}, {"IVA1", 0.0}}});
+    Escribir(
+        carpeta,
+        Antigua(EstructuraMOSTRAD(), Cabecera(generacion, "MOSTRAD"), nombre(EstructuraMOSTRAD())),
+        {{{"NUMERO", u"0000001"_qs}, {"FECHA", fecha}, {"BASE1", 100.0}}});
 
-    Fila gasto = {{"NUMERO", u"0000007"_qs}, {"FECHA", fecha}, {"BASE1", 10000.0},
-                  {"IVA1", 16.0}};
-    Fila pagado = {{"NUMERO", u"0000008"_qs}, {"FECHA", fecha}, {"BASE1", 2000.0},
-                   {"IVA1", 16.0}, {"RETENIDO", 300.0}};
+    Fila gasto = {{"NUMERO", u"0000007"_qs}, {"FECHA", fecha}, {"BASE1", 10000.0}, {"IVA1", 16.0}};
+    Fila pagado = {{"NUMERO", u"0000008"_qs},
+                   {"FECHA", fecha},
+                   {"BASE1", 2000.0},
+                   {"IVA1", 16.0},
+                   {"RETENIDO", 300.0}};
     if (g3) {
         gasto.append({"PAGADO", false});
         pagado.append({"PAGADO", true});
     } else {
         gasto.append({"PENDIENTE", 11600.0});
     }
-    Escribir(carpeta,
-             Antigua(EstructuraGASTOS(), Cabecera(generacion, "GASTOS"),
-                     nombre(EstructuraGASTOS())),
-             {gasto, pagado});
-    Fila pedido = {{"NUMERO", u"0000003"_qs}, {"FECHA", fecha}, {"BASE1", 100.0},
-                   {"IVA1", 16.0}, {"RE1", 4.0}};
+    Escribir(
+        carpeta,
+        Antigua(EstructuraGASTOS(), Cabecera(generacion, "GASTOS"), nombre(EstructuraGASTOS())),
+        {gasto, pagado});
+    Fila pedido = {{"NUMERO", u"0000003"_qs},
+                   {"FECHA", fecha},
+                   {"BASE1", 100.0},
+                   {"IVA1", 16.0},
+                   {"RE1", 4.0}};
     if (g3)
         pedido.append({"PAGADO", false});
-    Escribir(carpeta,
-             Antigua(EstructuraPEDIDOS(), Cabecera(generacion, "PEDIDOS"),
-                     nombre(EstructuraPEDIDOS())),
-             {pedido});
+    Escribir(
+        carpeta,
+        Antigua(EstructuraPEDIDOS(), Cabecera(generacion, "PEDIDOS"), nombre(EstructuraPEDIDOS())),
+        {pedido});
     if (!g3) {
         Deshacer bienes;
         bienes.quitar = {QStringLiteral("FACTURA")};
@@ -241,7 +252,8 @@ inline void EscribirEmpresa(const QString &raiz, const QString &codigo, char gen
         articulos.append(maximo);
     } else {
         articulos[0].append({"EURO", false});
-        articulos.append({{"CODIGO", u"E1"_qs}, {"COMPRA", 6.01}, {"VENTA1", 12.5}, {"EURO", true}});
+        articulos.append(
+            {{"CODIGO", u"E1"_qs}, {"COMPRA", 6.01}, {"VENTA1", 12.5}, {"EURO", true}});
     }
     Escribir(carpeta, Antigua(EstructuraARTICULO(), articulo), articulos);
 
@@ -266,16 +278,16 @@ inline void EscribirEmpresa(const QString &raiz, const QString &codigo, char gen
 
     Deshacer proveedor;
     proveedor.cambiar = {Cd("CIF", 15)};
-    proveedor.quitar = {u"URL"_qs,     u"EPIGRAFE"_qs,  u"RETENCION"_qs,
-                        u"EXENTO"_qs,  u"FORMAPAGO"_qs, u"DIASPAGO"_qs};
+    proveedor.quitar = {u"URL"_qs,    u"EPIGRAFE"_qs,  u"RETENCION"_qs,
+                        u"EXENTO"_qs, u"FORMAPAGO"_qs, u"DIASPAGO"_qs};
     if (g3)
         proveedor.quitar << u"MOVIL"_qs << u"DORIZEV"_qs;
     Escribir(carpeta, Antigua(EstructuraPROVEEDO(), proveedor),
              {{{"CODIGO", u"000001"_qs}, {"NOMBRE", u"PROVEEDOR UNO"_qs}}});
 
     Deshacer agente;
-    agente.quitar = {u"CLAVE"_qs,    u"MOSTRADOR"_qs, u"INGRESO"_qs, u"ALBARAN"_qs,
-                     u"PRESUPUEST"_qs, u"ARTICULO"_qs, u"CLIENTE"_qs, u"PROVEEDOR"_qs};
+    agente.quitar = {u"CLAVE"_qs,      u"MOSTRADOR"_qs, u"INGRESO"_qs, u"ALBARAN"_qs,
+                     u"PRESUPUEST"_qs, u"ARTICULO"_qs,  u"CLIENTE"_qs, u"PROVEEDOR"_qs};
     Escribir(carpeta, Antigua(EstructuraAGENTE(), agente),
              {{{"CODIGO", u"001"_qs}, {"NOMBRE", u"AGENTE UNO"_qs}, {"COMISION", 5.0}}});
 

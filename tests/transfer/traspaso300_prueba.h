@@ -35,8 +35,8 @@ public:
     QString raiz() const { return carpeta_.path() + QStringLiteral("/Datos"); }
     QString origen() const
     {
-        return carpeta_.path() + (generacion_ == '3' ? QStringLiteral("/QN300")
-                                                     : QStringLiteral("/QN400"));
+        return carpeta_.path() +
+               (generacion_ == '3' ? QStringLiteral("/QN300") : QStringLiteral("/QN400"));
     }
     QString empresa(const QString &codigo = QStringLiteral("00001")) const
     {
@@ -79,21 +79,20 @@ inline QStringList DiferenciasConLaDeclaracion(const QString &carpeta)
         QString tipo = base;
         if (tipo.back().isDigit())
             tipo.chop(1);
-        const db::TableLayout &declarada =
-            tipo == u"ARTICULO"   ? EstructuraARTICULO()
-            : tipo == u"CLIENTE"  ? EstructuraCLIENTE()
-            : tipo == u"PROVEEDO" ? EstructuraPROVEEDO()
-            : tipo == u"AGENTE"   ? EstructuraAGENTE()
-            : tipo == u"CONTENI"  ? EstructuraCONTENI()
-            : tipo == u"PLAZOS"   ? EstructuraPLAZOS()
-            : tipo == u"INGRESO"  ? EstructuraINGRESO()
-            : tipo == u"ALBARAN"  ? EstructuraALBARAN()
-            : tipo == u"PRESUPU"  ? EstructuraPRESUPU()
-            : tipo == u"MOSTRAD"  ? EstructuraMOSTRAD()
-            : tipo == u"GASTOS"   ? EstructuraGASTOS()
-            : tipo == u"PEDIDOS"  ? EstructuraPEDIDOS()
-            : tipo == u"BIENES"   ? EstructuraBIENES()
-                                  : EstructuraBANCOS();
+        const db::TableLayout &declarada = tipo == u"ARTICULO"   ? EstructuraARTICULO()
+                                           : tipo == u"CLIENTE"  ? EstructuraCLIENTE()
+                                           : tipo == u"PROVEEDO" ? EstructuraPROVEEDO()
+                                           : tipo == u"AGENTE"   ? EstructuraAGENTE()
+                                           : tipo == u"CONTENI"  ? EstructuraCONTENI()
+                                           : tipo == u"PLAZOS"   ? EstructuraPLAZOS()
+                                           : tipo == u"INGRESO"  ? EstructuraINGRESO()
+                                           : tipo == u"ALBARAN"  ? EstructuraALBARAN()
+                                           : tipo == u"PRESUPU"  ? EstructuraPRESUPU()
+                                           : tipo == u"MOSTRAD"  ? EstructuraMOSTRAD()
+                                           : tipo == u"GASTOS"   ? EstructuraGASTOS()
+                                           : tipo == u"PEDIDOS"  ? EstructuraPEDIDOS()
+                                           : tipo == u"BIENES"   ? EstructuraBIENES()
+                                                                 : EstructuraBANCOS();
         const db::TableLayout leida = db::readLayout(carpeta, base);
         for (const QString &d : DiferenciasDeEstructura(leida, declarada))
             r << base + QStringLiteral(": ") + d;
@@ -139,7 +138,8 @@ for f in sorted(os.listdir(sys.argv[1])):
 print(json.dumps(r))
 )";
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kGuion), carpeta});
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QString::fromLatin1(kGuion), carpeta});
     EXPECT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     QMap<QString, QJsonArray> r;

@@ -69,8 +69,8 @@ void ComprobarComunes(const RaizTraspaso300 &raiz, const Resultado &r)
     EXPECT_EQ(DiferenciasConLaDeclaracion(raiz.empresa(QStringLiteral("00002"))), QStringList());
 
     // Activities 1 and 3 named: three sets of per-activity tables, three captions.
-    for (const char *t : {"CONTENI", "PLAZOS", "INGRESO", "ALBARAN", "PRESUPU", "MOSTRAD",
-                          "GASTOS", "PEDIDOS", "BIENES"})
+    for (const char *t : {"CONTENI", "PLAZOS", "INGRESO", "ALBARAN", "PRESUPU", "MOSTRAD", "GASTOS",
+                          "PEDIDOS", "BIENES"})
         for (int d = 1; d <= 3; ++d)
             EXPECT_TRUE(r.primera.contains(QLatin1String(t) + QString::number(d))) << t << d;
     EXPECT_FALSE(r.segunda.contains(QStringLiteral("CONTENI2")));
@@ -129,8 +129,8 @@ void ComprobarComunes(const RaizTraspaso300 &raiz, const Resultado &r)
                                    QStringLiteral("   0000012")),
                             "RETENCION"),
                      10.0);
-    EXPECT_DOUBLE_EQ(
-        Numero(FilaDe(ingresos, "NUMERO", QStringLiteral("   0000014")), "RETENCION"), 0);
+    EXPECT_DOUBLE_EQ(Numero(FilaDe(ingresos, "NUMERO", QStringLiteral("   0000014")), "RETENCION"),
+                     0);
 
     // The quote's pending rows: 300 + 200, its own row not counted.
     EXPECT_DOUBLE_EQ(Numero(FilaDe(r.primera.value(QStringLiteral("PRESUPU1")), "NUMERO",
@@ -178,8 +178,7 @@ TEST(TTraspasador300, TwoCompaniesComeInTheCurrentLayoutWithEveryCaseOfTheGenera
     EXPECT_DOUBLE_EQ(Numero(a1, "VENTA1"), 12.02);
     const QJsonObject maximo = FilaDe(articulos, "CODIGO", QStringLiteral("MAX"));
     for (const auto &[campo, ancho] : antigua300::AnchosPrecio()) {
-        const double esperado =
-            std::round(antigua300::PrecioMaximo(ancho) / 166.386 * 100) / 100;
+        const double esperado = std::round(antigua300::PrecioMaximo(ancho) / 166.386 * 100) / 100;
         EXPECT_NEAR(Numero(maximo, campo), esperado, 0.0051) << campo << " of width " << ancho;
     }
     // Lines and bank movements stay in pesetas.
@@ -191,12 +190,12 @@ TEST(TTraspasador300, TwoCompaniesComeInTheCurrentLayoutWithEveryCaseOfTheGenera
 
     // Unpaid expense 0000007: pending 11600 and its two rows; the paid one 0 and none.
     const QJsonArray gastos = r.primera.value(QStringLiteral("GASTOS1"));
-    EXPECT_DOUBLE_EQ(
-        Numero(FilaDe(gastos, "NUMERO", QStringLiteral("   0000007")), "PENDIENTE"), 11600);
-    EXPECT_DOUBLE_EQ(
-        Numero(FilaDe(gastos, "NUMERO", QStringLiteral("   0000008")), "PENDIENTE"), 0);
-    EXPECT_DOUBLE_EQ(
-        Numero(FilaDe(gastos, "NUMERO", QStringLiteral("   0000008")), "RETENCION"), 15.0);
+    EXPECT_DOUBLE_EQ(Numero(FilaDe(gastos, "NUMERO", QStringLiteral("   0000007")), "PENDIENTE"),
+                     11600);
+    EXPECT_DOUBLE_EQ(Numero(FilaDe(gastos, "NUMERO", QStringLiteral("   0000008")), "PENDIENTE"),
+                     0);
+    EXPECT_DOUBLE_EQ(Numero(FilaDe(gastos, "NUMERO", QStringLiteral("   0000008")), "RETENCION"),
+                     15.0);
     const QJsonArray plazos = r.primera.value(QStringLiteral("PLAZOS1"));
     const QJsonArray filasGasto = FilasQueEmpiezan(plazos, "REFERENCIA", QStringLiteral("G"));
     ASSERT_EQ(filasGasto.size(), 2);
@@ -232,8 +231,7 @@ TEST(TTraspasador300, TwoCompaniesComeInTheCurrentLayoutWithEveryCaseOfTheGenera
         << "the restructure of the instalments leaves nothing to close";
 
     // The old installation is only read.
-    EXPECT_EQ(antigua::Diferencias(antigua::Contenido(raiz.origen()), instalacion),
-              QStringList());
+    EXPECT_EQ(antigua::Diferencias(antigua::Contenido(raiz.origen()), instalacion), QStringList());
 }
 
 TEST(TTraspasador400, TwoCompaniesComeInTheCurrentLayoutWithEveryCaseOfTheGeneration)
@@ -252,8 +250,8 @@ TEST(TTraspasador400, TwoCompaniesComeInTheCurrentLayoutWithEveryCaseOfTheGenera
 
     // Expenses keep their pending amounts and get no instalments; EURO as it was.
     const QJsonArray gastos = r.primera.value(QStringLiteral("GASTOS1"));
-    EXPECT_DOUBLE_EQ(
-        Numero(FilaDe(gastos, "NUMERO", QStringLiteral("   0000007")), "PENDIENTE"), 11600);
+    EXPECT_DOUBLE_EQ(Numero(FilaDe(gastos, "NUMERO", QStringLiteral("   0000007")), "PENDIENTE"),
+                     11600);
     EXPECT_TRUE(FilasQueEmpiezan(r.primera.value(QStringLiteral("PLAZOS1")), "REFERENCIA",
                                  QStringLiteral("G"))
                     .isEmpty());
@@ -269,8 +267,7 @@ TEST(TTraspasador400, TwoCompaniesComeInTheCurrentLayoutWithEveryCaseOfTheGenera
     EXPECT_TRUE(r.log.contains(QStringLiteral("Traspasada la configuración de la empresa")));
     EXPECT_FALSE(text::IniFile(raiz.empresa() + QStringLiteral("/Empresa.ini"))
                      .sectionExists(QStringLiteral("Listas")));
-    EXPECT_EQ(antigua::Diferencias(antigua::Contenido(raiz.origen()), instalacion),
-              QStringList());
+    EXPECT_EQ(antigua::Diferencias(antigua::Contenido(raiz.origen()), instalacion), QStringList());
 }
 
 TEST(TTraspasador400, FormatsListsAndSettingsComeWithTheirKeys)
@@ -302,7 +299,8 @@ TEST(TTraspasador400, FormatsListsAndSettingsComeWithTheirKeys)
              "[General]\r\nFamilias=(BEBIDAS,COMIDAS)\r\nRutas=\r\nImpresora=Laser\r\n"
              "Ingresos pagados por defecto=S\xed\r\n"
              "[Visor de cliente]\r\nPuerto=COM2\r\nMensaje=Bienvenido\r\n"
-             "[Ficheros]\r\nArt\xed" "culos=1\r\n");
+             "[Ficheros]\r\nArt\xed"
+             "culos=1\r\n");
 
     AsistentePrueba a;
     {
