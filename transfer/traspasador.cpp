@@ -465,6 +465,11 @@ void TTraspasador::SiguienteRegistro()
         ultimoPorcentaje_ = porcentaje;
         asistente_.CambiarUltimaLinea(QStringLiteral("Completado %1%").arg(porcentaje));
     }
+    ComprobarCancelado();
+}
+
+void TTraspasador::ComprobarCancelado() const
+{
     if (Cancelado())
         throw ECancelado(
             QStringLiteral("*** Traspaso de la empresa %1 cancelado por el usuario ***")

@@ -140,6 +140,8 @@ protected:
     // writes the percentage and raises ECancelado when the user asked to cancel.
     bool AbrirFicheros(const QString &origen, const QString &destino, const QString &indice = {});
     void SiguienteRegistro();
+    // Raises ECancelado when the user asked to cancel.
+    void ComprobarCancelado() const;
     void CerrarFicheros();
 
     db::Field &CampoOrigen(const QString &nombre) const;

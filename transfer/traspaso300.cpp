@@ -260,10 +260,7 @@ bool TTraspasador300::PasoTabla(const QString &titulo, const QString &base, int 
 {
     Log(QStringLiteral("Traspasando el fichero ") + titulo + (digito > 0 ? titulo_ : QString()));
     const QString nombre = base + (digito > 0 ? QString::number(digito) : QString());
-    if (Cancelado())
-        throw ECancelado(
-            QStringLiteral("*** Traspaso de la empresa %1 cancelado por el usuario ***")
-                .arg(CodigoOrigen()));
+    ComprobarCancelado();
     if (!CopiarTabla(nombre))
         return false;
     tablaActual_ = nombre.toUpper();
@@ -377,10 +374,7 @@ void TTraspasador300::RecorrerRegistros(const QString &nombre,
             ultimo = porcentaje;
             asistente_.CambiarUltimaLinea(QStringLiteral("Completado el %1%").arg(porcentaje));
         }
-        if (Cancelado())
-            throw ECancelado(
-                QStringLiteral("*** Traspaso de la empresa %1 cancelado por el usuario ***")
-                    .arg(CodigoOrigen()));
+        ComprobarCancelado();
     }
     grupo.commit();
 }
@@ -528,6 +522,25 @@ void TTraspasador300::CrearPlazos(QChar letra, const QString &numero, const QStr
     }
 }
 
+void TTraspasador300::ArticuloEnEuros(db::Table &t)
+{
+    const db::Field *euro = t.findField(QStringLiteral("EURO"));
+    if (!euro || euro->isNull() || !euro->asBoolean())
+        for (const char *p : {"COMPRA", "VENTA1", "VENTA2", "VENTA3"}) {
+            db::Field &f = t.fieldByName(QLatin1String(p));
+            if (!f.isNull())
+                f.setAsFloat(PesetasAEuros(f));
+        }
+    t.fieldByName(QStringLiteral("DESCUENTO")).setAsFloat(0);
+    t.fieldByName(QStringLiteral("SINDTO")).setAsBoolean(false);
+}
+
+void TTraspasador300::ProveedorSinRetencion(db::Table &t)
+{
+    t.fieldByName(QStringLiteral("RETENCION")).setAsFloat(0);
+    t.fieldByName(QStringLiteral("EXENTO")).setAsBoolean(false);
+}
+
 // ---- The steps of 3.00 ----
 
 void TTraspasador300::VivoverozArticulos()
@@ -545,16 +558,7 @@ void TTraspasador300::VivoverozArticulos()
     segunda.indices = {{QStringLiteral("RFAPROV"), 5}};
     PasoTabla(
         QStringLiteral("ARTÍCULOS"), QStringLiteral("ARTICULO"), 0, EstructuraARTICULO(), r,
-        [this](db::Table &t) {
-            for (const char *p : {"COMPRA", "VENTA1", "VENTA2", "VENTA3"}) {
-                db::Field &f = t.fieldByName(QLatin1String(p));
-                if (!f.isNull())
-                    f.setAsFloat(PesetasAEuros(f));
-            }
-            t.fieldByName(QStringLiteral("DESCUENTO")).setAsFloat(0);
-            t.fieldByName(QStringLiteral("SINDTO")).setAsBoolean(false);
-        },
-        &segunda);
+        [this](db::Table &t) { ArticuloEnEuros(t); }, &segunda);
 }
 
 void TTraspasador300::VivoverozClientes()
@@ -570,16 +574,6 @@ void TTraspasador300::VivoverozClientes()
               [this](db::Table &t) { CuentaDeCliente(t); });
 }
 
-namespace {
-
-void RetencionDeProveedor(db::Table &t)
-{
-    t.fieldByName(QStringLiteral("RETENCION")).setAsFloat(0);
-    t.fieldByName(QStringLiteral("EXENTO")).setAsBoolean(false);
-}
-
-} // namespace
-
 void TTraspasador300::VivoverozProveedores()
 {
     TReestructura r;
@@ -591,7 +585,7 @@ void TTraspasador300::VivoverozProveedores()
         {16, QStringLiteral("RETENCION"), N, 5, 2}, {17, QStringLiteral("EXENTO"), L, 1},
         {18, QStringLiteral("FORMAPAGO"), C, 20},   {19, QStringLiteral("DIASPAGO"), C, 10}};
     PasoTabla(QStringLiteral("PROVEEDORES"), QStringLiteral("PROVEEDO"), 0, EstructuraPROVEEDO(), r,
-              &RetencionDeProveedor);
+              &TTraspasador300::ProveedorSinRetencion);
 }
 
 void TTraspasador300::VivoverozAgentes()

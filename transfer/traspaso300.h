@@ -110,6 +110,9 @@ protected:
     void ClaveConSerie(db::Table &t, const QString &campo, bool siempre);
     void DireccionDeCliente(db::Table &t); // DIRECCIONF and CIUDADF of the customer NOMBREF
     void PendienteDePresupuesto(db::Table &t); // the pending instalments of the quote
+    // Prices from pesetas to euros unless the record's EURO says euros; no discount.
+    void ArticuloEnEuros(db::Table &t);
+    static void ProveedorSinRetencion(db::Table &t); // RETENCION 0, EXENTO false
 
     // RETENCION of the header being edited from RETENIDO and the bases (with their taxes when the
     // company withholds over the total), amounts rounded in the record's currency; 0 when

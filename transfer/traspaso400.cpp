@@ -131,18 +131,7 @@ void TTraspasador400::VivoverozArticulos()
     segunda.indices = {{QStringLiteral("RFAPROV"), 5}};
     PasoTabla(
         QStringLiteral("ARTÍCULOS"), QStringLiteral("ARTICULO"), 0, EstructuraARTICULO(), r,
-        [this](db::Table &t) {
-            const db::Field *euro = t.findField(QStringLiteral("EURO"));
-            if (!euro || euro->isNull() || !euro->asBoolean())
-                for (const char *p : {"COMPRA", "VENTA1", "VENTA2", "VENTA3"}) {
-                    db::Field &f = t.fieldByName(QLatin1String(p));
-                    if (!f.isNull())
-                        f.setAsFloat(PesetasAEuros(f));
-                }
-            t.fieldByName(QStringLiteral("DESCUENTO")).setAsFloat(0);
-            t.fieldByName(QStringLiteral("SINDTO")).setAsBoolean(false);
-        },
-        &segunda);
+        [this](db::Table &t) { ArticuloEnEuros(t); }, &segunda);
 }
 
 void TTraspasador400::VivoverozClientes()
@@ -166,10 +155,7 @@ void TTraspasador400::VivoverozProveedores()
         {16, QStringLiteral("RETENCION"), N, 5, 2}, {17, QStringLiteral("EXENTO"), L, 1},
         {18, QStringLiteral("FORMAPAGO"), C, 20},   {19, QStringLiteral("DIASPAGO"), C, 10}};
     PasoTabla(QStringLiteral("PROVEEDORES"), QStringLiteral("PROVEEDO"), 0, EstructuraPROVEEDO(), r,
-              [](db::Table &t) {
-                  t.fieldByName(QStringLiteral("RETENCION")).setAsFloat(0);
-                  t.fieldByName(QStringLiteral("EXENTO")).setAsBoolean(false);
-              });
+              &TTraspasador300::ProveedorSinRetencion);
 }
 
 void TTraspasador400::VivoverozContenido(int d)
