@@ -60,30 +60,6 @@ const db::FieldDef *CampoDe(const db::TableLayout &e, const QString &nombre)
     return nullptr;
 }
 
-// The declared layout of a table of the company by its file's base name.
-const db::TableLayout &Declaracion(const QString &base)
-{
-    static const QList<std::pair<QString, const db::TableLayout &(*)()>> tablas = {
-        {QStringLiteral("ARTICULO"), &EstructuraARTICULO},
-        {QStringLiteral("CLIENTE"), &EstructuraCLIENTE},
-        {QStringLiteral("PROVEEDO"), &EstructuraPROVEEDO},
-        {QStringLiteral("AGENTE"), &EstructuraAGENTE},
-        {QStringLiteral("CONTENI"), &EstructuraCONTENI},
-        {QStringLiteral("PLAZOS"), &EstructuraPLAZOS},
-        {QStringLiteral("INGRESO"), &EstructuraINGRESO},
-        {QStringLiteral("ALBARAN"), &EstructuraALBARAN},
-        {QStringLiteral("PRESUPU"), &EstructuraPRESUPU},
-        {QStringLiteral("MOSTRAD"), &EstructuraMOSTRAD},
-        {QStringLiteral("GASTOS"), &EstructuraGASTOS},
-        {QStringLiteral("PEDIDOS"), &EstructuraPEDIDOS},
-        {QStringLiteral("BIENES"), &EstructuraBIENES},
-    };
-    for (const auto &[nombre, estructura] : tablas)
-        if (nombre == base)
-            return estructura();
-    return EstructuraBANCOS();
-}
-
 constexpr quint16 C = fldDBCHAR, N = fldDBNUM, L = fldDBBOOL, D = fldDBDATE, F = fldDBFLOAT;
 
 // The withholding and account fields that every sales header gets in 3.00.

@@ -1,4 +1,4 @@
-// The transfer wizard on an installation of generation 4.00, driven offscreen: several
+// The transfer wizard on installations of generations 4.00 and 3.00, driven offscreen: several
 // companies, a failing one, and the program settings copied only after a run without problems.
 #include "traspaso300_prueba.h"
 
@@ -18,7 +18,8 @@
 
 namespace {
 
-class Asistente300 : public ::testing::Test {
+template <char G>
+class AsistenteDe : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -36,8 +37,9 @@ protected:
         TVVivoveroz w;
         w.show();
         w.BtnSiguiente->click();
-        EXPECT_TRUE(w.RB1_3->isEnabled());
-        w.RB1_3->click();
+        QRadioButton *generacion = G == '3' ? w.RB1_2 : w.RB1_3;
+        EXPECT_TRUE(generacion->isEnabled());
+        generacion->click();
         w.BtnSiguiente->click();
         w.SeleccionarCarpeta(raiz.origen());
         EXPECT_TRUE(w.BtnSiguiente->isEnabled()) << "the program and the companies table";
@@ -75,11 +77,14 @@ protected:
         f.resize(f.size() - 5);
     }
 
-    RaizTraspaso300 raiz{'4'};
+    RaizTraspaso300 raiz{G};
     QStringList avisos;
 };
 
-TEST_F(Asistente300, ACleanRunTransfersBothCompaniesAndCopiesTheSettingsOnce)
+using Asistente400 = AsistenteDe<'4'>;
+using Asistente300 = AsistenteDe<'3'>;
+
+TEST_F(Asistente400, ACleanRunTransfersBothCompaniesAndCopiesTheSettingsOnce)
 {
     const QStringList log = Ejecutar(false);
     EXPECT_TRUE(Traspasada(QStringLiteral("00001")));
@@ -90,7 +95,7 @@ TEST_F(Asistente300, ACleanRunTransfersBothCompaniesAndCopiesTheSettingsOnce)
     EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
 }
 
-TEST_F(Asistente300, AFailedFirstCompanyStopsOrGoesOnAndTheSettingsStayBehind)
+TEST_F(Asistente400, AFailedFirstCompanyStopsOrGoesOnAndTheSettingsStayBehind)
 {
     EstropearPrimera();
     for (const bool detener : {true, false}) {
@@ -114,6 +119,7 @@ TEST_F(Asistente300, WithoutTheBankDirectoryNoCompanyIsTouched)
     EXPECT_EQ(log.last(), QStringLiteral("FIN DEL TRASPASO - HUBO PROBLEMAS"));
     ASSERT_EQ(avisos.size(), 1);
     EXPECT_TRUE(avisos[0].contains(QStringLiteral("NRBE.DBF")));
+    EXPECT_FALSE(Traspasada(QStringLiteral("00001")));
     EXPECT_EQ(antigua::Diferencias(antigua::Contenido(raiz.raiz()), antes), QStringList());
 }
 
