@@ -19,6 +19,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -512,6 +513,19 @@ void TVVivoveroz::Avisar(const QString &mensaje)
 {
     QMetaObject::invokeMethod(
         this, [&] { MostrarAviso(mensaje); }, Qt::BlockingQueuedConnection);
+}
+
+void TVVivoveroz::CursorDeEspera(bool espera)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [espera] {
+            if (espera)
+                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            else
+                QGuiApplication::restoreOverrideCursor();
+        },
+        Qt::QueuedConnection);
 }
 
 void TVVivoveroz::BtnVivoverozClick()

@@ -67,6 +67,7 @@ public:
     void CambiarUltimaLinea(const QString &linea) override;
     bool AceptarDatosCorruptos(const QString &mensaje) override;
     void Avisar(const QString &mensaje) override;
+    void CursorDeEspera(bool espera) override;
 
 signals:
     // The run ended (after the log's last line).

@@ -62,6 +62,9 @@ public:
     virtual bool AceptarDatosCorruptos(const QString &mensaje) = 0;
     // A warning box with Aceptar.
     virtual void Avisar(const QString &mensaje) = 0;
+    // The hourglass cursor shown (true) and taken away (false) around a table's step; calls
+    // come in pairs. Nothing by default.
+    virtual void CursorDeEspera(bool) {}
 };
 
 // ---- Plain conversions ----

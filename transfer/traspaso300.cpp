@@ -240,6 +240,11 @@ bool TTraspasador300::PasoTabla(const QString &titulo, const QString &base, int 
     if (!CopiarTabla(nombre))
         return false;
     tablaActual_ = nombre.toUpper();
+    struct Espera {
+        TAsistenteTraspaso &a;
+        explicit Espera(TAsistenteTraspaso &asistente) : a(asistente) { a.CursorDeEspera(true); }
+        ~Espera() { a.CursorDeEspera(false); }
+    } espera(asistente_);
     try {
         db::Table t;
         t.setDatabaseName(CarpetaDestino());

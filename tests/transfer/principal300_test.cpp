@@ -7,6 +7,7 @@
 #include "platform/text/inifile.h"
 #include "transfer/principal.h"
 
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -93,6 +94,7 @@ TEST_F(Asistente400, ACleanRunTransfersBothCompaniesAndCopiesTheSettingsOnce)
     EXPECT_TRUE(AjustesCopiados());
     EXPECT_TRUE(log.contains(QStringLiteral("FIN DEL TRASPASO")));
     EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the hourglass of each step is gone";
 }
 
 TEST_F(Asistente400, AFailedFirstCompanyStopsOrGoesOnAndTheSettingsStayBehind)
