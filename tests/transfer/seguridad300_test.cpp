@@ -28,15 +28,16 @@ void Restaurar(const QString &carpeta, const Bytes &bytes)
     }
 }
 
-// What a program would find in the data root: the companies and every table of the company.
-QMap<QString, QStringList> Estado(const RaizTraspaso300 &raiz)
+// What a program would find in a data root: the companies and every table of the company.
+QMap<QString, QStringList> Estado(const QString &datos)
 {
-    QMap<QString, QStringList> r = TablasLeidas(raiz.empresa(QStringLiteral("00002")));
-    r.insert(QStringLiteral("(EMPRESA)"), TablasLeidas(raiz.raiz()).value(u"EMPRESA.DBF"_qs));
+    QMap<QString, QStringList> r = TablasLeidas(datos + QStringLiteral("/00002"));
+    r.insert(QStringLiteral("(EMPRESA)"), TablasLeidas(datos).value(u"EMPRESA.DBF"_qs));
     r.insert(QStringLiteral("(carpetas)"),
-             QDir(raiz.raiz()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden));
+             QDir(datos).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden));
     return r;
 }
+QMap<QString, QStringList> Estado(const RaizTraspaso300 &raiz) { return Estado(raiz.raiz()); }
 
 QStringList Traspasar(const RaizTraspaso300 &raiz)
 {
@@ -80,4 +81,63 @@ TEST(TTraspasador300, AKilledRunLeavesBothInstallationsAsTheyWereAndTheNextEndsU
         }
     }
     EXPECT_GT(cortes, 8);
+}
+
+// A company of one activity with only expenses (PAGADO dropped in a second restructure, their
+// instalments appended) and its instalments: killed at each write of the run (about two hundred),
+// shared among three child processes that each take every third write on a data root of their
+// own; the next run follows one kill in four.
+TEST(TTraspasador300, AKilledRunAtEachWriteOfTheExpensesEndsAsAnUndisturbedOneWhenRunAgain)
+{
+    RaizTraspaso300 raiz('3');
+    const QString empresa = raiz.origen() + QStringLiteral("/00002");
+    for (const QString &f : QDir(empresa).entryList(QDir::Files))
+        if (!f.startsWith(QStringLiteral("GASTOS1.")) && !f.startsWith(QStringLiteral("PLAZOS1.")))
+            QFile::remove(empresa + u'/' + f);
+    const Bytes instalacion = antigua::Contenido(raiz.origen());
+    const Bytes antes = antigua::Contenido(raiz.raiz());
+    const auto estadoAntes = Estado(raiz);
+    const QStringList logEntero = Traspasar(raiz);
+    const auto entero = Estado(raiz);
+    ASSERT_NE(estadoAntes, entero);
+
+    constexpr int kHijos = 3;
+    pid_t hijos[kHijos];
+    for (int k = 0; k < kHijos; ++k) {
+        hijos[k] = fork();
+        if (hijos[k] != 0)
+            continue;
+        // A data root of this child's own.
+        const QString datos = raiz.raiz() + QStringLiteral("-%1").arg(k);
+        DirRed = datos + u'/';
+        int cortes = 0;
+        for (int n = k;; n += kHijos) {
+            Restaurar(datos, antes);
+            const pruebas::FinDelHijo fin = pruebas::EjecutarConCorte(n, [&] { Traspasar(raiz); });
+            if (!fin.Matado())
+                break;
+            ++cortes;
+            TTraspasador::RecuperarCarpetasTemporales(datos);
+            const auto tras = Estado(datos);
+            EXPECT_TRUE(tras == estadoAntes || tras == entero) << "killed at write " << n;
+            // The next run, after one kill in four.
+            if (tras == estadoAntes && cortes % 4 == 1) {
+                EXPECT_EQ(Traspasar(raiz).replaceInStrings(datos, raiz.raiz()), logEntero)
+                    << "the run after a kill at " << n;
+                EXPECT_EQ(Estado(datos), entero) << "the run after a kill at " << n;
+            }
+            if (HasFailure())
+                break;
+        }
+        _exit(HasFailure() ? 255 : std::min(cortes, 254));
+    }
+    int cortes = 0;
+    for (const pid_t hijo : hijos) {
+        int estado = 0;
+        EXPECT_EQ(waitpid(hijo, &estado, 0), hijo);
+        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) != 255) << "see above";
+        cortes += WIFEXITED(estado) ? WEXITSTATUS(estado) : 0;
+    }
+    EXPECT_GT(cortes, 50);
+    EXPECT_EQ(antigua::Diferencias(antigua::Contenido(raiz.origen()), instalacion), QStringList());
 }
