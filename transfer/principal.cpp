@@ -1,10 +1,15 @@
 #include "transfer/principal.h"
 
+#include "core/cursorespera.h"
 #include "core/mensajes.h"
 #include "platform/db/error.h"
 #include "platform/report/page.h"
 #include "platform/report/print.h"
+#include "platform/db/field.h"
+#include "platform/db/table.h"
+#include "platform/text/codepage.h"
 #include "transfer/traspaso205.h"
+#include "transfer/traspaso400.h"
 
 #include <QAbstractFileIconProvider>
 #include <QButtonGroup>
@@ -14,6 +19,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -164,9 +170,6 @@ TVVivoveroz::TVVivoveroz(QWidget *parent) : QDialog(parent)
     RB1_1 = new QRadioButton(QStringLiteral("Quantoria &2.20, 2.15 y 2.10 (MS-DOS)"), p2);
     RB1_2 = new QRadioButton(QStringLiteral("Quantoria &3.00"), p2);
     RB1_3 = new QRadioButton(QStringLiteral("Quantoria &4.00"), p2);
-    // The transfers of 3.00 and 4.00 are not in this version yet.
-    RB1_2->setEnabled(false);
-    RB1_3->setEnabled(false);
     for (QRadioButton *r : {RB1_1, RB1_2, RB1_3}) {
         c->addWidget(r);
         connect(r, &QRadioButton::clicked, this, &TVVivoveroz::RB1_1Click);
@@ -396,6 +399,8 @@ void TVVivoveroz::BtnSiguienteClick(bool adelante)
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
             EmprOrigen->addItem(item);
+        } else {
+            ListarEmpresas();
         }
         BtnSiguiente->setEnabled(false);
         EmprOrigen->setFocus();
@@ -412,6 +417,32 @@ void TVVivoveroz::BtnSiguienteClick(bool adelante)
     default:
         break;
     }
+}
+
+void TVVivoveroz::ListarEmpresas()
+{
+    // The companies table of the old installation, read-only: one item per row.
+    TCursorEspera espera;
+    EmprOrigen->setSortingEnabled(false);
+    try {
+        db::Table tabla;
+        tabla.setCodePage(text::CodePage::Windows1252);
+        tabla.open(carpetaOrigen_, QStringLiteral("EMPRESA.DBF"), {}, db::Table::Access::ReadOnly);
+        for (tabla.first(); !tabla.eof(); tabla.next()) {
+            auto *item = new QListWidgetItem(QStringLiteral("%1 - %2").arg(
+                tabla.fieldByName(QStringLiteral("CODIGO")).asString().trimmed(),
+                tabla.fieldByName(QStringLiteral("NOMBRE")).asString().trimmed()));
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+            EmprOrigen->addItem(item);
+        }
+    } catch (const db::EngineError &e) {
+        MostrarError(
+            QStringLiteral("No se pudo leer el fichero de empresas \"%1\":\r\r%2")
+                .arg(QDir::toNativeSeparators(carpetaOrigen_ + QStringLiteral("/EMPRESA.DBF")),
+                     e.message()));
+    }
+    EmprOrigen->sortItems();
 }
 
 void TVVivoveroz::RB1_1Click()
@@ -484,6 +515,19 @@ void TVVivoveroz::Avisar(const QString &mensaje)
         this, [&] { MostrarAviso(mensaje); }, Qt::BlockingQueuedConnection);
 }
 
+void TVVivoveroz::CursorDeEspera(bool espera)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [espera] {
+            if (espera)
+                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            else
+                QGuiApplication::restoreOverrideCursor();
+        },
+        Qt::QueuedConnection);
+}
+
 void TVVivoveroz::BtnVivoverozClick()
 {
     BtnAnterior->setEnabled(false);
@@ -510,7 +554,12 @@ void TVVivoveroz::BtnVivoverozClick()
         };
         std::unique_ptr<TTraspasador> t;
         try {
-            t = std::make_unique<TTraspasador205>(*this);
+            if (generacion == u'4')
+                t = std::make_unique<TTraspasador400>(*this);
+            else if (generacion == u'3')
+                t = std::make_unique<TTraspasador300>(*this);
+            else
+                t = std::make_unique<TTraspasador205>(*this);
         } catch (const EQuantoria &e) {
             fallo(e.mensaje());
             return;

@@ -5,7 +5,7 @@
 // and the log of the run. The transfer runs on a worker thread (TTraspasador and its generation
 // class), so the log repaints and "Cancelar" answers while a company is copied; the engine's
 // questions and the boxes of a failed company come back to this window's thread. The log can be
-// printed. Generations 3.00 and 4.00 are shown and not yet offered.
+// printed.
 #pragma once
 
 #include "platform/report/page.h"
@@ -67,6 +67,7 @@ public:
     void CambiarUltimaLinea(const QString &linea) override;
     bool AceptarDatosCorruptos(const QString &mensaje) override;
     void Avisar(const QString &mensaje) override;
+    void CursorDeEspera(bool espera) override;
 
 signals:
     // The run ended (after the log's last line).
@@ -79,6 +80,7 @@ protected:
 private:
     void BtnSiguienteClick(bool adelante);
     void RB1_1Click();
+    void ListarEmpresas();
     void DirTreeDirChange();
     void EmprOrigenClickCheck();
     void BtnVivoverozClick();

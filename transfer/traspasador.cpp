@@ -295,6 +295,7 @@ void TTraspasador::VivoverozEmpresa(const QString &raizOrigen, const QString &co
                 .arg(codigo));
     PublicarEmpresa();
     limpieza.hecho = true;
+    EmpresaEnSuSitio();
     Log(QString());
     Log(QStringLiteral("Fin del traspaso de la empresa %1.").arg(codigoDestino_));
     Log(QString(80, u'-'));
@@ -464,6 +465,11 @@ void TTraspasador::SiguienteRegistro()
         ultimoPorcentaje_ = porcentaje;
         asistente_.CambiarUltimaLinea(QStringLiteral("Completado %1%").arg(porcentaje));
     }
+    ComprobarCancelado();
+}
+
+void TTraspasador::ComprobarCancelado() const
+{
     if (Cancelado())
         throw ECancelado(
             QStringLiteral("*** Traspaso de la empresa %1 cancelado por el usuario ***")

@@ -62,6 +62,9 @@ public:
     virtual bool AceptarDatosCorruptos(const QString &mensaje) = 0;
     // A warning box with Aceptar.
     virtual void Avisar(const QString &mensaje) = 0;
+    // The hourglass cursor shown (true) and taken away (false) around a table's step; calls
+    // come in pairs. Nothing by default.
+    virtual void CursorDeEspera(bool) {}
 };
 
 // ---- Plain conversions ----
@@ -125,6 +128,9 @@ protected:
     virtual void RellenarEmpresa(db::Table &empresa) = 0;
     // Transfers every table of the company into CarpetaDestino().
     virtual void VivoverozFicheros() = 0;
+    // Runs once the company has taken its place in the data root (what names its final folder).
+    // Nothing in the base.
+    virtual void EmpresaEnSuSitio() {}
 
     // The empty tables of the company from the templates of DirRed, per activity for 1 to the
     // activity count; the index of a per-activity copy names its table. A failed copy is ignored.
@@ -137,6 +143,8 @@ protected:
     // writes the percentage and raises ECancelado when the user asked to cancel.
     bool AbrirFicheros(const QString &origen, const QString &destino, const QString &indice = {});
     void SiguienteRegistro();
+    // Raises ECancelado when the user asked to cancel.
+    void ComprobarCancelado() const;
     void CerrarFicheros();
 
     db::Field &CampoOrigen(const QString &nombre) const;
@@ -163,6 +171,10 @@ protected:
     const QString &CarpetaPrograma() const { return carpetaPrograma_; }
     const QString &CarpetaDestino() const { return carpetaDestino_; }
     const QString &CarpetaOrigen() const { return carpetaOrigen_; }
+    // The folder of the old installation (its companies table, its settings files).
+    const QString &RaizOrigen() const { return raizOrigen_; }
+    // The company's folder once it has taken its place: DirRed + target code + "/".
+    const QString &CarpetaFinal() const { return carpetaFinal_; }
     QChar Generacion() const { return generacion_; }
     bool Cancelado() const { return asistente_.cancelar; }
 

@@ -29,8 +29,8 @@ protected:
         w.BtnSiguiente->click();
         EXPECT_EQ(w.LabelPaso->text(), QStringLiteral("Paso 2"));
         EXPECT_FALSE(w.BtnSiguiente->isEnabled()) << "no generation chosen yet";
-        EXPECT_FALSE(w.RB1_2->isEnabled());
-        EXPECT_FALSE(w.RB1_3->isEnabled());
+        EXPECT_TRUE(w.RB1_2->isEnabled());
+        EXPECT_TRUE(w.RB1_3->isEnabled());
         w.RB1_1->click();
         ASSERT_TRUE(w.BtnSiguiente->isEnabled());
         w.BtnSiguiente->click();
