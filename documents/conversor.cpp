@@ -11,7 +11,6 @@
 #include "core/errores.h"
 #include "core/estado.h"
 #include "core/fechas.h"
-#include "core/mensajes.h"
 #include "core/numeracion.h"
 #include "core/reloj.h"
 #include "core/series.h"
@@ -685,25 +684,6 @@ TResultadoConversion ConvertirDocumentos(const TConversion &cv,
             break;
     }
     return resultado;
-}
-
-QString FacturarPedido(const QString &numero, const QString &serie)
-{
-    TConversion cv;
-    cv.TipoOrigen = tdPedidos;
-    cv.TipoDestino = tdGastos;
-    cv.Serie = serie;
-    cv.Aviso = [](const QString &texto) { MostrarError(texto); };
-    QString nombre;
-    {
-        db::Table t;
-        Abrir(t, TablaCabecera(tdPedidos), kNUMERO);
-        if (t.findKey({AjustarAncho(numero, 10)}))
-            nombre = Texto(t, QStringLiteral("NOMBREF"));
-    }
-    const TResultadoConversion r = ConvertirDocumentos(cv, {{numero, nombre}});
-    AnunciarConversion(tdPedidos, tdGastos, serie, r);
-    return r.Destinos.isEmpty() ? QString() : r.Destinos.first();
 }
 
 // ---- Tickets into one invoice ----

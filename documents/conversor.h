@@ -121,12 +121,6 @@ QString TextoYaFacturado(const QString &numero, bool tiques);
 TResultadoConversion ConvertirDocumentos(const TConversion &conversion,
                                          const QList<TFilaConversion> &filas);
 
-// The entry the orders window calls for "Facturar..." on one order: converts it into an expense
-// of the expense series `serie` (as ConvertirDocumentos with TipoOrigen 5, TipoDestino 4, today),
-// then announces the series and refreshes the open views (AnunciarConversion). Returns the
-// expense's NUMERO, empty when nothing was written (the messages have been shown).
-QString FacturarPedido(const QString &numero, const QString &serie);
-
 // The tickets (NUMERO of MOSTRAD) gathered into one invoice of the series: one line "Ventas del
 // día" per VAT rate with the tickets' bases (pesetas converted and rounded to euros), no
 // instalments, no stock moved, FECHAOPERA the latest ticket date. An invoiced ticket is skipped, a
