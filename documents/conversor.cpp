@@ -202,8 +202,7 @@ void Avisar(const std::function<void(const QString &)> &aviso, const QStringList
             aviso(m);
 }
 
-void ImprimirSinFallo(const std::function<void(const QString &)> &imprimir,
-                      const QString &numero)
+void ImprimirSinFallo(const std::function<void(const QString &)> &imprimir, const QString &numero)
 {
     if (!imprimir)
         return;
@@ -386,8 +385,7 @@ QString TextoYaFacturado(const QString &numero, bool tiques)
 
 // ---- Documents into documents ----
 
-TResultadoConversion ConvertirDocumentos(const TConversion &cv,
-                                         const QList<TFilaConversion> &filas)
+TResultadoConversion ConvertirDocumentos(const TConversion &cv, const QList<TFilaConversion> &filas)
 {
     TResultadoConversion resultado;
     if (filas.isEmpty())
@@ -530,8 +528,9 @@ TResultadoConversion ConvertirDocumentos(const TConversion &cv,
                                     QStringLiteral(" nº %1 de %2 =====");
                     TLinMem sep;
                     sep.Comentario = true;
-                    sep.Concepto = ExpandirPlantilla(plantilla, NumeroConSerie(numOrigen),
-                                                     FechaATexto(origen.fieldByName(kFECHA).asDate()));
+                    sep.Concepto =
+                        ExpandirPlantilla(plantilla, NumeroConSerie(numOrigen),
+                                          FechaATexto(origen.fieldByName(kFECHA).asDate()));
                     AnadirLineaPendiente(lista, sep, ResumirArticulos);
                 }
                 for (int k = 1; k <= 9999; ++k) {
@@ -574,8 +573,8 @@ TResultadoConversion ConvertirDocumentos(const TConversion &cv,
             // The destination's lines and totals.
             QList<TLineaTotales> totalesLineas;
             for (qsizetype i = 0; i < lista.size(); ++i)
-                totalesLineas.append(EscribirLinea(s.Lineas, letraD, numero, int(i + 1), lista[i],
-                                                   hoy, euro));
+                totalesLineas.append(
+                    EscribirLinea(s.Lineas, letraD, numero, int(i + 1), lista[i], hoy, euro));
             TCalculoTotales calculo;
             TOpcionesTotales &o = calculo.Opciones;
             o.Moneda = moneda;
@@ -616,8 +615,8 @@ TResultadoConversion ConvertirDocumentos(const TConversion &cv,
 
             // Its instalments.
             if (!(todoPagado && BorrarPlazos)) {
-                const QString abrev = cv.TipoDestino == tdAlbaranes ? QStringLiteral("alb")
-                                                                     : QStringLiteral("fra");
+                const QString abrev =
+                    cv.TipoDestino == tdAlbaranes ? QStringLiteral("alb") : QStringLiteral("fra");
                 const QString ref = ReferenciaPlazos(letraD, numero);
                 const QString conSerie = NumeroConSerie(numero);
                 const qint64 totalU = Unidades(moneda, total);

@@ -88,7 +88,7 @@ struct TFilaConversion {
 struct TConversion {
     int TipoOrigen = 1; // 1 delivery notes, 2 quotes, 5 orders
     int TipoDestino = 0; // 0 invoices (from notes or quotes), 1 delivery notes (from quotes),
-                         // 4 expenses (from orders)
+        // 4 expenses (from orders)
     QString Serie; // the series that numbers the destinations
     QDate Fecha; // the conversion date; invalid: today (Hoy)
     // A message for the user; called between groups only.

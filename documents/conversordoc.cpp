@@ -104,13 +104,12 @@ TVConversorDoc::TVConversorDoc(QWidget *parent, int columnas, const QString &par
     criterios->addLayout(Extras, 1, 0, 1, 9);
     cuerpo->addWidget(GroupBox1);
 
-    const QList<int> anchos =
-        columnas == 4 ? QList<int>{60, 61, 275, 70} : QList<int>{60, 61, 99};
-    const QStringList titulos =
-        columnas == 4 ? QStringList{QStringLiteral("Número"), QStringLiteral("Fecha"), parte,
-                                    QStringLiteral("Importe")}
-                      : QStringList{QStringLiteral("Número"), QStringLiteral("Fecha"),
-                                    QStringLiteral("Importe")};
+    const QList<int> anchos = columnas == 4 ? QList<int>{60, 61, 275, 70} : QList<int>{60, 61, 99};
+    const QStringList titulos = columnas == 4
+                                    ? QStringList{QStringLiteral("Número"), QStringLiteral("Fecha"),
+                                                  parte, QStringLiteral("Importe")}
+                                    : QStringList{QStringLiteral("Número"), QStringLiteral("Fecha"),
+                                                  QStringLiteral("Importe")};
     auto grupo = [&](QGroupBox *&caja, THintStringGrid *&rejilla, QPushButton *&b1,
                      const QString &t1, QPushButton *&b2, const QString &t2, const char *n1,
                      const char *n2) {
@@ -184,10 +183,12 @@ void TVConversorDoc::Leyendas()
     auto leyenda = [](const QString &plantilla, const THintStringGrid *g) {
         const bool lleno = !EnBlanco(g->Cells(0, 0));
         const int cuenta = g->RowCount() - (lleno ? 0 : 1);
-        const QString sufijo = g->RowCount() + (lleno ? 1 : 0) == 2 ? QString() : QStringLiteral("s");
+        const QString sufijo =
+            g->RowCount() + (lleno ? 1 : 0) == 2 ? QString() : QStringLiteral("s");
         return plantilla.arg(sufijo).arg(cuenta).arg(sufijo);
     };
-    GroupDisponibles->setTitle(leyenda(QStringLiteral("&Disponible%1 %2 documento%3"), StringGrid1));
+    GroupDisponibles->setTitle(
+        leyenda(QStringLiteral("&Disponible%1 %2 documento%3"), StringGrid1));
     GroupSeleccionados->setTitle(
         leyenda(QStringLiteral("&Seleccionado%1 %2 documento%3"), StringGrid2));
 }

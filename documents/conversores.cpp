@@ -265,11 +265,10 @@ void TVConversorAPD::TrasMostrar()
     const QString nombre = t.fieldByName(QStringLiteral("NOMBREF")).asString();
     const bool euro = t.fieldByName(QStringLiteral("EURO")).asBoolean();
     MostrarSerieEnCombo(ComboSerie, numero.left(3));
-    ListarEnDisponibles(
-        {{t.fieldByName(QStringLiteral("NUMERO")).asString(),
-          FechaATexto(t.fieldByName(QStringLiteral("FECHA")).asDate()), nombre,
-          FormatoNumero(euro ? moEuros : moPesetas, TotalDocumento(t, mtAPagar,
-                                                                   euro ? moEuros : moPesetas))}});
+    ListarEnDisponibles({{t.fieldByName(QStringLiteral("NUMERO")).asString(),
+                          FechaATexto(t.fieldByName(QStringLiteral("FECHA")).asDate()), nombre,
+                          FormatoNumero(euro ? moEuros : moPesetas,
+                                        TotalDocumento(t, mtAPagar, euro ? moEuros : moPesetas))}});
     Anadir();
     RadioButton2->setChecked(true);
     Edit1->setText(nombre);
@@ -451,8 +450,8 @@ void TVConVen::Facturar(bool imprimir)
     TResultadoConversion r;
     try {
         const TCursorEspera espera;
-        r = FacturarTiques(serie, numeros, QDate(),
-                           [](const QString &texto) { MostrarError(texto); }, imprime);
+        r = FacturarTiques(
+            serie, numeros, QDate(), [](const QString &texto) { MostrarError(texto); }, imprime);
     } catch (...) {
         AnunciarConversion(tdMostrador, tdIngresos, serie, r);
         Vaciar();
@@ -477,10 +476,10 @@ void TVConVen::TrasMostrar()
         return;
     const bool euro = t.fieldByName(QStringLiteral("EURO")).asBoolean();
     MostrarSerieEnCombo(ComboSerie, numero.left(3));
-    ListarEnDisponibles({{t.fieldByName(QStringLiteral("NUMERO")).asString(),
-                          FechaATexto(t.fieldByName(QStringLiteral("FECHA")).asDate()),
-                          FormatoNumero(euro ? moEuros : moPesetas,
-                                        TotalEnMonedaDocumento(t, mtSinRetencion))}});
+    ListarEnDisponibles(
+        {{t.fieldByName(QStringLiteral("NUMERO")).asString(),
+          FechaATexto(t.fieldByName(QStringLiteral("FECHA")).asDate()),
+          FormatoNumero(euro ? moEuros : moPesetas, TotalEnMonedaDocumento(t, mtSinRetencion))}});
     Anadir();
 }
 
