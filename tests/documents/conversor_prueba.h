@@ -38,12 +38,12 @@ struct Fuente {
     bool facturado = false;
 };
 
-inline Linea L(const char *codigo, const char *cantidad, const char *precio,
-               const char *iva = "21", const char *concepto = nullptr)
+inline Linea L(const char *codigo, const char *cantidad, const char *precio, const char *iva = "21",
+               const char *concepto = nullptr)
 {
     return {QString::fromLatin1(codigo),
-            concepto ? QString::fromUtf8(concepto) : QStringLiteral("Artículo ") +
-                                                         QString::fromLatin1(codigo),
+            concepto ? QString::fromUtf8(concepto)
+                     : QStringLiteral("Artículo ") + QString::fromLatin1(codigo),
             {},
             {},
             QString::fromLatin1(cantidad),
@@ -122,8 +122,9 @@ inline QStringList Resumen(const QList<TLineaDocumento> &lineas)
 {
     QStringList r;
     for (const TLineaDocumento &l : lineas)
-        r << QStringList{l.Codigo,   l.Concepto, l.Cantidad,
-                         l.Precio,   l.IVA,      l.ValeStock ? QStringLiteral("S") : QStringLiteral("N")}
+        r << QStringList{l.Codigo,   l.Concepto,
+                         l.Cantidad, l.Precio,
+                         l.IVA,      l.ValeStock ? QStringLiteral("S") : QStringLiteral("N")}
                  .join(u'|');
     return r;
 }

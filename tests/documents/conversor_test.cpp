@@ -100,10 +100,14 @@ QStringList PlazosNumericos(int tipo, const QString &numero)
 
 TEST_F(Conversor, TwoNotesOfOneCustomerMakeOneInvoiceWithSeparatorsAndHandOverTheirStock)
 {
-    const QString n1 = Crear({tdAlbaranes, QStringLiteral("   11"), QStringLiteral("Cliente Uno"),
+    const QString n1 = Crear({tdAlbaranes,
+                              QStringLiteral("   11"),
+                              QStringLiteral("Cliente Uno"),
                               {L("ART1", "2", "10"), Comentario("Entregado en mano")},
                               QStringLiteral("30 60")});
-    Fuente f2{tdAlbaranes, QStringLiteral("   12"), QStringLiteral("Cliente Uno"),
+    Fuente f2{tdAlbaranes,
+              QStringLiteral("   12"),
+              QStringLiteral("Cliente Uno"),
               {L("ART2", "1", "30")}};
     f2.fecha = QDate(2026, 3, 20);
     const QString n2 = Crear(f2);
@@ -115,10 +119,12 @@ TEST_F(Conversor, TwoNotesOfOneCustomerMakeOneInvoiceWithSeparatorsAndHandOverTh
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
     const QString fra = r.Destinos.first();
     EXPECT_EQ(Resumen(LineasDe(tdIngresos, fra)),
-              (QStringList{QStringLiteral("|") + Separador("albarán", n1, QDate(2026, 3, 10)) + QStringLiteral("||||N"),
+              (QStringList{QStringLiteral("|") + Separador("albarán", n1, QDate(2026, 3, 10)) +
+                               QStringLiteral("||||N"),
                            QStringLiteral("ART1|Artículo ART1|2|10|21|S"),
                            QStringLiteral("|Entregado en mano||||N"),
-                           QStringLiteral("|") + Separador("albarán", n2, QDate(2026, 3, 20)) + QStringLiteral("||||N"),
+                           QStringLiteral("|") + Separador("albarán", n2, QDate(2026, 3, 20)) +
+                               QStringLiteral("||||N"),
                            QStringLiteral("ART2|Artículo ART2|1|30|21|S")}));
     // The notes are marked and their lines no longer count for stock: the invoice's do.
     for (const QString &n : {n1, n2}) {
@@ -134,10 +140,12 @@ TEST_F(Conversor, TwoNotesOfOneCustomerMakeOneInvoiceWithSeparatorsAndHandOverTh
     // The latest operation date of the notes.
     EXPECT_EQ(Campo(tdIngresos, fra, "FECHAOPERA"), QStringLiteral("20/03/2026"));
     const QString conSerie = NumeroConSerie(fra);
-    EXPECT_EQ(PlazosNumericos(tdIngresos, fra),
-              (QStringList{QStringLiteral("1|31/03/2026|Importe fra. ") + conSerie + QStringLiteral("|-60.50"),
-                           QStringLiteral("|30/04/2026|Plazo nº 1 fra. ") + conSerie + QStringLiteral("|30.25"),
-                           QStringLiteral("|31/05/2026|Plazo nº 2 fra. ") + conSerie + QStringLiteral("|30.25")}));
+    EXPECT_EQ(
+        PlazosNumericos(tdIngresos, fra),
+        (QStringList{
+            QStringLiteral("1|31/03/2026|Importe fra. ") + conSerie + QStringLiteral("|-60.50"),
+            QStringLiteral("|30/04/2026|Plazo nº 1 fra. ") + conSerie + QStringLiteral("|30.25"),
+            QStringLiteral("|31/05/2026|Plazo nº 2 fra. ") + conSerie + QStringLiteral("|30.25")}));
     docprueba::ComprobarStock(docprueba::Ninguno);
 }
 
@@ -158,8 +166,11 @@ TEST_P(PlazosDeConversion, FollowTheTermsAndWhatWasPaid)
 {
     const CasoPlazos &c = GetParam();
     BorrarPlazos = c.borrarPlazos;
-    Fuente f{tdAlbaranes, QStringLiteral("   5"), QStringLiteral("Cliente"),
-             {L("ART1", "1", "100", "0")}, QString::fromUtf8(c.formaPago)};
+    Fuente f{tdAlbaranes,
+             QStringLiteral("   5"),
+             QStringLiteral("Cliente"),
+             {L("ART1", "1", "100", "0")},
+             QString::fromUtf8(c.formaPago)};
     f.pendiente = c.pendiente;
     const QString n = Crear(f);
     const TResultadoConversion r = Convertir(tdAlbaranes, tdIngresos, {{n, f.nombre}});
@@ -168,7 +179,8 @@ TEST_P(PlazosDeConversion, FollowTheTermsAndWhatWasPaid)
     const QString conSerie = NumeroConSerie(fra);
     QStringList esperados;
     if (!c.esperados.isEmpty() && c.esperados.first() != QLatin1String("-"))
-        esperados << QStringLiteral("1|31/03/2026|Importe fra. ") + conSerie + QStringLiteral("|-100.00");
+        esperados << QStringLiteral("1|31/03/2026|Importe fra. ") + conSerie +
+                         QStringLiteral("|-100.00");
     for (const QString &e : c.esperados)
         if (e != QLatin1String("-"))
             esperados << QString(e).replace(QStringLiteral("N"), conSerie);
@@ -225,14 +237,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Conversor, MergingSumsEqualLinesDropsCommentsAndSortsByCode)
 {
     ResumirArticulos = true;
-    const QString n1 = Crear({tdAlbaranes, QStringLiteral("   1"), QStringLiteral("Uno"),
-                              {L("ART2", "1", "30"), Comentario("Nota"),
-                               L("ART1", "2", "10", "21", "Camisa")}});
+    const QString n1 =
+        Crear({tdAlbaranes,
+               QStringLiteral("   1"),
+               QStringLiteral("Uno"),
+               {L("ART2", "1", "30"), Comentario("Nota"), L("ART1", "2", "10", "21", "Camisa")}});
     const QString n2 =
-        Crear({tdAlbaranes, QStringLiteral("   2"), QStringLiteral("Uno"),
+        Crear({tdAlbaranes,
+               QStringLiteral("   2"),
+               QStringLiteral("Uno"),
                {L("ART1", "3", "10", "21", "CAMISA"), L("ART1", "1", "12", "21", "Camisa")}});
-    const TResultadoConversion r =
-        Convertir(tdAlbaranes, tdIngresos, {{n1, QStringLiteral("Uno")}, {n2, QStringLiteral("Uno")}});
+    const TResultadoConversion r = Convertir(
+        tdAlbaranes, tdIngresos, {{n1, QStringLiteral("Uno")}, {n2, QStringLiteral("Uno")}});
     ASSERT_EQ(r.Destinos.size(), 1);
     EXPECT_EQ(Resumen(LineasDe(tdIngresos, r.Destinos.first())),
               (QStringList{QStringLiteral("ART1|Camisa|5|10|21|S"),
@@ -243,19 +259,20 @@ TEST_F(Conversor, MergingSumsEqualLinesDropsCommentsAndSortsByCode)
 
 TEST_F(Conversor, PartiesAndTermsThatDifferMakeDocumentsOfTheirOwn)
 {
-    const QString a = Crear({tdAlbaranes, QStringLiteral("   1"), QStringLiteral("alfa"),
-                             {L("ART1", "1", "10")}});
-    const QString b = Crear({tdAlbaranes, QStringLiteral("   2"), QStringLiteral("Alfa"),
-                             {L("ART1", "1", "10")}});
+    const QString a = Crear(
+        {tdAlbaranes, QStringLiteral("   1"), QStringLiteral("alfa"), {L("ART1", "1", "10")}});
+    const QString b = Crear(
+        {tdAlbaranes, QStringLiteral("   2"), QStringLiteral("Alfa"), {L("ART1", "1", "10")}});
     Fuente fc{tdAlbaranes, QStringLiteral("   3"), QStringLiteral("Alfa"), {L("ART2", "1", "10")}};
     fc.descuento = 10;
     const QString c = Crear(fc);
-    const QString d = Crear({tdAlbaranes, QStringLiteral("   4"), QStringLiteral("Alfa"),
-                             {L("ART2", "1", "10")}});
-    const TResultadoConversion r = Convertir(
-        tdAlbaranes, tdIngresos,
-        {{a, QStringLiteral("alfa")}, {b, QStringLiteral("Alfa")}, {c, QStringLiteral("Alfa")},
-         {d, QStringLiteral("Alfa")}});
+    const QString d = Crear(
+        {tdAlbaranes, QStringLiteral("   4"), QStringLiteral("Alfa"), {L("ART2", "1", "10")}});
+    const TResultadoConversion r = Convertir(tdAlbaranes, tdIngresos,
+                                             {{a, QStringLiteral("alfa")},
+                                              {b, QStringLiteral("Alfa")},
+                                              {c, QStringLiteral("Alfa")},
+                                              {d, QStringLiteral("Alfa")}});
     // alfa; Alfa without discount; Alfa with 10 %; Alfa without discount again.
     ASSERT_EQ(r.Destinos.size(), 4);
     EXPECT_EQ(Campo(tdIngresos, r.Destinos[2], "DESCUENTO"), QStringLiteral("10"));
@@ -265,16 +282,16 @@ TEST_F(Conversor, PartiesAndTermsThatDifferMakeDocumentsOfTheirOwn)
 
 TEST_F(Conversor, APesetaNoteJoinsAEuroGroupConvertedUnroundedAndItsPaidPartRounded)
 {
-    const QString e = Crear({tdAlbaranes, QStringLiteral("   1"), QStringLiteral("Uno"),
-                             {L("ART1", "1", "10", "0")}});
-    Fuente p{tdAlbaranes, QStringLiteral("   2"), QStringLiteral("Uno"),
-             {L("ART2", "1", "1000", "0")}};
+    const QString e = Crear(
+        {tdAlbaranes, QStringLiteral("   1"), QStringLiteral("Uno"), {L("ART1", "1", "10", "0")}});
+    Fuente p{
+        tdAlbaranes, QStringLiteral("   2"), QStringLiteral("Uno"), {L("ART2", "1", "1000", "0")}};
     p.euro = false;
     p.fecha = QDate(2001, 12, 1);
     p.pendiente = 0;
     const QString n = Crear(p);
-    const TResultadoConversion r =
-        Convertir(tdAlbaranes, tdIngresos, {{e, QStringLiteral("Uno")}, {n, QStringLiteral("Uno")}});
+    const TResultadoConversion r = Convertir(
+        tdAlbaranes, tdIngresos, {{e, QStringLiteral("Uno")}, {n, QStringLiteral("Uno")}});
     ASSERT_EQ(r.Destinos.size(), 1);
     const QString fra = r.Destinos.first();
     const QList<TLineaDocumento> lineas = LineasDe(tdIngresos, fra);
@@ -284,13 +301,17 @@ TEST_F(Conversor, APesetaNoteJoinsAEuroGroupConvertedUnroundedAndItsPaidPartRoun
     EXPECT_EQ(Campo(tdIngresos, fra, "EURO"), QStringLiteral("True"));
     EXPECT_EQ(Campo(tdIngresos, fra, "BASE1"), QStringLiteral("16,01"));
     EXPECT_EQ(Campo(tdIngresos, fra, "PENDIENTE"), QStringLiteral("10"));
-    EXPECT_TRUE(PlazosNumericos(tdIngresos, fra).contains(QStringLiteral("X|31/03/2026|Pagado en albarán|6.01")));
+    EXPECT_TRUE(PlazosNumericos(tdIngresos, fra)
+                    .contains(QStringLiteral("X|31/03/2026|Pagado en albarán|6.01")));
 }
 
 TEST_F(Conversor, AQuoteIntoADeliveryNoteTakesItsStockOutAndStaysToBeInvoiced)
 {
-    const QString q = Crear({tdPresupuestos, QStringLiteral("   7"), QStringLiteral("Uno"),
-                             {L("ART1", "3", "10")}, QStringLiteral("30")});
+    const QString q = Crear({tdPresupuestos,
+                             QStringLiteral("   7"),
+                             QStringLiteral("Uno"),
+                             {L("ART1", "3", "10")},
+                             QStringLiteral("30")});
     const QStringList antes = Stock();
     EXPECT_EQ(antes, (QStringList{QStringLiteral("ART1=14"), QStringLiteral("ART2=5")}));
     const TResultadoConversion r =
@@ -302,23 +323,25 @@ TEST_F(Conversor, AQuoteIntoADeliveryNoteTakesItsStockOutAndStaysToBeInvoiced)
     EXPECT_EQ(Stock(), (QStringList{QStringLiteral("ART1=11"), QStringLiteral("ART2=5")}));
     EXPECT_EQ(Campo(tdAlbaranes, alb, "FECHAOPERA"), QStringLiteral("31/03/2026"));
     EXPECT_EQ(PlazosNumericos(tdAlbaranes, alb).first(),
-              QStringLiteral("1|31/03/2026|Importe alb. ") + NumeroConSerie(alb) + QStringLiteral("|-36.30"));
+              QStringLiteral("1|31/03/2026|Importe alb. ") + NumeroConSerie(alb) +
+                  QStringLiteral("|-36.30"));
     docprueba::ComprobarStock(docprueba::Ninguno);
 }
 
 TEST_F(Conversor, OrdersIntoAnExpenseEnterOnlyTheStockNotYetReceived)
 {
-    const QString recibido = Crear({tdPedidos, QStringLiteral("   1"), QStringLiteral("Prov"),
-                                    {L("ART1", "4", "5")}});
-    const QString pendiente = Crear({tdPedidos, QStringLiteral("   2"), QStringLiteral("Prov"),
-                                     {L("ART2", "2", "7")}});
+    const QString recibido =
+        Crear({tdPedidos, QStringLiteral("   1"), QStringLiteral("Prov"), {L("ART1", "4", "5")}});
+    const QString pendiente =
+        Crear({tdPedidos, QStringLiteral("   2"), QStringLiteral("Prov"), {L("ART2", "2", "7")}});
     {
         db::Table l;
         CambiarValeStock(l, u'D', pendiente, false);
     }
     EXPECT_EQ(Stock(), (QStringList{QStringLiteral("ART1=18"), QStringLiteral("ART2=5")}));
-    const TResultadoConversion r = Convertir(
-        tdPedidos, tdGastos, {{recibido, QStringLiteral("Prov")}, {pendiente, QStringLiteral("Prov")}});
+    const TResultadoConversion r =
+        Convertir(tdPedidos, tdGastos,
+                  {{recibido, QStringLiteral("Prov")}, {pendiente, QStringLiteral("Prov")}});
     ASSERT_EQ(r.Destinos.size(), 1);
     const QString gasto = r.Destinos.first();
     EXPECT_EQ(Stock(), (QStringList{QStringLiteral("ART1=18"), QStringLiteral("ART2=7")}));
@@ -335,7 +358,9 @@ TEST_F(Conversor, OrdersIntoAnExpenseEnterOnlyTheStockNotYetReceived)
 TEST_F(Conversor, ALineAfterAGapInTheNumbersIsNotCopied)
 {
     SinCabeceras = true;
-    const QString n = Crear({tdAlbaranes, QStringLiteral("   1"), QStringLiteral("Uno"),
+    const QString n = Crear({tdAlbaranes,
+                             QStringLiteral("   1"),
+                             QStringLiteral("Uno"),
                              {L("ART1", "1", "1"), L("ART1", "2", "2"), L("ART2", "3", "3")}});
     {
         db::Table l;
@@ -351,12 +376,13 @@ TEST_F(Conversor, ALineAfterAGapInTheNumbersIsNotCopied)
 
 TEST_F(Conversor, AFourthRateLeavesItsDestinationUnwrittenAndTheRunGoesOn)
 {
-    const QString malo =
-        Crear({tdAlbaranes, QStringLiteral("   1"), QStringLiteral("Uno"),
-               {L("ART1", "1", "1", "4"), L("ART1", "1", "1", "10"), L("ART2", "1", "1", "21"),
-                L("ART2", "1", "1", "0")}});
-    const QString bueno = Crear({tdAlbaranes, QStringLiteral("   2"), QStringLiteral("Dos"),
-                                 {L("ART1", "1", "1")}});
+    const QString malo = Crear({tdAlbaranes,
+                                QStringLiteral("   1"),
+                                QStringLiteral("Uno"),
+                                {L("ART1", "1", "1", "4"), L("ART1", "1", "1", "10"),
+                                 L("ART2", "1", "1", "21"), L("ART2", "1", "1", "0")}});
+    const QString bueno =
+        Crear({tdAlbaranes, QStringLiteral("   2"), QStringLiteral("Dos"), {L("ART1", "1", "1")}});
     const QStringList stock = Stock();
     const TResultadoConversion r = Convertir(
         tdAlbaranes, tdIngresos, {{malo, QStringLiteral("Uno")}, {bueno, QStringLiteral("Dos")}});
@@ -376,27 +402,27 @@ TEST_F(Conversor, AnInvoicedSourceIsSkippedAndAMissingOneStopsTheRun)
     Fuente ya{tdAlbaranes, QStringLiteral("   1"), QStringLiteral("Uno"), {L("ART1", "1", "1")}};
     ya.facturado = true;
     const QString facturado = Crear(ya);
-    const QString uno = Crear({tdAlbaranes, QStringLiteral("   2"), QStringLiteral("Uno"),
-                               {L("ART1", "1", "1")}});
-    const QString dos = Crear({tdAlbaranes, QStringLiteral("   3"), QStringLiteral("Dos"),
-                               {L("ART1", "1", "1")}});
-    const QString tres = Crear({tdAlbaranes, QStringLiteral("   5"), QStringLiteral("Tres"),
-                                {L("ART1", "1", "1")}});
-    const TResultadoConversion r =
-        Convertir(tdAlbaranes, tdIngresos,
-                  {{facturado, QStringLiteral("Uno")},
-                   {uno, QStringLiteral("Uno")},
-                   {dos, QStringLiteral("Dos")},
-                   {QStringLiteral("   4"), QStringLiteral("Dos")},
-                   {tres, QStringLiteral("Tres")}});
-    EXPECT_EQ(mensajes_,
-              (QStringList{TextoYaFacturado(facturado, false), TextoNoEncontrado(QStringLiteral("   4"))}));
+    const QString uno =
+        Crear({tdAlbaranes, QStringLiteral("   2"), QStringLiteral("Uno"), {L("ART1", "1", "1")}});
+    const QString dos =
+        Crear({tdAlbaranes, QStringLiteral("   3"), QStringLiteral("Dos"), {L("ART1", "1", "1")}});
+    const QString tres =
+        Crear({tdAlbaranes, QStringLiteral("   5"), QStringLiteral("Tres"), {L("ART1", "1", "1")}});
+    const TResultadoConversion r = Convertir(tdAlbaranes, tdIngresos,
+                                             {{facturado, QStringLiteral("Uno")},
+                                              {uno, QStringLiteral("Uno")},
+                                              {dos, QStringLiteral("Dos")},
+                                              {QStringLiteral("   4"), QStringLiteral("Dos")},
+                                              {tres, QStringLiteral("Tres")}});
+    EXPECT_EQ(mensajes_, (QStringList{TextoYaFacturado(facturado, false),
+                                      TextoNoEncontrado(QStringLiteral("   4"))}));
     EXPECT_TRUE(r.Interrumpida);
     ASSERT_EQ(r.Destinos.size(), 1);
     EXPECT_EQ(r.Convertidos, QStringList{uno});
     EXPECT_FALSE(Facturado(tdAlbaranes, dos));
     EXPECT_FALSE(Facturado(tdAlbaranes, tres));
-    EXPECT_EQ(mensajes_[1], QStringLiteral("El documento nº 4 no ha sido encontrado.\r\rImposible facturar."));
+    EXPECT_EQ(mensajes_[1],
+              QStringLiteral("El documento nº 4 no ha sido encontrado.\r\rImposible facturar."));
 }
 
 // ---- Tickets ----
@@ -430,8 +456,8 @@ TEST_F(Conversor, TicketsMakeOneInvoiceWithALinePerRateInTheOrderMet)
                         Tique("   5", QDate(2026, 3, 9), true, {{21, 1}}, true),
                         Tique("   6", QDate(2026, 3, 9), true, {{4, 1}, {0, 2}})};
     QStringList avisos;
-    const TResultadoConversion r = FacturarTiques(
-        QStringLiteral("   "), numeros, kHoy, [&](const QString &t) { avisos << t; }, {});
+    const TResultadoConversion r = FacturarTiques(QStringLiteral("   "), numeros, kHoy,
+                                                  [&](const QString &t) { avisos << t; }, {});
     ASSERT_EQ(r.Destinos.size(), 1);
     const QString fra = r.Destinos.first();
     EXPECT_EQ(avisos, (QStringList{TextoYaFacturado(numeros[4], true),
@@ -448,9 +474,9 @@ TEST_F(Conversor, TicketsMakeOneInvoiceWithALinePerRateInTheOrderMet)
     EXPECT_FALSE(Facturado(tdMostrador, numeros[5]));
     // A missing ticket writes no invoice and leaves the others unmarked.
     const QString otro = Tique("   7", QDate(2026, 3, 9), true, {{21, 1}});
-    const TResultadoConversion r2 = FacturarTiques(QStringLiteral("   "),
-                                                   {otro, QStringLiteral("   9")}, kHoy,
-                                                   [&](const QString &t) { avisos << t; }, {});
+    const TResultadoConversion r2 =
+        FacturarTiques(QStringLiteral("   "), {otro, QStringLiteral("   9")}, kHoy,
+                       [&](const QString &t) { avisos << t; }, {});
     EXPECT_TRUE(r2.Destinos.isEmpty());
     EXPECT_FALSE(Facturado(tdMostrador, otro));
     EXPECT_EQ(Numeros(tdIngresos).size(), 1);
@@ -488,9 +514,9 @@ void ComprobarConversion(int origen, const QList<int> &destinos, const QStringLi
                     continue;
                 }
                 for (const QString &f : fuentes)
-                    if (l.Concepto.startsWith(QStringLiteral("===== %1 nº %2 ")
-                                                  .arg(QString::fromUtf8(palabra),
-                                                       NumeroConSerie(f)))) {
+                    if (l.Concepto.startsWith(
+                            QStringLiteral("===== %1 nº %2 ")
+                                .arg(QString::fromUtf8(palabra), NumeroConSerie(f)))) {
                         ++apariciones[f];
                         esperadas += int(LineasDe(origen, f).size());
                     }
@@ -540,7 +566,8 @@ TEST_F(Conversor, ARunKilledAtEveryWriteLeavesEachNoteOnOneInvoiceOrOnNone)
     QStringList notas;
     const char *clientes[] = {"Uno", "Uno", "Dos", "Tres"};
     for (int i = 0; i < 4; ++i) {
-        const QString n = Crear({tdAlbaranes, QStringLiteral("   %1").arg(i + 1),
+        const QString n = Crear({tdAlbaranes,
+                                 QStringLiteral("   %1").arg(i + 1),
                                  QString::fromLatin1(clientes[i]),
                                  {L(i % 2 ? "ART2" : "ART1", "1", "10"), L("ART1", "1", "3")},
                                  QStringLiteral("30 60")});
@@ -616,16 +643,16 @@ TEST_F(Conversor, TwoWorkstationsTurningTheSameQuotesIntoInvoicesAndNotesConvert
         QList<TFilaConversion> filas;
         QStringList presupuestos;
         for (int i = 0; i < 6; ++i) {
-            const QString n = Crear({tdPresupuestos, QStringLiteral("   %1").arg(i + 1),
+            const QString n = Crear({tdPresupuestos,
+                                     QStringLiteral("   %1").arg(i + 1),
                                      QStringLiteral("Cliente %1").arg(i % 3),
                                      {L("ART1", "1", "10"), L("ART2", "1", "2")}});
             presupuestos << n;
             filas.append({n, QStringLiteral("Cliente %1").arg(i % 3)});
         }
-        std::stable_sort(filas.begin(), filas.end(),
-                         [](const TFilaConversion &a, const TFilaConversion &b) {
-                             return a.Nombre < b.Nombre;
-                         });
+        std::stable_sort(
+            filas.begin(), filas.end(),
+            [](const TFilaConversion &a, const TFilaConversion &b) { return a.Nombre < b.Nombre; });
         const QList<TFilaConversion> alReves(filas.rbegin(), filas.rend());
         // The children make their own data module and network lock.
         DM1 = nullptr;
@@ -639,8 +666,7 @@ TEST_F(Conversor, TwoWorkstationsTurningTheSameQuotesIntoInvoicesAndNotesConvert
         ASSERT_TRUE(WIFEXITED(ea) && WEXITSTATUS(ea) == 0);
         ASSERT_TRUE(WIFEXITED(eb) && WEXITSTATUS(eb) == 0);
         AbrirYComprobarIndices();
-        ComprobarConversion(tdPresupuestos, {tdIngresos, tdAlbaranes}, presupuestos,
-                            "presupuesto");
+        ComprobarConversion(tdPresupuestos, {tdIngresos, tdAlbaranes}, presupuestos, "presupuesto");
         for (const QString &p : presupuestos)
             EXPECT_TRUE(Facturado(tdPresupuestos, p)) << p.toStdString();
         if (HasFailure())
