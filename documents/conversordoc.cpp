@@ -10,6 +10,7 @@
 #include "core/errores.h"
 #include "core/textos.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -23,6 +24,13 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The grids ask for the room of a few rows; the window grows them when it has more.
+class TRejillaConversion : public THintStringGrid {
+public:
+    using THintStringGrid::THintStringGrid;
+    QSize sizeHint() const override { return {THintStringGrid::sizeHint().width(), 110}; }
+};
 
 // A grid of the window with its headings above it.
 THintStringGrid *NuevaRejilla(QWidget *padre, QVBoxLayout *caja, const QList<int> &anchos,
@@ -38,7 +46,7 @@ THintStringGrid *NuevaRejilla(QWidget *padre, QVBoxLayout *caja, const QList<int
         cabeza->addWidget(l, i + 1 == anchos.size() ? 1 : 0);
     }
     caja->addLayout(cabeza);
-    auto *g = new THintStringGrid(padre);
+    auto *g = new TRejillaConversion(padre);
     g->setFixedRows(0);
     g->setFixedCols(0);
     g->setColCount(int(anchos.size()));
@@ -153,8 +161,17 @@ TVConversorDoc::TVConversorDoc(QWidget *parent, int columnas, const QString &par
     connect(ComboSerie, &QComboBox::currentIndexChanged, this, &TVConversorDoc::Vaciar);
     for (QLineEdit *e : {EditFechaIni, EditFechaFin})
         connect(e, &QLineEdit::textChanged, this, [this] { CriteriosCambiados(); });
+    // Entering the criteria makes "&Buscar" the default button; entering a grid, "&Añadir".
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *ahora) {
+        if (!ahora || ahora->window() != this)
+            return;
+        if (ahora == StringGrid1 || ahora == StringGrid2)
+            BotonPorDefecto(BitBtn5);
+        else if (GroupBox1->isAncestorOf(ahora))
+            BotonPorDefecto(BitBtn4);
+    });
     Vaciar();
-    resize(620, 470);
+    FijarTamanoDiseno(QSize(620, 470));
 }
 
 QString TVConversorDoc::Serie() const { return AjustarAncho(ComboSerie->currentText().left(3), 3); }

@@ -103,7 +103,9 @@ protected:
 TEST_F(VConversores, DeliveryNotesListedAddedInPartyOrderRemovedAndInvoiced)
 {
     auto nota = [](const char *numero, const char *cliente, int dia, bool facturado = false) {
-        Fuente f{tdAlbaranes, QString::fromLatin1(numero), QString::fromLatin1(cliente),
+        Fuente f{tdAlbaranes,
+                 QString::fromLatin1(numero),
+                 QString::fromLatin1(cliente),
                  {L("ART1", "1", "10")}};
         f.fecha = QDate(2026, 3, dia);
         f.facturado = facturado;
@@ -120,8 +122,8 @@ TEST_F(VConversores, DeliveryNotesListedAddedInPartyOrderRemovedAndInvoiced)
     v->show();
     EXPECT_EQ(v->windowTitle(), QStringLiteral("Facturación de albaranes"));
     EXPECT_EQ(v->ComboSerie->currentText(), QStringLiteral("   "));
-    for (QPushButton *b : {v->BitBtn5, v->BitBtn6, v->BitBtn7, v->BitBtn8, v->BtnAceptar,
-                           v->BotonImprimir})
+    for (QPushButton *b :
+         {v->BitBtn5, v->BitBtn6, v->BitBtn7, v->BitBtn8, v->BtnAceptar, v->BotonImprimir})
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
 
     // Dates: the end before the start disables Buscar; a blank one enables it.
@@ -144,8 +146,9 @@ TEST_F(VConversores, DeliveryNotesListedAddedInPartyOrderRemovedAndInvoiced)
     EXPECT_EQ(v->GroupDisponibles->title(), QStringLiteral("&Disponibles 3 documentos"));
     // Buscar selects every row: one Añadir takes Beta, alfa, Alfa and sorts them alfa, Alfa, Beta.
     v->BitBtn5->click();
-    EXPECT_EQ(Columna(v->StringGrid2, 2),
-              (QStringList{QStringLiteral("alfa"), QStringLiteral("Alfa"), QStringLiteral("Beta")}));
+    EXPECT_EQ(
+        Columna(v->StringGrid2, 2),
+        (QStringList{QStringLiteral("alfa"), QStringLiteral("Alfa"), QStringLiteral("Beta")}));
     EXPECT_EQ(v->GroupDisponibles->title(), QStringLiteral("&Disponibles 0 documentos"));
     EXPECT_EQ(v->GroupSeleccionados->title(), QStringLiteral("&Seleccionados 3 documentos"));
     EXPECT_TRUE(v->BtnAceptar->isEnabled());
@@ -164,7 +167,8 @@ TEST_F(VConversores, DeliveryNotesListedAddedInPartyOrderRemovedAndInvoiced)
     // Beta leaves the selection and does not come back to the available grid.
     v->StringGrid2->setSelection({0, 2, 3, 2});
     v->BitBtn7->click();
-    EXPECT_EQ(Columna(v->StringGrid2, 2), (QStringList{QStringLiteral("alfa"), QStringLiteral("Alfa")}));
+    EXPECT_EQ(Columna(v->StringGrid2, 2),
+              (QStringList{QStringLiteral("alfa"), QStringLiteral("Alfa")}));
     EXPECT_EQ(v->GroupSeleccionados->title(), QStringLiteral("&Seleccionados 2 documentos"));
     v->StringGrid2->setSelection({0, 1, 3, 1});
     v->BitBtn7->click();
@@ -172,7 +176,8 @@ TEST_F(VConversores, DeliveryNotesListedAddedInPartyOrderRemovedAndInvoiced)
     v->BitBtn4->click();
     v->StringGrid1->setSelection({0, 2, 3, 2}); // Alfa
     v->BitBtn5->click();
-    EXPECT_EQ(Columna(v->StringGrid2, 2), (QStringList{QStringLiteral("alfa"), QStringLiteral("Alfa")}));
+    EXPECT_EQ(Columna(v->StringGrid2, 2),
+              (QStringList{QStringLiteral("alfa"), QStringLiteral("Alfa")}));
 
     {
         pruebas::CapturaMensajes mensajes;
@@ -225,7 +230,9 @@ TEST_F(VConversores, TheOptionsCheckBoxesFollowAndSetTheCompanyOptions)
 
 TEST_F(VConversores, FacturarOfTheDeliveryNoteBrowseConvertsItsOneRow)
 {
-    Fuente f{tdAlbaranes, QStringLiteral("   8"), QStringLiteral("Ferretería Sur"),
+    Fuente f{tdAlbaranes,
+             QStringLiteral("   8"),
+             QStringLiteral("Ferretería Sur"),
              {L("ART2", "2", "15")}};
     const QString n = Crear(f);
     Crear({tdAlbaranes, QStringLiteral("   9"), QStringLiteral("Otro"), {L("ART1", "1", "1")}});
@@ -257,8 +264,8 @@ TEST_F(VConversores, FacturarOfTheDeliveryNoteBrowseConvertsItsOneRow)
 
 TEST_F(VConversores, FacturarOnAnOrderMakesItsExpense)
 {
-    const QString pedido = Crear({tdPedidos, QStringLiteral("   3"), QStringLiteral("Mayorista"),
-                                  {L("ART1", "5", "2")}});
+    const QString pedido = Crear(
+        {tdPedidos, QStringLiteral("   3"), QStringLiteral("Mayorista"), {L("ART1", "5", "2")}});
     QStringList seleccion;
     AlMostrar(InstanciaConversor(QStringLiteral("ConPed1")), [&](TVConversorDoc &v) {
         seleccion = Columna(v.StringGrid2, 2);
