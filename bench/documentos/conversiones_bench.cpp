@@ -47,7 +47,10 @@ QString Articulo(int n)
     return QStringLiteral("A%1").arg(1 + n % gTamano.articulos, 6, 10, QLatin1Char('0'));
 }
 
-QString Cliente(int c) { return QStringLiteral("Cliente de febrero %1").arg(c, 4, 10, QLatin1Char('0')); }
+QString Cliente(int c)
+{
+    return QStringLiteral("Cliente de febrero %1").arg(c, 4, 10, QLatin1Char('0'));
+}
 
 // The month's notes, written in one group: customer c has notes c, c + 400, ... so that the
 // selection of a customer is spread over the month as in a real one.
@@ -117,13 +120,12 @@ void BM_GuardarFactura10Lineas(benchmark::State &state)
             filas.append({QString(), Articulo(gFactura * 37 + i * 911), QStringLiteral("Artículo"),
                           QStringLiteral("2"), QStringLiteral("12,5"), QStringLiteral("0"),
                           QStringLiteral("21")});
-        const TFilasPlazos plazos{
-            {QStringLiteral("1"), QStringLiteral("02/01/2026"), QStringLiteral("Importe"),
-             QStringLiteral("-302,5")},
-            {QString(), QStringLiteral("01/02/2026"), QStringLiteral("Plazo 1"),
-             QStringLiteral("151,25")},
-            {QString(), QStringLiteral("03/03/2026"), QStringLiteral("Plazo 2"),
-             QStringLiteral("151,25")}};
+        const TFilasPlazos plazos{{QStringLiteral("1"), QStringLiteral("02/01/2026"),
+                                   QStringLiteral("Importe"), QStringLiteral("-302,5")},
+                                  {QString(), QStringLiteral("01/02/2026"),
+                                   QStringLiteral("Plazo 1"), QStringLiteral("151,25")},
+                                  {QString(), QStringLiteral("03/03/2026"),
+                                   QStringLiteral("Plazo 2"), QStringLiteral("151,25")}};
         TEdTable cab;
         cab.setDatabaseName(DirDatos);
         cab.setTableName(TablaCabecera(tdIngresos));
@@ -156,8 +158,8 @@ void BM_FacturarAlbaranesDeUnCliente(benchmark::State &state)
         }
         QList<TFilaConversion> filas;
         for (int k = 0; k < kNotasPorCliente; ++k)
-            filas.append({QStringLiteral("   26%1")
-                              .arg(gCliente + k * kClientes + 1, 5, 10, QLatin1Char('0')),
+            filas.append({QStringLiteral("   26%1").arg(gCliente + k * kClientes + 1, 5, 10,
+                                                        QLatin1Char('0')),
                           Cliente(gCliente)});
         ++gCliente;
         TConversion cv;
