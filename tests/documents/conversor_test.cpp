@@ -18,6 +18,7 @@
 #include "core/dm1.h"
 #include "core/estado.h"
 
+#include "platform/db/error.h"
 #include "platform/db/table.h"
 
 #include <QDir>
@@ -425,6 +426,55 @@ TEST_F(Conversor, AnInvoicedSourceIsSkippedAndAMissingOneStopsTheRun)
               QStringLiteral("El documento nº 4 no ha sido encontrado.\r\rImposible facturar."));
 }
 
+// A note held at another workstation: the run waits; a cancelled wait ends it with the engine's
+// error, the destination being built absent and its notes unmarked, the one finished before kept.
+TEST_F(Conversor, ACancelledWaitLeavesTheDestinationAbsentAndItsSourcesUnmarked)
+{
+    const QString uno =
+        Crear({tdAlbaranes, QStringLiteral("   1"), QStringLiteral("Uno"), {L("ART1", "1", "1")}});
+    const QString dos =
+        Crear({tdAlbaranes, QStringLiteral("   2"), QStringLiteral("Dos"), {L("ART1", "2", "1")}});
+    const QString retenida =
+        Crear({tdAlbaranes, QStringLiteral("   3"), QStringLiteral("Dos"), {L("ART2", "1", "1")}});
+    const QStringList stock = Stock();
+    pruebas::OtroPuesto otro([&](const std::function<void()> &esperar) {
+        db::Table c;
+        c.open(DirDatos, TablaCabecera(tdAlbaranes), QStringLiteral("NUMERO"));
+        if (!c.findKey({AjustarAncho(retenida, 10)}))
+            return;
+        c.edit();
+        esperar();
+        c.cancel();
+    });
+    ASSERT_TRUE(otro.Listo());
+    int pausas = 0;
+    pruebas::EsperaInstalada espera([&](int n) {
+        pausas = n;
+        return n >= 2;
+    });
+    try {
+        Convertir(tdAlbaranes, tdIngresos,
+                  {{uno, QStringLiteral("Uno")},
+                   {dos, QStringLiteral("Dos")},
+                   {retenida, QStringLiteral("Dos")}});
+        ADD_FAILURE() << "the run did not wait";
+    } catch (const db::EngineError &e) {
+        EXPECT_EQ(e.code(), db::ErrorCode::RecordLocked);
+    }
+    EXPECT_EQ(pausas, 2);
+    otro.Soltar();
+    const QStringList facturas = Numeros(tdIngresos);
+    ASSERT_EQ(facturas.size(), 1);
+    EXPECT_EQ(Campo(tdIngresos, facturas.first(), "NOMBREF"), QStringLiteral("Uno"));
+    EXPECT_TRUE(Facturado(tdAlbaranes, uno));
+    EXPECT_FALSE(Facturado(tdAlbaranes, dos));
+    EXPECT_FALSE(Facturado(tdAlbaranes, retenida));
+    for (const TLineaDocumento &l : LineasDe(tdAlbaranes, dos))
+        EXPECT_TRUE(l.ValeStock);
+    EXPECT_EQ(Stock(), stock);
+    docprueba::ComprobarStock(docprueba::Ninguno);
+}
+
 // ---- Tickets ----
 
 QString Tique(const char *numero, const QDate &fecha, bool euro,
@@ -564,8 +614,8 @@ TEST_F(Conversor, ARunKilledAtEveryWriteLeavesEachNoteOnOneInvoiceOrOnNone)
 {
     QList<TFilaConversion> filas;
     QStringList notas;
-    const char *clientes[] = {"Uno", "Uno", "Dos", "Tres"};
-    for (int i = 0; i < 4; ++i) {
+    const char *clientes[] = {"Uno", "Uno", "Dos"};
+    for (int i = 0; i < 3; ++i) {
         const QString n = Crear({tdAlbaranes,
                                  QStringLiteral("   %1").arg(i + 1),
                                  QString::fromLatin1(clientes[i]),
@@ -581,7 +631,7 @@ TEST_F(Conversor, ARunKilledAtEveryWriteLeavesEachNoteOnOneInvoiceOrOnNone)
     const QString copia = raiz_->raiz() + QStringLiteral("/../copia");
     Copiar(DirDatos, copia);
     int completos = 0;
-    for (int bien = 0; completos == 0; bien += 2) {
+    for (int bien = 0; completos == 0; ++bien) {
         ASSERT_LT(bien, 3000) << "the run never completed";
         Copiar(copia, DirDatos);
         const pruebas::FinDelHijo fin = pruebas::EjecutarConCorte(bien, [&] {
@@ -601,7 +651,7 @@ TEST_F(Conversor, ARunKilledAtEveryWriteLeavesEachNoteOnOneInvoiceOrOnNone)
             FAIL() << "killed at write " << bien;
         if (fin.Completo()) {
             ++completos;
-            EXPECT_EQ(Numeros(tdIngresos).size(), 3);
+            EXPECT_EQ(Numeros(tdIngresos).size(), 2);
         }
     }
     docprueba::ComprobarStock(docprueba::Ninguno);

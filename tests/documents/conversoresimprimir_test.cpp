@@ -60,9 +60,13 @@ protected:
         e_ = std::make_unique<EmpresaImpresion>();
         OpcionesDM.AvisarFormatos = false;
         e_->Formato(QStringLiteral("factura.fmt"), FormatoFactura());
-        Crear({tdAlbaranes, QStringLiteral("   1"), QStringLiteral("Cliente Uno S.A."),
+        Crear({tdAlbaranes,
+               QStringLiteral("   1"),
+               QStringLiteral("Cliente Uno S.A."),
                {L("ART1", "1", "10", "21", "Tornillo de acero")}});
-        Crear({tdAlbaranes, QStringLiteral("   2"), QStringLiteral("Cliente Dos"),
+        Crear({tdAlbaranes,
+               QStringLiteral("   2"),
+               QStringLiteral("Cliente Dos"),
                {L("ART2", "1", "10", "21", "Tuerca")}});
     }
     void TearDown() override
@@ -106,7 +110,8 @@ TEST_F(ConversoresImpresion, ImprimirStoresEachInvoiceThenPrintsItsCopies)
             for (const report::Item &i : p.items)
                 if (const auto *t = std::get_if<report::TextItem>(&i))
                     textos << t->lines.join(u' ');
-    EXPECT_TRUE(textos.contains(QStringLiteral("Cliente Uno S.A."))) << textos.join(u'|').toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Cliente Uno S.A.")))
+        << textos.join(u'|').toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("Tuerca")));
     EXPECT_EQ(Numeros(tdIngresos).size(), 3) << "the two invoices beside the company's one";
 }
@@ -128,7 +133,8 @@ TEST_F(ConversoresImpresion, ImprimirReachesTheVirtualPdfPrinterOfCups)
     bool uno = false;
     for (const auto &trabajo : trabajos) {
         EXPECT_TRUE(trabajo.completado);
-        uno = uno || servidor.TextoDocumento(trabajo.id).contains(QStringLiteral("Cliente Uno S.A."));
+        uno =
+            uno || servidor.TextoDocumento(trabajo.id).contains(QStringLiteral("Cliente Uno S.A."));
     }
     EXPECT_TRUE(uno);
     EXPECT_GT(QFileInfo(servidor.Salida(QStringLiteral("PDF"))).size(), 0);
