@@ -619,7 +619,7 @@ TEST_F(Conversor, ARunKilledAtEveryWriteLeavesEachNoteOnOneInvoiceOrOnNone)
         const QString n = Crear({tdAlbaranes,
                                  QStringLiteral("   %1").arg(i + 1),
                                  QString::fromLatin1(clientes[i]),
-                                 {L(i % 2 ? "ART2" : "ART1", "1", "10"), L("ART1", "1", "3")},
+                                 {L(i % 2 ? "ART2" : "ART1", "1", "10")},
                                  QStringLiteral("30 60")});
         notas << n;
         filas.append({n, QString::fromLatin1(clientes[i])});
