@@ -98,8 +98,14 @@ struct TControlesImpresion {
     QMenu *Menu, *Impresora;
 };
 
+void Formato(TImpresorFAP *p, QPushButton *imprimir, QPushButton *config);
+
+// `impresor` and `tipo` give the printer in use and its kind now; `convertir` runs the conversion
+// with printing, after which the window closes.
 TControlesImpresion PonerImpresion(TVConversorDoc *v, QHBoxLayout *botones,
-                                   const std::function<TImpresorFAP *()> &impresor)
+                                   const std::function<TImpresorFAP *()> &impresor,
+                                   const std::function<int()> &tipo,
+                                   const std::function<void()> &convertir)
 {
     TControlesImpresion c;
     auto *etiqueta = new QLabel(QStringLiteral("Co&pias:"), v);
@@ -150,6 +156,22 @@ TControlesImpresion PonerImpresion(TVConversorDoc *v, QHBoxLayout *botones,
     });
     if (TImpresorFAP *p = impresor())
         c.Copias->setValue(p->NumCopias());
+    QObject::connect(c.Imprimir, &QPushButton::clicked, v, [v, convertir] {
+        try {
+            convertir();
+            v->accept();
+        } catch (...) {
+            MostrarFallo();
+        }
+    });
+    QPushButton *imprimir = c.Imprimir;
+    TBitBtnMenu *config = c.Config;
+    QObject::connect(&Aplicacion(), &TAplicacion::formatoCambiado, v,
+                     [impresor, tipo, imprimir, config](int i) {
+                         if (i == tipo())
+                             Formato(impresor(), imprimir, config);
+                     });
+    Formato(impresor(), imprimir, config);
     return c;
 }
 
@@ -332,25 +354,14 @@ void TVConversorAPD::Convertir(bool imprimir)
 
 TVConversorImpreso::TVConversorImpreso(QWidget *parent, int clase) : TVConversorAPD(parent, clase)
 {
-    const TControlesImpresion c = PonerImpresion(this, Botones, [this] { return Impresor(); });
+    const TControlesImpresion c = PonerImpresion(
+        this, Botones, [this] { return Impresor(); }, [this] { return TipoImpresor(); },
+        [this] { Convertir(true); });
     Copias1 = c.Copias;
     BotonImprimir = c.Imprimir;
     BtnConfig = c.Config;
     MenuConfig = c.Menu;
     MenuImpresora = c.Impresora;
-    connect(BotonImprimir, &QPushButton::clicked, this, [this] {
-        try {
-            Convertir(true);
-            accept();
-        } catch (...) {
-            MostrarFallo();
-        }
-    });
-    connect(&Aplicacion(), &TAplicacion::formatoCambiado, this, [this](int impresor) {
-        if (impresor == TipoImpresor())
-            MostrarFormato();
-    });
-    MostrarFormato();
 }
 
 void TVConversorImpreso::MostrarFormato() { Formato(Impresor(), BotonImprimir, BtnConfig); }
@@ -396,24 +407,12 @@ TVConVen::TVConVen(QWidget *parent) : TVConversorDoc(parent, 3)
     aviso->setWordWrap(true);
     aviso->setStyleSheet(QStringLiteral("color: red"));
     Extras->addWidget(aviso);
-    auto impresor = [] { return ImpresoresFAP(0); };
-    const TControlesImpresion c = PonerImpresion(this, Botones, impresor);
+    const TControlesImpresion c = PonerImpresion(
+        this, Botones, [] { return ImpresoresFAP(0); }, [] { return 0; },
+        [this] { Facturar(true); });
     Copias1 = c.Copias;
     BotonImprimir = c.Imprimir;
     BtnConfig = c.Config;
-    connect(BotonImprimir, &QPushButton::clicked, this, [this] {
-        try {
-            Facturar(true);
-            accept();
-        } catch (...) {
-            MostrarFallo();
-        }
-    });
-    connect(&Aplicacion(), &TAplicacion::formatoCambiado, this, [this, impresor](int i) {
-        if (i == 0)
-            Formato(impresor(), BotonImprimir, BtnConfig);
-    });
-    Formato(impresor(), BotonImprimir, BtnConfig);
 }
 
 void TVConVen::Buscar()
