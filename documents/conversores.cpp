@@ -183,13 +183,17 @@ void Formato(TImpresorFAP *p, QPushButton *imprimir, QPushButton *config)
     config->setToolTip(QStringLiteral("Configurar") + nombre);
 }
 
-// The kept window of the item, shown modally, and the item recorded as the last option.
+// The kept window of the item shown modally through the main menu's item, so that the main window
+// knows it (it empties it on a change of activity) and records the item as the last option; shown
+// directly when there is no such item to trigger.
 void MostrarConversor(TVConversorDoc *v, const QString &item)
 {
-    v->exec();
     if (auto *qn = qobject_cast<TVQN *>(VentanaPrincipal()))
-        if (QAction *a = qn->Opcion(item))
-            qn->PonerRepeticion(a);
+        if (QAction *a = qn->Opcion(item); a && a->isEnabled()) {
+            a->trigger();
+            return;
+        }
+    v->exec();
 }
 
 } // namespace

@@ -236,6 +236,10 @@ TEST_F(VConversores, FacturarOfTheDeliveryNoteBrowseConvertsItsOneRow)
              {L("ART2", "2", "15")}};
     const QString n = Crear(f);
     Crear({tdAlbaranes, QStringLiteral("   9"), QStringLiteral("Otro"), {L("ART1", "1", "1")}});
+    // With a company open the four conversion items of the main menu are offered.
+    vqn_->PrimeraEmpresaAbierta();
+    for (const char *item : {"ConAlb1", "ConPre1", "ConPed1", "ConVen1"})
+        EXPECT_TRUE(vqn_->Opcion(QString::fromLatin1(item))->isEnabled()) << item;
     const TLanzador lanzador = Lanzador(QStringLiteral("Albaranes1"));
     ASSERT_TRUE(lanzador.Accion && lanzador.Accion(nullptr));
     TVDocumentos *alb = VentanaAlbaranes();
@@ -252,6 +256,8 @@ TEST_F(VConversores, FacturarOfTheDeliveryNoteBrowseConvertsItsOneRow)
         v.BtnAceptar->click();
     });
     alb->Facturar1->trigger();
+    EXPECT_EQ(vqn_->Repeticion(), vqn_->Opcion(QStringLiteral("ConAlb1")))
+        << "the conversion item becomes the last option";
     EXPECT_EQ(seleccion, QStringList{n});
     EXPECT_EQ(parte, QStringLiteral("Ferretería Sur"));
     EXPECT_TRUE(Facturado(tdAlbaranes, n));
