@@ -475,6 +475,78 @@ TEST_F(Conversor, ACancelledWaitLeavesTheDestinationAbsentAndItsSourcesUnmarked)
     docprueba::ComprobarStock(docprueba::Ninguno);
 }
 
+// With sizes and colours, and with batches: the destination's lines keep each source line's
+// size and colour or batch and expiry, and the stock of each of them follows (a quote's moved now,
+// a note's handed over).
+class ConversorModos : public ::testing::TestWithParam<docprueba::Modo> {
+protected:
+    void SetUp() override
+    {
+        raiz_ = std::make_unique<RaizDePrueba>();
+        docprueba::CrearTablas(GetParam());
+        dm_ = std::make_unique<TDM1>();
+        DM1 = dm_.get();
+    }
+    void TearDown() override
+    {
+        DM1 = nullptr;
+        dm_.reset();
+        raiz_.reset();
+    }
+    std::unique_ptr<RaizDePrueba> raiz_;
+    std::unique_ptr<TDM1> dm_;
+};
+
+TEST_P(ConversorModos, LinesKeepTheirSizeColourOrBatchAndTheirStockFollows)
+{
+    const bool tallas = GetParam() == docprueba::Tallas;
+    auto linea = [tallas](const char *codigo, const char *clave, const char *caducidad,
+                          const char *cantidad) {
+        Linea l = L(codigo, cantidad, "10");
+        l.clave = tallas ? QString::fromLatin1(clave).left(4) : QString::fromLatin1(clave);
+        l.caducidadOColor =
+            tallas ? QString::fromLatin1(clave).mid(4) : QString::fromLatin1(caducidad);
+        return l;
+    };
+    const QString nota = Crear({tdAlbaranes,
+                                QStringLiteral("   1"),
+                                QStringLiteral("Uno"),
+                                {tallas ? linea("ART1", "M   0FF0000", "", "2")
+                                        : linea("ART1", "L1", "01/03/2030", "2")}});
+    const QString presupuesto = Crear(
+        {tdPresupuestos,
+         QStringLiteral("   1"),
+         QStringLiteral("Uno"),
+         {tallas ? linea("ART2", "XL  00000FF", "", "1") : linea("ART2", "B7", "01/01/2031", "1"),
+          tallas ? linea("ART1", "L   0FF0000", "", "3")
+                 : linea("ART1", "L2", "01/06/2030", "3")}});
+    TConversion cv;
+    cv.TipoDestino = tdIngresos;
+    cv.Serie = QStringLiteral("   ");
+    cv.Fecha = kHoy;
+    cv.TipoOrigen = tdAlbaranes;
+    ASSERT_EQ(ConvertirDocumentos(cv, {{nota, QStringLiteral("Uno")}}).Destinos.size(), 1);
+    cv.TipoOrigen = tdPresupuestos;
+    const TResultadoConversion r = ConvertirDocumentos(cv, {{presupuesto, QStringLiteral("Uno")}});
+    ASSERT_EQ(r.Destinos.size(), 1);
+    QStringList claves;
+    for (const TLineaDocumento &l : LineasDe(tdIngresos, r.Destinos.first()))
+        if (!l.Comentario)
+            claves << (tallas ? l.CTC.trimmed() : l.Lote + u' ' + FechaATexto(l.Caducidad));
+    const QStringList esperadas =
+        tallas ? QStringList{QStringLiteral("ART2          XL  00000FF"),
+                             QStringLiteral("ART1          L   0FF0000")}
+               : QStringList{QStringLiteral("B7 01/01/2031"), QStringLiteral("L2 01/06/2030")};
+    EXPECT_EQ(claves, esperadas);
+    docprueba::ComprobarStock(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modos, ConversorModos,
+                         ::testing::Values(docprueba::Tallas, docprueba::Lotes),
+                         [](const auto &info) {
+                             return std::string(docprueba::NombreModo(info.param));
+                         });
+
 // ---- Tickets ----
 
 QString Tique(const char *numero, const QDate &fecha, bool euro,
