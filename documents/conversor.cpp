@@ -1,4 +1,5 @@
 #include "documents/conversor.h"
+#include "documents/servicioconversion.h"
 
 #include "documents/comundoc.h"
 #include "documents/tiposdocumento.h"
@@ -27,30 +28,14 @@
 #include <cmath>
 #include <memory>
 
+using namespace conversion;
+
 namespace {
 
 const QString kNUMERO = QStringLiteral("NUMERO");
 const QString kFECHA = QStringLiteral("FECHA");
 const QString kFACTURADO = QStringLiteral("FACTURADO");
 const QString kRFALIN = QStringLiteral("RFALIN");
-
-double Numero(const db::Table &t, const QString &campo)
-{
-    const db::Field *f = t.findField(campo);
-    return f && !f->isNull() ? f->asFloat() : 0;
-}
-
-bool Logico(const db::Table &t, const QString &campo)
-{
-    const db::Field *f = t.findField(campo);
-    return f && !f->isNull() && f->asBoolean();
-}
-
-QString Texto(const db::Table &t, const QString &campo)
-{
-    const db::Field *f = t.findField(campo);
-    return f ? f->asString() : QString();
-}
 
 // The word of a source kind in separators and in the paid instalment.
 QString PalabraOrigen(int tipo)
@@ -90,127 +75,11 @@ TTerminos LeerTerminos(const db::Table &c)
     return t;
 }
 
-// An amount in whole cents (pesetas): the exact value rounded as RedondearImporte rounds.
-qint64 Unidades(TMoneda moneda, double valor)
-{
-    const double r = RedondearImporte(moneda, valor);
-    return qint64(std::llround(moneda == moEuros ? r * 100 : r));
-}
-double Importe(TMoneda moneda, qint64 unidades)
-{
-    return moneda == moEuros ? double(unidades) / 100 : double(unidades);
-}
 // Half away from zero of a / b, b > 0.
 qint64 Dividir(qint64 a, qint64 b)
 {
     const qint64 q = (std::llabs(a) * 2 + b) / (2 * b);
     return a < 0 ? -q : q;
-}
-
-// A table of the activity on DirDatos, opened on its tag.
-void Abrir(db::Table &t, const QString &nombre, const QString &indice)
-{
-    t.setDatabaseName(DirDatos);
-    t.setTableName(nombre);
-    t.setIndexName(indice);
-    t.open();
-}
-
-void Cancelar(db::Table &t)
-{
-    try {
-        if (t.isOpen() && t.state() != db::Table::State::Browse)
-            t.cancel();
-    } catch (...) {
-    }
-}
-
-// What a run holds from its start to its end: the destination table (filtered by the series,
-// which numbers the new documents) with its network lock, the lines and instalments tables and the
-// stock tables.
-class TServicioConversion {
-public:
-    TServicioConversion(int tipoDestino, const QString &serie)
-    {
-        Abrir(Cabecera, TablaCabecera(tipoDestino), kNUMERO);
-        FiltrarSerie(Cabecera, serie);
-        BloquearEnRed(Cabecera);
-        bloqueado_ = true;
-        Abrir(Lineas, TablaLineas(), kRFALIN);
-        Abrir(Plazos, TablaPlazos(), QStringLiteral("REFERENCIA"));
-        if (!DM1)
-            throw std::logic_error("DM1 does not exist");
-        articulos_ = std::make_unique<TArticulosAbiertos>(*DM1, true);
-    }
-    ~TServicioConversion()
-    {
-        articulos_.reset();
-        if (bloqueado_)
-            DesbloquearRed();
-    }
-    TServicioConversion(const TServicioConversion &) = delete;
-    TServicioConversion &operator=(const TServicioConversion &) = delete;
-
-    // The next number of the series; REQUIRES: the lock held.
-    QString SiguienteNumero() { return SiguienteCodigo(Cabecera, true); }
-
-    // After a group rolled back: no cursor keeps a change the group dropped.
-    void TrasDescartar(db::Table &origen)
-    {
-        for (db::Table *t : {&Cabecera, &Lineas, &Plazos, &origen}) {
-            Cancelar(*t);
-            try {
-                t->refresh();
-            } catch (...) {
-            }
-        }
-    }
-
-    db::Table Cabecera, Lineas, Plazos;
-
-private:
-    bool bloqueado_ = false;
-    std::unique_ptr<TArticulosAbiertos> articulos_;
-};
-
-// Commits the group; a commit that failed past its commit point is stored all the same. Returns
-// the failure's text in that case, empty otherwise. Other failures propagate.
-QString Confirmar(db::WriteGroup &grupo)
-{
-    try {
-        grupo.commit();
-    } catch (...) {
-        if (db::commitFailedAfterCommitPoint())
-            return TextoFallo(std::current_exception());
-        throw;
-    }
-    return QString();
-}
-
-// A destination that could not be written for a reason the user is told after the rollback.
-struct TDestinoRechazado {
-    QString Mensaje;
-    // Every source of the destination is done with (left unmarked); otherwise those not marked
-    // nor told about wait for a destination of their own.
-    bool Todas = true;
-};
-
-void Avisar(const std::function<void(const QString &)> &aviso, const QStringList &mensajes)
-{
-    if (aviso)
-        for (const QString &m : mensajes)
-            aviso(m);
-}
-
-void ImprimirSinFallo(const std::function<void(const QString &)> &imprimir, const QString &numero)
-{
-    if (!imprimir)
-        return;
-    try {
-        imprimir(numero);
-    } catch (...) {
-        // A print failure never undoes the stored document; the printer showed its own message.
-    }
 }
 
 TPosicionarVentana &Posicionar()
@@ -248,42 +117,6 @@ QString ClaveDeLinea(const db::Table &l)
                (cad && !cad->isNull() ? FechaATexto(cad->asDate()) : QString());
     }
     return QString();
-}
-
-// Writes a pending line as line `n` of the destination; returns the texts the totals read.
-TLineaTotales EscribirLinea(db::Table &lineas, QChar letra, const QString &numero, int n,
-                            const TLinMem &l, const QDate &fecha, bool euro)
-{
-    lineas.append();
-    lineas.fieldByName(kRFALIN).setAsString(ClaveLinea(letra, numero, n));
-    lineas.fieldByName(kFECHA).setAsDate(fecha);
-    lineas.fieldByName(QStringLiteral("CODIGO")).setAsString(l.Codigo);
-    lineas.fieldByName(QStringLiteral("CONCEPTO")).setAsString(l.Concepto);
-    if (!l.Comentario) {
-        if (db::Field *f = lineas.findField(QStringLiteral("CTC")); f && UsarTallasOColores)
-            f->setAsString(l.Clave);
-        if (UsarTrazabilidad) {
-            if (db::Field *f = lineas.findField(QStringLiteral("LOTE")))
-                f->setAsString(l.Clave.mid(14, 10).trimmed());
-            if (db::Field *f = lineas.findField(QStringLiteral("CADUCIDAD"))) {
-                const QDate d = TextoAFecha(l.Clave.mid(24, 10));
-                if (d.isValid())
-                    f->setAsDate(d);
-            }
-        }
-        lineas.fieldByName(QStringLiteral("CANTIDAD")).setAsFloat(l.Cantidad);
-        lineas.fieldByName(QStringLiteral("PRECIO")).setAsFloat(l.Precio);
-        lineas.fieldByName(QStringLiteral("DESCUENTO")).setAsFloat(l.Descuento);
-        lineas.fieldByName(QStringLiteral("IVA")).setAsFloat(l.IVA);
-    }
-    lineas.fieldByName(QStringLiteral("VALESTOCK")).setAsBoolean(!l.Comentario);
-    lineas.fieldByName(QStringLiteral("COMENTARIO")).setAsBoolean(l.Comentario);
-    lineas.fieldByName(QStringLiteral("EURO")).setAsBoolean(euro);
-    lineas.post();
-    if (l.Comentario)
-        return {};
-    return {Texto(lineas, QStringLiteral("CANTIDAD")), Texto(lineas, QStringLiteral("PRECIO")),
-            Texto(lineas, QStringLiteral("DESCUENTO")), Texto(lineas, QStringLiteral("IVA"))};
 }
 
 void EscribirPlazo(db::Table &plazos, const QString &referencia, const QString &tipo,
@@ -682,135 +515,6 @@ TResultadoConversion ConvertirDocumentos(const TConversion &cv, const QList<TFil
         if (resultado.Interrumpida)
             break;
     }
-    return resultado;
-}
-
-// ---- Tickets into one invoice ----
-
-TResultadoConversion FacturarTiques(const QString &serie, const QStringList &numeros,
-                                    const QDate &fecha,
-                                    const std::function<void(const QString &)> &aviso,
-                                    const std::function<void(const QString &)> &imprimir)
-{
-    TResultadoConversion resultado;
-    if (numeros.isEmpty())
-        return resultado;
-    const QDate hoy = fecha.isValid() ? fecha : Hoy();
-    TServicioConversion s(tdIngresos, serie);
-    db::Table tiques;
-    Abrir(tiques, TablaCabecera(tdMostrador), kNUMERO);
-    auto buscar = [&tiques](const QString &numero) {
-        return tiques.findKey({AjustarAncho(numero, 10)});
-    };
-    QStringList mensajes;
-    QString numero, fallo;
-    bool escrito = false;
-    try {
-        db::WriteGroup grupo(DirDatos);
-        numero = s.SiguienteNumero();
-        QStringList porNumero = numeros;
-        std::sort(porNumero.begin(), porNumero.end(), [](const QString &a, const QString &b) {
-            return AjustarAncho(a, 10) < AjustarAncho(b, 10);
-        });
-        QList<std::pair<double, qint64>> grupos; // rate, base in cents
-        QDate ultima(1001, 1, 1);
-        for (const QString &t : porNumero) {
-            if (!buscar(t)) {
-                resultado.Interrumpida = true;
-                throw TDestinoRechazado{TextoNoEncontrado(t)};
-            }
-            EditarConEspera(tiques);
-            if (Logico(tiques, kFACTURADO)) {
-                tiques.cancel();
-                mensajes << TextoYaFacturado(t, true);
-                continue;
-            }
-            // The ticket's bases in euros, by rate; a ticket needing a fourth rate stays out whole.
-            const bool euro = Logico(tiques, QStringLiteral("EURO"));
-            QList<std::pair<double, qint64>> nuevos = grupos;
-            bool cabe = true;
-            for (int i = 1; i <= 3; ++i) {
-                double base = Numero(tiques, QStringLiteral("BASE%1").arg(i));
-                if (!euro)
-                    base = ConvertirMoneda(false, true, base);
-                const qint64 centimos = Unidades(moEuros, base);
-                if (centimos == 0)
-                    continue;
-                const double tipo = Numero(tiques, QStringLiteral("IVA%1").arg(i));
-                auto it = std::find_if(nuevos.begin(), nuevos.end(),
-                                       [tipo](const auto &g) { return g.first == tipo; });
-                if (it != nuevos.end())
-                    it->second += centimos;
-                else if (nuevos.size() < 3)
-                    nuevos.append({tipo, centimos});
-                else
-                    cabe = false;
-            }
-            if (!cabe) {
-                tiques.cancel();
-                mensajes << QStringLiteral("Tres IVAS son el máximo por factura.");
-                continue;
-            }
-            grupos = nuevos;
-            tiques.fieldByName(kFACTURADO).setAsBoolean(true);
-            tiques.post();
-            resultado.Convertidos.append(Texto(tiques, kNUMERO));
-            resultado.UltimoOrigen = Texto(tiques, kNUMERO);
-            const QDate f = tiques.fieldByName(kFECHA).asDate();
-            if (f.isValid() && f > ultima)
-                ultima = f;
-        }
-        if (resultado.Convertidos.isEmpty())
-            throw TDestinoRechazado{};
-        db::Table &c = s.Cabecera;
-        for (int i = 0; i < grupos.size(); ++i) {
-            TLinMem l;
-            l.Concepto = QStringLiteral("Ventas del día");
-            l.Cantidad = 1;
-            l.Precio = Importe(moEuros, grupos[i].second);
-            l.IVA = grupos[i].first;
-            EscribirLinea(s.Lineas, u'F', numero, i + 1, l, hoy, true);
-        }
-        c.append();
-        c.fieldByName(kNUMERO).setAsString(numero);
-        c.fieldByName(kFECHA).setAsDate(hoy);
-        c.fieldByName(QStringLiteral("NOMBREF")).setAsString(QStringLiteral("Ventas en Mostrador"));
-        for (const char *campo : {"DIRECCIONF", "CIUDADF", "CIF"})
-            c.fieldByName(QString::fromLatin1(campo)).setAsString(QStringLiteral("-"));
-        c.fieldByName(QStringLiteral("EXENTO")).setAsBoolean(false);
-        c.fieldByName(QStringLiteral("IVAINCL")).setAsBoolean(false);
-        c.fieldByName(QStringLiteral("EURO")).setAsBoolean(true);
-        for (int i = 1; i <= 3; ++i) {
-            const bool hay = i <= grupos.size();
-            c.fieldByName(QStringLiteral("BASE%1").arg(i))
-                .setAsFloat(hay ? Importe(moEuros, grupos[i - 1].second) : 0);
-            c.fieldByName(QStringLiteral("IVA%1").arg(i)).setAsFloat(hay ? grupos[i - 1].first : 0);
-            c.fieldByName(QStringLiteral("RE%1").arg(i)).setAsFloat(0);
-        }
-        c.fieldByName(QStringLiteral("PENDIENTE")).setAsFloat(0);
-        c.fieldByName(QStringLiteral("RETENIDO")).setAsFloat(0);
-        c.fieldByName(QStringLiteral("RETENCION")).setAsFloat(0);
-        c.fieldByName(QStringLiteral("FECHAOPERA")).setAsDate(ultima);
-        c.post();
-        fallo = Confirmar(grupo);
-        escrito = true;
-    } catch (const TDestinoRechazado &r) {
-        s.TrasDescartar(tiques);
-        if (!r.Mensaje.isEmpty())
-            mensajes << r.Mensaje;
-        resultado.Convertidos.clear();
-    } catch (...) {
-        s.TrasDescartar(tiques);
-        Avisar(aviso, mensajes);
-        throw;
-    }
-    if (escrito)
-        resultado.Destinos.append(numero);
-    if (!fallo.isEmpty())
-        mensajes << fallo;
-    Avisar(aviso, mensajes);
-    if (escrito)
-        ImprimirSinFallo(imprimir, numero);
     return resultado;
 }
 
