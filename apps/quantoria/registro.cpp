@@ -1,6 +1,7 @@
 #include "apps/quantoria/registro.h"
 
 #include "core/formatoscb.h"
+#include "documents/conversores.h"
 #include "documents/gastos.h"
 #include "documents/vdocumentos.h"
 #include "frame/empresas.h"
@@ -26,6 +27,8 @@ void RegistrarQuantoria()
     RegistrarArticulos();
     RegistrarDocumentos();
     RegistrarGastos();
+    // The conversions, and "Facturar..." of the delivery-note and quote browses.
+    RegistrarConversiones();
     RegistrarFormatosCB();
     RegistrarPersonalizarCB();
     RegistrarEtiquetas();
