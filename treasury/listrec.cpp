@@ -53,6 +53,7 @@ THintStringGrid *Rejilla(QWidget *padre)
         g->setColumnHidden(c, true);
     g->setSelectionMode(QAbstractItemView::ExtendedSelection);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->Vaciar();
     return g;
 }
 
@@ -418,11 +419,12 @@ void TVListRec::ADisco()
         inicial.iban = campo("CCC");
         inicial.codigoProvincia = campo("CIUDAD").left(9);
         inicial.cpPoblacion = campo("CIUDAD");
+        const QString bic = campo("BIC");
         empresa.close();
         DatosRemesa datos;
         {
             TVAEB dialogo(this);
-            dialogo.Poner(inicial, campo("BIC"));
+            dialogo.Poner(inicial, bic);
             if (!MostrarDialogoRemesa(dialogo))
                 return;
             datos = dialogo.Datos();

@@ -72,7 +72,6 @@ public:
     void Listar();
     // Empties both grids and disables the action buttons.
     Q_INVOKABLE void Vaciar();
-    Q_INVOKABLE void ReiniciarFormato() {}
 
     // Makes the remittance dialog's run: the dialog shown (replaceable in tests).
     std::function<bool(class TVAEB &dialogo)> MostrarDialogoRemesa;

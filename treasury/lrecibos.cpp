@@ -17,7 +17,8 @@ TQRLabel *Etiqueta(report::Band *banda, QRectF r, const QString &texto = {}, int
 
 } // namespace
 
-TLRec::TLRec(QList<QStringList> filas, bool resaltar) : filas_(std::move(filas)), resaltar_(resaltar)
+TLRec::TLRec(QList<QStringList> filas, bool resaltar)
+        : filas_(std::move(filas)), resaltar_(resaltar)
 {
     title = QStringLiteral("Listado de recibos");
     Moneda = moEuros;

@@ -49,10 +49,7 @@ void Etapa(int n)
 QString TablaPlazos() { return QStringLiteral("PLAZOS") + DigitoActividad; }
 QString TablaIngresos() { return QStringLiteral("INGRESO") + DigitoActividad; }
 
-QString Texto(const db::Table &t, const QString &campo)
-{
-    return t.fieldByName(campo).asString();
-}
+QString Texto(const db::Table &t, const QString &campo) { return t.fieldByName(campo).asString(); }
 
 double Importe(const db::Table &t)
 {
@@ -201,11 +198,9 @@ void EscribirNota(const DatosRemesa &datos, const QString &temporal,
                            {QStringLiteral("plazos"), TablaPlazos()},
                            {QStringLiteral("recibos"), plazos}};
     QSaveFile f(RutaNota());
-    if (!f.open(QIODevice::WriteOnly) ||
-        f.write(QJsonDocument(nota).toJson()) < 0 || !f.commit())
-        throw EQuantoria(
-            QStringLiteral("No se ha podido anotar la remesa en \"%1\".\r%2")
-                .arg(RutaNota(), f.errorString()));
+    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(nota).toJson()) < 0 || !f.commit())
+        throw EQuantoria(QStringLiteral("No se ha podido anotar la remesa en \"%1\".\r%2")
+                             .arg(RutaNota(), f.errorString()));
 }
 
 void BorrarNota() { QFile::remove(RutaNota()); }
@@ -314,7 +309,7 @@ int MarcarPagados(const QList<ReciboRemesa> &recibos) { return CambiarMarcas(rec
 int DeshacerPagados(const QList<ReciboRemesa> &recibos) { return CambiarMarcas(recibos, false); }
 
 OrigenRemesaTablas::OrigenRemesaTablas()
-    : clientes_(std::make_unique<db::Table>()), facturas_(std::make_unique<db::Table>())
+        : clientes_(std::make_unique<db::Table>()), facturas_(std::make_unique<db::Table>())
 {
     clientes_->open(DirDatos, QStringLiteral("CLIENTE"), QStringLiteral("NOMBREF"),
                     db::Table::Access::ReadOnly);
@@ -332,9 +327,9 @@ QList<ClienteRemesa> OrigenRemesaTablas::clientesPorNombreFiscal(const QString &
     for (clientes_->first(); !clientes_->eof(); clientes_->next()) {
         if (Texto(*clientes_, QStringLiteral("NOMBREF")).trimmed() != nombreFiscal.trimmed())
             continue; // the key compares without case and accents; the name must be the same
-        r.append({Texto(*clientes_, QStringLiteral("CODIGO")),
-                  Texto(*clientes_, QStringLiteral("CIF")), Texto(*clientes_, QStringLiteral("CCC")),
-                  Texto(*clientes_, QStringLiteral("BIC"))});
+        r.append(
+            {Texto(*clientes_, QStringLiteral("CODIGO")), Texto(*clientes_, QStringLiteral("CIF")),
+             Texto(*clientes_, QStringLiteral("CCC")), Texto(*clientes_, QStringLiteral("BIC"))});
     }
     clientes_->cancelRange();
     return r;
@@ -345,14 +340,14 @@ std::optional<FacturaRemesa> OrigenRemesaTablas::factura(const QString &numero)
     if (!facturas_->findKey({AjustarAncho(numero, 10)}))
         return std::nullopt;
     const db::Table &f = *facturas_;
-    return FacturaRemesa{Texto(f, QStringLiteral("NUMERO")),  f.fieldByName(kFECHA).asDate(),
-                         Texto(f, QStringLiteral("CIF")),     Texto(f, QStringLiteral("CCC")),
-                         Texto(f, QStringLiteral("BIC")),     Texto(f, QStringLiteral("DIRECCIONF")),
+    return FacturaRemesa{Texto(f, QStringLiteral("NUMERO")), f.fieldByName(kFECHA).asDate(),
+                         Texto(f, QStringLiteral("CIF")),    Texto(f, QStringLiteral("CCC")),
+                         Texto(f, QStringLiteral("BIC")),    Texto(f, QStringLiteral("DIRECCIONF")),
                          Texto(f, QStringLiteral("CIUDADF"))};
 }
 
-bool CrearRemesa(const DatosRemesa &datos, const QList<ReciboRemesa> &recibos,
-                 OrigenRemesa &origen, QString &error)
+bool CrearRemesa(const DatosRemesa &datos, const QList<ReciboRemesa> &recibos, OrigenRemesa &origen,
+                 QString &error)
 {
     // The bank refuses a collection date already past; the writers would not know it.
     if (datos.formato == RemesaSEPA1914 && datos.fecha.isValid() && datos.fecha < Hoy()) {
@@ -362,11 +357,10 @@ bool CrearRemesa(const DatosRemesa &datos, const QList<ReciboRemesa> &recibos,
         return false;
     }
     QByteArray contenido;
-    const bool compuesto =
-        datos.formato == RemesaSEPA1914
-            ? ComponerFicheroSEPA(datos, recibos, origen, contenido, error)
-            : ComponerFicheroAEB(datos.formato == RemesaAEB58, datos, recibos, origen, contenido,
-                                 error);
+    const bool compuesto = datos.formato == RemesaSEPA1914
+                               ? ComponerFicheroSEPA(datos, recibos, origen, contenido, error)
+                               : ComponerFicheroAEB(datos.formato == RemesaAEB58, datos, recibos,
+                                                    origen, contenido, error);
     if (!compuesto)
         return false;
 
@@ -391,9 +385,7 @@ bool CrearRemesa(const DatosRemesa &datos, const QList<ReciboRemesa> &recibos,
             BorrarNota();
             const auto *q = dynamic_cast<const EQuantoria *>(&e);
             const auto *d = dynamic_cast<const db::EngineError *>(&e);
-            error = q ? q->mensaje()
-                      : d ? d->message()
-                          : QString::fromLocal8Bit(e.what());
+            error = q ? q->mensaje() : d ? d->message() : QString::fromLocal8Bit(e.what());
             error = QStringLiteral("No se ha creado el fichero ni se ha marcado ningún plazo.\r") +
                     error;
             return false;

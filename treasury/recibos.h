@@ -105,8 +105,8 @@ private:
 // anything refuses or fails: then no new file is there, an older one of that name is unchanged
 // and nothing is marked (a failure past the group's commit point is the exception: the marks are
 // stored and the file takes its name all the same).
-bool CrearRemesa(const DatosRemesa &datos, const QList<ReciboRemesa> &recibos,
-                 OrigenRemesa &origen, QString &error);
+bool CrearRemesa(const DatosRemesa &datos, const QList<ReciboRemesa> &recibos, OrigenRemesa &origen,
+                 QString &error);
 
 // Settles a remittance run of this workstation cut between its commit and its rename: keeps the
 // file (gives it its name) when all its instalments are marked, else removes it. Returns the

@@ -118,8 +118,7 @@ TVAEB::TVAEB(QWidget *parent) : TVDialogo0(parent)
     carpetas_ = new QFileSystemModel(this);
     carpetas_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     carpetas_->setReadOnly(true);
-    const QString documentos =
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     carpetas_->setRootPath(documentos);
     DirTree->setModel(carpetas_);
     for (int c = 1; c < carpetas_->columnCount(); ++c)
@@ -162,8 +161,7 @@ TVAEB::TVAEB(QWidget *parent) : TVDialogo0(parent)
     connect(Edit4, &QLineEdit::editingFinished, this, &TVAEB::Edit4Exit);
     connect(MaskEdit1, &QLineEdit::editingFinished, this, &TVAEB::MaskEdit1Exit);
     connect(MaskEdit2, &QLineEdit::editingFinished, this, &TVAEB::MaskEdit2Exit);
-    connect(DirTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TVAEB::Valida);
+    connect(DirTree->selectionModel(), &QItemSelectionModel::currentChanged, this, &TVAEB::Valida);
     connect(grupo_, &QButtonGroup::idClicked, this, &TVAEB::RadioGroup1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TVAEB::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
@@ -181,6 +179,7 @@ void TVAEB::Poner(const DatosRemesa &d, const QString &bic)
             nif += c;
     Edit3->setText(nif.left(9));
     Edit4->setText(d.sufijo.left(3));
+    Edit4Exit();
     MaskEdit1->setText(d.iban.toUpper());
     MaskEdit2->setText(bic.trimmed().toUpper());
     codigoProvincia_ = d.codigoProvincia.left(9);
@@ -222,12 +221,11 @@ void TVAEB::setCarpeta(const QString &carpeta)
 void TVAEB::Valida()
 {
     const QString carpeta = Carpeta();
-    BitBtn1->setEnabled(!Edit1->text().isEmpty() && !Edit2->text().isEmpty() &&
-                        !Edit3->text().isEmpty() && Edit4->text().size() == 3 &&
-                        SinBlancos(MaskEdit1->text()).size() == 24 &&
-                        SinBlancos(MaskEdit2->text()).size() == 11 &&
-                        !Edit5->text().isEmpty() && !EditFecha->text().trimmed().isEmpty() &&
-                        !carpeta.isEmpty() && QFileInfo(carpeta).isDir());
+    BitBtn1->setEnabled(
+        !Edit1->text().isEmpty() && !Edit2->text().isEmpty() && !Edit3->text().isEmpty() &&
+        Edit4->text().size() == 3 && SinBlancos(MaskEdit1->text()).size() == 24 &&
+        SinBlancos(MaskEdit2->text()).size() == 11 && !Edit5->text().isEmpty() &&
+        !EditFecha->text().trimmed().isEmpty() && !carpeta.isEmpty() && QFileInfo(carpeta).isDir());
 }
 
 void TVAEB::Edit4Exit()

@@ -5,6 +5,7 @@
 #include "treasury/recibos.h"
 
 #include "core/dm1.h"
+#include "core/errores.h"
 #include "core/estructuras.h"
 #include "core/estado.h"
 #include "core/reloj.h"
@@ -25,6 +26,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -63,8 +67,7 @@ protected:
         Factura(QStringLiteral("A  0000002"), kBruno, QStringLiteral("B28000008"),
                 QStringLiteral("ES30 2080 5801 1101 2345 6789"), QStringLiteral("CAGLESMMXXX"),
                 150.5);
-        Factura(QStringLiteral("A  0000003"), kSinCuenta, QStringLiteral("11111111H"), {}, {},
-                80);
+        Factura(QStringLiteral("A  0000003"), kSinCuenta, QStringLiteral("11111111H"), {}, {}, 80);
         SembrarPlazos();
         inicial_ = Marcas();
     }
@@ -143,15 +146,25 @@ protected:
         t.post();
     }
 
-    // TIPO of every instalment and PENDIENTE of every invoice, as python3-dbfread reads them.
+    // TIPO of every instalment and PENDIENTE of every invoice, as the engine reads them (an open
+    // first settles a group a killed process left behind).
     static QStringList Marcas()
     {
-        {
-            // An engine open first settles a group a killed process left behind.
-            db::Table a, b;
-            a.open(DirDatos, QStringLiteral("PLAZOS1"));
-            b.open(DirDatos, QStringLiteral("INGRESO1"));
-        }
+        QStringList r;
+        db::Table a, b;
+        a.open(DirDatos, QStringLiteral("PLAZOS1"), {}, db::Table::Access::ReadOnly);
+        b.open(DirDatos, QStringLiteral("INGRESO1"), {}, db::Table::Access::ReadOnly);
+        for (; !a.eof(); a.next())
+            r << a.fieldByName(QStringLiteral("TIPO")).asString().trimmed();
+        r << QStringLiteral("/");
+        for (; !b.eof(); b.next())
+            r << QString::number(b.fieldByName(QStringLiteral("PENDIENTE")).asFloat());
+        return r;
+    }
+    // The same as python3-dbfread reads them.
+    static QStringList MarcasLeidas()
+    {
+        Marcas();
         QStringList r;
         for (const QJsonValue &v : dbfread::LeerTabla(DirDatos, QStringLiteral("PLAZOS1")).filas)
             r << v.toObject().value(QStringLiteral("TIPO")).toString();
@@ -185,10 +198,7 @@ protected:
     }
 
     // The due instalments up to 31/03/2026 with an account: Ana's two and Bruno's one.
-    static QList<ReciboRemesa> Vencidos()
-    {
-        return BuscarVencidos(QDate(2026, 3, 31), true).filas;
-    }
+    static QList<ReciboRemesa> Vencidos() { return BuscarVencidos(QDate(2026, 3, 31), true).filas; }
 
     static QByteArray Contenido(const QString &ruta)
     {
@@ -208,11 +218,13 @@ TEST_F(Recibos, TheDueSearchListsOnlyPendingInvoiceInstalmentsUpToTheDate)
     QStringList filas;
     for (const ReciboRemesa &f : r.filas)
         filas << TextosRecibo(f).join(u'|');
-    EXPECT_EQ(filas, QStringList({QStringLiteral("10/01/26|Ana Núñez Peña|Plazo 1 de 3|100,00 Euros"),
-                                  QStringLiteral("01/02/26|Carla Sin Banco|Sin cuenta|80,00 Euros"),
-                                  QStringLiteral("20/02/26|Bruno Castaño, S.L.|Plazo único|150,50 "
-                                                 "Euros")}));
-    EXPECT_EQ(r.facturasPerdidas, QStringList{QStringLiteral("La factura nº A/0000009 no se encuentra")});
+    EXPECT_EQ(filas,
+              QStringList({QStringLiteral("10/01/26|Ana Núñez Peña|Plazo 1 de 3|100,00 Euros"),
+                           QStringLiteral("01/02/26|Carla Sin Banco|Sin cuenta|80,00 Euros"),
+                           QStringLiteral("20/02/26|Bruno Castaño, S.L.|Plazo único|150,50 "
+                                          "Euros")}));
+    EXPECT_EQ(r.facturasPerdidas,
+              QStringList{QStringLiteral("La factura nº A/0000009 no se encuentra")});
     EXPECT_FALSE(r.ignorados);
     EXPECT_EQ(r.filas[0].enlacePlazo, QStringLiteral("A  00000012"));
 
@@ -268,14 +280,14 @@ TEST_F(Recibos, ARunInEachFormatWritesTheWritersFileMarksItsInstalmentsAndIsUndo
             ASSERT_TRUE(CrearRemesa(datos, recibos, origen, error)) << error.toStdString();
         }
         EXPECT_EQ(Contenido(datos.fichero), esperado);
-        EXPECT_EQ(Marcas(), Marcadas());
+        EXPECT_EQ(MarcasLeidas(), Marcadas());
         EXPECT_EQ(QDir(salida_.path()).entryList(QDir::Files),
                   QStringList{QStringLiteral("Recibos.txt")})
             << "no temporary file is left";
         EXPECT_FALSE(QFile::exists(DirLocal + QStringLiteral("Remesa en curso.json")));
 
         EXPECT_EQ(DeshacerPagados(recibos), 3);
-        EXPECT_EQ(Marcas(), inicial_);
+        EXPECT_EQ(MarcasLeidas(), inicial_);
         EXPECT_EQ(DeshacerPagados(recibos), 0);
         EXPECT_EQ(Marcas(), inicial_);
         QFile::remove(datos.fichero);
@@ -299,8 +311,7 @@ TEST_F(Recibos, ARefusedOrFailedRunLeavesNoFileAndNoMark)
              r.append(BuscarDeCliente(kSinCuenta, false).filas);
          },
          "carece de IBAN/BIC"},
-        {"an instalment twice",
-         [](QList<ReciboRemesa> &r, DatosRemesa &) { r.append(r.front()); },
+        {"an instalment twice", [](QList<ReciboRemesa> &r, DatosRemesa &) { r.append(r.front()); },
          "seleccionado dos veces"},
         {"an instalment rewritten since the search",
          [](QList<ReciboRemesa> &r, DatosRemesa &) {
@@ -348,8 +359,8 @@ TEST_F(Recibos, ARefusedOrFailedRunLeavesNoFileAndNoMark)
              pruebas::EsperaInstalada espera([](int pausa) { return pausa >= 2; });
              correr();
          }},
-        {"a write failing through the engine",
-         [](QList<ReciboRemesa> &, DatosRemesa &) {}, "No se ha creado el fichero",
+        {"a write failing through the engine", [](QList<ReciboRemesa> &, DatosRemesa &) {},
+         "No se ha creado el fichero",
          [](const std::function<void()> &correr) {
              db::WriteFault averia(1);
              correr();
@@ -378,6 +389,56 @@ TEST_F(Recibos, ARefusedOrFailedRunLeavesNoFileAndNoMark)
         // Put the table back as the fixture made it for the next case.
         db::emptyTable(DirDatos, QStringLiteral("PLAZOS1"));
         SembrarPlazos();
+    }
+}
+
+// A run killed at every write of the engine, and at each of its own stages: once the desk is
+// shown again (ResolverRemesaInterrumpida), the file is there exactly when its instalments are
+// marked, and each PENDIENTE is lowered by exactly those.
+TEST_F(Recibos, ARunKilledAnywhereLeavesTheFileExactlyWhenItsInstalmentsAreMarked)
+{
+    const QList<ReciboRemesa> recibos = Vencidos();
+    const DatosRemesa datos = Datos(RemesaAEB19);
+    auto correr = [&] {
+        OrigenRemesaTablas origen;
+        QString error;
+        if (!CrearRemesa(datos, recibos, origen, error))
+            throw EQuantoria(error);
+    };
+    auto comprobar = [&](const std::string &donde) {
+        SCOPED_TRACE(donde);
+        ResolverRemesaInterrumpida();
+        const QStringList m = Marcas();
+        const bool hay = QFile::exists(datos.fichero);
+        EXPECT_TRUE(m == inicial_ || m == Marcadas()) << m.join(u' ').toStdString();
+        EXPECT_EQ(hay, m == Marcadas());
+        EXPECT_EQ(QDir(salida_.path()).entryList(QDir::Files).size(), hay ? 1 : 0)
+            << "no temporary file is left";
+        EXPECT_FALSE(QFile::exists(DirLocal + QStringLiteral("Remesa en curso.json")));
+        if (hay) {
+            EXPECT_EQ(DeshacerPagados(recibos), 3);
+            QFile::remove(datos.fichero);
+        }
+        ASSERT_EQ(Marcas(), inicial_);
+    };
+    for (int etapa = 1; etapa <= 4; ++etapa) {
+        const pruebas::FinDelHijo fin = pruebas::EjecutarConCorte(1 << 30, [&] {
+            FijarEtapaRemesa([etapa](int n) {
+                if (n == etapa)
+                    ::raise(SIGKILL);
+            });
+            correr();
+        });
+        EXPECT_TRUE(fin.Matado()) << etapa;
+        comprobar("stage " + std::to_string(etapa));
+    }
+    bool completo = false;
+    for (int bien = 0; !completo; ++bien) {
+        ASSERT_LT(bien, 400) << "the run never completed";
+        const pruebas::FinDelHijo fin = pruebas::EjecutarConCorte(bien, correr);
+        ASSERT_TRUE(fin.Completo() || fin.Matado()) << bien;
+        completo = fin.Completo();
+        comprobar("write " + std::to_string(bien));
     }
 }
 
