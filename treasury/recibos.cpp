@@ -245,16 +245,21 @@ ResultadoBusqueda BuscarVencidos(const QDate &limite, bool ignorarSinCuenta)
     facturas.open(DirDatos, TablaIngresos(), QStringLiteral("NUMERO"), db::Table::Access::ReadOnly);
     // Only the instalments up to the limit are walked: the range ends at it.
     plazos.setRange({}, {limite});
+    // Most instalments are paid: the letter and the mark are read from the record's bytes, and
+    // only a pending invoice instalment is decoded.
+    const db::Field &referencia = plazos.fieldByName(kREFERENCIA);
+    const db::Field &tipo = plazos.fieldByName(kTIPO);
     QString numero, nombre;
     bool hay = false, sinCuenta = false;
     for (plazos.first(); !plazos.eof(); plazos.next()) {
-        const QString referencia = Texto(plazos, kREFERENCIA);
-        if (!referencia.startsWith(u'F') || !Texto(plazos, kTIPO).trimmed().isEmpty())
+        const QByteArrayView letra = referencia.raw();
+        const QByteArrayView marca = tipo.raw();
+        if (letra.isEmpty() || letra[0] != 'F' || (!marca.isEmpty() && marca[0] != ' '))
             continue;
         const QDate fecha = plazos.fieldByName(kFECHA).asDate();
         if (!fecha.isValid() || fecha > limite)
             continue;
-        const QString n = AjustarAncho(referencia.mid(1, 10), 10);
+        const QString n = AjustarAncho(referencia.asString().mid(1, 10), 10);
         if (n != numero) {
             numero = n;
             hay = facturas.findKey({n});

@@ -62,13 +62,19 @@ protected:
         db::createTable(DirDatos, EstructuraDeActividad(EstructuraINGRESO(), u'1'));
         db::createTable(DirDatos, EstructuraDeActividad(EstructuraPLAZOS(), u'1'));
         const QString iban = QStringLiteral("ES70 0049 1500 0105 1234 5678");
-        Fila(QStringLiteral("CLIENTE"), {{"CODIGO", "1"}, {"NOMBREF", "Ana"}, {"CCC", iban},
-                                         {"BIC", "BSCHESMMXXX"}});
-        Fila(QStringLiteral("INGRESO1"),
-             {{"NUMERO", "   0000001"}, {"NOMBREF", "Ana"}, {"CCC", iban}, {"BIC", "BSCHESMMXXX"},
-              {"FECHA", QDate(2026, 1, 5)}, {"PENDIENTE", 60.0}, {"EURO", true}});
-        Fila(QStringLiteral("INGRESO1"), {{"NUMERO", "   0000002"}, {"NOMBREF", "Sin banco"},
-                                          {"PENDIENTE", 5.0}, {"EURO", true}});
+        Fila(QStringLiteral("CLIENTE"),
+             {{"CODIGO", "1"}, {"NOMBREF", "Ana"}, {"CCC", iban}, {"BIC", "BSCHESMMXXX"}});
+        Fila(QStringLiteral("INGRESO1"), {{"NUMERO", "   0000001"},
+                                          {"NOMBREF", "Ana"},
+                                          {"CCC", iban},
+                                          {"BIC", "BSCHESMMXXX"},
+                                          {"FECHA", QDate(2026, 1, 5)},
+                                          {"PENDIENTE", 60.0},
+                                          {"EURO", true}});
+        Fila(QStringLiteral("INGRESO1"), {{"NUMERO", "   0000002"},
+                                          {"NOMBREF", "Sin banco"},
+                                          {"PENDIENTE", 5.0},
+                                          {"EURO", true}});
         for (int i = 1; i <= 3; ++i)
             Fila(QStringLiteral("PLAZOS1"), {{"REFERENCIA", "F   0000001"},
                                              {"FECHA", QDate(2026, 1, 10 * i)},
@@ -141,8 +147,7 @@ TEST_F(VentanaRecibos, SearchesMovesTypedReceiptsAFileItsUndoAndEmptying)
     v.CheckIgnorar->setChecked(true);
     v.EditFecha->setText(QStringLiteral("28/02/2026"));
     v.VerVencidos();
-    EXPECT_EQ(Columna(*v.Disponibles, 2),
-              QStringList({"Plazo 1", "Plazo 2", "Plazo 3"}));
+    EXPECT_EQ(Columna(*v.Disponibles, 2), QStringList({"Plazo 1", "Plazo 2", "Plazo 3"}));
     EXPECT_EQ(Columna(*v.Disponibles, 1), QStringList({"Ana", "Ana", "Ana"}));
     ASSERT_EQ(mensajes.size(), 2);
     EXPECT_EQ(mensajes[0], QStringLiteral("La factura nº 0000007 no se encuentra"));
@@ -161,8 +166,7 @@ TEST_F(VentanaRecibos, SearchesMovesTypedReceiptsAFileItsUndoAndEmptying)
     v.Disponibles->SeleccionarTodo();
     v.BitBtn3Click();
     EXPECT_EQ(mensajes.size(), 1);
-    EXPECT_EQ(Columna(*v.RecibosSeleccionados, 2),
-              QStringList({"Plazo 2", "Plazo 1", "Plazo 3"}));
+    EXPECT_EQ(Columna(*v.RecibosSeleccionados, 2), QStringList({"Plazo 2", "Plazo 1", "Plazo 3"}));
     EXPECT_EQ(v.Disponibles->Cells(0, 1), QString()) << "all three left";
     EXPECT_FALSE(v.BitBtn3->isEnabled());
 
