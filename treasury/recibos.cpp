@@ -51,20 +51,27 @@ QString TablaIngresos() { return QStringLiteral("INGRESO") + DigitoActividad; }
 
 QString Texto(const db::Table &t, const QString &campo) { return t.fieldByName(campo).asString(); }
 
-double Importe(const db::Table &t)
-{
-    return EnEuros(t.fieldByName(kIMPORTE).asFloat(), t.fieldByName(kEURO).asBoolean());
-}
+// The fields of an open PLAZOS, looked up once for a whole walk or run.
+struct CamposPlazo {
+    explicit CamposPlazo(const db::Table &t)
+            : referencia(t.fieldByName(kREFERENCIA)), tipo(t.fieldByName(kTIPO)),
+              fecha(t.fieldByName(kFECHA)), concepto(t.fieldByName(kCONCEPTO)),
+              importe(t.fieldByName(kIMPORTE)), euro(t.fieldByName(kEURO))
+    {
+    }
+    double Euros() const { return EnEuros(importe.asFloat(), euro.asBoolean()); }
+    db::Field &referencia, &tipo, &fecha, &concepto, &importe, &euro;
+};
 
 // A row of the current instalment, its invoice's fiscal name given.
-ReciboRemesa FilaDePlazo(const db::Table &plazos, const QString &nombreF)
+ReciboRemesa FilaDePlazo(const db::Table &plazos, const CamposPlazo &c, const QString &nombreF)
 {
     ReciboRemesa r;
-    r.vencimiento = plazos.fieldByName(kFECHA).asDate();
+    r.vencimiento = c.fecha.asDate();
     r.nombre = nombreF.trimmed();
-    r.concepto = Texto(plazos, kCONCEPTO).trimmed();
-    r.importe = FormatoImporte(moEuros, Importe(plazos));
-    r.enlacePlazo = EnlacePlazo(Texto(plazos, kREFERENCIA).mid(1, 10), plazos.recNo());
+    r.concepto = c.concepto.asString().trimmed();
+    r.importe = FormatoImporte(moEuros, c.Euros());
+    r.enlacePlazo = EnlacePlazo(c.referencia.asString().mid(1, 10), plazos.recNo());
     return r;
 }
 
@@ -81,14 +88,14 @@ QString FacturaPerdida(const QString &numero)
 }
 
 // Whether the current instalment is still the one the row lists.
-bool EsElListado(const db::Table &plazos, const ReciboRemesa &r)
+bool EsElListado(const CamposPlazo &c, const ReciboRemesa &r)
 {
-    const QString referencia = Texto(plazos, kREFERENCIA);
+    const QString referencia = c.referencia.asString();
     return referencia.startsWith(u'F') &&
            AjustarAncho(referencia.mid(1), 10) == AjustarAncho(NumeroDeEnlace(r.enlacePlazo), 10) &&
-           plazos.fieldByName(kFECHA).asDate() == r.vencimiento &&
-           Texto(plazos, kCONCEPTO).trimmed() == r.concepto.trimmed() &&
-           FormatoImporte(moEuros, Importe(plazos)) == r.importe;
+           c.fecha.asDate() == r.vencimiento &&
+           c.concepto.asString().trimmed() == r.concepto.trimmed() &&
+           FormatoImporte(moEuros, c.Euros()) == r.importe;
 }
 
 QString Describir(const ReciboRemesa &r)
@@ -121,6 +128,9 @@ int CambiarMarcas(const QList<ReciboRemesa> &recibos, bool marcar)
     plazos.open(DirDatos, TablaPlazos());
     facturas.open(DirDatos, TablaIngresos(), QStringLiteral("NUMERO"));
     db::WriteGroup grupo(DirDatos);
+    const CamposPlazo c(plazos);
+    db::Field &pendiente = facturas.fieldByName(kPENDIENTE);
+    db::Field &euro = facturas.fieldByName(kEURO);
 
     QMap<QString, double> cambios; // invoice NUMERO -> amount in the instalments' own currency
     int cambiados = 0;
@@ -133,7 +143,7 @@ int CambiarMarcas(const QList<ReciboRemesa> &recibos, bool marcar)
         }
         if (encontrado) {
             EditarConEspera(plazos);
-            encontrado = EsElListado(plazos, *r);
+            encontrado = EsElListado(c, *r);
         }
         if (!encontrado) {
             if (plazos.state() != db::Table::State::Browse)
@@ -144,7 +154,7 @@ int CambiarMarcas(const QList<ReciboRemesa> &recibos, bool marcar)
                              QStringLiteral(" ha cambiado o ya no existe desde que se buscó.\r"
                                             "Vuelva a buscar los plazos antes de continuar."));
         }
-        const QString tipo = Texto(plazos, kTIPO).trimmed();
+        const QString tipo = c.tipo.asString().trimmed();
         if (tipo != (marcar ? QString() : QStringLiteral("X"))) {
             plazos.cancel();
             if (!marcar)
@@ -154,9 +164,9 @@ int CambiarMarcas(const QList<ReciboRemesa> &recibos, bool marcar)
                                             "otra vez.\rVuelva a buscar los plazos antes de "
                                             "continuar."));
         }
-        plazos.fieldByName(kTIPO).setAsString(marcar ? QStringLiteral("X") : QString());
+        c.tipo.setAsString(marcar ? QStringLiteral("X") : QString());
         plazos.post();
-        cambios[NumeroDeEnlace(r->enlacePlazo)] += plazos.fieldByName(kIMPORTE).asFloat();
+        cambios[NumeroDeEnlace(r->enlacePlazo)] += c.importe.asFloat();
         ++cambiados;
     }
     // Invoices after the instalments, by number (QMap's order).
@@ -168,8 +178,7 @@ int CambiarMarcas(const QList<ReciboRemesa> &recibos, bool marcar)
                                  .arg(NumeroConSerie(i.key())));
         }
         EditarConEspera(facturas);
-        db::Field &pendiente = facturas.fieldByName(kPENDIENTE);
-        const TMoneda moneda = MonedaDeEuro(facturas.fieldByName(kEURO).asBoolean());
+        const TMoneda moneda = MonedaDeEuro(euro.asBoolean());
         pendiente.setAsFloat(
             RedondearImporte(moneda, pendiente.asFloat() + (marcar ? -i.value() : i.value())));
         facturas.post();
@@ -247,8 +256,9 @@ ResultadoBusqueda BuscarVencidos(const QDate &limite, bool ignorarSinCuenta)
     plazos.setRange({}, {limite});
     // Most instalments are paid: the letter and the mark are read from the record's bytes, and
     // only a pending invoice instalment is decoded.
-    const db::Field &referencia = plazos.fieldByName(kREFERENCIA);
-    const db::Field &tipo = plazos.fieldByName(kTIPO);
+    const CamposPlazo c(plazos);
+    const db::Field &referencia = c.referencia;
+    const db::Field &tipo = c.tipo;
     QString numero, nombre;
     bool hay = false, sinCuenta = false;
     for (plazos.first(); !plazos.eof(); plazos.next()) {
@@ -256,7 +266,7 @@ ResultadoBusqueda BuscarVencidos(const QDate &limite, bool ignorarSinCuenta)
         const QByteArrayView marca = tipo.raw();
         if (letra.isEmpty() || letra[0] != 'F' || (!marca.isEmpty() && marca[0] != ' '))
             continue;
-        const QDate fecha = plazos.fieldByName(kFECHA).asDate();
+        const QDate fecha = c.fecha.asDate();
         if (!fecha.isValid() || fecha > limite)
             continue;
         const QString n = AjustarAncho(referencia.asString().mid(1, 10), 10);
@@ -276,7 +286,7 @@ ResultadoBusqueda BuscarVencidos(const QDate &limite, bool ignorarSinCuenta)
             resultado.ignorados = true;
             continue;
         }
-        resultado.filas.append(FilaDePlazo(plazos, nombre));
+        resultado.filas.append(FilaDePlazo(plazos, c, nombre));
     }
     return resultado;
 }
@@ -288,6 +298,7 @@ ResultadoBusqueda BuscarDeCliente(const QString &nombreFiscal, bool ignorarSinCu
     plazos.open(DirDatos, TablaPlazos(), kREFERENCIA, db::Table::Access::ReadOnly);
     facturas.open(DirDatos, TablaIngresos(), QStringLiteral("NOMBREF"),
                   db::Table::Access::ReadOnly);
+    const CamposPlazo c(plazos);
     const QString clave = AjustarAncho(nombreFiscal, 40);
     facturas.setRange({clave}, {clave});
     for (facturas.first(); !facturas.eof(); facturas.next()) {
@@ -302,8 +313,8 @@ ResultadoBusqueda BuscarDeCliente(const QString &nombreFiscal, bool ignorarSinCu
         const QString referencia = QStringLiteral("F") + AjustarAncho(numero, 10);
         plazos.setRange({referencia}, {referencia});
         for (plazos.first(); !plazos.eof(); plazos.next())
-            if (Texto(plazos, kTIPO).trimmed().isEmpty())
-                resultado.filas.append(FilaDePlazo(plazos, nombreFiscal));
+            if (c.tipo.asString().trimmed().isEmpty())
+                resultado.filas.append(FilaDePlazo(plazos, c, nombreFiscal));
         plazos.cancelRange();
     }
     return resultado;
@@ -313,6 +324,24 @@ int MarcarPagados(const QList<ReciboRemesa> &recibos) { return CambiarMarcas(rec
 
 int DeshacerPagados(const QList<ReciboRemesa> &recibos) { return CambiarMarcas(recibos, false); }
 
+struct OrigenRemesaTablas::Campos {
+    Campos(const db::Table &c, const db::Table &f)
+            : codigo(c.fieldByName(QStringLiteral("CODIGO"))),
+              nombreF(c.fieldByName(QStringLiteral("NOMBREF"))),
+              cif(c.fieldByName(QStringLiteral("CIF"))), ccc(c.fieldByName(QStringLiteral("CCC"))),
+              bic(c.fieldByName(QStringLiteral("BIC"))),
+              numero(f.fieldByName(QStringLiteral("NUMERO"))), fecha(f.fieldByName(kFECHA)),
+              cifF(f.fieldByName(QStringLiteral("CIF"))),
+              cccF(f.fieldByName(QStringLiteral("CCC"))),
+              bicF(f.fieldByName(QStringLiteral("BIC"))),
+              direccionF(f.fieldByName(QStringLiteral("DIRECCIONF"))),
+              ciudadF(f.fieldByName(QStringLiteral("CIUDADF")))
+    {
+    }
+    db::Field &codigo, &nombreF, &cif, &ccc, &bic;
+    db::Field &numero, &fecha, &cifF, &cccF, &bicF, &direccionF, &ciudadF;
+};
+
 OrigenRemesaTablas::OrigenRemesaTablas()
         : clientes_(std::make_unique<db::Table>()), facturas_(std::make_unique<db::Table>())
 {
@@ -320,6 +349,7 @@ OrigenRemesaTablas::OrigenRemesaTablas()
                     db::Table::Access::ReadOnly);
     facturas_->open(DirDatos, TablaIngresos(), QStringLiteral("NUMERO"),
                     db::Table::Access::ReadOnly);
+    campos_ = std::make_unique<Campos>(*clientes_, *facturas_);
 }
 
 OrigenRemesaTablas::~OrigenRemesaTablas() = default;
@@ -327,16 +357,13 @@ OrigenRemesaTablas::~OrigenRemesaTablas() = default;
 QList<ClienteRemesa> OrigenRemesaTablas::clientesPorNombreFiscal(const QString &nombreFiscal)
 {
     QList<ClienteRemesa> r;
-    const QString clave = AjustarAncho(nombreFiscal, 40);
-    clientes_->setRange({clave}, {clave});
-    for (clientes_->first(); !clientes_->eof(); clientes_->next()) {
-        if (Texto(*clientes_, QStringLiteral("NOMBREF")).trimmed() != nombreFiscal.trimmed())
-            continue; // the key compares without case and accents; the name must be the same
-        r.append(
-            {Texto(*clientes_, QStringLiteral("CODIGO")), Texto(*clientes_, QStringLiteral("CIF")),
-             Texto(*clientes_, QStringLiteral("CCC")), Texto(*clientes_, QStringLiteral("BIC"))});
-    }
-    clientes_->cancelRange();
+    const Campos &c = *campos_;
+    const QString buscado = nombreFiscal.trimmed();
+    // Namesakes have equal keys, which sit together on the tag from the first one found.
+    if (!clientes_->findKey({AjustarAncho(nombreFiscal, c.nombreF.size())}))
+        return r;
+    for (; !clientes_->eof() && c.nombreF.asString().trimmed() == buscado; clientes_->next())
+        r.append({c.codigo.asString(), c.cif.asString(), c.ccc.asString(), c.bic.asString()});
     return r;
 }
 
@@ -344,11 +371,10 @@ std::optional<FacturaRemesa> OrigenRemesaTablas::factura(const QString &numero)
 {
     if (!facturas_->findKey({AjustarAncho(numero, 10)}))
         return std::nullopt;
-    const db::Table &f = *facturas_;
-    return FacturaRemesa{Texto(f, QStringLiteral("NUMERO")), f.fieldByName(kFECHA).asDate(),
-                         Texto(f, QStringLiteral("CIF")),    Texto(f, QStringLiteral("CCC")),
-                         Texto(f, QStringLiteral("BIC")),    Texto(f, QStringLiteral("DIRECCIONF")),
-                         Texto(f, QStringLiteral("CIUDADF"))};
+    const Campos &c = *campos_;
+    return FacturaRemesa{c.numero.asString(), c.fecha.asDate(),  c.cifF.asString(),
+                         c.cccF.asString(),   c.bicF.asString(), c.direccionF.asString(),
+                         c.ciudadF.asString()};
 }
 
 bool CrearRemesa(const DatosRemesa &datos, const QList<ReciboRemesa> &recibos, OrigenRemesa &origen,
@@ -431,6 +457,7 @@ QString ResolverRemesaInterrumpida()
         plazos.open(nota.value(QStringLiteral("carpeta")).toString(),
                     nota.value(QStringLiteral("plazos")).toString(), QString(),
                     db::Table::Access::ReadOnly);
+        const CamposPlazo c(plazos);
         for (const QJsonValue &v : nota.value(QStringLiteral("recibos")).toArray()) {
             const QJsonObject o = v.toObject();
             ReciboRemesa r;
@@ -444,7 +471,7 @@ QString ResolverRemesaInterrumpida()
                 marcados = false;
                 break;
             }
-            if (!EsElListado(plazos, r) || Texto(plazos, kTIPO).trimmed() != u"X") {
+            if (!EsElListado(c, r) || c.tipo.asString().trimmed() != u"X") {
                 marcados = false;
                 break;
             }

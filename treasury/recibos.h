@@ -96,6 +96,8 @@ public:
 private:
     std::unique_ptr<db::Table> clientes_;
     std::unique_ptr<db::Table> facturas_;
+    struct Campos;
+    std::unique_ptr<Campos> campos_; // the fields read, looked up once
 };
 
 // Builds the remittance file of `datos.formato` for the rows (the writers' refusals, a SEPA

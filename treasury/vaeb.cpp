@@ -12,7 +12,6 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,7 +22,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStandardPaths>
-#include <QTreeView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -114,19 +113,16 @@ TVAEB::TVAEB(QWidget *parent) : TVDialogo0(parent)
     principal->addLayout(fecha);
 
     auto *lc = new QLabel(QStringLiteral("Carpeta &donde se creará"), Panel1);
-    DirTree = new QTreeView(Panel1);
-    carpetas_ = new QFileSystemModel(this);
-    carpetas_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    carpetas_->setReadOnly(true);
-    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    carpetas_->setRootPath(documentos);
-    DirTree->setModel(carpetas_);
-    for (int c = 1; c < carpetas_->columnCount(); ++c)
-        DirTree->hideColumn(c);
+    DirTree = new QTreeWidget(Panel1);
     DirTree->setHeaderHidden(true);
-    const QModelIndex raiz = carpetas_->index(documentos);
-    DirTree->setCurrentIndex(raiz);
-    DirTree->scrollTo(raiz);
+    DirTree->setColumnCount(1);
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    auto *raiz = new QTreeWidgetItem(DirTree, {QFileInfo(documentos).fileName()});
+    raiz->setData(0, Qt::UserRole, documentos);
+    LlenarCarpeta(raiz);
+    raiz->setExpanded(true);
+    DirTree->setCurrentItem(raiz);
+    connect(DirTree, &QTreeWidget::itemExpanded, this, &TVAEB::LlenarCarpeta);
     lc->setBuddy(DirTree);
     principal->addWidget(lc);
     principal->addWidget(DirTree, 1);
@@ -208,13 +204,63 @@ DatosRemesa TVAEB::Datos() const
 
 QString TVAEB::BIC() const { return SinBlancos(MaskEdit2->text()); }
 
-QString TVAEB::Carpeta() const { return carpetas_->filePath(DirTree->currentIndex()); }
+QString TVAEB::Carpeta() const
+{
+    const QTreeWidgetItem *item = DirTree->currentItem();
+    return item ? item->data(0, Qt::UserRole).toString() : QString();
+}
+
+void TVAEB::LlenarCarpeta(QTreeWidgetItem *item)
+{
+    if (item->data(0, Qt::UserRole + 1).toBool())
+        return;
+    item->setData(0, Qt::UserRole + 1, true);
+    qDeleteAll(item->takeChildren());
+    const QDir carpeta(item->data(0, Qt::UserRole).toString());
+    for (const QFileInfo &hija :
+         carpeta.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        auto *h = new QTreeWidgetItem(item, {hija.fileName()});
+        h->setData(0, Qt::UserRole, hija.absoluteFilePath());
+        // A placeholder makes the level expandable until it is read.
+        if (!QDir(hija.absoluteFilePath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+            new QTreeWidgetItem(h);
+    }
+}
+
+QTreeWidgetItem *TVAEB::ItemDe(const QString &carpeta)
+{
+    // A folder outside the documents folder gets an item of its own at the top.
+    const QString buscada = QDir::cleanPath(carpeta);
+    for (int i = 0; i < DirTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = DirTree->topLevelItem(i);
+        const QString ruta = item->data(0, Qt::UserRole).toString();
+        if (ruta == buscada)
+            return item;
+        if (!buscada.startsWith(ruta + u'/'))
+            continue;
+        for (const QString &parte : buscada.mid(ruta.size() + 1).split(u'/')) {
+            LlenarCarpeta(item);
+            QTreeWidgetItem *siguiente = nullptr;
+            for (int h = 0; h < item->childCount() && !siguiente; ++h)
+                if (item->child(h)->text(0) == parte)
+                    siguiente = item->child(h);
+            if (!siguiente)
+                return nullptr;
+            item->setExpanded(true);
+            item = siguiente;
+        }
+        return item;
+    }
+    auto *item = new QTreeWidgetItem(DirTree, {buscada});
+    item->setData(0, Qt::UserRole, buscada);
+    LlenarCarpeta(item);
+    return item;
+}
 
 void TVAEB::setCarpeta(const QString &carpeta)
 {
-    const QModelIndex i = carpetas_->index(carpeta);
-    if (i.isValid())
-        DirTree->setCurrentIndex(i);
+    if (QTreeWidgetItem *item = ItemDe(carpeta))
+        DirTree->setCurrentItem(item);
     Valida();
 }
 

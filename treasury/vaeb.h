@@ -4,19 +4,20 @@
 //
 // The caller hands it a DatosRemesa filled from the company (Poner) and reads the confirmed one
 // back (Datos); nothing typed here is stored, except the F6 switch of "TID en recibos", a company
-// setting. The folder tree shows the folders under the user's documents folder.
+// setting. The folder tree shows the folders under the user's documents folder, each level read
+// when it is first opened.
 #pragma once
 
 #include "core/dialogo0.h"
 #include "treasury/remesa.h"
 
 class QButtonGroup;
-class QFileSystemModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
 class TRFecha;
 
 class TVAEB : public TVDialogo0 {
@@ -54,7 +55,7 @@ public:
     QLabel *LabelFecha;
     QLineEdit *EditFecha;
     TRFecha *RFecha;
-    QTreeView *DirTree;
+    QTreeWidget *DirTree;
     QLineEdit *Edit5; // "&Nombre"
     QPushButton *BitBtn1; // "Crear el &fichero"
     QPushButton *BitBtn2; // "Cancelar"
@@ -69,8 +70,11 @@ private:
     void Edit4Exit();
     void RadioGroup1Click();
 
+    // The folders under a tree item, read when it is first expanded.
+    void LlenarCarpeta(QTreeWidgetItem *item);
+    QTreeWidgetItem *ItemDe(const QString &carpeta);
+
     QButtonGroup *grupo_;
-    QFileSystemModel *carpetas_;
     QString codigoProvincia_;
     QString cpPoblacion_;
 };

@@ -156,8 +156,8 @@ void BM_Remesa10000_SQLite(benchmark::State &state)
         s, "SELECT referencia, tipo, fecha, concepto, importe FROM plazos WHERE registro = ?");
     benchsql::Statement marcar(s, "UPDATE plazos SET tipo = 'X' WHERE registro = ?");
     benchsql::Statement reabrir(s, "UPDATE plazos SET tipo = '' WHERE registro = ?");
-    benchsql::Statement pendiente(
-        s, "UPDATE ingreso SET pendiente = pendiente + ? WHERE numero = ?");
+    benchsql::Statement pendiente(s,
+                                  "UPDATE ingreso SET pendiente = pendiente + ? WHERE numero = ?");
     auto pasada = [&](bool marca) {
         s.exec("BEGIN");
         for (const ReciboRemesa &r : gRemesa) {
@@ -236,8 +236,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&informe);
     benchmark::Shutdown();
     informe.printRatio("Remittance of 10,000 receipts (engine / SQLite)", "BM_Remesa10000",
-                       "BM_Remesa10000_SQLite",
-                       "the engine also writes and syncs the file");
+                       "BM_Remesa10000_SQLite", "the engine also writes and syncs the file");
     std::printf("Peak memory: %ld kB\n", benchreport::peakKb());
     gSql.reset();
     return 0;

@@ -442,4 +442,38 @@ TEST_F(Recibos, ARunKilledAnywhereLeavesTheFileExactlyWhenItsInstalmentsAreMarke
     }
 }
 
+// A PLAZOS of an earlier generation lacks the FECHA tag the due search walks: making the activity
+// ready adds it, unless another workstation holds the table; then the due search says so.
+TEST(PlazosSinFecha, MakingTheActivityReadyAddsTheTagUnlessTheTableIsHeldElsewhere)
+{
+    RaizDePrueba raiz;
+    db::TableLayout antigua = EstructuraDeActividad(EstructuraPLAZOS(), u'1');
+    antigua.indexes = {{QStringLiteral("REFERENCIA"), QStringLiteral("REFERENCIA")}};
+    db::createTable(DirDatos, antigua);
+    db::createTable(DirDatos, EstructuraDeActividad(EstructuraINGRESO(), u'1'));
+    TDM1 dm;
+    {
+        pruebas::OtroPuesto otro([](const std::function<void()> &esperar) {
+            db::Table t;
+            t.open(DirDatos, QStringLiteral("PLAZOS1"));
+            esperar();
+        });
+        ASSERT_TRUE(otro.Listo());
+        dm.PrepararTablasActividad(true);
+        try {
+            BuscarVencidos(QDate(2026, 3, 1), true);
+            ADD_FAILURE() << "the search went on without its tag";
+        } catch (const EQuantoria &e) {
+            EXPECT_TRUE(e.mensaje().contains(QStringLiteral("índice por fecha")))
+                << e.mensaje().toStdString();
+        }
+    }
+    dm.PrepararTablasActividad(true);
+    QStringList tags;
+    for (const db::IndexDef &t : db::readLayout(DirDatos, QStringLiteral("PLAZOS1")).indexes)
+        tags << t.name;
+    EXPECT_EQ(tags, QStringList({"REFERENCIA", "FECHA"}));
+    EXPECT_TRUE(BuscarVencidos(QDate(2026, 3, 1), true).filas.isEmpty());
+}
+
 } // namespace
