@@ -255,17 +255,26 @@ QList<ReciboRemesa> TVListRec::Recibos(const THintStringGrid &g) const
 
 void TVListRec::AgregarFila(THintStringGrid &g, const ReciboRemesa &recibo)
 {
-    int fila = 1;
-    if (!Vacia(g)) {
-        fila = g.RowCount();
-        g.setRowCount(fila + 1);
+    AgregarFilas(g, {recibo});
+}
+
+void TVListRec::AgregarFilas(THintStringGrid &g, const QList<ReciboRemesa> &recibos)
+{
+    if (recibos.isEmpty())
+        return;
+    // The grid grows once for all the rows.
+    const int primera = Vacia(g) ? 1 : g.RowCount();
+    g.setRowCount(primera + int(recibos.size()));
+    for (int i = 0; i < recibos.size(); ++i) {
+        const ReciboRemesa &recibo = recibos[i];
+        const int fila = primera + i;
+        const QStringList textos = TextosRecibo(recibo);
+        for (int c = 0; c < 4; ++c)
+            g.setCells(c, fila, textos[c]);
+        g.setCells(kColEnlace, fila, recibo.enlacePlazo);
+        g.setCells(kColFecha, fila, FechaATexto(recibo.vencimiento));
+        g.setCells(kColCif, fila, recibo.cif);
     }
-    const QStringList textos = TextosRecibo(recibo);
-    for (int c = 0; c < 4; ++c)
-        g.setCells(c, fila, textos[c]);
-    g.setCells(kColEnlace, fila, recibo.enlacePlazo);
-    g.setCells(kColFecha, fila, FechaATexto(recibo.vencimiento));
-    g.setCells(kColCif, fila, recibo.cif);
 }
 
 void TVListRec::ActualizarBotones()
@@ -308,14 +317,15 @@ void TVListRec::Buscar(bool vencidos)
     Disponibles->Vaciar();
     for (const QString &perdida : r.facturasPerdidas)
         MostrarError(perdida);
-    for (const ReciboRemesa &recibo : r.filas)
-        AgregarFila(*Disponibles, recibo);
+    AgregarFilas(*Disponibles, r.filas);
     ActualizarBotones();
     if (!r.filas.isEmpty()) {
         Disponibles->setRow(1);
         Disponibles->setFocus();
         Disponibles->SeleccionarTodo();
     }
+    if (r.sinIndiceFecha)
+        MostrarAviso(TextoSinIndiceFecha);
     if (r.ignorados)
         MostrarAviso((vencidos ? QStringLiteral("Hay plazos que han sido ignorados por carecer de "
                                                 "IBAN o BIC.")

@@ -61,6 +61,7 @@ public:
     QList<ReciboRemesa> Recibos(const THintStringGrid &rejilla) const;
     // Appends a row to a grid (its first empty row when it has no rows yet).
     void AgregarFila(THintStringGrid &rejilla, const ReciboRemesa &recibo);
+    void AgregarFilas(THintStringGrid &rejilla, const QList<ReciboRemesa> &recibos);
 
     void VerVencidos();
     void VerDeCliente();

@@ -9,6 +9,7 @@
 #include "core/series.h"
 #include "core/textos.h"
 #include "treasury/remesainterno.h"
+#include "treasury/textobanco.h"
 
 #include "platform/db/error.h"
 #include "platform/db/table.h"
@@ -87,15 +88,17 @@ QString FacturaPerdida(const QString &numero)
            QStringLiteral(" no se encuentra");
 }
 
-// Whether the current instalment is still the one the row lists.
+// Whether the current instalment is still the one the row lists (its amount as shown, in
+// cents).
 bool EsElListado(const CamposPlazo &c, const ReciboRemesa &r)
 {
+    qint64 centimos = 0;
     const QString referencia = c.referencia.asString();
     return referencia.startsWith(u'F') &&
            AjustarAncho(referencia.mid(1), 10) == AjustarAncho(NumeroDeEnlace(r.enlacePlazo), 10) &&
            c.fecha.asDate() == r.vencimiento &&
            c.concepto.asString().trimmed() == r.concepto.trimmed() &&
-           FormatoImporte(moEuros, c.Euros()) == r.importe;
+           textobanco::LeerCentimos(r.importe, centimos) && centimos == qRound64(c.Euros() * 100);
 }
 
 QString Describir(const ReciboRemesa &r)
@@ -244,16 +247,24 @@ ResultadoBusqueda BuscarVencidos(const QDate &limite, bool ignorarSinCuenta)
 {
     ResultadoBusqueda resultado;
     db::Table plazos, facturas;
-    plazos.open(DirDatos, TablaPlazos());
-    if (!plazos.indexNames().contains(kFECHA, Qt::CaseInsensitive))
-        throw EQuantoria(QStringLiteral(
-            "La tabla de plazos no tiene aún su índice por fecha, que se añade al abrir la "
-            "empresa cuando ningún otro puesto la está usando.\rCierre la empresa en los demás "
-            "puestos y vuelva a abrirla aquí, o busque los plazos de un cliente."));
-    plazos.setIndexName(kFECHA);
+    plazos.open(DirDatos, TablaPlazos(), {}, db::Table::Access::ReadOnly);
     facturas.open(DirDatos, TablaIngresos(), QStringLiteral("NUMERO"), db::Table::Access::ReadOnly);
-    // Only the instalments up to the limit are walked: the range ends at it.
-    plazos.setRange({}, {limite});
+    // The FECHA tag walks only the instalments up to the limit; when they are most of the table
+    // (a limit near today), reading the table in record order is quicker, and the rows are put
+    // in date order afterwards, as the tag would have given them.
+    bool porFecha = false;
+    if (plazos.indexNames().contains(kFECHA, Qt::CaseInsensitive)) {
+        const quint32 total = plazos.recordCount();
+        plazos.setIndexName(kFECHA);
+        plazos.setRange({}, {limite});
+        porFecha = plazos.recordCount() * 2 < total;
+        if (!porFecha) {
+            plazos.cancelRange();
+            plazos.setIndexName(QString());
+        }
+    } else {
+        resultado.sinIndiceFecha = true;
+    }
     // Most instalments are paid: the letter and the mark are read from the record's bytes, and
     // only a pending invoice instalment is decoded.
     const CamposPlazo c(plazos);
@@ -288,6 +299,11 @@ ResultadoBusqueda BuscarVencidos(const QDate &limite, bool ignorarSinCuenta)
         }
         resultado.filas.append(FilaDePlazo(plazos, c, nombre));
     }
+    if (!porFecha)
+        std::stable_sort(resultado.filas.begin(), resultado.filas.end(),
+                         [](const ReciboRemesa &a, const ReciboRemesa &b) {
+                             return a.vencimiento < b.vencimiento;
+                         });
     return resultado;
 }
 

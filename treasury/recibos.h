@@ -58,13 +58,22 @@ struct ResultadoBusqueda {
     QStringList facturasPerdidas;
     // Some instalment was left out for a missing IBAN or BIC.
     bool ignorados = false;
+    // PLAZOS still lacks its FECHA tag (another workstation held it when the activity was made
+    // ready): the search read the whole table.
+    bool sinIndiceFecha = false;
 };
 
 // The pending instalments of income invoices ("F", empty TIPO) due on or before `limite`, in
-// due-date order, on PLAZOS' FECHA tag. With `ignorarSinCuenta` an invoice without CCC or BIC
-// gives no rows (ignorados). Throws EQuantoria when PLAZOS lacks its FECHA tag (the message says
-// how to get it) and what the engine throws.
+// due-date order (record order among equal dates), read on PLAZOS' FECHA tag when the limit
+// leaves out most of the table, else in record order. With `ignorarSinCuenta` an invoice without
+// CCC or BIC gives no rows (ignorados). Without the FECHA tag the search still runs, and says so
+// (sinIndiceFecha). Throws what the engine throws.
 ResultadoBusqueda BuscarVencidos(const QDate &limite, bool ignorarSinCuenta);
+// What the desk says when the search ran without the FECHA tag.
+inline const QString TextoSinIndiceFecha = QStringLiteral(
+    "La tabla de plazos aún no tiene su índice por fecha, que se añade al abrir la empresa "
+    "cuando ningún otro puesto la está usando; la búsqueda ha tenido que leerla entera.\r"
+    "Cuando los demás puestos cierren la empresa, vuelva a abrirla aquí.");
 
 // The pending instalments of the invoices whose NOMBREF is exactly `nombreFiscal`, invoice by
 // invoice in NOMBREF order. With `ignorarSinCuenta` an invoice without CCC or BIC gives no rows,

@@ -12,6 +12,7 @@
 #include "bench/documentos/tienda.h"
 
 #include "core/estado.h"
+#include "core/fechas.h"
 #include "core/hintstringgrid.h"
 #include "core/mensajes.h"
 #include "core/reloj.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -54,9 +56,8 @@ void BM_VerVencidos(benchmark::State &state)
 {
     for (auto _ : state) {
         TVListRec ventana;
-        const ResultadoBusqueda r = BuscarVencidos(kLimite, true);
-        for (const ReciboRemesa &recibo : r.filas)
-            ventana.AgregarFila(*ventana.Disponibles, recibo);
+        ventana.EditFecha->setText(FechaATexto(kLimite));
+        ventana.VerVencidos();
         if (ventana.Disponibles->RowCount() < 2)
             state.SkipWithError("no pending instalments");
         benchmark::DoNotOptimize(ventana.Disponibles->RowCount());

@@ -46,13 +46,12 @@ protected:
             }
             t.post();
         };
-        fila(QStringLiteral("INGRESO1"),
-             {{"NUMERO", "   0000001"},
-              {"NOMBREF", "Ana"},
-              {"CCC", "ES70 0049 1500 0105 1234 5678"},
-              {"BIC", "BSCHESMMXXX"},
-              {"PENDIENTE", 40.0},
-              {"EURO", true}});
+        fila(QStringLiteral("INGRESO1"), {{"NUMERO", "   0000001"},
+                                          {"NOMBREF", "Ana"},
+                                          {"CCC", "ES70 0049 1500 0105 1234 5678"},
+                                          {"BIC", "BSCHESMMXXX"},
+                                          {"PENDIENTE", 40.0},
+                                          {"EURO", true}});
         for (int i = 1; i <= 2; ++i)
             fila(QStringLiteral("PLAZOS1"), {{"REFERENCIA", "F   0000001"},
                                              {"FECHA", QDate(2026, 1, i)},

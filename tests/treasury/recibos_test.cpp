@@ -228,8 +228,14 @@ TEST_F(Recibos, TheDueSearchListsOnlyPendingInvoiceInstalmentsUpToTheDate)
     EXPECT_FALSE(r.ignorados);
     EXPECT_EQ(r.filas[0].enlacePlazo, QStringLiteral("A  00000012"));
 
+    // A limit before most instalments walks the FECHA tag; one after them, the table: one order.
+    QStringList temprano;
+    for (const ReciboRemesa &f : BuscarVencidos(QDate(2026, 1, 31), false).filas)
+        temprano << f.concepto;
+    EXPECT_EQ(temprano, QStringList{QStringLiteral("Plazo 1 de 3")});
     r = BuscarVencidos(QDate(2026, 3, 31), true);
     EXPECT_EQ(r.filas.size(), 3);
+    EXPECT_EQ(r.filas[2].concepto, QStringLiteral("Plazo 3 de 3"));
     EXPECT_TRUE(r.ignorados) << "Carla's invoice has no IBAN/BIC";
     for (const ReciboRemesa &f : r.filas)
         EXPECT_NE(f.nombre, kSinCuenta);
@@ -442,8 +448,8 @@ TEST_F(Recibos, ARunKilledAnywhereLeavesTheFileExactlyWhenItsInstalmentsAreMarke
     }
 }
 
-// A PLAZOS of an earlier generation lacks the FECHA tag the due search walks: making the activity
-// ready adds it, unless another workstation holds the table; then the due search says so.
+// A PLAZOS of an earlier generation lacks the FECHA tag: making the activity ready adds it, unless
+// another workstation holds the table; then the due search says so.
 TEST(PlazosSinFecha, MakingTheActivityReadyAddsTheTagUnlessTheTableIsHeldElsewhere)
 {
     RaizDePrueba raiz;
@@ -460,20 +466,14 @@ TEST(PlazosSinFecha, MakingTheActivityReadyAddsTheTagUnlessTheTableIsHeldElsewhe
         });
         ASSERT_TRUE(otro.Listo());
         dm.PrepararTablasActividad(true);
-        try {
-            BuscarVencidos(QDate(2026, 3, 1), true);
-            ADD_FAILURE() << "the search went on without its tag";
-        } catch (const EQuantoria &e) {
-            EXPECT_TRUE(e.mensaje().contains(QStringLiteral("índice por fecha")))
-                << e.mensaje().toStdString();
-        }
+        EXPECT_TRUE(BuscarVencidos(QDate(2026, 3, 1), true).sinIndiceFecha);
     }
     dm.PrepararTablasActividad(true);
     QStringList tags;
     for (const db::IndexDef &t : db::readLayout(DirDatos, QStringLiteral("PLAZOS1")).indexes)
         tags << t.name;
     EXPECT_EQ(tags, QStringList({"REFERENCIA", "FECHA"}));
-    EXPECT_TRUE(BuscarVencidos(QDate(2026, 3, 1), true).filas.isEmpty());
+    EXPECT_FALSE(BuscarVencidos(QDate(2026, 3, 1), true).sinIndiceFecha);
 }
 
 } // namespace

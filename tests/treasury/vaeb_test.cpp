@@ -97,9 +97,9 @@ TEST_F(DialogoRemesa, EachMissingDatumDisablesTheButton)
 
 TEST_F(DialogoRemesa, AnIBANOfAnUnknownBankLeavesTheBICEmptyUntilOneIsTyped)
 {
-    const QString cuenta = QStringLiteral("99990418") + DigitoControlCCC(QStringLiteral("99990418")) +
-                           DigitoControlCCC(QStringLiteral("0200051332")) +
-                           QStringLiteral("0200051332");
+    const QString cuenta =
+        QStringLiteral("99990418") + DigitoControlCCC(QStringLiteral("99990418")) +
+        DigitoControlCCC(QStringLiteral("0200051332")) + QStringLiteral("0200051332");
     dialogo->MaskEdit1->setText(IBANDeCuenta(cuenta));
     dialogo->MaskEdit1->editingFinished();
     EXPECT_EQ(dialogo->BIC(), QString());
