@@ -76,7 +76,10 @@ TVListRec::TVListRec(QWidget *parent) : TVDialogo0(parent)
 {
     setObjectName(QStringLiteral("VListRec"));
     setWindowTitle(QStringLiteral("Impresión de recibos"));
-    BarraDeEstado1->setConversor(false);
+    // Amounts are in euros: the currency panel shows them, and F5 switches nothing here.
+    BarraDeEstado1->setConversor(true);
+    BarraDeEstado1->setEuros(true);
+    BarraDeEstado1->setConvierte(false);
 
     auto *principal = new QVBoxLayout(Panel1);
     PageControl1 = new QTabWidget(Panel1);
