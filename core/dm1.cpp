@@ -8,6 +8,9 @@
 #include "core/ficheros.h"
 #include "core/serviciosventanas.h"
 
+#include "platform/db/error.h"
+#include "platform/db/maintenance.h"
+
 #include <QApplication>
 #include <QDir>
 
@@ -55,6 +58,25 @@ QString TextoSiExiste(const db::Table &tabla, const QString &campo)
 {
     const db::Field *f = tabla.findField(campo);
     return f ? f->asString() : QString();
+}
+
+// A PLAZOS of an earlier generation has no FECHA tag, which the collections desk walks: it is
+// added from the records, holding the table alone. Held by another workstation, it is left as it
+// is; the search that needs the tag says so when it is used.
+void AgregarEtiquetaFechaPlazos()
+{
+    const QString nombre = QStringLiteral("PLAZOS") + DigitoActividad;
+    try {
+        const db::TableLayout estructura = db::readLayout(DirDatos, nombre);
+        for (const db::IndexDef &tag : estructura.indexes)
+            if (tag.name.compare(QLatin1String("FECHA"), Qt::CaseInsensitive) == 0)
+                return;
+        QList<db::IndexDef> tags = estructura.indexes;
+        tags.append({QStringLiteral("FECHA"), QStringLiteral("FECHA")});
+        db::rebuildIndex(DirDatos, nombre, tags);
+    } catch (const db::EngineError &) {
+        // In use elsewhere, or an index to repair first: the table stays usable without the tag.
+    }
 }
 
 } // namespace
@@ -109,6 +131,8 @@ bool TDM1::PrepararTablasActividad(bool SinAviso)
                                    QString::fromUtf8(t.nombreAMostrar));
         if (qstrcmp(t.base, "CONTENI") == 0)
             lineasCreadas = creada;
+        if (qstrcmp(t.base, "PLAZOS") == 0 && !creada)
+            AgregarEtiquetaFechaPlazos();
     }
     // A lines table comes from the template without the key fields, whichever the activity: the
     // first activity's too, when its table was lost after the feature was switched on.

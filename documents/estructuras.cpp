@@ -199,7 +199,8 @@ const TableLayout &EstructuraPLAZOS()
             CampoC("REFERENCIA", 11), CampoC("TIPO", 1),  CampoD("FECHA"),
             CampoC("CONCEPTO", 30),   Importe("IMPORTE"), CampoL("EURO"),
         };
-        t.indexes = {Etiqueta("REFERENCIA", "REFERENCIA")};
+        // FECHA: the collections desk walks the pending instalments in due-date order.
+        t.indexes = {Etiqueta("REFERENCIA", "REFERENCIA"), Etiqueta("FECHA", "FECHA")};
         return t;
     }();
     return estructura;

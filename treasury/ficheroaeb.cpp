@@ -26,8 +26,9 @@ struct Domicilio {
 
 } // namespace
 
-bool EscribirFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
-                        const QList<ReciboRemesa> &recibos, OrigenRemesa &origen, QString &error)
+bool ComponerFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
+                        const QList<ReciboRemesa> &recibos, OrigenRemesa &origen,
+                        QByteArray &contenido, QString &error)
 {
     QString nif;
     if (!ValidarDatos(datos, nif, error) || !ValidarRecibos(recibos, error))
@@ -175,5 +176,14 @@ bool EscribirFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
                    .numero(QString::number(n + 4 + direcciones), 10)
                    .terminar();
 
-    return GuardarFichero(datos.fichero, CodificarAEB(fichero), error);
+    contenido = CodificarAEB(fichero);
+    return true;
+}
+
+bool EscribirFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
+                        const QList<ReciboRemesa> &recibos, OrigenRemesa &origen, QString &error)
+{
+    QByteArray contenido;
+    return ComponerFicheroAEB(cuaderno58, datos, recibos, origen, contenido, error) &&
+           GuardarFichero(datos.fichero, contenido, error);
 }

@@ -22,8 +22,8 @@ QString FechaSEPA(const QDate &fecha) { return fecha.toString(QStringLiteral("yy
 
 } // namespace
 
-bool EscribirFicheroSEPA(const DatosRemesa &datos, const QList<ReciboRemesa> &recibos,
-                         OrigenRemesa &origen, QString &error)
+bool ComponerFicheroSEPA(const DatosRemesa &datos, const QList<ReciboRemesa> &recibos,
+                         OrigenRemesa &origen, QByteArray &contenido, QString &error)
 {
     QString nif;
     if (!ValidarDatos(datos, nif, error) || !ValidarRecibos(recibos, error))
@@ -151,5 +151,14 @@ bool EscribirFicheroSEPA(const DatosRemesa &datos, const QList<ReciboRemesa> &re
                    .numero(QString::number(n + 5), 10)
                    .terminar();
 
-    return GuardarFichero(datos.fichero, CodificarSEPA(fichero), error);
+    contenido = CodificarSEPA(fichero);
+    return true;
+}
+
+bool EscribirFicheroSEPA(const DatosRemesa &datos, const QList<ReciboRemesa> &recibos,
+                         OrigenRemesa &origen, QString &error)
+{
+    QByteArray contenido;
+    return ComponerFicheroSEPA(datos, recibos, origen, contenido, error) &&
+           GuardarFichero(datos.fichero, contenido, error);
 }

@@ -7,8 +7,15 @@
 #include "treasury/remesainterno.h"
 #include "treasury/textobanco.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace textobanco;
 
@@ -295,16 +302,61 @@ bool TotalCabe(qint64 total, int ancho, QString &error)
 
 bool GuardarFichero(const QString &ruta, const QByteArray &contenido, QString &error)
 {
-    QSaveFile fichero(ruta);
-    if (!fichero.open(QIODevice::WriteOnly)) {
+    const QString temporal = NombreTemporal(ruta);
+    if (!EscribirTemporal(ruta, temporal, contenido, error))
+        return false;
+    if (DarNombre(temporal, ruta, error))
+        return true;
+    QFile::remove(temporal);
+    return false;
+}
+
+QString NombreTemporal(const QString &ruta)
+{
+    for (;;) {
+        const QString nombre =
+            ruta + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                 QChar(u'0'));
+        if (!QFileInfo::exists(nombre))
+            return nombre;
+    }
+}
+
+bool EscribirTemporal(const QString &ruta, const QString &temporal, const QByteArray &contenido,
+                      QString &error)
+{
+    QFile fichero(temporal);
+    if (!fichero.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         error = QStringLiteral("No se ha podido crear el fichero \"%1\".\r%2")
                     .arg(ruta, fichero.errorString());
         return false;
     }
-    if (fichero.write(contenido) != contenido.size() || !fichero.commit()) {
-        error = QStringLiteral("No se ha podido escribir el fichero \"%1\".\r%2")
-                    .arg(ruta, fichero.errorString());
+    const bool escrito = fichero.write(contenido) == contenido.size() && fichero.flush() &&
+                         ::fsync(fichero.handle()) == 0;
+    const QString motivo = fichero.errorString();
+    fichero.close();
+    if (!escrito) {
+        QFile::remove(temporal);
+        error = QStringLiteral("No se ha podido escribir el fichero \"%1\".\r%2").arg(ruta, motivo);
         return false;
+    }
+    return true;
+}
+
+bool DarNombre(const QString &temporal, const QString &ruta, QString &error)
+{
+    // rename(2) replaces the old file in one step: a reader sees the old file or the new one.
+    if (::rename(QFile::encodeName(temporal).constData(), QFile::encodeName(ruta).constData()) !=
+        0) {
+        error = QStringLiteral("No se ha podido dar su nombre al fichero \"%1\".\r%2")
+                    .arg(ruta, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    const int carpeta = ::open(QFile::encodeName(QFileInfo(ruta).absolutePath()).constData(),
+                               O_RDONLY | O_DIRECTORY);
+    if (carpeta >= 0) {
+        ::fsync(carpeta);
+        ::close(carpeta);
     }
     return true;
 }

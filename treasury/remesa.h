@@ -13,6 +13,7 @@
 // paid is the caller's job, and only after a writer returned true.
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -93,6 +94,15 @@ bool EscribirFicheroSEPA(const DatosRemesa &datos, const QList<ReciboRemesa> &re
 // is not used.
 bool EscribirFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
                         const QList<ReciboRemesa> &recibos, OrigenRemesa &origen, QString &error);
+
+// The files' bytes without writing them, with the same checks and refusals: what the writers
+// above write. The remittance run of the receipts window (treasury/recibos.h) writes them itself,
+// so that the file takes its name only once its instalments are marked.
+bool ComponerFicheroSEPA(const DatosRemesa &datos, const QList<ReciboRemesa> &recibos,
+                         OrigenRemesa &origen, QByteArray &contenido, QString &error);
+bool ComponerFicheroAEB(bool cuaderno58, const DatosRemesa &datos,
+                        const QList<ReciboRemesa> &recibos, OrigenRemesa &origen,
+                        QByteArray &contenido, QString &error);
 
 // The two check digits of the SEPA creditor identifier of a NIF (ISO 7064 MOD 97-10 over the
 // NIF's digits and capital letters followed by "ES00"). The business code takes no part.

@@ -54,6 +54,16 @@ bool TotalCabe(qint64 total, int ancho, QString &error);
 // Writes the file under a temporary name and gives it its name only when complete.
 bool GuardarFichero(const QString &ruta, const QByteArray &contenido, QString &error);
 
+// The two halves of GuardarFichero, for a caller that has more to do between them.
+// EscribirTemporal writes the bytes whole (synced to the disk) to `temporal`, a new file beside
+// `ruta`; false with the reason in `error`, leaving no file. DarNombre renames it to `ruta`,
+// replacing a file there, and syncs the folder; false with the reason when it cannot.
+bool EscribirTemporal(const QString &ruta, const QString &temporal, const QByteArray &contenido,
+                      QString &error);
+bool DarNombre(const QString &temporal, const QString &ruta, QString &error);
+// A name for the temporary file of `ruta`, beside it and unused.
+QString NombreTemporal(const QString &ruta);
+
 // A fixed-width record built field by field; a field never overflows its width.
 class Registro {
 public:

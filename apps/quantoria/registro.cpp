@@ -16,6 +16,7 @@
 #include "output/guardarpdf.h"
 #include "output/qrstandardpreview.h"
 #include "output/selimpresora.h"
+#include "treasury/listrec.h"
 
 void RegistrarQuantoria()
 {
@@ -32,6 +33,7 @@ void RegistrarQuantoria()
     RegistrarFormatosCB();
     RegistrarPersonalizarCB();
     RegistrarEtiquetas();
+    RegistrarRecibos();
     // The printers configure and choose their formats in the program's own format editor.
     InstalarEditorFormatos();
     // "Guardar como PDF" of stored documents.

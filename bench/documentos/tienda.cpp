@@ -5,6 +5,7 @@
 #include "documents/estructuras.h"
 #include "documents/tiposdocumento.h"
 
+#include "core/bancos.h"
 #include "core/bloqueored.h"
 #include "core/dm1.h"
 #include "core/estado.h"
@@ -124,6 +125,15 @@ private:
     quint32 n_ = 0;
 };
 
+// The spaced IBAN of customer i: bank 2100, branch 0418, a right CCC.
+QString IBANCliente(int i)
+{
+    const QString entidad = QStringLiteral("21000418");
+    const QString cuenta = QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0'));
+    const QString ccc = entidad + DigitoControlCCC(entidad) + DigitoControlCCC(cuenta) + cuenta;
+    return IBANDeCuenta(ccc);
+}
+
 } // namespace
 
 TTamanoTienda GenerarTienda(const QString &raiz, double escala)
@@ -162,6 +172,9 @@ TTamanoTienda GenerarTienda(const QString &raiz, double escala)
             t.Texto("NOMBRE", QStringLiteral("Cliente %1").arg(i));
             t.Texto("DIRECCION", QStringLiteral("Calle %1").arg(i));
             t.Texto("CIUDAD", QStringLiteral("%1 Granada").arg(18000 + i % 100));
+            t.Texto("CIF", QStringLiteral("B%1").arg(i, 8, 10, QLatin1Char('0')));
+            t.Texto("CCC", IBANCliente(i));
+            t.Texto("BIC", QStringLiteral("CAIXESBBXXX"));
         }
     }
     db::regenerateIndexes(DirDatos, QStringLiteral("ARTICULO"));
@@ -204,21 +217,29 @@ TTamanoTienda GenerarTienda(const QString &raiz, double escala)
                 lin.Logico("EURO", true);
                 ++n.lineas;
             }
+            const int cliente = 1 + int(rng() % unsigned(n.clientes));
+            const double total = std::round(base * 121) / 100;
+            const double mitad = std::round(total * 50) / 100;
+            // The last quarter's invoices are still owed: their two instalments are pending.
+            const bool pendiente = f >= n.facturas - n.facturas / 20;
             cab.Nuevo();
             cab.Texto("NUMERO", numero);
             cab.Fecha("FECHA", fecha);
-            cab.Texto("NOMBREF",
-                      QStringLiteral("Cliente %1, S.L.").arg(1 + rng() % unsigned(n.clientes)));
+            cab.Texto("NOMBREF", QStringLiteral("Cliente %1, S.L.").arg(cliente));
+            cab.Texto("CIF", QStringLiteral("B%1").arg(cliente, 8, 10, QLatin1Char('0')));
+            cab.Texto("CIUDADF", QStringLiteral("%1 Granada").arg(18000 + cliente % 100));
+            cab.Texto("CCC", IBANCliente(cliente));
+            cab.Texto("BIC", QStringLiteral("CAIXESBBXXX"));
             cab.Numero("BASE1", base);
             cab.Numero("IVA1", 21);
-            cab.Numero("PENDIENTE", 0);
+            cab.Numero("PENDIENTE", pendiente ? total : 0);
             cab.Logico("EURO", true);
-            const double total = std::round(base * 121) / 100;
-            const double mitad = std::round(total * 50) / 100;
             for (int p = 0; p < 3; ++p) {
                 pla.Nuevo();
                 pla.Texto("REFERENCIA", ReferenciaPlazos(u'F', numero));
-                pla.Texto("TIPO", p == 0 ? QStringLiteral("1") : QStringLiteral("X"));
+                pla.Texto("TIPO", p == 0      ? QStringLiteral("1")
+                                  : pendiente ? QString()
+                                              : QStringLiteral("X"));
                 pla.Fecha("FECHA", fecha.addDays(30 * p));
                 pla.Texto("CONCEPTO",
                           p == 0 ? QStringLiteral("Importe fra. ") + numero

@@ -4,8 +4,10 @@
 //
 // Sizes: `escala` 1 gives 10,000 articles, 20,000 customers and 250,000 invoices (2021 to 2025,
 // series "   ", numbers year and five digits), with 1 to 7 lines each (about a million) and three
-// instalment rows each (750,000: the invoice's own row and two instalments). The big tables are
-// filled in one group of writes without their tags, which are then built in one pass each.
+// instalment rows each (750,000: the invoice's own row and two instalments). Customers and
+// invoices carry an IBAN and a BIC; the last twentieth of the invoices (12,500) still owe both
+// their instalments (25,000 pending). The big tables are filled in one group of writes without
+// their tags, which are then built in one pass each.
 #pragma once
 
 #include <QString>
