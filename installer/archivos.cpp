@@ -116,16 +116,21 @@ std::optional<Entrada> Comprobar(zip_t *zip, zip_uint64_t indice, const QString 
     return e;
 }
 
-// Makes the folder and its parents, recording those made here.
+} // namespace
+
 void HacerCarpeta(const QString &carpeta, TRegistroInstalacion &registro)
 {
     if (QFileInfo(carpeta).isDir())
         return;
     HacerCarpeta(QFileInfo(carpeta).absolutePath(), registro);
+    // Recorded first: a run cut right after the folder is made would otherwise find it there the
+    // next time and never record it.
+    registro.Anotar(TElementoInstalado::Tipo::Carpeta, carpeta);
     if (!QDir().mkdir(carpeta) && !QFileInfo(carpeta).isDir())
         throw ErrorInstalacion(1, carpeta);
-    registro.Anotar(TElementoInstalado::Tipo::Carpeta, carpeta);
 }
+
+namespace {
 
 void ExtraerFichero(zip_t *zip, const Entrada &e, const QString &archivo,
                     TRegistroInstalacion &registro, const TAvisosExtraccion &avisos)
@@ -402,8 +407,7 @@ void CopiarDesinstalador(const QString &programa, const QString &carpetaPrograma
 void InstalarArchivos(const TPlanArchivos &plan, TRegistroInstalacion &registro,
                       const TAvisosExtraccion &avisos)
 {
-    if (!QDir().mkpath(plan.carpetaPrograma))
-        throw ErrorInstalacion(1, plan.carpetaPrograma);
+    HacerCarpeta(plan.carpetaPrograma, registro);
     for (const TArchivoElegido &a : plan.archivos) {
         const QStringList puestos = ExtraerArchivo(a.origen, a.destino, registro, avisos);
         if (a.numero < 10)

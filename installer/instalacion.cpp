@@ -18,25 +18,20 @@ namespace {
 
 const QString kProducto = QStringLiteral("Zidividir 5");
 
-// Sends the registry's writes to the layout's store file for the life of the object.
-class DestinoRegistro {
-public:
-    explicit DestinoRegistro(const TDisposicion &d)
-    {
-        reg::Registry::setWriteFile(
-            d.sistema || d.registro != reg::Registry::userFile() ? d.registro : QString());
-    }
-    ~DestinoRegistro() { reg::Registry::setWriteFile({}); }
-    DestinoRegistro(const DestinoRegistro &) = delete;
-    DestinoRegistro &operator=(const DestinoRegistro &) = delete;
-};
-
 QString ConBarra(const QString &carpeta)
 {
     return carpeta.endsWith(u'/') ? carpeta : carpeta + u'/';
 }
 
 } // namespace
+
+TDestinoRegistro::TDestinoRegistro(const TDisposicion &d)
+{
+    reg::Registry::setWriteFile(d.sistema || d.registro != reg::Registry::userFile() ? d.registro
+                                                                                     : QString());
+}
+
+TDestinoRegistro::~TDestinoRegistro() { reg::Registry::setWriteFile({}); }
 
 QString TDisposicion::FicheroRegistro() const
 {
@@ -76,7 +71,7 @@ TDisposicion DisposicionUsuario()
 void EscribirClavesInstalacion(const TDisposicion &d, const TModulosElegidos &m,
                                TRegistroInstalacion &registro)
 {
-    const DestinoRegistro destino(d);
+    const TDestinoRegistro destino(d);
     reg::Registry r(reg::RootKey::LocalMachine);
     const QString raiz = reg::rootKeyName(reg::RootKey::LocalMachine);
     const QString fabricante = d.CarpetaFabricante();

@@ -167,6 +167,9 @@ bool CopiarSiMasReciente(const QString &carpetaOrigen, const QString &carpetaDes
             ini.writeString(nombre, kDescripcion, fuente.readString(nombre, kDescripcion));
             ini.writeString(nombre, kPaquetes, fuente.readString(nombre, kPaquetes));
             bien = ini.updateFile();
+            if (bien && registro)
+                registro->Anotar(TElementoInstalado::Tipo::Fichero,
+                                 QFileInfo(FicheroManifiesto(carpetaDestino)).absoluteFilePath());
         }
         if (bien && registro)
             registro->Anotar(TElementoInstalado::Tipo::Fichero,
