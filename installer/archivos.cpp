@@ -163,11 +163,12 @@ void ExtraerFichero(zip_t *zip, const Entrada &e, const QString &archivo,
     if (!temporal.flush() || ::fsync(temporal.handle()) != 0 ||
         !temporal.setPermissions(e.permisos))
         throw ErrorInstalacion(3, e.nombre, temporal.errorString());
+    // Recorded before it is in place: a run cut right after the rename still lists it.
+    registro.Anotar(TElementoInstalado::Tipo::Fichero, e.ruta);
     if (std::rename(QFile::encodeName(temporal.fileName()).constData(),
                     QFile::encodeName(e.ruta).constData()) != 0)
         throw ErrorInstalacion(3, e.nombre, QString::fromLocal8Bit(std::strerror(errno)));
     temporal.setAutoRemove(false);
-    registro.Anotar(TElementoInstalado::Tipo::Fichero, e.ruta);
 }
 
 } // namespace
@@ -393,15 +394,16 @@ void CopiarDesinstalador(const QString &programa, const QString &carpetaPrograma
         const QByteArray trozo = de.read(1 << 20);
         bien = !trozo.isEmpty() && a.write(trozo) == trozo.size();
     }
-    if (bien)
+    if (bien) {
+        registro.Anotar(TElementoInstalado::Tipo::Fichero, a.fileName());
         bien = a.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                 QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                 QFileDevice::ExeOther) &&
                a.commit();
+    }
     if (!bien)
         throw ErrorInstalacion(3, nombre, a.errorString());
-    registro.Anotar(TElementoInstalado::Tipo::Fichero, a.fileName());
 }
 
 void InstalarArchivos(const TPlanArchivos &plan, TRegistroInstalacion &registro,

@@ -82,8 +82,8 @@ public:
             if (e.tipo == Tipo::Carpeta)
                 nuestras_.insert(QDir::cleanPath(e.ruta));
         const text::IniFile ini(d.iniPrograma);
-        const QString red = ini.readString(QStringLiteral("General"),
-                                           QStringLiteral("Directorio de red"));
+        const QString red =
+            ini.readString(QStringLiteral("General"), QStringLiteral("Directorio de red"));
         if (!red.trimmed().isEmpty())
             raicesDatos_ << QDir::cleanPath(QFileInfo(red.trimmed()).absoluteFilePath());
         raicesDatos_ << QDir::cleanPath(d.datosPropuestos);
@@ -206,7 +206,9 @@ private:
         // marked; a key goes only when recorded.
         for (const ClaveCompartida &c : kCompartidas)
             QuitarLetra(r, c.ruta, c.forzar && Registrada(c.ruta));
-        // The product's own keys, the deepest first.
+        QuitarLetra(r, kVerozera, false);
+        // The product's own keys, the deepest first: the maker's key after its sub-keys, its
+        // parents after it.
         QList<TElementoInstalado> claves;
         for (const TElementoInstalado &e : elementos_)
             if (e.tipo == Tipo::Clave)
@@ -217,19 +219,11 @@ private:
         for (const TElementoInstalado &e : claves) {
             reg::RootKey raiz;
             QString ruta;
-            if (!PartirClave(e.ruta, raiz, ruta) || Compartida(ruta) ||
-                ruta.compare(kVerozera, Qt::CaseInsensitive) == 0)
+            if (!PartirClave(e.ruta, raiz, ruta) || Compartida(ruta))
                 continue;
             r.setRootKey(raiz);
             if (r.keyExists(ruta))
                 VaciarClave(r, e.ruta, ruta);
-        }
-        r.setRootKey(reg::RootKey::LocalMachine);
-        {
-            QuitarLetra(r, kVerozera, false);
-            if (!Compartida(kVerozera) && r.keyExists(kVerozera))
-                VaciarClave(r, reg::rootKeyName(reg::RootKey::LocalMachine) + kVerozera,
-                            kVerozera);
         }
     }
 
@@ -311,7 +305,8 @@ private:
                 continue;
             QDir dir(carpeta);
             // Files the installer was writing when a run was cut.
-            for (const QString &f : dir.entryList({u".instalando-*"_qs}, QDir::Files | QDir::Hidden)) {
+            for (const QString &f :
+                 dir.entryList({u".instalando-*"_qs}, QDir::Files | QDir::Hidden)) {
                 PuntoEscrituraInstalacion();
                 QFile::remove(dir.filePath(f));
             }

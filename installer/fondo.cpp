@@ -20,9 +20,9 @@ QList<TBandaFondo> BandasFondo(int alto, int profundidad)
         return inicio - ((100 * f / c) * (inicio - fin)) / 100;
     };
     for (int f = 0; f <= c; ++f)
-        bandas.append({f * paso, paso,
-                       QColor(componente(245, 13, f), componente(250, 33, f),
-                              componente(255, 100, f))});
+        bandas.append(
+            {f * paso, paso,
+             QColor(componente(245, 13, f), componente(250, 33, f), componente(255, 100, f))});
     return bandas;
 }
 

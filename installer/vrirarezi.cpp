@@ -157,10 +157,12 @@ void TVRirarezi::CrearPaginas()
     // ---- Inst1 ----
     QWidget *p = Pagina(QStringLiteral("Inst1"));
     auto *v = new QVBoxLayout(p);
-    Titulo1 = Titulo(QStringLiteral("Titulo1"), QStringLiteral("Instalación de %1").arg(kProducto), p);
+    Titulo1 =
+        Titulo(QStringLiteral("Titulo1"), QStringLiteral("Instalación de %1").arg(kProducto), p);
     v->addWidget(Titulo1);
-    v->addWidget(Etiqueta(QStringLiteral("Label1_1"),
-                          QStringLiteral("Bienvenido al programa de instalación de %1.").arg(kProducto), p));
+    v->addWidget(
+        Etiqueta(QStringLiteral("Label1_1"),
+                 QStringLiteral("Bienvenido al programa de instalación de %1.").arg(kProducto), p));
     v->addWidget(Etiqueta(QStringLiteral("Label1_2"),
                           QStringLiteral("Este asistente le guiará en la instalación de %1 en este "
                                          "ordenador. Pulse \"Siguiente\" para continuar.")
@@ -183,17 +185,18 @@ void TVRirarezi::CrearPaginas()
                                           "puesto de trabajo.")
                                .arg(kProducto),
                            red));
-    vr->addWidget(Etiqueta(QStringLiteral("LabelR_3"),
-                           QStringLiteral("Todos los puestos deben cerrar %1 mientras se instala.")
-                               .arg(kProducto),
-                           red));
+    vr->addWidget(Etiqueta(
+        QStringLiteral("LabelR_3"),
+        QStringLiteral("Todos los puestos deben cerrar %1 mientras se instala.").arg(kProducto),
+        red));
     v->addWidget(red);
     v->addStretch(1);
 
     // ---- Reinst1 ----
     p = Pagina(QStringLiteral("Reinst1"));
     v = new QVBoxLayout(p);
-    v->addWidget(Titulo(QStringLiteral("Titulo2"), QStringLiteral("Reinstalación de %1").arg(kProducto), p));
+    v->addWidget(
+        Titulo(QStringLiteral("Titulo2"), QStringLiteral("Reinstalación de %1").arg(kProducto), p));
     Label2_1 = Etiqueta(QStringLiteral("Label2_1"), QString(), p);
     Label2_2 = Etiqueta(QStringLiteral("Label2_2"), QString(), p);
     Negrita(Label2_2, true);
@@ -204,10 +207,11 @@ void TVRirarezi::CrearPaginas()
                                          "los datos de las empresas se conservan.")
                               .arg(kProducto),
                           p));
-    Label2_5 = Etiqueta(QStringLiteral("Label2_5"),
-                        QStringLiteral("<a href=\"#\">Haga clic aquí si lo que quiere es desinstalar %1</a>")
-                            .arg(kProducto),
-                        p);
+    Label2_5 = Etiqueta(
+        QStringLiteral("Label2_5"),
+        QStringLiteral("<a href=\"#\">Haga clic aquí si lo que quiere es desinstalar %1</a>")
+            .arg(kProducto),
+        p);
     connect(Label2_5, &QLabel::linkActivated, this, [this] { Label2_5Click(); });
     v->addWidget(Label2_5);
     v->addStretch(1);
@@ -239,9 +243,11 @@ void TVRirarezi::CrearPaginas()
     // ---- Inst2 ----
     p = Pagina(QStringLiteral("Inst2"));
     v = new QVBoxLayout(p);
-    v->addWidget(Titulo(QStringLiteral("Titulo4"), QStringLiteral("Carpeta de %1").arg(kProducto), p));
-    v->addWidget(Etiqueta(QStringLiteral("Label4_1"),
-                          QStringLiteral("Escoja la carpeta raíz donde se instalará %1:").arg(kProducto), p));
+    v->addWidget(
+        Titulo(QStringLiteral("Titulo4"), QStringLiteral("Carpeta de %1").arg(kProducto), p));
+    v->addWidget(Etiqueta(
+        QStringLiteral("Label4_1"),
+        QStringLiteral("Escoja la carpeta raíz donde se instalará %1:").arg(kProducto), p));
     ComboDir = new QComboBox(p);
     ComboDir->setObjectName(QStringLiteral("ComboDir"));
     connect(ComboDir, &QComboBox::currentTextChanged, this, &TVRirarezi::ComboDirChange);
@@ -249,8 +255,9 @@ void TVRirarezi::CrearPaginas()
     Label4_8 = Etiqueta(QStringLiteral("Label4_8"), QString(), p);
     Label4_8->hide();
     v->addWidget(Label4_8);
-    v->addWidget(Etiqueta(QStringLiteral("Label4_3"),
-                          QStringLiteral("Se crearán las siguientes carpetas para %1:").arg(kProducto), p));
+    v->addWidget(
+        Etiqueta(QStringLiteral("Label4_3"),
+                 QStringLiteral("Se crearán las siguientes carpetas para %1:").arg(kProducto), p));
     TreeView1 = new QTreeWidget(p);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
@@ -270,11 +277,12 @@ void TVRirarezi::CrearPaginas()
     v = new QVBoxLayout(p);
     v->addWidget(Titulo(QStringLiteral("Titulo3"),
                         QStringLiteral("Modo de instalación de %1").arg(kProducto), p));
-    v->addWidget(Etiqueta(QStringLiteral("Label3_1"),
-                          QStringLiteral("Indique si este ordenador será el SERVIDOR de %1 (guarda los "
-                                         "datos) o un PUESTO de la red local.")
-                              .arg(kProducto),
-                          p));
+    v->addWidget(
+        Etiqueta(QStringLiteral("Label3_1"),
+                 QStringLiteral("Indique si este ordenador será el SERVIDOR de %1 (guarda los "
+                                "datos) o un PUESTO de la red local.")
+                     .arg(kProducto),
+                 p));
     CheckServidor = new QRadioButton(QStringLiteral("S&ervidor"), p);
     CheckServidor->setObjectName(QStringLiteral("CheckServidor"));
     CheckPuesto = new QRadioButton(QStringLiteral("&Puesto"), p);
@@ -342,12 +350,14 @@ void TVRirarezi::CrearPaginas()
     fila(2, CheckHacienda, LHacienda, Image4, 3);
     CLBHacienda = new QListWidget(p);
     CLBHacienda->setObjectName(QStringLiteral("CLBHacienda"));
-    for (const char *m : {"Mod. 111/115/130/303/340", "Mod. 190", "Mod. 180", "Mod. 390", "Mod. 347"}) {
+    for (const char *m :
+         {"Mod. 111/115/130/303/340", "Mod. 190", "Mod. 180", "Mod. 390", "Mod. 347"}) {
         auto *item = new QListWidgetItem(QString::fromUtf8(m), CLBHacienda);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    CLBHacienda->setMaximumHeight(CLBHacienda->sizeHintForRow(0) * 5 + 2 * CLBHacienda->frameWidth() + 4);
+    CLBHacienda->setMaximumHeight(CLBHacienda->sizeHintForRow(0) * 5 +
+                                  2 * CLBHacienda->frameWidth() + 4);
     connect(CLBHacienda, &QListWidget::itemChanged, this, [this] {
         if (!suprimirHacienda_)
             CLBHaciendaClickCheck();
@@ -368,7 +378,8 @@ void TVRirarezi::CrearPaginas()
     Image6->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     Image6->setAutoRaise(true);
     connect(Image6, &QToolButton::clicked, this, [this] { Image1Click(4); });
-    connect(CheckVivoveroz, &QCheckBox::clicked, this, [this] { CheckProgramaClick(CheckVivoveroz); });
+    connect(CheckVivoveroz, &QCheckBox::clicked, this,
+            [this] { CheckProgramaClick(CheckVivoveroz); });
     t->addWidget(Image6);
     v->addWidget(PanelT);
     v->addStretch(1);
@@ -411,13 +422,14 @@ void TVRirarezi::CrearPaginas()
         v->addLayout(g);
         return g;
     };
-    QGridLayout *g1 = etapas(p, Flecha, QStringLiteral("Flecha"),
-                            {{&Paso1, {QStringLiteral("Paso1"), QStringLiteral("Copiando ficheros")}},
-                             {&Paso2, {QStringLiteral("Paso2"),
-                                       QStringLiteral("Modificando registro de configuración")}},
-                             {&Paso3, {QStringLiteral("Paso3"),
-                                       QStringLiteral("Creando accesos directos en el menú de "
-                                                      "aplicaciones")}}});
+    QGridLayout *g1 = etapas(
+        p, Flecha, QStringLiteral("Flecha"),
+        {{&Paso1, {QStringLiteral("Paso1"), QStringLiteral("Copiando ficheros")}},
+         {&Paso2,
+          {QStringLiteral("Paso2"), QStringLiteral("Modificando registro de configuración")}},
+         {&Paso3,
+          {QStringLiteral("Paso3"), QStringLiteral("Creando accesos directos en el menú de "
+                                                   "aplicaciones")}}});
     g1->addWidget(Flecha, 0, 0);
     rejillaPasos_ = g1;
     ZipLabel = Etiqueta(QStringLiteral("ZipLabel"), QString(), p, false);
@@ -431,21 +443,23 @@ void TVRirarezi::CrearPaginas()
     // ---- Desinst1 ----
     p = Pagina(QStringLiteral("Desinst1"));
     v = new QVBoxLayout(p);
-    v->addWidget(Titulo(QStringLiteral("Titulo6"), QStringLiteral("Desinstalación de %1").arg(kProducto), p));
-    v->addWidget(Etiqueta(QStringLiteral("Label3_1"),
-                          QStringLiteral("Se quitarán de este ordenador los ficheros, los módulos y "
-                                         "los accesos directos de %1. Un módulo que use otro "
-                                         "programa no se quitará.")
-                              .arg(kProducto),
-                          p));
+    v->addWidget(Titulo(QStringLiteral("Titulo6"),
+                        QStringLiteral("Desinstalación de %1").arg(kProducto), p));
+    v->addWidget(
+        Etiqueta(QStringLiteral("Label3_1"),
+                 QStringLiteral("Se quitarán de este ordenador los ficheros, los módulos y "
+                                "los accesos directos de %1. Un módulo que use otro "
+                                "programa no se quitará.")
+                     .arg(kProducto),
+                 p));
     PanelDesinst = new QWidget(p);
     PanelDesinst->setObjectName(QStringLiteral("PanelDesinst"));
     auto *pd = new QVBoxLayout(PanelDesinst);
     pd->setContentsMargins(0, 0, 0, 0);
-    pd->addWidget(Etiqueta(QStringLiteral("Label3_2"),
-                           QStringLiteral("Los datos de %1 NO se borrarán. Quedarán en la carpeta:")
-                               .arg(kProducto),
-                           PanelDesinst));
+    pd->addWidget(Etiqueta(
+        QStringLiteral("Label3_2"),
+        QStringLiteral("Los datos de %1 NO se borrarán. Quedarán en la carpeta:").arg(kProducto),
+        PanelDesinst));
     Label3_3 = Etiqueta(QStringLiteral("Label3_3"), QString(), PanelDesinst);
     Negrita(Label3_3, true);
     pd->addWidget(Label3_3);
@@ -468,8 +482,8 @@ void TVRirarezi::CrearPaginas()
     v->addWidget(Label4);
     QGridLayout *g2 = etapas(
         p, FlechaD, QStringLiteral("FlechaD"),
-        {{&Etapa1, {QStringLiteral("Etapa1"),
-                    QStringLiteral("Referencias del registro de configuración")}},
+        {{&Etapa1,
+          {QStringLiteral("Etapa1"), QStringLiteral("Referencias del registro de configuración")}},
          {&Etapa2, {QStringLiteral("Etapa2"), QStringLiteral("Módulos del programa")}},
          {&Etapa3, {QStringLiteral("Etapa3"), QString()}},
          {&Etapa4, {QStringLiteral("Etapa4"), QStringLiteral("Icono y accesos directos")}}});
@@ -515,8 +529,8 @@ void TVRirarezi::MostrarPagina(const QString &nombre)
 void TVRirarezi::FijarOperacion(const QString &operacion)
 {
     operacion_ = operacion;
-    const QString titulo = QStringLiteral("%1 de %2").arg(operacion.left(1).toUpper() +
-                                                          operacion.mid(1), kProducto);
+    const QString titulo =
+        QStringLiteral("%1 de %2").arg(operacion.left(1).toUpper() + operacion.mid(1), kProducto);
     setWindowTitle(titulo);
     QGuiApplication::setApplicationDisplayName(titulo);
 }
@@ -566,11 +580,13 @@ bool TVRirarezi::Arrancar()
     Label3_3->setText(enUso.isEmpty() ? SinBarra(d.datosPropuestos) : SinBarra(enUso));
     carpetaServidor_ = SinBarra(enUso);
 
-    desinstalador_ = QFileInfo(entorno_.programa).fileName().toLower().contains(u"desinstalar"_qs) ||
-                     entorno_.programa.toLower().contains(u"desinstalar"_qs);
+    desinstalador_ =
+        QFileInfo(entorno_.programa).fileName().toLower().contains(u"desinstalar"_qs) ||
+        entorno_.programa.toLower().contains(u"desinstalar"_qs);
     if (desinstalador_) {
         if (!detectada_.instalado) {
-            MostrarErrorFmt(QStringLiteral("¡%s no está instalado en este ordenador!"), {kProducto});
+            MostrarErrorFmt(QStringLiteral("¡%s no está instalado en este ordenador!"),
+                            {kProducto});
             return false;
         }
         BtnAnterior->hide();
@@ -607,7 +623,7 @@ bool TVRirarezi::Arrancar()
     for (int i = 0; i < CLBHacienda->count(); ++i)
         CLBHacienda->item(i)->setCheckState(
             operacion_ != u"reinstalación"_qs && !detectada_.hacienda[size_t(i)] ? Qt::Checked
-                                                                                  : Qt::Unchecked);
+                                                                                 : Qt::Unchecked);
     suprimirHacienda_ = false;
     CLBHaciendaClickCheck();
 
@@ -795,8 +811,8 @@ void TVRirarezi::CarpetaChange()
         // A server's data root is never inside its program folder, nor a file.
         const QString programa = SinBarra(Raiz() + QStringLiteral("Verozera/QN5"));
         const QFileInfo info(carpeta);
-        valida = info.isAbsolute() && !(info.exists() && !info.isDir()) &&
-                 carpeta != programa && !carpeta.startsWith(programa + u'/') && carpeta != u"/"_qs;
+        valida = info.isAbsolute() && !(info.exists() && !info.isDir()) && carpeta != programa &&
+                 !carpeta.startsWith(programa + u'/') && carpeta != u"/"_qs;
     }
     if (PaginaActual() == u"Inst4"_qs)
         BtnSiguiente->setEnabled(valida);
@@ -832,7 +848,7 @@ void TVRirarezi::CLBHaciendaClickCheck()
     int marcados = 0;
     for (int i = 0; i < CLBHacienda->count(); ++i)
         marcados += CLBHacienda->item(i)->checkState() == Qt::Checked;
-    CheckHacienda->setCheckState(marcados == 0                     ? Qt::Unchecked
+    CheckHacienda->setCheckState(marcados == 0                      ? Qt::Unchecked
                                  : marcados == CLBHacienda->count() ? Qt::Checked
                                                                     : Qt::PartiallyChecked);
     LHacienda->setText(MB(TamanoHacienda(tamanos_, ItemsHacienda())));
@@ -861,20 +877,22 @@ void TVRirarezi::Image1Click(int etiqueta)
     QString primero, segundo;
     switch (etiqueta) {
     case 0:
-        primero = text::format(QStringLiteral("Se instalará el programa %s, la ayuda, %sel Editor "
-                                              "de Formatos y otros ficheros adicionales necesarios "
-                                              "para el correcto funcionamiento del programa."),
-                               {kProducto, CheckServidor->isChecked()
-                                               ? QStringLiteral("el programa de Copias de Seguridad, ")
-                                               : QString()});
+        primero =
+            text::format(QStringLiteral("Se instalará el programa %s, la ayuda, %sel Editor "
+                                        "de Formatos y otros ficheros adicionales necesarios "
+                                        "para el correcto funcionamiento del programa."),
+                         {kProducto, CheckServidor->isChecked()
+                                         ? QStringLiteral("el programa de Copias de Seguridad, ")
+                                         : QString()});
         segundo = QStringLiteral("Los manuales en PDF se leen con el visor de documentos PDF del "
                                  "escritorio.");
         break;
     case 2:
-        primero = QStringLiteral("El módulo de Correo-e permite enviar por correo electrónico "
-                                 "cualquier listado o documento. Se instalará un Administrador de "
-                                 "Correo-e que le permitirá gestionar sus correos, escribir nuevos, "
-                                 "editarlos, adjuntar ficheros...");
+        primero =
+            QStringLiteral("El módulo de Correo-e permite enviar por correo electrónico "
+                           "cualquier listado o documento. Se instalará un Administrador de "
+                           "Correo-e que le permitirá gestionar sus correos, escribir nuevos, "
+                           "editarlos, adjuntar ficheros...");
         segundo = QStringLiteral("El Administrador de Correo-e es independiente de cualquier otro "
                                  "programa gestor de correo que usted tenga instalado (Microsoft "
                                  "Outlook, Netscape Messenger, Eudora, etc.).");
@@ -885,13 +903,15 @@ void TVRirarezi::Image1Click(int etiqueta)
         segundo = QStringLiteral("La instalación lleva los últimos módulos publicados.");
         break;
     default:
-        primero = text::format(QStringLiteral("El programa Vivoveroz lee los datos almacenados en la "
-                                              "versión antigua de %s y los escribe en %s."),
-                               {kEjemploVivoveroz, kProducto});
-        segundo = QStringLiteral("El programa Vivoveroz <b>no</b> puede leer copias de seguridad de "
-                                 "la versión antigua, sólo puede leer datos almacenados en una "
-                                 "instalación realizada en este ordenador (o en otro ordenador de "
-                                 "la red local que sea accesible desde éste).");
+        primero =
+            text::format(QStringLiteral("El programa Vivoveroz lee los datos almacenados en la "
+                                        "versión antigua de %s y los escribe en %s."),
+                         {kEjemploVivoveroz, kProducto});
+        segundo =
+            QStringLiteral("El programa Vivoveroz <b>no</b> puede leer copias de seguridad de "
+                           "la versión antigua, sólo puede leer datos almacenados en una "
+                           "instalación realizada en este ordenador (o en otro ordenador de "
+                           "la red local que sea accesible desde éste).");
         break;
     }
     MensajeHTML(primero + QStringLiteral("<br><br>") + segundo, mtInformation, {mbOK},
@@ -966,9 +986,9 @@ void TVRirarezi::BtnRirareziClick()
     peticion.dirRed = NormalizarCarpeta(carpetaServidor_, true);
 
     // What the run tells comes back to this window's thread.
-    const qint64 total = PlanificarArchivos(peticion.origen, peticion.disposicion.raiz,
-                                            peticion.modulos)
-                             .TotalSeleccionado();
+    const qint64 total =
+        PlanificarArchivos(peticion.origen, peticion.disposicion.raiz, peticion.modulos)
+            .TotalSeleccionado();
     auto enVentana = [this](std::function<void()> f) {
         QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
     };
@@ -977,12 +997,16 @@ void TVRirarezi::BtnRirareziClick()
     TAvisosInstalacion avisos;
     avisos.empiezaEtapa = [this, enVentana](int etapa, qint64 maximo) {
         enVentana([this, etapa, maximo] {
-            EmpezarEtapa(etapa == 1 ? Paso1 : etapa == 2 ? Paso2 : Paso3, Flecha,
-                         etapa == 1 ? 1000 : maximo);
+            EmpezarEtapa(etapa == 1   ? Paso1
+                         : etapa == 2 ? Paso2
+                                      : Paso3,
+                         Flecha, etapa == 1 ? 1000 : maximo);
         });
     };
     avisos.terminaEtapa = [this, enVentana](int etapa) {
-        enVentana([this, etapa] { TerminarEtapa(etapa == 1 ? Paso1 : etapa == 2 ? Paso2 : Paso3, Flecha); });
+        enVentana([this, etapa] {
+            TerminarEtapa(etapa == 1 ? Paso1 : etapa == 2 ? Paso2 : Paso3, Flecha);
+        });
     };
     avisos.extraccion.nuevoFichero = [this, enVentana](const QString &entrada) {
         enVentana([this, entrada] { ZipLabel->setText(entrada); });
@@ -1100,9 +1124,8 @@ void TVRirarezi::BtnDesinstalarClick()
 
 void TVRirarezi::closeEvent(QCloseEvent *event)
 {
-    if (ejecutando_ ||
-        (!terminado_ && !ConfirmarFmt(QStringLiteral("¿Desea cancelar la %s de %s?"),
-                                      {operacion_, kProducto}))) {
+    if (ejecutando_ || (!terminado_ && !ConfirmarFmt(QStringLiteral("¿Desea cancelar la %s de %s?"),
+                                                     {operacion_, kProducto}))) {
         event->ignore();
         return;
     }

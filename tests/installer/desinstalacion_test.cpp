@@ -88,9 +88,9 @@ TEST_F(Desinstalacion, TheRunLeavesFilesKeysDataRootAndLaunchersAndRecordsWhatIs
     EjecutarInstalacion(Peticion(), avisos);
     EXPECT_EQ(etapas, QStringList({u"+1"_qs, u"-1"_qs, u"+2"_qs, u"-2"_qs, u"+3"_qs, u"-3"_qs}));
 
-    for (const char *f : {"QN5/quantoria", "QN5/desinstalar", "QN5/ayuda/manual.txt",
-                          "Maquet/maquet.txt", "Extras/extras.txt", "Dorizev/dorizev.txt",
-                          "AEAT/libzareroz.so", "AEAT/libvorm390.so"})
+    for (const char *f :
+         {"QN5/quantoria", "QN5/desinstalar", "QN5/ayuda/manual.txt", "Maquet/maquet.txt",
+          "Extras/extras.txt", "Dorizev/dorizev.txt", "AEAT/libzareroz.so", "AEAT/libvorm390.so"})
         EXPECT_TRUE(QFileInfo(Fabricante() + u'/' + QLatin1String(f)).isFile()) << f;
     EXPECT_TRUE(QFileInfo(Programa() + u"/desinstalar"_qs).isExecutable());
     EXPECT_EQ(Valor(u"\\SOFTWARE\\Verozera\\Zidividir 5"_qs, u"Versión"_qs), u"S"_qs);
@@ -145,16 +145,20 @@ TEST_F(Desinstalacion, RemovesWhatWasRecordedAndKeepsTheDataAndWhatOthersUse)
     for (const TElementoInstalado &e : TRegistroInstalacion::Leer(d.FicheroRegistro()))
         quedan << e.ruta;
     quedan.sort();
-    EXPECT_EQ(quedan, QStringList({Fabricante(), Fabricante() + u"/AEAT"_qs,
-                                   Fabricante() + u"/AEAT/Trimestrales"_qs, Programa(),
-                                   u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Verozera"_qs}));
+    EXPECT_EQ(quedan.join(u'\n').toStdString(),
+              QStringList({Fabricante(), Fabricante() + u"/AEAT"_qs,
+                           Fabricante() + u"/AEAT/Trimestrales"_qs, Programa(),
+                           u"HKEY_LOCAL_MACHINE\\SOFTWARE"_qs,
+                           u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Verozera"_qs})
+                  .join(u'\n')
+                  .toStdString());
 
     // The data, the user's file, the other product's key and folder, and the shared module.
-    for (const QString &f : {empresa + u"CLIENTE.DBF"_qs, d.datosPropuestos + u"EMPRESA.DBF"_qs,
-                             d.datosPropuestos + u"EMPRESA._BF"_qs,
-                             Fabricante() + u"/AEAT/Trimestrales/303-2026-1T.pdf"_qs,
-                             Programa() + u"/notas.txt"_qs, Fabricante() + u"/Otro/otro.txt"_qs,
-                             Fabricante() + u"/Dorizev/dorizev.txt"_qs})
+    for (const QString &f :
+         {empresa + u"CLIENTE.DBF"_qs, d.datosPropuestos + u"EMPRESA.DBF"_qs,
+          d.datosPropuestos + u"EMPRESA._BF"_qs,
+          Fabricante() + u"/AEAT/Trimestrales/303-2026-1T.pdf"_qs, Programa() + u"/notas.txt"_qs,
+          Fabricante() + u"/Otro/otro.txt"_qs, Fabricante() + u"/Dorizev/dorizev.txt"_qs})
         EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
     EXPECT_EQ(Valor(u"\\SOFTWARE\\Verozera\\Dorizev"_qs, u"Flags"_qs), u"S"_qs);
     EXPECT_EQ(Valor(u"\\SOFTWARE\\Verozera\\Dorizev"_qs, u"Directorio"_qs),
@@ -182,7 +186,8 @@ TEST_F(Desinstalacion, NeverFollowsALinkNorRemovesAFolderHoldingDataAndListsWhat
     ASSERT_TRUE(QFile::link(ajena, Fabricante() + u"/Maquet"_qs));
     // The program INI points the data root at the maker folder itself.
     text::IniFile ini(d.iniPrograma);
-    ini.writeString(u"General"_qs, u"Directorio de red"_qs, Fabricante() + u"/AEAT/Trimestrales/"_qs);
+    ini.writeString(u"General"_qs, u"Directorio de red"_qs,
+                    Fabricante() + u"/AEAT/Trimestrales/"_qs);
     ASSERT_TRUE(ini.updateFile());
 
     const QStringList noBorrados = TDesinstalacion(d).Ejecutar();
@@ -280,7 +285,8 @@ protected:
     QStringList instalada, desinstalada;
 };
 
-TEST_F(DesinstalacionCortada, AnInstallationKilledAtAnyWriteIsCompletedByTheNextOneAndUninstalledWhole)
+TEST_F(DesinstalacionCortada,
+       AnInstallationKilledAtAnyWriteIsCompletedByTheNextOneAndUninstalledWhole)
 {
     int cortes = 0;
     for (int bien = 0; !HasFailure(); ++bien) {
@@ -290,7 +296,8 @@ TEST_F(DesinstalacionCortada, AnInstallationKilledAtAnyWriteIsCompletedByTheNext
         ++cortes;
         if (bien % 2 == 0) {
             EjecutarInstalacion(Peticion());
-            EXPECT_EQ(Diferencias(Estado(casa, d), instalada), "") << "run again after a kill at write " << bien;
+            EXPECT_EQ(Diferencias(Estado(casa, d), instalada), "")
+                << "run again after a kill at write " << bien;
         }
         TDesinstalacion(d).Ejecutar();
         EXPECT_EQ(Diferencias(SinDatos(Estado(casa, d)), SinDatos(desinstalada)), "")
@@ -309,7 +316,8 @@ TEST_F(DesinstalacionCortada, AnUninstallationKilledAtAnyWriteIsCompletedByTheNe
         ++cortes;
         EXPECT_EQ(TDesinstalacion(d).Ejecutar().join(u", "_qs).toStdString(), "")
             << "write " << bien;
-        EXPECT_EQ(Diferencias(Estado(casa, d), desinstalada), "") << "after a kill at write " << bien;
+        EXPECT_EQ(Diferencias(Estado(casa, d), desinstalada), "")
+            << "after a kill at write " << bien;
     }
     EXPECT_GT(cortes, 20);
 }

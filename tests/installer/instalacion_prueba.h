@@ -56,28 +56,25 @@ inline QByteArray Manifiesto(const QByteArray &programa, const QByteArray &versi
 inline void CrearOrigen(const QString &origen, const QByteArray &version = "5.0.0.0")
 {
     QDir().mkpath(origen);
-    CrearZip(origen + u"/PROG1.ZIP"_qs,
-             {{"quantoria", "#!/bin/sh\nexit 0\n", S_IFREG | 0755},
-              {"MANIFIESTO.INI", Manifiesto("quantoria", version)},
-              {"ayuda/manual.txt", "Manual"}});
+    CrearZip(origen + u"/PROG1.ZIP"_qs, {{"quantoria", "#!/bin/sh\nexit 0\n", S_IFREG | 0755},
+                                         {"MANIFIESTO.INI", Manifiesto("quantoria", version)},
+                                         {"ayuda/manual.txt", "Manual"}});
     CrearZip(origen + u"/PROG2.ZIP"_qs, {{"servidor.txt", "servidor"}});
     CrearZip(origen + u"/PROG3.ZIP"_qs, {{"maquet.txt", "editor"}});
     CrearZip(origen + u"/PROGE.ZIP"_qs, {{"extras.txt", "extras"}});
     CrearZip(origen + u"/DORIZEV.ZIP"_qs, {{"dorizev.txt", "correo"}});
-    CrearZip(origen + u"/MOD1.ZIP"_qs,
-             {{"libzareroz.so", QByteArray(64, 'z')},
-              {"MANIFIESTO.INI", Manifiesto("libzareroz.so", version)}});
+    CrearZip(origen + u"/MOD1.ZIP"_qs, {{"libzareroz.so", QByteArray(64, 'z')},
+                                        {"MANIFIESTO.INI", Manifiesto("libzareroz.so", version)}});
     CrearZip(origen + u"/MOD2.ZIP"_qs, {{"mod190.txt", "190"}});
     CrearZip(origen + u"/MOD3.ZIP"_qs, {{"mod180.txt", "180"}});
     CrearZip(origen + u"/MOD5.ZIP"_qs, {{"mod347.txt", "347"}});
-    CrearZip(origen + u"/MOD4.ZIP"_qs,
-             {{"libvorm390.so", QByteArray(48, 'v')},
-              {"MANIFIESTO.INI", Manifiesto("libvorm390.so", version)}});
+    CrearZip(origen + u"/MOD4.ZIP"_qs, {{"libvorm390.so", QByteArray(48, 'v')},
+                                        {"MANIFIESTO.INI", Manifiesto("libvorm390.so", version)}});
     EscribirFichero(origen + u"/LICENCIA.TXT"_qs, "Contrato de prueba.\n");
     EscribirFichero(origen + u"/rirarezi"_qs, "#!/bin/sh\nexit 0\n");
 }
 
-// Every file under the folder (relative path and a digest of its bytes), every key and value of
+// Every file under the folder (relative path and a digest of its bytes, but of tables), every key and value of
 // the registry store and the record's items, sorted: what an installation left, whatever the
 // order it left it in.
 inline QStringList Estado(const QString &carpeta, const TDisposicion &d)
@@ -91,12 +88,18 @@ inline QStringList Estado(const QString &carpeta, const TDisposicion &d)
         if (ruta == d.registro || ruta == d.FicheroRegistro() || ruta.endsWith(u".lock"_qs))
             continue;
         QString linea = QDir(carpeta).relativeFilePath(ruta);
-        if (info.isFile() && !info.isSymLink()) {
+        // Tables and their templates carry the time they were written in their header: they are
+        // compared by name.
+        const QString sufijo = info.suffix().toUpper();
+        const bool tabla = sufijo == u"_BF"_qs || sufijo == u"_DX"_qs || sufijo == u"DBF"_qs ||
+                           sufijo == u"MDX"_qs || sufijo == u"DBT"_qs;
+        if (info.isFile() && !info.isSymLink() && !tabla) {
             QFile f(ruta);
             if (f.open(QIODevice::ReadOnly))
-                linea += u' ' +
-                         QString::fromLatin1(
-                             QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex());
+                linea +=
+                    u' ' +
+                    QString::fromLatin1(
+                        QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex());
         } else if (info.isDir()) {
             linea += u'/';
         }
@@ -131,8 +134,8 @@ inline std::string Diferencias(const QStringList &obtenido, const QStringList &e
 inline void CopiarArbol(const QString &origen, const QString &destino)
 {
     QDir().mkpath(destino);
-    for (const QFileInfo &e : QDir(origen).entryInfoList(
-             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo &e : QDir(origen).entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                         QDir::System | QDir::NoDotAndDotDot)) {
         const QString a = QDir(destino).filePath(e.fileName());
         if (e.isSymLink())
             QFile::link(e.symLinkTarget(), a);

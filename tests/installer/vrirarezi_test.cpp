@@ -203,7 +203,8 @@ TEST_F(Rirarezi, WhatIsInstalledChoosesTheEntryPageAndAnInstalledNewerVersionSto
     const TVersion v = VersionPrograma();
     const QByteArray mayor = QByteArray::number(v.Mayor);
     const QByteArray menor = QByteArray::number(v.Menor);
-    const QByteArray masRevision = mayor + '.' + menor + '.' + QByteArray::number(v.Revision + 3) + ".0";
+    const QByteArray masRevision =
+        mayor + '.' + menor + '.' + QByteArray::number(v.Revision + 3) + ".0";
     const QByteArray masMenor = mayor + '.' + QByteArray::number(v.Menor + 1) + ".0.0";
     const QByteArray igual = mayor + '.' + menor + ".0.0";
     const Caso casos[] = {
@@ -382,7 +383,8 @@ TEST_F(Rirarezi, AWorkstationIsToldOfTheServersUpdateAtItsStart)
         ASSERT_TRUE(fin.wait(30000));
         EXPECT_EQ(cajas.textos.join(u'|').toStdString(), "Fin de la instalación.");
     }
-    EXPECT_EQ(text::IniFile(d.iniPrograma).readString(u"General"_qs, u"Directorio de red"_qs), datos);
+    EXPECT_EQ(text::IniFile(d.iniPrograma).readString(u"General"_qs, u"Directorio de red"_qs),
+              datos);
 
     // The program's start on this workstation, before and after the server's update.
     const QString dirRedAntes = DirRed;
@@ -458,7 +460,10 @@ TEST(BandasFondo, TheGradientHasItsBandsAtEachColourDepth)
     struct Caso {
         int alto, profundidad, bandas, paso;
     } casos[] = {
-        {768, 24, 251, 4}, {768, 8, 51, 16}, {768, 4, 5, 193}, {100, 32, 101, 2},
+        {768, 24, 251, 4},
+        {768, 8, 51, 16},
+        {768, 4, 5, 193},
+        {100, 32, 101, 2},
     };
     for (const Caso &c : casos) {
         const QList<TBandaFondo> b = BandasFondo(c.alto, c.profundidad);
