@@ -14,9 +14,12 @@
 #include "installer/raizdatos.h"
 #include "masters/estructuras.h"
 #include "platform/db/maintenance.h"
+#include "platform/db/catalog.h"
+#include "platform/db/layout.h"
 #include "platform/db/table.h"
 #include "platform/text/inifile.h"
 #include "tests/comun/aplicacion_widgets.h"
+#include "tests/platform/report/cupsd_prueba.h"
 #include "tests/installer/instalacion_prueba.h"
 
 #include <QCheckBox>
@@ -26,6 +29,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -453,6 +457,130 @@ TEST_F(Rirarezi, TheUninstallerCopyRemovesTheInstallationAndListsWhatItCouldNot)
     TVRirarezi despues(e);
     EXPECT_FALSE(despues.Arrancar());
     EXPECT_EQ(otra.textos.value(0), u"¡Zidividir 5 no está instalado en este ordenador!"_qs);
+}
+
+// A table in the structure of the generation before: no BIC, the account in its 23 characters,
+// and the tax code 15 wide.
+void CrearTablaVieja(const QString &carpeta, db::TableLayout t, const QString &codigo)
+{
+    QList<db::FieldDef> campos;
+    for (db::FieldDef f : t.fields) {
+        if (f.name == u"BIC"_qs)
+            continue;
+        if (f.name == u"CCC"_qs)
+            f.width = 23;
+        if (f.name == u"CIF"_qs)
+            f.width = 15;
+        campos << f;
+    }
+    t.fields = campos;
+    QDir().mkpath(carpeta);
+    db::createTable(carpeta, t, {.overwrite = true});
+    db::Table tabla;
+    tabla.open(carpeta, t.name);
+    tabla.append();
+    tabla.fieldByName(u"CODIGO"_qs).setAsString(codigo);
+    tabla.post();
+}
+
+int AnchoCampo(const QString &carpeta, const QString &tabla, const QString &campo)
+{
+    db::Table t;
+    t.open(carpeta, tabla);
+    for (const db::FieldDef &f : t.fieldDefs())
+        if (f.name == campo)
+            return f.width;
+    return 0;
+}
+
+TEST_F(Rirarezi, APerUserServerFromTheBuildsFolderUpgradesTheCompanyAndTheProgramStarts)
+{
+    origen = QStringLiteral(QUANTORIA_BINARY_DIR "/instalacion");
+    ASSERT_TRUE(QFile::exists(origen + u"/PROG1.ZIP"_qs)) << "built by carpeta_instalacion";
+    // The data of an earlier installation: the companies' table and one company.
+    CrearTablaVieja(d.datosPropuestos, EstructuraEMPRESA(), u"00001"_qs);
+    CrearTablaVieja(d.datosPropuestos + u"00001"_qs, EstructuraCLIENTE(), u"000001"_qs);
+
+    Cajas cajas;
+    TEntornoRirarezi e = Entorno();
+    {
+        TVRirarezi w(e);
+        ASSERT_TRUE(w.Arrancar());
+        w.show();
+        Siguiente(w, u"Leame"_qs);
+        EXPECT_TRUE(w.MemoLeame->toPlainText().startsWith(u"CONTRATO DE LICENCIA"_qs));
+        Siguiente(w, u"Inst2"_qs);
+        Siguiente(w, u"Inst3"_qs);
+        w.CheckServidor->click();
+        Siguiente(w, u"Inst4"_qs);
+        EXPECT_EQ(w.EditCarpeta->text(), NormalizarCarpeta(d.datosPropuestos, false));
+        Siguiente(w, u"InstModulos"_qs);
+        EXPECT_FALSE(w.CheckHacienda->isEnabled()) << "the build lays no tax-form archive";
+        EXPECT_TRUE(w.CheckVivoveroz->isEnabled());
+        w.CheckVivoveroz->click();
+        Siguiente(w, u"Inst6"_qs);
+        QSignalSpy fin(&w, &TVRirarezi::EjecucionTerminada);
+        w.BtnRirarezi->click();
+        EXPECT_EQ(w.PaginaActual(), u"Instalacion"_qs);
+        EXPECT_FALSE(w.BtnSalir->isVisible());
+        ASSERT_TRUE(fin.wait(120000));
+        EXPECT_FALSE(w.isVisible());
+    }
+    ASSERT_EQ(cajas.textos.size(), 2) << cajas.textos.join(u" | "_qs).toStdString();
+    EXPECT_EQ(cajas.textos[0], u"Fin de la instalación."_qs);
+    EXPECT_TRUE(cajas.textos[1].contains(u"Vivoveroz"_qs));
+
+    // Files, manifest, keys and letters, the program INI, launchers, the data root.
+    const QString programa = d.CarpetaPrograma();
+    for (const char *f : {"quantoria", "vivoveroz", "desinstalar"})
+        EXPECT_TRUE(QFileInfo(programa + u'/' + QLatin1String(f)).isExecutable()) << f;
+    const TVersion v = VersionPrograma();
+    EXPECT_EQ(VersionFichero(programa + u"/quantoria"_qs),
+              (TVersionFichero{v.Mayor, v.Menor, v.Revision, 0}));
+    EXPECT_EQ(DescripcionFichero(programa + u"/quantoria"_qs), u"Zidividir 5"_qs);
+    reg::Registry r(reg::RootKey::LocalMachine);
+    ASSERT_TRUE(r.openKeyReadOnly(u"\\SOFTWARE\\Verozera\\Zidividir 5"_qs));
+    EXPECT_EQ(r.readString(u"Directorio"_qs), programa);
+    EXPECT_EQ(r.readString(u"Versión"_qs), u"S"_qs);
+    ASSERT_TRUE(r.openKeyReadOnly(u"\\SOFTWARE\\Verozera"_qs));
+    EXPECT_EQ(r.readString(u"Flags"_qs), u"Q"_qs);
+    EXPECT_EQ(text::IniFile(d.iniPrograma).readString(u"General"_qs, u"Directorio de red"_qs),
+              d.datosPropuestos);
+    for (const char *l : {"quantoria-quantoria.desktop", "quantoria-vivoveroz.desktop"})
+        EXPECT_TRUE(QFile::exists(d.aplicaciones + u'/' + QLatin1String(l))) << l;
+    EXPECT_TRUE(QFile::exists(d.datosPropuestos + u"CLIENTE._BF"_qs));
+    EXPECT_EQ(AnchoCampo(d.datosPropuestos + u"00001"_qs, u"CLIENTE"_qs, u"CIF"_qs), 20)
+        << "the company's customers upgraded";
+    EXPECT_EQ(AnchoCampo(d.datosPropuestos, u"EMPRESA"_qs, u"BIC"_qs), 11);
+
+    // The installed program, as this user starts it on a computer with a printer, reaches its
+    // main window with the companies' window.
+    ServidorCups cups;
+    if (!cups.listo() || !cups.AnadirCola(u"Oficina"_qs, true))
+        GTEST_SKIP() << "no CUPS server of the tests' own: " << cups.motivo().toStdString();
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(u"HOME"_qs, casa);
+    entorno.insert(u"XDG_DATA_HOME"_qs, casa + u"/.local/share"_qs);
+    entorno.insert(u"XDG_CONFIG_HOME"_qs, casa + u"/.config"_qs);
+    entorno.insert(u"XDG_CONFIG_DIRS"_qs, casa + u"/xdg"_qs);
+    entorno.insert(u"XDG_DATA_DIRS"_qs, casa + u"/xdgdatos"_qs);
+    entorno.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+    entorno.insert(u"QUANTORIA_TIEMPO_ARRANQUE"_qs, u"1"_qs);
+    entorno.remove(u"QUANTORIA_REGISTRO"_qs);
+    QProcess quantoria;
+    quantoria.setProcessEnvironment(entorno);
+    quantoria.start(programa + u"/quantoria"_qs, {});
+    ASSERT_TRUE(quantoria.waitForStarted(30000));
+    QByteArray salida;
+    for (int i = 0; i < 600 && !salida.contains("ventana principal mostrada") &&
+                    quantoria.state() == QProcess::Running;
+         ++i) {
+        quantoria.waitForReadyRead(100);
+        salida += quantoria.readAllStandardError();
+    }
+    quantoria.kill();
+    quantoria.waitForFinished(30000);
+    EXPECT_TRUE(salida.contains("ventana principal mostrada")) << salida.constData();
 }
 
 TEST(BandasFondo, TheGradientHasItsBandsAtEachColourDepth)
