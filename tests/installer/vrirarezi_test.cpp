@@ -265,6 +265,58 @@ TEST_F(Rirarezi, WhatIsInstalledChoosesTheEntryPageAndAnInstalledNewerVersionSto
     }
 }
 
+TEST_F(Rirarezi, AReinstallationKeepsTheModeAndProposesTheDataFolderInUse)
+{
+    const QString datos = tmp.filePath(u"otros/Datos/"_qs);
+    Instalar(u'S', datos);
+    const QString desinstalar = d.CarpetaPrograma() + u"/desinstalar"_qs;
+    EXPECT_FALSE(QFile::exists(desinstalar)) << "made by the wizard's run only";
+    {
+        Cajas cajas;
+        TVRirarezi w(Entorno());
+        ASSERT_TRUE(w.Arrancar());
+        w.show();
+        EXPECT_EQ(w.PaginaActual(), u"Reinst1"_qs);
+        EXPECT_EQ(w.windowTitle(), u"Reinstalación de Zidividir 5"_qs);
+        EXPECT_EQ(w.Label2_1->text(), u"Zidividir 5 versión RED (SERVIDOR) ya está instalado en "
+                                      "este equipo, en la siguiente carpeta:"_qs);
+        Siguiente(w, u"Leame"_qs);
+        Siguiente(w, u"Inst3"_qs);
+        EXPECT_TRUE(w.CheckServidor->isChecked());
+        Siguiente(w, u"Inst4"_qs);
+        EXPECT_EQ(w.EditCarpeta->text(), NormalizarCarpeta(datos, false));
+        Siguiente(w, u"InstModulos"_qs);
+        Siguiente(w, u"Inst6"_qs);
+        EXPECT_EQ(w.Titulo8->text(), u"Preparado para la reinstalación"_qs);
+        QSignalSpy fin(&w, &TVRirarezi::EjecucionTerminada);
+        w.BtnRirarezi->click();
+        ASSERT_TRUE(fin.wait(30000));
+        EXPECT_EQ(cajas.textos.join(u" | "_qs), u"Fin de la instalación."_qs);
+    }
+    EXPECT_EQ(text::IniFile(d.iniPrograma).readString(u"General"_qs, u"Directorio de red"_qs),
+              datos);
+    EXPECT_TRUE(QFileInfo(desinstalar).isExecutable());
+
+    // The link of the reinstallation page leads to the uninstallation, after a question.
+    Cajas cajas;
+    TVRirarezi w(Entorno());
+    ASSERT_TRUE(w.Arrancar());
+    w.show();
+    cajas.respuesta = mrNo;
+    w.Label2_5Click();
+    EXPECT_EQ(w.PaginaActual(), u"Reinst1"_qs);
+    cajas.respuesta = mrYes;
+    w.Label2_5Click();
+    EXPECT_EQ(cajas.textos.value(1), u"¿Está seguro de que desea desinstalar Zidividir 5?"_qs);
+    EXPECT_EQ(w.PaginaActual(), u"Desinst1"_qs);
+    EXPECT_EQ(w.Operacion(), u"desinstalación"_qs);
+    EXPECT_FALSE(w.BtnSiguiente->isVisible());
+    EXPECT_EQ(w.Label3_3->text(), NormalizarCarpeta(datos, false));
+    w.BtnDesinstalar->click();
+    EXPECT_FALSE(QFileInfo::exists(d.CarpetaPrograma()));
+    EXPECT_TRUE(QFile::exists(datos + u"EMPRESA._BF"_qs));
+}
+
 TEST_F(Rirarezi, AnotherProductsLetterForcesTheRecordedRoot)
 {
     const QString otraRaiz = tmp.filePath(u"otra"_qs);
