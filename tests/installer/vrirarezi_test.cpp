@@ -95,6 +95,7 @@ protected:
         p.modulos.modo = modo;
         p.modulos.programa = true;
         p.modulos.dorizev = true;
+        p.modulos.hacienda = {true, false, false, false, false};
         p.dirRed = dirRed.isEmpty() ? d.datosPropuestos : dirRed;
         EjecutarInstalacion(p);
     }
@@ -448,8 +449,10 @@ TEST_F(Rirarezi, AWorkstationIsToldOfTheServersUpdateAtItsStart)
     const auto esServidor = FijarEsServidor({});
     EXPECT_FALSE(EsServidor()) << "the installation says: a workstation";
     const TVersion v = VersionPrograma();
+    // The server updated to a higher minor version: told; then this workstation reinstalled
+    // from the same installer, its program and the server's installation agree: not told.
     for (const auto &[servidor, aviso] :
-         {std::pair{v, false}, std::pair{TVersion{v.Mayor, v.Menor + 1, 0}, true}}) {
+         {std::pair{TVersion{v.Mayor, v.Menor + 1, 0}, true}, std::pair{v, false}}) {
         EscribirFichero(datos + FicheroVersionRaiz, TextoVersionRaiz(servidor) + "Zidividir 5\n");
         Cajas cajas;
         ActualizarPuesto();
@@ -465,6 +468,9 @@ TEST_F(Rirarezi, TheUninstallerCopyRemovesTheInstallationAndListsWhatItCouldNot)
     // The data that stay, another product's share of the e-mail module, and a file of the
     // installation replaced by a link that is not followed.
     EscribirFichero(d.datosPropuestos + u"00001/CLIENTE.DBF"_qs, "clientes");
+    EscribirFichero(d.datosPropuestos + u"EMPRESA.DBF"_qs, "empresas");
+    const QString pdf = d.CarpetaFabricante() + u"/AEAT/Trimestrales/303-2026-1T.pdf"_qs;
+    EscribirFichero(pdf, "%PDF");
     FijarValor(u"\\SOFTWARE\\Verozera\\Dorizev"_qs, u"Flags"_qs, u"QS"_qs);
     FijarValor(u"\\SOFTWARE\\Verozera\\Dorizev"_qs, u"Directorio"_qs,
                d.CarpetaFabricante() + u"/Dorizev"_qs);
@@ -498,6 +504,8 @@ TEST_F(Rirarezi, TheUninstallerCopyRemovesTheInstallationAndListsWhatItCouldNot)
     reg::Registry r(reg::RootKey::LocalMachine);
     EXPECT_FALSE(r.keyExists(u"\\SOFTWARE\\Verozera\\Zidividir 5"_qs));
     EXPECT_TRUE(QFile::exists(d.datosPropuestos + u"00001/CLIENTE.DBF"_qs));
+    EXPECT_TRUE(QFile::exists(d.datosPropuestos + u"EMPRESA.DBF"_qs));
+    EXPECT_TRUE(QFile::exists(pdf));
     EXPECT_TRUE(QFile::exists(d.datosPropuestos + u"EMPRESA._BF"_qs));
     EXPECT_TRUE(QFile::exists(d.CarpetaFabricante() + u"/Dorizev/buzon.txt"_qs));
     ASSERT_TRUE(r.openKeyReadOnly(u"\\SOFTWARE\\Verozera\\Dorizev"_qs));
