@@ -318,6 +318,52 @@ TEST_F(Rirarezi, AReinstallationKeepsTheModeAndProposesTheDataFolderInUse)
     EXPECT_TRUE(QFile::exists(datos + u"EMPRESA._BF"_qs));
 }
 
+TEST_F(Rirarezi, AMissingArchiveStopsTheRunWithItsMessageAndTheNextRunCompletesIt)
+{
+    auto recorrer = [&](TVRirarezi &w) {
+        ASSERT_TRUE(w.Arrancar());
+        w.show();
+        Siguiente(w, u"Leame"_qs);
+        Siguiente(w, u"Inst2"_qs);
+        Siguiente(w, u"Inst3"_qs);
+        w.CheckServidor->click();
+        Siguiente(w, u"Inst4"_qs);
+        Siguiente(w, u"InstModulos"_qs);
+        Siguiente(w, u"Inst6"_qs);
+    };
+    const QString archivo = origen + u"/DORIZEV.ZIP"_qs;
+    const QString apartado = tmp.filePath(u"DORIZEV.ZIP"_qs);
+    {
+        Cajas cajas;
+        TVRirarezi w(Entorno());
+        recorrer(w);
+        ASSERT_TRUE(QFile::rename(archivo, apartado)); // gone between the summary and the run
+        QSignalSpy fin(&w, &TVRirarezi::EjecucionTerminada);
+        w.BtnRirarezi->click();
+        ASSERT_TRUE(fin.wait(30000));
+        EXPECT_EQ(cajas.textos.join(u" | "_qs),
+                  u"No se encuentra el fichero de instalación:\r\tDORIZEV.ZIP.\r\rNo se puede "
+                  "realizar la instalación."_qs);
+        EXPECT_TRUE(w.Terminado());
+        EXPECT_FALSE(w.isVisible());
+    }
+    // What was extracted before stays; no key was written yet.
+    EXPECT_TRUE(QFile::exists(d.CarpetaPrograma() + u"/quantoria"_qs));
+    reg::Registry r(reg::RootKey::LocalMachine);
+    EXPECT_FALSE(r.keyExists(u"\\SOFTWARE\\Verozera\\Zidividir 5"_qs));
+
+    ASSERT_TRUE(QFile::rename(apartado, archivo));
+    Cajas cajas;
+    TVRirarezi w(Entorno());
+    recorrer(w);
+    QSignalSpy fin(&w, &TVRirarezi::EjecucionTerminada);
+    w.BtnRirarezi->click();
+    ASSERT_TRUE(fin.wait(30000));
+    EXPECT_EQ(cajas.textos.join(u" | "_qs), u"Fin de la instalación."_qs);
+    EXPECT_TRUE(r.keyExists(u"\\SOFTWARE\\Verozera\\Zidividir 5"_qs));
+    EXPECT_TRUE(QFile::exists(d.CarpetaFabricante() + u"/Dorizev/dorizev.txt"_qs));
+}
+
 TEST_F(Rirarezi, AnotherProductsLetterForcesTheRecordedRoot)
 {
     const QString otraRaiz = tmp.filePath(u"otra"_qs);
