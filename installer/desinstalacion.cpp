@@ -87,6 +87,10 @@ public:
         if (!red.trimmed().isEmpty())
             raicesDatos_ << QDir::cleanPath(QFileInfo(red.trimmed()).absoluteFilePath());
         raicesDatos_ << QDir::cleanPath(d.datosPropuestos);
+        for (const QString &c : {d.CarpetaFabricante(), d.CarpetaPrograma(), d.aplicaciones,
+                                 d.directoriosMenu, d.menus})
+            if (!c.trimmed().isEmpty())
+                carpetasInstalacion_ << QDir::cleanPath(c);
         casa_ = QDir::cleanPath(QDir::homePath());
     }
 
@@ -263,8 +267,25 @@ private:
         return false;
     }
 
+    // Inside the folders an installation of the layout writes to: a record that names anything
+    // else was not written by an installation.
+    bool EnInstalacion(const QString &ruta) const
+    {
+        for (const QString &c : carpetasInstalacion_)
+            if (ruta.startsWith(c + u'/'))
+                return true;
+        return false;
+    }
+
     bool Protegida(const QString &carpeta) const
     {
+        // A folder an installation made on the way to its own ones (the parents of the
+        // applications folder) is a parent of one of them.
+        bool nuestra = EnInstalacion(carpeta);
+        for (const QString &c : carpetasInstalacion_)
+            nuestra = nuestra || c == carpeta || c.startsWith(carpeta + u'/');
+        if (!nuestra)
+            return true;
         if (carpeta == casa_ || carpeta == u"/"_qs || QFileInfo(carpeta).isSymLink() ||
             PuntoDeMontaje(carpeta) || EnRaizDatos(carpeta))
             return true;
@@ -284,7 +305,7 @@ private:
             const QFileInfo info(ruta);
             if (EnRaizDatos(ruta))
                 continue;
-            if (info.isSymLink() || !info.isFile() || !CaminoSeguro(ruta)) {
+            if (info.isSymLink() || !info.isFile() || !CaminoSeguro(ruta) || !EnInstalacion(ruta)) {
                 noBorrados_ << ruta;
                 continue;
             }
@@ -349,6 +370,7 @@ private:
     QString casa_;
     QStringList compartidas_;
     QStringList carpetasCompartidas_;
+    QStringList carpetasInstalacion_;
     QStringList noBorrados_;
 };
 

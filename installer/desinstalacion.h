@@ -4,9 +4,9 @@
 // letter keeps stays, with its folder), the recorded keys and values once no product uses them,
 // then each folder an installation made, when it is left empty. The data stay: data roots,
 // company folders and whatever programs or users wrote (a PDF in a tax-form folder) are never
-// recorded and so never removed. It never follows a symbolic link, and never removes a mount
-// point, the home folder or a folder that holds a data root, whatever the record or the registry
-// say.
+// recorded and so never removed. It never follows a symbolic link, and never removes a file
+// outside the folders the layout installs into, a mount point, the home folder or a folder that
+// holds a data root, whatever the record or the registry say.
 //
 // The run has no fatal error: what cannot be removed is listed at its end and stays in the record,
 // so that a later uninstallation tries it again. A run cut at any point is completed by running

@@ -190,7 +190,14 @@ TEST_F(Desinstalacion, NeverFollowsALinkNorRemovesAFolderHoldingDataAndListsWhat
                     Fabricante() + u"/AEAT/Trimestrales/"_qs);
     ASSERT_TRUE(ini.updateFile());
 
+    // A record that names a file elsewhere.
+    const QString ajeno = tmp.filePath(u"ajeno.txt"_qs);
+    EscribirFichero(ajeno, "ajeno");
+    TRegistroInstalacion(d.FicheroRegistro()).Anotar(TElementoInstalado::Tipo::Fichero, ajeno);
+
     const QStringList noBorrados = TDesinstalacion(d).Ejecutar();
+    EXPECT_TRUE(noBorrados.contains(ajeno)) << noBorrados.join(u", "_qs).toStdString();
+    EXPECT_TRUE(QFile::exists(ajeno));
     EXPECT_TRUE(noBorrados.contains(manual)) << noBorrados.join(u", "_qs).toStdString();
     EXPECT_TRUE(noBorrados.contains(extras)) << noBorrados.join(u", "_qs).toStdString();
     EXPECT_EQ(QFile(fuera).size(), 5) << "the link's target stays";
