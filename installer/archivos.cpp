@@ -116,16 +116,21 @@ std::optional<Entrada> Comprobar(zip_t *zip, zip_uint64_t indice, const QString 
     return e;
 }
 
-// Makes the folder and its parents, recording those made here.
+} // namespace
+
 void HacerCarpeta(const QString &carpeta, TRegistroInstalacion &registro)
 {
     if (QFileInfo(carpeta).isDir())
         return;
     HacerCarpeta(QFileInfo(carpeta).absolutePath(), registro);
+    // Recorded first: a run cut right after the folder is made would otherwise find it there the
+    // next time and never record it.
+    registro.Anotar(TElementoInstalado::Tipo::Carpeta, carpeta);
     if (!QDir().mkdir(carpeta) && !QFileInfo(carpeta).isDir())
         throw ErrorInstalacion(1, carpeta);
-    registro.Anotar(TElementoInstalado::Tipo::Carpeta, carpeta);
 }
+
+namespace {
 
 void ExtraerFichero(zip_t *zip, const Entrada &e, const QString &archivo,
                     TRegistroInstalacion &registro, const TAvisosExtraccion &avisos)
@@ -158,11 +163,12 @@ void ExtraerFichero(zip_t *zip, const Entrada &e, const QString &archivo,
     if (!temporal.flush() || ::fsync(temporal.handle()) != 0 ||
         !temporal.setPermissions(e.permisos))
         throw ErrorInstalacion(3, e.nombre, temporal.errorString());
+    // Recorded before it is in place: a run cut right after the rename still lists it.
+    registro.Anotar(TElementoInstalado::Tipo::Fichero, e.ruta);
     if (std::rename(QFile::encodeName(temporal.fileName()).constData(),
                     QFile::encodeName(e.ruta).constData()) != 0)
         throw ErrorInstalacion(3, e.nombre, QString::fromLocal8Bit(std::strerror(errno)));
     temporal.setAutoRemove(false);
-    registro.Anotar(TElementoInstalado::Tipo::Fichero, e.ruta);
 }
 
 } // namespace
@@ -388,22 +394,22 @@ void CopiarDesinstalador(const QString &programa, const QString &carpetaPrograma
         const QByteArray trozo = de.read(1 << 20);
         bien = !trozo.isEmpty() && a.write(trozo) == trozo.size();
     }
-    if (bien)
+    if (bien) {
+        registro.Anotar(TElementoInstalado::Tipo::Fichero, a.fileName());
         bien = a.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                 QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                 QFileDevice::ExeOther) &&
                a.commit();
+    }
     if (!bien)
         throw ErrorInstalacion(3, nombre, a.errorString());
-    registro.Anotar(TElementoInstalado::Tipo::Fichero, a.fileName());
 }
 
 void InstalarArchivos(const TPlanArchivos &plan, TRegistroInstalacion &registro,
                       const TAvisosExtraccion &avisos)
 {
-    if (!QDir().mkpath(plan.carpetaPrograma))
-        throw ErrorInstalacion(1, plan.carpetaPrograma);
+    HacerCarpeta(plan.carpetaPrograma, registro);
     for (const TArchivoElegido &a : plan.archivos) {
         const QStringList puestos = ExtraerArchivo(a.origen, a.destino, registro, avisos);
         if (a.numero < 10)

@@ -91,6 +91,10 @@ struct TPlanArchivos {
 TPlanArchivos PlanificarArchivos(const QString &carpetaOrigen, const QString &raiz,
                                  const TModulosElegidos &modulos);
 
+// Makes the folder and its parents, recording each one made here (before it is made, so a run cut
+// in between still lists it). Throws ErrorInstalacion 1 naming the folder that cannot be made.
+void HacerCarpeta(const QString &carpeta, TRegistroInstalacion &registro);
+
 // What the extraction tells while it runs (each optional).
 struct TAvisosExtraccion {
     std::function<void(const QString &entrada)> nuevoFichero;

@@ -18,25 +18,20 @@ namespace {
 
 const QString kProducto = QStringLiteral("Zidividir 5");
 
-// Sends the registry's writes to the layout's store file for the life of the object.
-class DestinoRegistro {
-public:
-    explicit DestinoRegistro(const TDisposicion &d)
-    {
-        reg::Registry::setWriteFile(
-            d.sistema || d.registro != reg::Registry::userFile() ? d.registro : QString());
-    }
-    ~DestinoRegistro() { reg::Registry::setWriteFile({}); }
-    DestinoRegistro(const DestinoRegistro &) = delete;
-    DestinoRegistro &operator=(const DestinoRegistro &) = delete;
-};
-
 QString ConBarra(const QString &carpeta)
 {
     return carpeta.endsWith(u'/') ? carpeta : carpeta + u'/';
 }
 
 } // namespace
+
+TDestinoRegistro::TDestinoRegistro(const TDisposicion &d)
+{
+    reg::Registry::setWriteFile(d.sistema || d.registro != reg::Registry::userFile() ? d.registro
+                                                                                     : QString());
+}
+
+TDestinoRegistro::~TDestinoRegistro() { reg::Registry::setWriteFile({}); }
 
 QString TDisposicion::FicheroRegistro() const
 {
@@ -76,20 +71,29 @@ TDisposicion DisposicionUsuario()
 void EscribirClavesInstalacion(const TDisposicion &d, const TModulosElegidos &m,
                                TRegistroInstalacion &registro)
 {
-    const DestinoRegistro destino(d);
+    const TDestinoRegistro destino(d);
     reg::Registry r(reg::RootKey::LocalMachine);
     const QString raiz = reg::rootKeyName(reg::RootKey::LocalMachine);
     const QString fabricante = d.CarpetaFabricante();
     auto fallo = [&] { return ErrorInstalacion(3, d.registro, r.errorString()); };
     auto abrir = [&](const QString &clave) {
+        // The keys this opening makes, parents first, recorded before they are made.
+        const QStringList partes = clave.split(u'\\', Qt::SkipEmptyParts);
+        QString ruta;
+        for (const QString &parte : partes) {
+            ruta += u'\\' + parte;
+            if (ruta != clave && !r.keyExists(ruta))
+                registro.Anotar(TElementoInstalado::Tipo::Clave, raiz + ruta);
+        }
+        registro.Anotar(TElementoInstalado::Tipo::Clave, raiz + clave);
         if (!r.openKey(clave, true))
             throw fallo();
-        registro.Anotar(TElementoInstalado::Tipo::Clave, raiz + clave);
     };
+    // Each value recorded before it is written, so a run cut in between still lists it.
     auto escribir = [&](const QString &nombre, const QString &valor) {
+        registro.Anotar(TElementoInstalado::Tipo::Valor, raiz + r.currentPath(), nombre);
         if (!r.writeString(nombre, valor))
             throw fallo();
-        registro.Anotar(TElementoInstalado::Tipo::Valor, raiz + r.currentPath(), nombre);
     };
     auto modulo = [&](const QString &clave, const QString &carpeta) {
         abrir(clave);
@@ -187,14 +191,15 @@ void CrearLanzadores(const TDisposicion &d, TRegistroInstalacion &registro)
     // The sub-menu "Zidividir 5": its directory entry and the menu file merged into the
     // desktop's applications menu.
     auto escribir = [&](const QString &carpeta, const QString &nombre, const QString &texto) {
-        if (!QDir().mkpath(carpeta))
-            throw ErrorInstalacion(1, carpeta);
+        HacerCarpeta(carpeta, registro);
         const QString ruta = QDir(carpeta).filePath(nombre);
         QSaveFile f(ruta);
         const QByteArray bytes = texto.toUtf8();
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             throw ErrorInstalacion(3, nombre, f.errorString());
         registro.Anotar(TElementoInstalado::Tipo::Lanzador, ruta);
+        if (!f.commit())
+            throw ErrorInstalacion(3, nombre, f.errorString());
     };
     escribir(d.directoriosMenu, QStringLiteral("quantoria-zidividir5.directory"),
              TextoDirectorioMenu());

@@ -43,6 +43,16 @@ struct TDisposicion {
     QString FicheroRegistro() const;
 };
 
+// Sends the registry's writes (and its reads of the writable layer) to the layout's store file
+// for the life of the object.
+class TDestinoRegistro {
+public:
+    explicit TDestinoRegistro(const TDisposicion &disposicion);
+    ~TDestinoRegistro();
+    TDestinoRegistro(const TDestinoRegistro &) = delete;
+    TDestinoRegistro &operator=(const TDestinoRegistro &) = delete;
+};
+
 // The system-wide layout under prefijo ("/" on a real installation).
 TDisposicion DisposicionSistema(const QString &prefijo = QStringLiteral("/"));
 // The per-user layout of the user running the installer (XDG folders, the user's registry store

@@ -1,5 +1,7 @@
 #include "installer/procs.h"
 
+#include "installer/archivos.h"
+
 #include "installer/raizdatos.h"
 #include "installer/registroinstalacion.h"
 #include "platform/registry/registry.h"
@@ -150,6 +152,14 @@ bool CopiarSiMasReciente(const QString &carpetaOrigen, const QString &carpetaDes
             const QByteArray trozo = de.read(1 << 20);
             bien = !trozo.isEmpty() && a.write(trozo) == trozo.size();
         }
+        // Recorded before they are in place: a run cut right after still lists them.
+        if (bien && registro) {
+            registro->Anotar(TElementoInstalado::Tipo::Fichero,
+                             QFileInfo(destino).absoluteFilePath());
+            if (version)
+                registro->Anotar(TElementoInstalado::Tipo::Fichero,
+                                 QFileInfo(FicheroManifiesto(carpetaDestino)).absoluteFilePath());
+        }
         if (bien) {
             const QFileDevice::Permissions execs =
                 de.permissions() &
@@ -168,9 +178,6 @@ bool CopiarSiMasReciente(const QString &carpetaOrigen, const QString &carpetaDes
             ini.writeString(nombre, kPaquetes, fuente.readString(nombre, kPaquetes));
             bien = ini.updateFile();
         }
-        if (bien && registro)
-            registro->Anotar(TElementoInstalado::Tipo::Fichero,
-                             QFileInfo(destino).absoluteFilePath());
     }
     // A failed copy keeps its source, so running again can still complete it.
     if (borrarOrigen && bien)
@@ -339,7 +346,9 @@ void CrearLanzador(const TLanzador &lanzador, const QString &carpeta,
 {
     if (!QFileInfo(lanzador.programa).isFile())
         return;
-    if (!QDir().mkpath(carpeta))
+    if (registro)
+        HacerCarpeta(carpeta, *registro);
+    else if (!QDir().mkpath(carpeta))
         throw ErrorInstalacion(1, carpeta);
     const QString nombre = QStringLiteral("quantoria-%1.desktop").arg(lanzador.id);
     const QString ruta = QDir(carpeta).filePath(nombre);
@@ -349,8 +358,9 @@ void CrearLanzador(const TLanzador &lanzador, const QString &carpeta,
         throw ErrorInstalacion(3, nombre, f.errorString());
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                      QFileDevice::ReadOther);
-    if (!f.commit())
-        throw ErrorInstalacion(3, nombre, f.errorString());
+    // Recorded before it is in place: a run cut right after still lists it.
     if (registro)
         registro->Anotar(TElementoInstalado::Tipo::Lanzador, QFileInfo(ruta).absoluteFilePath());
+    if (!f.commit())
+        throw ErrorInstalacion(3, nombre, f.errorString());
 }

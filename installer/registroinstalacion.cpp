@@ -1,10 +1,12 @@
 #include "installer/registroinstalacion.h"
 
+#include "installer/corte.h"
 #include "installer/raizdatos.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <unistd.h>
 
@@ -27,6 +29,14 @@ QChar Letra(TElementoInstalado::Tipo tipo)
     return u'F';
 }
 
+QByteArray Linea(const TElementoInstalado &e)
+{
+    QString linea = QString(Letra(e.tipo)) + u'\t' + e.ruta;
+    if (e.tipo == TElementoInstalado::Tipo::Valor)
+        linea += u'\t' + e.nombre;
+    return (linea + u'\n').toUtf8();
+}
+
 } // namespace
 
 TRegistroInstalacion::TRegistroInstalacion(const QString &fichero) : fichero_(fichero)
@@ -41,11 +51,9 @@ void TRegistroInstalacion::Anotar(TElementoInstalado::Tipo tipo, const QString &
     const TElementoInstalado elemento{tipo, ruta, nombre};
     if (elementos_.contains(elemento))
         return;
+    PuntoEscrituraInstalacion();
     if (!fichero_.isEmpty()) {
-        QString linea = QString(Letra(tipo)) + u'\t' + ruta;
-        if (tipo == TElementoInstalado::Tipo::Valor)
-            linea += u'\t' + nombre;
-        const QByteArray bytes = (linea + u'\n').toUtf8();
+        const QByteArray bytes = Linea(elemento);
         QDir().mkpath(QFileInfo(fichero_).absolutePath());
         QFile f(fichero_);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(bytes) != bytes.size() ||
@@ -93,4 +101,16 @@ QList<TElementoInstalado> TRegistroInstalacion::Leer(const QString &fichero)
             elementos.append(e);
     }
     return elementos;
+}
+
+bool TRegistroInstalacion::Reescribir(const QString &fichero,
+                                      const QList<TElementoInstalado> &elementos)
+{
+    if (elementos.isEmpty())
+        return !QFileInfo::exists(fichero) || QFile::remove(fichero);
+    QByteArray bytes;
+    for (const TElementoInstalado &e : elementos)
+        bytes += Linea(e);
+    QSaveFile f(fichero);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
 }

@@ -35,6 +35,10 @@ public:
     // Every item, in the order first recorded.
     const QList<TElementoInstalado> &Elementos() const { return elementos_; }
 
+    // Replaces the record file with the items given (whole under a temporary name, then renamed),
+    // or removes it when there are none. False when it cannot be written or removed.
+    static bool Reescribir(const QString &fichero, const QList<TElementoInstalado> &elementos);
+
     // The items of a record file; nothing for a missing file. Lines not understood are skipped.
     static QList<TElementoInstalado> Leer(const QString &fichero);
 

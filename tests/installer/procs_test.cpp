@@ -226,8 +226,12 @@ TEST(Lanzador, PassesTheDesktopFileValidatorAndIsRecorded)
     ASSERT_TRUE(QFile::exists(lanzador));
     EXPECT_FALSE(QFile::exists(QDir(aplicaciones).filePath(u"quantoria-resguardo.desktop"_qs)))
         << "no launcher for a program that is not there";
-    ASSERT_EQ(registro.Elementos().size(), 1);
-    EXPECT_EQ(registro.Elementos()[0].tipo, TElementoInstalado::Tipo::Lanzador);
+    // The launcher, and the folder it made for it.
+    ASSERT_EQ(registro.Elementos().size(), 2);
+    EXPECT_EQ(registro.Elementos()[0],
+              (TElementoInstalado{TElementoInstalado::Tipo::Carpeta, aplicaciones, {}}));
+    EXPECT_EQ(registro.Elementos()[1],
+              (TElementoInstalado{TElementoInstalado::Tipo::Lanzador, lanzador, {}}));
 
     const QString validador = QStandardPaths::findExecutable(u"desktop-file-validate"_qs);
     if (validador.isEmpty())
