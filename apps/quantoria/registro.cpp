@@ -15,6 +15,9 @@
 #include "output/guardarpdf.h"
 #include "output/qrstandardpreview.h"
 #include "output/selimpresora.h"
+#include "treasury/enlacezareroz.h"
+#include "treasury/liquidariva.h"
+#include "treasury/liquidarretenciones.h"
 
 void RegistrarQuantoria()
 {
@@ -37,4 +40,8 @@ void RegistrarQuantoria()
     InstalarVistaPrevia();
     // "Seleccionar impresora...": the station's printer for listings.
     RegistrarSeleccionarImpresora();
+    // The settlements and the tax-form libraries' items.
+    RegistrarModelosHacienda();
+    RegistrarLiquidarIVA();
+    RegistrarLiquidarRetenciones();
 }
