@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSizePolicy>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -58,6 +59,8 @@ QLabel *Importe(QWidget *padre, const char *nombre)
     auto *l = new QLabel(QStringLiteral("0"), padre);
     l->setObjectName(QString::fromLatin1(nombre));
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Room for the amounts to come, so the captions keep theirs.
+    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("99.999.999,99 Euros")));
     return l;
 }
 
@@ -152,7 +155,7 @@ TVLiqIVA::TVLiqIVA(QWidget *parent) : TVDialogo3(parent)
     cuerpo->addStretch(1);
 
     // ---- Results ----
-    Panel2->setFixedWidth(QWIDGETSIZE_MAX);
+    Panel2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     Panel2->setMinimumWidth(240);
     Panel2->setMaximumWidth(QWIDGETSIZE_MAX);
     auto *res = new QVBoxLayout(Panel2);
@@ -273,7 +276,8 @@ TVLiqIVA::TVLiqIVA(QWidget *parent) : TVDialogo3(parent)
     });
     BtnAeat->setEnabled(false);
     EditNum1Change();
-    resize(640, 520);
+    Panel2->setMinimumWidth(std::max(240, Panel2->layout()->minimumSize().width()));
+    resize(700, 520);
 }
 
 TVLiqIVA::~TVLiqIVA() = default;

@@ -12,6 +12,7 @@
 #include "treasury/enlacezareroz.h"
 
 #include <QComboBox>
+#include <QSizePolicy>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -75,6 +76,8 @@ TVLiqRet::TVLiqRet(QWidget *parent) : TVDialogo3(parent)
     LabelTotal = new QLabel(Panel2);
     LabelTotal->setObjectName(QStringLiteral("LabelTotal"));
     LabelTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LabelTotal->setMinimumWidth(
+        LabelTotal->fontMetrics().horizontalAdvance(QStringLiteral("99.999.999,99 Euros")));
     total->addWidget(LabelTotal, 0, 1);
     total->setColumnStretch(1, 1);
     res->addLayout(total);
@@ -105,11 +108,21 @@ QGroupBox *TVLiqRet::GrupoCifras(const QString &titulo, const QString &numero,
         auto *l = new QLabel(QStringLiteral("0"), g);
         l->setObjectName(QString::fromLatin1(nombres[i]));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // Room for the amounts to come, so the captions keep theirs.
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("99.999.999,99 Euros")));
         r->addWidget(l, i, 1);
     }
     r->setColumnStretch(1, 1);
     Cifras->addWidget(g, Cifras->rowCount(), 0);
     return g;
+}
+
+void TVLiqRet::AjustarPanel2()
+{
+    // The design's 240 pixels are too narrow for the captions with the machine's fonts.
+    Panel2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    Panel2->setMinimumWidth(std::max(240, Panel2->layout()->minimumSize().width()));
+    Panel2->setMaximumWidth(QWIDGETSIZE_MAX);
 }
 
 void TVLiqRet::FormCreate()
@@ -265,7 +278,8 @@ TVLiq110::TVLiq110(QWidget *parent) : TVLiqRet(parent)
                 QStringLiteral("Nº de perceptores"), QStringLiteral("Importe de las percepciones"),
                 "Label2Num", "Label2Per", "Label2Ret");
     FormCreate();
-    resize(600, 400);
+    AjustarPanel2();
+    resize(760, 420);
 }
 
 void TVLiq110::BtnAeatClick()
@@ -309,7 +323,8 @@ TVLiq115::TVLiq115(QWidget *parent) : TVLiqRet(parent)
     for (QRadioButton *r : {RadioButton1, RadioButton2})
         connect(r, &QRadioButton::clicked, this, [this] { RadioButtonClick(); });
     FormCreate();
-    resize(600, 360);
+    AjustarPanel2();
+    resize(760, 400);
 }
 
 void TVLiq115::RadioButtonClick()

@@ -44,6 +44,8 @@ protected:
     // Finds the children's optional controls (called by each child at the end of its
     // constructor).
     void FormCreate();
+    // Panel2 grows to what its figures need.
+    void AjustarPanel2();
     void showEvent(QShowEvent *event) override;
     virtual void BtnAeatClick() = 0;
     // Common checks of "&Presentar": false (after its message) when the library is missing or
