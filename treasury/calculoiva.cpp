@@ -64,9 +64,9 @@ bool TCalculoIVA::Abrir(const QString &nombre, const QString &etiqueta)
     tabla_->setDatabaseName(DirDatos);
     tabla_->setTableName(nombre + DigitoActividad + QStringLiteral(".DBF"));
     tabla_->setReadOnly(true);
+    tabla_->setIndexName(etiqueta);
     tabla_->open();
     abierta_ = true;
-    tabla_->setIndexName(etiqueta);
     tabla_->findNearest({inicioAno_});
     if (tabla_->eof())
         return false;
