@@ -6,7 +6,7 @@
 #include <QTimer>
 
 TPasos::TPasos(std::function<bool()> paso, QObject *parent)
-    : QObject(parent), paso_(std::move(paso)), temporizador_(new QTimer(this))
+        : QObject(parent), paso_(std::move(paso)), temporizador_(new QTimer(this))
 {
     temporizador_->setInterval(0);
     connect(temporizador_, &QTimer::timeout, this, &TPasos::Turno);

@@ -115,7 +115,7 @@ bool TCalculoIVA::Paso()
                 Siguiente();
                 return true;
             }
-            const QString nombre = gasto        ? QStringLiteral("GASTOS")
+            const QString nombre = gasto       ? QStringLiteral("GASTOS")
                                    : mostrador ? QStringLiteral("MOSTRAD")
                                                : QStringLiteral("INGRESO");
             if (!Abrir(nombre, QStringLiteral("FECHA"))) {
@@ -276,8 +276,7 @@ void TCalculoIVA::Resultados()
         double total = 0;
         for (int i = 0; i <= t.Cuenta; ++i) {
             t.Huecos[i].Base = RedondearImporte(moneda, t.Huecos[i].Base);
-            t.Huecos[i].Cuota =
-                RedondearImporte(moneda, t.Huecos[i].Base * t.Huecos[i].Tipo / 100);
+            t.Huecos[i].Cuota = RedondearImporte(moneda, t.Huecos[i].Base * t.Huecos[i].Tipo / 100);
             total = Suma(moneda, total, t.Huecos[i].Cuota);
         }
         return total;
@@ -296,8 +295,7 @@ void TCalculoIVA::Resultados()
             compensar = RedondearImporte(moneda, compensar - saldo);
     }
     TResultadoIVA &r = resultado_;
-    const double devengado =
-        Suma(moneda, cuotas(devengado_[periodo_]), cuotas(recargo_[periodo_]));
+    const double devengado = Suma(moneda, cuotas(devengado_[periodo_]), cuotas(recargo_[periodo_]));
     r.Devengado = devengado_[periodo_];
     r.Recargo = recargo_[periodo_];
     if (entradas_.Ano == 2012 && inicio_ >= QDate(2012, 7, 1)) {

@@ -7,7 +7,8 @@
 #include <algorithm>
 
 TCalculoRetenciones::TCalculoRetenciones(const TEntradasRetenciones &entradas)
-    : entradas_(entradas), ano_(AnoCompleto(entradas.Ano)), tabla_(std::make_unique<db::Table>())
+        : entradas_(entradas), ano_(AnoCompleto(entradas.Ano)),
+          tabla_(std::make_unique<db::Table>())
 {
     const int mes = entradas.Mensual ? entradas.Indice + 1 : 3 * entradas.Indice + 1;
     inicio_ = QDate(ano_, mes, 1);
@@ -80,11 +81,10 @@ void TCalculoRetenciones::Leer()
     const TMoneda moneda = entradas_.Moneda;
     g.Base = RedondearImporte(moneda, g.Base + TotalDocumento(*tabla_, mtBases, moneda));
     const bool deRegistro = euro_->asBoolean();
-    const double r = deRegistro == EuroDeMoneda(moneda)
-                         ? retenido
-                         : RedondearImporte(moneda, ConvertirMoneda(deRegistro,
-                                                                    EuroDeMoneda(moneda),
-                                                                    retenido));
+    const double r =
+        deRegistro == EuroDeMoneda(moneda)
+            ? retenido
+            : RedondearImporte(moneda, ConvertirMoneda(deRegistro, EuroDeMoneda(moneda), retenido));
     g.Retenido = RedondearImporte(moneda, g.Retenido + r);
     const QString nombre = nombre_->asString().trimmed();
     auto menor = [](const QString &a, const QString &b) {

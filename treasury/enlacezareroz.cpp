@@ -63,8 +63,7 @@ bool Cargar(Ranura &r)
     if (!manejador)
         return false;
     r.manejador = manejador;
-    auto version =
-        reinterpret_cast<QnVersionModelosFn>(dlsym(manejador, "QnVersionModelos"));
+    auto version = reinterpret_cast<QnVersionModelosFn>(dlsym(manejador, "QnVersionModelos"));
     std::vector<void *> entradas;
     bool completa = version != nullptr;
     for (const char *nombre : r.exportaciones) {
@@ -102,7 +101,8 @@ public:
     Peticion &operator=(const Peticion &) = delete;
 
     explicit operator bool() const { return cargada_; }
-    template <typename F> F Entrada(const char *nombre) const
+    template <typename F>
+    F Entrada(const char *nombre) const
     {
         for (size_t i = 0; i < r_.exportaciones.size(); ++i)
             if (qstrcmp(r_.exportaciones[i], nombre) == 0)
@@ -167,8 +167,8 @@ QString BuscarLibreriasZareroz(const QString &nombreBase)
     const QString carpeta = DirectorioRegistrado(ClaveAEAT);
     if (carpeta.isEmpty())
         return {};
-    const QString ruta = IncluirBarra(carpeta) + QStringLiteral("lib") + nombreBase +
-                         QStringLiteral(".so");
+    const QString ruta =
+        IncluirBarra(carpeta) + QStringLiteral("lib") + nombreBase + QStringLiteral(".so");
     return ExisteFichero(ruta) ? ruta : QString();
 }
 
@@ -214,23 +214,23 @@ bool EjecutarModelo_300(int ano, int periodo, const TTablaModelo &devengado,
     Cabeza c;
     const TablaC t1(devengado), t2(recargo), t3(deducible);
     p.Entrada<QnModelo300Fn>("Modelo_300")(c.ventana, c.raiz.constData(), c.empresa.constData(),
-                                           ano, periodo, t1.c(), t2.c(), t3.c(), compensar, baseExenta,
-                                           c.impresora.constData());
+                                           ano, periodo, t1.c(), t2.c(), t3.c(), compensar,
+                                           baseExenta, c.impresora.constData());
     return true;
 }
 
 bool EjecutarModelo_110(int ano, int trimestre, int perceptoresTrabajo, double baseTrabajo,
-                        double retenidoTrabajo, int perceptoresActividades,
-                        double baseActividades, double retenidoActividades)
+                        double retenidoTrabajo, int perceptoresActividades, double baseActividades,
+                        double retenidoActividades)
 {
     Peticion p(lzZareroz);
     if (!p)
         return false;
     Cabeza c;
-    p.Entrada<QnModelo110Fn>("Modelo_110")(
-        c.ventana, c.raiz.constData(), c.empresa.constData(), ano, trimestre, perceptoresTrabajo,
-        baseTrabajo, retenidoTrabajo, perceptoresActividades, baseActividades,
-        retenidoActividades, c.impresora.constData());
+    p.Entrada<QnModelo110Fn>("Modelo_110")(c.ventana, c.raiz.constData(), c.empresa.constData(),
+                                           ano, trimestre, perceptoresTrabajo, baseTrabajo,
+                                           retenidoTrabajo, perceptoresActividades, baseActividades,
+                                           retenidoActividades, c.impresora.constData());
     return true;
 }
 
@@ -247,17 +247,15 @@ bool EjecutarModelo_115(int ano, int periodo, int arrendadores, double base, dou
 }
 
 bool EjecutarModelo_130(int ano, int trimestre, int regimen, double ingresos, double gastos,
-                        double anteriores, double retenciones, double negativos,
-                        double minoracion)
+                        double anteriores, double retenciones, double negativos, double minoracion)
 {
     Peticion p(lzZareroz);
     if (!p)
         return false;
     Cabeza c;
-    p.Entrada<QnModelo130Fn>("Modelo_130")(c.ventana, c.raiz.constData(), c.empresa.constData(),
-                                           ano, trimestre, regimen, ingresos, gastos, anteriores,
-                                           retenciones, negativos, minoracion,
-                                           c.impresora.constData());
+    p.Entrada<QnModelo130Fn>("Modelo_130")(
+        c.ventana, c.raiz.constData(), c.empresa.constData(), ano, trimestre, regimen, ingresos,
+        gastos, anteriores, retenciones, negativos, minoracion, c.impresora.constData());
     return true;
 }
 

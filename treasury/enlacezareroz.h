@@ -42,12 +42,11 @@ bool EjecutarModelo_300(int ano, int periodo, const TTablaModelo &devengado,
                         const TTablaModelo &recargo, const TTablaModelo &deducible,
                         double compensar, double baseExenta);
 bool EjecutarModelo_110(int ano, int trimestre, int perceptoresTrabajo, double baseTrabajo,
-                        double retenidoTrabajo, int perceptoresActividades,
-                        double baseActividades, double retenidoActividades);
+                        double retenidoTrabajo, int perceptoresActividades, double baseActividades,
+                        double retenidoActividades);
 bool EjecutarModelo_115(int ano, int periodo, int arrendadores, double base, double retenido);
 bool EjecutarModelo_130(int ano, int trimestre, int regimen, double ingresos, double gastos,
-                        double anteriores, double retenciones, double negativos,
-                        double minoracion);
+                        double anteriores, double retenciones, double negativos, double minoracion);
 bool EjecutarModelo_340();
 bool EjecutarModelo_347();
 bool EjecutarModelo_390();

@@ -16,6 +16,8 @@
 #include <QSizePolicy>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIntValidator>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -90,10 +92,10 @@ TVLiqIVA::TVLiqIVA(QWidget *parent) : TVDialogo3(parent)
     periodo->setObjectName(QStringLiteral("GroupBox1"));
     auto *gp = new QGridLayout(periodo);
     auto *etiquetaAno = new QLabel(QStringLiteral("&Ejercicio:"), periodo);
-    EditNum1 = new TEditNum(periodo);
+    EditNum1 = new QLineEdit(periodo);
     EditNum1->setObjectName(QStringLiteral("EditNum1"));
-    EditNum1->setEntero(true);
-    EditNum1->setNegativo(false);
+    // A year: digits only, no thousands point.
+    EditNum1->setValidator(new QIntValidator(0, 9999, EditNum1));
     EditNum1->setMaxLength(4);
     etiquetaAno->setBuddy(EditNum1);
     RadioButton1 = new QRadioButton(QStringLiteral("&Trimestral"), periodo);
@@ -107,11 +109,11 @@ TVLiqIVA::TVLiqIVA(QWidget *parent) : TVDialogo3(parent)
                          QStringLiteral("3er. Trimestre"), QStringLiteral("4º Trimestre")});
     ComboBox2 = new QComboBox(periodo);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItems(
-        {QStringLiteral("Enero"), QStringLiteral("Febrero"), QStringLiteral("Marzo"),
-         QStringLiteral("Abril"), QStringLiteral("Mayo"), QStringLiteral("Junio"),
-         QStringLiteral("Julio"), QStringLiteral("Agosto"), QStringLiteral("Septiembre"),
-         QStringLiteral("Octubre"), QStringLiteral("Noviembre"), QStringLiteral("Diciembre")});
+    ComboBox2->addItems({QStringLiteral("Enero"), QStringLiteral("Febrero"),
+                         QStringLiteral("Marzo"), QStringLiteral("Abril"), QStringLiteral("Mayo"),
+                         QStringLiteral("Junio"), QStringLiteral("Julio"), QStringLiteral("Agosto"),
+                         QStringLiteral("Septiembre"), QStringLiteral("Octubre"),
+                         QStringLiteral("Noviembre"), QStringLiteral("Diciembre")});
     ComboBox2->hide();
     BitBtn5 = new QPushButton(QStringLiteral("&Anterior"), periodo);
     BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
@@ -180,14 +182,13 @@ TVLiqIVA::TVLiqIVA(QWidget *parent) : TVDialogo3(parent)
     Label9->setObjectName(QStringLiteral("Label9"));
     res->addWidget(Label9);
     auto *deducible = new QGridLayout;
-    deducible->addWidget(new QLabel(QStringLiteral("Operaciones interiores"), Panel2), 0, 0, 1,
-                         2);
+    deducible->addWidget(new QLabel(QStringLiteral("Operaciones interiores"), Panel2), 0, 0, 1, 2);
     auto *filas = new QVBoxLayout;
     filas->addWidget(new QLabel(QStringLiteral("Corrientes"), Panel2));
     filas->addWidget(new QLabel(QStringLiteral("Bienes invers."), Panel2));
     deducible->addLayout(filas, 1, 0);
-    StringGrid3 = Rejilla(Panel2, "StringGrid3",
-                          {QStringLiteral("Base Imponible"), QStringLiteral("Cuota")});
+    StringGrid3 =
+        Rejilla(Panel2, "StringGrid3", {QStringLiteral("Base Imponible"), QStringLiteral("Cuota")});
     StringGrid3->setRowCount(2);
     deducible->addWidget(StringGrid3, 1, 1);
     deducible->setColumnStretch(1, 1);
@@ -236,7 +237,7 @@ TVLiqIVA::TVLiqIVA(QWidget *parent) : TVDialogo3(parent)
     res->addStretch(1);
 
     // ---- Behaviour ----
-    EditNum1->setValor(Hoy().year());
+    EditNum1->setText(QString::number(Hoy().year()));
     BarraDeEstado1->setEuros(true);
     connect(EditNum1, &QLineEdit::textChanged, this, [this] { EditNum1Change(); });
     for (QComboBox *c : {ComboBox1, ComboBox2})
@@ -285,7 +286,8 @@ TVLiqIVA::~TVLiqIVA() = default;
 void TVLiqIVA::showEvent(QShowEvent *event)
 {
     TVDialogo3::showEvent(event);
-    setWindowTitle(QStringLiteral("Liquidación del ") + NombreIVA + QStringLiteral(" (modelo 303)"));
+    setWindowTitle(QStringLiteral("Liquidación del ") + NombreIVA +
+                   QStringLiteral(" (modelo 303)"));
     Label2->setText(NombreIVA + QStringLiteral(" Devengado"));
     Label9->setText(NombreIVA + QStringLiteral(" Deducible"));
     EditNum1->setFocus();
@@ -373,8 +375,8 @@ void TVLiqIVA::Mostrar(const TResultadoIVA &r)
     LabelResultado->setText(FormatoImporte(m, r.Resultado));
     if (m == moEuros) {
         if (r.CompensarAnterior > 0) {
-            Image1->setToolTip(QStringLiteral("Clic para no compensar del ejercicio %1")
-                                   .arg(ano_ - 1));
+            Image1->setToolTip(
+                QStringLiteral("Clic para no compensar del ejercicio %1").arg(ano_ - 1));
             Image1->show();
         }
         const bool ultimo = RadioButton2->isChecked() ? ComboBox2->currentIndex() == 11
@@ -419,7 +421,7 @@ void TVLiqIVA::BitBtn5Click()
     }
     const QSignalBlocker bloqueo(lista);
     lista->setCurrentIndex(lista->count() - 1);
-    EditNum1->setValor(Ano() - 1); // its change runs Valida
+    EditNum1->setText(QString::number(Ano() - 1)); // its change runs Valida
 }
 
 void TVLiqIVA::BitBtn6Click()
@@ -431,13 +433,12 @@ void TVLiqIVA::BitBtn6Click()
     }
     const QSignalBlocker bloqueo(lista);
     lista->setCurrentIndex(0);
-    EditNum1->setValor(Ano() + 1);
+    EditNum1->setText(QString::number(Ano() + 1));
 }
 
 void TVLiqIVA::Image1Click()
 {
-    if (!ConfirmarFmt(QStringLiteral("¿Desea dejar de compensar del ejercicio %d?"),
-                      {ano_ - 1}))
+    if (!ConfirmarFmt(QStringLiteral("¿Desea dejar de compensar del ejercicio %d?"), {ano_ - 1}))
         return;
     GuardarCompensacion(ano_ - 1, 0);
     Olvidar();

@@ -21,7 +21,7 @@ class QLabel;
 class QRadioButton;
 class QTableWidget;
 class QToolButton;
-class TEditNum;
+class QLineEdit;
 class TPasos;
 
 class TVLiqIVA : public TVDialogo3 {
@@ -30,7 +30,7 @@ public:
     explicit TVLiqIVA(QWidget *parent = nullptr);
     ~TVLiqIVA() override;
 
-    TEditNum *EditNum1;
+    QLineEdit *EditNum1; // the year
     QRadioButton *RadioButton1, *RadioButton2;
     QComboBox *ComboBox1, *ComboBox2;
     QPushButton *BitBtn5, *BitBtn6;

@@ -15,6 +15,8 @@
 #include <QSizePolicy>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIntValidator>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,10 +44,10 @@ TVLiqRet::TVLiqRet(QWidget *parent) : TVDialogo3(parent)
     Periodo->setObjectName(QStringLiteral("GroupBox1"));
     RejillaPeriodo = new QGridLayout(Periodo);
     auto *etiquetaAno = new QLabel(QStringLiteral("&Ejercicio:"), Periodo);
-    EditNum1 = new TEditNum(Periodo);
+    EditNum1 = new QLineEdit(Periodo);
     EditNum1->setObjectName(QStringLiteral("EditNum1"));
-    EditNum1->setEntero(true);
-    EditNum1->setNegativo(false);
+    // A year: digits only, no thousands point.
+    EditNum1->setValidator(new QIntValidator(0, 9999, EditNum1));
     EditNum1->setMaxLength(4);
     etiquetaAno->setBuddy(EditNum1);
     ComboBox1 = new QComboBox(Periodo);
@@ -109,7 +111,8 @@ QGroupBox *TVLiqRet::GrupoCifras(const QString &titulo, const QString &numero,
         l->setObjectName(QString::fromLatin1(nombres[i]));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         // Room for the amounts to come, so the captions keep theirs.
-        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("99.999.999,99 Euros")));
+        l->setMinimumWidth(
+            l->fontMetrics().horizontalAdvance(QStringLiteral("99.999.999,99 Euros")));
         r->addWidget(l, i, 1);
     }
     r->setColumnStretch(1, 1);
@@ -137,7 +140,7 @@ void TVLiqRet::FormCreate()
     ComboBox1->setCurrentIndex(0);
     if (ComboBox2)
         ComboBox2->setCurrentIndex(0);
-    EditNum1->setValor(Hoy().year());
+    EditNum1->setText(QString::number(Hoy().year()));
     BarraDeEstado1->setEuros(true);
     LabelTotal->setText(FormatoImporte(moEuros, 0));
     connect(EditNum1, &QLineEdit::textChanged, this, [this] { Valida(); });
@@ -231,7 +234,7 @@ void TVLiqRet::BitBtn4Click()
     }
     const QSignalBlocker bloqueo(lista);
     lista->setCurrentIndex(lista->count() - 1);
-    EditNum1->setValor(ValorEntero(EditNum1) - 1);
+    EditNum1->setText(QString::number(ValorEntero(EditNum1) - 1));
 }
 
 void TVLiqRet::BitBtn5Click()
@@ -243,7 +246,7 @@ void TVLiqRet::BitBtn5Click()
     }
     const QSignalBlocker bloqueo(lista);
     lista->setCurrentIndex(0);
-    EditNum1->setValor(ValorEntero(EditNum1) + 1);
+    EditNum1->setText(QString::number(ValorEntero(EditNum1) + 1));
 }
 
 bool TVLiqRet::PuedePresentar()
@@ -253,8 +256,8 @@ bool TVLiqRet::PuedePresentar()
         return false;
     }
     if (!BarraDeEstado1->Euros()) {
-        MostrarError(QStringLiteral(
-            "Los modelos de hacienda deben presentarse obligatoriamente en euros."));
+        MostrarError(
+            QStringLiteral("Los modelos de hacienda deben presentarse obligatoriamente en euros."));
         return false;
     }
     return true;
@@ -274,9 +277,9 @@ TVLiq110::TVLiq110(QWidget *parent) : TVLiqRet(parent)
     GrupoCifras(QStringLiteral("Rendimientos del Trabajo"), QStringLiteral("Nº de perceptores"),
                 QStringLiteral("Importe de las percepciones"), "Label1Num", "Label1Per",
                 "Label1Ret");
-    GrupoCifras(QStringLiteral("Rendimientos de Actividades"),
-                QStringLiteral("Nº de perceptores"), QStringLiteral("Importe de las percepciones"),
-                "Label2Num", "Label2Per", "Label2Ret");
+    GrupoCifras(QStringLiteral("Rendimientos de Actividades"), QStringLiteral("Nº de perceptores"),
+                QStringLiteral("Importe de las percepciones"), "Label2Num", "Label2Per",
+                "Label2Ret");
     FormCreate();
     AjustarPanel2();
     resize(760, 420);
@@ -287,10 +290,10 @@ void TVLiq110::BtnAeatClick()
     if (!PuedePresentar())
         return;
     EjecutarModelo_110(TCalculoRetenciones::AnoCompleto(int(ValorEntero(EditNum1))),
-                       ComboBox1->currentIndex() + 1,
-                       int(TextoAEntero(Label1Num->text())), TextoAReal(Label1Per->text()),
-                       TextoAReal(Label1Ret->text()), int(TextoAEntero(Label2Num->text())),
-                       TextoAReal(Label2Per->text()), TextoAReal(Label2Ret->text()));
+                       ComboBox1->currentIndex() + 1, int(TextoAEntero(Label1Num->text())),
+                       TextoAReal(Label1Per->text()), TextoAReal(Label1Ret->text()),
+                       int(TextoAEntero(Label2Num->text())), TextoAReal(Label2Per->text()),
+                       TextoAReal(Label2Ret->text()));
 }
 
 // ---- Form 115 ----
@@ -309,17 +312,16 @@ TVLiq115::TVLiq115(QWidget *parent) : TVLiqRet(parent)
     RejillaPeriodo->addWidget(RadioButton2, 1, 1);
     auto *meses = new QComboBox(Periodo);
     meses->setObjectName(QStringLiteral("ComboBox2"));
-    meses->addItems(
-        {QStringLiteral("Enero"), QStringLiteral("Febrero"), QStringLiteral("Marzo"),
-         QStringLiteral("Abril"), QStringLiteral("Mayo"), QStringLiteral("Junio"),
-         QStringLiteral("Julio"), QStringLiteral("Agosto"), QStringLiteral("Septiembre"),
-         QStringLiteral("Octubre"), QStringLiteral("Noviembre"), QStringLiteral("Diciembre")});
+    meses->addItems({QStringLiteral("Enero"), QStringLiteral("Febrero"), QStringLiteral("Marzo"),
+                     QStringLiteral("Abril"), QStringLiteral("Mayo"), QStringLiteral("Junio"),
+                     QStringLiteral("Julio"), QStringLiteral("Agosto"),
+                     QStringLiteral("Septiembre"), QStringLiteral("Octubre"),
+                     QStringLiteral("Noviembre"), QStringLiteral("Diciembre")});
     meses->hide();
     RejillaPeriodo->addWidget(meses, 3, 0, 1, 2);
-    GrupoCifras(QStringLiteral("Rendimientos por Arrendamientos"),
-                QStringLiteral("Nº de arrendadores"),
-                QStringLiteral("Importe de los arrendamientos"), "Label1Num", "Label1Per",
-                "Label1Ret");
+    GrupoCifras(
+        QStringLiteral("Rendimientos por Arrendamientos"), QStringLiteral("Nº de arrendadores"),
+        QStringLiteral("Importe de los arrendamientos"), "Label1Num", "Label1Per", "Label1Ret");
     for (QRadioButton *r : {RadioButton1, RadioButton2})
         connect(r, &QRadioButton::clicked, this, [this] { RadioButtonClick(); });
     FormCreate();

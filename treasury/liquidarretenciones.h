@@ -19,13 +19,13 @@ class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QRadioButton;
-class TEditNum;
+class QLineEdit;
 class TPasos;
 
 class TVLiqRet : public TVDialogo3 {
     Q_OBJECT
 public:
-    TEditNum *EditNum1;
+    QLineEdit *EditNum1; // the year
     QComboBox *ComboBox1;
     QPushButton *BitBtn4, *BitBtn5;
     QLabel *Label1Num, *Label1Per, *Label1Ret;

@@ -73,13 +73,13 @@ typedef void (*QnModelo110Fn)(void *ventana, const char *raiz, const char *empre
                               const char *impresora);
 /* Form 115. periodo 0-3 the quarters, 4-15 the months January to December. */
 typedef void (*QnModelo115Fn)(void *ventana, const char *raiz, const char *empresa, int32_t ano,
-                              int32_t periodo, int32_t arrendadores, double base,
-                              double retenido, const char *impresora);
+                              int32_t periodo, int32_t arrendadores, double base, double retenido,
+                              const char *impresora);
 /* Form 130. trimestre 0-3; regimen 0 business, 1 agricultural at 2 %, 2 agricultural at 1 %. */
 typedef void (*QnModelo130Fn)(void *ventana, const char *raiz, const char *empresa, int32_t ano,
-                              int32_t trimestre, int32_t regimen, double ingresos,
-                              double gastos, double anteriores, double retenciones,
-                              double negativos, double minoracion, const char *impresora);
+                              int32_t trimestre, int32_t regimen, double ingresos, double gastos,
+                              double anteriores, double retenciones, double negativos,
+                              double minoracion, const char *impresora);
 /* Form 340. Heading positions are 0-based; 10 when the heading was not found. */
 typedef void (*QnModelo340Fn)(void *ventana, const char *raiz, const char *empresa,
                               int32_t actividad, const QnListaTextos *epigrafes,
@@ -92,9 +92,8 @@ typedef void (*QnModelo347Fn)(void *ventana, const char *raiz, const char *empre
                               const char *impresora);
 /* libvorm180y190.so: form 180 (selector 0) or 190 (selector 1); the selector goes first. */
 typedef void (*QnModelo180190Fn)(int32_t modelo, void *ventana, const char *raiz,
-                                 const char *empresa, int32_t actividad,
-                                 int32_t epigrafeSueldos, int32_t epigrafeAlquileres,
-                                 const char *impresora);
+                                 const char *empresa, int32_t actividad, int32_t epigrafeSueldos,
+                                 int32_t epigrafeAlquileres, const char *impresora);
 /* libvorm390.so: form 390; it reads the key "Compensar " + year of section "Zareroz" of the
  * company's Empresa.ini. */
 typedef void (*QnModelo390Fn)(void *ventana, const char *raiz, const char *empresa,

@@ -10,6 +10,7 @@
 #include "tests/comun/captura_mensajes.h"
 #include "tests/core/raiz_prueba.h"
 #include "treasury/enlacezareroz.h"
+#include "tests/treasury/instalacion_modelos.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,65 +18,14 @@
 
 #include <gtest/gtest.h>
 
+using pruebas::Instalacion;
+
 namespace {
 
 const QString TextoNoInstalado = QStringLiteral(
     "La opción seleccionada no está instalada.\r\rSi desea ejecutarla deberá repetir la "
     "instalación seleccionando el módulo oportuno dentro del epígrafe 'Impresión de "
     "modelos de Hacienda'.");
-
-// A registered folder for the libraries (optional), the registry pointed at a temporary store
-// and the calls' record file, for the lifetime of the object.
-class Instalacion {
-public:
-    explicit Instalacion(const QString &variante = QStringLiteral("completa"),
-                         bool registrar = true, bool barraFinal = false)
-    {
-        registro_ = reg_.filePath(QStringLiteral("registro.reg"));
-        reg::Registry::setStoreFiles(registro_);
-        if (registrar) {
-            reg::Registry r(reg::RootKey::LocalMachine);
-            EXPECT_TRUE(r.openKey(ClaveAEAT, true));
-            r.writeString(QStringLiteral("Directorio"),
-                          carpeta_.path() + (barraFinal ? QStringLiteral("/") : QString()));
-        }
-        if (!variante.isEmpty())
-            Copiar(QStringLiteral(MODELOS_PRUEBA_DIR "/") + variante, carpeta_.path());
-        qputenv("QN_REGISTRO_MODELOS", QFile::encodeName(Registro()));
-        BuscarTodasLibreriasZareroz();
-    }
-    ~Instalacion()
-    {
-        qunsetenv("QN_REGISTRO_MODELOS");
-        reg::Registry::setStoreFiles({});
-        BuscarTodasLibreriasZareroz();
-    }
-
-    static void Copiar(const QString &origen, const QString &destino)
-    {
-        for (const QString &f : QDir(origen).entryList({QStringLiteral("*.so")}, QDir::Files))
-            EXPECT_TRUE(QFile::copy(origen + u'/' + f, destino + u'/' + f));
-    }
-
-    QString Carpeta() const { return carpeta_.path(); }
-    QString Registro() const { return reg_.filePath(QStringLiteral("llamadas.txt")); }
-    // The lines written by the libraries since the last reading.
-    QStringList Lineas()
-    {
-        QFile f(Registro());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        const QStringList lineas =
-            QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-        f.close();
-        f.remove();
-        return lineas;
-    }
-
-private:
-    QTemporaryDir reg_, carpeta_;
-    QString registro_;
-};
 
 } // namespace
 
@@ -85,7 +35,8 @@ TEST(EnlaceZareroz, LibrariesAreLookedForOnlyInTheRegisteredFolder)
         // Without and with the final "/": one "/" before "lib" + base name + ".so".
         for (bool barra : {false, true}) {
             Instalacion i(QStringLiteral("completa"), true, barra);
-            EXPECT_EQ(RutaLibreriaZareroz(lzZareroz), i.Carpeta() + QStringLiteral("/libzareroz.so"));
+            EXPECT_EQ(RutaLibreriaZareroz(lzZareroz),
+                      i.Carpeta() + QStringLiteral("/libzareroz.so"));
             EXPECT_EQ(RutaLibreriaZareroz(lzVorm180y190),
                       i.Carpeta() + QStringLiteral("/libvorm180y190.so"));
             EXPECT_TRUE(LibreriaZarerozInstalada(lzVorm347));
@@ -120,20 +71,18 @@ TEST(EnlaceZareroz, EachRequestLoadsCallsAndUnloadsItsLibraryWithItsArguments)
     QWidget *antes = FijarVentanaPrincipal(&principal);
     Instalacion i;
     pruebas::CapturaMensajes mensajes;
-    const QString cabeza = QStringLiteral("ventana=1|raiz=") + DirRed +
-                           QStringLiteral("|empresa=00001");
+    const QString cabeza =
+        QStringLiteral("ventana=1|raiz=") + DirRed + QStringLiteral("|empresa=00001");
     const QString impresora = QStringLiteral("|impresora=Impresora ñ");
 
     EXPECT_TRUE(EjecutarModelo_115(2012, 15, 1, 1200, 228));
     EXPECT_FALSE(LibreriaZarerozCargada(lzZareroz));
     EXPECT_TRUE(EjecutarModelo_115(2012, 0, 2, 0.5, 0.1));
     EXPECT_EQ(i.Lineas(),
-              (QStringList{"carga",
-                           "Modelo_115|" + cabeza + "|2012|15|1|1200.000000|228.000000" +
-                               impresora,
-                           "descarga", "carga",
-                           "Modelo_115|" + cabeza + "|2012|0|2|0.500000|0.100000" + impresora,
-                           "descarga"}));
+              (QStringList{
+                  "carga", "Modelo_115|" + cabeza + "|2012|15|1|1200.000000|228.000000" + impresora,
+                  "descarga", "carga",
+                  "Modelo_115|" + cabeza + "|2012|0|2|0.500000|0.100000" + impresora, "descarga"}));
 
     EXPECT_TRUE(EjecutarModelo_110(2024, 4, 2, 4200.55, 405.08, 1, 800, 120));
     EXPECT_EQ(i.Lineas().value(1), "Modelo_110|" + cabeza +
@@ -149,18 +98,17 @@ TEST(EnlaceZareroz, EachRequestLoadsCallsAndUnloadsItsLibraryWithItsArguments)
 
     // The form selector goes before the window; headings are 0-based (wages 0, rents 4).
     EXPECT_TRUE(EjecutarModelo_180_190(1));
-    EXPECT_EQ(i.Lineas(), (QStringList{"carga",
-                                       "selector=1|Modelo_180_190|" + cabeza + "|2|0|4" +
-                                           impresora,
-                                       "descarga"}));
+    EXPECT_EQ(i.Lineas(),
+              (QStringList{"carga", "selector=1|Modelo_180_190|" + cabeza + "|2|0|4" + impresora,
+                           "descarga"}));
     EXPECT_TRUE(EjecutarModelo_347());
     EXPECT_EQ(i.Lineas().value(1), "Modelo_347|" + cabeza + "|2|0|4|1" + impresora);
     EXPECT_TRUE(EjecutarModelo_390());
     EXPECT_EQ(i.Lineas().value(1), "Modelo_390|" + cabeza + "|2" + impresora);
     NombreIVA = QStringLiteral("IGIC");
     EXPECT_TRUE(EjecutarModelo_340());
-    EXPECT_EQ(i.Lineas().value(1), "Modelo_340|" + cabeza + "|2|" +
-                                       EpigrafesPorOmision.join(u'/') + "|0|1|1" + impresora);
+    EXPECT_EQ(i.Lineas().value(1), "Modelo_340|" + cabeza + "|2|" + EpigrafesPorOmision.join(u'/') +
+                                       "|0|1|1" + impresora);
 
     // A grid not shown goes with its header alone (the form reads no more of it).
     TTablaModelo devengado{{{"Base Imponible", "Tipo %", "Cuota"}, {"1.000,00", "21", "210,00"}},

@@ -73,14 +73,15 @@ Modelo_300(void *ventana, const char *raiz, const char *empresa, int32_t ano, in
            const char *impresora)
 {
     Escribir(Cabeza("Modelo_300", ventana, raiz, empresa) + "|" + std::to_string(ano) + "|" +
-             std::to_string(periodo) + Tabla(devengado) + Tabla(recargo) + Tabla(deducible) +
-             "|" + N(compensar) + "|" + N(baseExenta) + "|impresora=" + impresora);
+             std::to_string(periodo) + Tabla(devengado) + Tabla(recargo) + Tabla(deducible) + "|" +
+             N(compensar) + "|" + N(baseExenta) + "|impresora=" + impresora);
 }
 
-__attribute__((visibility("default"))) void
-Modelo_110(void *ventana, const char *raiz, const char *empresa, int32_t ano, int32_t trimestre,
-           int32_t p1, double b1, double r1, int32_t p2, double b2, double r2,
-           const char *impresora)
+__attribute__((visibility("default"))) void Modelo_110(void *ventana, const char *raiz,
+                                                       const char *empresa, int32_t ano,
+                                                       int32_t trimestre, int32_t p1, double b1,
+                                                       double r1, int32_t p2, double b2, double r2,
+                                                       const char *impresora)
 {
     Escribir(Cabeza("Modelo_110", ventana, raiz, empresa) + "|" + std::to_string(ano) + "|" +
              std::to_string(trimestre) + "|" + std::to_string(p1) + "|" + N(b1) + "|" + N(r1) +
@@ -98,37 +99,37 @@ Modelo_115(void *ventana, const char *raiz, const char *empresa, int32_t ano, in
 }
 #endif
 
-__attribute__((visibility("default"))) void
-Modelo_130(void *ventana, const char *raiz, const char *empresa, int32_t ano, int32_t trimestre,
-           int32_t regimen, double a, double b, double c, double d, double e, double f,
-           const char *impresora)
+__attribute__((visibility("default"))) void Modelo_130(void *ventana, const char *raiz,
+                                                       const char *empresa, int32_t ano,
+                                                       int32_t trimestre, int32_t regimen, double a,
+                                                       double b, double c, double d, double e,
+                                                       double f, const char *impresora)
 {
     Escribir(Cabeza("Modelo_130", ventana, raiz, empresa) + "|" + std::to_string(ano) + "|" +
-             std::to_string(trimestre) + "|" + std::to_string(regimen) + "|" + N(a) + "|" +
-             N(b) + "|" + N(c) + "|" + N(d) + "|" + N(e) + "|" + N(f) + "|impresora=" +
-             impresora);
+             std::to_string(trimestre) + "|" + std::to_string(regimen) + "|" + N(a) + "|" + N(b) +
+             "|" + N(c) + "|" + N(d) + "|" + N(e) + "|" + N(f) + "|impresora=" + impresora);
 }
 
-__attribute__((visibility("default"))) void
-Modelo_340(void *ventana, const char *raiz, const char *empresa, int32_t actividad,
-           const QnListaTextos *epigrafes, int32_t sueldos, int32_t seguridadSocial,
-           int32_t igic, const char *impresora)
+__attribute__((visibility("default"))) void Modelo_340(void *ventana, const char *raiz,
+                                                       const char *empresa, int32_t actividad,
+                                                       const QnListaTextos *epigrafes,
+                                                       int32_t sueldos, int32_t seguridadSocial,
+                                                       int32_t igic, const char *impresora)
 {
     std::string lista;
     for (int i = 0; i < epigrafes->Numero; ++i)
         lista += std::string(i ? "/" : "") + epigrafes->Textos[i];
-    Escribir(Cabeza("Modelo_340", ventana, raiz, empresa) + "|" + std::to_string(actividad) +
-             "|" + lista + "|" + std::to_string(sueldos) + "|" +
-             std::to_string(seguridadSocial) + "|" + std::to_string(igic) + "|impresora=" +
-             impresora);
+    Escribir(Cabeza("Modelo_340", ventana, raiz, empresa) + "|" + std::to_string(actividad) + "|" +
+             lista + "|" + std::to_string(sueldos) + "|" + std::to_string(seguridadSocial) + "|" +
+             std::to_string(igic) + "|impresora=" + impresora);
 }
 
 __attribute__((visibility("default"))) void
-Modelo_347(void *ventana, const char *raiz, const char *empresa, int32_t actividad,
-           int32_t sueldos, int32_t alquileres, int32_t seguridadSocial, const char *impresora)
+Modelo_347(void *ventana, const char *raiz, const char *empresa, int32_t actividad, int32_t sueldos,
+           int32_t alquileres, int32_t seguridadSocial, const char *impresora)
 {
-    Escribir(Cabeza("Modelo_347", ventana, raiz, empresa) + "|" + std::to_string(actividad) +
-             "|" + std::to_string(sueldos) + "|" + std::to_string(alquileres) + "|" +
+    Escribir(Cabeza("Modelo_347", ventana, raiz, empresa) + "|" + std::to_string(actividad) + "|" +
+             std::to_string(sueldos) + "|" + std::to_string(alquileres) + "|" +
              std::to_string(seguridadSocial) + "|impresora=" + impresora);
 }
 
@@ -138,8 +139,8 @@ Modelo_180_190(int32_t modelo, void *ventana, const char *raiz, const char *empr
 {
     Escribir("selector=" + std::to_string(modelo) + "|" +
              Cabeza("Modelo_180_190", ventana, raiz, empresa) + "|" + std::to_string(actividad) +
-             "|" + std::to_string(sueldos) + "|" + std::to_string(alquileres) + "|impresora=" +
-             impresora);
+             "|" + std::to_string(sueldos) + "|" + std::to_string(alquileres) +
+             "|impresora=" + impresora);
 }
 
 __attribute__((visibility("default"))) void Modelo_390(void *ventana, const char *raiz,
