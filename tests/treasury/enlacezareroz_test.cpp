@@ -123,6 +123,14 @@ TEST(EnlaceZareroz, EachRequestLoadsCallsAndUnloadsItsLibraryWithItsArguments)
                   "|tabla=1:Base Imponible/Cuota;100,00/21,00;0/0|70.000000|50.500000" +
                   impresora);
     EXPECT_TRUE(mensajes.textos.isEmpty());
+
+    // A heading that cannot be found goes as 10, after its message.
+    ListaEpigrafes[4] = QStringLiteral("Locales");
+    EXPECT_TRUE(EjecutarModelo_347());
+    EXPECT_EQ(i.Lineas().value(1), "Modelo_347|" + cabeza + "|2|0|10|1" + impresora);
+    ASSERT_EQ(mensajes.textos.size(), 1);
+    EXPECT_TRUE(mensajes.textos[0].startsWith(
+        QStringLiteral("Ha sido imposible localizar un epígrafe de gasto relacionado con ")));
     FijarVentanaPrincipal(antes);
 }
 
