@@ -56,8 +56,7 @@ public:
         QFile f(Registro());
         if (!f.open(QIODevice::ReadOnly))
             return {};
-        const QStringList lineas =
-            QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList lineas = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
         f.close();
         f.remove();
         return lineas;

@@ -49,8 +49,9 @@ void AnoConcurrido(int ano, unsigned semilla)
             return 1.4;
         return 0.0;
     };
-    const QStringList nombres = {"Ana", "ANA", "Luis", "Gestoría Pérez", "gestoría pérez",
-                                 "Casero", "Papelería", "Perito", "Asesor", "Arrendador"};
+    const QStringList nombres = {
+        "Ana",    "ANA",       "Luis",   "Gestoría Pérez", "gestoría pérez",
+        "Casero", "Papelería", "Perito", "Asesor",         "Arrendador"};
     for (const char *nombre : {"INGRESO1", "GASTOS1", "MOSTRAD1"}) {
         db::Table t;
         t.setDatabaseName(DirDatos);
@@ -82,8 +83,9 @@ void AnoConcurrido(int ano, unsigned semilla)
                 t.fieldByName(QStringLiteral("EPIGRAFE")).setAsInteger(epigrafe);
                 const double base1 = t.fieldByName(QStringLiteral("BASE1")).asFloat();
                 t.fieldByName(QStringLiteral("RETENIDO"))
-                    .setAsFloat(entre(0, 2) == 0 ? 0 : RedondearImporte(euro ? moEuros : moPesetas,
-                                                                         base1 * 0.15));
+                    .setAsFloat(entre(0, 2) == 0
+                                    ? 0
+                                    : RedondearImporte(euro ? moEuros : moPesetas, base1 * 0.15));
                 t.fieldByName(QStringLiteral("NOMBREF"))
                     .setAsString(nombres[entre(0, int(nombres.size()) - 1)]);
             }
@@ -143,8 +145,8 @@ TEST(LiquidacionAnual, EveryQuarterAndMonthOfABusyYearAgreesWithAnIndependentCom
         ASSERT_FALSE(esperado.isEmpty());
         for (const bool mensual : {false, true})
             for (int indice = 0; indice < (mensual ? 12 : 4); ++indice) {
-                const QString clave = (mensual ? QStringLiteral("M") : QStringLiteral("T")) +
-                                      QString::number(indice);
+                const QString clave =
+                    (mensual ? QStringLiteral("M") : QStringLiteral("T")) + QString::number(indice);
                 SCOPED_TRACE(clave.toStdString());
                 TEntradasIVA e;
                 e.Ano = ano;
@@ -170,8 +172,8 @@ TEST(LiquidacionAnual, EveryQuarterAndMonthOfABusyYearAgreesWithAnIndependentCom
             const char *prefijo;
             bool mensual, dos;
             int periodos;
-        } formas[] = {{"R111T", false, true, 4}, {"R115T", false, false, 4},
-                      {"R115M", true, false, 12}};
+        } formas[] = {
+            {"R111T", false, true, 4}, {"R115T", false, false, 4}, {"R115M", true, false, 12}};
         for (const auto &f : formas)
             for (int indice = 0; indice < f.periodos; ++indice) {
                 const QString clave = QString::fromLatin1(f.prefijo) + QString::number(indice);

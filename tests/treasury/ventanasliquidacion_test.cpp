@@ -39,7 +39,8 @@ const QString TextoSoloEuros =
 
 QDate F(int a, int m, int d) { return QDate(a, m, d); }
 
-template <typename D> void Esperar(const D &dialogo)
+template <typename D>
+void Esperar(const D &dialogo)
 {
     QDeadlineTimer limite(20000);
     do
@@ -226,7 +227,8 @@ TEST(TVLiqIVA, TheCarryOverPicturesWriteTheKeyAtOnce)
 
     // No more carry-in from 2023: recomputed without it.
     d.Image1->click();
-    EXPECT_EQ(mensajes.textos.value(1), QStringLiteral("¿Desea dejar de compensar del ejercicio 2023?"));
+    EXPECT_EQ(mensajes.textos.value(1),
+              QStringLiteral("¿Desea dejar de compensar del ejercicio 2023?"));
     Esperar(d);
     EXPECT_DOUBLE_EQ(LeerCompensacion(2023), 0);
     EXPECT_EQ(d.LabelCompensar->text(), QStringLiteral("0,00"));
@@ -268,8 +270,8 @@ TEST(TVLiqRet, FormsGetTheYearComputedAndTheirPeriods)
         EXPECT_EQ(d.Label1Ret->text(), QStringLiteral("228,00 Euros"));
         EXPECT_EQ(d.LabelTotal->text(), QStringLiteral("228,00 Euros"));
         d.BtnAeat->click();
-        EXPECT_TRUE(i.Lineas().value(1).contains(
-            QStringLiteral("|2012|15|1|1200.000000|228.000000|")));
+        EXPECT_TRUE(
+            i.Lineas().value(1).contains(QStringLiteral("|2012|15|1|1200.000000|228.000000|")));
     }
     {
         TVLiq110 d;
@@ -281,8 +283,8 @@ TEST(TVLiqRet, FormsGetTheYearComputedAndTheirPeriods)
         EXPECT_EQ(d.Label2Num->text(), QStringLiteral("1"));
         EXPECT_EQ(d.LabelTotal->text(), QStringLiteral("120,00 Euros"));
         d.BtnAeat->click();
-        EXPECT_TRUE(i.Lineas().value(1).contains(QStringLiteral(
-            "|2012|4|1|1500.000000|0.000000|1|800.000000|120.000000|")));
+        EXPECT_TRUE(i.Lineas().value(1).contains(
+            QStringLiteral("|2012|4|1|1500.000000|0.000000|1|800.000000|120.000000|")));
         // Pesetas are refused.
         d.show();
         d.BarraDeEstado1->setEuros(false);
