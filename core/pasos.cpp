@@ -24,6 +24,11 @@ bool TPasos::EnMarcha() const { return temporizador_->isActive(); }
 
 void TPasos::Turno()
 {
+    if (Seguir && !Seguir()) {
+        temporizador_->stop();
+        emit detenido();
+        return;
+    }
     QElapsedTimer reloj;
     reloj.start();
     try {

@@ -34,10 +34,15 @@ public:
     void Completar();
 
     std::function<void(std::exception_ptr)> AlFallar;
+    // Asked before each turn: false stops the work (a click on the status bar's progress, which
+    // removes it) and emits detenido.
+    std::function<bool()> Seguir;
 
 signals:
     // The step said the work is done.
     void terminado();
+    // Seguir answered false.
+    void detenido();
 
 private:
     void Turno();

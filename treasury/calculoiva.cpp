@@ -175,6 +175,20 @@ bool TCalculoIVA::Paso()
     return false;
 }
 
+int TCalculoIVA::Avance() const
+{
+    const int fase = int(fase_);
+    if (fase >= int(Fase::Resultados))
+        return 100;
+    double dentro = 0;
+    if (abierta_ && fecha_ && !tabla_->eof()) {
+        const QDate f = fecha_->asDate();
+        if (f.isValid())
+            dentro = double(inicioAno_.daysTo(f)) / std::max<qint64>(1, inicioAno_.daysTo(fin_));
+    }
+    return std::clamp(int((fase + dentro) * 100 / int(Fase::Resultados)), 0, 100);
+}
+
 const TResultadoIVA &TCalculoIVA::Calcular()
 {
     while (Paso()) {

@@ -95,6 +95,8 @@ public:
     QDate FinPeriodo() const { return fin_; } // the first day after the period
     int Periodo() const { return periodo_; }
     bool Terminado() const { return fase_ == Fase::Hecho; }
+    // How far the reading has gone, 0 to 100.
+    int Avance() const;
 
     // The rates table's operations, public for their tests. AcumularTipo adds a base (already in
     // the display currency) under a rate; a zero base is ignored. FusionarTipos folds the old

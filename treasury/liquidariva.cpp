@@ -74,11 +74,23 @@ TVLiqIVA::TVLiqIVA(QWidget *parent) : TVDialogo3(parent)
     setProperty("HelpContext", 472);
     pasos_ = new TPasos([this] { return Paso(); }, this);
     pasos_->AlFallar = [this](std::exception_ptr fallo) {
+        BarraDeEstado1->TerminarProgreso();
         calculo_.reset();
         Olvidar();
         MostrarFallo(fallo);
     };
+    // The progress shows in the status bar; a click on it removes it and stops the reading.
+    pasos_->Seguir = [this] {
+        if (calculo_)
+            BarraDeEstado1->PosicionProgreso(calculo_->Avance());
+        return BarraDeEstado1->HayProgreso();
+    };
+    connect(pasos_, &TPasos::detenido, this, [this] {
+        calculo_.reset();
+        Olvidar();
+    });
     connect(pasos_, &TPasos::terminado, this, [this] {
+        BarraDeEstado1->TerminarProgreso();
         if (calculo_ && calculo_->Terminado()) {
             const std::unique_ptr<TCalculoIVA> hecho = std::move(calculo_);
             Mostrar(hecho->Resultado());
@@ -327,6 +339,7 @@ void TVLiqIVA::Valida()
     if (!valido) {
         pasos_->Detener();
         calculo_.reset();
+        BarraDeEstado1->TerminarProgreso();
         return;
     }
     TEntradasIVA e;
@@ -344,6 +357,8 @@ void TVLiqIVA::Valida()
     ano_ = ano;
     Reiniciar(e.Moneda);
     calculo_ = std::move(calculo);
+    if (!BarraDeEstado1->HayProgreso())
+        BarraDeEstado1->IniciarPorcentaje();
     pasos_->Iniciar();
 }
 

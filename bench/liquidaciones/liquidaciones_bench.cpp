@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kAno = 2025;
 std::unique_ptr<benchsql::Database> gSql;
+std::unique_ptr<benchsql::Statement> gBases, gDeducible; // prepared once, finalised before gSql
 
 // Expenses (about 4,000 a year), counter-sale tickets and capital goods of the five years, in the
 // program's tables and in SQLite's.
@@ -110,18 +111,21 @@ void Liquidar(int trimestre)
 
 void SumarSQLite(int trimestre)
 {
-    static benchsql::Statement bases(
-        *gSql, "SELECT (CAST(substr(fecha, 6, 2) AS INTEGER) - 1) / 3, iva, SUM(base) FROM docs "
-               "WHERE clase IN (0, 2) AND facturado = 0 AND fecha >= ? AND fecha < ? "
-               "GROUP BY 1, 2");
-    static benchsql::Statement deducible(
-        *gSql, "SELECT (CAST(substr(fecha, 6, 2) AS INTEGER) - 1) / 3, deducible, SUM(base), "
-               "SUM(ROUND(iva * base / 100, 2)) FROM docs WHERE clase = 1 AND deducible <> 1 "
-               "AND fecha >= ? AND fecha < ? GROUP BY 1, 2");
+    if (!gBases)
+        gBases = std::make_unique<benchsql::Statement>(
+            *gSql,
+            "SELECT (CAST(substr(fecha, 6, 2) AS INTEGER) - 1) / 3, iva, SUM(base) FROM docs "
+            "WHERE clase IN (0, 2) AND facturado = 0 AND fecha >= ? AND fecha < ? "
+            "GROUP BY 1, 2");
+    if (!gDeducible)
+        gDeducible = std::make_unique<benchsql::Statement>(
+            *gSql, "SELECT (CAST(substr(fecha, 6, 2) AS INTEGER) - 1) / 3, deducible, SUM(base), "
+                   "SUM(ROUND(iva * base / 100, 2)) FROM docs WHERE clase = 1 AND deducible <> 1 "
+                   "AND fecha >= ? AND fecha < ? GROUP BY 1, 2");
     const QString desde = QDate(kAno, 1, 1).toString(Qt::ISODate);
     const QString hasta = QDate(kAno, 1, 1).addMonths(3 * trimestre + 3).toString(Qt::ISODate);
     double total = 0;
-    for (benchsql::Statement *s : {&bases, &deducible}) {
+    for (benchsql::Statement *s : {gBases.get(), gDeducible.get()}) {
         s->bind(1, desde).bind(2, hasta);
         while (s->step())
             total += s->columnDouble(2);
@@ -177,6 +181,8 @@ int main(int argc, char **argv)
     informe.printRatio("Q4 settlement / SQLite sums", "BM_LiquidacionCuartoTrimestre",
                        "BM_SQLiteCuartoTrimestre", "the whole year read");
     benchmark::Shutdown();
+    gBases.reset();
+    gDeducible.reset();
     gSql.reset();
     return 0;
 }

@@ -145,6 +145,20 @@ TEST(TVLiqIVA, AChangeWhileTheTablesAreReadRestartsWithTheNewInputs)
     d.ComboBox1->setCurrentIndex(0);
     Esperar(d);
     EXPECT_EQ(d.LabelDevengado->text(), QStringLiteral("6.306,30"));
+    EXPECT_FALSE(d.BarraDeEstado1->HayProgreso());
+
+    // A click on the progress removes it and stops the reading: nothing to present.
+    d.ComboBox1->setCurrentIndex(1);
+    ASSERT_TRUE(d.Calculando());
+    ASSERT_TRUE(d.BarraDeEstado1->HayProgreso());
+    d.BarraDeEstado1->TerminarProgreso();
+    Esperar(d);
+    EXPECT_FALSE(d.BtnAeat->isEnabled());
+    EXPECT_EQ(d.LabelDevengado->text(), QStringLiteral("0,00"));
+    // Asked again, the period is read whole.
+    d.ComboBox1->setCurrentIndex(0);
+    Esperar(d);
+    EXPECT_EQ(d.LabelDevengado->text(), QStringLiteral("6.306,30"));
     EXPECT_TRUE(mensajes.textos.isEmpty());
 }
 
