@@ -288,7 +288,9 @@ TVLiqIVA::TVLiqIVA(QWidget *parent) : TVDialogo3(parent)
         accept();
     });
     BtnAeat->setEnabled(false);
-    EditNum1Change();
+    CheckBienes->setEnabled(Ano() < 2009);
+    if (Ano() > 2008)
+        CheckBienes->setChecked(false);
     Panel2->setMinimumWidth(std::max(240, Panel2->layout()->minimumSize().width()));
     resize(700, 520);
 }
@@ -305,6 +307,16 @@ void TVLiqIVA::showEvent(QShowEvent *event)
     EditNum1->setFocus();
     Olvidar();
     Valida();
+}
+
+void TVLiqIVA::hideEvent(QHideEvent *event)
+{
+    // Closed while reading: the work stops with it.
+    pasos_->Detener();
+    calculo_.reset();
+    Olvidar();
+    BarraDeEstado1->TerminarProgreso();
+    TVDialogo3::hideEvent(event);
 }
 
 int TVLiqIVA::Ano() const { return int(ValorEntero(EditNum1)); }

@@ -165,6 +165,15 @@ void TVLiqRet::showEvent(QShowEvent *event)
     EditNum1->setFocus();
 }
 
+void TVLiqRet::hideEvent(QHideEvent *event)
+{
+    // Closed while reading: the work stops with it.
+    pasos_->Detener();
+    calculo_.reset();
+    recordado_.reset();
+    TVDialogo3::hideEvent(event);
+}
+
 bool TVLiqRet::Mensual() const { return ComboBox2 && !ComboBox2->isHidden(); }
 
 bool TVLiqRet::Calculando() const { return pasos_->EnMarcha(); }

@@ -47,6 +47,7 @@ protected:
     // Panel2 grows to what its figures need.
     void AjustarPanel2();
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     virtual void BtnAeatClick() = 0;
     // Common checks of "&Presentar": false (after its message) when the library is missing or
     // the dialog is not in euros.

@@ -159,6 +159,15 @@ TEST(TVLiqIVA, AChangeWhileTheTablesAreReadRestartsWithTheNewInputs)
     d.ComboBox1->setCurrentIndex(0);
     Esperar(d);
     EXPECT_EQ(d.LabelDevengado->text(), QStringLiteral("6.306,30"));
+    // Closing the dialog while it reads stops the work; shown again, it reads afresh.
+    d.ComboBox1->setCurrentIndex(1);
+    ASSERT_TRUE(d.Calculando());
+    d.hide();
+    EXPECT_FALSE(d.Calculando());
+    EXPECT_FALSE(d.BarraDeEstado1->HayProgreso());
+    d.show();
+    Esperar(d);
+    EXPECT_EQ(d.LabelDevengado->text(), QStringLiteral("21,00"));
     EXPECT_TRUE(mensajes.textos.isEmpty());
 }
 
