@@ -5,6 +5,7 @@
 #include "core/errores.h"
 #include "core/mensajes.h"
 #include "core/numeracion.h"
+#include "core/pasos.h"
 #include "core/series.h"
 #include "core/serviciosventanas.h"
 #include "core/textos.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -146,9 +146,14 @@ TVBuscar::TVBuscar(QWidget *propietario) : QDialog(propietario)
     derecha->addWidget(Animate1, 0, Qt::AlignHCenter);
     derecha->addStretch(1);
 
-    temporizador_ = new QTimer(this);
-    temporizador_->setInterval(0);
-    connect(temporizador_, &QTimer::timeout, this, [this] { Paso(); });
+    pasos_ = new TPasos([this] { return Paso(); }, this);
+    pasos_->FijarPresupuesto(kMilisegundosPorPaso);
+    pasos_->AlFallar = [this](std::exception_ptr fallo) {
+        if (barrido_)
+            barrido_->detenido = true; // no "not found" box after a failure
+        Terminar();
+        MostrarFallo(fallo);
+    };
 
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { ActualizarBuscarBtn(); });
     connect(ComboBox1, &QComboBox::editTextChanged, this, [this] { ActualizarBuscarBtn(); });
@@ -353,7 +358,7 @@ void TVBuscar::BuscarBtnClick()
     Detenido = false;
     if (barrido_->extra)
         Fichero->BusquedaExtra(QStringLiteral("INI"), QString(), QString(), false);
-    temporizador_->start();
+    pasos_->Iniciar();
 }
 
 void TVBuscar::Detener()
@@ -402,70 +407,58 @@ void TVBuscar::Agregar(const db::Table &tabla)
     ContadorLabel->setText(TextoContador(Resultado->topLevelItemCount()));
 }
 
-void TVBuscar::Paso()
+bool TVBuscar::Paso()
 {
-    if (Detenido || !barrido_) {
-        temporizador_->stop();
-        return;
-    }
+    if (Detenido || !barrido_)
+        return false;
     Barrido &b = *barrido_;
-    QElapsedTimer reloj;
-    reloj.start();
-    try {
-        while (reloj.elapsed() < kMilisegundosPorPaso) {
-            if (!Fichero) {
-                b.detenido = true;
-                Terminar();
-                return;
-            }
-            if (!b.dentro) {
-                if (b.tabla.eof()) {
-                    Terminar();
-                    return;
-                }
-                if (Coincide(b.tabla)) {
-                    Agregar(b.tabla);
-                    if (!barrido_)
-                        return; // stopped by what the new row set off
-                }
-                b.tabla.next();
-                continue;
-            }
-            if (b.fila >= Resultado->topLevelItemCount()) {
-                Terminar();
-                return;
-            }
-            QTreeWidgetItem *item = Resultado->topLevelItem(b.fila);
-            bool vale = false;
-            try {
-                b.tabla.setRecNo(item->data(0, kRolRegistro).toUInt());
-                vale = b.tabla.fieldByName(CampoClave).asString() ==
-                           item->data(0, kRolClave).toString() &&
-                       Coincide(b.tabla);
-            } catch (const db::EngineError &e) {
-                if (e.code() != db::ErrorCode::RecordNotFound)
-                    throw;
-            }
-            if (vale) {
-                Agregar(b.tabla);
-                if (!barrido_)
-                    return;
-                ++b.fila;
-            } else {
-                delete item;
-                ContadorLabel->setText(TextoContador(Resultado->topLevelItemCount()));
-            }
-        }
-    } catch (...) {
-        b.detenido = true; // no "not found" box after a failure
+    if (!Fichero) {
+        b.detenido = true;
         Terminar();
-        MostrarFallo();
+        return false;
     }
+    if (!b.dentro) {
+        if (b.tabla.eof()) {
+            Terminar();
+            return false;
+        }
+        if (Coincide(b.tabla)) {
+            Agregar(b.tabla);
+            if (!barrido_)
+                return false; // stopped by what the new row set off
+        }
+        b.tabla.next();
+        return true;
+    }
+    if (b.fila >= Resultado->topLevelItemCount()) {
+        Terminar();
+        return false;
+    }
+    QTreeWidgetItem *item = Resultado->topLevelItem(b.fila);
+    bool vale = false;
+    try {
+        b.tabla.setRecNo(item->data(0, kRolRegistro).toUInt());
+        vale = b.tabla.fieldByName(CampoClave).asString() == item->data(0, kRolClave).toString() &&
+               Coincide(b.tabla);
+    } catch (const db::EngineError &e) {
+        if (e.code() != db::ErrorCode::RecordNotFound)
+            throw;
+    }
+    if (vale) {
+        Agregar(b.tabla);
+        if (!barrido_)
+            return false;
+        ++b.fila;
+    } else {
+        delete item;
+        ContadorLabel->setText(TextoContador(Resultado->topLevelItemCount()));
+    }
+    return true;
 }
 
 void TVBuscar::Terminar()
 {
-    temporizador_->stop();
+    pasos_->Detener();
     if (!barrido_)
         return;
     std::unique_ptr<Barrido> b = std::move(barrido_);

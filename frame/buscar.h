@@ -33,6 +33,7 @@ class QLabel;
 class QPushButton;
 class TAnimacion;
 class QTimer;
+class TPasos;
 class QTreeWidget;
 class THintListBox;
 
@@ -109,11 +110,12 @@ private:
     struct Barrido;
     void ActualizarBuscarBtn();
     void MostrarResultados(bool mostrar);
-    void Paso();
+    // One record of the search; false when it ended (TPasos runs it, a few milliseconds a turn).
+    bool Paso();
     void Terminar();
     void Agregar(const db::Table &tabla);
     bool Coincide(const db::Table &tabla) const;
 
     std::unique_ptr<Barrido> barrido_;
-    QTimer *temporizador_;
+    TPasos *pasos_;
 };

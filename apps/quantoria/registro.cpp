@@ -16,6 +16,9 @@
 #include "output/guardarpdf.h"
 #include "output/qrstandardpreview.h"
 #include "output/selimpresora.h"
+#include "treasury/enlacezareroz.h"
+#include "treasury/liquidariva.h"
+#include "treasury/liquidarretenciones.h"
 #include "treasury/listrec.h"
 
 void RegistrarQuantoria()
@@ -42,4 +45,8 @@ void RegistrarQuantoria()
     InstalarVistaPrevia();
     // "Seleccionar impresora...": the station's printer for listings.
     RegistrarSeleccionarImpresora();
+    // The settlements and the tax-form libraries' items.
+    RegistrarModelosHacienda();
+    RegistrarLiquidarIVA();
+    RegistrarLiquidarRetenciones();
 }
