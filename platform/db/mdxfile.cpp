@@ -346,6 +346,7 @@ void MdxFile::readLayout(const QByteArray *readHeader)
     }
     tags_ = std::move(next);
     headerDirty_ = false;
+    logStamped_ = false; // the file's log now: only a commit's own stamp is written out
     stale_ = false;
 }
 
@@ -794,7 +795,6 @@ void MdxFile::logCommit(quint32 seq)
         clearChangeLog(header_); // blocks written past the cache: no list of them
     else
         writeChangeLog(header_, base, entries);
-    headerDirty_ = true;
     logStamped_ = true;
 }
 
@@ -812,6 +812,8 @@ std::vector<std::pair<qint64, QByteArray>> MdxFile::heldChanges()
     if (headerDirty_) {
         stampHeader();
         out.emplace(out.begin(), 0, header_.left(kHeaderSize));
+    } else if (logStamped_) {
+        out.emplace(out.begin(), kLogAt, header_.mid(kLogAt, kLogEnd - kLogAt));
     }
     return out;
 }
@@ -834,15 +836,16 @@ void MdxFile::flush()
         // A change no commit logged (a tag added, dropped or built, a write outside a group):
         // the log no longer lists every change, and goes, before any block of it is written.
         clearChangeLog(header_);
-        headerDirty_ = true;
-        stampHeader();
-        storage_->write(0, header_.constData(), kHeaderSize);
+        storage_->write(kLogAt, header_.constData() + kLogAt, kLogEnd - kLogAt);
     }
     cache_->flush();
     if (headerDirty_) {
         stampHeader();
         storage_->write(0, header_.constData(), kHeaderSize);
         headerDirty_ = false;
+    } else if (logStamped_) {
+        // Only the log changed: the rest of the header is written when it changes, as ever.
+        storage_->write(kLogAt, header_.constData() + kLogAt, kLogEnd - kLogAt);
     }
     logStamped_ = false;
     unlogged_ = false;
@@ -857,8 +860,12 @@ void MdxFile::refresh()
         headerDirty_ = false;
     } else {
         cache_->invalidate();
-        if (headerDirty_ && !stale_)
-            return; // this process's own unwritten header stands
+        if (headerDirty_ && !stale_) {
+            // This process's own unwritten header stands; its log may be behind the file's, so
+            // the next write of it clears the log instead of putting an older one back.
+            logStamped_ = false;
+            return;
+        }
     }
     readLayout();
 }

@@ -99,7 +99,7 @@ public:
     void holdChanges(bool on);
     bool holdingChanges() const { return holding_; }
     // The changes held (offset in the file, bytes): changed blocks and, when it changed, the file
-    // header as flush() would write it.
+    // header as flush() would write it (or, when only the change log did, the log's bytes).
     std::vector<std::pair<qint64, QByteArray>> heldChanges();
     // Drops every change not written and reads the layout as the file has it now. Never throws:
     // when the index cannot be read now, every tag read fails until ensureCurrent() succeeds.
