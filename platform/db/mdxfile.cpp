@@ -750,6 +750,19 @@ void MdxFile::clearChangeLog(QByteArray &header)
     std::memset(header.data() + kLogAt, 0, kLogEnd - kLogAt);
 }
 
+bool MdxFile::changeLogClearOnFile()
+{
+    if (storage_->size() < kLogEnd)
+        return true; // a file being made: no log yet
+    QByteArray onFile(kLogEnd - kLogAt, '\0');
+    try {
+        storage_->read(kLogAt, onFile.data(), onFile.size());
+    } catch (const EngineError &) {
+        return false;
+    }
+    return onFile.count('\0') == onFile.size();
+}
+
 void MdxFile::logCommit(quint32 seq)
 {
     // What the file's log holds now: this process's copy of the header may predate a commit of
@@ -836,7 +849,8 @@ void MdxFile::flush()
         // A change no commit logged (a tag added, dropped or built, a write outside a group):
         // the log no longer lists every change, and goes, before any block of it is written.
         clearChangeLog(header_);
-        storage_->write(kLogAt, header_.constData() + kLogAt, kLogEnd - kLogAt);
+        if (!changeLogClearOnFile())
+            storage_->write(kLogAt, header_.constData() + kLogAt, kLogEnd - kLogAt);
     }
     cache_->flush();
     if (headerDirty_) {

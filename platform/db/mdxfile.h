@@ -133,6 +133,8 @@ private:
     static void writeChangeLog(QByteArray &header, quint32 base,
                                const std::vector<LoggedCommit> &entries);
     static void clearChangeLog(QByteArray &header);
+    // True when the file holds no change log (a new file, or one cleared already).
+    bool changeLogClearOnFile();
     // Puts the page count, free list and date into the header bytes.
     void stampHeader();
     void stampFixedHeader(unsigned char *h);

@@ -292,6 +292,16 @@ TEST_F(SharedTable, BlocksAnotherProcessChangedAreReadAgainAndTheOthersStayCache
     EXPECT_EQ(t.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("Z3"));
     EXPECT_EQ(countSaldo(0), quint32(kClients - 1 + 3));
     EXPECT_EQ(t.checkIndexes(), QStringList());
+
+    // A change no commit lists (a tag dropped: its blocks go to the free list), then appends that
+    // take those blocks for CODIGO: every block is read again, none of SALDO's old leaves is read
+    // as a CODIGO block.
+    EXPECT_EQ(ask("droptag", {QStringLiteral("SALDO")}), QString());
+    EXPECT_EQ(ask("append", {QStringLiteral("60"), QStringLiteral("Y")}), QString());
+    EXPECT_EQ(walkCodes(), kClients + 3 + 60);
+    t.setIndexName(QStringLiteral("CODIGO"));
+    EXPECT_TRUE(t.findKey({QStringLiteral("Y60")}));
+    EXPECT_EQ(t.checkIndexes(), QStringList());
 }
 
 // A cursor walking and searching tags while other processes change keys and append meets records
