@@ -1,5 +1,6 @@
 // The table engine beside SQLite on the same data and disk: appending 100,000 invoice headers as
-// one group of writes, a full scan reading every field, and reads by record number; the run ends
+// one group of writes, a full scan reading every field (converted, and as its stored bytes), and
+// reads by record number; the run ends
 // with the ratios and the figures the engine is held to (GB/s of the scan, peak memory).
 //
 //   bench_db                     the comparisons (Google Benchmark flags accepted)
@@ -162,6 +163,18 @@ double readAllFields(const std::vector<db::Field *> &fields)
             sum += fields[c]->asFloat();
             break;
         }
+    }
+    return sum;
+}
+
+// Every field as its stored bytes, converting nothing: what a scan costs when the caller converts
+// only the fields it asks for (a filter looking at a code, a copy, a checksum).
+double readAllViews(const std::vector<db::Field *> &fields)
+{
+    double sum = 0;
+    for (db::Field *f : fields) {
+        const QByteArrayView v = f->raw();
+        sum += double(v.size()) + uchar(v.front());
     }
     return sum;
 }
@@ -342,6 +355,65 @@ void BM_Scan_SQLite(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+void BM_ScanViews_Table(benchmark::State &state)
+{
+    db::Table t;
+    t.setDatabaseName(data().dir.path());
+    t.setTableName(QStringLiteral("INGRESO1"));
+    t.open();
+    std::vector<db::Field *> fields;
+    for (const Column &c : kColumns)
+        fields.push_back(&t.fieldByName(QString::fromLatin1(c.name)));
+    for (auto _ : state) {
+        double sum = 0;
+        int n = 0;
+        for (t.first(); !t.eof(); t.next(), ++n)
+            sum += readAllViews(fields);
+        if (n != kRecords)
+            state.SkipWithError("wrong count");
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetBytesProcessed(state.iterations() * QFileInfo(data().tableFile).size());
+}
+
+// SQLite's columns as it keeps them: text as its bytes (no QString), numbers as they are stored.
+void BM_ScanViews_SQLite(benchmark::State &state)
+{
+    benchsql::Database db(data().sqliteFile, benchsql::Mode::WalFull);
+    benchsql::Statement st(db, "SELECT * FROM ingreso1");
+    for (auto _ : state) {
+        double sum = 0;
+        int n = 0;
+        db.exec("BEGIN");
+        for (; st.step(); ++n) {
+            for (size_t c = 0; c < kColumns.size(); ++c) {
+                const int i = int(c);
+                switch (kColumns[c].type) {
+                case db::FieldType::Character: {
+                    const QByteArrayView u = st.columnText(i);
+                    sum += double(u.size()) + (u.isEmpty() ? 0 : uchar(u.front()));
+                    break;
+                }
+                case db::FieldType::Date:
+                case db::FieldType::Logical:
+                    sum += double(st.columnInt64(i));
+                    break;
+                default:
+                    sum += st.columnDouble(i);
+                    break;
+                }
+            }
+        }
+        st.reset();
+        db.exec("COMMIT");
+        if (n != kRecords)
+            state.SkipWithError("wrong count");
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
 // Reading the table file itself, warm, in 1 MB reads: how fast a scan could possibly go.
 void BM_Scan_File(benchmark::State &state)
 {
@@ -407,6 +479,8 @@ BENCHMARK(BM_Append_Table)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Append_SQLite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Scan_Table)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanViews_Table)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanViews_SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan_File)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadByRecNo_Table)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadByRecNo_SQLite)->Unit(benchmark::kMillisecond);
@@ -471,6 +545,8 @@ int main(int argc, char **argv)
     reporter.printRatio("100,000 appends as one group", "BM_Append_Table", "BM_Append_SQLite",
                         "(durable at commit on both sides)");
     reporter.printRatio("Full scan, every field", "BM_Scan_Table", "BM_Scan_SQLite");
+    reporter.printRatio("Full scan, every field as stored", "BM_ScanViews_Table",
+                        "BM_ScanViews_SQLite");
     reporter.printRatio("Reads by record number", "BM_ReadByRecNo_Table", "BM_ReadByRecNo_SQLite");
     for (const auto &[who, mb] : g_peakMb)
         std::printf("  Peak memory while appending, %-6s %6.1f MB (%.1f MB above the start)\n",
@@ -481,6 +557,10 @@ int main(int argc, char **argv)
         const double bytes = double(QFileInfo(data().tableFile).size());
         std::printf("\nFull scan: %.2f GB/s (reading the file itself: %.2f GB/s)\n",
                     bytes / scan / 1e9, bytes / file / 1e9);
+        const double views = reporter.seconds("BM_ScanViews_Table");
+        if (views > 0)
+            std::printf("Full scan, every field as its stored bytes: %.2f GB/s\n",
+                        bytes / views / 1e9);
     }
     benchmark::Shutdown();
     return 0;

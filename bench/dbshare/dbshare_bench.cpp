@@ -247,6 +247,20 @@ BENCHMARK(BM_Group_SQLiteRollbackFull)->Unit(benchmark::kMicrosecond);
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
+// The read system calls this process has made so far (read, pread, preadv: "syscr" of
+// /proc/self/io), or -1 where that is not there.
+qint64 readCalls()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = io.readAll().split('\n');
+    for (const QByteArray &line : lines)
+        if (line.startsWith("syscr:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 int worker(const QString &system, const QString &folder, int id)
 {
     std::unique_ptr<EngineDocuments> engine;
@@ -271,6 +285,7 @@ int worker(const QString &system, const QString &folder, int id)
         QThread::usleep(100);
     qint64 stored = 0;
     qint64 failed = 0;
+    const qint64 readsBefore = readCalls();
     for (qint64 n = 0; nowMs() < end; ++n) {
         const QString code =
             QStringLiteral("%1%2").arg(id, 2, 10, QLatin1Char('0')).arg(n, 8, 10, QLatin1Char('0'));
@@ -285,13 +300,16 @@ int worker(const QString &system, const QString &folder, int id)
             std::fprintf(stderr, "worker %d: %s\n", id, qPrintable(e.message()));
         }
     }
-    std::printf("%lld %lld\n", static_cast<long long>(stored), static_cast<long long>(failed));
+    const qint64 readsAfter = readCalls();
+    std::printf("%lld %lld %lld\n", static_cast<long long>(stored), static_cast<long long>(failed),
+                static_cast<long long>(readsBefore < 0 ? -1 : readsAfter - readsBefore));
     return 0;
 }
 
 struct Throughput {
     double perSecond = 0;
     qint64 failed = 0;
+    double readsPerGroup = 0; // read system calls per document stored, over every worker
 };
 
 Throughput runProcesses(const QString &system, int processes, int seconds)
@@ -332,6 +350,7 @@ Throughput runProcesses(const QString &system, int processes, int seconds)
             std::abort();
     }
     qint64 stored = 0;
+    qint64 reads = 0;
     Throughput result;
     for (auto &p : workers) {
         if (!p->waitForFinished(600000) || p->exitStatus() != QProcess::NormalExit ||
@@ -342,8 +361,10 @@ Throughput runProcesses(const QString &system, int processes, int seconds)
         const QList<QByteArray> counts = p->readAllStandardOutput().trimmed().split(' ');
         stored += counts.value(0).toLongLong();
         result.failed += counts.value(1).toLongLong();
+        reads += counts.value(2).toLongLong();
     }
     result.perSecond = double(stored) / seconds;
+    result.readsPerGroup = stored > 0 ? double(reads) / double(stored) : 0;
     return result;
 }
 
@@ -391,12 +412,18 @@ int main(int argc, char **argv)
         "\nDocuments (groups) committed per second by several processes at once, %d s each;\n"
         "ours / SQLite (%s), above 1 is faster:\n",
         processSeconds, benchsql::describe(Mode::WalFull));
+    double readsAlone = 0;
     for (int processes : {1, 2, 4, 8}) {
         const Throughput ours = runProcesses(QStringLiteral("engine"), processes, processSeconds);
         const Throughput theirs = runProcesses(QStringLiteral("sqlite"), processes, processSeconds);
-        std::printf("  %d process%s  ours %8.1f/s   SQLite %8.1f/s   ratio %.2f%s\n", processes,
-                    processes == 1 ? "  " : "es", ours.perSecond, theirs.perSecond,
+        if (processes == 1)
+            readsAlone = ours.readsPerGroup;
+        std::printf("  %d process%s  ours %8.1f/s   SQLite %8.1f/s   ratio %.2f   reads/group "
+                    "ours %.1f (%.2f of one process alone), SQLite %.1f%s\n",
+                    processes, processes == 1 ? "  " : "es", ours.perSecond, theirs.perSecond,
                     theirs.perSecond > 0 ? ours.perSecond / theirs.perSecond : 0.0,
+                    ours.readsPerGroup, readsAlone > 0 ? ours.readsPerGroup / readsAlone : 0.0,
+                    theirs.readsPerGroup,
                     ours.failed + theirs.failed > 0
                         ? qPrintable(QStringLiteral("  (%1 of ours and %2 of SQLite's failed)")
                                          .arg(ours.failed)

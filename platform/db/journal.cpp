@@ -745,7 +745,7 @@ void Journal::commit()
             for (const auto &index : indexes) {
                 if (&index->tableFile() != tf)
                     continue;
-                const auto changes = index->heldChanges();
+                const auto changes = index->heldChanges(seq);
                 if (!changes)
                     continue;
                 for (const auto &[offset, bytes] : *changes)
@@ -1189,25 +1189,37 @@ void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr
         }
         if (!indexWork)
             continue;
-        if (pendingFlag == 1 && index) {
+        const QString indexPath = productionIndexPath(tf->path(), true);
+        if (pendingFlag == 1 && !indexPath.isEmpty()) {
             // A process killed in its apply, the others live: the page cache holds every write it
             // made, and the index bytes its groups logged (each group's every change, in seq
-            // order) finish the index (I11).
+            // order) finish the index (I11). Also when the index could not be opened as the
+            // applier left it (a tag's new root written before the header that counts its page).
             bool whole = true;
             for (const Part &p : list)
                 if (p.seq > base && p.incarnation == tf->incarnation())
                     whole = whole && p.indexWhole;
             if (whole) {
                 File m;
-                m.open(productionIndexPath(tf->path(), true), File::Mode::ReadWrite);
+                m.open(indexPath, File::Mode::ReadWrite);
                 for (const Part &p : list)
                     if (p.seq > base && p.incarnation == tf->incarnation())
                         for (const auto &[offset, bytes] : p.index)
                             m.write(qint64(offset), bytes.constData(), bytes.size());
                 m.close();
-                index->tableChanged(*tf);
-                tf->clearApplyFlag();
-                continue;
+                if (!index) {
+                    try {
+                        index = ProductionIndex::of(tf); // sound now, or built anew below
+                        tf->removeObserver(index.get());
+                        reattach.index = index.get();
+                    } catch (const EngineError &) {
+                    }
+                }
+                if (index) {
+                    index->tableChanged(*tf);
+                    tf->clearApplyFlag();
+                    continue;
+                }
             }
         }
         IndexPlan plan;

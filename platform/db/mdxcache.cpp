@@ -122,8 +122,10 @@ void MdxBlockCache::evict()
         ++evictionSteps_;
         if (it->use_count() > 1)
             continue;
-        if ((*it)->dirty)
+        if ((*it)->dirty) {
             writeBlock(**it);
+            evictionWrote_ = true;
+        }
         map_.erase((*it)->page);
         it = lru_.erase(it);
     }
@@ -184,6 +186,34 @@ void MdxBlockCache::invalidate()
             ++it;
         }
     }
+}
+
+void MdxBlockCache::invalidateIf(const std::function<bool(quint32 page)> &changed)
+{
+    for (auto it = lru_.begin(); it != lru_.end();) {
+        if (!(*it)->dirty && changed((*it)->page)) {
+            map_.erase((*it)->page);
+            it = lru_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void MdxBlockCache::discardDirty()
+{
+    for (const MdxBlockPtr &b : held_)
+        map_.erase(b->page);
+    held_.clear();
+    for (auto it = lru_.begin(); it != lru_.end();) {
+        if ((*it)->dirty) {
+            map_.erase((*it)->page);
+            it = lru_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    dirtyPages_.clear();
 }
 
 void MdxBlockCache::discard()

@@ -13,6 +13,7 @@
 #include "platform/db/mdxstorage.h"
 
 #include <QByteArray>
+#include <functional>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -52,8 +53,16 @@ public:
     std::vector<std::pair<qint64, QByteArray>> dirtyBlocks() const;
     // Drops every clean block; dirty ones stay (they are this process's unwritten changes).
     void invalidate();
+    // Drops the clean blocks whose page the predicate names; the rest stay cached.
+    void invalidateIf(const std::function<bool(quint32 page)> &changed);
+    // True when some block is changed and not written yet.
+    bool hasDirty() const { return !dirtyPageList().empty(); }
+    // The pages of the dirty blocks, once each, in page order.
+    std::vector<quint32> dirtyPages() const { return dirtyPageList(); }
     // Drops everything, dirty blocks included (after a failed operation is abandoned).
     void discard();
+    // Drops the dirty blocks (changes given up); the clean ones stay cached.
+    void discardDirty();
     // While held, a dirty block is never evicted (so never written): a group of writes keeps its
     // index changes out of the file until it commits. The cache then grows past its capacity by
     // the held blocks, and keeps at least an eighth of its capacity in other blocks beside them.
@@ -65,6 +74,13 @@ public:
     // The dirty blocks kept out of eviction by setHoldDirty.
     int heldBlocks() const { return static_cast<int>(held_.size()); }
     quint64 reads() const { return reads_; }
+    // True (once) when eviction wrote a changed block since the last call.
+    bool takeEvictionWrites()
+    {
+        const bool wrote = evictionWrote_;
+        evictionWrote_ = false;
+        return wrote;
+    }
     // The blocks eviction has looked at so far (its cost, for tests).
     quint64 evictionSteps() const { return evictionSteps_; }
 
@@ -92,6 +108,7 @@ private:
     quint64 reads_ = 0;
     quint64 evictionSteps_ = 0;
     bool holdDirty_ = false;
+    bool evictionWrote_ = false;
 };
 
 } // namespace db

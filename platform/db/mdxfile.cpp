@@ -25,6 +25,23 @@ constexpr int kBlockPages = MdxFile::kBlockSize / MdxFile::kPageSize;
 // of keys to stay read, still bounded for a folder of hundreds of open tables.
 constexpr int kDefaultCacheBlocks = 4096;
 
+// The change log (header bytes 48-543, reserved in dBASE IV and zero in a new index): the blocks
+// each of the last commits changed, so that a process that sees other processes' commits forgets
+// only those blocks instead of its whole cache. Signature, base (every change of the index with a
+// sequence number past it is listed), entry count, then entries of 32 bytes, oldest first: the
+// commit's sequence number (the table's change counter after it), a count n and n block numbers
+// (page / 2) of 3 bytes, or n = 0xFF and a bit per block number modulo 216 for a larger commit.
+// Zeros (or anything else) there: no log, every cached block is read again.
+constexpr int kLogAt = 48;
+constexpr int kLogEnd = kTagTableAt;
+constexpr char kLogSignature[4] = {'Q', 'C', 'L', '1'};
+constexpr int kLogEntriesAt = 64;
+constexpr int kLogEntrySize = 32;
+constexpr int kLogEntries = (kLogEnd - kLogEntriesAt) / kLogEntrySize; // 15
+constexpr int kLogExact = (kLogEntrySize - 5) / 3; // 9
+constexpr int kLogBits = (kLogEntrySize - 5) * 8; // 216
+constexpr unsigned char kLogBitmap = 0xFF;
+
 void stampDate(unsigned char *p)
 {
     const QDate today = dbf::today();
@@ -206,7 +223,7 @@ std::unique_ptr<MdxFile> MdxFile::open(std::unique_ptr<MdxStorage> storage,
     return f;
 }
 
-void MdxFile::readLayout()
+void MdxFile::readLayout(const QByteArray *readHeader)
 {
     // Everything is read and checked first and taken only when sound, so a failure leaves the
     // layout known before it.
@@ -215,7 +232,10 @@ void MdxFile::readLayout()
     if (fileSize < kHeaderSize)
         throw EngineError(ErrorCode::IndexHeaderCorrupt,
                           QStringLiteral("El índice está dañado: la cabecera está incompleta."));
-    storage_->read(0, fresh.data(), kHeaderSize);
+    if (readHeader)
+        fresh = *readHeader;
+    else
+        storage_->read(0, fresh.data(), kHeaderSize);
     const auto *h = reinterpret_cast<const unsigned char *>(fresh.constData());
     const QString table = asciiz(h + 4, 16);
     const auto bad = [&](const QString &what) {
@@ -326,6 +346,7 @@ void MdxFile::readLayout()
     }
     tags_ = std::move(next);
     headerDirty_ = false;
+    logStamped_ = false; // the file's log now: only a commit's own stamp is written out
     stale_ = false;
 }
 
@@ -574,6 +595,7 @@ void MdxFile::rebuildAll(const RecordScan &scan)
     pageCount_ = kHeaderSize / kPageSize;
     freeHead_ = 0;
     headerDirty_ = true;
+    unlogged_ = true;
     storage_->resize(0);
     MdxSortedEntries entries; // its buffers serve every tag in turn
     for (auto &t : tags_) {
@@ -658,7 +680,143 @@ void MdxFile::discardChanges()
 {
     cache_->discard();
     headerDirty_ = false;
+    logStamped_ = false;
     invalidateCache();
+}
+
+bool MdxFile::readChangeLog(const QByteArray &header, quint32 &base,
+                            std::vector<LoggedCommit> &entries)
+{
+    entries.clear();
+    const auto *h = reinterpret_cast<const unsigned char *>(header.constData());
+    if (header.size() < kLogEnd || std::memcmp(h + kLogAt, kLogSignature, 4) != 0)
+        return false;
+    base = rd32(h + kLogAt + 4);
+    const int n = h[kLogAt + 8];
+    if (n > kLogEntries)
+        return false;
+    quint32 last = base;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char *e = h + kLogEntriesAt + i * kLogEntrySize;
+        LoggedCommit c;
+        c.seq = rd32(e);
+        if (c.seq <= last)
+            return false; // out of order: not a log this engine wrote
+        last = c.seq;
+        const int count = e[4];
+        if (count == kLogBitmap) {
+            c.bitmap = QByteArray(reinterpret_cast<const char *>(e + 5), kLogEntrySize - 5);
+        } else if (count <= kLogExact) {
+            for (int k = 0; k < count; ++k) {
+                const unsigned char *b = e + 5 + 3 * k;
+                c.blocks.push_back(quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16);
+            }
+        } else {
+            return false;
+        }
+        entries.push_back(std::move(c));
+    }
+    return true;
+}
+
+void MdxFile::writeChangeLog(QByteArray &header, quint32 base,
+                             const std::vector<LoggedCommit> &entries)
+{
+    clearChangeLog(header);
+    auto *h = reinterpret_cast<unsigned char *>(header.data());
+    std::memcpy(h + kLogAt, kLogSignature, 4);
+    wr32(h + kLogAt + 4, base);
+    h[kLogAt + 8] = static_cast<unsigned char>(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        unsigned char *e = h + kLogEntriesAt + i * kLogEntrySize;
+        const LoggedCommit &c = entries[i];
+        wr32(e, c.seq);
+        if (!c.bitmap.isEmpty()) {
+            e[4] = kLogBitmap;
+            std::memcpy(e + 5, c.bitmap.constData(), kLogEntrySize - 5);
+            continue;
+        }
+        e[4] = static_cast<unsigned char>(c.blocks.size());
+        for (size_t k = 0; k < c.blocks.size(); ++k) {
+            e[5 + 3 * k] = static_cast<unsigned char>(c.blocks[k]);
+            e[6 + 3 * k] = static_cast<unsigned char>(c.blocks[k] >> 8);
+            e[7 + 3 * k] = static_cast<unsigned char>(c.blocks[k] >> 16);
+        }
+    }
+}
+
+void MdxFile::clearChangeLog(QByteArray &header)
+{
+    std::memset(header.data() + kLogAt, 0, kLogEnd - kLogAt);
+}
+
+bool MdxFile::changeLogClearOnFile()
+{
+    if (storage_->size() < kLogEnd)
+        return true; // a file being made: no log yet
+    QByteArray onFile(kLogEnd - kLogAt, '\0');
+    try {
+        storage_->read(kLogAt, onFile.data(), onFile.size());
+    } catch (const EngineError &) {
+        return false;
+    }
+    return onFile.count('\0') == onFile.size();
+}
+
+void MdxFile::logCommit(quint32 seq)
+{
+    // What the file's log holds now: this process's copy of the header may predate a commit of
+    // another process that changed no block it cached.
+    if (cache_->takeEvictionWrites())
+        unlogged_ = true;
+    QByteArray onFile(kHeaderSize, '\0');
+    quint32 base = 0;
+    std::vector<LoggedCommit> entries;
+    bool sound = false;
+    try {
+        storage_->read(0, onFile.data(), kHeaderSize);
+        sound = readChangeLog(onFile, base, entries);
+    } catch (const EngineError &) {
+    }
+    if (!sound || base >= seq) {
+        base = seq - 1; // from here on every change is listed
+        entries.clear();
+    }
+    while (!entries.empty() && entries.back().seq >= seq)
+        entries.pop_back();
+    LoggedCommit mine;
+    mine.seq = seq;
+    const std::vector<quint32> pages = cache_->dirtyPages();
+    const bool fits = std::all_of(pages.begin(), pages.end(),
+                                  [](quint32 page) { return page / kBlockPages < (1u << 24); });
+    if (pages.size() <= size_t(kLogExact) && fits) {
+        for (quint32 page : pages)
+            mine.blocks.push_back(page / kBlockPages);
+    } else {
+        mine.bitmap = QByteArray(kLogBits / 8, '\0');
+        for (quint32 page : pages) {
+            const quint32 bit = (page / kBlockPages) % kLogBits;
+            mine.bitmap[bit / 8] = char(mine.bitmap[bit / 8] | (1 << (bit % 8)));
+        }
+    }
+    entries.push_back(std::move(mine));
+    while (entries.size() > size_t(kLogEntries)) {
+        base = entries.front().seq;
+        entries.erase(entries.begin());
+    }
+    if (unlogged_)
+        clearChangeLog(header_); // blocks written past the cache: no list of them
+    else
+        writeChangeLog(header_, base, entries);
+    logStamped_ = true;
+}
+
+void MdxFile::discardChangesSince(quint32 seen)
+{
+    cache_->discardDirty();
+    headerDirty_ = false;
+    logStamped_ = false;
+    invalidateCacheSince(seen);
 }
 
 std::vector<std::pair<qint64, QByteArray>> MdxFile::heldChanges()
@@ -667,6 +825,8 @@ std::vector<std::pair<qint64, QByteArray>> MdxFile::heldChanges()
     if (headerDirty_) {
         stampHeader();
         out.emplace(out.begin(), 0, header_.left(kHeaderSize));
+    } else if (logStamped_) {
+        out.emplace(out.begin(), kLogAt, header_.mid(kLogAt, kLogEnd - kLogAt));
     }
     return out;
 }
@@ -683,12 +843,26 @@ void MdxFile::flush()
 {
     if (holding_)
         return;
+    if (cache_->takeEvictionWrites())
+        unlogged_ = true;
+    if (!logStamped_ && (unlogged_ || headerDirty_ || cache_->hasDirty())) {
+        // A change no commit logged (a tag added, dropped or built, a write outside a group):
+        // the log no longer lists every change, and goes, before any block of it is written.
+        clearChangeLog(header_);
+        if (!changeLogClearOnFile())
+            storage_->write(kLogAt, header_.constData() + kLogAt, kLogEnd - kLogAt);
+    }
     cache_->flush();
     if (headerDirty_) {
         stampHeader();
         storage_->write(0, header_.constData(), kHeaderSize);
         headerDirty_ = false;
+    } else if (logStamped_) {
+        // Only the log changed: the rest of the header is written when it changes, as ever.
+        storage_->write(kLogAt, header_.constData() + kLogAt, kLogEnd - kLogAt);
     }
+    logStamped_ = false;
+    unlogged_ = false;
 }
 
 void MdxFile::refresh()
@@ -700,10 +874,68 @@ void MdxFile::refresh()
         headerDirty_ = false;
     } else {
         cache_->invalidate();
-        if (headerDirty_ && !stale_)
-            return; // this process's own unwritten header stands
+        if (headerDirty_ && !stale_) {
+            // This process's own unwritten header stands; its log may be behind the file's, so
+            // the next write of it clears the log instead of putting an older one back.
+            logStamped_ = false;
+            return;
+        }
     }
     readLayout();
+}
+
+void MdxFile::invalidateCacheSince(quint32 seen)
+{
+    if (stale_ || headerDirty_) {
+        invalidateCache();
+        return;
+    }
+    try {
+        if (storage_->replaced()) {
+            refresh();
+            return;
+        }
+        QByteArray fresh(kHeaderSize, '\0');
+        if (storage_->size() < kHeaderSize) {
+            refresh(); // reports the damage
+            return;
+        }
+        storage_->read(0, fresh.data(), kHeaderSize);
+        quint32 base = 0;
+        std::vector<LoggedCommit> entries;
+        if (!readChangeLog(fresh, base, entries) || base > seen) {
+            cache_->invalidate();
+        } else {
+            std::vector<quint32> exact;
+            std::vector<const QByteArray *> bitmaps;
+            for (const LoggedCommit &c : entries) {
+                if (c.seq <= seen)
+                    continue;
+                if (c.bitmap.isEmpty())
+                    exact.insert(exact.end(), c.blocks.begin(), c.blocks.end());
+                else
+                    bitmaps.push_back(&c.bitmap);
+            }
+            if (!exact.empty() || !bitmaps.empty()) {
+                std::sort(exact.begin(), exact.end());
+                cache_->invalidateIf([&](quint32 page) {
+                    const quint32 block = page / kBlockPages;
+                    if (std::binary_search(exact.begin(), exact.end(), block))
+                        return true;
+                    const quint32 bit = block % kLogBits;
+                    return std::any_of(bitmaps.begin(), bitmaps.end(), [&](const QByteArray *b) {
+                        return (uchar((*b)[bit / 8]) >> (bit % 8) & 1) != 0;
+                    });
+                });
+            }
+        }
+        readLayout(&fresh);
+    } catch (const EngineError &e) {
+        stale_ = true;
+        staleError_ = e.message();
+        for (auto &t : tags_)
+            t->changed();
+    }
 }
 
 void MdxFile::invalidateCache()

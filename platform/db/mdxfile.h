@@ -85,16 +85,28 @@ public:
     // Never throws: when the index cannot be read now (damaged, missing), every tag read fails
     // with IndexCorrupt until ensureCurrent() succeeds.
     void invalidateCache();
+    // The same after another process's commits, when this process's blocks were current at the
+    // table's change counter `seen`: only the blocks the commits since then changed are forgotten,
+    // as the change log in the header lists them; every cached block when the log does not reach
+    // back to `seen` (a change it does not list, a log that overflowed, a new file).
+    void invalidateCacheSince(quint32 seen);
+    // Puts the group committing with sequence number seq (the table's counter after it) into the
+    // change log the header carries: the blocks it changed. The log is read from the file first
+    // (under the table's write lock: every earlier commit is there, and no later one).
+    void logCommit(quint32 seq);
     // While held, changes stay in memory (flush() writes nothing, no changed block leaves the
     // cache): a group of writes keeps its index changes out of the file until it commits.
     void holdChanges(bool on);
     bool holdingChanges() const { return holding_; }
     // The changes held (offset in the file, bytes): changed blocks and, when it changed, the file
-    // header as flush() would write it.
+    // header as flush() would write it (or, when only the change log did, the log's bytes).
     std::vector<std::pair<qint64, QByteArray>> heldChanges();
     // Drops every change not written and reads the layout as the file has it now. Never throws:
     // when the index cannot be read now, every tag read fails until ensureCurrent() succeeds.
     void discardChanges();
+    // The same after other processes' commits, when this process's clean blocks were current at
+    // the table's change counter `seen`: those blocks stay unless the commits changed them.
+    void discardChangesSince(quint32 seen);
     // Reads the layout again if the last invalidateCache() could not. Throws what keeps it from
     // being read (IndexHeaderCorrupt, IndexCorrupt, IndexOutOfDate, TableNotFound).
     void ensureCurrent();
@@ -107,8 +119,22 @@ private:
     friend class MdxTag;
     MdxFile(std::unique_ptr<MdxStorage> storage, const QList<FieldDef> &fields);
 
-    void readLayout();
+    // Reads the header (or takes the one just read) and the tag headers.
+    void readLayout(const QByteArray *readHeader = nullptr);
     void refresh();
+    // The change log of a header's bytes: true when it is sound, with its base and entries.
+    struct LoggedCommit {
+        quint32 seq = 0;
+        std::vector<quint32> blocks; // page / 2 of each changed block (exact)
+        QByteArray bitmap; // or, for a large commit, a bit per (page / 2) % bits
+    };
+    static bool readChangeLog(const QByteArray &header, quint32 &base,
+                              std::vector<LoggedCommit> &entries);
+    static void writeChangeLog(QByteArray &header, quint32 base,
+                               const std::vector<LoggedCommit> &entries);
+    static void clearChangeLog(QByteArray &header);
+    // True when the file holds no change log (a new file, or one cleared already).
+    bool changeLogClearOnFile();
     // Puts the page count, free list and date into the header bytes.
     void stampHeader();
     void stampFixedHeader(unsigned char *h);
@@ -134,6 +160,12 @@ private:
     std::vector<std::unique_ptr<MdxTag>> retired_; // dropped tags, kept for references to them
     RecordScan scan_;
     bool holding_ = false;
+    // The header's change log names the blocks the next flush writes (logCommit); otherwise the
+    // flush clears the log, so no reader takes the change for one the log lists.
+    bool logStamped_ = false;
+    // Blocks written past the cache (a tag built in bulk, a file emptied): the log cannot list
+    // them, and is cleared at the next header write.
+    bool unlogged_ = false;
     bool stale_ = false; // the layout could not be read again after another process changed it
     QString staleError_;
 };

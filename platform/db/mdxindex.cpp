@@ -181,18 +181,23 @@ void ProductionIndex::afterWrite(TableFile &, quint32 recNo, QByteArrayView oldR
     }
 }
 
-void ProductionIndex::tableChanged(TableFile &)
+void ProductionIndex::tableChanged(TableFile &file)
 {
     if (mdx_->holdingChanges())
-        rebase();
+        rebase(file.counterStepFrom());
+    else if (const auto from = file.counterStepFrom())
+        mdx_->invalidateCacheSince(*from); // only the blocks other processes' commits changed
     else
         mdx_->invalidateCache();
 }
 
-void ProductionIndex::rebase()
+void ProductionIndex::rebase(std::optional<quint32> from)
 {
     pending_.reset();
-    mdx_->discardChanges();
+    if (from)
+        mdx_->discardChangesSince(*from); // the blocks no other commit changed stay cached
+    else
+        mdx_->discardChanges();
     mdx_->ensureCurrent();
     file_->forEachPending([this](quint32 recNo, QByteArrayView bytes, bool) {
         const QByteArray inFile(file_->recordInFile(recNo), file_->recordLength());
@@ -208,12 +213,13 @@ void ProductionIndex::writeOut(TableFile &)
     mdx_->flush(); // what a failed try left dirty too
 }
 
-std::optional<std::vector<std::pair<qint64, QByteArray>>> ProductionIndex::heldChanges()
+std::optional<std::vector<std::pair<qint64, QByteArray>>> ProductionIndex::heldChanges(quint32 seq)
 {
     if (pending_ || mdx_->isStale())
         return std::nullopt;
     if (!mdx_->holdingChanges())
         return std::vector<std::pair<qint64, QByteArray>>();
+    mdx_->logCommit(seq);
     return mdx_->heldChanges();
 }
 

@@ -51,7 +51,9 @@ public:
                      QByteArrayView newRecord) override;
     void afterWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord,
                     QByteArrayView newRecord) override;
-    // Another process changed the table (and so its index): cached blocks are read again.
+    // Another process changed the table (and so its index): cached blocks are read again, only
+    // those its commits changed when the table says from which counter value (the index's change
+    // log lists them), every one otherwise.
     void tableChanged(TableFile &file) override;
     // Brings the index in line with a write of this process that failed half-way (the record may
     // have reached the file without its keys). False when there was none.
@@ -62,7 +64,8 @@ public:
     void writeOut(TableFile &file) override;
     // The changes the live group keeps (offset in the index file, bytes), or nothing when they
     // may not be all of them (a write whose upkeep failed half-way, an index that cannot be read).
-    std::optional<std::vector<std::pair<qint64, QByteArray>>> heldChanges();
+    // seq is the group's sequence number in the table: the index's change log gets its blocks.
+    std::optional<std::vector<std::pair<qint64, QByteArray>>> heldChanges(quint32 seq);
     // The live group's changes are dropped; the index is read as the file has it.
     void dropChanges(TableFile &file) override;
 
@@ -93,8 +96,9 @@ private:
     ProductionIndex(std::shared_ptr<TableFile> file, std::unique_ptr<MdxFile> mdx);
     void apply(quint32 recNo, QByteArrayView oldRecord, QByteArrayView newRecord);
     // Another process changed the index under the live group's kept changes: they are dropped
-    // and made again, record by record, over the index as it is now (I4).
-    void rebase();
+    // and made again, record by record, over the index as it is now (I4). from: as
+    // TableFile::counterStepFrom().
+    void rebase(std::optional<quint32> from);
 
     // A write announced but not completed (it failed somewhere after beforeWrite): the index still
     // holds `old`, the file may hold anything; the next write first brings the index in line.
@@ -106,6 +110,7 @@ private:
 
     std::shared_ptr<TableFile> file_;
     std::unique_ptr<MdxFile> mdx_;
+
     std::vector<std::shared_ptr<FilterMembers>> filterMembers_; // the most recent last
 };
 

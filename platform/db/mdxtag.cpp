@@ -898,9 +898,11 @@ void MdxTag::build(const MdxSortedEntries &sorted)
     quint32 newPages = 0; // pages added at the end of the file
     MdxBlockPtr reused; // a freed block being filled, held in the cache until the next one
     const auto writeChunk = [&] {
-        if (!chunk.isEmpty())
+        if (!chunk.isEmpty()) {
+            file_.unlogged_ = true; // past the cache: no change log can list these blocks
             file_.storage_->write(qint64(chunkFirst) * MdxFile::kPageSize, chunk.constData(),
                                   chunk.size());
+        }
         chunk.clear();
     };
     const auto newBlock = [&](quint32 &page) -> unsigned char * {

@@ -265,6 +265,9 @@ void TableFile::revalidate()
             applyFlag() && !applying_ && !journal::isUndoing() && file_.isWritable();
         if (count == header_.recordCount && counter == counter_ && (inDoubt || !observersOwed_))
             return;
+        const std::optional<quint32> from = counter != counter_ && !observersOwed_
+                                                ? std::optional<quint32>(counter_)
+                                                : std::nullopt;
         header_.recordCount = count;
         counter_ = counter;
         forgetCache();
@@ -273,6 +276,11 @@ void TableFile::revalidate()
             return;
         }
         observersOwed_ = false;
+        counterStepFrom_ = from;
+        struct Reset {
+            std::optional<quint32> &from;
+            ~Reset() { from.reset(); }
+        } reset{counterStepFrom_};
         for (RecordObserver *o : observers_)
             o->tableChanged(*this);
     };

@@ -136,6 +136,13 @@ public:
     void revalidateWhileWalking();
     // The change counter as last read or written.
     quint32 changeCounter() const { return counter_; }
+    // Inside an observer's tableChanged called by revalidate(): when the change seen is that of
+    // other processes' writes that raised the counter, under a lock that keeps every writer out,
+    // the counter value before them. Every change of the table and its index up to that value
+    // had been seen (told to the observers, or made by this process), so an observer current
+    // there may read again only what changed since. Nothing for a change of the count alone
+    // (another program's write), a change told late (I6), and outside revalidate().
+    std::optional<quint32> counterStepFrom() const { return counterStepFrom_; }
     // Under ReadLock: true when byte 14 is set in the file for an applier that is not this
     // process, so the index may be half-written; the reader lets the lock go and revalidates
     // (which waits for that group to be finished) before it reads the index.
@@ -315,6 +322,7 @@ private:
     bool applying_ = false;
     bool resolving_ = false;
     bool observersOwed_ = false; // a change not told to the observers while byte 14 stood (I6)
+    std::optional<quint32> counterStepFrom_;
     // A read-only file: the counter at which byte 14 was found standing with no group behind it.
     std::optional<quint32> staleFlagAt_;
     QSet<quint32> groupHeld_;

@@ -16,6 +16,7 @@
 //   dbworker regenerate FOLDER TABLE [KILLAT]  open, build every tag again (Table::regenerateIndexes),
 //                                            killing itself at file operation KILLAT when given
 //   dbworker check FOLDER TABLE              open, walk every tag: prints "ok" or the problems found
+//   dbworker droptag FOLDER TABLE TAG        open and drop the tag TAG (Table::deleteIndex)
 //   dbworker recover FOLDER TABLE KILLAT     open (rolling back what dead writers left), killing
 //                                            itself at file operation KILLAT; prints "ok"
 //   dbworker stress FOLDER TAG SEED KILLAT LOG  documents with a number series for ever (see
@@ -260,6 +261,11 @@ int run(int argc, char **argv)
         openTable(t, argv[2], argv[3]);
         t.regenerateIndexes();
         say("ok");
+        return 0;
+    }
+    if (cmd == "droptag" && argc == 5) {
+        openTable(t, argv[2], argv[3]);
+        t.deleteIndex(QString::fromLocal8Bit(argv[4]));
         return 0;
     }
     if (cmd == "check") {

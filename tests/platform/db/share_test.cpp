@@ -3,6 +3,7 @@
 #include "dbtest.h"
 
 #include "platform/db/locking.h"
+#include "platform/db/mdxindex.h"
 #include "platform/db/tablefile.h"
 #include "platform/db/writegroup.h"
 #include "worker.h"
@@ -228,6 +229,79 @@ TEST_F(SharedTable, SeveralProcessesKeepTheIndexInStep)
     t.setIndexName(QStringLiteral("SALDO"));
     t.last();
     EXPECT_EQ(t.fieldByName(QStringLiteral("SALDO")).asFloat(), 2.0 * kEach);
+}
+
+// Another process's commits change some of the index blocks this process has cached: those are
+// read again (a count over the changed tag, which reads no record and so cannot mend a stale leaf
+// from the records, sees the commit), and the blocks no commit changed stay cached, also when more
+// commits come than the index's change log lists.
+TEST_F(SharedTable, BlocksAnotherProcessChangedAreReadAgainAndTheOthersStayCached)
+{
+    Table t;
+    db::TableLayout layout = clientLayout();
+    layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false},
+                      {QStringLiteral("SALDO"), QStringLiteral("SALDO"), false, false}};
+    openNew(t, layout);
+    constexpr int kClients = 400;
+    {
+        db::WriteGroup group(folder());
+        for (int i = 1; i <= kClients; ++i)
+            addClient(t, QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
+        group.commit();
+    }
+    const auto index = db::ProductionIndex::of(db::TableFile::open(t.tableFile().path()));
+    ASSERT_TRUE(index);
+    // Both leave the cursor on the CODIGO tag, so that a walk of it reads no block of SALDO.
+    const auto walkCodes = [&] {
+        int n = 0;
+        for (t.first(); !t.eof(); t.next())
+            ++n;
+        return n;
+    };
+    const auto countSaldo = [&](double saldo) {
+        t.setIndexName(QStringLiteral("SALDO"));
+        t.setRange({saldo}, {saldo});
+        const quint32 n = t.recordCount();
+        t.cancelRange();
+        t.setIndexName(QStringLiteral("CODIGO"));
+        return n;
+    };
+    t.setIndexName(QStringLiteral("CODIGO"));
+    ASSERT_EQ(countSaldo(0), quint32(kClients));
+    ASSERT_EQ(walkCodes(), kClients); // every block of both tags is cached now
+
+    // One commit of another process: record 1's SALDO key moves from the first leaf to the last.
+    EXPECT_EQ(ask("increment", {QStringLiteral("1")}), QString());
+    quint64 reads = index->mdx().cache().reads();
+    EXPECT_EQ(walkCodes(), kClients);
+    EXPECT_EQ(index->mdx().cache().reads(), reads); // no block of CODIGO was changed
+    EXPECT_EQ(countSaldo(0), quint32(kClients - 1));
+    EXPECT_EQ(countSaldo(1), 1u);
+    EXPECT_GT(index->mdx().cache().reads(), reads); // the SALDO leaves the commit changed
+
+    // More commits than the log keeps between two looks: every block is read again.
+    EXPECT_EQ(ask("increment", {QStringLiteral("40")}), QString());
+    EXPECT_EQ(countSaldo(1), 0u);
+    EXPECT_EQ(countSaldo(41), 1u);
+    EXPECT_EQ(walkCodes(), kClients);
+
+    // Appends by another process land in the last CODIGO leaf, which this process had cached.
+    EXPECT_EQ(ask("append", {QStringLiteral("3"), QStringLiteral("Z")}), QString());
+    EXPECT_EQ(walkCodes(), kClients + 3);
+    t.last();
+    EXPECT_EQ(t.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("Z3"));
+    EXPECT_EQ(countSaldo(0), quint32(kClients - 1 + 3));
+    EXPECT_EQ(t.checkIndexes(), QStringList());
+
+    // A change no commit lists (a tag dropped: its blocks go to the free list), then appends that
+    // take those blocks for CODIGO: every block is read again, none of SALDO's old leaves is read
+    // as a CODIGO block.
+    EXPECT_EQ(ask("droptag", {QStringLiteral("SALDO")}), QString());
+    EXPECT_EQ(ask("append", {QStringLiteral("60"), QStringLiteral("Y")}), QString());
+    EXPECT_EQ(walkCodes(), kClients + 3 + 60);
+    t.setIndexName(QStringLiteral("CODIGO"));
+    EXPECT_TRUE(t.findKey({QStringLiteral("Y60")}));
+    EXPECT_EQ(t.checkIndexes(), QStringList());
 }
 
 // A cursor walking and searching tags while other processes change keys and append meets records
