@@ -50,6 +50,35 @@ bool tryOwnerLock(int fd)
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+// A work folder is removed in two steps around its owner file, which its remover holds open and
+// locked: first everything else, then, once the owner file is closed, the owner file and the
+// folder. On NFS a file removed while its own client holds it open is only renamed away
+// (".nfs..."), which would keep the folder for ever (every later sweeper opening a new owner file
+// in it and removing the folder with that file open).
+void removeAllButOwner(const QString &work)
+{
+    const QDir dir(work);
+    for (const QFileInfo &entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.fileName() == QLatin1String(".owner"))
+            continue;
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            ::unlink(QFile::encodeName(entry.filePath()).constData());
+    }
+}
+
+void removeOwnedWork(const QString &work, int &ownerFd)
+{
+    removeAllButOwner(work);
+    if (ownerFd >= 0)
+        ::close(ownerFd);
+    ownerFd = -1;
+    ::unlink(QFile::encodeName(QDir(work).filePath(QStringLiteral(".owner"))).constData());
+    ::rmdir(QFile::encodeName(work).constData());
+}
+
 bool exists(const QString &path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
 
 void renameOrThrow(const QString &from, const QString &to)
@@ -212,7 +241,7 @@ SwapWork::~SwapWork()
     // folder it names, with the marks that send openers to it.
     const bool planLeft = committed_ && exists(work_ + kPlanSuffix);
     if (!planLeft)
-        QDir(work_).removeRecursively();
+        removeAllButOwner(work_);
     if (!committed_ && markSet_) {
         // Abandoned before its commit point: the tables stand as they were, unmarked again.
         for (const QString &path : std::as_const(marked_)) {
@@ -230,7 +259,9 @@ SwapWork::~SwapWork()
             // What a power cut brings back, the next opener sweeps.
         }
     }
-    if (ownerFd_ >= 0)
+    if (!planLeft)
+        removeOwnedWork(work_, ownerFd_);
+    else if (ownerFd_ >= 0)
         ::close(ownerFd_);
 }
 
@@ -341,7 +372,7 @@ void SwapWork::commit()
     // The plan goes before the work folder: a work folder without a plan is discarded by the next
     // opener, while a plan without its work folder could not tell whether its owner still lives.
     removeOrThrow(plan);
-    QDir(work_).removeRecursively();
+    removeAllButOwner(work_); // the owner file and the folder go with the lock, at the end
     clearPlanMarks(folder_, plan_);
     try {
         syncFolder(folder_); // so that a power cut brings back neither the plan nor the work
@@ -371,10 +402,12 @@ bool completePendingSwaps(const QString &folder)
                 continue;
             }
             if (tryOwnerLock(fd)) {
-                QDir(work).removeRecursively();
+                int held = fd;
+                removeOwnedWork(work, held);
                 removed = true;
+            } else {
+                ::close(fd); // a lock refused: its builder is alive
             }
-            ::close(fd); // a lock refused: its builder is alive
             continue;
         }
         if (entry.endsWith(kPlanSuffix + kTempSuffix)) {
@@ -418,7 +451,10 @@ bool completePendingSwaps(const QString &folder)
             }
             ::unlink(native(dir.filePath(QFileInfo(work).fileName() + kPlanSuffix + kTempSuffix))
                          .constData());
-            QDir(work).removeRecursively();
+            if (fd >= 0)
+                removeOwnedWork(work, fd);
+            else
+                QDir(work).removeRecursively();
             syncFolder(folder);
         } catch (const EngineError &) {
             // Left for the next opener.

@@ -20,9 +20,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
+#include <thread>
 #include <set>
 #include <cerrno>
 #include <cstdio>
@@ -1310,6 +1312,8 @@ QStringList otherJournals(const QString &folder)
 
 } // namespace
 
+constexpr int kNetworkSettleMs = 1500;
+
 void recoverFolder(const QString &folder, bool *busy)
 {
     if (g_undoing)
@@ -1365,6 +1369,11 @@ void recoverFolder(const QString &folder, bool *busy)
     }
     if (dead.empty())
         return;
+    // On NFS a process killed during a write may leave its requests in flight: they can reach the
+    // server after its locks were released, and so after this process took them. What is on the
+    // wire lands within milliseconds; the recovery waits for it before it reads or writes.
+    if (std::any_of(dead.begin(), dead.end(), [](const auto &d) { return d.second->isNetwork(); }))
+        std::this_thread::sleep_for(std::chrono::milliseconds(kNetworkSettleMs));
     recoverDead(dir, dead, !someLive);
 }
 

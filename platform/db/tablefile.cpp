@@ -233,7 +233,12 @@ void TableFile::revalidate()
     checkedAt_ = coarseNow();
     quint32 count = 0;
     quint32 counter = 0;
-    const auto readState = [&] {
+    // Another process's change is whole only under the table's write lock: read without it, the
+    // count may already announce records whose bytes are still on their way (on a network share,
+    // for whole milliseconds). A count past the records is therefore looked at again under the
+    // read lock where this process may take it, and only what that look confirms is damage.
+    const bool mayLock = writeDepth_ == 0 && readDepth_ == 0 && !exclusive_;
+    const auto readState = [&](bool confirmed) {
         char state[16];
         for (int look = 0;; ++look) {
             if (file_.read(dbf::kOffsetCount, state, sizeof state) != qint64(sizeof state))
@@ -245,9 +250,10 @@ void TableFile::revalidate()
             if (journal::isUndoing() && header_.recordOffset(count + 1) > file_.size())
                 count = quint32(
                     qMax<qint64>(0, (file_.size() - header_.headerLength) / header_.recordLength));
-            // A count past the records that a second look confirms is damage, not a writer at work.
             if (count == header_.recordCount || header_.recordOffset(count + 1) <= file_.size())
                 break;
+            if (look == 1 && !confirmed)
+                return false;
             if (look == 1)
                 throw EngineError(ErrorCode::TableCorrupt,
                                   QStringLiteral("La tabla \"%1\" está dañada: su cabecera anuncia "
@@ -255,6 +261,7 @@ void TableFile::revalidate()
                                       .arg(path_));
         }
         prefix_.replace(dbf::kOffsetCount, sizeof state, state, sizeof state);
+        return true;
     };
     const auto apply = [&] {
         // Byte 14 of an applier that is not this process and not at work under the lock this
@@ -284,13 +291,12 @@ void TableFile::revalidate()
         for (RecordObserver *o : observers_)
             o->tableChanged(*this);
     };
-    readState();
-    if ((count != header_.recordCount || counter != counter_) && writeDepth_ == 0 &&
-        readDepth_ == 0 && !exclusive_) {
+    const bool whole = readState(!mayLock);
+    if (!whole || ((count != header_.recordCount || counter != counter_) && mayLock)) {
         // Another process changed the table: what the observers read again (the index header and
         // blocks) is read once its writer is done, never half-way through its change.
         ReadLock lock(*this);
-        readState();
+        readState(true);
         apply();
     } else {
         apply(); // before anything below writes the header with this count

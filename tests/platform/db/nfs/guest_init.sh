@@ -34,8 +34,9 @@ mount -t nfsd nfsd /proc/fs/nfsd
 rpcbind -w 2>/dev/null || rpcbind
 exportfs -o rw,sync,no_root_squash,no_subtree_check,fsid=0 127.0.0.1:/srv/datos
 rpc.mountd
-# The shortest lease and grace the server takes, so that the mounts need not wait 90 s.
-echo 10 >/proc/fs/nfsd/nfsv4leasetime
+# The shortest grace the server takes, so that the mounts need not wait 90 s. The lease stays at
+# its 90 s: an emulated guest on a busy machine can be late renewing a shorter one, and the server
+# then gives a lock of the late client to another (which no program could stand).
 echo 10 >/proc/fs/nfsd/nfsv4gracetime
 rpc.nfsd 4
 opciones=vers=4.2,nosharecache${QUANTORIA_NFS_OPTIONS:+,$QUANTORIA_NFS_OPTIONS}
