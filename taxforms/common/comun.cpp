@@ -28,21 +28,56 @@ const QString UrlImpresora = QStringLiteral("https://www.cups.org/");
 QString Con(const QString &carpeta)
 {
     return carpeta.isEmpty() || carpeta.endsWith(QLatin1Char('/')) ? carpeta
-                                                                      : carpeta + QLatin1Char('/');
+                                                                   : carpeta + QLatin1Char('/');
 }
 
 QChar SinAcento(QChar c)
 {
     switch (c.unicode()) {
-    case u'á': case u'à': case u'â': case u'ä': case u'Á': case u'À': case u'Â': case u'Ä':
+    case u'á':
+    case u'à':
+    case u'â':
+    case u'ä':
+    case u'Á':
+    case u'À':
+    case u'Â':
+    case u'Ä':
         return QLatin1Char('A');
-    case u'é': case u'è': case u'ê': case u'ë': case u'É': case u'È': case u'Ê': case u'Ë':
+    case u'é':
+    case u'è':
+    case u'ê':
+    case u'ë':
+    case u'É':
+    case u'È':
+    case u'Ê':
+    case u'Ë':
         return QLatin1Char('E');
-    case u'í': case u'ì': case u'î': case u'ï': case u'Í': case u'Ì': case u'Î': case u'Ï':
+    case u'í':
+    case u'ì':
+    case u'î':
+    case u'ï':
+    case u'Í':
+    case u'Ì':
+    case u'Î':
+    case u'Ï':
         return QLatin1Char('I');
-    case u'ó': case u'ò': case u'ô': case u'ö': case u'Ó': case u'Ò': case u'Ô': case u'Ö':
+    case u'ó':
+    case u'ò':
+    case u'ô':
+    case u'ö':
+    case u'Ó':
+    case u'Ò':
+    case u'Ô':
+    case u'Ö':
         return QLatin1Char('O');
-    case u'ú': case u'ù': case u'û': case u'ü': case u'Ú': case u'Ù': case u'Û': case u'Ü':
+    case u'ú':
+    case u'ù':
+    case u'û':
+    case u'ü':
+    case u'Ú':
+    case u'Ù':
+    case u'Û':
+    case u'Ü':
         return QLatin1Char('U');
     default:
         return c.toUpper();
@@ -144,8 +179,9 @@ QString ValidarCCC(const QString &texto)
     const QChar d1 = DigitoControlCCC(s.left(8));
     const QChar d2 = DigitoControlCCC(s.mid(10, 10));
     if (d1 != s.at(8) || d2 != s.at(9)) {
-        if (!Confirmar(QStringLiteral("Los dígitos de control de la cuenta\rspecificada no son "
-                                      "correctos.\r\r¿Desea que el programa los corrija por usted?")))
+        if (!Confirmar(
+                QStringLiteral("Los dígitos de control de la cuenta\rspecificada no son "
+                               "correctos.\r\r¿Desea que el programa los corrija por usted?")))
             return {};
         s[8] = d1;
         s[9] = d2;
@@ -161,7 +197,7 @@ bool EjecutarYEsperar(const QString &programa, const QStringList &argumentos, in
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The windows take no input meanwhile but keep painting.
     QWidget *activa = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                          : QApplication::activeWindow();
+                                                        : QApplication::activeWindow();
     const bool habilitada = activa && activa->isEnabled();
     if (habilitada)
         activa->setEnabled(false);

@@ -32,10 +32,10 @@ struct TEstadoComun {
 TEstadoComun &Comun();
 
 inline constexpr QLatin1String NombresMes[12] = {
-    QLatin1String("ENERO"),      QLatin1String("FEBRERO"), QLatin1String("MARZO"),
-    QLatin1String("ABRIL"),      QLatin1String("MAYO"),    QLatin1String("JUNIO"),
-    QLatin1String("JULIO"),      QLatin1String("AGOSTO"),  QLatin1String("SEPTIEMBRE"),
-    QLatin1String("OCTUBRE"),    QLatin1String("NOVIEMBRE"), QLatin1String("DICIEMBRE")};
+    QLatin1String("ENERO"),   QLatin1String("FEBRERO"),   QLatin1String("MARZO"),
+    QLatin1String("ABRIL"),   QLatin1String("MAYO"),      QLatin1String("JUNIO"),
+    QLatin1String("JULIO"),   QLatin1String("AGOSTO"),    QLatin1String("SEPTIEMBRE"),
+    QLatin1String("OCTUBRE"), QLatin1String("NOVIEMBRE"), QLatin1String("DICIEMBRE")};
 
 // The value of a typed or displayed number (core's reading: "1.234,50 Euros" gives 1234.5).
 double TextoARealModelo(const QString &texto);
@@ -69,7 +69,8 @@ QString DigitosCuenta(const QString &cuenta);
 // Runs a program with the arguments (no shell) and waits for it without a time limit, the
 // window's input closed meanwhile; true when it started and ended with exit code 0. *codigo gets
 // the exit code, or -1 when it did not start or crashed.
-bool EjecutarYEsperar(const QString &programa, const QStringList &argumentos, int *codigo = nullptr);
+bool EjecutarYEsperar(const QString &programa, const QStringList &argumentos,
+                      int *codigo = nullptr);
 
 // The start of every request: the agency's folder, the Java runtime (registry store, else the
 // PATH) and a reachable printer queue; with `avisar`, the message of the first one missing.

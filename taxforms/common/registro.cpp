@@ -10,8 +10,7 @@
 void TRegistroAEAT::Fallo(const QString &motivo)
 {
     if (error_.isEmpty())
-        error_ = casilla_.isEmpty() ? motivo
-                                    : QStringLiteral("%1: %2").arg(casilla_, motivo);
+        error_ = casilla_.isEmpty() ? motivo : QStringLiteral("%1: %2").arg(casilla_, motivo);
 }
 
 void TRegistroAEAT::Poner(const QString &campo)
@@ -100,7 +99,8 @@ bool GrabarFicheroAEAT(const QString &ruta, const QByteArray &bytes, QString *er
 
 void MostrarErrorExportacion(const QString &motivo)
 {
-    MostrarError(QStringLiteral("Se ha producido el siguiente error mientras se exportaba:\r\r\"%1\""
-                                "\r\rEl archivo con los datos no se ha creado.")
-                     .arg(motivo));
+    MostrarError(
+        QStringLiteral("Se ha producido el siguiente error mientras se exportaba:\r\r\"%1\""
+                       "\r\rEl archivo con los datos no se ha creado.")
+            .arg(motivo));
 }

@@ -52,7 +52,8 @@ TVDatInt::TVDatInt(QWidget *owner) : QDialog(owner)
     };
     par(Label1, Edit1, QStringLiteral("&Persona de contacto"), QStringLiteral("Edit1"), 100);
     par(Label2, Edit2, QStringLiteral("&Teléfono"), QStringLiteral("Edit2"), 9);
-    Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit2));
+    Edit2->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit2));
     par(Label3, Edit3, QStringLiteral("&Observaciones"), QStringLiteral("Edit3"), 350);
     par(Label4, Edit4, QStringLiteral("&Código electrónico declaración anterior"),
         QStringLiteral("Edit4"), 16);
@@ -122,8 +123,8 @@ void TVDatInt::SeleccionarCarpeta(const QString &carpeta)
     Valida();
 }
 
-void TVDatInt::Preparar(int pagina, const QString &periodo, bool personaFisica,
-                        bool complementaria, const QString &ano)
+void TVDatInt::Preparar(int pagina, const QString &periodo, bool personaFisica, bool complementaria,
+                        const QString &ano)
 {
     Pagina = pagina;
     const TEstadoComun &e = Comun();
@@ -146,8 +147,8 @@ void TVDatInt::Preparar(int pagina, const QString &periodo, bool personaFisica,
     Valida();
 }
 
-bool TVDatInt::Ejecutar(int pagina, const QString &periodo, bool personaFisica,
-                        bool complementaria, const QString &ano)
+bool TVDatInt::Ejecutar(int pagina, const QString &periodo, bool personaFisica, bool complementaria,
+                        const QString &ano)
 {
     Preparar(pagina, periodo, personaFisica, complementaria, ano);
     if (exec() != QDialog::Accepted)

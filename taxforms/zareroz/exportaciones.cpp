@@ -63,8 +63,8 @@ EXPORTAR void Modelo_130(void *ventana, const char *, const char *, int32_t, int
     NoDisponible(ventana);
 }
 
-EXPORTAR void Modelo_340(void *ventana, const char *, const char *, int32_t,
-                         const QnListaTextos *, int32_t, int32_t, int32_t, const char *)
+EXPORTAR void Modelo_340(void *ventana, const char *, const char *, int32_t, const QnListaTextos *,
+                         int32_t, int32_t, int32_t, const char *)
 {
     Peticion p;
     NoDisponible(ventana);

@@ -83,7 +83,7 @@ TRegistroAEAT Registro303(const TDatos303 &d)
     r.WNum(4, 0, double(TextoAEntero(d.Ejercicio)));
     r.Casilla(QStringLiteral("Período"));
     r.WStr(d.Periodo, 2);
-    auto tres = [&](const QString (&g)[3][3], const QString &nombre) {
+    auto tres = [&](const QString(&g)[3][3], const QString &nombre) {
         for (int f = 0; f < 3; ++f) {
             r.Casilla(QStringLiteral("%1, fila %2").arg(nombre).arg(f + 1));
             r.WMon(15, C(g[f][0]));
@@ -100,7 +100,7 @@ TRegistroAEAT Registro303(const TDatos303 &d)
     importe(QStringLiteral("Adquisiciones intracomunitarias, base imponible"), d.DevIntBase);
     importe(QStringLiteral("Adquisiciones intracomunitarias, cuota"), d.DevIntCuota);
     importe(QStringLiteral("Total devengado"), t.Devengado);
-    auto dos = [&](const QString (&g)[2][2], const QString &nombre) {
+    auto dos = [&](const QString(&g)[2][2], const QString &nombre) {
         for (int f = 0; f < 2; ++f) {
             r.Casilla(QStringLiteral("%1, fila %2").arg(nombre).arg(f + 1));
             r.WMon(15, C(g[f][0]));
@@ -133,8 +133,8 @@ TRegistroAEAT Registro303(const TDatos303 &d)
     r.WStr(devolver ? DigitosCuenta(d.Cuenta) : QString(), 20);
     QString pago = QStringLiteral("0");
     if (ingresar)
-        pago = d.Pago == 0 ? QStringLiteral("2") : (d.Pago == 1 ? QStringLiteral("3")
-                                                                : QStringLiteral("1"));
+        pago = d.Pago == 0 ? QStringLiteral("2")
+                           : (d.Pago == 1 ? QStringLiteral("3") : QStringLiteral("1"));
     r.Literal(pago);
     importe(QStringLiteral("A ingresar"), ingresar ? std::fabs(t.Total) : 0);
     r.Casilla(QStringLiteral("Número de cuenta"));

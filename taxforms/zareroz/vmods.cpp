@@ -134,7 +134,8 @@ void CopiarRejilla(QTableWidget *destino, const QnTablaModelo *origen, int colum
         return;
     for (int f = 1; f < origen->Filas && f <= destino->rowCount(); ++f)
         for (int c = 0; c < n; ++c) {
-            const double v = TextoAReal(QString::fromUtf8(origen->Celdas[f * origen->Columnas + c]));
+            const double v =
+                TextoAReal(QString::fromUtf8(origen->Celdas[f * origen->Columnas + c]));
             const TMoneda m = (columnas == 3 && c == 1) ? moNinguna : moEuros;
             PonerCelda(destino, f - 1, c, v == 0 ? QString() : FormatoNumeroSinMiles(m, v));
         }
@@ -166,8 +167,8 @@ TVMods::TVMods(QWidget *owner) : QDialog(owner)
     BitBtn1 = new QPushButton(QStringLiteral(">"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setToolTip(QStringLiteral("Pasar la primera palabra de los apellidos al nombre"));
-    etiqueta(QStringLiteral("&Delegac."), EditDelegacion, 0)->setObjectName(
-        QStringLiteral("LabelDelegacion"));
+    etiqueta(QStringLiteral("&Delegac."), EditDelegacion, 0)
+        ->setObjectName(QStringLiteral("LabelDelegacion"));
     etiqueta(QStringLiteral("&Ejercicio"), EditEjercicio, 1);
     etiqueta(QStringLiteral("&Período"), ComboPeriodo, 2);
     etiqueta(QStringLiteral("&NIF"), EditCIF, 3);
@@ -214,8 +215,7 @@ QWidget *TVMods::CrearPagina303()
         g->addWidget(l, f, c, 1, ancho);
         return l;
     };
-    const QStringList tres = {QStringLiteral("Base"), QStringLiteral("%"),
-                              QStringLiteral("Cuota")};
+    const QStringList tres = {QStringLiteral("Base"), QStringLiteral("%"), QStringLiteral("Cuota")};
     const QStringList dos = {QStringLiteral("Base"), QStringLiteral("Cuota")};
     StringGrid1 = Rejilla(p, QStringLiteral("StringGrid1"), 3, 4, tres);
     StringGrid2 = Rejilla(p, QStringLiteral("StringGrid2"), 3, 4, tres);
@@ -316,7 +316,8 @@ QWidget *TVMods::CrearPagina303()
     linea(QStringLiteral("Fec&ha"), EditFecha300, 0);
     linea(QStringLiteral("&Localidad"), EditLocalidad300, 2);
     ++r;
-    CheckRegistro = new QCheckBox(QStringLiteral("Inscrito en el registro de &devolución mensual"), p);
+    CheckRegistro =
+        new QCheckBox(QStringLiteral("Inscrito en el registro de &devolución mensual"), p);
     CheckRegistro->setObjectName(QStringLiteral("CheckRegistro"));
     resto->addWidget(CheckRegistro, r, 0, 1, 4);
     g->addLayout(resto, 6, 0, 1, 2);
@@ -326,9 +327,8 @@ QWidget *TVMods::CrearPagina303()
     connect(StringGrid2, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem *it) { CeldaCambiada(StringGrid2, it); });
     for (QTableWidget *t : {StringGrid3, StringGrid4, StringGrid5})
-        connect(t, &QTableWidget::itemChanged, this, [this, t](QTableWidgetItem *it) {
-            CeldaCambiada(t, it);
-        });
+        connect(t, &QTableWidget::itemChanged, this,
+                [this, t](QTableWidgetItem *it) { CeldaCambiada(t, it); });
     connect(EditDevIntCuota, &QLineEdit::textChanged, this, &TVMods::Calc300Devengado);
     for (TDLLNum *e : {EditComp, EditRegul, EditProrrata})
         connect(e, &QLineEdit::textChanged, this, &TVMods::Calc300Deducible);
@@ -356,8 +356,7 @@ void TVMods::CeldaCambiada(QTableWidget *grid, QTableWidgetItem *item)
         return;
     if ((grid == StringGrid1 || grid == StringGrid2) && item->column() < 2) {
         const int f = item->row();
-        const double cuota =
-            Cuota303(TextoAReal(Celda(grid, f, 0)), TextoAReal(Celda(grid, f, 1)));
+        const double cuota = Cuota303(TextoAReal(Celda(grid, f, 0)), TextoAReal(Celda(grid, f, 1)));
         calculando_ = true;
         PonerCelda(grid, f, 2, FormatoNumero(moEuros, cuota));
         calculando_ = false;
@@ -459,8 +458,8 @@ void TVMods::Preparar303(const QString &raiz, const QString &empresa, int ano, i
     BtnImprimir->setText(QStringLiteral("Val&idar"));
     EditEjercicio->setText(QString::number(ano));
     ComboPeriodo->clear();
-    ComboPeriodo->addItems({QStringLiteral("1T"), QStringLiteral("2T"), QStringLiteral("3T"),
-                            QStringLiteral("4T")});
+    ComboPeriodo->addItems(
+        {QStringLiteral("1T"), QStringLiteral("2T"), QStringLiteral("3T"), QStringLiteral("4T")});
     for (int m = 1; m <= 12; ++m)
         ComboPeriodo->addItem(RellenarCeros(QString::number(m), 2));
     ComboPeriodo->setCurrentIndex(qBound(0, periodo - 1, 15));
@@ -492,8 +491,8 @@ void TVMods::CargarDatosEmpresa(const QString &raiz, const QString &empresa, QLi
             const QString nif = LimpiarNIF(t.fieldByName(QStringLiteral("CIF")).asString());
             EditCIF->setText(nif);
             const QString nombre = t.fieldByName(QStringLiteral("NOMBRE")).asString();
-            const bool juridica = !nif.isEmpty() && nif.at(0) >= QLatin1Char('A') &&
-                                  nif.at(0) <= QLatin1Char('Z');
+            const bool juridica =
+                !nif.isEmpty() && nif.at(0) >= QLatin1Char('A') && nif.at(0) <= QLatin1Char('Z');
             EditApellidos->setText(juridica ? TextoRazonSocial(nombre) : TextoNombre(nombre));
             if (db::Field *ciudad = t.findField(QStringLiteral("CIUDAD"))) {
                 delegacion = ProvinciaDeCodigoPostal(ciudad->asString());

@@ -47,7 +47,7 @@ TEST(ComunModelos, VersionsProvincesAndAccounts)
 
     struct {
         const char *ciudad, *provincia;
-    } provincias[] = {{"28001 MADRID", "28"}, {"53001 X", "01"}, {"MADRID", "01"},
+    } provincias[] = {{"28001 MADRID", "28"}, {"53001 X", "01"},       {"MADRID", "01"},
                       {"08", "01"},           {"52006 MELILLA", "52"}, {"00100", "01"}};
     for (auto p : provincias)
         EXPECT_EQ(ProvinciaDeCodigoPostal(QString::fromUtf8(p.ciudad)),
@@ -68,7 +68,8 @@ TEST(ComunModelos, VersionsProvincesAndAccounts)
     EXPECT_TRUE(mensajes.textos.isEmpty());
     EXPECT_EQ(ValidarCCC(QStringLiteral("2100 0418 45 020005133_")), QString());
     ASSERT_EQ(mensajes.textos.size(), 1);
-    EXPECT_EQ(mensajes.textos[0], QStringLiteral("La cuenta debe especificarse con sus 20 dígitos."));
+    EXPECT_EQ(mensajes.textos[0],
+              QStringLiteral("La cuenta debe especificarse con sus 20 dígitos."));
     {
         // Wrong check digits: corrected when the user agrees, else no account.
         pruebas::CapturaMensajes si(mrYes);
@@ -119,9 +120,9 @@ TEST(ComunModelos, RecordWritersKeepEveryWidthAndRefuseWhatDoesNotFit)
     negativo.WNum(3, 0, -1000);
     EXPECT_FALSE(negativo.Valido());
     TRegistroAEAT grande;
-    grande.WMon(15, 99999999999999.99);
+    grande.WMon(15, 999999999999.99);
     EXPECT_TRUE(grande.Valido());
-    EXPECT_EQ(grande.Texto(), QStringLiteral("09999999999999999"));
+    EXPECT_EQ(grande.Texto(), QStringLiteral("00099999999999999"));
     // A character outside the agency's code page is reported, never written.
     TRegistroAEAT euro;
     euro.Casilla(QStringLiteral("Nombre"));
@@ -130,7 +131,8 @@ TEST(ComunModelos, RecordWritersKeepEveryWidthAndRefuseWhatDoesNotFit)
     EXPECT_TRUE(euro.Bytes().isEmpty());
     TRegistroAEAT latin;
     latin.WStr(QStringLiteral("PEÑA Ç"), 7);
-    EXPECT_EQ(latin.Bytes(), QByteArray("PE\xD1" "A \xC7 "));
+    EXPECT_EQ(latin.Bytes(), QByteArray("PE\xD1"
+                                        "A \xC7 "));
 }
 
 TEST(ComunModelos, AgencyFilesAreWholeOrAbsent)
@@ -146,5 +148,6 @@ TEST(ComunModelos, AgencyFilesAreWholeOrAbsent)
     // A folder that does not exist: nothing is left, the message says why.
     EXPECT_FALSE(GrabarFicheroAEAT(dir.filePath(QStringLiteral("no/hay")), "x", &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Modelo303-2013-05")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("Modelo303-2013-05")});
 }

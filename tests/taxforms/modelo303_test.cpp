@@ -15,30 +15,30 @@ struct Campo {
 
 // The layout of the record, position (from 1) and width of each field.
 const Campo Disposicion303[] = {
-    {1, 9, "etiqueta"},        {10, 1, "clase"},          {11, 9, "nif"},
-    {20, 30, "apellidos"},     {50, 15, "nombre"},        {65, 1, "registro"},
-    {66, 4, "ejercicio"},      {70, 2, "periodo"},
-    {72, 17, "dev1base"},      {89, 5, "dev1tipo"},       {94, 17, "dev1cuota"},
-    {111, 17, "dev2base"},     {128, 5, "dev2tipo"},      {133, 17, "dev2cuota"},
-    {150, 17, "dev3base"},     {167, 5, "dev3tipo"},      {172, 17, "dev3cuota"},
-    {189, 17, "rec1base"},     {206, 5, "rec1tipo"},      {211, 17, "rec1cuota"},
-    {228, 17, "rec2base"},     {245, 5, "rec2tipo"},      {250, 17, "rec2cuota"},
-    {267, 17, "rec3base"},     {284, 5, "rec3tipo"},      {289, 17, "rec3cuota"},
-    {306, 17, "intbase"},      {323, 17, "intcuota"},     {340, 17, "devengado"},
-    {357, 17, "int1base"},     {374, 17, "int1cuota"},    {391, 17, "int2base"},
-    {408, 17, "int2cuota"},    {425, 17, "imp1base"},     {442, 17, "imp1cuota"},
-    {459, 17, "imp2base"},     {476, 17, "imp2cuota"},    {493, 17, "adq1base"},
-    {510, 17, "adq1cuota"},    {527, 17, "adq2base"},     {544, 17, "adq2cuota"},
-    {561, 17, "comp"},         {578, 17, "regul"},        {595, 17, "prorrata"},
-    {612, 17, "deducible"},    {629, 17, "diferencia"},   {646, 5, "porcentaje"},
-    {651, 17, "atribuible"},   {668, 17, "acomp"},        {685, 17, "entregas"},
-    {702, 17, "exportaciones"}, {719, 17, "nosujetas"},   {736, 17, "conjunta"},
-    {753, 17, "total"},        {770, 17, "cero"},         {787, 17, "total2"},
-    {804, 17, "compensar"},    {821, 1, "sinactividad"},  {822, 17, "devolver"},
-    {839, 20, "cuentadevolver"}, {859, 1, "formapago"},   {860, 17, "ingresar"},
-    {877, 20, "cuentaingresar"}, {897, 1, "cero1"},       {898, 413, "blancos"},
-    {1311, 16, "localidad"},   {1327, 2, "dia"},          {1329, 10, "mes"},
-    {1339, 4, "ano"},          {1343, 9, "cierre"},
+    {1, 9, "etiqueta"},       {10, 1, "clase"},       {11, 9, "nif"},
+    {20, 30, "apellidos"},    {50, 15, "nombre"},     {65, 1, "registro"},
+    {66, 4, "ejercicio"},     {70, 2, "periodo"},     {72, 17, "dev1base"},
+    {89, 5, "dev1tipo"},      {94, 17, "dev1cuota"},  {111, 17, "dev2base"},
+    {128, 5, "dev2tipo"},     {133, 17, "dev2cuota"}, {150, 17, "dev3base"},
+    {167, 5, "dev3tipo"},     {172, 17, "dev3cuota"}, {189, 17, "rec1base"},
+    {206, 5, "rec1tipo"},     {211, 17, "rec1cuota"}, {228, 17, "rec2base"},
+    {245, 5, "rec2tipo"},     {250, 17, "rec2cuota"}, {267, 17, "rec3base"},
+    {284, 5, "rec3tipo"},     {289, 17, "rec3cuota"}, {306, 17, "intbase"},
+    {323, 17, "intcuota"},    {340, 17, "devengado"}, {357, 17, "int1base"},
+    {374, 17, "int1cuota"},   {391, 17, "int2base"},  {408, 17, "int2cuota"},
+    {425, 17, "imp1base"},    {442, 17, "imp1cuota"}, {459, 17, "imp2base"},
+    {476, 17, "imp2cuota"},   {493, 17, "adq1base"},  {510, 17, "adq1cuota"},
+    {527, 17, "adq2base"},    {544, 17, "adq2cuota"}, {561, 17, "comp"},
+    {578, 17, "regul"},       {595, 17, "prorrata"},  {612, 17, "deducible"},
+    {629, 17, "diferencia"},  {646, 5, "porcentaje"}, {651, 17, "atribuible"},
+    {668, 17, "acomp"},       {685, 17, "entregas"},  {702, 17, "exportaciones"},
+    {719, 17, "nosujetas"},   {736, 17, "conjunta"},  {753, 17, "total"},
+    {770, 17, "cero"},        {787, 17, "total2"},    {804, 17, "compensar"},
+    {821, 1, "sinactividad"}, {822, 17, "devolver"},  {839, 20, "cuentadevolver"},
+    {859, 1, "formapago"},    {860, 17, "ingresar"},  {877, 20, "cuentaingresar"},
+    {897, 1, "cero1"},        {898, 413, "blancos"},  {1311, 16, "localidad"},
+    {1327, 2, "dia"},         {1329, 10, "mes"},      {1339, 4, "ano"},
+    {1343, 9, "cierre"},
 };
 
 QMap<QString, QString> Leer(const QString &registro)
@@ -216,7 +216,8 @@ TEST(Modelo303, AttributablePercentageGridTextsAndNames)
     // One byte a character in the agency's code page.
     const QByteArray b = r.Bytes();
     ASSERT_EQ(b.size(), 1353);
-    EXPECT_EQ(b.mid(19, 10), QByteArray("MU\xD1OZ \xC7" "AVA"));
+    EXPECT_EQ(b.mid(19, 10), QByteArray("MU\xD1OZ \xC7"
+                                        "AVA"));
 }
 
 TEST(Modelo303, AnEmptyDateOrAFigureTooWideWritesNothing)
@@ -231,7 +232,8 @@ TEST(Modelo303, AnEmptyDateOrAFigureTooWideWritesNothing)
     d.Devengado[0][0] = QStringLiteral("1000000000000000");
     const TRegistroAEAT r = Registro303(d);
     EXPECT_FALSE(r.Valido());
-    EXPECT_TRUE(r.Error().startsWith(QStringLiteral("IVA devengado, fila 1"))) << r.Error().toStdString();
+    EXPECT_TRUE(r.Error().startsWith(QStringLiteral("IVA devengado, fila 1")))
+        << r.Error().toStdString();
     EXPECT_TRUE(r.Bytes().isEmpty());
 }
 
@@ -239,21 +241,49 @@ TEST(Modelo303, GoldenRecordByteForByte)
 {
     // Made by hand from the layout: 100,00 to pay by debit, the Base() figures.
     QByteArray g = "<T30301> IB12345678CAL PAGES SL                  " + QByteArray(15, ' ') +
-                   "22013" "2T";
-    g += "00000000000100000" "02100" "00000000000021000";
-    g += "00000000000040000" "01000" "00000000000004000";
-    g += "00000000000000000" "00000" "00000000000000000";
+                   "22013"
+                   "2T";
+    g += "00000000000100000"
+         "02100"
+         "00000000000021000";
+    g += "00000000000040000"
+         "01000"
+         "00000000000004000";
+    g += "00000000000000000"
+         "00000"
+         "00000000000000000";
     for (int i = 0; i < 3; ++i)
-        g += "00000000000000000" "00000" "00000000000000000";
-    g += "00000000000000000" "00000000000000000" "00000000000025000";
-    g += "00000000000075000" "00000000000015000";
-    g += QByteArray(17 * 10, '0');
-    g += "00000000000015000" "00000000000010000" "10000" "00000000000010000";
+        g += "00000000000000000"
+             "00000"
+             "00000000000000000";
+    g += "00000000000000000"
+         "00000000000000000"
+         "00000000000025000";
+    g += "00000000000075000"
+         "00000000000015000";
+    g += QByteArray(17 * 13, '0'); // rows 2 of the deductible grids, then 3 boxes
+    g += "00000000000015000"
+         "00000000000010000"
+         "10000"
+         "00000000000010000";
     g += QByteArray(17 * 5, '0');
-    g += "00000000000010000" "00000000000000000" "00000000000010000";
-    g += "00000000000000000" "0" "00000000000000000" + QByteArray(20, ' ');
-    g += "2" "00000000000010000" "21000418450200051332" "0" + QByteArray(413, ' ');
-    g += "GIRONA          " "20" "JULIO     " "2013" "</T30301>\r\n";
+    g += "00000000000010000"
+         "00000000000000000"
+         "00000000000010000";
+    g += "00000000000000000"
+         "0"
+         "00000000000000000" +
+         QByteArray(20, ' ');
+    g += "2"
+         "00000000000010000"
+         "21000418450200051332"
+         "0" +
+         QByteArray(413, ' ');
+    g += "GIRONA          "
+         "20"
+         "JULIO     "
+         "2013"
+         "</T30301>\r\n";
     ASSERT_EQ(g.size(), 1353);
     EXPECT_EQ(Registro303(Base()).Bytes(), g);
 }
