@@ -515,7 +515,9 @@ void TVMods::CargarDatosEmpresa(const QString &raiz, const QString &empresa, QLi
     e.ModLetras = ini.readString(Seccion, QStringLiteral("Letras"));
     EditDelegacion->setText(e.ModDelegacion);
     const QString apellidos = EditApellidos->text();
-    if (!e.ModNombre.isEmpty() && apellidos.startsWith(e.ModNombre)) {
+    // The saved first name is taken off the surnames only as a whole word ("JUAN" is not the
+    // start of "JUANA PEREZ").
+    if (!e.ModNombre.isEmpty() && apellidos.startsWith(e.ModNombre + QLatin1Char(' '))) {
         EditNombre->setText(e.ModNombre);
         EditApellidos->setText(apellidos.mid(e.ModNombre.size() + 1));
     }
