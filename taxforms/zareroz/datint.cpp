@@ -2,6 +2,7 @@
 #include "taxforms/common/comun.h"
 #include "taxforms/zareroz/vmods.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -31,6 +32,13 @@ QLineEdit *Caja(QWidget *padre, const QString &nombre, int largo)
     });
     return e;
 }
+
+// The folder tree shows names only: the desktop's icon theme is not needed to pick a folder.
+class SinIconos : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType) const override { return {}; }
+    QIcon icon(const QFileInfo &) const override { return {}; }
+};
 
 } // namespace
 
@@ -63,6 +71,9 @@ TVDatInt::TVDatInt(QWidget *owner) : QDialog(owner)
 
     auto *der = new QVBoxLayout;
     Modelo = new QFileSystemModel(this);
+    static SinIconos sinIconos;
+    Modelo->setIconProvider(&sinIconos);
+    Modelo->setOption(QFileSystemModel::DontWatchForChanges);
     Modelo->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     Modelo->setRootPath(QString());
     DirTree = new QTreeView(this);

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -141,6 +142,18 @@ void CopiarRejilla(QTableWidget *destino, const QnTablaModelo *origen, int colum
         }
 }
 
+// Only what the pattern allows can be typed (letters of either case: the box makes them upper).
+void Filtrar(QLineEdit *e, const QString &patron)
+{
+    e->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(patron, QRegularExpression::CaseInsensitiveOption), e));
+}
+
+QString Clase(const QString &caracteres)
+{
+    return QStringLiteral("[") + QRegularExpression::escape(caracteres) + QStringLiteral("]*");
+}
+
 } // namespace
 
 TVMods::TVMods(QWidget *owner) : QDialog(owner)
@@ -175,6 +188,12 @@ TVMods::TVMods(QWidget *owner) : QDialog(owner)
     etiqueta(QStringLiteral("&Apellidos o Razón social"), EditApellidos, 4);
     cabeza->addWidget(BitBtn1, 1, 5);
     etiqueta(QStringLiteral("N&ombre"), EditNombre, 6);
+    Filtrar(EditDelegacion, QStringLiteral("[0-9]*"));
+    Filtrar(EditEjercicio, QStringLiteral("[0-9]*"));
+    // A letter only after digits alone (a natural person's NIF) or first (a company's).
+    Filtrar(EditCIF, QStringLiteral("[0-9]*([A-Z][0-9]*)?"));
+    Filtrar(EditNombre, Clase(CaracteresNombre + CaracteresNombre.toLower()));
+    Filtrar(EditApellidos, Clase(CaracteresRazonSocial + CaracteresRazonSocial.toLower()));
     cabeza->setColumnStretch(4, 2);
     cabeza->setColumnStretch(6, 1);
     caja->addLayout(cabeza);
@@ -313,6 +332,7 @@ QWidget *TVMods::CrearPagina303()
     ++r;
     EditFecha300 = Texto(p, QStringLiteral("EditFecha300"), 10, false);
     EditLocalidad300 = Texto(p, QStringLiteral("EditLocalidad300"), 16);
+    Filtrar(EditFecha300, QStringLiteral("[-./0-9]*"));
     linea(QStringLiteral("Fec&ha"), EditFecha300, 0);
     linea(QStringLiteral("&Localidad"), EditLocalidad300, 2);
     ++r;

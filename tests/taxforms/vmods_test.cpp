@@ -76,6 +76,26 @@ TEST(VMods, CompanyDataFillTheCommonBoxes)
         EXPECT_EQ(v.EditNombre->text(), QString::fromUtf8(c.nombrePila));
         EXPECT_EQ(v.EditDelegacion->text(), QStringLiteral("28"));
     }
+    {
+        // What each common box lets through.
+        TVMods t;
+        struct {
+            QLineEdit *caja;
+            const char *tecleado, *queda;
+        } teclas[] = {
+            {t.EditEjercicio, "20a1-3", "2013"},
+            {t.EditCIF, "12x34z5", "12X345"},
+            {t.EditCIF, "b1234567c", "B1234567"},
+            {t.EditNombre, "jose 2 o'neil", "JOSE  O'NEIL"},
+            {t.EditApellidos, "ruiz & hijos, 2 (s.l.)", "RUIZ & HIJOS, 2 S.L."},
+            {t.EditFecha300, "1a/2-13", "1/2-13"},
+        };
+        for (auto &k : teclas) {
+            k.caja->clear();
+            QTest::keyClicks(k.caja, QString::fromUtf8(k.tecleado));
+            EXPECT_EQ(k.caja->text(), QString::fromUtf8(k.queda)) << k.tecleado;
+        }
+    }
     // The glyph button moves the first word of the surnames into the name.
     TVMods v;
     v.EditApellidos->setText(QStringLiteral("MARIA  DEL MAR"));
