@@ -8,6 +8,7 @@
 #include "platform/text/inifile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -57,6 +58,33 @@ void PrepararCorreoPropio()
     const QString carpeta = DirectorioCorreoPropio();
     reg::Registry registro(reg::RootKey::LocalMachine);
     if (!registro.openKey(ClaveDorizev, true) ||
+        !registro.writeString(QStringLiteral("Directorio"), carpeta))
+        throw ErrorInstalacion(3, reg::Registry::userFile(), registro.errorString());
+}
+
+QString DirectorioModelosPropio()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir::fromNativeSeparators(QDir(base).filePath(QStringLiteral("Verozera/AEAT"))) + u'/';
+}
+
+void PrepararModelosPropios(const QStringList &carpetasLibrerias)
+{
+    const QString carpeta = DirectorioModelosPropio();
+    if (!QDir().mkpath(carpeta + QStringLiteral("trimestrales")))
+        throw ErrorInstalacion(3, carpeta, QStringLiteral("No se puede crear la carpeta."));
+    for (const QString &origen : carpetasLibrerias)
+        for (const QFileInfo &lib :
+             QDir(origen).entryInfoList({QStringLiteral("lib*.so")}, QDir::Files)) {
+            const QString destino = carpeta + lib.fileName();
+            QFile::remove(destino);
+            if (!QFile::link(lib.absoluteFilePath(), destino))
+                throw ErrorInstalacion(3, destino, QStringLiteral("No se puede crear el enlace."));
+        }
+    if (!DirectorioRegistrado(ClaveAEAT).isEmpty())
+        return;
+    reg::Registry registro(reg::RootKey::LocalMachine);
+    if (!registro.openKey(ClaveAEAT, true) ||
         !registro.writeString(QStringLiteral("Directorio"), carpeta))
         throw ErrorInstalacion(3, reg::Registry::userFile(), registro.errorString());
 }

@@ -36,3 +36,13 @@ QString DirectorioCorreoPropio();
 // folder when it first finds it); a folder already named is kept. Throws ErrorInstalacion number
 // 3 when the registry cannot be written.
 void PrepararCorreoPropio();
+
+// The tax-form libraries' folder of a per-user installation: "Verozera/AEAT" in the user's data
+// folder, with a trailing "/".
+QString DirectorioModelosPropio();
+
+// Makes the tax-form libraries present: lays DirectorioModelosPropio() with its agency folder
+// "trimestrales/", links into it each library (lib*.so) of the folders given (the build tree's),
+// and names it as "Directorio" of \SOFTWARE\Verozera\AEAT when the registry names no folder.
+// Throws ErrorInstalacion number 3 when the folder or the registry cannot be written.
+void PrepararModelosPropios(const QStringList &carpetasLibrerias);

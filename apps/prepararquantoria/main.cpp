@@ -29,13 +29,20 @@ int main(int argc, char **argv)
     const QString programas =
         QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../quantoria"))
             .absolutePath();
+    // The tax-form libraries of the build tree.
+    const QStringList modelos = {
+        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../../taxforms/zareroz"))
+            .absolutePath()};
     try {
         if (argumentos.isEmpty() && InstalacionPreparada()) {
-            // An installation prepared before the e-mail module existed gets its folder now.
+            // An installation prepared before the e-mail module or the tax-form libraries
+            // existed gets their folders now.
             PrepararCorreoPropio();
+            PrepararModelosPropios(modelos);
             return 0;
         }
         PrepararInstalacionPropia(carpeta, programas);
+        PrepararModelosPropios(modelos);
     } catch (const db::EngineError &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         return 1;

@@ -221,7 +221,9 @@ std::vector<Page> pagesInRange(const std::vector<Page> &pages, int first, int la
     return chosen;
 }
 
-int printRaw(const QByteArray &bytes, const QString &printer, const QString &title, QString *error)
+// Hands the bytes to the queue as one job of the format (raw: passed to the device untouched).
+static int printBytes(const QByteArray &bytes, const QString &printer, const QString &title,
+                      const char *format, bool raw, QString *error)
 {
     auto fail = [&](const QString &why) {
         if (error)
@@ -245,14 +247,25 @@ int printRaw(const QByteArray &bytes, const QString &printer, const QString &tit
     if (file.write(bytes) != bytes.size() || !file.flush())
         return fail(file.errorString());
     Options options;
-    options.add("raw", QByteArray("true"));
-    options.add("document-format", QByteArray(CUPS_FORMAT_RAW));
+    if (raw)
+        options.add("raw", QByteArray("true"));
+    options.add("document-format", QByteArray(format));
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, dest->name,
                                    QFile::encodeName(file.fileName()).constData(),
                                    title.toUtf8().constData(), options.count, options.list);
     if (job <= 0)
         return fail(QString::fromUtf8(cupsLastErrorString()));
     return job;
+}
+
+int printRaw(const QByteArray &bytes, const QString &printer, const QString &title, QString *error)
+{
+    return printBytes(bytes, printer, title, CUPS_FORMAT_RAW, true, error);
+}
+
+int printPdf(const QByteArray &pdf, const QString &printer, const QString &title, QString *error)
+{
+    return printBytes(pdf, printer, title, CUPS_FORMAT_PDF, false, error);
 }
 
 } // namespace report

@@ -74,4 +74,9 @@ std::vector<Page> pagesInRange(const std::vector<Page> &pages, int first, int la
 int printRaw(const QByteArray &bytes, const QString &printer, const QString &title,
              QString *error = nullptr);
 
+// Sends a PDF document as one job to the queue (its default queue when printer is empty), for the
+// server to print as PDF. Returns the job's id, above 0, or 0 with the reason in *error.
+int printPdf(const QByteArray &pdf, const QString &printer, const QString &title,
+             QString *error = nullptr);
+
 } // namespace report

@@ -10,6 +10,7 @@
 #include "platform/registry/registry.h"
 #include "platform/text/inifile.h"
 
+#include <QFileInfo>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -215,6 +216,9 @@ TEST_F(PasosInstalacion, PrepararquantoriaLeavesWhatAPerUserServerInstallationLe
     reg::Registry correo(reg::RootKey::LocalMachine);
     ASSERT_TRUE(correo.openKey(ClaveDorizev, true));
     ASSERT_TRUE(correo.writeString(u"Directorio"_qs, otra + u"/.local/share/QuantoriaCorreo/"_qs));
+    // And the tax-form libraries' folder.
+    ASSERT_TRUE(correo.openKey(ClaveAEAT, true));
+    ASSERT_TRUE(correo.writeString(u"Directorio"_qs, otra + u"/.local/share/Verozera/AEAT/"_qs));
 
     EXPECT_EQ(Claves(casa + u"/.config/quantoria/registro.reg"_qs, casa), Claves(d.registro, otra));
     const text::IniFile suya(casa + u"/.local/share/Verozera/Quantoria/Quantoria.ini"_qs);
@@ -227,6 +231,8 @@ TEST_F(PasosInstalacion, PrepararquantoriaLeavesWhatAPerUserServerInstallationLe
     EXPECT_EQ(Ficheros(casa + u"/.local/share/applications"_qs), Ficheros(d.aplicaciones));
     EXPECT_EQ(Ficheros(casa + u"/.config/menus"_qs), Ficheros(otra + u"/.config/menus"_qs));
     EXPECT_FALSE(Ficheros(d.datosPropuestos).isEmpty());
+    EXPECT_TRUE(QFileInfo(casa + u"/.local/share/Verozera/AEAT/trimestrales"_qs).isDir());
+    EXPECT_TRUE(QFileInfo(casa + u"/.local/share/Verozera/AEAT/libzareroz.so"_qs).isSymLink());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,28 @@ TEST_F(Instalacion, ADataRootThatCannotBeMadeIsReportedAndTheIniIsNotTouched)
     }
     EXPECT_FALSE(QFile::exists(FicheroIniPrograma()));
     EXPECT_FALSE(EsServidor());
+}
+
+TEST_F(Instalacion, TheTaxFormLibrariesFolderIsLaidLinkedAndNamedOnce)
+{
+    const QString build = carpeta_.filePath(QStringLiteral("build"));
+    QDir().mkpath(build);
+    QFile lib(build + QStringLiteral("/libzareroz.so"));
+    ASSERT_TRUE(lib.open(QIODevice::WriteOnly));
+    lib.write("biblioteca");
+    lib.close();
+    PrepararModelosPropios({build});
+    const QString modelos = DirectorioModelosPropio();
+    EXPECT_EQ(DirectorioRegistrado(ClaveAEAT), modelos);
+    EXPECT_TRUE(QFileInfo(modelos + QStringLiteral("trimestrales")).isDir());
+    EXPECT_EQ(QFileInfo(modelos + QStringLiteral("libzareroz.so")).symLinkTarget(), lib.fileName());
+    // Again: the link is renewed and a folder named elsewhere is kept.
+    reg::Registry r(reg::RootKey::LocalMachine);
+    ASSERT_TRUE(r.openKey(ClaveAEAT, true));
+    r.writeString(QStringLiteral("Directorio"), carpeta_.filePath(QStringLiteral("otra")));
+    PrepararModelosPropios({build});
+    EXPECT_EQ(DirectorioRegistrado(ClaveAEAT), carpeta_.filePath(QStringLiteral("otra/")));
+    EXPECT_TRUE(QFileInfo::exists(modelos + QStringLiteral("libzareroz.so")));
 }
 
 } // namespace

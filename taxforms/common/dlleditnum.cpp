@@ -1,0 +1,1 @@
+#include "taxforms/common/dlleditnum.h"
