@@ -250,7 +250,8 @@ void TEdMos::Construir()
             MostrarFallo();
         }
     });
-    CheckEXENTO = Enlazar(new db::DBCheckBox(QStringLiteral("E&xento de IVA"), p), Fuente, "EXENTO");
+    CheckEXENTO =
+        Enlazar(new db::DBCheckBox(QStringLiteral("E&xento de IVA"), p), Fuente, "EXENTO");
     CheckEXENTO->setGeometry(8, 56, 170, 18);
     connect(CheckEXENTO, &QCheckBox::clicked, this, [this](bool exento) {
         if (Bloqueado())
@@ -261,7 +262,8 @@ void TEdMos::Construir()
             MostrarFallo();
         }
     });
-    CheckIVAINCL = Enlazar(new db::DBCheckBox(QStringLiteral("I&VA incluido"), p), Fuente, "IVAINCL");
+    CheckIVAINCL =
+        Enlazar(new db::DBCheckBox(QStringLiteral("I&VA incluido"), p), Fuente, "IVAINCL");
     CheckIVAINCL->setGeometry(186, 56, 170, 18);
     connect(CheckIVAINCL, &QCheckBox::clicked, this, [this] {
         if (Bloqueado())
@@ -397,8 +399,7 @@ void TEdMos::MostrarFormato()
 {
     TImpresorM *i = ImpresorM();
     const QString nombre = i ? i->NombreFormato() : QString();
-    const QString sufijo =
-        nombre.isEmpty() ? QString() : QStringLiteral(" \"") + nombre + u'"';
+    const QString sufijo = nombre.isEmpty() ? QString() : QStringLiteral(" \"") + nombre + u'"';
     BtnImprimir->setToolTip(QStringLiteral("Imprimir con") + sufijo);
     BtnConfigurar->setToolTip(QStringLiteral("Configurar") + sufijo);
 }
@@ -599,10 +600,10 @@ void TEdMos::Calcula()
         TEdMos *e;
         ~Reanudar() { e->ActivaEventos(); }
     } reanudar{this};
-    calculo_.Opciones = OpcionesTique(
-        BarraDeEstado1->MonedaActual(),
-        Tabla.isOpen() ? Tabla.fieldByName(QStringLiteral("DESCUENTO")).asFloat() : 0,
-        CheckIVAINCL->isChecked(), AjustarTiques);
+    calculo_.Opciones =
+        OpcionesTique(BarraDeEstado1->MonedaActual(),
+                      Tabla.isOpen() ? Tabla.fieldByName(QStringLiteral("DESCUENTO")).asFloat() : 0,
+                      CheckIVAINCL->isChecked(), AjustarTiques);
     calculo_.Calcula(Filas());
     const TEtiquetasTotales e = calculo_.Etiquetas();
     for (int g = 0; g < 3; ++g) {

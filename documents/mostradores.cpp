@@ -72,7 +72,8 @@ TVMostradores::TVMostradores(QWidget *propietario) : TFicheros(propietario)
 
     EdMos = new TEdMos(this);
     AsignarEditor(EdMos);
-    auto contenido = std::make_shared<TBuscarEnContenido>(::TipoDocumento(tdMostrador).Letra, false);
+    auto contenido =
+        std::make_shared<TBuscarEnContenido>(::TipoDocumento(tdMostrador).Letra, false);
     BusquedaExtra = [contenido](const QString &clave, const QString &texto, const QString &patron,
                                 bool comodines) {
         return (*contenido)(clave, texto, patron, comodines);
@@ -252,10 +253,9 @@ void TVMostradores::ImprimirDuplicado()
 {
     if (TablaVacia() || !ImpresorM())
         return;
-    ImpresorM()->Imprimir(NumeroActual(),
-                          Tabla.fieldByName(QStringLiteral("EURO")).asBoolean() ? moEuros
-                                                                                 : moPesetas,
-                          1, 2, 0, 0);
+    ImpresorM()->Imprimir(
+        NumeroActual(), Tabla.fieldByName(QStringLiteral("EURO")).asBoolean() ? moEuros : moPesetas,
+        1, 2, 0, 0);
 }
 
 void TVMostradores::Facturar()

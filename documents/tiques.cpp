@@ -70,8 +70,8 @@ QString GuardarTique(TEdTable &cabecera, const TTique &tique, const QString &ant
                      bool impedir3000, bool ajustarTiques)
 {
     TCalculoTotales calculo;
-    calculo.Opciones = OpcionesTique(tique.Moneda, tique.Descuento, tique.IVAIncluido,
-                                     ajustarTiques);
+    calculo.Opciones =
+        OpcionesTique(tique.Moneda, tique.Descuento, tique.IVAIncluido, ajustarTiques);
     calculo.Calcula(LineasDeFilas(tique.Filas));
     const TRechazoTique rechazo =
         ComprobarTique(calculo.Totales(), tique.Moneda, tique.Fecha, impedir3000);
@@ -173,8 +173,8 @@ bool BorrarTique(db::Table &cabecera, const QString &numero, bool conservar)
 
 TCambio CalcularCambio(TMoneda moneda, double total, double entregado)
 {
-    const TDecimal diferencia = TDecimal::DeReal(entregado).Redondeado(moneda) -
-                                TDecimal::DeReal(total).Redondeado(moneda);
+    const TDecimal diferencia =
+        TDecimal::DeReal(entregado).Redondeado(moneda) - TDecimal::DeReal(total).Redondeado(moneda);
     TCambio c;
     c.Cambio = RedondearExacto(moneda, diferencia);
     if (ImportesIguales(c.Cambio, 0))

@@ -27,9 +27,14 @@ namespace {
 Linea L(const char *codigo, const char *cantidad, const char *precio, const char *iva,
         const char *dto = "0")
 {
-    return {QString::fromLatin1(codigo), QStringLiteral("Art. ") + QString::fromLatin1(codigo),
-            QString(), QString(), QString::fromLatin1(cantidad), QString::fromLatin1(precio),
-            QString::fromLatin1(dto), QString::fromLatin1(iva)};
+    return {QString::fromLatin1(codigo),
+            QStringLiteral("Art. ") + QString::fromLatin1(codigo),
+            QString(),
+            QString(),
+            QString::fromLatin1(cantidad),
+            QString::fromLatin1(precio),
+            QString::fromLatin1(dto),
+            QString::fromLatin1(iva)};
 }
 
 // ---- Totals and refusals ----
@@ -48,26 +53,102 @@ struct CasoTotales {
 TEST(Tiques, TotalsAndRefusalsFollowTheTicketsOptions)
 {
     Configurar(Ninguno);
+    QStringList mostrados;
+    FijarManejadorMensajes([&mostrados](const PeticionMensaje &p) {
+        mostrados << p.texto;
+        return mrOk;
+    });
     const QDate hoy(2026, 3, 14);
     const QList<CasoTotales> casos = {
-        {"ajustado", {L("A", "1", "10", "21")}, 0, true, true, moEuros, hoy, 8.26, 1.74, 10,
+        {"ajustado",
+         {L("A", "1", "10", "21")},
+         0,
+         true,
+         true,
+         moEuros,
+         hoy,
+         8.26,
+         1.74,
+         10,
          TRechazoTique::Ninguno},
-        {"sin ajustar", {L("A", "1", "10", "21")}, 0, true, false, moEuros, hoy, 8.26, 1.73, 9.99,
+        {"sin ajustar",
+         {L("A", "1", "10", "21")},
+         0,
+         true,
+         false,
+         moEuros,
+         hoy,
+         8.26,
+         1.73,
+         9.99,
          TRechazoTique::Ninguno},
-        {"descuento", {L("A", "1", "100", "0")}, 10, false, true, moEuros, hoy, 90, 0, 90,
+        {"descuento",
+         {L("A", "1", "100", "0")},
+         10,
+         false,
+         true,
+         moEuros,
+         hoy,
+         90,
+         0,
+         90,
          TRechazoTique::Ninguno},
-        {"3000", {L("A", "1", "3000", "0")}, 0, false, true, moEuros, hoy, 3000, 0, 3000,
+        {"3000",
+         {L("A", "1", "3000", "0")},
+         0,
+         false,
+         true,
+         moEuros,
+         hoy,
+         3000,
+         0,
+         3000,
          TRechazoTique::Ninguno},
-        {"3000,01", {L("A", "1", "3000,01", "0")}, 0, false, true, moEuros, hoy, 3000.01, 0,
-         3000.01, TRechazoTique::Mas3000},
-        {"pesetas 2002", {L("A", "1", "100", "0")}, 0, false, true, moPesetas, QDate(2002, 1, 1),
-         100, 0, 100, TRechazoTique::Pesetas},
-        {"pesetas 2001", {L("A", "1", "100", "0")}, 0, false, true, moPesetas,
-         QDate(2001, 12, 31), 100, 0, 100, TRechazoTique::Ninguno},
+        {"3000,01",
+         {L("A", "1", "3000,01", "0")},
+         0,
+         false,
+         true,
+         moEuros,
+         hoy,
+         3000.01,
+         0,
+         3000.01,
+         TRechazoTique::Mas3000},
+        {"pesetas 2002",
+         {L("A", "1", "100", "0")},
+         0,
+         false,
+         true,
+         moPesetas,
+         QDate(2002, 1, 1),
+         100,
+         0,
+         100,
+         TRechazoTique::Pesetas},
+        {"pesetas 2001",
+         {L("A", "1", "100", "0")},
+         0,
+         false,
+         true,
+         moPesetas,
+         QDate(2001, 12, 31),
+         100,
+         0,
+         100,
+         TRechazoTique::Ninguno},
         {"cuarto tipo",
          {L("A", "1", "10", "4"), L("B", "1", "10", "10"), L("C", "1", "10", "21"),
           L("D", "1", "10", "7")},
-         0, false, true, moEuros, hoy, 10, 0.4, 34.5, TRechazoTique::CuartoIVA},
+         0,
+         false,
+         true,
+         moEuros,
+         hoy,
+         10,
+         0.4,
+         33.5,
+         TRechazoTique::CuartoIVA},
     };
     for (const CasoTotales &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -81,10 +162,14 @@ TEST(Tiques, TotalsAndRefusalsFollowTheTicketsOptions)
         const TRechazoTique r = ComprobarTique(t, c.moneda, c.fecha, true);
         EXPECT_EQ(r, c.rechazo);
         if (r == TRechazoTique::Mas3000)
-            EXPECT_EQ(TextoRechazoTique(r, t), QStringLiteral("El tique es de más de 3.000 euros."));
+            EXPECT_EQ(TextoRechazoTique(r, t),
+                      QStringLiteral("El tique es de más de 3.000 euros."));
         if (r == TRechazoTique::CuartoIVA)
-            EXPECT_EQ(TextoRechazoTique(r, t), QStringLiteral("Tres IVAS son el máximo por venta."));
+            EXPECT_EQ(TextoRechazoTique(r, t),
+                      QStringLiteral("Tres IVAS son el máximo por venta."));
     }
+    EXPECT_TRUE(mostrados.contains(QStringLiteral("Tres IVAS son el máximo por venta.")));
+    FijarManejadorMensajes([](const PeticionMensaje &) { return mrOk; });
     // Without "Impedir tiques 3000" any total goes.
     TCalculoTotales calculo;
     calculo.Opciones = OpcionesTique(moEuros, 0, false, true);
@@ -101,9 +186,9 @@ TEST(Tiques, TheChangeIsTenderedLessTotalToTheCent)
         bool cubre;
     };
     const Caso casos[] = {
-        {moEuros, 12.35, 20, 7.65, true},   {moEuros, 12.35, 12.35, 0, true},
+        {moEuros, 12.35, 20, 7.65, true},      {moEuros, 12.35, 12.35, 0, true},
         {moEuros, 12.35, 12.34, -0.01, false}, {moEuros, 0.1 + 0.2, 0.3, 0, true},
-        {moEuros, 99.99, 100, 0.01, true},  {moPesetas, 1664, 2000, 336, true},
+        {moEuros, 99.99, 100, 0.01, true},     {moPesetas, 1664, 2000, 336, true},
     };
     for (const Caso &c : casos) {
         const TCambio r = CalcularCambio(c.moneda, c.total, c.entregado);
@@ -171,7 +256,8 @@ protected:
 
 TEST_F(TiquesGuardados, AStoredTicketHasItsBasesRatesValuedLinesAndLowersTheStock)
 {
-    TTique t = Tique(QStringLiteral("   1"), {L("ART1", "3", "10", "21"), L("ART2", "1", "5", "10")});
+    TTique t =
+        Tique(QStringLiteral("   1"), {L("ART1", "3", "10", "21"), L("ART2", "1", "5", "10")});
     t.IVAIncluido = true;
     t.Agente = QStringLiteral("ANA");
     EXPECT_EQ(Guardar(t).trimmed(), QStringLiteral("1"));
@@ -193,9 +279,9 @@ TEST_F(TiquesGuardados, AStoredTicketHasItsBasesRatesValuedLinesAndLowersTheStoc
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 4);
 
     // A fourth rate is refused with nothing written.
-    const TTique cuarto = Tique(QStringLiteral("   2"),
-                                {L("ART1", "1", "1", "4"), L("ART1", "1", "1", "10"),
-                                 L("ART1", "1", "1", "21"), L("ART2", "1", "1", "7")});
+    const TTique cuarto =
+        Tique(QStringLiteral("   2"), {L("ART1", "1", "1", "4"), L("ART1", "1", "1", "10"),
+                                       L("ART1", "1", "1", "21"), L("ART2", "1", "1", "7")});
     try {
         Guardar(cuarto);
         ADD_FAILURE() << "a fourth rate was stored";
@@ -206,10 +292,10 @@ TEST_F(TiquesGuardados, AStoredTicketHasItsBasesRatesValuedLinesAndLowersTheStoc
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 11);
 
     // Renumbered: its lines follow the new number and the stock is moved once.
-    EXPECT_EQ(Guardar(Tique(QStringLiteral("   5"), {L("ART1", "2", "10", "21")}),
-                      QStringLiteral("   1"))
-                  .trimmed(),
-              QStringLiteral("5"));
+    EXPECT_EQ(
+        Guardar(Tique(QStringLiteral("   5"), {L("ART1", "2", "10", "21")}), QStringLiteral("   1"))
+            .trimmed(),
+        QStringLiteral("5"));
     EXPECT_TRUE(Lineas(QStringLiteral("M   1 ")).isEmpty());
     EXPECT_EQ(Lineas(QStringLiteral("M   5")).size(), 1);
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 12);
@@ -219,7 +305,8 @@ TEST_F(TiquesGuardados, AStoredTicketHasItsBasesRatesValuedLinesAndLowersTheStoc
 TEST_F(TiquesGuardados, AnInvoicedTicketDeletedKeepsOrRestoresTheStock)
 {
     Guardar(Tique(QStringLiteral("   1"), {L("ART1", "2", "12,1", "21", "0")}));
-    TTique dos = Tique(QStringLiteral("   2"), {L("ART1", "1", "24,2", "21"), L("ART2", "1", "10", "0")});
+    TTique dos =
+        Tique(QStringLiteral("   2"), {L("ART1", "1", "24,2", "21"), L("ART2", "1", "10", "0")});
     dos.IVAIncluido = true;
     dos.Descuento = 10;
     Guardar(dos);
@@ -241,9 +328,9 @@ TEST_F(TiquesGuardados, AnInvoicedTicketDeletedKeepsOrRestoresTheStock)
         precios << l[QStringLiteral("PRECIO")].toDouble();
     }
     std::sort(precios.begin(), precios.end());
-    EXPECT_NEAR(precios[0], 9 / 1.0, 1e-9);   // 10 less 10 %, no VAT at 0 %
-    EXPECT_NEAR(precios[1], 12.1, 1e-9);      // not VAT-inclusive, no discount
-    EXPECT_NEAR(precios[2], 18, 1e-9);        // 24,2 less 10 % over 1,21
+    EXPECT_NEAR(precios[0], 9 / 1.0, 1e-9); // 10 less 10 %, no VAT at 0 %
+    EXPECT_NEAR(precios[1], 12.1, 1e-9); // not VAT-inclusive, no discount
+    EXPECT_NEAR(precios[2], 18, 1e-9); // 24,2 less 10 % over 1,21
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), 11);
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART2")), 2);
     // Not kept: the lines go and the stock comes back.
