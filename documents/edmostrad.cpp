@@ -121,13 +121,18 @@ TVCambio::TVCambio(QWidget *parent) : TVDialogo1(parent)
     });
 }
 
-TMoneda TVCambio::Moneda() const { return BarraDeEstado1->MonedaActual(); }
+TMoneda TVCambio::Moneda() const
+{
+    // A bar without the currency switch shows the ticket's currency.
+    const TMoneda m = BarraDeEstado1->MonedaActual();
+    return m == moEuros || m == moPesetas ? m : moneda_;
+}
 
 double TVCambio::Total() const { return Moneda() == moneda_ ? total_ : totalOtra_; }
 
 void TVCambio::EntregaCambiada()
 {
-    const TCambio c = CalcularCambio(Moneda(), Total(), EditEntrega->Valor());
+    const TCambio c = CalcularCambio(Moneda(), Total(), TextoAReal(EditEntrega->text()));
     BtnAceptar->setEnabled(c.Cubre);
     LabelCambio->setText(FormatoNumero(Moneda(), c.Cubre ? c.Cambio : 0));
 }
@@ -148,7 +153,7 @@ bool TVCambio::OfrecerCambio(TMoneda moneda, const QString &pago, double total, 
     cambio = entregado = 0;
     if (exec() != QDialog::Accepted || Moneda() != moneda)
         return false;
-    entregado = EditEntrega->Valor();
+    entregado = TextoAReal(EditEntrega->text());
     cambio = CalcularCambio(moneda, total, entregado).Cambio;
     return true;
 }

@@ -50,8 +50,7 @@ public:
                        double &entregado);
     // The tendered amount typed: the change shown, OK enabled while it covers the total.
     void EntregaCambiada();
-
-protected:
+    // Escape: the display shows the total with no change; nothing is returned.
     void reject() override;
 
 private:

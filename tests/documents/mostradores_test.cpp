@@ -6,6 +6,7 @@
 // paste.
 #include "documents/edmostrad.h"
 #include "documents/mostradores.h"
+#include "documents/tiques.h"
 #include "documents/vdocumentos.h"
 
 #include "documentos_prueba.h"
@@ -71,7 +72,8 @@ protected:
         for (const auto &x : articulos) {
             a.append();
             a.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::fromLatin1(x.codigo));
-            a.fieldByName(QStringLiteral("DESCRIPCIO")).setAsString(QString::fromUtf8(x.descripcion));
+            a.fieldByName(QStringLiteral("DESCRIPCIO"))
+                .setAsString(QString::fromUtf8(x.descripcion));
             a.fieldByName(QStringLiteral("VENTA1")).setAsFloat(x.precio);
             a.fieldByName(QStringLiteral("IVA")).setAsFloat(x.iva);
             a.fieldByName(QStringLiteral("IVAINCL")).setAsBoolean(true);
@@ -122,8 +124,9 @@ protected:
     // Keys to the lines grid (or its cell editor) at chosen times.
     void Enviar(TEdMos &ed, int key, const QString &texto)
     {
-        QWidget *destino = ed.GridCont->EditorTexto() ? static_cast<QWidget *>(ed.GridCont->EditorTexto())
-                                                     : ed.GridCont;
+        QWidget *destino = ed.GridCont->EditorTexto()
+                               ? static_cast<QWidget *>(ed.GridCont->EditorTexto())
+                               : ed.GridCont;
         QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, texto);
         e.setTimestamp(instante_);
         QApplication::sendEvent(destino, &e);
@@ -206,8 +209,8 @@ TEST_F(VMostradores, TheMenuOpensTheTillThatScansGivesChangeStoresAndOpensTheNex
     OpcionesDM.IvaIncluidoMostrador = true;
     OpcionesDM.TiquesSeguidos = true;
     QStringList filas, vendedores, siguientes;
-    QString total, cambioMostrado;
-    bool okBajoTotal = true, okCubierto = false;
+    QString total;
+    QString pedido;
     AlEditar(v->EdMos, [&](TEdMos &e) {
         vendedores << e.Tabla.fieldByName(QStringLiteral("AGENTE")).asString()
                    << (e.CheckIVAINCL->isChecked() ? QStringLiteral("incl") : QStringLiteral("-"));
@@ -222,22 +225,14 @@ TEST_F(VMostradores, TheMenuOpensTheTillThatScansGivesChangeStoresAndOpensTheNex
         e.GridCont->setCells(1, e.GridCont->RowCount() - 1, QString());
         e.Calcula();
         total = e.LabelTotal->text();
-        // The change dialog: OK only once the tendered amount covers the total.
-        QTimer::singleShot(0, [&] {
-            TVCambio *c = nullptr;
-            EsperarHasta([&] {
-                c = qobject_cast<TVCambio *>(QApplication::activeModalWidget());
-                return c != nullptr && c->isVisible();
-            });
-            if (!c)
-                return;
-            c->EditEntrega->setText(QStringLiteral("12"));
-            okBajoTotal = c->BtnAceptar->isEnabled();
-            c->EditEntrega->setText(QStringLiteral("20"));
-            okCubierto = c->BtnAceptar->isEnabled();
-            cambioMostrado = c->LabelCambio->text();
-            c->BtnAceptar->click();
-        });
+        // The change asked for on the stored ticket's total.
+        e.DialogoCambio = [&](TMoneda moneda, const QString &, double t, double &cambio,
+                              double &entregado) {
+            pedido = FormatoNumero(moneda, t);
+            entregado = 20;
+            cambio = CalcularCambio(moneda, t, entregado).Cambio;
+            return true;
+        };
         // The next ticket, opened at once, is looked at and cancelled.
         auto *sondeo = new QTimer(&e);
         sondeo->setInterval(20);
@@ -260,9 +255,7 @@ TEST_F(VMostradores, TheMenuOpensTheTillThatScansGivesChangeStoresAndOpensTheNex
     EXPECT_EQ(filas, (QStringList{QStringLiteral("1234|3"), QStringLiteral("5678|1"),
                                   QStringLiteral("ZZ9|1")}));
     EXPECT_EQ(total, QStringLiteral("12,35"));
-    EXPECT_FALSE(okBajoTotal);
-    EXPECT_TRUE(okCubierto);
-    EXPECT_EQ(cambioMostrado, QStringLiteral("7,65"));
+    EXPECT_EQ(pedido, QStringLiteral("12,35"));
     EXPECT_EQ(siguientes, (QStringList{QStringLiteral("2600002"), QStringLiteral("1"), QString()}));
 
     const QJsonArray t = Tiques();
@@ -301,7 +294,8 @@ TEST_F(VMostradores, RefusedTicketsKeepTheTillOpenWithNothingStored)
           {"1234", "C", "", "", "1", "1", "0", "21"},
           {"1234", "D", "", "", "1", "1", "0", "7"}},
          "Tres IVAS son el máximo por venta."},
-        {"3000,01", {{"1234", "A", "", "", "1", "3000,01", "0", "0"}},
+        {"3000,01",
+         {{"1234", "A", "", "", "1", "3000,01", "0", "0"}},
          "El tique es de más de 3.000 euros."},
     };
     for (const Caso &caso : casos) {
@@ -419,4 +413,32 @@ TEST_F(VMostradores, InvoicingRefusesAnInvoicedTicketAndAPastedTicketOpensWithIt
     EXPECT_EQ(Tiques().size(), 2) << mensajes.textos.join(u'\n').toStdString();
     EXPECT_EQ(LineasDe(QStringLiteral("M   2600002")).size(), 1);
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("1234")), 6);
+}
+
+// The change dialog: OK only while the tendered amount covers the total; 20,00 on 12,35 gives
+// 7,65; Escape returns nothing.
+TEST_F(VMostradores, TheChangeDialogAcceptsNoTenderedAmountBelowTheTotal)
+{
+    TVCambio c;
+    double cambio = -1, entregado = -1;
+    QTimer::singleShot(0, &c, [&c] {
+        EsperarHasta([&c] { return c.isVisible(); });
+        c.EditEntrega->setText(QStringLiteral("12"));
+        EXPECT_FALSE(c.BtnAceptar->isEnabled());
+        EXPECT_EQ(c.LabelCambio->text(), QStringLiteral("0,00"));
+        c.EditEntrega->setText(QStringLiteral("20"));
+        EXPECT_TRUE(c.BtnAceptar->isEnabled());
+        EXPECT_EQ(c.LabelCambio->text(), QStringLiteral("7,65"));
+        c.BtnAceptar->click();
+    });
+    EXPECT_TRUE(c.OfrecerCambio(moEuros, QString(), 12.35, cambio, entregado));
+    EXPECT_DOUBLE_EQ(entregado, 20);
+    EXPECT_DOUBLE_EQ(cambio, 7.65);
+    QTimer::singleShot(0, &c, [&c] {
+        EsperarHasta([&c] { return c.isVisible(); });
+        c.reject();
+    });
+    EXPECT_FALSE(c.OfrecerCambio(moEuros, QString(), 12.35, cambio, entregado));
+    EXPECT_DOUBLE_EQ(entregado, 0);
+    EXPECT_DOUBLE_EQ(cambio, 0);
 }
