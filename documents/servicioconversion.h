@@ -71,8 +71,7 @@ struct TDestinoRechazado {
 // Each message through the callback, when there is one.
 void Avisar(const std::function<void(const QString &)> &aviso, const QStringList &mensajes);
 // Prints a stored destination; a failure never undoes it (the printer showed its own message).
-void ImprimirSinFallo(const std::function<void(const QString &)> &imprimir,
-                      const QString &numero);
+void ImprimirSinFallo(const std::function<void(const QString &)> &imprimir, const QString &numero);
 
 // Writes a pending line as line `n` of the destination (VALESTOCK = not a comment); returns the
 // texts of its stored numbers, which the totals read (empty for a comment).

@@ -3,6 +3,7 @@
 #include "core/formatoscb.h"
 #include "documents/conversores.h"
 #include "documents/gastos.h"
+#include "documents/mostradores.h"
 #include "documents/vdocumentos.h"
 #include "frame/empresas.h"
 #include "masters/agentes.h"
@@ -31,6 +32,7 @@ void RegistrarQuantoria()
     RegistrarArticulos();
     RegistrarDocumentos();
     RegistrarGastos();
+    RegistrarMostradores();
     // The conversions, and "Facturar..." of the delivery-note and quote browses.
     RegistrarConversiones();
     RegistrarFormatosCB();

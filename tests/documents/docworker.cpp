@@ -16,12 +16,16 @@
 //   docworker conmutar ROOT COMPANY MODE N NUMERO
 //       "Conmutar facturado" N times on the stored order NUMERO, each through a header cursor of
 //       its own. Prints "op i FACTURADO" after each switch has committed.
+//   docworker tiques ROOT COMPANY N TAG
+//       N tickets of the general series, each proposed as its next number, with one line of
+//       two ART1, stored as the till stores them. Prints "tique TAG i NUMERO".
 //
 // Any failure prints "error TEXT" and exits with 2.
 #include "documentos_prueba.h"
 
 #include "documents/edfap.h"
 #include "documents/facturado.h"
+#include "documents/tiques.h"
 
 #include "core/errores.h"
 #include "core/mensajes.h"
@@ -218,6 +222,24 @@ int conmutar(int n, const QString &numero)
     return 0;
 }
 
+int tiques(int n, const QString &etiqueta)
+{
+    for (int i = 1; i <= n; ++i) {
+        TEdTable cab;
+        AbrirEn(cab, TablaCabecera(tdMostrador), QStringLiteral("NUMERO"));
+        FiltrarSerie(cab, QStringLiteral("   "));
+        TTique t;
+        t.Numero = SiguienteCodigo(cab, true);
+        t.Fecha = QDate(2026, 3, 14);
+        t.Filas = Filas({{QStringLiteral("ART1"), QStringLiteral("ART1"), QString(), QString(),
+                          QStringLiteral("2"), QStringLiteral("1,5"), QStringLiteral("0"),
+                          QStringLiteral("21")}});
+        const QString numero = GuardarTique(cab, t, QString(), true, true);
+        say(QStringLiteral("tique %1 %2 %3").arg(etiqueta).arg(i).arg(numero));
+    }
+    return 0;
+}
+
 int run(int argc, char **argv)
 {
     const QString cmd = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
@@ -245,6 +267,10 @@ int run(int argc, char **argv)
     if (cmd == QStringLiteral("conmutar") && argc == 7) {
         Configurar(ModoDe(QString::fromLocal8Bit(argv[4])));
         return conmutar(std::stoi(argv[5]), QString::fromLocal8Bit(argv[6]));
+    }
+    if (cmd == QStringLiteral("tiques") && argc == 6) {
+        Configurar(Ninguno);
+        return tiques(std::stoi(argv[4]), QString::fromLocal8Bit(argv[5]));
     }
     if (cmd == QStringLiteral("facturas") && argc == 6) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -1,0 +1,444 @@
+// The till and the counter-sales browse on a small company, offscreen: opened from the main
+// menu's "Mostrador1", a ticket scanned by keys at a reader's pace, the change dialog, the ticket
+// stored with its bases, rates, lines and stock (read back by python3-dbfread) and the next one
+// opened; the refusals that keep the till open; a typed number opening a stored ticket; an
+// invoiced ticket deleted keeping or restoring its stock; the browse's invoicing, duplicate and
+// paste.
+#include "documents/edmostrad.h"
+#include "documents/mostradores.h"
+#include "documents/tiques.h"
+#include "documents/vdocumentos.h"
+
+#include "documentos_prueba.h"
+#include "tests/comun/aplicacion_widgets.h"
+#include "tests/comun/captura_mensajes.h"
+#include "tests/comun/dbfread.h"
+#include "tests/core/raiz_prueba.h"
+
+#include "core/bloqueored.h"
+#include "core/dm1.h"
+#include "core/editnum.h"
+#include "core/estado.h"
+#include "core/hintdbgrid.h"
+#include "core/hintstringgrid.h"
+#include "core/reloj.h"
+#include "frame/lanzadores.h"
+#include "frame/qn.h"
+
+#include "platform/dbwidgets/dbcontrols.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace docprueba;
+
+namespace {
+
+class VMostradores : public ::testing::Test {
+protected:
+    VMostradores()
+    {
+        AplicacionDeWidgets();
+        FijarReloj(QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
+        FicheroIni = raiz_.raiz() + QStringLiteral("/../Quantoria.ini");
+        EmpresaCodigo = QStringLiteral("00001");
+        CrearTablas(Ninguno);
+        // Two articles whose codes come from EAN-13 reads, their prices VAT included.
+        db::Table a;
+        AbrirEn(a, QStringLiteral("ARTICULO"), QStringLiteral("CODIGO"));
+        const struct {
+            const char *codigo, *descripcion;
+            double precio, iva;
+        } articulos[] = {{"1234", "Pan de pueblo", 3, 3}, {"5678", "Libreta", 3.35, 2}};
+        for (const auto &x : articulos) {
+            a.append();
+            a.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::fromLatin1(x.codigo));
+            a.fieldByName(QStringLiteral("DESCRIPCIO"))
+                .setAsString(QString::fromUtf8(x.descripcion));
+            a.fieldByName(QStringLiteral("VENTA1")).setAsFloat(x.precio);
+            a.fieldByName(QStringLiteral("IVA")).setAsFloat(x.iva);
+            a.fieldByName(QStringLiteral("IVAINCL")).setAsBoolean(true);
+            a.fieldByName(QStringLiteral("STOCK")).setAsFloat(10);
+            a.post();
+        }
+        AjustarTiques = true;
+        ImpedirTiques3000 = true;
+        OpcionesDM.TiquesSeguidos = false;
+        OpcionesDM.DetenerseEnCampoLibre = true;
+        OpcionesDM.TiempoPorCaracterLector = 0.0864 / 86400;
+        ReiniciarTecleo();
+        dm_ = std::make_unique<TDM1>();
+        DM1 = dm_.get();
+        anteriorFin_ = FijarTerminarPrograma([] {});
+        RegistrarMostradores();
+        vqn_ = std::make_unique<TVQN>();
+        vqn_->setEnabled(true);
+    }
+    ~VMostradores() override
+    {
+        vqn_.reset();
+        FijarServiciosDocumentos({});
+        FijarTerminarPrograma(anteriorFin_);
+        DM1 = nullptr;
+        dm_.reset();
+        LiberarTablaRed();
+        LiberarReloj();
+    }
+    TVMostradores *Abrir()
+    {
+        const TLanzador lanzador = Lanzador(QStringLiteral("Mostrador1"));
+        EXPECT_TRUE(lanzador.Accion);
+        if (!lanzador.Accion || !lanzador.Accion(nullptr))
+            return nullptr;
+        return VentanaMostradores();
+    }
+    // What the user does once the modal till is up; then it is cancelled if still open.
+    static void AlEditar(TEdMos *ed, std::function<void(TEdMos &)> accion)
+    {
+        QTimer::singleShot(0, ed, [ed, accion] {
+            ASSERT_TRUE(EsperarHasta([ed] { return ed->isVisible(); }));
+            accion(*ed);
+            if (ed->isVisible())
+                ed->BtnCancelar->click();
+        });
+    }
+    // Keys to the lines grid (or its cell editor) at chosen times.
+    void Enviar(TEdMos &ed, int key, const QString &texto)
+    {
+        QWidget *destino = ed.GridCont->EditorTexto()
+                               ? static_cast<QWidget *>(ed.GridCont->EditorTexto())
+                               : ed.GridCont;
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, texto);
+        e.setTimestamp(instante_);
+        QApplication::sendEvent(destino, &e);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    void Escribir(TEdMos &ed, const QString &texto, int paso)
+    {
+        for (QChar c : texto) {
+            instante_ += paso;
+            Enviar(ed, c.isLetterOrNumber() ? int(c.toUpper().unicode()) : int(c.unicode()),
+                   QString(c));
+        }
+        instante_ += paso;
+        Enviar(ed, Qt::Key_Return, QStringLiteral("\r"));
+    }
+    // A bar-code reader: the characters 5 ms apart and Enter.
+    void Escanear(TEdMos &ed, const QString &codigo) { Escribir(ed, codigo, 5); }
+    static void PonerLineas(TEdMos &ed, const QList<Linea> &lineas)
+    {
+        ed.PonerFilas(Filas(lineas));
+        ed.Calcula();
+    }
+    static QJsonArray Tiques() { return dbfread::Leer(DirDatos, QStringLiteral("MOSTRAD1")); }
+    static QList<QJsonObject> LineasDe(const QString &prefijo)
+    {
+        QList<QJsonObject> r;
+        for (const QJsonValue &f : dbfread::Leer(DirDatos, QStringLiteral("CONTENI1")))
+            if (f.toObject().value(QStringLiteral("RFALIN")).toString().startsWith(prefijo))
+                r << f.toObject();
+        return r;
+    }
+    static double Stock(const QString &codigo)
+    {
+        for (const QJsonValue &v : dbfread::Leer(DirDatos, QStringLiteral("ARTICULO")))
+            if (v.toObject()[QStringLiteral("CODIGO")].toString() == codigo)
+                return v.toObject()[QStringLiteral("STOCK")].toDouble();
+        return -1;
+    }
+    // A ticket typed into the till and accepted without change.
+    void Vender(TVMostradores *v, const QList<Linea> &lineas)
+    {
+        AlEditar(v->EdMos, [&](TEdMos &e) {
+            e.CheckCambio->setChecked(false);
+            PonerLineas(e, lineas);
+            e.BtnAceptar->click();
+        });
+        v->Insertar();
+    }
+
+    RaizDePrueba raiz_;
+    std::unique_ptr<TDM1> dm_;
+    GuardaLanzadores lanzadores_;
+    std::unique_ptr<TVQN> vqn_;
+    TFinPrograma anteriorFin_;
+    quint64 instante_ = 100000;
+};
+
+} // namespace
+
+TEST_F(VMostradores, TheMenuOpensTheTillThatScansGivesChangeStoresAndOpensTheNextTicket)
+{
+    pruebas::CapturaMensajes mensajes;
+    vqn_->PrimeraEmpresaAbierta();
+    vqn_->ActualizarMenus();
+    ASSERT_TRUE(vqn_->Opcion(QStringLiteral("Mostrador1")));
+    EXPECT_TRUE(vqn_->Opcion(QStringLiteral("Mostrador1"))->isEnabled());
+    TVMostradores *v = Abrir();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Ventas en Mostrador"));
+    QStringList columnas;
+    for (const TCampoRejilla &c : v->Campos())
+        if (c.Visible)
+            columnas << c.Titulo;
+    EXPECT_EQ(columnas.mid(0, 4), (QStringList{QStringLiteral("S/F"), QStringLiteral("Número"),
+                                               QStringLiteral("Fecha"), QStringLiteral("Base 1")}));
+    EXPECT_TRUE(columnas.contains(QStringLiteral("Vendedor")));
+
+    OpcionesDM.UltimoVendedor = QStringLiteral("LUISA");
+    OpcionesDM.IvaIncluidoMostrador = true;
+    OpcionesDM.TiquesSeguidos = true;
+    QStringList filas, vendedores, siguientes;
+    QString total;
+    QString pedido;
+    AlEditar(v->EdMos, [&](TEdMos &e) {
+        vendedores << e.Tabla.fieldByName(QStringLiteral("AGENTE")).asString()
+                   << (e.CheckIVAINCL->isChecked() ? QStringLiteral("incl") : QStringLiteral("-"));
+        for (int i = 0; i < 3; ++i)
+            Escanear(e, QStringLiteral("0000000012345"));
+        Escanear(e, QStringLiteral("0000000056781"));
+        // An unknown code typed by hand: a beep, the code kept as typed.
+        Escribir(e, QStringLiteral("zz9"), 200);
+        const int r = e.GridCont->FixedRows();
+        for (int f = r; f < e.GridCont->RowCount(); ++f)
+            filas << e.GridCont->Cells(1, f) + u'|' + e.GridCont->Cells(ColCantidad, f);
+        e.GridCont->setCells(1, e.GridCont->RowCount() - 1, QString());
+        e.Calcula();
+        total = e.LabelTotal->text();
+        // The change asked for on the stored ticket's total.
+        e.DialogoCambio = [&](TMoneda moneda, const QString &, double t, double &cambio,
+                              double &entregado) {
+            pedido = FormatoNumero(moneda, t);
+            entregado = 20;
+            cambio = CalcularCambio(moneda, t, entregado).Cambio;
+            return true;
+        };
+        // The next ticket, opened at once, is looked at and cancelled.
+        auto *sondeo = new QTimer(&e);
+        sondeo->setInterval(20);
+        QObject::connect(sondeo, &QTimer::timeout, &e, [&e, sondeo, &siguientes] {
+            if (!e.isVisible() || e.Tabla.state() != db::Table::State::Insert ||
+                e.EditNUMERO->text().trimmed() == QStringLiteral("2600001"))
+                return;
+            siguientes << e.EditNUMERO->text().trimmed()
+                       << QString::number(ContarFilasDatos(*e.GridCont))
+                       << e.GridCont->Cells(1, e.GridCont->FixedRows());
+            sondeo->stop();
+            sondeo->deleteLater();
+            e.BtnCancelar->click();
+        });
+        sondeo->start();
+        e.BtnAceptar->click();
+    });
+    v->Insertar();
+    EXPECT_EQ(vendedores, (QStringList{QStringLiteral("LUISA"), QStringLiteral("incl")}));
+    EXPECT_EQ(filas, (QStringList{QStringLiteral("1234|3"), QStringLiteral("5678|1"),
+                                  QStringLiteral("ZZ9|1")}));
+    EXPECT_EQ(total, QStringLiteral("12,35"));
+    EXPECT_EQ(pedido, QStringLiteral("12,35"));
+    EXPECT_EQ(siguientes, (QStringList{QStringLiteral("2600002"), QStringLiteral("1"), QString()}));
+
+    const QJsonArray t = Tiques();
+    ASSERT_EQ(t.size(), 1) << mensajes.textos.join(u'\n').toStdString();
+    const QJsonObject c = t[0].toObject();
+    EXPECT_DOUBLE_EQ(c[QStringLiteral("BASE1")].toDouble(), 7.44);
+    EXPECT_DOUBLE_EQ(c[QStringLiteral("IVA1")].toDouble(), 21);
+    EXPECT_DOUBLE_EQ(c[QStringLiteral("BASE2")].toDouble(), 3.05);
+    EXPECT_DOUBLE_EQ(c[QStringLiteral("IVA2")].toDouble(), 10);
+    EXPECT_TRUE(c[QStringLiteral("IVAINCL")].toBool());
+    EXPECT_EQ(c[QStringLiteral("AGENTE")].toString(), QStringLiteral("LUISA"));
+    const QList<QJsonObject> lineas = LineasDe(QStringLiteral("M   2600001"));
+    ASSERT_EQ(lineas.size(), 2);
+    EXPECT_DOUBLE_EQ(lineas[0][QStringLiteral("CANTIDAD")].toDouble(), 3);
+    EXPECT_DOUBLE_EQ(lineas[0][QStringLiteral("PRECIO")].toDouble(), 3);
+    EXPECT_TRUE(lineas[0][QStringLiteral("VALESTOCK")].toBool());
+    EXPECT_DOUBLE_EQ(lineas[1][QStringLiteral("PRECIO")].toDouble(), 3.35);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("1234")), 7);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("5678")), 9);
+}
+
+TEST_F(VMostradores, RefusedTicketsKeepTheTillOpenWithNothingStored)
+{
+    pruebas::CapturaMensajes mensajes;
+    TVMostradores *v = Abrir();
+    ASSERT_TRUE(v);
+    struct Caso {
+        const char *nombre;
+        QList<Linea> lineas;
+        const char *mensaje;
+    };
+    const QList<Caso> casos = {
+        {"cuarto tipo",
+         {{"1234", "A", "", "", "1", "1", "0", "4"},
+          {"1234", "B", "", "", "1", "1", "0", "10"},
+          {"1234", "C", "", "", "1", "1", "0", "21"},
+          {"1234", "D", "", "", "1", "1", "0", "7"}},
+         "Tres IVAS son el máximo por venta."},
+        {"3000,01",
+         {{"1234", "A", "", "", "1", "3000,01", "0", "0"}},
+         "El tique es de más de 3.000 euros."},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        mensajes.textos.clear();
+        bool abierto = false;
+        AlEditar(v->EdMos, [&](TEdMos &e) {
+            PonerLineas(e, caso.lineas);
+            e.BtnAceptar->click();
+            abierto = e.isVisible();
+        });
+        v->Insertar();
+        EXPECT_TRUE(abierto);
+        EXPECT_TRUE(mensajes.textos.contains(QString::fromUtf8(caso.mensaje)))
+            << mensajes.textos.join(u'\n').toStdString();
+        EXPECT_TRUE(Tiques().isEmpty());
+        EXPECT_DOUBLE_EQ(Stock(QStringLiteral("1234")), 10);
+    }
+    // 3.000,00 goes.
+    Vender(v, {{"1234", "A", "", "", "1", "3000", "0", "0"}});
+    EXPECT_EQ(Tiques().size(), 1) << mensajes.textos.join(u'\n').toStdString();
+}
+
+TEST_F(VMostradores, ATypedNumberOpensItsTicketAndAnInvoicedOneDeletedKeepsOrRestoresTheStock)
+{
+    pruebas::CapturaMensajes mensajes(mrYes);
+    TVMostradores *v = Abrir();
+    ASSERT_TRUE(v);
+    Vender(v, {{"1234", "Pan", "", "", "2", "3", "0", "21"}});
+    Vender(v, {{"5678", "Libreta", "", "", "1", "3,35", "0", "10"}});
+    ASSERT_EQ(Tiques().size(), 2) << mensajes.textos.join(u'\n').toStdString();
+
+    QString codigo;
+    bool editando = false;
+    AlEditar(v->EdMos, [&](TEdMos &e) {
+        Enfocar(e.EditNUMERO);
+        e.EditNUMERO->setText(QStringLiteral("2600001"));
+        Enfocar(e.EditFECHA);
+        codigo = e.GridCont->Cells(1, e.GridCont->FixedRows());
+        editando = e.Tabla.state() == db::Table::State::Edit;
+    });
+    v->Insertar();
+    EXPECT_EQ(codigo, QStringLiteral("1234"));
+    EXPECT_TRUE(editando);
+    EXPECT_EQ(Tiques().size(), 2);
+
+    // Both invoiced; the first deleted keeping its sale, the second putting its stock back.
+    for (int i = 0; i < 2; ++i) {
+        v->Tabla.first();
+        v->Tabla.moveBy(i);
+        v->ConmutarFacturado();
+    }
+    for (const QJsonValue &t : Tiques())
+        EXPECT_TRUE(t.toObject()[QStringLiteral("FACTURADO")].toBool());
+    v->Tabla.first();
+    v->Borrar(false);
+    EXPECT_TRUE(mensajes.textos.contains(TEdMos::TextoConservarVenta));
+    EXPECT_EQ(LineasDe(QStringLiteral("S")).size(), 1);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("1234")), 8);
+    pruebas::CapturaMensajes no(mrNo);
+    v->Tabla.first();
+    v->Borrar(false);
+    EXPECT_TRUE(Tiques().isEmpty());
+    EXPECT_EQ(LineasDe(QStringLiteral("S")).size(), 1);
+    EXPECT_TRUE(LineasDe(QStringLiteral("M")).isEmpty());
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("5678")), 10);
+}
+
+TEST_F(VMostradores, InvoicingRefusesAnInvoicedTicketAndAPastedTicketOpensWithItsLines)
+{
+    pruebas::CapturaMensajes mensajes;
+    TVMostradores *v = Abrir();
+    ASSERT_TRUE(v);
+    QStringList llamadas;
+    TServiciosDocumentos s;
+    s.Facturar = [&](int tipo, const QString &numero) {
+        llamadas << QStringLiteral("F%1:%2").arg(tipo).arg(numero.trimmed());
+    };
+    FijarServiciosDocumentos(s);
+    // An empty table: no duplicate, nothing to invoice.
+    v->ImprimirDuplicado();
+    v->Facturar();
+    EXPECT_TRUE(llamadas.isEmpty());
+
+    Vender(v, {{"1234", "Pan", "", "", "2", "3", "0", "21"}});
+    v->Tabla.first();
+    std::unique_ptr<QMimeData> fila(v->DBGrid1->DatosArrastre());
+    ASSERT_TRUE(fila);
+    EXPECT_FALSE(v->AceptaArrastre(fila.get(), 5));
+    v->Facturar();
+    EXPECT_EQ(llamadas, QStringList{QStringLiteral("F3:2600001")});
+    v->ConmutarFacturado();
+    llamadas.clear();
+    v->Facturar();
+    EXPECT_FALSE(v->AceptaArrastre(fila.get(), 3));
+    v->SoltarEnBoton(fila.get(), 3);
+    EXPECT_TRUE(llamadas.isEmpty());
+    v->MenuPopup();
+    EXPECT_FALSE(v->Facturar1->isEnabled());
+
+    // Copy and paste: the next number, the pasted lines in the grid.
+    v->Copiar();
+    QString numero;
+    QStringList codigos;
+    AlEditar(v->EdMos, [&](TEdMos &e) {
+        numero = e.EditNUMERO->text();
+        for (int f = e.GridCont->FixedRows(); f < e.GridCont->RowCount(); ++f)
+            codigos << e.GridCont->Cells(1, f) + u'|' + e.GridCont->Cells(ColCantidad, f);
+        e.CheckCambio->setChecked(false);
+        e.BtnAceptar->click();
+    });
+    v->Pegar(true);
+    EXPECT_EQ(numero, QStringLiteral("2600002"));
+    EXPECT_EQ(codigos, QStringList{QStringLiteral("1234|2")});
+    EXPECT_EQ(Tiques().size(), 2) << mensajes.textos.join(u'\n').toStdString();
+    EXPECT_EQ(LineasDe(QStringLiteral("M   2600002")).size(), 1);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("1234")), 6);
+}
+
+// The change dialog: OK only while the tendered amount covers the total; 20,00 on 12,35 gives
+// 7,65; Escape returns nothing.
+TEST_F(VMostradores, TheChangeDialogAcceptsNoTenderedAmountBelowTheTotal)
+{
+    TVCambio c;
+    double cambio = -1, entregado = -1;
+    QTimer::singleShot(0, &c, [&c] {
+        EsperarHasta([&c] { return c.isVisible(); });
+        c.EditEntrega->setText(QStringLiteral("12"));
+        EXPECT_FALSE(c.BtnAceptar->isEnabled());
+        EXPECT_EQ(c.LabelCambio->text(), QStringLiteral("0,00"));
+        c.EditEntrega->setText(QStringLiteral("20"));
+        EXPECT_TRUE(c.BtnAceptar->isEnabled());
+        EXPECT_EQ(c.LabelCambio->text(), QStringLiteral("7,65"));
+        c.BtnAceptar->click();
+    });
+    EXPECT_TRUE(c.OfrecerCambio(moEuros, QString(), 12.35, cambio, entregado));
+    EXPECT_DOUBLE_EQ(entregado, 20);
+    EXPECT_DOUBLE_EQ(cambio, 7.65);
+    QTimer::singleShot(0, &c, [&c] {
+        EsperarHasta([&c] { return c.isVisible(); });
+        c.reject();
+    });
+    EXPECT_FALSE(c.OfrecerCambio(moEuros, QString(), 12.35, cambio, entregado));
+    EXPECT_DOUBLE_EQ(entregado, 0);
+    EXPECT_DOUBLE_EQ(cambio, 0);
+}
