@@ -19,6 +19,8 @@
 #include "core/series.h"
 #include "core/textos.h"
 
+#include "output/vistapagina.h"
+
 #include "platform/db/field.h"
 #include "platform/dbwidgets/datasource.h"
 #include "platform/dbwidgets/dbcontrols.h"
@@ -31,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 namespace {
@@ -506,6 +509,8 @@ void TVEditorGP::Preparar(int modo)
     EditPAGADO2->setChecked(pagado);
     plazos_.Iniciar(pagado, adeudado, !pagado || !BorrarPlazos);
     plazos_.Filas().clear();
+    if (EditCopias)
+        EditCopias->setValue(CopiasFormato());
     NumeroInicial = AjustarAncho(Tabla.fieldByName(QStringLiteral("NUMERO")).asString(), 10);
     Pegado = modo == 2;
     MostrarPlazos();
@@ -527,6 +532,7 @@ void TVEditorGP::showEvent(QShowEvent *event)
             otras += GridCont->ColWidths(c);
     GridCont->setColWidths(2, qMax(200, GridCont->width() - otras - 24));
     try {
+        MostrarFormato();
         FormShow();
     } catch (...) {
         MostrarFallo();
@@ -1100,14 +1106,23 @@ void TVEditorGP::FormClose()
         GridCont->OcultarEditor();
         GridPlazos->OcultarEditor();
     }
+    // The preview's pages live until the next rendering or the closing.
+    if (VistaPagina)
+        VistaPagina->VaciaWmfs();
     TVEditorFAPM::FormClose();
 }
 
 void TVEditorGP::keyPressEvent(QKeyEvent *event)
 {
+    if (TeclaVista(event)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ControlModifier) &&
         PageControl1->isEnabled()) {
-        const int siguiente = (PageControl1->currentIndex() + 1) % PageControl1->count();
+        int siguiente = (PageControl1->currentIndex() + 1) % PageControl1->count();
+        if (!PageControl1->isTabEnabled(siguiente) || !PageControl1->isTabVisible(siguiente))
+            siguiente = 0;
         PageControl1->setCurrentIndex(siguiente);
         if (EditNUMERO->isEnabled())
             (siguiente == 0 ? static_cast<QWidget *>(EditNUMERO) : EditFORMAPAGO)->setFocus();

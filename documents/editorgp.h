@@ -58,21 +58,15 @@ public:
     int TipoDocumento() const { return TipoDoc == 0 ? tdGastos : tdPedidos; }
     const TTipoDocumento &Tipo() const { return ::TipoDocumento(TipoDocumento()); }
 
-    // ---- Controls ----
-    QTabWidget *PageControl1;
-    QWidget *TabSheet1, *TabSheet2;
-    db::DataSource *Fuente;
-    QLineEdit *EditNUMERO;
+    // ---- Controls (the pages, number, totals and instalments grid: TVEditorFAPM) ----
     db::DBEdit *EditFECHA, *EditNOMBREF, *EditCIF, *EditDESCUENTO, *EditRETENCION, *EditFECHAOPERA,
         *EditDIASPAGO;
     TRBase *RBase1;
     QComboBox *EditFORMAPAGO, *EditEPIGRAFE, *EditDEDUCIBLE;
-    QCheckBox *EditRE, *EditRETIENE, *EditPAGADO1, *EditPAGADO2;
+    QCheckBox *EditRE, *EditPAGADO1, *EditPAGADO2;
     db::DBCheckBox *CheckEXENTO, *CheckIVAINCL;
     QGroupBox *GrupoContenido; // "C&ontenido": the lines grid and the kind's own lines controls
-    std::array<QLabel *, 3> LabelBI, LabelPI, LabelIVA, LabelPR, LabelRE;
-    QLabel *LabelRet, *LabelRetStr, *LabelTotal, *LabelAdeudado;
-    THintStringGrid *GridPlazos;
+    QLabel *LabelAdeudado;
     QPushButton *BitBtn6;
 
     // ---- Opening ----
@@ -100,7 +94,6 @@ public:
     bool MueveStock() const;
 
     // ---- Totals and instalments ----
-    const TCalculoTotales &Totales() const { return calculo_; }
     TPlazosDocumento &Plazos() { return plazos_; }
     // The total last shown (the instalments follow it).
     double Total() const { return totalMostrado_; }
@@ -132,7 +125,7 @@ public:
     // ---- Storing ----
     // Checks and stores the document (one group); true when stored. A refusal shows its message
     // and focuses its control; a failure propagates with the tables and the editor as they were.
-    bool Almacenar();
+    bool Almacenar() override;
     // The two date rules; true when both hold (a broken one is shown and its control focused).
     bool ComprobarFechas();
 
@@ -177,7 +170,6 @@ private:
     bool Almacenado(bool insertando);
     void ReabrirVistas();
 
-    TCalculoTotales calculo_;
     db::Table tablaPlazos_;
     TAlmacenPlazosTabla almacenPlazos_{tablaPlazos_};
     TPlazosDocumento plazos_;
