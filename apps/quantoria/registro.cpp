@@ -2,6 +2,7 @@
 
 #include "core/formatoscb.h"
 #include "documents/gastos.h"
+#include "documents/pedidos.h"
 #include "documents/vdocumentos.h"
 #include "frame/empresas.h"
 #include "masters/agentes.h"
@@ -26,6 +27,7 @@ void RegistrarQuantoria()
     RegistrarArticulos();
     RegistrarDocumentos();
     RegistrarGastos();
+    RegistrarPedidos();
     RegistrarFormatosCB();
     RegistrarPersonalizarCB();
     RegistrarEtiquetas();
