@@ -99,7 +99,8 @@ QString Todo(const std::vector<report::Page> &paginas)
 Linea Articulo(const char *codigo, const QString &concepto, const char *cantidad,
                const char *precio)
 {
-    return {QString::fromLatin1(codigo), concepto,
+    return {QString::fromLatin1(codigo),
+            concepto,
             {},
             {},
             QString::fromLatin1(cantidad),
@@ -145,11 +146,10 @@ protected:
     {
         ed_->Tabla.fieldByName(QStringLiteral("NOMBREF")).setAsString(proveedor);
         ed_->Tabla.fieldByName(QStringLiteral("CIF")).setAsString(QStringLiteral("B77777777"));
-        ed_->PonerFilas(docprueba::Filas({Articulo("ART1", QStringLiteral("Tornillo de acero"),
-                                                   "3", "20"),
-                                          Comentario(QStringLiteral("Entregar por la mañana")),
-                                          Articulo("ART2", QStringLiteral("Tuerca ñ"), "2",
-                                                   "12,5")}));
+        ed_->PonerFilas(
+            docprueba::Filas({Articulo("ART1", QStringLiteral("Tornillo de acero"), "3", "20"),
+                              Comentario(QStringLiteral("Entregar por la mañana")),
+                              Articulo("ART2", QStringLiteral("Tuerca ñ"), "2", "12,5")}));
         ed_->Calcula();
     }
     QString Numero() const { return ed_->Tabla.fieldByName(QStringLiteral("NUMERO")).asString(); }
@@ -316,9 +316,9 @@ TEST_F(EdPedImpresion, EveryOrderCodeIsAnsweredFromTheEditor)
     ed_->Tabla.fieldByName(QStringLiteral("RETENCION")).setAsFloat(15);
     ed_->Calcula();
     ed_->AbrirTablasVista();
-    for (const CasoCodigo &c : {CasoCodigo{"P>TELEFONO", QString()},
-                                CasoCodigo{"F>RETENIDO", ed_->LabelRet->text()},
-                                CasoCodigo{"F>RETENCION", QStringLiteral("15")}}) {
+    for (const CasoCodigo &c :
+         {CasoCodigo{"P>TELEFONO", QString()}, CasoCodigo{"F>RETENIDO", ed_->LabelRet->text()},
+          CasoCodigo{"F>RETENCION", QStringLiteral("15")}}) {
         QString valor = QStringLiteral("sin tocar");
         ed_->_NDE(QString::fromLatin1(c.codigo), valor, c.maximo);
         EXPECT_EQ(valor, c.valor) << c.codigo;

@@ -135,8 +135,7 @@ protected:
     static QJsonObject Cabecera(const QString &numero)
     {
         for (const QJsonValue &v : dbfread::Leer(DirDatos, QStringLiteral("PEDIDOS1")))
-            if (AjustarAncho(v.toObject().value(QStringLiteral("NUMERO")).toString(), 10) ==
-                numero)
+            if (AjustarAncho(v.toObject().value(QStringLiteral("NUMERO")).toString(), 10) == numero)
                 return v.toObject();
         return {};
     }
@@ -191,9 +190,9 @@ TEST_F(VPedidos, TheMenuOpensTheBrowseWhoseColumnsShowTheDotOnOrdersNotInvoiced)
     for (const TCampoRejilla &c : v->Campos())
         if (c.Visible)
             columnas << c.Titulo;
-    EXPECT_EQ(columnas.mid(0, 4), (QStringList{QStringLiteral("S/F"), QStringLiteral("Número"),
-                                               QStringLiteral("Fecha"),
-                                               QStringLiteral("Proveedor")}));
+    EXPECT_EQ(columnas.mid(0, 4),
+              (QStringList{QStringLiteral("S/F"), QStringLiteral("Número"), QStringLiteral("Fecha"),
+                           QStringLiteral("Proveedor")}));
     for (const char *t : {"Base 1", "IVA 2", "RE 3", "Retenido", "Pendiente", "F. Operación",
                           "Recibido", "Forma de pago", "Epígrafe", "Deducible"})
         EXPECT_TRUE(columnas.contains(QString::fromUtf8(t))) << t;
@@ -227,7 +226,8 @@ TEST_F(VPedidos, TheMenuOpensTheBrowseWhoseColumnsShowTheDotOnOrdersNotInvoiced)
             for (int x = 0; x < celda.width(); ++x)
                 n += celda.pixelColor(x, y) == verde;
         if (n > 10)
-            conPunto << g->Modelo()->index(fila, v->ColumnaDeCampo(QStringLiteral("NUMERO")))
+            conPunto << g->Modelo()
+                            ->index(fila, v->ColumnaDeCampo(QStringLiteral("NUMERO")))
                             .data()
                             .toString()
                             .trimmed();
@@ -253,27 +253,27 @@ TEST_F(VPedidos, TheGridsConmutarFacturadoAndTheEditorMoveStockOnlyForReceivedOr
     const QList<Paso> pasos = {
         {"a received order typed and stored brings its articles in",
          [&] { recibido = Escribir(v, kLineas, true); }, 4, 1, "SS"},
-        {"an order not received moves nothing",
-         [&] { pendiente = Escribir(v, kLineas, false); }, 4, 1, "SS"},
+        {"an order not received moves nothing", [&] { pendiente = Escribir(v, kLineas, false); }, 4,
+         1, "SS"},
         {"Conmutar facturado on the received order takes them out",
          [&] {
              Ir(v, recibido);
              v->MenuPopup();
-    v->ConmutarFacturado1->trigger();
+             v->ConmutarFacturado1->trigger();
          },
          0, 0, "NN"},
         {"and again brings them back",
          [&] {
              Ir(v, recibido);
              v->MenuPopup();
-    v->ConmutarFacturado1->trigger();
+             v->ConmutarFacturado1->trigger();
          },
          4, 1, "SS"},
         {"on the order not received it switches the mark only",
          [&] {
              Ir(v, pendiente);
              v->MenuPopup();
-    v->ConmutarFacturado1->trigger();
+             v->ConmutarFacturado1->trigger();
              EXPECT_TRUE(Cabecera(pendiente).value(QStringLiteral("FACTURADO")).toBool());
          },
          4, 1, "SS"},
@@ -328,12 +328,11 @@ TEST_F(VPedidos, MenuButtonsDragsAndHintsFollowTheOrderPrinterAndTheServices)
     QStringList textos;
     for (QAction *a : v->PopupMenu1->actions())
         textos << a->text();
-    EXPECT_EQ(textos.mid(textos.indexOf(QStringLiteral("Conmutar facturado")) - 1),
-              (QStringList{QString(), QStringLiteral("Conmutar facturado"),
-                           QStringLiteral("Listado..."), QStringLiteral("Imprimir"),
-                           QStringLiteral("Facturar..."), QString(),
-                           QStringLiteral("Guardar como PDF..."),
-                           QStringLiteral("Configurar...")}));
+    EXPECT_EQ(
+        textos.mid(textos.indexOf(QStringLiteral("Conmutar facturado")) - 1),
+        (QStringList{QString(), QStringLiteral("Conmutar facturado"), QStringLiteral("Listado..."),
+                     QStringLiteral("Imprimir"), QStringLiteral("Facturar..."), QString(),
+                     QStringLiteral("Guardar como PDF..."), QStringLiteral("Configurar...")}));
     EXPECT_EQ(Habilitados(v), QStringList{QStringLiteral("Configurar...")}) << "no orders yet";
     const QString a = Escribir(v, kLineas, false);
     const QString b = Escribir(v, kLineas, true);
@@ -343,8 +342,7 @@ TEST_F(VPedidos, MenuButtonsDragsAndHintsFollowTheOrderPrinterAndTheServices)
     Ir(v, a);
     EXPECT_EQ(Habilitados(v),
               (QStringList{QStringLiteral("Conmutar facturado"), QStringLiteral("Imprimir"),
-                           QStringLiteral("Guardar como PDF..."),
-                           QStringLiteral("Configurar...")}))
+                           QStringLiteral("Guardar como PDF..."), QStringLiteral("Configurar...")}))
         << "no listing or invoicing of orders yet";
 
     // Printing from the grid: one copy of the stored order.
@@ -421,8 +419,8 @@ TEST_F(VPedidos, MenuButtonsDragsAndHintsFollowTheOrderPrinterAndTheServices)
     EXPECT_FALSE(v->AceptaArrastre(facturado.get(), 3)) << "an invoiced order";
     v->MenuPopup();
     v->Facturar1->trigger();
-    EXPECT_EQ(llamadas, (QStringList{QStringLiteral("F5 ") + a,
-                                     QStringLiteral("L5 ") + kProveedor}));
+    EXPECT_EQ(llamadas,
+              (QStringList{QStringLiteral("F5 ") + a, QStringLiteral("L5 ") + kProveedor}));
 }
 
 TEST_F(VPedidos, APastedOrderOpensOnTheNextNumberWithTheClipboardsLinesAndStoresThem)
