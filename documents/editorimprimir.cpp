@@ -406,8 +406,8 @@ int TVEditorFAPM::UltimaFilaVista() const
     return ultima;
 }
 
-void TVEditorFAPM::_ORE(TQRLabel *objeto, int peticion, int maximo, QString &valor, const QString &codigo,
-                  bool &sinMas)
+void TVEditorFAPM::_ORE(TQRLabel *objeto, int peticion, int maximo, QString &valor,
+                        const QString &codigo, bool &sinMas)
 {
     const int ultima = UltimaFilaVista();
     if (peticion == 0) {
