@@ -66,18 +66,16 @@ public:
     const TTipoDocumento &Tipo() const { return ::TipoDocumento(TipoDocumento); }
 
     // ---- Controls (the pages, number, totals, instalments grid and copies: TVEditorFAPM) ----
-    db::DBEdit *EditFECHA, *EditNOMBREF, *EditDIRECCIONF, *EditCIUDADF, *EditCIF, *EditDESCUENTO,
-        *EditRETENCION, *EditAGENTE, *EditCOMISION, *EditFECHAOPERA, *EditDIASPAGO, *EditDOMICILIA,
-        *EditCCC, *EditBIC;
-    QComboBox *EditFORMAPAGO;
+    db::DBEdit *EditNOMBREF, *EditDIRECCIONF, *EditCIUDADF, *EditCIF, *EditDESCUENTO,
+        *EditRETENCION, *EditAGENTE, *EditCOMISION, *EditDIASPAGO, *EditDOMICILIA, *EditCCC,
+        *EditBIC;
     TRBase *RBase1, *RBase2;
     QButtonGroup *EditTARIFA;
     std::array<QRadioButton *, 3> Tarifas;
-    QCheckBox *EditRE, *EditPAGADO1, *EditPAGADO2;
+    QCheckBox *EditRE;
     db::DBCheckBox *CheckEXENTO, *CheckIVAINCL;
     db::DBCheckBox *EditFRADO; // delivery notes and quotes; null for invoices
     QLabel *Label_Adeudado, *LabelBanco;
-    QPushButton *BitBtn6;
 
     // ---- Opening ----
     // Mode 1 insert, 0 modify (the current record of Tabla), 2 a pasted document (Tabla already
@@ -133,7 +131,7 @@ public:
     // ---- Number ----
     // The number edit was left: NUMERO takes the series and the typed number; a number another
     // document of the kind and series already has switches the editor to that document.
-    void EditNUMEROExit();
+    void EditNUMEROExit() override;
 
     // ---- Storing ----
     // Checks and stores the document (one group); true when stored. A refusal shows its message
@@ -177,7 +175,6 @@ private:
     void CargarDocumento();
     void PagadoClick(QCheckBox *marcado);
     void FechaTecleada(db::Field &campo, const QString &texto);
-    bool ComprobarFechas();
     void ComprobarNumeroCambiado();
     void Restaurar();
     void ReabrirVistas();

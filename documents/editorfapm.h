@@ -31,7 +31,10 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
 class QSpinBox;
+class TPlazosDocumento;
+class TRejillaPlazos;
 class QTabWidget;
 class THintStringGrid;
 class TImpresorE;
@@ -45,6 +48,7 @@ class TVEditorFAPM;
 
 namespace db {
 class DataSource;
+class DBEdit;
 } // namespace db
 
 // The lines grid of the editor: a combo grid whose keys and cell editors the editor handles
@@ -99,7 +103,11 @@ public:
     QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr;
     db::DataSource *Fuente = nullptr;
     QLineEdit *EditNUMERO = nullptr;
+    db::DBEdit *EditFECHA = nullptr, *EditFECHAOPERA = nullptr;
+    QComboBox *EditFORMAPAGO = nullptr; // "A&plazamiento"
     QCheckBox *EditRETIENE = nullptr;
+    QCheckBox *EditPAGADO1 = nullptr, *EditPAGADO2 = nullptr;
+    QPushButton *BitBtn6 = nullptr; // the instalments' button
     std::array<QLabel *, 3> LabelBI{}, LabelPI{}, LabelIVA{}, LabelPR{}, LabelRE{};
     QLabel *LabelRet = nullptr, *LabelRetStr = nullptr, *LabelTotal = nullptr;
     THintStringGrid *GridPlazos = nullptr;
@@ -216,6 +224,10 @@ public:
     // Checks and stores the document (one group); true when stored. A refusal shows its message
     // and focuses its control; a failure propagates with the tables and the editor as they were.
     virtual bool Almacenar() { return false; }
+    // The number edit was left: the descendant's number rules.
+    virtual void EditNUMEROExit() {}
+    // The two date rules; true when both hold (a broken one is shown and its control focused).
+    bool ComprobarFechas();
 
     // ---- Printing and preview (documents/editorimprimir.cpp) ----
     // The kind's document printer (null: the kind prints nothing, or the printers are not made),
@@ -292,6 +304,21 @@ protected:
         return false;
     }
     QString ValorDocumento(const QString &codigo);
+
+    // ---- Shared steps of the descendants' storing and instalments ----
+    // The start of Almacenar: the number edit left, the header's edits and the terms into Tabla,
+    // then each control of `obligatorios` (with its caption) checked filled. False, with the
+    // message shown and the control focused, at the first empty one.
+    bool ComenzarAlmacenar(std::initializer_list<std::pair<QWidget *, const char *>> obligatorios);
+    // The lines checked for storing (`filas` normalised and shown again): each line's fields,
+    // no line of a fourth VAT rate, and with batch tracking their batches (`compra`: lines that
+    // bring stock in). False, with the message shown and the faulty cell current, at a fault.
+    bool ComprobarLineasAlmacenar(TFilasTexto &filas, bool compra, bool insertando);
+    // The schedule's inputs from the header (currency, terms, payment days, number and date).
+    void EntradasPlazosDe(TPlazosDocumento &plazos);
+    // Shows the instalment rows, the owed amount in `adeudado`, the instalments' button and the
+    // paid ticks.
+    void MostrarPlazosDe(TPlazosDocumento &plazos, TRejillaPlazos &rejilla, QLabel *adeudado);
 
     TCalculoTotales calculo_;
 

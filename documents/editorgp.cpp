@@ -853,17 +853,7 @@ void TVEditorGP::GuardarDatosContables()
 
 // ---- Instalments ----
 
-void TVEditorGP::EntradasPlazos()
-{
-    plazos_.Moneda = BarraDeEstado1->MonedaActual();
-    plazos_.FormaPago = Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString();
-    plazos_.DiasPago = Tabla.fieldByName(QStringLiteral("DIASPAGO")).asString();
-    plazos_.Numero = Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
-    plazos_.Fecha = EditFECHA->text();
-    if (Tabla.fieldByName(QStringLiteral("FECHA")).asDate().isValid())
-        plazos_.Fecha = FechaATexto(Tabla.fieldByName(QStringLiteral("FECHA")).asDate());
-    plazos_.FormularioVisible = isVisible();
-}
+void TVEditorGP::EntradasPlazos() { EntradasPlazosDe(plazos_); }
 
 void TVEditorGP::CalcPlazos()
 {
@@ -875,19 +865,7 @@ void TVEditorGP::CalcPlazos()
     MostrarPlazos();
 }
 
-void TVEditorGP::MostrarPlazos()
-{
-    rejillaPlazos_->Mostrar();
-    LabelAdeudado->setText(plazos_.TextoAdeudado());
-    BitBtn6->setEnabled(plazos_.Habilitado() && !BtnBorrar->isVisibleTo(this));
-    const bool bloqueado = EditPAGADO1->signalsBlocked();
-    EditPAGADO1->blockSignals(true);
-    EditPAGADO2->blockSignals(true);
-    EditPAGADO1->setChecked(plazos_.Pagado());
-    EditPAGADO2->setChecked(plazos_.Pagado());
-    EditPAGADO1->blockSignals(bloqueado);
-    EditPAGADO2->blockSignals(bloqueado);
-}
+void TVEditorGP::MostrarPlazos() { MostrarPlazosDe(plazos_, *rejillaPlazos_, LabelAdeudado); }
 
 void TVEditorGP::BarraDeEstado1CambiaMoneda()
 {
@@ -942,72 +920,23 @@ void TVEditorGP::PagadoClick(QCheckBox *marcado)
 
 // ---- Storing ----
 
-bool TVEditorGP::ComprobarFechas()
-{
-    const TFalloFechas fallo = ComprobarFechasDocumento(
-        BarraDeEstado1->MonedaActual(), Tabla.fieldByName(QStringLiteral("FECHA")).asDate(),
-        Tabla.fieldByName(QStringLiteral("FECHAOPERA")).asDate());
-    if (fallo == TFalloFechas::Ninguno)
-        return true;
-    MostrarError(TextoFalloFechas(fallo));
-    const bool pesetas = fallo == TFalloFechas::Pesetas;
-    PageControl1->setCurrentIndex(pesetas ? 0 : 1);
-    (pesetas ? EditFECHA : EditFECHAOPERA)->setFocus();
-    return false;
-}
-
 bool TVEditorGP::Almacenar()
 {
     auto rechazar = [this] {
         ModalResult = mrNone;
         return false;
     };
-    EditNUMEROExit();
-    Fuente->updateRecord();
-    {
-        const QString forma = EditFORMAPAGO->currentText();
-        if (Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString() != forma)
-            Tabla.fieldByName(QStringLiteral("FORMAPAGO")).setAsString(forma);
-    }
-    const std::pair<QWidget *, const char *> obligatorios[] = {{EditNUMERO, "Número"},
-                                                               {EditFECHA, "Fecha"},
-                                                               {EditFECHAOPERA, "Fecha operación"},
-                                                               {EditNOMBREF, "Proveedor"},
-                                                               {EditCIF, "CIF"}};
-    for (const auto &[control, titulo] : obligatorios)
-        if (CampoObligatorio(control, QString::fromUtf8(titulo)))
-            return rechazar();
+    if (!ComenzarAlmacenar({{EditNUMERO, "Número"},
+                            {EditFECHA, "Fecha"},
+                            {EditFECHAOPERA, "Fecha operación"},
+                            {EditNOMBREF, "Proveedor"},
+                            {EditCIF, "CIF"}}))
+        return rechazar();
     const bool sinContenido = SinContenido();
     const bool insertando = Tabla.state() == db::Table::State::Insert;
     TFilasTexto filas = Filas();
-    if (!sinContenido) {
-        auto irACelda = [this](const TCeldaRejilla &celda) {
-            PageControl1->setCurrentIndex(0);
-            GridCont->setFocus();
-            if (celda.Fila >= 0)
-                IrACelda(qMax(1, celda.Columna), int(celda.Fila) + GridCont->FixedRows());
-        };
-        TCeldaRejilla celda;
-        const bool validas = ValidarLineas(filas, &celda);
-        DesactivaEventos();
-        PonerFilas(filas);
-        ActivaEventos();
-        if (!validas) {
-            irACelda(celda);
-            return rechazar();
-        }
-        // A line of a fourth VAT rate would be left out of the header's bases.
-        Calcula();
-        if (!calculo_.Totales().Almacenable()) {
-            irACelda({calculo_.Totales().LineasFueraDeTotales.first(), ColIVA});
-            return rechazar();
-        }
-        if (UsarTrazabilidad && !ComprobarLotes(filas, true, insertando, &celda)) {
-            PonerFilas(filas);
-            irACelda(celda);
-            return rechazar();
-        }
-    }
+    if (!sinContenido && !ComprobarLineasAlmacenar(filas, true, insertando))
+        return rechazar();
     if (!ComprobarFechas())
         return rechazar();
     if (!sinContenido && !EditRETIENE->isChecked())

@@ -59,15 +59,13 @@ public:
     const TTipoDocumento &Tipo() const { return ::TipoDocumento(TipoDocumento()); }
 
     // ---- Controls (the pages, number, totals and instalments grid: TVEditorFAPM) ----
-    db::DBEdit *EditFECHA, *EditNOMBREF, *EditCIF, *EditDESCUENTO, *EditRETENCION, *EditFECHAOPERA,
-        *EditDIASPAGO;
+    db::DBEdit *EditNOMBREF, *EditCIF, *EditDESCUENTO, *EditRETENCION, *EditDIASPAGO;
     TRBase *RBase1;
-    QComboBox *EditFORMAPAGO, *EditEPIGRAFE, *EditDEDUCIBLE;
-    QCheckBox *EditRE, *EditPAGADO1, *EditPAGADO2;
+    QComboBox *EditEPIGRAFE, *EditDEDUCIBLE;
+    QCheckBox *EditRE;
     db::DBCheckBox *CheckEXENTO, *CheckIVAINCL;
     QGroupBox *GrupoContenido; // "C&ontenido": the lines grid and the kind's own lines controls
     QLabel *LabelAdeudado;
-    QPushButton *BitBtn6;
 
     // ---- Opening ----
     // Mode 1 insert, 0 modify (the browse's or Tabla's current record), 2 pasted (Tabla already
@@ -120,14 +118,12 @@ public:
     // ---- Number ----
     // The number edit was left: NUMERO takes the kind's series and the typed number; a number
     // another document of the kind already has switches the editor to that document.
-    void EditNUMEROExit();
+    void EditNUMEROExit() override;
 
     // ---- Storing ----
     // Checks and stores the document (one group); true when stored. A refusal shows its message
     // and focuses its control; a failure propagates with the tables and the editor as they were.
     bool Almacenar() override;
-    // The two date rules; true when both hold (a broken one is shown and its control focused).
-    bool ComprobarFechas();
 
     // The heading and deductibility lists follow their fields (an empty field: the first item).
     void MostrarListas();

@@ -4,6 +4,7 @@
 #include "documents/facturado.h"
 #include "documents/servicioslineas.h"
 #include "documents/tiposdocumento.h"
+#include "documents/vdocumentos.h"
 
 #include "core/controleshint.h"
 #include "core/estado.h"
@@ -104,6 +105,20 @@ void TVFicherosDoc::MenuPrincipal(QMenu *menu)
     }
     if (!menu)
         MostrarFormatoPrincipal(QString());
+}
+
+bool TVFicherosDoc::AceptaFacturar(const QMimeData *datos)
+{
+    if (!ServiciosDocumentos().Facturar || !ArrastreDeRejilla(datos) || TablaVacia())
+        return false;
+    return !Tabla.fieldByName(QStringLiteral("FACTURADO")).asBoolean();
+}
+
+void TVFicherosDoc::ListarParte()
+{
+    if (ServiciosDocumentos().Listado && !TablaVacia())
+        ServiciosDocumentos().Listado(Tipo,
+                                      Tabla.fieldByName(QStringLiteral("NOMBREF")).asString());
 }
 
 // ---- Operations ----

@@ -40,6 +40,13 @@ public:
     // table, its lines in the grid).
     void Pegar(bool abrirEditor) override;
 
+    // A row of this grid dragged onto the conversion button lands only while its document is not
+    // invoiced and the conversions' "Facturar..." is installed (TServiciosDocumentos).
+    bool AceptaFacturar(const QMimeData *datos);
+    // A row dropped on the listing button: the kind's listing for its party (NOMBREF), when
+    // the listing is installed.
+    void ListarParte();
+
     // The current row's NUMERO and whether it is in euros (EURO).
     QString NumeroActual();
     bool EuroActual();

@@ -101,10 +101,8 @@ bool TVGastos::AceptaArrastre(const QMimeData *datos, int indice)
 
 void TVGastos::SoltarEnBoton(const QMimeData *datos, int indice)
 {
-    if (!AceptaArrastre(datos, indice) || TablaVacia())
-        return;
-    ServiciosDocumentos().Listado(tdGastos,
-                                  Tabla.fieldByName(QStringLiteral("NOMBREF")).asString());
+    if (AceptaArrastre(datos, indice))
+        ListarParte();
 }
 
 void RegistrarGastos()

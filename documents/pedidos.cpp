@@ -153,9 +153,7 @@ bool TVPedidos::AceptaArrastre(const QMimeData *datos, int indice)
     if (indice < 0 || indice > 5 || !(BotonesDisponibles() & (1u << indice)) || indice == 5)
         return false;
     if (indice == 3) {
-        if (!ServiciosDocumentos().Facturar || !ArrastreDeRejilla(datos) || TablaVacia())
-            return false;
-        return !Tabla.fieldByName(QStringLiteral("FACTURADO")).asBoolean();
+        return AceptaFacturar(datos);
     }
     return TFicheros::AceptaArrastre(datos, indice);
 }
@@ -165,8 +163,7 @@ void TVPedidos::SoltarEnBoton(const QMimeData *datos, int indice)
     if (!AceptaArrastre(datos, indice) || TablaVacia())
         return;
     if (indice == 0)
-        ServiciosDocumentos().Listado(Tipo,
-                                      Tabla.fieldByName(QStringLiteral("NOMBREF")).asString());
+        ListarParte();
     else if (indice == 3)
         Facturar();
     else

@@ -249,9 +249,7 @@ bool TVDocumentos::AceptaArrastre(const QMimeData *datos, int indice)
     if (indice == 3) {
         if (Tipo == 0)
             return Servicios().Abonar && TFicheros::AceptaArrastre(datos, indice);
-        if (!Servicios().Facturar || !ArrastreDeRejilla(datos) || TablaVacia())
-            return false;
-        return !Tabla.fieldByName(QStringLiteral("FACTURADO")).asBoolean();
+        return AceptaFacturar(datos);
     }
     return TFicheros::AceptaArrastre(datos, indice);
 }
@@ -262,7 +260,7 @@ void TVDocumentos::SoltarEnBoton(const QMimeData *datos, int indice)
         return;
     const TServiciosDocumentos &s = Servicios();
     if (indice == 0) {
-        s.Listado(Tipo, Tabla.fieldByName(QStringLiteral("NOMBREF")).asString());
+        ListarParte();
     } else if (indice == 3) {
         if (Tipo == 0)
             s.Abonar(NumeroActual());
