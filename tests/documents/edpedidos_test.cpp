@@ -2,7 +2,8 @@
 // and with batches: an order's articles are in stock exactly while it is received and not
 // invoiced. After every step the stored tables are read back by python3-dbfread and all stock is
 // recomputed from the orders' lines and marks, apart from the suite's own moves. Two
-// workstations (the documents' worker program) switch one order at once, one of them killed.
+// workstations (the documents' worker program) switch one order at once, one of them killed; an
+// order's store, switch and delete are each killed at every write in turn.
 #include "documents/edpedidos.h"
 #include "documents/facturado.h"
 
