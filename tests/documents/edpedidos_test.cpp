@@ -567,8 +567,9 @@ protected:
             throw EQuantoria(QStringLiteral("No existe ") + numero);
         ed.setModal(false);
         ed.Preparar(0);
+        // Shown without running the event loop: nothing is painted, since the child has none of
+        // the parent's painting threads to wait for.
         ed.show();
-        QCoreApplication::processEvents();
     }
 };
 
