@@ -696,17 +696,7 @@ void TEdFAP::GuardarDatosContables() { calculo_.GuardarDatosContables(Tabla, pla
 
 // ---- Instalments ----
 
-void TEdFAP::EntradasPlazos()
-{
-    plazos_.Moneda = BarraDeEstado1->MonedaActual();
-    plazos_.FormaPago = Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString();
-    plazos_.DiasPago = Tabla.fieldByName(QStringLiteral("DIASPAGO")).asString();
-    plazos_.Numero = Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
-    plazos_.Fecha = EditFECHA->text();
-    if (Tabla.fieldByName(QStringLiteral("FECHA")).asDate().isValid())
-        plazos_.Fecha = FechaATexto(Tabla.fieldByName(QStringLiteral("FECHA")).asDate());
-    plazos_.FormularioVisible = isVisible();
-}
+void TEdFAP::EntradasPlazos() { EntradasPlazosDe(plazos_); }
 
 void TEdFAP::CalcPlazos()
 {
@@ -718,19 +708,7 @@ void TEdFAP::CalcPlazos()
     MostrarPlazos();
 }
 
-void TEdFAP::MostrarPlazos()
-{
-    rejillaPlazos_->Mostrar();
-    Label_Adeudado->setText(plazos_.TextoAdeudado());
-    BitBtn6->setEnabled(plazos_.Habilitado() && !BtnBorrar->isVisibleTo(this));
-    const bool bloqueado = EditPAGADO1->signalsBlocked();
-    EditPAGADO1->blockSignals(true);
-    EditPAGADO2->blockSignals(true);
-    EditPAGADO1->setChecked(plazos_.Pagado());
-    EditPAGADO2->setChecked(plazos_.Pagado());
-    EditPAGADO1->blockSignals(bloqueado);
-    EditPAGADO2->blockSignals(bloqueado);
-}
+void TEdFAP::MostrarPlazos() { MostrarPlazosDe(plazos_, *rejillaPlazos_, Label_Adeudado); }
 
 void TEdFAP::BarraDeEstado1CambiaMoneda()
 {

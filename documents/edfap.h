@@ -16,8 +16,8 @@
 // store again. A number changed while modifying is looked up again under the lock: when another
 // workstation stored it meanwhile, storing stops and nothing is written.
 //
-// Printing (documents/edfapimprimir.cpp): "I&mprimir" stores the document and prints it with its
-// kind's document printer (output/impresor.h), "Config." edits, chooses or gives a printer to the
+// Printing (documents/edfapimprimir.cpp, on TVEditorFAPM's): "I&mprimir" stores the document and
+// prints it with its kind's document printer (output/impresor.h), "Config." edits, chooses or gives a printer to the
 // kind's format, and the "Previsualizar" page (output/vistapagina.h) lays the document out as
 // typed, before it is stored. Without the document printers those controls stay disabled.
 // GUI thread only.
@@ -65,26 +65,17 @@ public:
     const int TipoDocumento;
     const TTipoDocumento &Tipo() const { return ::TipoDocumento(TipoDocumento); }
 
-    // ---- Controls ----
-    QTabWidget *PageControl1;
-    QWidget *TabSheet1, *TabSheet2, *TabSheet3;
-    db::DataSource *Fuente;
-    QLineEdit *EditNUMERO;
-    db::DBEdit *EditFECHA, *EditNOMBREF, *EditDIRECCIONF, *EditCIUDADF, *EditCIF, *EditDESCUENTO,
-        *EditRETENCION, *EditAGENTE, *EditCOMISION, *EditFECHAOPERA, *EditDIASPAGO, *EditDOMICILIA,
-        *EditCCC, *EditBIC;
-    QComboBox *EditFORMAPAGO;
+    // ---- Controls (the pages, number, totals, instalments grid and copies: TVEditorFAPM) ----
+    db::DBEdit *EditNOMBREF, *EditDIRECCIONF, *EditCIUDADF, *EditCIF, *EditDESCUENTO,
+        *EditRETENCION, *EditAGENTE, *EditCOMISION, *EditDIASPAGO, *EditDOMICILIA, *EditCCC,
+        *EditBIC;
     TRBase *RBase1, *RBase2;
     QButtonGroup *EditTARIFA;
     std::array<QRadioButton *, 3> Tarifas;
-    QCheckBox *EditRE, *EditRETIENE, *EditPAGADO1, *EditPAGADO2;
+    QCheckBox *EditRE;
     db::DBCheckBox *CheckEXENTO, *CheckIVAINCL;
     db::DBCheckBox *EditFRADO; // delivery notes and quotes; null for invoices
-    std::array<QLabel *, 3> LabelBI, LabelPI, LabelIVA, LabelPR, LabelRE;
-    QLabel *LabelRet, *LabelRetStr, *LabelTotal, *Label_Adeudado, *LabelBanco;
-    THintStringGrid *GridPlazos;
-    QPushButton *BitBtn6;
-    QSpinBox *EditCopias;
+    QLabel *Label_Adeudado, *LabelBanco;
 
     // ---- Opening ----
     // Mode 1 insert, 0 modify (the current record of Tabla), 2 a pasted document (Tabla already
@@ -120,7 +111,6 @@ public:
     };
 
     // ---- Totals and instalments ----
-    const TCalculoTotales &Totales() const { return calculo_; }
     TPlazosDocumento &Plazos() { return plazos_; }
     void CalcPlazos();
     // The schedule's inputs from the header: currency, terms, payment days, number and date.
@@ -141,42 +131,19 @@ public:
     // ---- Number ----
     // The number edit was left: NUMERO takes the series and the typed number; a number another
     // document of the kind and series already has switches the editor to that document.
-    void EditNUMEROExit();
+    void EditNUMEROExit() override;
 
     // ---- Storing ----
     // Checks and stores the document (one group); true when stored. A refusal shows its message
     // and focuses its control; a failure propagates with the tables and the editor as they were.
-    bool Almacenar();
+    bool Almacenar() override;
 
-    // ---- Printing and preview (documents/edfapimprimir.cpp) ----
-    TVistaPagina *VistaPagina;
+    // ---- Printing (documents/edfapimprimir.cpp; the preview is TVEditorFAPM's) ----
     // The kind's document printer; null while the printers are not made.
     TImpresorFAP *Impresor() const;
-    // The hints of "I&mprimir" and "Config." name the format; the preview page is there only for
-    // a page format.
-    void MostrarFormato();
-    // Shows a page of the preview (a page outside the count shows the first).
-    void MostrarPagina(int pagina);
-    // The preview page became active: the document as typed is laid out again.
-    void PageControl1Change(int indice);
-    void RenderizarVista();
-    // Stores the document and, when stored, prints its copies and closes the editor.
-    void BtnImprimirClick();
-    void BtnConfigurarClick();
-    void Formato1Click();
-    void EditCopiasChange();
-    // "Guardar como PDF" of the preview's pages.
-    void ToolButton6Click();
-    // The customer (by the typed fiscal name) and the company, open around a rendering.
-    void AbrirTablasVista();
-    void CerrarTablasVista();
-    // The format engine's callbacks during the preview: a document code's value, cut to
-    // `maximo`, and the lines of the grid.
-    void _NDE(const QString &codigo, QString &valor, int maximo);
-    void _ORE(TQRLabel *objeto, int peticion, int maximo, QString &valor, const QString &codigo,
-              bool &sinMas);
-    QString LeerImpresora() override;
-    void AsignarImpresora(const QString &impresora) override;
+    TImpresorE *ImpresorDocumento() const override;
+    int TipoImpresor() const override { return TipoDocumento; }
+    void ImprimirAlmacenado(int copias) override;
 
     // The message of a changed number that another workstation stored meanwhile.
     static QString TextoNumeroOcupado(const QString &numero);
@@ -191,17 +158,14 @@ protected:
     void FormClose() override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
+    QString TablaParteVista() const override { return QStringLiteral("CLIENTE.DBF"); }
+    QChar PrefijoParte() const override { return QLatin1Char('C'); }
+    // The bank codes NCO, CCC and CCCO of the document's IBAN.
+    bool ValorDocumentoPropio(const QString &codigo, QString &valor) override;
 
 private:
     void Construir();
-    void ConstruirImpresion();
-    int CopiasFormato() const;
     void AbrirCajonTrasAlmacenar();
-    bool TeclaVista(QKeyEvent *evento);
-    QString ValorDocumento(const QString &codigo);
-    int UltimaFilaVista() const;
-    void ConceptoVista(TQRLabel *objeto, int row, bool enLinea, QString &valor);
     void FormShow();
     void ExtraeDelCliente();
     void BuscarCliente(const QString &texto);
@@ -211,7 +175,6 @@ private:
     void CargarDocumento();
     void PagadoClick(QCheckBox *marcado);
     void FechaTecleada(db::Field &campo, const QString &texto);
-    bool ComprobarFechas();
     void ComprobarNumeroCambiado();
     void Restaurar();
     void ReabrirVistas();
@@ -222,7 +185,6 @@ private:
     double Adeudado() const { return plazos_.Adeudado(); }
     bool Bloqueado() const { return suspendidos_ > 0; }
 
-    TCalculoTotales calculo_;
     db::Table tablaPlazos_;
     TAlmacenPlazosTabla almacenPlazos_{tablaPlazos_};
     TPlazosDocumento plazos_;
@@ -233,12 +195,6 @@ private:
     QString dtoCliente_ = QStringLiteral("0");
     bool buscandoCliente_ = false;
     bool cambiandoMoneda_ = false;
-    // The preview's records and the state of its walk through the lines.
-    db::Table clienteVista_, empresaVista_;
-    int filaVista_ = 0;
-    bool continuandoVista_ = false;
-    bool bandaContinuada_ = false;
-    QString arrastreVista_;
 };
 
 class TEdIng : public TEdFAP {

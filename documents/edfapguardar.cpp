@@ -28,74 +28,24 @@ void TEdFAP::ComprobarNumeroCambiado() { ::ComprobarNumeroCambiado(Tabla, Numero
 
 // ---- Storing ----
 
-bool TEdFAP::ComprobarFechas()
-{
-    const TFalloFechas fallo = ComprobarFechasDocumento(
-        BarraDeEstado1->MonedaActual(), Tabla.fieldByName(QStringLiteral("FECHA")).asDate(),
-        Tabla.fieldByName(QStringLiteral("FECHAOPERA")).asDate());
-    if (fallo == TFalloFechas::Ninguno)
-        return true;
-    MostrarError(TextoFalloFechas(fallo));
-    const bool pesetas = fallo == TFalloFechas::Pesetas;
-    PageControl1->setCurrentIndex(pesetas ? 0 : 1);
-    (pesetas ? EditFECHA : EditFECHAOPERA)->setFocus();
-    return false;
-}
-
 bool TEdFAP::Almacenar()
 {
     auto rechazar = [this] {
         ModalResult = mrNone;
         return false;
     };
-    EditNUMEROExit();
-    Fuente->updateRecord();
-    {
-        const QString forma = EditFORMAPAGO->currentText();
-        if (Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString() != forma)
-            Tabla.fieldByName(QStringLiteral("FORMAPAGO")).setAsString(forma);
-    }
-    const std::pair<QWidget *, const char *> obligatorios[] = {{EditNUMERO, "Número"},
-                                                               {EditFECHA, "Fecha"},
-                                                               {EditFECHAOPERA, "Fecha operación"},
-                                                               {EditNOMBREF, "Cliente"},
-                                                               {EditDIRECCIONF, "Dirección"},
-                                                               {EditCIUDADF, "CP y Población"},
-                                                               {EditCIF, "CIF"}};
-    for (const auto &[control, titulo] : obligatorios)
-        if (CampoObligatorio(control, QString::fromUtf8(titulo)))
-            return rechazar();
-    auto irACelda = [this](const TCeldaRejilla &celda) {
-        PageControl1->setCurrentIndex(0);
-        GridCont->setFocus();
-        if (celda.Fila >= 0)
-            IrACelda(qMax(1, celda.Columna), int(celda.Fila) + GridCont->FixedRows());
-    };
+    if (!ComenzarAlmacenar({{EditNUMERO, "Número"},
+                            {EditFECHA, "Fecha"},
+                            {EditFECHAOPERA, "Fecha operación"},
+                            {EditNOMBREF, "Cliente"},
+                            {EditDIRECCIONF, "Dirección"},
+                            {EditCIUDADF, "CP y Población"},
+                            {EditCIF, "CIF"}}))
+        return rechazar();
     TFilasTexto filas = Filas();
-    TCeldaRejilla celda;
-    const bool validas = ValidarLineas(filas, &celda);
-    DesactivaEventos();
-    PonerFilas(filas);
-    ActivaEventos();
-    if (!validas) {
-        irACelda(celda);
-        return rechazar();
-    }
-    // A line of a fourth VAT rate would be left out of the header's bases.
-    Calcula();
-    if (!calculo_.Totales().Almacenable()) {
-        const int fila = calculo_.Totales().LineasFueraDeTotales.first();
-        irACelda({fila, ColIVA});
-        return rechazar();
-    }
     const bool insertando = Tabla.state() == db::Table::State::Insert;
-    if (UsarTrazabilidad) {
-        if (!ComprobarLotes(filas, false, insertando, &celda)) {
-            PonerFilas(filas);
-            irACelda(celda);
-            return rechazar();
-        }
-    }
+    if (!ComprobarLineasAlmacenar(filas, false, insertando))
+        return rechazar();
     if (DM1 && DM1->ComprobarExistencias(*GridCont, Tabla.state() == db::Table::State::Edit))
         return rechazar();
     if (!ComprobarFechas())

@@ -5,6 +5,9 @@
 // Alt+Enter); scanner mode, where a code typed at a reader's speed adds up on its line; the keys
 // and mouse of the lines grid and of the instalments grid; re-pricing by tariff, VAT inclusion
 // and exemption; the number check before the header's post; the "Config." menu; the delete view.
+// For the kinds that print (sales documents, orders to suppliers) it also owns the copies,
+// "I&mprimir" and the "Previsualizar" page with the format engine's callbacks _NDE and _ORE
+// (documents/editorimprimir.cpp), the kind supplying its printer and its own codes.
 //
 // Descendants lay their controls into Panel1 (the grid is made here and placed by them), name
 // their check boxes "EditIVAINCL" (prices include VAT) and "EditEXENTO" (exempt document), and
@@ -16,6 +19,7 @@
 #pragma once
 
 #include "documents/entradaarticulos.h"
+#include "documents/totales.h"
 
 #include "core/combogrid.h"
 
@@ -23,14 +27,29 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
+class QSpinBox;
+class TPlazosDocumento;
+class TRejillaPlazos;
+class QTabWidget;
+class THintStringGrid;
+class TImpresorE;
+class TQRLabel;
+class TVistaPagina;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class TVEditorFAPM;
+
+namespace db {
+class DataSource;
+class DBEdit;
+} // namespace db
 
 // The lines grid of the editor: a combo grid whose keys and cell editors the editor handles
 // first.
@@ -75,6 +94,29 @@ public:
     QCheckBox *EditIVAINCL() const;
     QCheckBox *EditEXENTO() const;
 
+    // ---- The descendant's form ----
+    // Made by the descendant (null until then): the pages, the header's data source, the number
+    // edit, the withholding tick, the totals block and the instalments grid. TabSheet3 is the
+    // "Previsualizar" page and EditCopias the copies ("Copia&s"); both stay null in a kind that
+    // prints nothing.
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr;
+    db::DataSource *Fuente = nullptr;
+    QLineEdit *EditNUMERO = nullptr;
+    db::DBEdit *EditFECHA = nullptr, *EditFECHAOPERA = nullptr;
+    QComboBox *EditFORMAPAGO = nullptr; // "A&plazamiento"
+    QCheckBox *EditRETIENE = nullptr;
+    QCheckBox *EditPAGADO1 = nullptr, *EditPAGADO2 = nullptr;
+    QPushButton *BitBtn6 = nullptr; // the instalments' button
+    std::array<QLabel *, 3> LabelBI{}, LabelPI{}, LabelIVA{}, LabelPR{}, LabelRE{};
+    QLabel *LabelRet = nullptr, *LabelRetStr = nullptr, *LabelTotal = nullptr;
+    THintStringGrid *GridPlazos = nullptr;
+    QSpinBox *EditCopias = nullptr;
+    TVistaPagina *VistaPagina = nullptr;
+
+    // The totals last computed.
+    const TCalculoTotales &Totales() const { return calculo_; }
+
     TEntradaArticulos Entrada;
     // The grid layout's record of the options (5: none laid out yet).
     quint8 EstadoColumnas = 5;
@@ -84,10 +126,6 @@ public:
     QString Sugerencia;
 
     // ---- Virtual operations ----
-    // The printer of the current document kind's format, and assigning one (the document
-    // printers' task); the base has none.
-    virtual QString LeerImpresora() { return QString(); }
-    virtual void AsignarImpresora(const QString &) {}
     virtual void ActivaEventos();
     virtual void Calcula() {}
     // Asks for the totals to be computed again (Calcula) once the current event is handled; any
@@ -182,11 +220,107 @@ public:
         const std::function<void(const QString &numero, const QString &anterior)> &escribir,
         const std::function<void()> &restaurado);
 
+    // ---- Checking and storing, the descendant's ----
+    // Checks and stores the document (one group); true when stored. A refusal shows its message
+    // and focuses its control; a failure propagates with the tables and the editor as they were.
+    virtual bool Almacenar() { return false; }
+    // The number edit was left: the descendant's number rules.
+    virtual void EditNUMEROExit() {}
+    // The two date rules; true when both hold (a broken one is shown and its control focused).
+    bool ComprobarFechas();
+
+    // ---- Printing and preview (documents/editorimprimir.cpp) ----
+    // The kind's document printer (null: the kind prints nothing, or the printers are not made),
+    // its printer kind (the formatoCambiado signal's number) and its index for the PDF writer.
+    virtual TImpresorE *ImpresorDocumento() const { return nullptr; }
+    virtual int TipoImpresor() const { return -1; }
+    virtual int IndicePDF() const { return TipoImpresor(); }
+    // The stored document printed `copias` times by the kind's printer (after Almacenar).
+    virtual void ImprimirAlmacenado(int copias) { (void)copias; }
+    // The hints of "I&mprimir" and "Config." name the format; the preview page is there only for
+    // a page format; the preview starts again from no page.
+    void MostrarFormato();
+    // The copies preset from the kind's format (0 without a printer).
+    int CopiasFormato() const;
+    // Shows a page of the preview (a page outside the count shows the first).
+    void MostrarPagina(int pagina);
+    // The preview page became active: the document as typed is laid out again.
+    void PageControl1Change(int indice);
+    void RenderizarVista();
+    // Stores the document and, when stored, prints its copies; the editor then closes.
+    void BtnImprimirClick();
+    void BtnConfigurarClick();
+    void Formato1Click();
+    // "I&mprimir" is enabled and the default button while the copies are above 0; otherwise
+    // "Ac&eptar" is the default.
+    void EditCopiasChange();
+    // "Guardar como PDF" of the preview's pages.
+    void ToolButton6Click();
+    // The party (customer or supplier, by the typed fiscal name) and the company, open around a
+    // rendering.
+    virtual void AbrirTablasVista();
+    virtual void CerrarTablasVista();
+    // The format engine's callbacks during the preview: a document code's value, cut to
+    // `maximo`, and the lines of the grid.
+    void _NDE(const QString &codigo, QString &valor, int maximo);
+    void _ORE(TQRLabel *objeto, int peticion, int maximo, QString &valor, const QString &codigo,
+              bool &sinMas);
+    // The printer of the kind's format (the system's default one when the format names none),
+    // and giving the format another; nothing without a printer.
+    virtual QString LeerImpresora();
+    virtual void AsignarImpresora(const QString &impresora);
+
     // The floating suggestion (for tests).
     QLabel *EtiquetaSugerencia;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+    // Wires the printing controls once the descendant made them (TabSheet3 and EditCopias with
+    // the rest of its form).
+    void ConstruirImpresion();
+    // The preview's keys, on the preview page only; true when taken.
+    bool TeclaVista(QKeyEvent *evento);
+    // The party of the preview: its table in DirDatos, found by NOMBREF, and the letter of its
+    // codes ("C>" customers, "P>" suppliers).
+    virtual QString TablaParteVista() const { return QString(); }
+    virtual QChar PrefijoParte() const { return QChar(); }
+    // Whether a header code may begin with the letter (F always).
+    virtual bool PrefijoCabecera(QChar letra) const { return letra == QLatin1Char('F'); }
+    // A header code only this kind knows; false for others.
+    virtual bool ValorDocumentoPropio(const QString &codigo, QString &valor)
+    {
+        (void)codigo;
+        (void)valor;
+        return false;
+    }
+    // A line code only this kind knows, for grid row `row`; false for others.
+    virtual bool ValorLineaPropio(const QString &codigo, int row, QString &valor)
+    {
+        (void)codigo;
+        (void)row;
+        (void)valor;
+        return false;
+    }
+    QString ValorDocumento(const QString &codigo);
+
+    // ---- Shared steps of the descendants' storing and instalments ----
+    // The start of Almacenar: the number edit left, the header's edits and the terms into Tabla,
+    // then each control of `obligatorios` (with its caption) checked filled. False, with the
+    // message shown and the control focused, at the first empty one.
+    bool ComenzarAlmacenar(std::initializer_list<std::pair<QWidget *, const char *>> obligatorios);
+    // The lines checked for storing (`filas` normalised and shown again): each line's fields,
+    // no line of a fourth VAT rate, and with batch tracking their batches (`compra`: lines that
+    // bring stock in). False, with the message shown and the faulty cell current, at a fault.
+    bool ComprobarLineasAlmacenar(TFilasTexto &filas, bool compra, bool insertando);
+    // The schedule's inputs from the header (currency, terms, payment days, number and date).
+    void EntradasPlazosDe(TPlazosDocumento &plazos);
+    // Shows the instalment rows, the owed amount in `adeudado`, the instalments' button and the
+    // paid ticks.
+    void MostrarPlazosDe(TPlazosDocumento &plazos, TRejillaPlazos &rejilla, QLabel *adeudado);
+
+    TCalculoTotales calculo_;
 
 private:
     void OcultarSugerencia();
@@ -196,11 +330,19 @@ private:
     void OrdenarLineas();
 
     void CalcularPedido();
+    int UltimaFilaVista() const;
+    void ConceptoVista(TQRLabel *objeto, int row, bool enLinea, QString &valor);
 
     int eventosDesactivados_ = 0;
     bool cambiandoFilas_ = false;
     bool calculoPedido_ = false;
     bool calculoEnCola_ = false;
+    // The preview's records and the state of its walk through the lines.
+    db::Table parteVista_, empresaVista_;
+    int filaVista_ = 0;
+    bool continuandoVista_ = false;
+    bool bandaContinuada_ = false;
+    QString arrastreVista_;
 };
 
 // The row count of a grid cut to the fixed row and the rows.

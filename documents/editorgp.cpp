@@ -19,6 +19,8 @@
 #include "core/series.h"
 #include "core/textos.h"
 
+#include "output/vistapagina.h"
+
 #include "platform/db/field.h"
 #include "platform/dbwidgets/datasource.h"
 #include "platform/dbwidgets/dbcontrols.h"
@@ -31,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 namespace {
@@ -506,6 +509,8 @@ void TVEditorGP::Preparar(int modo)
     EditPAGADO2->setChecked(pagado);
     plazos_.Iniciar(pagado, adeudado, !pagado || !BorrarPlazos);
     plazos_.Filas().clear();
+    if (EditCopias)
+        EditCopias->setValue(CopiasFormato());
     NumeroInicial = AjustarAncho(Tabla.fieldByName(QStringLiteral("NUMERO")).asString(), 10);
     Pegado = modo == 2;
     MostrarPlazos();
@@ -527,6 +532,7 @@ void TVEditorGP::showEvent(QShowEvent *event)
             otras += GridCont->ColWidths(c);
     GridCont->setColWidths(2, qMax(200, GridCont->width() - otras - 24));
     try {
+        MostrarFormato();
         FormShow();
     } catch (...) {
         MostrarFallo();
@@ -847,17 +853,7 @@ void TVEditorGP::GuardarDatosContables()
 
 // ---- Instalments ----
 
-void TVEditorGP::EntradasPlazos()
-{
-    plazos_.Moneda = BarraDeEstado1->MonedaActual();
-    plazos_.FormaPago = Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString();
-    plazos_.DiasPago = Tabla.fieldByName(QStringLiteral("DIASPAGO")).asString();
-    plazos_.Numero = Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
-    plazos_.Fecha = EditFECHA->text();
-    if (Tabla.fieldByName(QStringLiteral("FECHA")).asDate().isValid())
-        plazos_.Fecha = FechaATexto(Tabla.fieldByName(QStringLiteral("FECHA")).asDate());
-    plazos_.FormularioVisible = isVisible();
-}
+void TVEditorGP::EntradasPlazos() { EntradasPlazosDe(plazos_); }
 
 void TVEditorGP::CalcPlazos()
 {
@@ -869,19 +865,7 @@ void TVEditorGP::CalcPlazos()
     MostrarPlazos();
 }
 
-void TVEditorGP::MostrarPlazos()
-{
-    rejillaPlazos_->Mostrar();
-    LabelAdeudado->setText(plazos_.TextoAdeudado());
-    BitBtn6->setEnabled(plazos_.Habilitado() && !BtnBorrar->isVisibleTo(this));
-    const bool bloqueado = EditPAGADO1->signalsBlocked();
-    EditPAGADO1->blockSignals(true);
-    EditPAGADO2->blockSignals(true);
-    EditPAGADO1->setChecked(plazos_.Pagado());
-    EditPAGADO2->setChecked(plazos_.Pagado());
-    EditPAGADO1->blockSignals(bloqueado);
-    EditPAGADO2->blockSignals(bloqueado);
-}
+void TVEditorGP::MostrarPlazos() { MostrarPlazosDe(plazos_, *rejillaPlazos_, LabelAdeudado); }
 
 void TVEditorGP::BarraDeEstado1CambiaMoneda()
 {
@@ -936,72 +920,23 @@ void TVEditorGP::PagadoClick(QCheckBox *marcado)
 
 // ---- Storing ----
 
-bool TVEditorGP::ComprobarFechas()
-{
-    const TFalloFechas fallo = ComprobarFechasDocumento(
-        BarraDeEstado1->MonedaActual(), Tabla.fieldByName(QStringLiteral("FECHA")).asDate(),
-        Tabla.fieldByName(QStringLiteral("FECHAOPERA")).asDate());
-    if (fallo == TFalloFechas::Ninguno)
-        return true;
-    MostrarError(TextoFalloFechas(fallo));
-    const bool pesetas = fallo == TFalloFechas::Pesetas;
-    PageControl1->setCurrentIndex(pesetas ? 0 : 1);
-    (pesetas ? EditFECHA : EditFECHAOPERA)->setFocus();
-    return false;
-}
-
 bool TVEditorGP::Almacenar()
 {
     auto rechazar = [this] {
         ModalResult = mrNone;
         return false;
     };
-    EditNUMEROExit();
-    Fuente->updateRecord();
-    {
-        const QString forma = EditFORMAPAGO->currentText();
-        if (Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString() != forma)
-            Tabla.fieldByName(QStringLiteral("FORMAPAGO")).setAsString(forma);
-    }
-    const std::pair<QWidget *, const char *> obligatorios[] = {{EditNUMERO, "Número"},
-                                                               {EditFECHA, "Fecha"},
-                                                               {EditFECHAOPERA, "Fecha operación"},
-                                                               {EditNOMBREF, "Proveedor"},
-                                                               {EditCIF, "CIF"}};
-    for (const auto &[control, titulo] : obligatorios)
-        if (CampoObligatorio(control, QString::fromUtf8(titulo)))
-            return rechazar();
+    if (!ComenzarAlmacenar({{EditNUMERO, "Número"},
+                            {EditFECHA, "Fecha"},
+                            {EditFECHAOPERA, "Fecha operación"},
+                            {EditNOMBREF, "Proveedor"},
+                            {EditCIF, "CIF"}}))
+        return rechazar();
     const bool sinContenido = SinContenido();
     const bool insertando = Tabla.state() == db::Table::State::Insert;
     TFilasTexto filas = Filas();
-    if (!sinContenido) {
-        auto irACelda = [this](const TCeldaRejilla &celda) {
-            PageControl1->setCurrentIndex(0);
-            GridCont->setFocus();
-            if (celda.Fila >= 0)
-                IrACelda(qMax(1, celda.Columna), int(celda.Fila) + GridCont->FixedRows());
-        };
-        TCeldaRejilla celda;
-        const bool validas = ValidarLineas(filas, &celda);
-        DesactivaEventos();
-        PonerFilas(filas);
-        ActivaEventos();
-        if (!validas) {
-            irACelda(celda);
-            return rechazar();
-        }
-        // A line of a fourth VAT rate would be left out of the header's bases.
-        Calcula();
-        if (!calculo_.Totales().Almacenable()) {
-            irACelda({calculo_.Totales().LineasFueraDeTotales.first(), ColIVA});
-            return rechazar();
-        }
-        if (UsarTrazabilidad && !ComprobarLotes(filas, true, insertando, &celda)) {
-            PonerFilas(filas);
-            irACelda(celda);
-            return rechazar();
-        }
-    }
+    if (!sinContenido && !ComprobarLineasAlmacenar(filas, true, insertando))
+        return rechazar();
     if (!ComprobarFechas())
         return rechazar();
     if (!sinContenido && !EditRETIENE->isChecked())
@@ -1100,14 +1035,23 @@ void TVEditorGP::FormClose()
         GridCont->OcultarEditor();
         GridPlazos->OcultarEditor();
     }
+    // The preview's pages live until the next rendering or the closing.
+    if (VistaPagina)
+        VistaPagina->VaciaWmfs();
     TVEditorFAPM::FormClose();
 }
 
 void TVEditorGP::keyPressEvent(QKeyEvent *event)
 {
+    if (TeclaVista(event)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ControlModifier) &&
         PageControl1->isEnabled()) {
-        const int siguiente = (PageControl1->currentIndex() + 1) % PageControl1->count();
+        int siguiente = (PageControl1->currentIndex() + 1) % PageControl1->count();
+        if (!PageControl1->isTabEnabled(siguiente) || !PageControl1->isTabVisible(siguiente))
+            siguiente = 0;
         PageControl1->setCurrentIndex(siguiente);
         if (EditNUMERO->isEnabled())
             (siguiente == 0 ? static_cast<QWidget *>(EditNUMERO) : EditFORMAPAGO)->setFocus();

@@ -58,22 +58,14 @@ public:
     int TipoDocumento() const { return TipoDoc == 0 ? tdGastos : tdPedidos; }
     const TTipoDocumento &Tipo() const { return ::TipoDocumento(TipoDocumento()); }
 
-    // ---- Controls ----
-    QTabWidget *PageControl1;
-    QWidget *TabSheet1, *TabSheet2;
-    db::DataSource *Fuente;
-    QLineEdit *EditNUMERO;
-    db::DBEdit *EditFECHA, *EditNOMBREF, *EditCIF, *EditDESCUENTO, *EditRETENCION, *EditFECHAOPERA,
-        *EditDIASPAGO;
+    // ---- Controls (the pages, number, totals and instalments grid: TVEditorFAPM) ----
+    db::DBEdit *EditNOMBREF, *EditCIF, *EditDESCUENTO, *EditRETENCION, *EditDIASPAGO;
     TRBase *RBase1;
-    QComboBox *EditFORMAPAGO, *EditEPIGRAFE, *EditDEDUCIBLE;
-    QCheckBox *EditRE, *EditRETIENE, *EditPAGADO1, *EditPAGADO2;
+    QComboBox *EditEPIGRAFE, *EditDEDUCIBLE;
+    QCheckBox *EditRE;
     db::DBCheckBox *CheckEXENTO, *CheckIVAINCL;
     QGroupBox *GrupoContenido; // "C&ontenido": the lines grid and the kind's own lines controls
-    std::array<QLabel *, 3> LabelBI, LabelPI, LabelIVA, LabelPR, LabelRE;
-    QLabel *LabelRet, *LabelRetStr, *LabelTotal, *LabelAdeudado;
-    THintStringGrid *GridPlazos;
-    QPushButton *BitBtn6;
+    QLabel *LabelAdeudado;
 
     // ---- Opening ----
     // Mode 1 insert, 0 modify (the browse's or Tabla's current record), 2 pasted (Tabla already
@@ -100,7 +92,6 @@ public:
     bool MueveStock() const;
 
     // ---- Totals and instalments ----
-    const TCalculoTotales &Totales() const { return calculo_; }
     TPlazosDocumento &Plazos() { return plazos_; }
     // The total last shown (the instalments follow it).
     double Total() const { return totalMostrado_; }
@@ -127,14 +118,12 @@ public:
     // ---- Number ----
     // The number edit was left: NUMERO takes the kind's series and the typed number; a number
     // another document of the kind already has switches the editor to that document.
-    void EditNUMEROExit();
+    void EditNUMEROExit() override;
 
     // ---- Storing ----
     // Checks and stores the document (one group); true when stored. A refusal shows its message
     // and focuses its control; a failure propagates with the tables and the editor as they were.
-    bool Almacenar();
-    // The two date rules; true when both hold (a broken one is shown and its control focused).
-    bool ComprobarFechas();
+    bool Almacenar() override;
 
     // The heading and deductibility lists follow their fields (an empty field: the first item).
     void MostrarListas();
@@ -177,7 +166,6 @@ private:
     bool Almacenado(bool insertando);
     void ReabrirVistas();
 
-    TCalculoTotales calculo_;
     db::Table tablaPlazos_;
     TAlmacenPlazosTabla almacenPlazos_{tablaPlazos_};
     TPlazosDocumento plazos_;

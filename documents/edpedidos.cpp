@@ -1,9 +1,29 @@
 #include "documents/edpedidos.h"
 
+#include "core/barraestado.h"
+#include "core/estado.h"
+#include "core/hintstringgrid.h"
+
+#include "output/impresor.h"
+
+#include "platform/db/field.h"
+#include "platform/db/table.h"
 #include "platform/dbwidgets/datasource.h"
 #include "platform/dbwidgets/dbcontrols.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+namespace {
+
+// Without e-mail settings an order stored from its editor is only printed.
+constexpr quint8 kModoEnvioTrasEditar = meImprimir;
+
+} // namespace
 
 TEdPed::TEdPed(QWidget *propietario) : TVEditorGP(propietario, 1)
 {
@@ -19,8 +39,67 @@ TEdPed::TEdPed(QWidget *propietario) : TVEditorGP(propietario, 1)
     CheckRECIB = marca(QStringLiteral("Re&cibido"), "RECIBIDO", "EditRECIB", 100);
     // Also when a document is loaded: the tick follows its field.
     connect(CheckFRADO, &QCheckBox::toggled, this, [this] { EditFRADOClick(); });
+
+    BtnConfigurar->setText(QStringLiteral("Configurar"));
+    auto *copias = new QLabel(QStringLiteral("Copia&s"), TabSheet1);
+    copias->setGeometry(660, 478, 60, 18);
+    EditCopias = new QSpinBox(TabSheet1);
+    EditCopias->setObjectName(QStringLiteral("EditCOP"));
+    EditCopias->setGeometry(724, 476, 70, 22);
+    copias->setBuddy(EditCopias);
+    TabSheet3 = new QWidget;
+    PageControl1->addTab(TabSheet3, QStringLiteral("Previsualizar"));
+    ConstruirImpresion();
+    PageControl1->setCurrentIndex(0);
+
     BuscarControlesOpcionales();
     EditFRADOClick();
 }
 
+TEdPed::~TEdPed()
+{
+    if (TImpresorD *i = ImpresorD())
+        i->ReiniciarFormato(false);
+}
+
 void TEdPed::EditFRADOClick() { CheckRECIB->setEnabled(!CheckFRADO->isChecked()); }
+
+TImpresorE *TEdPed::ImpresorDocumento() const { return ImpresorD(); }
+
+void TEdPed::ImprimirAlmacenado(int copias)
+{
+    if (TImpresorD *i = ImpresorD())
+        i->Imprimir(kModoEnvioTrasEditar, Tabla.fieldByName(QStringLiteral("NUMERO")).asString(),
+                    BarraDeEstado1->MonedaActual(), copias);
+}
+
+void TEdPed::AbrirTablasVista()
+{
+    TVEditorGP::AbrirTablasVista();
+    try {
+        if (QFileInfo::exists(DirDatos + QStringLiteral("ARTICULO.DBF")))
+            articulosVista_.open(DirDatos, QStringLiteral("ARTICULO.DBF"), QStringLiteral("CODIGO"),
+                                 db::Table::Access::ReadOnly);
+    } catch (...) {
+        CerrarTablasVista();
+        throw;
+    }
+}
+
+void TEdPed::CerrarTablasVista()
+{
+    if (articulosVista_.isOpen())
+        articulosVista_.close();
+    TVEditorGP::CerrarTablasVista();
+}
+
+bool TEdPed::ValorLineaPropio(const QString &codigo, int row, QString &valor)
+{
+    if (codigo != QLatin1String("RFAPROV"))
+        return false;
+    valor.clear();
+    const QString articulo = GridCont->Cells(1, row).trimmed();
+    if (!articulo.isEmpty() && articulosVista_.isOpen() && articulosVista_.findKey({articulo}))
+        valor = articulosVista_.fieldByName(QStringLiteral("RFAPROV")).asString().trimmed();
+    return true;
+}

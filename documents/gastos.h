@@ -1,12 +1,9 @@
 // Unit Gastos: TVGastos ("Gastos"), the browse window of the activity's expenses.
 //
-// A document browse (TFicheros, frame/tipofichero.h) over GASTOS + activity digit in DirDatos,
-// filtered by the current expense series (UsarSeries(4)), found by number and by supplier
-// ("Proveedor", NOMBREF; a grid row dropped on it gives its supplier). It drives its expense
-// editor TEdGas (documents/edgastos.h), made once with the window as its owner. Copiar puts the
-// header and its lines on the clipboard; Pegar makes a new expense of the current series from it
-// and opens the editor on it, nothing being stored until the user accepts. The search dialog also
-// looks inside each expense's lines and instalments.
+// A document browse (TVFicherosDoc, documents/ficherosdoc.h) over GASTOS + activity digit,
+// filtered by the current expense series, found by number and by supplier ("Proveedor",
+// NOMBREF). It drives its expense editor TEdGas (documents/edgastos.h), made once with the window
+// as its owner; copy, paste and the search inside the lines are TVFicherosDoc's.
 //
 // "Listado..." with main-toolbar button 0 (a row dropped on it lists that supplier's expenses)
 // and "Estadística..." with button 4 go through TServiciosDocumentos (documents/vdocumentos.h)
@@ -14,14 +11,14 @@
 // drops on them are refused. GUI thread only.
 #pragma once
 
-#include "frame/tipofichero.h"
+#include "documents/ficherosdoc.h"
 
 #include <QPointer>
 
 class QAction;
 class TEdGas;
 
-class TVGastos : public TFicheros {
+class TVGastos : public TVFicherosDoc {
     Q_OBJECT
 public:
     // Throws EFinPrograma as AbrirTabla does.
@@ -41,12 +38,6 @@ public:
     bool AceptaArrastre(const QMimeData *datos, int indice) override;
     // A row dropped on button 0 lists its supplier's expenses.
     void SoltarEnBoton(const QMimeData *datos, int indice) override;
-
-    // The header and its lines on the clipboard.
-    void Copiar() override;
-    // A new expense of the current series from the clipboard's header and lines; with
-    // `abrirEditor` the editor shown modally on it.
-    void Pegar(bool abrirEditor) override;
 
 protected:
     void DefinirColumnas() override;

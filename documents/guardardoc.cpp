@@ -1,14 +1,29 @@
 #include "documents/guardardoc.h"
 
 #include "documents/editorfapm.h"
+#include "documents/lineasdoc.h"
+#include "documents/plazos.h"
+#include "documents/rejillaplazos.h"
 
+#include "core/barraestado.h"
 #include "core/bloqueored.h"
 #include "core/errores.h"
+#include "core/fechas.h"
+#include "core/mensajes.h"
 #include "core/series.h"
 #include "core/textos.h"
 
 #include "platform/db/table.h"
 #include "platform/db/writegroup.h"
+#include "platform/dbwidgets/datasource.h"
+#include "platform/dbwidgets/dbcontrols.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 
 #include <QVariant>
 
@@ -130,4 +145,94 @@ TVEditorFAPM::GrabarDocumento(const std::function<void(const QString &, const QS
         throw;
     }
     return TResultadoGrabacion::Almacenado;
+}
+
+// ---- Steps the descendants' storing shares ----
+
+bool TVEditorFAPM::ComprobarFechas()
+{
+    const TFalloFechas fallo = ComprobarFechasDocumento(
+        BarraDeEstado1->MonedaActual(), Tabla.fieldByName(QStringLiteral("FECHA")).asDate(),
+        Tabla.fieldByName(QStringLiteral("FECHAOPERA")).asDate());
+    if (fallo == TFalloFechas::Ninguno)
+        return true;
+    MostrarError(TextoFalloFechas(fallo));
+    const bool pesetas = fallo == TFalloFechas::Pesetas;
+    PageControl1->setCurrentIndex(pesetas ? 0 : 1);
+    (pesetas ? EditFECHA : EditFECHAOPERA)->setFocus();
+    return false;
+}
+
+bool TVEditorFAPM::ComenzarAlmacenar(
+    std::initializer_list<std::pair<QWidget *, const char *>> obligatorios)
+{
+    EditNUMEROExit();
+    Fuente->updateRecord();
+    const QString forma = EditFORMAPAGO->currentText();
+    if (Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString() != forma)
+        Tabla.fieldByName(QStringLiteral("FORMAPAGO")).setAsString(forma);
+    for (const auto &[control, titulo] : obligatorios)
+        if (CampoObligatorio(control, QString::fromUtf8(titulo)))
+            return false;
+    return true;
+}
+
+bool TVEditorFAPM::ComprobarLineasAlmacenar(TFilasTexto &filas, bool compra, bool insertando)
+{
+    auto irACelda = [this](const TCeldaRejilla &celda) {
+        PageControl1->setCurrentIndex(0);
+        GridCont->setFocus();
+        if (celda.Fila >= 0)
+            IrACelda(qMax(1, celda.Columna), int(celda.Fila) + GridCont->FixedRows());
+    };
+    TCeldaRejilla celda;
+    const bool validas = ValidarLineas(filas, &celda);
+    DesactivaEventos();
+    PonerFilas(filas);
+    ActivaEventos();
+    if (!validas) {
+        irACelda(celda);
+        return false;
+    }
+    // A line of a fourth VAT rate would be left out of the header's bases.
+    Calcula();
+    if (!calculo_.Totales().Almacenable()) {
+        irACelda({calculo_.Totales().LineasFueraDeTotales.first(), ColIVA});
+        return false;
+    }
+    if (UsarTrazabilidad && !ComprobarLotes(filas, compra, insertando, &celda)) {
+        PonerFilas(filas);
+        irACelda(celda);
+        return false;
+    }
+    return true;
+}
+
+// ---- Instalments ----
+
+void TVEditorFAPM::EntradasPlazosDe(TPlazosDocumento &plazos)
+{
+    plazos.Moneda = BarraDeEstado1->MonedaActual();
+    plazos.FormaPago = Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString();
+    plazos.DiasPago = Tabla.fieldByName(QStringLiteral("DIASPAGO")).asString();
+    plazos.Numero = Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
+    plazos.Fecha = EditFECHA->text();
+    if (Tabla.fieldByName(QStringLiteral("FECHA")).asDate().isValid())
+        plazos.Fecha = FechaATexto(Tabla.fieldByName(QStringLiteral("FECHA")).asDate());
+    plazos.FormularioVisible = isVisible();
+}
+
+void TVEditorFAPM::MostrarPlazosDe(TPlazosDocumento &plazos, TRejillaPlazos &rejilla,
+                                   QLabel *adeudado)
+{
+    rejilla.Mostrar();
+    adeudado->setText(plazos.TextoAdeudado());
+    BitBtn6->setEnabled(plazos.Habilitado() && !BtnBorrar->isVisibleTo(this));
+    const bool bloqueado = EditPAGADO1->signalsBlocked();
+    EditPAGADO1->blockSignals(true);
+    EditPAGADO2->blockSignals(true);
+    EditPAGADO1->setChecked(plazos.Pagado());
+    EditPAGADO2->setChecked(plazos.Pagado());
+    EditPAGADO1->blockSignals(bloqueado);
+    EditPAGADO2->blockSignals(bloqueado);
 }

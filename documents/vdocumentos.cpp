@@ -1,15 +1,8 @@
 #include "documents/vdocumentos.h"
 
 #include "documents/edfap.h"
-#include "documents/facturado.h"
-#include "documents/servicioslineas.h"
-#include "documents/tiposdocumento.h"
 
 #include "core/aplicacion.h"
-#include "core/controleshint.h"
-#include "core/estado.h"
-#include "core/seriesdocumentos.h"
-#include "core/toolbuttonmenu.h"
 #include "frame/lanzadores.h"
 #include "frame/qn.h"
 #include "masters/fichmaestro.h"
@@ -18,9 +11,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QToolButton>
-
-#include <memory>
 #include <utility>
 
 namespace {
@@ -71,12 +61,6 @@ TEdFAP *CrearEditor(TVDocumentos *ventana, int tipo)
     }
 }
 
-QToolButton *BotonPrincipalDe(int indice)
-{
-    TVQN *principal = TVQN::VQN();
-    return principal ? principal->BotonHerramientas(indice) : nullptr;
-}
-
 template <class T>
 void Registrar(const char *item, TArchivo archivo, QPointer<T> &ventana)
 {
@@ -98,19 +82,11 @@ TVIngresos *VentanaIngresos() { return VIngresos().data(); }
 TVAlbaranes *VentanaAlbaranes() { return VAlbaranes().data(); }
 TVPresupuestos *VentanaPresupuestos() { return VPresupuestos().data(); }
 
-TVDocumentos::TVDocumentos(QWidget *propietario, int tipo) : TFicheros(propietario), Tipo(tipo)
+TVDocumentos::TVDocumentos(QWidget *propietario, int tipo)
+        : TVFicherosDoc(propietario, tipo, QStringLiteral("Cliente"))
 {
     setWindowTitle(QString::fromLatin1(kClases[tipo].titulo));
     setProperty("HelpContext", kClases[tipo].ayuda);
-    Tabla.setDatabaseName(DirDatos);
-    Tabla.setTableName(FicheroDocumento(tipo));
-    CampoBusqueda1 = QStringLiteral("NUMERO");
-    CampoBusqueda2 = QStringLiteral("NOMBREF");
-    TextoBanda(3, QStringLiteral("Cliente"));
-    Edit2->setCampoDrop(QStringLiteral("NOMBREF"));
-    Global = false;
-    ModoPegar = 0;
-    UsarSeries(tipo);
     AbrirTabla();
 
     PopupMenu1->addSeparator();
@@ -142,13 +118,7 @@ TVDocumentos::TVDocumentos(QWidget *propietario, int tipo) : TFicheros(propietar
         NuevaOpcion(QStringLiteral("Configurar..."), 1, nullptr, [this] { BotonPrincipal(5); });
 
     EdFAP = CrearEditor(this, tipo);
-    AsignarEditor(EdFAP);
-    // The search dialog's look inside the lines and instalments of each document it tries.
-    auto contenido = std::make_shared<TBuscarEnContenido>(::TipoDocumento(tipo).Letra, true);
-    BusquedaExtra = [contenido](const QString &clave, const QString &texto, const QString &patron,
-                                bool comodines) {
-        return (*contenido)(clave, texto, patron, comodines);
-    };
+    AsignarEditorDoc(EdFAP);
     connect(&Aplicacion(), &TAplicacion::formatoCambiado, this, [this](int impresor) {
         if (impresor == Tipo && TVQN::VQN() && TVQN::VQN()->FicheroActivo() == this)
             MostrarFormato();
@@ -158,33 +128,14 @@ TVDocumentos::TVDocumentos(QWidget *propietario, int tipo) : TFicheros(propietar
 
 void TVDocumentos::DefinirColumnas()
 {
-    if (Tipo != 0) {
-        DefinirCampo(QStringLiteral("FACTURADO"), QStringLiteral("S/F"), 6);
-        QList<TCampoRejilla> &campos = Campos();
-        for (qsizetype i = 0; i < campos.size(); ++i)
-            if (campos[i].Campo.compare(QStringLiteral("FACTURADO"), Qt::CaseInsensitive) == 0) {
-                campos.move(i, 0);
-                break;
-            }
-    }
+    if (Tipo != 0)
+        ColumnaFacturado();
     DefinirCampo(QStringLiteral("NUMERO"), QStringLiteral("Número"), 23);
     DefinirCampo(QStringLiteral("FECHA"), QStringLiteral("Fecha"), 0);
     DefinirCampo(QStringLiteral("NOMBREF"), QStringLiteral("Cliente"), 0);
     DefinirCampo(QStringLiteral("DIRECCIONF"), QStringLiteral("Dirección"), 0);
     DefinirCampo(QStringLiteral("CIUDADF"), QStringLiteral("Ciudad"), 0);
-    for (int i = 1; i <= 3; ++i) {
-        const QString n = QString::number(i);
-        DefinirCampo(QStringLiteral("BASE") + n, QStringLiteral("Base ") + n, 2);
-        DefinirCampo(QStringLiteral("IVA") + n, NombreIVA + u' ' + n, 3);
-        DefinirCampo(QStringLiteral("RE") + n, NombreRE + u' ' + n, 3);
-    }
-    DefinirCampo(QStringLiteral("EXENTO"), QStringLiteral("Exento ") + NombreIVA, 4);
-    DefinirCampo(QStringLiteral("IVAINCL"), NombreIVA + QStringLiteral(" incluido"), 4);
-    DefinirCampo(QStringLiteral("DESCUENTO"), QStringLiteral("Dto."), 3);
-    DefinirCampo(QStringLiteral("RETENCION"), QStringLiteral("Retención"), 3);
-    DefinirCampo(QStringLiteral("RETENIDO"), QStringLiteral("Retenido"), 2);
-    DefinirCampo(QStringLiteral("PENDIENTE"), QStringLiteral("Pendiente"), 2);
-    DefinirCampo(QStringLiteral("FECHAOPERA"), QStringLiteral("F. Operación"), 0);
+    ColumnasImpuestos();
     DefinirCampo(QStringLiteral("AGENTE"), QStringLiteral("Agente"), 0);
     DefinirCampo(QStringLiteral("COMISION"), QStringLiteral("Comisión"), 3);
     DefinirCampo(QStringLiteral("FORMAPAGO"), QStringLiteral("Forma de pago"), 0);
@@ -193,13 +144,6 @@ void TVDocumentos::DefinirColumnas()
     DefinirCampo(QStringLiteral("CCC"), QStringLiteral("IBAN"), 0);
     DefinirCampo(QStringLiteral("EURO"), QStringLiteral("EURO"), 0).Visible = false;
 }
-
-QString TVDocumentos::NumeroActual()
-{
-    return Tabla.fieldByName(QStringLiteral("NUMERO")).asString();
-}
-
-bool TVDocumentos::EuroActual() { return Tabla.fieldByName(QStringLiteral("EURO")).asBoolean(); }
 
 QString TVDocumentos::OpcionConversion() const
 {
@@ -249,10 +193,7 @@ void TVDocumentos::Activada()
     if (!EsHijaMdi())
         return;
     if (Servicios().MenuImpresora)
-        if (auto *b = qobject_cast<TToolButtonMenu *>(BotonPrincipalDe(5))) {
-            b->setPopupMenu(Servicios().MenuImpresora(Tipo));
-            b->setPopupMode(QToolButton::DelayedPopup);
-        }
+        MenuPrincipal(Servicios().MenuImpresora(Tipo));
     MostrarFormato();
 }
 
@@ -261,24 +202,13 @@ void TVDocumentos::Desactivada()
     TFicheros::Desactivada();
     if (!EsHijaMdi())
         return;
-    if (auto *b = qobject_cast<TToolButtonMenu *>(BotonPrincipalDe(5)))
-        b->setPopupMenu(nullptr);
-    if (QToolButton *b = BotonPrincipalDe(1))
-        b->setToolTip(QStringLiteral("Imprimir"));
-    if (QToolButton *b = BotonPrincipalDe(5))
-        b->setToolTip(QStringLiteral("Configurar"));
+    MenuPrincipal(nullptr);
 }
 
 void TVDocumentos::MostrarFormato()
 {
-    const QString formato = Servicios().NombreFormato ? Servicios().NombreFormato(Tipo) : QString();
-    const QString entre = u'"' + formato + u'"';
-    if (QToolButton *b = BotonPrincipalDe(1))
-        b->setToolTip(formato.isEmpty() ? QStringLiteral("Imprimir")
-                                        : QStringLiteral("Imprimir con ") + entre);
-    if (QToolButton *b = BotonPrincipalDe(5))
-        b->setToolTip(formato.isEmpty() ? QStringLiteral("Configurar")
-                                        : QStringLiteral("Configurar ") + entre);
+    MostrarFormatoPrincipal(Servicios().NombreFormato ? Servicios().NombreFormato(Tipo)
+                                                      : QString());
 }
 
 void TVDocumentos::BotonPrincipal(int indice)
@@ -319,9 +249,7 @@ bool TVDocumentos::AceptaArrastre(const QMimeData *datos, int indice)
     if (indice == 3) {
         if (Tipo == 0)
             return Servicios().Abonar && TFicheros::AceptaArrastre(datos, indice);
-        if (!Servicios().Facturar || !ArrastreDeRejilla(datos) || TablaVacia())
-            return false;
-        return !Tabla.fieldByName(QStringLiteral("FACTURADO")).asBoolean();
+        return AceptaFacturar(datos);
     }
     return TFicheros::AceptaArrastre(datos, indice);
 }
@@ -332,7 +260,7 @@ void TVDocumentos::SoltarEnBoton(const QMimeData *datos, int indice)
         return;
     const TServiciosDocumentos &s = Servicios();
     if (indice == 0) {
-        s.Listado(Tipo, Tabla.fieldByName(QStringLiteral("NOMBREF")).asString());
+        ListarParte();
     } else if (indice == 3) {
         if (Tipo == 0)
             s.Abonar(NumeroActual());
@@ -347,45 +275,8 @@ void TVDocumentos::SoltarEnBoton(const QMimeData *datos, int indice)
 
 void TVDocumentos::ConmutarFacturado()
 {
-    if (Tipo == 0 || TablaVacia())
-        return;
-    db::Table lineas;
-    try {
-        ::ConmutarFacturado(Tabla, Tipo, lineas);
-    } catch (...) {
-        ActualizaBotones();
-        throw;
-    }
-    ActualizaBotones();
-}
-
-void TVDocumentos::Copiar()
-{
-    if (TablaVacia())
-        return;
-    TFicheros::Copiar();
-    CopiarContenido(::TipoDocumento(Tipo).Letra + NumeroActual());
-    ActualizaMenuEditar();
-}
-
-void TVDocumentos::Pegar(bool abrirEditor)
-{
-    if (!PuedePegar())
-        return;
-    TFicheros::Pegar(false);
-    // The new record is appended in the editor's table: its lines go to the editor's grid.
-    PegarContenido(EdFAP->GridCont);
-    if (!abrirEditor)
-        return;
-    EdFAP->Pegado = true;
-    try {
-        EdFAP->Editar(true, true);
-    } catch (...) {
-        EdFAP->Pegado = false;
-        throw;
-    }
-    EdFAP->Pegado = false;
-    ActualizaBotones();
+    if (Tipo != 0)
+        TVFicherosDoc::ConmutarFacturado();
 }
 
 void RegistrarDocumentos()

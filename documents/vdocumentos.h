@@ -2,9 +2,8 @@
 // and TVPresupuestos ("Presupuestos"), the browse windows of income invoices, delivery notes and
 // quotes.
 //
-// Each is a document browse (TFicheros, frame/tipofichero.h) over the activity's header table of
-// its kind in DirDatos, filtered by the kind's current series (UsarSeries), found by number (with
-// the series) and by customer ("Cliente", NOMBREF; a grid row dropped on it gives its customer).
+// Each is a document browse (TVFicherosDoc, documents/ficherosdoc.h) over the activity's header
+// table of its kind, found by number (with the series) and by customer ("Cliente", NOMBREF).
 // Each drives its own sales-document editor (TEdIng, TEdAlb, TEdPre; documents/edfap.h), made once
 // with the window as its owner. The three share TVDocumentos and differ only by their kind.
 //
@@ -21,14 +20,11 @@
 // that item is enabled.
 //
 // "Conmutar facturado" switches the mark of a delivery note with its stock, or of a quote alone
-// (documents/facturado.h). Copiar puts the header and its lines on the clipboard; Pegar makes a
-// new document of the current series from it (the series' next number), its lines in the
-// editor's grid, and opens the editor on it: stored, it is a document like any other; cancelled,
-// nothing is written. The search dialog also looks inside each document's lines and instalments.
+// (documents/facturado.h). Copy, paste and the search inside the lines are TVFicherosDoc's.
 // GUI thread only.
 #pragma once
 
-#include "frame/tipofichero.h"
+#include "documents/ficherosdoc.h"
 
 #include <QPointer>
 #include <QString>
@@ -41,8 +37,8 @@ class TEdFAP;
 
 // What the document windows offer from units built on them. Each member is optional: an empty one
 // leaves its commands disabled. `tipo` is the document kind (0 invoices, 1 delivery notes, 2
-// quotes, 4 expenses: documents/gastos.h); `numero` a stored document's NUMERO (series and
-// number).
+// quotes, 4 expenses: documents/gastos.h, 5 orders: documents/pedidos.h); `numero` a stored
+// document's NUMERO (series and number).
 struct TServiciosDocumentos {
     // "Listado..." and button 0: the documents listing dialog on the kind, for one customer when
     // `cliente` is not empty (a row dropped on the button).
@@ -64,21 +60,21 @@ struct TServiciosDocumentos {
     // button 4, on the kind.
     std::function<void(const QString &numero)> Abonar;
     std::function<void(int tipo)> Estadistica;
-    // Delivery notes and quotes: "Facturar..." on the document (not yet invoiced).
+    // Delivery notes, quotes and orders: "Facturar..." on the document (not yet invoiced), and a
+    // row dropped on button 3; the conversions install it.
     std::function<void(int tipo, const QString &numero)> Facturar;
 };
 // Installs the services (replacing all of them); returns the previous ones.
 TServiciosDocumentos FijarServiciosDocumentos(TServiciosDocumentos servicios);
 const TServiciosDocumentos &ServiciosDocumentos();
 
-class TVDocumentos : public TFicheros {
+class TVDocumentos : public TVFicherosDoc {
     Q_OBJECT
 public:
     // Steps of the browse constructor for the kind (0, 1 or 2): table, search bands, series,
     // opening, grid menu, editor. Throws EFinPrograma as AbrirTabla does.
     TVDocumentos(QWidget *propietario, int tipo);
 
-    const int Tipo;
     TEdFAP *EdFAP; // the window's editor, owned by it
 
     // The grid menu's own items; Enviar1 is absent (no e-mail library), ConmutarFacturado1 and
@@ -103,15 +99,8 @@ public:
     // "Facturar..." on it; on the others it acts as a click.
     void SoltarEnBoton(const QMimeData *datos, int indice) override;
 
-    // "Conmutar facturado" on the current row (delivery notes and quotes); the grid shows the
-    // stored mark afterwards, also after a failure, which propagates.
+    // "Conmutar facturado" on the current row (delivery notes and quotes; nothing on invoices).
     void ConmutarFacturado();
-    // The header and its lines (CONTENIDO lines) on the clipboard.
-    void Copiar() override;
-    // A new document of the current series from the clipboard's header and lines; with
-    // `abrirEditor` the editor shown modally on it (otherwise left appended in the editor's
-    // table, its lines in the grid).
-    void Pegar(bool abrirEditor) override;
 
     // The main window's item button 3 clicks.
     QString OpcionConversion() const;
@@ -121,10 +110,6 @@ public:
 
 protected:
     void DefinirColumnas() override;
-
-private:
-    QString NumeroActual();
-    bool EuroActual();
 };
 
 class TVIngresos : public TVDocumentos {

@@ -4,6 +4,7 @@
 #include "documents/conversores.h"
 #include "documents/gastos.h"
 #include "documents/mostradores.h"
+#include "documents/pedidos.h"
 #include "documents/vdocumentos.h"
 #include "frame/empresas.h"
 #include "masters/agentes.h"
@@ -33,7 +34,8 @@ void RegistrarQuantoria()
     RegistrarDocumentos();
     RegistrarGastos();
     RegistrarMostradores();
-    // The conversions, and "Facturar..." of the delivery-note and quote browses.
+    RegistrarPedidos();
+    // The conversions, and "Facturar..." of the delivery-note, quote and order browses.
     RegistrarConversiones();
     RegistrarFormatosCB();
     RegistrarPersonalizarCB();

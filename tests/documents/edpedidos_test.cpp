@@ -2,7 +2,8 @@
 // and with batches: an order's articles are in stock exactly while it is received and not
 // invoiced. After every step the stored tables are read back by python3-dbfread and all stock is
 // recomputed from the orders' lines and marks, apart from the suite's own moves. Two
-// workstations (the documents' worker program) switch one order at once, one of them killed.
+// workstations (the documents' worker program) switch one order at once, one of them killed; an
+// order's store, switch and delete are each killed at every write in turn.
 #include "documents/edpedidos.h"
 #include "documents/facturado.h"
 
@@ -10,6 +11,7 @@
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/comun/captura_mensajes.h"
 #include "tests/comun/dbfread.h"
+#include "tests/comun/otro_puesto.h"
 #include "tests/core/puesto_prueba.h"
 #include "tests/core/raiz_prueba.h"
 
@@ -17,19 +19,24 @@
 #include "core/comun.h"
 #include "core/dm1.h"
 #include "core/estado.h"
+#include "core/mensajes.h"
+#include "platform/db/error.h"
 #include "core/reloj.h"
 
 #include "platform/dbwidgets/dbcontrols.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QDir>
 #include <QMap>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -440,6 +447,165 @@ TEST_P(EdPed, TwoWorkstationsSwitchingOneOrderAtOnceKeepItsMarksAndStockInStep)
             Lista(Orden(numero).value(QStringLiteral("FACTURADO")).toBool() ? inicio : recibido));
     }
 }
+
+namespace {
+
+// What an order's store, switch or delete touches, read through the engine (whose open finishes
+// or drops a group a killed process left): each order's marks, each line's VALESTOCK and every
+// stock figure.
+QString EstadoPedidos()
+{
+    QStringList r;
+    const auto leer = [&r](const QString &tabla, const QStringList &campos) {
+        db::Table t;
+        t.open(DirDatos, tabla);
+        for (t.first(); !t.eof(); t.next()) {
+            QStringList celdas;
+            for (const QString &c : campos)
+                celdas << t.fieldByName(c).asString();
+            r << celdas.join(u'|');
+        }
+    };
+    leer(TablaCabecera(tdPedidos),
+         {QStringLiteral("NUMERO"), QStringLiteral("RECIBIDO"), QStringLiteral("FACTURADO")});
+    leer(TablaLineas(), {QStringLiteral("RFALIN"), QStringLiteral("VALESTOCK")});
+    leer(QStringLiteral("ARTICULO"), {QStringLiteral("CODIGO"), QStringLiteral("STOCK")});
+    leer(QStringLiteral("TALLASYC"), {QStringLiteral("CTC"), QStringLiteral("STOCK")});
+    leer(QStringLiteral("TRAZABIL"),
+         {QStringLiteral("CODIGO"), QStringLiteral("LOTE"), QStringLiteral("STOCK")});
+    return r.join(u'\n');
+}
+
+// The company folder's files copied to `destino` (its files replaced).
+void CopiarCarpeta(const QString &origen, const QString &destino)
+{
+    QDir d(destino);
+    for (const QString &f : d.entryList(QDir::Files))
+        d.remove(f);
+    for (const QString &f : QDir(origen).entryList(QDir::Files))
+        QFile::copy(origen + u'/' + f, destino + u'/' + f);
+}
+
+} // namespace
+
+// Kills at every write of an order's store, switch and delete, with batches (articles and batch
+// stock both move).
+class EdPedCortes : public EdPed {
+protected:
+    // The order stored received (its lines in stock) or not (out of stock), as its editor leaves
+    // it; this process's data module closed, so that nothing of it stays open beside the
+    // children's.
+    QString Preparar(bool recibido)
+    {
+        const QString numero = Guardar(tdPedidos, QStringLiteral("   77"), QString(),
+                                       Filas(LineasPedido(GetParam())), {});
+        db::Table cab, lineas;
+        AbrirEn(cab, TablaCabecera(tdPedidos), QStringLiteral("NUMERO"));
+        EXPECT_TRUE(cab.findKey({AjustarAncho(numero, 10)}));
+        cab.edit();
+        cab.fieldByName(QStringLiteral("RECIBIDO")).setAsBoolean(recibido);
+        cab.fieldByName(QStringLiteral("FACTURADO")).setAsBoolean(false);
+        cab.fieldByName(QStringLiteral("CIF")).setAsString(QStringLiteral("A11111111"));
+        cab.fieldByName(QStringLiteral("FECHAOPERA")).setAsDate(QDate(2026, 3, 14));
+        cab.post();
+        cab.close();
+        if (!recibido)
+            CambiarValeStock(lineas, u'D', numero, false);
+        EXPECT_EQ(Lista(Guardadas(GetParam())), Lista(Esperadas(GetParam())));
+        DM1 = nullptr;
+        dm_.reset();
+        return numero;
+    }
+    // `hacer` run in a child process uncut, then killed at each of its writes in turn from the
+    // first until one run completes: each leaves the tables either as they were or as the uncut
+    // run left them, which an outside reader finds in step.
+    void CortarEnCadaEscritura(const std::function<void()> &hacer)
+    {
+        QTemporaryDir copia;
+        const QString antes = EstadoPedidos();
+        CopiarCarpeta(DirDatos, copia.path());
+        const auto enHijo = [&](int bien) {
+            CopiarCarpeta(copia.path(), DirDatos);
+            return pruebas::EjecutarConCorte(bien, [&] {
+                // A message would wait for a user: the child shows it on its error output.
+                FijarManejadorMensajes([](const PeticionMensaje &p) {
+                    fprintf(stderr, "%s\n", qPrintable(p.texto));
+                    return mrOk;
+                });
+                TDM1 dm;
+                DM1 = &dm;
+                try {
+                    hacer();
+                } catch (const EQuantoria &e) {
+                    fprintf(stderr, "%s\n", qPrintable(e.mensaje()));
+                    throw;
+                } catch (const db::EngineError &e) {
+                    fprintf(stderr, "%s\n", qPrintable(e.message()));
+                    throw;
+                }
+            });
+        };
+        ASSERT_TRUE(enHijo(1 << 30).Completo());
+        const QString despues = EstadoPedidos();
+        ASSERT_NE(despues, antes);
+        ASSERT_EQ(Lista(Guardadas(GetParam())), Lista(Esperadas(GetParam())));
+        for (int bien = 0;; ++bien) {
+            ASSERT_LT(bien, 2000) << "it never completed";
+            const pruebas::FinDelHijo fin = enHijo(bien);
+            ASSERT_TRUE(fin.Completo() || fin.Matado()) << "write " << bien;
+            const QString e = EstadoPedidos();
+            ASSERT_TRUE(e == antes || e == despues) << "killed at write " << bien;
+            if (fin.Completo())
+                break;
+        }
+    }
+    // The order's editor open on it, shown.
+    static void AbrirEditor(TEdPed &ed, const QString &numero)
+    {
+        FiltrarSerie(ed.Tabla, QStringLiteral("   "));
+        if (!ed.Tabla.findKey({AjustarAncho(numero, 10)}))
+            throw EQuantoria(QStringLiteral("No existe ") + numero);
+        ed.setModal(false);
+        ed.Preparar(0);
+        // Shown without running the event loop: nothing is painted, since the child has none of
+        // the parent's painting threads to wait for.
+        ed.show();
+    }
+};
+
+TEST_P(EdPedCortes, AnOrderStoredReceivedByItsEditorAndKilledAtAnyWriteIsWholeOnOneSide)
+{
+    const QString numero = Preparar(false);
+    CortarEnCadaEscritura([&] {
+        TEdPed ed(nullptr);
+        AbrirEditor(ed, numero);
+        ed.CheckRECIB->click();
+        if (!ed.Almacenar())
+            throw EQuantoria(QStringLiteral("No almacenado"));
+    });
+    EXPECT_TRUE(Orden(numero).value(QStringLiteral("RECIBIDO")).toBool());
+}
+
+TEST_P(EdPedCortes, AReceivedOrderSwitchedAndKilledAtAnyWriteIsWholeOnOneSide)
+{
+    const QString numero = Preparar(true);
+    CortarEnCadaEscritura([&] { Conmutar(numero); });
+    EXPECT_TRUE(Orden(numero).value(QStringLiteral("FACTURADO")).toBool());
+}
+
+TEST_P(EdPedCortes, AReceivedOrderDeletedByItsEditorAndKilledAtAnyWriteIsWholeOnOneSide)
+{
+    const QString numero = Preparar(true);
+    CortarEnCadaEscritura([&] {
+        TEdPed ed(nullptr);
+        AbrirEditor(ed, numero);
+        ed.BorrarSinVista();
+    });
+    EXPECT_TRUE(Orden(numero).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lotes, EdPedCortes, ::testing::Values(Lotes),
+                         [](const auto &info) { return std::string(NombreModo(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Modos, EdPed, ::testing::Values(Tallas, Lotes),
                          [](const auto &info) { return std::string(NombreModo(info.param)); });
