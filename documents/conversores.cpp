@@ -3,6 +3,8 @@
 #include "documents/conversor.h"
 #include "documents/tiposdocumento.h"
 #include "documents/gastos.h"
+#include "documents/mostradores.h"
+#include "documents/pedidos.h"
 #include "documents/vdocumentos.h"
 
 #include "core/aplicacion.h"
@@ -535,6 +537,12 @@ void RegistrarConversiones()
             break;
         case tdGastos:
             v = VentanaGastos();
+            break;
+        case tdPedidos:
+            v = VentanaPedidos();
+            break;
+        case tdMostrador:
+            v = VentanaMostradores();
             break;
         default:
             break;
