@@ -1,5 +1,6 @@
 #include "documents/edfap.h"
 
+#include "documents/controleseditor.h"
 #include "documents/guardardoc.h"
 #include "documents/rejillalineas.h"
 
@@ -47,33 +48,9 @@ namespace {
 const char *const kTitulos[] = {"Edición de Ingresos", "Edición de Albaranes",
                                 "Edición de Presupuestos"};
 
-QLabel *Etiqueta(const QString &texto, QWidget *padre, int x, int y, int w = 90)
-{
-    auto *l = new QLabel(texto, padre);
-    l->setGeometry(x, y, w, 18);
-    return l;
-}
-
-// A label of the totals block: right-aligned figures in a sunken box.
-QLabel *Cifra(QWidget *padre, const QString &nombre, int x, int y, int w)
-{
-    auto *l = new QLabel(padre);
-    l->setObjectName(nombre);
-    l->setGeometry(x, y, w, 18);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    return l;
-}
-
-// A data-aware control on its field of the header, named after it.
-template <typename Control>
-Control *Enlazar(Control *control, db::DataSource *fuente, const char *campo)
-{
-    control->setDataSource(fuente);
-    control->setDataField(QString::fromLatin1(campo));
-    control->setObjectName(QStringLiteral("Edit") + QString::fromLatin1(campo));
-    return control;
-}
+using controleseditor::Cifra;
+using controleseditor::Enlazar;
+using controleseditor::Etiqueta;
 
 // A header field's edit under its caption, the caption's accelerator going to the edit.
 db::DBEdit *Campo(QWidget *padre, db::DataSource *fuente, const QString &titulo, const char *campo,

@@ -1,5 +1,6 @@
 #include "documents/edmostrad.h"
 
+#include "documents/controleseditor.h"
 #include "documents/guardardoc.h"
 #include "documents/lineasdoc.h"
 #include "documents/tiposdocumento.h"
@@ -43,31 +44,9 @@
 
 namespace {
 
-QLabel *Etiqueta(const QString &texto, QWidget *padre, int x, int y, int w = 90)
-{
-    auto *l = new QLabel(texto, padre);
-    l->setGeometry(x, y, w, 18);
-    return l;
-}
-
-QLabel *Cifra(QWidget *padre, const QString &nombre, int x, int y, int w)
-{
-    auto *l = new QLabel(padre);
-    l->setObjectName(nombre);
-    l->setGeometry(x, y, w, 18);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    return l;
-}
-
-template <typename Control>
-Control *Enlazar(Control *control, db::DataSource *fuente, const char *campo)
-{
-    control->setDataSource(fuente);
-    control->setDataField(QString::fromLatin1(campo));
-    control->setObjectName(QStringLiteral("Edit") + QString::fromLatin1(campo));
-    return control;
-}
+using controleseditor::Cifra;
+using controleseditor::Enlazar;
+using controleseditor::Etiqueta;
 
 QString NombreCorto(TMoneda moneda)
 {
