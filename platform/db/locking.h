@@ -15,7 +15,9 @@
 //                  shared for a moment by a process reading the index again after another's change
 //   kGroupByte     shared by every live group of writes that has journalled a change here
 //   kRecordBase+n  exclusive while record n is being changed (Edit until Post/Cancel, and until
-//                  the end of the group of writes that wrote it)
+//                  the end of the group of writes that wrote it); a group that has changed many
+//                  records of the table holds every existing one with one lock over their run
+//                  when no other process holds any, until it ends
 //
 // On a process's journal file (see journal.h), byte 0 is held exclusive by its owner for as long
 // as the journal lives; a journal whose byte 0 can be taken belongs to a dead process. Byte 1 is

@@ -706,8 +706,12 @@ void TableFile::unlockRecord(quint32 recNo, const void *owner)
 
 bool TableFile::isRecordLocked(quint32 recNo)
 {
-    if (locks_.contains(recNo) || heldByGroup(recNo))
+    if (locks_.contains(recNo) || groupHeld_.contains(recNo) || inReservedRun(recNo))
         return true;
+    // A record the live group holds only as part of the whole table is free to it (and a probe
+    // would cut it out of that lock).
+    if (recNo >= 1 && recNo <= groupRegion_)
+        return false;
     // Probe: a lock another process holds makes ours fail; one we get is given back at once.
     const auto kind = file_.isWritable() ? locking::Kind::Exclusive : locking::Kind::Shared;
     if (!locking::tryLock(file_.handle(), locking::kRecordBase + recNo, 1, kind, path_))

@@ -326,6 +326,10 @@ private:
     // A read-only file: the counter at which byte 14 was found standing with no group behind it.
     std::optional<quint32> staleFlagAt_;
     QSet<quint32> groupHeld_;
+    // Records 1..groupRegion_ are held to other processes by one lock over the run, taken when the
+    // live group had held many records one by one (holdForGroup); 0 while it holds none that way.
+    quint32 groupRegion_ = 0;
+    quint32 nextRegionTry_ = 0; // records held one by one at which the run is tried again
     struct PendingRecord {
         QByteArray bytes; // empty once spilled
         qint64 journalAt = -1; // where the spilled bytes are in the journal
@@ -346,6 +350,8 @@ private:
     quint32 lastAppended_ = 0;
     quint64 appendSerial_ = 0; // raised by every append placed
     bool heldByGroup(quint32 recNo) const;
+    // Tries to hold every record of the table at once for the live group (holdForGroup).
+    void tryHoldAllRecords();
     bool inReservedRun(quint32 recNo) const;
     void forgetReserved();
     // Releases the reserved slots past count (given back) to other processes.

@@ -13,6 +13,11 @@
 
 namespace db {
 
+namespace {
+// Records a group holds one by one before it tries to hold the whole table's at once.
+constexpr quint32 kHoldAllAfter = 256;
+} // namespace
+
 void TableFile::reserveSlots()
 {
     // A group's first batch is as many slots as this process's last group took here (at most
@@ -76,7 +81,8 @@ void TableFile::reserveSlots()
 
 bool TableFile::heldByGroup(quint32 recNo) const
 {
-    return groupHeld_.contains(recNo) || inReservedRun(recNo);
+    return (recNo >= 1 && recNo <= groupRegion_) || groupHeld_.contains(recNo) ||
+           inReservedRun(recNo);
 }
 
 bool TableFile::inReservedRun(quint32 recNo) const
@@ -93,17 +99,35 @@ void TableFile::leaveGroup()
 {
     // The kernel keeps a run of held records as one lock; releasing them one by one in no order
     // would split it into thousands of pieces, each release walking them all. Release whole runs.
+    if (groupRegion_ > 0) {
+        // The run of every record goes back but for the records cursors of this process still
+        // edit, which stay locked (cut out of the run, never released for a moment).
+        std::vector<quint32> kept;
+        for (auto it = locks_.cbegin(); it != locks_.cend(); ++it)
+            if (it.key() >= 1 && it.key() <= groupRegion_)
+                kept.push_back(it.key());
+        std::sort(kept.begin(), kept.end());
+        quint32 from = 1;
+        for (quint32 k : kept) {
+            if (k > from)
+                locking::unlock(file_.handle(), locking::kRecordBase + from, qint64(k - from));
+            from = k + 1;
+        }
+        if (from <= groupRegion_)
+            locking::unlock(file_.handle(), locking::kRecordBase + from,
+                            qint64(groupRegion_) - from + 1);
+    }
     std::vector<quint32> held;
     held.reserve(size_t(groupHeld_.size()));
     for (quint32 recNo : std::as_const(groupHeld_))
-        if (!locks_.contains(recNo))
+        if (recNo > groupRegion_ && !locks_.contains(recNo))
             held.push_back(recNo);
     for (const auto &[first, last] : reserved_) {
         if (locks_.isEmpty()) {
             locking::unlock(file_.handle(), locking::kRecordBase + first, qint64(last - first + 1));
             continue;
         }
-        for (quint32 r = first; r <= last; ++r)
+        for (quint32 r = qMax(first, groupRegion_ + 1); r <= last; ++r)
             if (!locks_.contains(r))
                 held.push_back(r);
     }
@@ -117,6 +141,8 @@ void TableFile::leaveGroup()
         i = j;
     }
     groupHeld_.clear();
+    groupRegion_ = 0;
+    nextRegionTry_ = 0;
     forgetSpill();
     forgetReserved();
     inGroup_ = false;
@@ -147,6 +173,25 @@ void TableFile::holdForGroup(quint32 recNo)
                 .arg(path_)
                 .arg(recNo));
     groupHeld_.insert(recNo);
+    if (quint32(groupHeld_.size()) >= qMax(nextRegionTry_, kHoldAllAfter))
+        tryHoldAllRecords();
+}
+
+void TableFile::tryHoldAllRecords()
+{
+    // The kernel keeps the locks of a file in one list that every lock and release walks whole:
+    // a group changing thousands of scattered records (a remittance marking its instalments)
+    // would spend most of its time there. Once a group holds many records of a table, it holds
+    // all of them with one lock over the run, when no other process holds any (its own held
+    // records merge into the run). Other processes then find every existing record locked until
+    // the group ends, as they would find the ones it changes; appends past the run go on.
+    nextRegionTry_ = quint32(groupHeld_.size()) * 2;
+    const quint32 count = header_.recordCount;
+    if (!file_.isWritable() || count <= groupRegion_)
+        return;
+    if (locking::tryLock(file_.handle(), locking::kRecordBase + 1, qint64(count),
+                         locking::Kind::Exclusive, path_))
+        groupRegion_ = count;
 }
 
 void TableFile::shrinkTo(quint32 count)

@@ -3,9 +3,11 @@
 // server answer, printer source, record-lock wait window, view reopening, empty-database alert,
 // Empresa.ini links, the VAT-settlement caption, the data module, the bound controls' failure
 // reporter, the hint pauses, the browse-window opener, the document printers, the desktop's file
-// associations, the main window and the browse windows registered for the lookups). A GuardaEstadoPruebas takes
-// them all when made and puts them all back when destroyed; every test of a program built on
-// core runs inside one (tests/comun/estado_por_prueba.cpp), so no test sees what another changed.
+// associations, the main window and the browse windows registered for the lookups) and the working
+// folder (opening a company makes its data root the working folder, and a test's root goes). A
+// GuardaEstadoPruebas takes them all when made and puts them all back when destroyed; every test
+// of a program built on core runs inside one (tests/comun/estado_por_prueba.cpp), so no test sees
+// what another changed.
 #pragma once
 
 #include "core/bloqueored.h"
@@ -22,6 +24,7 @@
 #include "core/ventanasfichero.h"
 #include "platform/dbwidgets/datasource.h"
 
+#include <QDir>
 #include <QPointer>
 
 #include <array>
@@ -52,6 +55,7 @@ public:
     }
     ~GuardaEstadoPruebas()
     {
+        QDir::setCurrent(trabajo_);
         FijarManejadorMensajes(manejador_);
         FijarDirectorioPrograma(directorio_);
         FijarEsServidor(servidor_);
@@ -79,6 +83,7 @@ public:
     GuardaEstadoPruebas &operator=(const GuardaEstadoPruebas &) = delete;
 
 private:
+    const QString trabajo_ = QDir::currentPath();
     // The hook installed now, read by putting a blank one in and the same one back.
     template <typename F, typename T>
     static T Tomar(F fijar, T vacio)

@@ -1103,3 +1103,94 @@ TEST_F(WriteGroup, AGroupsCursorReadsTheTagWithAnotherProcessesRecordsAddedMidGr
 }
 
 } // namespace
+
+// A group that changes many scattered records of one table holds them all with one lock once no
+// other process holds any: other processes find every existing record locked until it ends (and
+// can still append), cursors of this process edit freely, and the records cursors of this process
+// were editing stay locked after it; with another process holding a record, the group goes on
+// record by record and that record stays the other's.
+TEST_F(WriteGroup, AGroupChangingManyRecordsHoldsTheTableOnceAndGivesBackOnlyWhatItTook)
+{
+    constexpr quint32 kRecords = 1500;
+    {
+        db::WriteGroup group(folder());
+        Table lin;
+        open(lin, QStringLiteral("LINEAS"));
+        for (quint32 i = 1; i <= kRecords; ++i)
+            addClient(lin, QStringLiteral("L%1").arg(i), QStringLiteral("antes"));
+        group.commit();
+    }
+    const auto editByOther = [&](quint32 recNo) {
+        Worker other(
+            {QStringLiteral("edit"), folder(), QStringLiteral("LINEAS"), QString::number(recNo)});
+        return other.finish();
+    };
+    const QString locked = QString::number(ErrorCode::RecordLocked);
+    const auto changeEven = [&](Table &lin, quint32 from, quint32 to, const QString &name) {
+        for (quint32 r = to; r >= from; r -= 2) { // scattered, from the end
+            lin.setRecNo(r);
+            lin.edit();
+            lin.fieldByName(QStringLiteral("NOMBRE")).setAsString(name);
+            lin.post();
+        }
+    };
+
+    // 1. Nobody else holds a record: the group takes the whole table.
+    {
+        Table mine, lin;
+        open(mine, QStringLiteral("LINEAS"));
+        mine.setRecNo(1301); // edited by this process before the group and kept after it
+        mine.edit();
+        db::WriteGroup group(folder());
+        open(lin, QStringLiteral("LINEAS"));
+        changeEven(lin, 2, 1200, QStringLiteral("remesa"));
+        EXPECT_EQ(editByOther(1500), locked); // never touched by the group
+        EXPECT_EQ(editByOther(2), locked);
+        EXPECT_FALSE(lin.tableFile().isRecordLocked(1499));
+        EXPECT_TRUE(lin.tableFile().isRecordLocked(1200));
+        Worker appender({QStringLiteral("append"), folder(), QStringLiteral("LINEAS"),
+                         QStringLiteral("1"), QStringLiteral("OTRO")});
+        EXPECT_EQ(appender.finish(), QString());
+        EXPECT_EQ(appender.exitCode(), 0);
+        Table other; // another cursor of this process edits an untouched record inside the group
+        open(other, QStringLiteral("LINEAS"));
+        other.setRecNo(1499);
+        EXPECT_NO_THROW(other.edit());
+        other.cancel();
+        group.commit();
+        EXPECT_EQ(editByOther(1500), QStringLiteral("ok"));
+        EXPECT_EQ(editByOther(2), QStringLiteral("ok"));
+        EXPECT_EQ(editByOther(1301), locked); // still this process's cursor's
+        mine.cancel();
+        EXPECT_EQ(editByOther(1301), QStringLiteral("ok"));
+    }
+    Table check;
+    open(check, QStringLiteral("LINEAS"));
+    EXPECT_EQ(check.recordCount(), kRecords + 1);
+    for (quint32 r = 1; r <= 1300; ++r) {
+        check.setRecNo(r);
+        ASSERT_EQ(check.fieldByName(QStringLiteral("NOMBRE")).asString(),
+                  r % 2 == 0 && r <= 1200 ? QStringLiteral("remesa") : QStringLiteral("antes"))
+            << r;
+    }
+
+    // 2. Another process holds a record: the group goes record by record around it.
+    Worker holder(
+        {QStringLiteral("hold"), folder(), QStringLiteral("LINEAS"), QStringLiteral("1400")});
+    ASSERT_EQ(holder.line(), QStringLiteral("held"));
+    {
+        db::WriteGroup group(folder());
+        Table lin;
+        open(lin, QStringLiteral("LINEAS"));
+        changeEven(lin, 2, 1200, QStringLiteral("segunda"));
+        EXPECT_EQ(editByOther(1500), QStringLiteral("ok"));
+        EXPECT_EQ(editByOther(600), locked);
+        lin.setRecNo(1400);
+        EXPECT_ENGINE_ERROR(lin.edit(), ErrorCode::RecordLocked);
+        group.commit();
+    }
+    EXPECT_EQ(holder.finish(), QString());
+    check.refresh();
+    check.setRecNo(600);
+    EXPECT_EQ(check.fieldByName(QStringLiteral("NOMBRE")).asString(), QStringLiteral("segunda"));
+}
