@@ -94,6 +94,7 @@ protected:
         });
     }
 
+    GuardaLanzadores lanzadores_; // the conversions' menu items go with the test
     RaizDePrueba raiz_;
     std::unique_ptr<TDM1> dm_;
     std::unique_ptr<TVQN> vqn_;
