@@ -197,6 +197,7 @@ TEST(CalcularDeclarados, AMissingTableStopsTheComputationWithTheEnginesError)
     RaizDePrueba raiz;
     Empresa347 e;
     e.Gasto(F(D(1, 1), QStringLiteral("Alguien"), 4000));
+    e.Cerrar();
     QFile::remove(DirDatos + QStringLiteral("INGRESO1.DBF"));
     QFile::remove(DirDatos + QStringLiteral("INGRESO1.MDX"));
     EXPECT_THROW(CalcularDeclarados(Parametros(2024)), db::EngineError);

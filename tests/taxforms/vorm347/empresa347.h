@@ -51,8 +51,14 @@ public:
         db::createTable(DirDatos, EstructuraPROVEEDO());
     }
 
-    void Gasto(const Factura &f) { Escribir(QStringLiteral("GASTOS1"), f, true); }
-    void Ingreso(const Factura &f) { Escribir(QStringLiteral("INGRESO1"), f, false); }
+    void Gasto(const Factura &f) { Escribir(Abierta(gastos_, "GASTOS1"), f, true); }
+    void Ingreso(const Factura &f) { Escribir(Abierta(ingresos_, "INGRESO1"), f, false); }
+    // Lets the tables go (before a table is removed by a test).
+    void Cerrar()
+    {
+        gastos_.close();
+        ingresos_.close();
+    }
     void Proveedor(const QString &codigo, const QString &nombre, const QString &direccion,
                    const QString &ciudad)
     {
@@ -77,10 +83,14 @@ private:
         t.fieldByName(QStringLiteral("CIUDADF")).setAsString(ciudad);
         t.post();
     }
-    static void Escribir(const QString &tabla, const Factura &f, bool gasto)
+    static db::Table &Abierta(db::Table &t, const char *nombre)
     {
-        db::Table t;
-        t.open(DirDatos, tabla);
+        if (!t.isOpen())
+            t.open(DirDatos, QString::fromLatin1(nombre));
+        return t;
+    }
+    static void Escribir(db::Table &t, const Factura &f, bool gasto)
+    {
         t.append();
         t.fieldByName(QStringLiteral("FECHA")).setAsDate(f.fecha);
         t.fieldByName(QStringLiteral("NOMBREF")).setAsString(f.nombre);
@@ -100,6 +110,8 @@ private:
         }
         t.post();
     }
+
+    db::Table gastos_, ingresos_;
 };
 
 } // namespace pruebas347
