@@ -84,10 +84,26 @@ QString DesplazarDerecha(const QString &texto)
     return texto.mid(b + 1) + QLatin1Char(' ') + texto.left(fin);
 }
 
-TFiltroTeclas::TFiltroTeclas(TTipo tipo, QObject *parent) : QValidator(parent), tipo_(tipo) {}
+TFiltroTeclas::TFiltroTeclas(TTipo tipo, int longitud, QObject *parent)
+        : QValidator(parent), tipo_(tipo), longitud_(longitud)
+{
+}
 
 QString TFiltroTeclas::Filtrar(const QString &texto) const
 {
+    const QString r = FiltrarSinCortar(texto);
+    return longitud_ > 0 ? r.left(longitud_) : r;
+}
+
+QString TFiltroTeclas::FiltrarSinCortar(const QString &texto) const
+{
+    auto mayusculas = [](const QString &t) {
+        QString r;
+        r.reserve(t.size());
+        for (QChar c : t)
+            r += c == QLatin1Char(' ') ? QString(c) : MayusculasSinAcentos(QString(c));
+        return r;
+    };
     switch (tipo_) {
     case ftDigitos: {
         QString r;
@@ -97,9 +113,9 @@ QString TFiltroTeclas::Filtrar(const QString &texto) const
         return r;
     }
     case ftPersona:
-        return Conservar(CaracteresPersonaAnual, texto.toUpper());
+        return Conservar(CaracteresPersonaAnual, mayusculas(texto));
     case ftEntidad:
-        return Conservar(CaracteresEntidadAnual, texto.toUpper());
+        return Conservar(CaracteresEntidadAnual, mayusculas(texto));
     case ftNIF: {
         QString r;
         bool soloDigitos = true;

@@ -36,21 +36,25 @@ QString CodigoPostalDeCiudad(const QString &texto);
 QString DesplazarIzquierda(const QString &texto);
 QString DesplazarDerecha(const QString &texto);
 
-// A key filter for a line edit: it upper-cases letters and drops every character outside its
-// set, so typing and pasting give the same text. Kinds: digits; the person or the entity set; a
-// tax number (digits always, one letter while everything before it is digits); a date ("-" to
-// "9"; "H" puts today's date in place of the text).
+// A key filter for a line edit: it upper-cases letters (accented vowels become plain capitals)
+// and drops every character outside its set, then cuts the text to its length, so typing and
+// pasting give the same text (the edit's own maximum length must not cut first). Kinds: digits;
+// the person or the entity set; a tax number (digits always, one letter while everything before
+// it is digits); a date ("-" to "9"; "H" puts today's date in place of the text).
 class TFiltroTeclas : public QValidator {
     Q_OBJECT
 public:
     enum TTipo { ftDigitos, ftPersona, ftEntidad, ftNIF, ftFecha };
-    explicit TFiltroTeclas(TTipo tipo, QObject *parent = nullptr);
+    // longitud 0: no cut.
+    TFiltroTeclas(TTipo tipo, int longitud, QObject *parent = nullptr);
     State validate(QString &texto, int &posicion) const override;
     // The text as the filter leaves it.
     QString Filtrar(const QString &texto) const;
 
 private:
+    QString FiltrarSinCortar(const QString &texto) const;
     TTipo tipo_;
+    int longitud_;
 };
 
 // The folder tree of the last page: folders only, read-only, named "DirTree", starting in the

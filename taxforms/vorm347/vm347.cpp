@@ -68,8 +68,7 @@ QLineEdit *Edit(QWidget *padre, const char *nombre, int longitud, TFiltroTeclas:
 {
     auto *e = new QLineEdit(padre);
     e->setObjectName(QString::fromLatin1(nombre));
-    e->setMaxLength(longitud);
-    e->setValidator(new TFiltroTeclas(tipo, e));
+    e->setValidator(new TFiltroTeclas(tipo, longitud, e));
     return e;
 }
 
@@ -117,7 +116,7 @@ public:
         if (e)
             e->setValidator(new TFiltroTeclas(indice.row() == 0 ? TFiltroTeclas::ftEntidad
                                                                 : TFiltroTeclas::ftPersona,
-                                              e));
+                                              0, e));
         return e;
     }
 };
