@@ -170,8 +170,7 @@ QTreeView *CrearArbolCarpetas(QWidget *padre)
         arbol->hideColumn(c);
     arbol->setHeaderHidden(true);
     arbol->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const QString documentos =
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QModelIndex i = modelo->index(QDir(documentos).exists() ? documentos : QDir::homePath());
     if (i.isValid()) {
         arbol->setCurrentIndex(i);

@@ -128,8 +128,7 @@ QString Municipio(const QString &ciudad)
 
 } // namespace
 
-qint64 ImporteDocumento347(const double base[3], const double iva[3], const double re[3],
-                           bool euro)
+qint64 ImporteDocumento347(const double base[3], const double iva[3], const double re[3], bool euro)
 {
     const TMoneda moneda = euro ? moEuros : moPesetas;
     double suma = 0;
@@ -141,7 +140,8 @@ qint64 ImporteDocumento347(const double base[3], const double iva[3], const doub
         }
     }
     if (!euro)
-        suma = RedondearImporte(moEuros, ConvertirMoneda(false, true, RedondearImporte(moPesetas, suma)));
+        suma = RedondearImporte(moEuros,
+                                ConvertirMoneda(false, true, RedondearImporte(moPesetas, suma)));
     return RedondearEntero(suma * 100);
 }
 
@@ -167,7 +167,8 @@ QList<TDeclarado> CalcularDeclarados(const TParametros347 &p)
     for (const Fila *f : declarados) {
         TDeclarado d;
         d.Clave = f->clave;
-        if (!f->cif.isEmpty() && !(f->cif.at(0) >= QLatin1Char('A') && f->cif.at(0) <= QLatin1Char('Z')))
+        if (!f->cif.isEmpty() &&
+            !(f->cif.at(0) >= QLatin1Char('A') && f->cif.at(0) <= QLatin1Char('Z')))
             d.Clave = TextoNombreAnual(d.Clave);
         TCifras &c = d.Cifras;
         c.NIF = f->cif.left(9);

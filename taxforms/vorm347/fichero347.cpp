@@ -122,7 +122,8 @@ QByteArray ContenidoFichero347(const TDeclarante347 &d, const QList<TDeclarado> 
             r.WMonS(16, 0); // property transfers subject to VAT
             r.WNum(4, 0, 0); // year of the cash operations
             for (int t = 0; t < 4; ++t) {
-                r.Casilla(QStringLiteral("Importe del %1.º trimestre de %2").arg(t + 1).arg(p.Nombre()));
+                r.Casilla(
+                    QStringLiteral("Importe del %1.º trimestre de %2").arg(t + 1).arg(p.Nombre()));
                 r.WMonS(16, Euros(c.Trimestres[size_t(t)]));
                 r.WMonS(16, 0); // property transfers of the quarter
             }

@@ -112,11 +112,11 @@ public:
     QWidget *createEditor(QWidget *padre, const QStyleOptionViewItem &opcion,
                           const QModelIndex &indice) const override
     {
-        auto *e = qobject_cast<QLineEdit *>(QStyledItemDelegate::createEditor(padre, opcion, indice));
+        auto *e =
+            qobject_cast<QLineEdit *>(QStyledItemDelegate::createEditor(padre, opcion, indice));
         if (e)
-            e->setValidator(new TFiltroTeclas(indice.row() == 0 ? TFiltroTeclas::ftEntidad
-                                                                : TFiltroTeclas::ftPersona,
-                                              0, e));
+            e->setValidator(new TFiltroTeclas(
+                indice.row() == 0 ? TFiltroTeclas::ftEntidad : TFiltroTeclas::ftPersona, 0, e));
         return e;
     }
 };
@@ -347,17 +347,18 @@ QWidget *TVM347::CrearPagina3()
     EditNIF = Edit(p, "EditNIF", 9, TFiltroTeclas::ftNIF);
     EditNIFRepDeclarado = Edit(p, "EditNIFRepDeclarado", 9, TFiltroTeclas::ftNIF);
     ComboProvincia = Combo(p, "ComboProvincia", ListaProvincias347());
-    ComboClave = Combo(p, "ComboClave",
-                       {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-                        QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F"),
-                        QStringLiteral("G")});
+    ComboClave =
+        Combo(p, "ComboClave",
+              {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+               QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("G")});
     EditImporte = Importe(p, "EditImporte");
     EditImporte->setReadOnly(true);
     EditImporte->setFocusPolicy(Qt::NoFocus);
     const char *trimestres[4] = {"EditImporte1T", "EditImporte2T", "EditImporte3T",
                                  "EditImporte4T"};
     const QString rotulos[4] = {QStringLiteral("&1.er trimestre"), QStringLiteral("&2.º trimestre"),
-                                QStringLiteral("&3.er trimestre"), QStringLiteral("&4.º trimestre")};
+                                QStringLiteral("&3.er trimestre"),
+                                QStringLiteral("&4.º trimestre")};
     CheckSeguro = new QCheckBox(QStringLiteral("&Operación seguro"), p);
     CheckSeguro->setObjectName(QStringLiteral("CheckSeguro"));
     CheckLocal = new QCheckBox(QStringLiteral("Arr&endamiento local"), p);
@@ -506,8 +507,8 @@ QWidget *TVM347::CrearPagina5()
     return p;
 }
 
-void TVM347::IniciarModelo(const QString &raiz, const QString &empresa, int actividad,
-                           int sueldos, int alquileres, int seguridadSocial)
+void TVM347::IniciarModelo(const QString &raiz, const QString &empresa, int actividad, int sueldos,
+                           int alquileres, int seguridadSocial)
 {
     raiz_ = raiz.endsWith(QLatin1Char('/')) ? raiz : raiz + QLatin1Char('/');
     empresa_ = empresa;
@@ -813,7 +814,8 @@ void TVM347::BtnMasClick()
     const QString nombre = QStringLiteral("APELLIDO1 APELLIDO2 NOMBRE");
     TDeclarado d;
     d.Clave = QLatin1Char('A') + nombre;
-    d.Cifras.Provincia = provinciaDeclarante_.size() == 2 ? provinciaDeclarante_ : QStringLiteral("01");
+    d.Cifras.Provincia =
+        provinciaDeclarante_.size() == 2 ? provinciaDeclarante_ : QStringLiteral("01");
     d.Cifras.ProvinciaInmueble = d.Cifras.Provincia;
     d.Cifras.TipoVia = TipoViaCalle;
     lista_ << d;

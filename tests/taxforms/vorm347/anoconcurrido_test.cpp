@@ -25,19 +25,31 @@ void AnoConcurrido(Empresa347 &e, int ano, unsigned semilla)
 {
     std::mt19937 azar(semilla);
     auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
-    const QStringList nombres = {
-        QStringLiteral("Gestoría Pérez"), QStringLiteral("gestoria perez"),
-        QStringLiteral("GESTORÍA PÉREZ!"), QStringLiteral("Papelería Núñez"),
-        QStringLiteral("Mixto, S.L."), QStringLiteral("López García, Ana"),
-        QStringLiteral("Ñandú Obras"), QStringLiteral("Casero"), QStringLiteral("Asesor"),
-        QStringLiteral("Çelik & Hijos"), QStringLiteral("Ferretería 2000"),
-        QStringLiteral("Muñoz D'Ors"), QStringLiteral("Transportes Ávila"),
-        QStringLiteral("Uno"), QStringLiteral("Dos"), QStringLiteral("Tres"),
-        QStringLiteral("Cuatro"), QStringLiteral("Cinco"), QStringLiteral("Seis"),
-        QStringLiteral("Siete")};
+    const QStringList nombres = {QStringLiteral("Gestoría Pérez"),
+                                 QStringLiteral("gestoria perez"),
+                                 QStringLiteral("GESTORÍA PÉREZ!"),
+                                 QStringLiteral("Papelería Núñez"),
+                                 QStringLiteral("Mixto, S.L."),
+                                 QStringLiteral("López García, Ana"),
+                                 QStringLiteral("Ñandú Obras"),
+                                 QStringLiteral("Casero"),
+                                 QStringLiteral("Asesor"),
+                                 QStringLiteral("Çelik & Hijos"),
+                                 QStringLiteral("Ferretería 2000"),
+                                 QStringLiteral("Muñoz D'Ors"),
+                                 QStringLiteral("Transportes Ávila"),
+                                 QStringLiteral("Uno"),
+                                 QStringLiteral("Dos"),
+                                 QStringLiteral("Tres"),
+                                 QStringLiteral("Cuatro"),
+                                 QStringLiteral("Cinco"),
+                                 QStringLiteral("Seis"),
+                                 QStringLiteral("Siete")};
     const QStringList ciudades = {QStringLiteral("18001 Granada"),
-                                  QStringLiteral("28080 Madrid (Madrid)"), QStringLiteral("Ceuta"),
-                                  QStringLiteral("99999 Nada"), QString(),
+                                  QStringLiteral("28080 Madrid (Madrid)"),
+                                  QStringLiteral("Ceuta"),
+                                  QStringLiteral("99999 Nada"),
+                                  QString(),
                                   QStringLiteral("07001 Palma")};
     auto cif = [&](int n) {
         return n % 3 == 0 ? QStringLiteral("%1-Z").arg(10000000 + n)
@@ -117,14 +129,15 @@ TEST(CalcularDeclarados, EveryPartyOfABusyYearAgreesWithAnIndependentComputation
         ASSERT_TRUE(EscribirFichero347(fichero, d, lista, true, &error)) << error.toStdString();
 
         QProcess py;
-        py.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(QUANTORIA_SOURCE_DIR "/tests/taxforms/vorm347/independiente347.py"),
-                  QDir::cleanPath(DirDatos), QStringLiteral("2024"), QStringLiteral("1"),
-                  QStringLiteral("7"), QStringLiteral("9"), fichero});
+        py.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(QUANTORIA_SOURCE_DIR "/tests/taxforms/vorm347/independiente347.py"),
+             QDir::cleanPath(DirDatos), QStringLiteral("2024"), QStringLiteral("1"),
+             QStringLiteral("7"), QStringLiteral("9"), fichero});
         ASSERT_TRUE(py.waitForFinished(120000));
         const QString salida = QString::fromUtf8(py.readAllStandardOutput());
-        EXPECT_EQ(py.exitCode(), 0) << salida.toStdString()
-                                    << py.readAllStandardError().toStdString();
+        EXPECT_EQ(py.exitCode(), 0)
+            << salida.toStdString() << py.readAllStandardError().toStdString();
         EXPECT_EQ(salida.trimmed(), QString::number(lista.size()));
     }
 }

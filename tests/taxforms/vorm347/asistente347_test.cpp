@@ -231,9 +231,10 @@ TEST_F(Asistente347, FromTheMenuItemThroughTheWizardToTheFileAndASecondRequest)
         Siguiente(w);
         // Page 2: the names of the year.
         EXPECT_EQ(Pagina(w), 1);
-        EXPECT_EQ(Filas(w), QStringList({QStringLiteral("CAL PAGES, S.L."), QStringLiteral("CASERO"),
-                                         QStringLiteral("GARCIA LOPEZ ANA"),
-                                         QStringLiteral("UMBRAL, S.L.")}));
+        EXPECT_EQ(
+            Filas(w),
+            QStringList({QStringLiteral("CAL PAGES, S.L."), QStringLiteral("CASERO"),
+                         QStringLiteral("GARCIA LOPEZ ANA"), QStringLiteral("UMBRAL, S.L.")}));
         auto *grid = Hijo<QTableWidget>(w, "StringGrid1");
         grid->setCurrentCell(2, 0);
         Hijo<QPushButton>(w, "BtnIzq")->click();
@@ -345,7 +346,9 @@ TEST_F(Asistente347, FromTheMenuItemThroughTheWizardToTheFileAndASecondRequest)
     ASSERT_EQ(datos.size(), 5 * 502); // the declarant, three parties and one property
     const QByteArray uno = datos.left(500);
     EXPECT_EQ(uno.mid(17, 40).trimmed(), QByteArray("CAL PAGES, S.L."));
-    EXPECT_EQ(uno.mid(67, 40).trimmed(), QByteArray("PE\xd1" "A NU\xd1" "EZ"));
+    EXPECT_EQ(uno.mid(67, 40).trimmed(), QByteArray("PE\xd1"
+                                                    "A NU\xd1"
+                                                    "EZ"));
     EXPECT_EQ(uno.mid(135, 9), QByteArray("000000003"));
     const QByteArray umbral = datos.mid(3 * 502, 500);
     EXPECT_EQ(umbral.mid(35, 40).trimmed(), QByteArray("UMBRAL, S.L."));
@@ -362,8 +365,7 @@ TEST_F(Asistente347, FromTheMenuItemThroughTheWizardToTheFileAndASecondRequest)
               "PEÑA NUÑEZ");
 
     // A second request loads the library again and works.
-    Conducir([&] { EXPECT_TRUE(l.Accion(nullptr)); },
-             {[](QWidget *w) {
+    Conducir([&] { EXPECT_TRUE(l.Accion(nullptr)); }, {[](QWidget *w) {
                  EXPECT_EQ(Hijo<QLineEdit>(w, "EditPersona")->text(), QStringLiteral("PEÑA NUÑEZ"));
                  EXPECT_TRUE(Cargada());
                  Pulsar(w, "Button4");

@@ -45,7 +45,11 @@ TEST(ImporteDocumento347, AddsEachGroupsTaxAndSurchargeRoundedInItsCurrency)
         {{0.05, 0, 0}, {21, 0, 0}, {0, 0, 0}, true, 6, "1,05 cents of VAT round to 1"},
         {{-100, 0, 0}, {21, 0, 0}, {0, 0, 0}, true, -12100, "a credit note subtracts"},
         {{500000, 0, 0}, {16, 0, 0}, {0, 0, 0}, false, 348587, "580.000 pesetas are 3.485,87"},
-        {{1005, 0, 0}, {10, 0, 0}, {0, 0, 0}, false, 665,
+        {{1005, 0, 0},
+         {10, 0, 0},
+         {0, 0, 0},
+         false,
+         665,
          "100,5 pesetas of VAT round to 101 before the conversion"},
     };
     for (const Caso &c : casos)
@@ -147,8 +151,8 @@ TEST(CalcularDeclarados, TakesAddressesFromTheMasterFileOrAsTheMissingPartyAllow
     Empresa347 e;
     e.Proveedor(QStringLiteral("000001"), QStringLiteral("Papelería"),
                 QStringLiteral("  Avda. Constitución  3"), QStringLiteral("28001 Madrid"));
-    e.Cliente(QStringLiteral("000001"), QStringLiteral("Con ficha"), QStringLiteral("Plaza Nueva 1"),
-              QStringLiteral("41001 Sevilla (Sevilla)"));
+    e.Cliente(QStringLiteral("000001"), QStringLiteral("Con ficha"),
+              QStringLiteral("Plaza Nueva 1"), QStringLiteral("41001 Sevilla (Sevilla)"));
     e.Gasto(F(D(1, 1), QStringLiteral("Papelería"), 4000));
     e.Gasto(F(D(1, 1), QStringLiteral("Proveedor sin ficha"), 4000));
     Factura conFicha = F(D(1, 1), QStringLiteral("Con ficha"), 4000);

@@ -23,8 +23,8 @@ TDeclarante347 Declarante()
     return d;
 }
 
-TDeclarado Parte(const QString &clave, const QString &nif, const QString &provincia,
-                 qint64 total, std::array<qint64, 4> trimestres)
+TDeclarado Parte(const QString &clave, const QString &nif, const QString &provincia, qint64 total,
+                 std::array<qint64, 4> trimestres)
 {
     TDeclarado p;
     p.Clave = clave;
@@ -38,8 +38,9 @@ TDeclarado Parte(const QString &clave, const QString &nif, const QString &provin
 
 TDeclarado Casero(QChar clave)
 {
-    TDeclarado p = Parte(clave + QStringLiteral("CASERO MUÑOZ D´ORS Ç"), QStringLiteral("B33333333"),
-                         QStringLiteral("18"), 1200000, {300000, 300000, 300000, 300000});
+    TDeclarado p =
+        Parte(clave + QStringLiteral("CASERO MUÑOZ D´ORS Ç"), QStringLiteral("B33333333"),
+              QStringLiteral("18"), 1200000, {300000, 300000, 300000, 300000});
     TCifras &c = p.Cifras;
     c.Arrendamiento = true;
     c.Situacion = 1;
@@ -144,9 +145,7 @@ TEST(Fichero347, WritesTheFileWholeUnderItsNameAndLeavesNoFileOnARefusal)
          "Importe del 3.º trimestre de NEGATIVO SL"},
         {[](TDeclarante347 &d, QList<TDeclarado> &) { d.Telefono = QStringLiteral("95812A"); },
          "Teléfono contacto"},
-        {[](TDeclarante347 &, QList<TDeclarado> &l) {
-             l[1].Clave = QStringLiteral("BNOMBRE €");
-         },
+        {[](TDeclarante347 &, QList<TDeclarado> &l) { l[1].Clave = QStringLiteral("BNOMBRE €"); },
          "Nombre del declarado NOMBRE"},
     };
     for (const Caso &c : casos) {
