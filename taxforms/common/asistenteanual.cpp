@@ -4,6 +4,7 @@
 #include "core/reloj.h"
 #include "taxforms/common/comun.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QStandardPaths>
@@ -24,6 +25,14 @@ QString Conservar(const QString &conjunto, const QString &texto)
             r += c;
     return r;
 }
+
+// The folder tree shows names only: the desktop's icon theme is not needed to pick a folder, and
+// icons loaded through it would outlive the library in the program's caches.
+class SinIconos : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType) const override { return {}; }
+    QIcon icon(const QFileInfo &) const override { return {}; }
+};
 
 bool EsDigito(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 bool EsLetra(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
@@ -161,6 +170,8 @@ QTreeView *CrearArbolCarpetas(QWidget *padre)
     auto *arbol = new QTreeView(padre);
     arbol->setObjectName(QStringLiteral("DirTree"));
     auto *modelo = new QFileSystemModel(arbol);
+    static SinIconos sinIconos;
+    modelo->setIconProvider(&sinIconos);
     modelo->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     modelo->setReadOnly(true);
     modelo->setOption(QFileSystemModel::DontWatchForChanges);

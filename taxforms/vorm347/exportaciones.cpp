@@ -1,6 +1,8 @@
 // The library's exports (treasury/modeloshacienda.h): the request builds the wizard of form 347,
 // shows it owned by the program's window and leaves nothing behind. Errors are shown here, inside
 // the library: nothing crosses the C boundary.
+#include "core/basico.h"
+#include "core/claves.h"
 #include "core/mensajes.h"
 #include "platform/db/error.h"
 #include "taxforms/common/comun.h"
@@ -15,10 +17,16 @@
 
 namespace {
 
-// One request: the shared state initialised (no Java or printer check: this form is not
-// printed by the agency's module), and cleared on every way out.
+// One request: the program's formats and the agency's folder (as registered, no sub-folder); no
+// Java runtime or printer is looked for, since this form is not printed by the agency's module.
+// The state is cleared on every way out.
 struct Peticion {
-    Peticion() { InicializarComun(false); }
+    Peticion()
+    {
+        FijarFormatosDelPrograma();
+        Comun() = TEstadoComun();
+        Comun().DirAEAT = DirectorioRegistrado(ClaveAEAT);
+    }
     ~Peticion() { LiberarComun(); }
 };
 
