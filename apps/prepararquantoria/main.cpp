@@ -32,6 +32,8 @@ int main(int argc, char **argv)
     // The tax-form libraries of the build tree.
     const QStringList modelos = {
         QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../../taxforms/zareroz"))
+            .absolutePath(),
+        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../../taxforms/vorm347"))
             .absolutePath()};
     try {
         if (argumentos.isEmpty() && InstalacionPreparada()) {

@@ -53,6 +53,17 @@ void TRegistroAEAT::WMonS(int ancho, double valor)
     WNum(ancho - 3, 2, std::fabs(valor));
 }
 
+void TRegistroAEAT::WMonSinSigno(int ancho, double valor)
+{
+    if (RedondearEntero(valor * 100) < 0) {
+        Fallo(QStringLiteral("el importe %1 es negativo y su campo no admite signo")
+                  .arg(FormatoNumero(moEuros, valor)));
+        texto_ += QString(ancho, QLatin1Char('0'));
+        return;
+    }
+    WNum(ancho - 2, 2, valor);
+}
+
 void TRegistroAEAT::WStr(const QString &texto, int ancho)
 {
     Poner(RellenarBlancos(texto.left(ancho), ancho));

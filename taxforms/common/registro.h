@@ -21,6 +21,9 @@ public:
     void WMon(int enteros, double valor) { WNum(enteros, 2, valor); }
     // A blank or "N", then the magnitude in ancho - 1 characters with 2 decimals.
     void WMonS(int ancho, double valor);
+    // ancho characters with 2 decimals and no sign: a negative value is refused naming its box
+    // (a field without a sign position cannot hold it).
+    void WMonSinSigno(int ancho, double valor);
     // ancho characters with 2 decimals, "N" first when negative.
     void WMonN(int ancho, double valor) { WNum(ancho - 2, 2, valor); }
     // The first ancho characters, blank-padded on the right.
