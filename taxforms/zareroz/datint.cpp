@@ -191,3 +191,18 @@ void TVDatInt::Button1Click()
     if (Confirmar(QStringLiteral("Se creará el arhivo \"%1\".\r\r¿Desea continuar?").arg(Ruta)))
         accept();
 }
+
+TDatosInternet TVDatInt::Datos() const
+{
+    TDatosInternet d;
+    if (Panel1->isHidden())
+        return d;
+    // A box this form does not ask for adds nothing, whatever an earlier export left in it.
+    auto texto = [](const QLineEdit *e) { return e->isHidden() ? QString() : e->text(); };
+    d.Contacto = texto(Edit1);
+    d.Telefono = texto(Edit2);
+    d.Observaciones = texto(Edit3);
+    d.Anterior = texto(Edit4);
+    d.Letras = texto(Edit5);
+    return d;
+}
