@@ -84,8 +84,7 @@ public:
         const QString t = static_cast<QKeyEvent *>(e)->text();
         if (t.compare(QLatin1String("h"), Qt::CaseInsensitive) != 0)
             return false;
-        static_cast<QLineEdit *>(o)->setText(
-            Hoy().toString(QStringLiteral("dd/MM/yyyy")));
+        static_cast<QLineEdit *>(o)->setText(Hoy().toString(QStringLiteral("dd/MM/yyyy")));
         return true;
     }
 };
@@ -106,8 +105,7 @@ public:
             return false;
         auto *editor = qobject_cast<QLineEdit *>(o);
         const QString texto = editor ? editor->text() : i.data().toString();
-        switch (ClasificarTeclaRejilla(t.at(0), i.column(), texto,
-                                       editor != nullptr,
+        switch (ClasificarTeclaRejilla(t.at(0), i.column(), texto, editor != nullptr,
                                        editor ? editor->cursorPosition() : 0)) {
         case TTeclaRejilla::Pasar:
             return false;

@@ -94,8 +94,7 @@ TRegistroAEAT Registro111(const TDatos111 &d, const TDatosInternet &i)
     r.Casilla(QStringLiteral("Resultado"));
     r.WMonN(17, t.Resultado);
     r.Casilla(QStringLiteral("Número de cuenta"));
-    r.WStr(t.Tipo == trIngresar && PagoConCuenta(d.Pago) ? DigitosCuenta(d.Cuenta) : QString(),
-           20);
+    r.WStr(t.Tipo == trIngresar && PagoConCuenta(d.Pago) ? DigitosCuenta(d.Cuenta) : QString(), 20);
     r.Literal(d.Complementaria ? QStringLiteral("1") : QStringLiteral("0"));
     r.Casilla(QStringLiteral("Nº Justificante"));
     r.WStr(d.Justificante, 13);

@@ -28,6 +28,13 @@ QLabel *Etiqueta(const QString &texto, QWidget *companero, QWidget *padre)
 
 QString Hoy10() { return Hoy().toString(QStringLiteral("dd/MM/yyyy")); }
 
+// A figure placed by the caller as if typed and left: rounded to cents in a rounded box, so the
+// box, its labels and the record hold the same cents.
+void Poner(TDLLNum *e, double valor)
+{
+    e->AsignarValor(e->Entero() ? RedondearImporte(e->Moneda(), valor) : valor);
+}
+
 } // namespace
 
 QGridLayout *TVMods::CrearSeccionPago(QWidget *p, TSeccionPago &s, const QString &sufijo,
@@ -130,10 +137,10 @@ QWidget *TVMods::CrearPagina111()
         for (int k = 0; k < filas; ++k) {
             const int f = s * 2 + k;
             if (filas == 2)
-                g->addWidget(new QLabel(k == 0 ? QStringLiteral("DINERARIOS")
-                                               : QStringLiteral("EN ESPECIE"),
-                                        grupo),
-                             k + 1, 0);
+                g->addWidget(
+                    new QLabel(k == 0 ? QStringLiteral("DINERARIOS") : QStringLiteral("EN ESPECIE"),
+                               grupo),
+                    k + 1, 0);
             for (int c = 0; c < 3; ++c) {
                 const QString nombre =
                     QString::fromLatin1(NombresFila111[f]) + QString::number(c + 1);
@@ -171,11 +178,11 @@ void TVMods::Preparar111(const QString &raiz, const QString &empresa, int ano, i
                    trimestre - 1);
     calculando_ = true;
     Casillas110[0][0]->AsignarValorEntero(perceptoresTrabajo);
-    Casillas110[0][1]->AsignarValor(baseTrabajo);
-    Casillas110[0][2]->AsignarValor(retenidoTrabajo);
+    Poner(Casillas110[0][1], baseTrabajo);
+    Poner(Casillas110[0][2], retenidoTrabajo);
     Casillas110[2][0]->AsignarValorEntero(perceptoresActividades);
-    Casillas110[2][1]->AsignarValor(baseActividades);
-    Casillas110[2][2]->AsignarValor(retenidoActividades);
+    Poner(Casillas110[2][1], baseActividades);
+    Poner(Casillas110[2][2], retenidoActividades);
     calculando_ = false;
     Impresora = impresora;
     BtnImprimir->setToolTip(impresora);
@@ -257,8 +264,8 @@ void TVMods::Preparar115(const QString &raiz, const QString &empresa, int ano, i
     PrepararPagina(pm115, QStringLiteral("Impresión del modelo 115"), true, true, ano, periodo);
     calculando_ = true;
     RIC1->AsignarValorEntero(perceptores);
-    RIC2->AsignarValor(base);
-    RIC3->AsignarValor(retenido);
+    Poner(RIC2, base);
+    Poner(RIC3, retenido);
     EditFecha115->setText(Hoy10());
     calculando_ = false;
     Impresora = impresora;
@@ -326,7 +333,8 @@ QWidget *TVMods::CrearPagina130()
     fila(g1, 4, QStringLiteral("Pago&s fraccionados anteriores"), AEPag);
     fila(g1, 5, QStringLiteral("Reten&ciones"), AEReten);
     fila(g1, 6, QStringLiteral("Pago fraccionado"), LabelAETotal);
-    auto *aa = new QGroupBox(QStringLiteral(" Act. agrícolas, ganaderas, forestales y pesqueras"), p);
+    auto *aa =
+        new QGroupBox(QStringLiteral(" Act. agrícolas, ganaderas, forestales y pesqueras"), p);
     auto *g2 = new QGridLayout(aa);
     AAIng = Importe(aa, QStringLiteral("AAIng"), true);
     LabelAA2 = Calculado(aa, QStringLiteral("LabelAA2"));
@@ -396,22 +404,21 @@ void TVMods::Preparar130(const QString &raiz, const QString &empresa, int ano, i
                          double retenciones, double negativos, double minoracion,
                          const QString &impresora)
 {
-    PrepararPagina(pm130, QStringLiteral("Impresión del modelo 130"), true, false, ano,
-                   trimestre);
+    PrepararPagina(pm130, QStringLiteral("Impresión del modelo 130"), true, false, ano, trimestre);
     calculando_ = true;
     if (regimen == 0) {
-        AEIng->AsignarValor(ingresos);
-        AEGas->AsignarValor(gastos);
-        AEPag->AsignarValor(anteriores);
-        AEReten->AsignarValor(retenciones);
+        Poner(AEIng, ingresos);
+        Poner(AEGas, gastos);
+        Poner(AEPag, anteriores);
+        Poner(AEReten, retenciones);
     } else {
-        AAIng->AsignarValor(ingresos);
-        AARet->AsignarValor(retenciones);
+        Poner(AAIng, ingresos);
+        Poner(AARet, retenciones);
     }
     Porcentaje130 = PorcentajeRegimen130(regimen);
     LabelPorc->setText(QStringLiteral("%1% de los ingresos").arg(Porcentaje130));
-    TLMinoracion->AsignarValor(minoracion);
-    TLResNeg->AsignarValor(negativos);
+    Poner(TLMinoracion, minoracion);
+    Poner(TLResNeg, negativos);
     EditFecha130->setText(Hoy10());
     calculando_ = false;
     Impresora = impresora;
@@ -469,10 +476,14 @@ void TVMods::Mostrar130()
         QLabel *etiqueta;
         double valor;
     } cifras[] = {
-        {LabelAERend, t.AERend},     {LabelAE20, t.AE20},
-        {LabelAETotal, t.AETotal},   {LabelAA2, t.AA2},
-        {LabelAATotal, t.AATotal},   {LabelTLSuma, t.TLSuma},
-        {LabelTLDiferencia, t.TLDiferencia}, {LabelTotal130, t.Total},
+        {LabelAERend, t.AERend},
+        {LabelAE20, t.AE20},
+        {LabelAETotal, t.AETotal},
+        {LabelAA2, t.AA2},
+        {LabelAATotal, t.AATotal},
+        {LabelTLSuma, t.TLSuma},
+        {LabelTLDiferencia, t.TLDiferencia},
+        {LabelTotal130, t.Total},
         {LabelResultado130, t.Resultado},
     };
     for (const auto &c : cifras)

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-using pruebas::Centimos;
 using pruebas::CampoDisposicion;
+using pruebas::Centimos;
 using pruebas::ComprobarRegistro;
 using pruebas::Disposicion;
 
@@ -17,8 +17,8 @@ using Esperado = QMap<QString, QVariant>;
 
 Disposicion Disposicion111()
 {
-    Disposicion d = {{1, 9, "etiqueta", 'F'},  {10, 1, "clase", 'F'},  {11, 9, "nif", 'T'},
-                     {20, 45, "nombre", 'T'},  {65, 4, "ejercicio", 'C'}, {69, 1, "trimestre", 'F'},
+    Disposicion d = {{1, 9, "etiqueta", 'F'}, {10, 1, "clase", 'F'},     {11, 9, "nif", 'T'},
+                     {20, 45, "nombre", 'T'}, {65, 4, "ejercicio", 'C'}, {69, 1, "trimestre", 'F'},
                      {70, 1, "t", 'F'}};
     // Rows RTD, RTE, AED, AEE, PRD, PRE, AFD, AFE, DIM: count (8), payments (17), withheld (17).
     static const char *const nombres[9][3] = {
@@ -46,15 +46,19 @@ Disposicion Disposicion111()
 }
 
 const Disposicion Disposicion115 = {
-    {1, 6, "etiqueta", 'F'},       {7, 1, "clase", 'F'},        {8, 5, "delegacion", 'C'},
-    {13, 9, "nif", 'T'},           {22, 4, "letras", 'T'},      {26, 30, "apellidos", 'T'},
-    {56, 15, "nombre", 'T'},       {71, 78, "blancos", 'T'},    {149, 4, "ejercicio", 'C'},
-    {153, 2, "periodo", 'T'},      {155, 6, "perceptores", 'C'}, {161, 13, "base", 'I'},
-    {174, 13, "retenciones", 'I'}, {187, 13, "deducir", 'I'},   {200, 13, "resultado", 'I'},
-    {213, 16, "anterior", 'T'},    {229, 13, "justificante", 'T'}, {242, 100, "contacto", 'T'},
-    {342, 9, "telefono", 'T'},     {351, 350, "observaciones", 'T'}, {701, 2, "forma", 'T'},
-    {703, 13, "ingresar", 'I'},    {716, 20, "cuenta", 'T'},    {736, 2, "dia", 'T'},
-    {738, 10, "mes", 'T'},         {748, 4, "ano", 'T'},
+    {1, 6, "etiqueta", 'F'},        {7, 1, "clase", 'F'},
+    {8, 5, "delegacion", 'C'},      {13, 9, "nif", 'T'},
+    {22, 4, "letras", 'T'},         {26, 30, "apellidos", 'T'},
+    {56, 15, "nombre", 'T'},        {71, 78, "blancos", 'T'},
+    {149, 4, "ejercicio", 'C'},     {153, 2, "periodo", 'T'},
+    {155, 6, "perceptores", 'C'},   {161, 13, "base", 'I'},
+    {174, 13, "retenciones", 'I'},  {187, 13, "deducir", 'I'},
+    {200, 13, "resultado", 'I'},    {213, 16, "anterior", 'T'},
+    {229, 13, "justificante", 'T'}, {242, 100, "contacto", 'T'},
+    {342, 9, "telefono", 'T'},      {351, 350, "observaciones", 'T'},
+    {701, 2, "forma", 'T'},         {703, 13, "ingresar", 'I'},
+    {716, 20, "cuenta", 'T'},       {736, 2, "dia", 'T'},
+    {738, 10, "mes", 'T'},          {748, 4, "ano", 'T'},
 };
 
 const QString Cuenta = QStringLiteral("2100 0418 45 0200051332");
@@ -132,8 +136,8 @@ TEST(Modelo111, ResultKindsPaymentsAndExtraTextsFieldByField)
          trIngresar, true},
         {"in cash", [](TDatos111 &d, TDatosInternet &) { d.Pago = prEfectivo; }, "I", trIngresar,
          false},
-        {"by debit without an account",
-         [](TDatos111 &d, TDatosInternet &) { d.Cuenta.clear(); }, "I", trIngresar, false},
+        {"by debit without an account", [](TDatos111 &d, TDatosInternet &) { d.Cuenta.clear(); },
+         "I", trIngresar, false},
         {"everything zero",
          [](TDatos111 &d, TDatosInternet &) {
              d = TDatos111();
@@ -230,11 +234,22 @@ TEST(Modelo111, GoldenRecordByteForByte)
 {
     // Made by hand from the layout: 1.234,56 withheld from one payroll of 5.000,00, second
     // quarter of 2013, by debit.
-    QByteArray g = "<T11101> I" "B12345678" "CAL PAGES SL" + QByteArray(33, ' ') + "2013" "2T";
-    g += "00000001" "00000000000500000" "00000000000123456";
+    QByteArray g = "<T11101> I"
+                   "B12345678"
+                   "CAL PAGES SL" +
+                   QByteArray(33, ' ') +
+                   "2013"
+                   "2T";
+    g += "00000001"
+         "00000000000500000"
+         "00000000000123456";
     g += QByteArray(8 * 42, '0');
-    g += "00000000000123456" "00000000000000000" "00000000000123456";
-    g += "21000418450200051332" "0" + QByteArray(13 + 16 + 100 + 9 + 533, ' ');
+    g += "00000000000123456"
+         "00000000000000000"
+         "00000000000123456";
+    g += "21000418450200051332"
+         "0" +
+         QByteArray(13 + 16 + 100 + 9 + 533, ' ');
     g += "</T11101>\r\n";
     ASSERT_EQ(g.size(), 1202);
     EXPECT_EQ(Bytes(Registro111(Base111(), {})), g);
@@ -302,8 +317,8 @@ TEST(Modelo115, PeriodsPaymentsComplementaryAndExtraTextsFieldByField)
              d.Pago = prDomiciliacion;
          },
          "U", " D", "ABRIL", true, true},
-        {"in cash", [](TDatos115 &d, TDatosInternet &) { d.Pago = prEfectivo; }, "I", "X ",
-         "ABRIL", true, false},
+        {"in cash", [](TDatos115 &d, TDatosInternet &) { d.Pago = prEfectivo; }, "I", "X ", "ABRIL",
+         true, false},
         {"complementary deducting all of it",
          [](TDatos115 &d, TDatosInternet &i) {
              d.Complementaria = true;
@@ -369,11 +384,28 @@ TEST(Modelo115, GoldenRecordByteForByte)
 {
     // Made by hand from the layout: 300,00 withheld on 1.500,00 of rent in the first quarter of
     // 2013, by debit, dated 20 April; printed (no extra texts).
-    QByteArray g = "11501 I" "00017" "B12345678" "    " "CAL PAGES SL" + QByteArray(18, ' ');
-    g += QByteArray(15, ' ') + QByteArray(78, ' ') + "2013" "1T" "000001";
-    g += "0000000150000" "0000000030000" "0000000000000" "0000000030000";
+    QByteArray g = "11501 I"
+                   "00017"
+                   "B12345678"
+                   "    "
+                   "CAL PAGES SL" +
+                   QByteArray(18, ' ');
+    g += QByteArray(15, ' ') + QByteArray(78, ' ') +
+         "2013"
+         "1T"
+         "000001";
+    g += "0000000150000"
+         "0000000030000"
+         "0000000000000"
+         "0000000030000";
     g += QByteArray(16 + 13 + 100 + 9 + 350, ' ');
-    g += " X" "0000000030000" "21000418450200051332" "20" "ABRIL     " "2013" "\r\n";
+    g += " X"
+         "0000000030000"
+         "21000418450200051332"
+         "20"
+         "ABRIL     "
+         "2013"
+         "\r\n";
     ASSERT_EQ(g.size(), 753);
     EXPECT_EQ(Bytes(Registro115(Base115(), {})), g);
 }

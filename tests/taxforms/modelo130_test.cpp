@@ -16,21 +16,48 @@ namespace {
 using Esperado = QMap<QString, QVariant>;
 
 const Disposicion Disposicion130 = {
-    {1, 6, "etiqueta", 'F'},       {7, 1, "clase", 'F'},          {8, 5, "delegacion", 'C'},
-    {13, 9, "nif", 'T'},           {22, 4, "letras", 'T'},        {26, 30, "apellidos", 'T'},
-    {56, 15, "nombre", 'T'},       {71, 4, "ejercicio", 'C'},     {75, 1, "trimestre", 'F'},
-    {76, 1, "t", 'F'},             {77, 13, "AEIng", 'I'},        {90, 13, "AEGas", 'I'},
-    {103, 13, "LabelAERend", 'I'}, {116, 13, "LabelAE20", 'I'},   {129, 13, "AEPag", 'I'},
-    {142, 13, "AEReten", 'I'},     {155, 13, "LabelAETotal", 'I'}, {168, 13, "AAIng", 'I'},
-    {181, 13, "LabelAA2", 'I'},    {194, 13, "AARet", 'I'},       {207, 13, "LabelAATotal", 'I'},
-    {220, 13, "LabelTLSuma", 'I'}, {233, 13, "TLMinoracion", 'I'},
-    {246, 13, "LabelTLDiferencia", 'I'}, {259, 13, "TLResNeg", 'I'}, {272, 13, "TLAdqViv", 'I'},
-    {285, 13, "LabelTotal130", 'I'}, {298, 13, "EditDeduc130", 'I'},
-    {311, 13, "LabelResultado130", 'I'}, {324, 13, "ingresar", 'I'}, {337, 1, "forma", 'F'},
-    {338, 20, "cuenta", 'T'},      {358, 1, "deducir", 'T'},      {359, 16, "anterior", 'T'},
-    {375, 13, "justificante", 'T'}, {388, 100, "contacto", 'T'},  {488, 9, "telefono", 'T'},
-    {497, 350, "observaciones", 'T'}, {847, 16, "localidad", 'T'}, {863, 2, "dia", 'T'},
-    {865, 10, "mes", 'T'},         {875, 4, "ano", 'T'},
+    {1, 6, "etiqueta", 'F'},
+    {7, 1, "clase", 'F'},
+    {8, 5, "delegacion", 'C'},
+    {13, 9, "nif", 'T'},
+    {22, 4, "letras", 'T'},
+    {26, 30, "apellidos", 'T'},
+    {56, 15, "nombre", 'T'},
+    {71, 4, "ejercicio", 'C'},
+    {75, 1, "trimestre", 'F'},
+    {76, 1, "t", 'F'},
+    {77, 13, "AEIng", 'I'},
+    {90, 13, "AEGas", 'I'},
+    {103, 13, "LabelAERend", 'I'},
+    {116, 13, "LabelAE20", 'I'},
+    {129, 13, "AEPag", 'I'},
+    {142, 13, "AEReten", 'I'},
+    {155, 13, "LabelAETotal", 'I'},
+    {168, 13, "AAIng", 'I'},
+    {181, 13, "LabelAA2", 'I'},
+    {194, 13, "AARet", 'I'},
+    {207, 13, "LabelAATotal", 'I'},
+    {220, 13, "LabelTLSuma", 'I'},
+    {233, 13, "TLMinoracion", 'I'},
+    {246, 13, "LabelTLDiferencia", 'I'},
+    {259, 13, "TLResNeg", 'I'},
+    {272, 13, "TLAdqViv", 'I'},
+    {285, 13, "LabelTotal130", 'I'},
+    {298, 13, "EditDeduc130", 'I'},
+    {311, 13, "LabelResultado130", 'I'},
+    {324, 13, "ingresar", 'I'},
+    {337, 1, "forma", 'F'},
+    {338, 20, "cuenta", 'T'},
+    {358, 1, "deducir", 'T'},
+    {359, 16, "anterior", 'T'},
+    {375, 13, "justificante", 'T'},
+    {388, 100, "contacto", 'T'},
+    {488, 9, "telefono", 'T'},
+    {497, 350, "observaciones", 'T'},
+    {847, 16, "localidad", 'T'},
+    {863, 2, "dia", 'T'},
+    {865, 10, "mes", 'T'},
+    {875, 4, "ano", 'T'},
 };
 
 TDatos130 Base130()
@@ -196,8 +223,8 @@ TEST(Modelo130, ChainKindsAndRecordFieldByField)
          },
          trIngresar, "U", "3", " ", "ABRIL", true},
         {"a natural person's label letters",
-         [](TDatos130 &, TDatosInternet &i) { i.Letras = QStringLiteral("GARC"); }, trIngresar,
-         "I", "2", " ", "ABRIL", true},
+         [](TDatos130 &, TDatosInternet &i) { i.Letras = QStringLiteral("GARC"); }, trIngresar, "I",
+         "2", " ", "ABRIL", true},
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.que);
@@ -257,16 +284,41 @@ TEST(Modelo130, GoldenRecordByteForByte)
 {
     // Made by hand from the layout: JUAN GARCIA LOPEZ, delegation 08, first quarter of 2013,
     // 10.000 of income, 4.000 of expenses, 500 paid before and 100 withheld: 600 by debit.
-    QByteArray g = "13001 I" "00008" "12345678Z" "    " "GARCIA LOPEZ" + QByteArray(18, ' ');
-    g += "JUAN" + QByteArray(11, ' ') + "2013" "1T";
-    g += "0000001000000" "0000000400000" "0000000600000" "0000000120000" "0000000050000"
-         "0000000010000" "0000000060000";
+    QByteArray g = "13001 I"
+                   "00008"
+                   "12345678Z"
+                   "    "
+                   "GARCIA LOPEZ" +
+                   QByteArray(18, ' ');
+    g += "JUAN" + QByteArray(11, ' ') +
+         "2013"
+         "1T";
+    g += "0000001000000"
+         "0000000400000"
+         "0000000600000"
+         "0000000120000"
+         "0000000050000"
+         "0000000010000"
+         "0000000060000";
     g += QByteArray(4 * 13, '0');
-    g += "0000000060000" "0000000000000" "0000000060000" "0000000000000" "0000000000000"
-         "0000000060000" "0000000000000" "0000000060000";
-    g += "0000000060000" "2" "21000418450200051332" " ";
+    g += "0000000060000"
+         "0000000000000"
+         "0000000060000"
+         "0000000000000"
+         "0000000000000"
+         "0000000060000"
+         "0000000000000"
+         "0000000060000";
+    g += "0000000060000"
+         "2"
+         "21000418450200051332"
+         " ";
     g += QByteArray(16 + 13 + 100 + 9 + 350, ' ');
-    g += "GIRONA          " "20" "ABRIL     " "2013" "\r\n";
+    g += "GIRONA          "
+         "20"
+         "ABRIL     "
+         "2013"
+         "\r\n";
     ASSERT_EQ(g.size(), 880);
     const TRegistroAEAT r = Registro130(Base130(), {});
     ASSERT_TRUE(r.Valido()) << r.Error().toStdString();
