@@ -618,7 +618,15 @@ bool TVMods::Imprimir()
                          .arg(pdf));
         return false;
     }
-    if (report::printPdf(f.readAll(), Impresora, windowTitle(), &error) <= 0) {
+    const QByteArray documento = f.readAll();
+    // Whatever the module left that is not a PDF is not sent to the printer.
+    if (!documento.startsWith("%PDF-")) {
+        MostrarError(QStringLiteral("El documento \"%1\" que ha creado el programa de la AEAT no "
+                                    "es un PDF válido.")
+                         .arg(pdf));
+        return false;
+    }
+    if (report::printPdf(documento, Impresora, windowTitle(), &error) <= 0) {
         MostrarError(QStringLiteral("No se ha podido imprimir el modelo:\r\r%1").arg(error));
         return false;
     }
