@@ -175,6 +175,8 @@ QLineEdit *CajaCuenta(QWidget *padre, const QString &nombre)
     auto *e = new QLineEdit(padre);
     e->setObjectName(nombre);
     e->setInputMask(QStringLiteral("9999 9999 99 9999999999;_"));
+    e->setMinimumWidth(
+        e->fontMetrics().horizontalAdvance(QStringLiteral("0000 0000 00 0000000000")) + 16);
     QObject::connect(e, &QLineEdit::editingFinished, e, [e] {
         const QString t = e->text();
         if (QuitarCaracter(QuitarCaracter(t, QLatin1Char(' ')), QLatin1Char('_')).isEmpty())

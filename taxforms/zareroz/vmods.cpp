@@ -130,6 +130,8 @@ TVMods::TVMods(QWidget *owner) : QDialog(owner)
     ComboPeriodo = new QComboBox(this);
     ComboPeriodo->setObjectName(QStringLiteral("ComboPeriodo"));
     EditCIF = Texto(this, QStringLiteral("EditCIF"), 9);
+    EditCIF->setMinimumWidth(EditCIF->fontMetrics().horizontalAdvance(QStringLiteral("00000000W")) +
+                             16);
     EditApellidos = Texto(this, QStringLiteral("EditApellidos"), 40);
     EditNombre = Texto(this, QStringLiteral("EditNombre"), 15);
     BitBtn1 = new QPushButton(QStringLiteral(">"), this);
@@ -439,6 +441,16 @@ void TVMods::PrepararPagina(int pagina, const QString &titulo, bool delegacion, 
 {
     Pagina = pagina;
     Notebook1->setCurrentIndex(pagina);
+    // The window takes the size of its page alone, not of the largest one.
+    for (int i = 0; i < Notebook1->count(); ++i)
+        Notebook1->widget(i)->setSizePolicy(
+            i == pagina ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+            i == pagina ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    Notebook1->adjustSize();
+    adjustSize();
+    // The width of each form's window, at least.
+    static const int anchos[] = {548, 548, 538, 578, 548};
+    resize(qMax(width(), anchos[qBound(0, pagina, 4)]), height());
     setWindowTitle(titulo);
     EditDelegacion->setVisible(delegacion);
     findChild<QLabel *>(QStringLiteral("LabelDelegacion"))->setVisible(delegacion);

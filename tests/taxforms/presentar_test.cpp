@@ -12,11 +12,13 @@
 #include "platform/db/table.h"
 #include "platform/text/inifile.h"
 #include "tests/comun/aplicacion_widgets.h"
+#include "tests/comun/capturas.h"
 #include "tests/core/raiz_prueba.h"
 #include "tests/platform/report/cupsd_prueba.h"
 #include "tests/taxforms/conducir.h"
 #include "tests/treasury/documentos_prueba.h"
 #include "treasury/enlacezareroz.h"
+#include "treasury/liquidariva.h"
 #include "treasury/liquidarretenciones.h"
 
 #include <QCheckBox>
@@ -189,14 +191,12 @@ TEST_F(Presentar, Form115PrintedThenExportedFromTheSettlement)
     d.RadioButton2->click();
     d.ComboBox2->setCurrentIndex(11);
     Esperar(d);
-    const QString num = d.Label1Num->text(), per = d.Label1Per->text(),
-                  ret = d.Label1Ret->text();
+    const QString num = d.Label1Num->text(), per = d.Label1Per->text(), ret = d.Label1Ret->text();
     EXPECT_EQ(ret, QStringLiteral("228,05 Euros"));
 
     // Printed: the module makes the PDF, the queue takes it, the window closes.
     QString apellidos, nombre, periodo, delegacion, resultado;
-    Conducir([&] { d.BtnAeat->click(); },
-             {[&](QWidget *w) {
+    Conducir([&] { d.BtnAeat->click(); }, {[&](QWidget *w) {
                  ASSERT_EQ(w->objectName(), QStringLiteral("VMods"));
                  EXPECT_EQ(w->windowTitle(), QStringLiteral("Impresión del modelo 115"));
                  EXPECT_EQ(Texto(w, "RIC1"), num);
@@ -207,6 +207,7 @@ TEST_F(Presentar, Form115PrintedThenExportedFromTheSettlement)
                  periodo = Texto(w, "ComboPeriodo");
                  delegacion = Texto(w, "EditDelegacion");
                  resultado = Texto(w, "LabelResultado115");
+                 Guardar(w, QStringLiteral("zareroz_115"));
                  Pulsar(w, "BtnImprimir");
              }});
     EXPECT_EQ(apellidos, QStringLiteral("GARCIA MUÑOZ"));
@@ -228,28 +229,29 @@ TEST_F(Presentar, Form115PrintedThenExportedFromTheSettlement)
 
     // A second request in a row: a complementary declaration paid by direct debit, exported.
     QString ruta;
-    const QStringList textos = Conducir(
-        [&] { d.BtnAeat->click(); },
-        {
-            [&](QWidget *w) {
-                ASSERT_EQ(w->objectName(), QStringLiteral("VMods"));
-                w->findChild<QCheckBox *>(QStringLiteral("CheckComp115"))->click();
-                Poner(w, "EditJust115", QStringLiteral("1150000000012"));
-                // The library's own amount box: reached as the line edit it is.
-                Poner(w, "EditDeduc115", QStringLiteral("28,05"));
-                Elegir(w, "ComboPago115", 1);
-                Pulsar(w, "BtnExportar");
-            },
-            [&](QWidget *w) {
-                DatosInternet(w, inst.Exportar(),
-                              {{"Edit1", QStringLiteral("JUAN GARCIA")},
-                               {"Edit2", QStringLiteral("972000000")},
-                               {"Edit3", QStringLiteral("SEGUNDA")},
-                               {"Edit4", QStringLiteral("1234567890ABCDEF")},
-                               {"Edit5", QStringLiteral("GARC")}});
-            },
-            [](QWidget *w) { Responder(w, QMessageBox::Yes); },
-        });
+    const QStringList textos =
+        Conducir([&] { d.BtnAeat->click(); },
+                 {
+                     [&](QWidget *w) {
+                         ASSERT_EQ(w->objectName(), QStringLiteral("VMods"));
+                         w->findChild<QCheckBox *>(QStringLiteral("CheckComp115"))->click();
+                         Poner(w, "EditJust115", QStringLiteral("1150000000012"));
+                         // The library's own amount box: reached as the line edit it is.
+                         Poner(w, "EditDeduc115", QStringLiteral("28,05"));
+                         Elegir(w, "ComboPago115", 1);
+                         Pulsar(w, "BtnExportar");
+                     },
+                     [&](QWidget *w) {
+                         Guardar(w, QStringLiteral("zareroz_datint_115"));
+                         DatosInternet(w, inst.Exportar(),
+                                       {{"Edit1", QStringLiteral("JUAN GARCIA")},
+                                        {"Edit2", QStringLiteral("972000000")},
+                                        {"Edit3", QStringLiteral("SEGUNDA")},
+                                        {"Edit4", QStringLiteral("1234567890ABCDEF")},
+                                        {"Edit5", QStringLiteral("GARC")}});
+                     },
+                     [](QWidget *w) { Responder(w, QMessageBox::Yes); },
+                 });
     ASSERT_EQ(textos.size(), 1);
     ruta = inst.Exportar() + QStringLiteral("/Modelo115-2012-12");
     EXPECT_TRUE(textos[0].contains(ruta)) << textos[0].toStdString();
@@ -322,12 +324,18 @@ TEST_F(Presentar, Form111ValidatedThenExportedFromTheSettlement)
             [&](QWidget *w) {
                 ASSERT_EQ(w->objectName(), QStringLiteral("VMods"));
                 EXPECT_EQ(w->windowTitle(), QStringLiteral("Validación del modelo 111"));
-                EXPECT_TRUE(w->findChild<QLineEdit *>(QStringLiteral("EditDelegacion"))->isHidden());
-                for (auto c : {std::pair{"RTD1", n1}, {"RTD2", p1}, {"RTD3", r1}, {"AED1", n2},
-                               {"AED2", p2}, {"AED3", r2}})
+                EXPECT_TRUE(
+                    w->findChild<QLineEdit *>(QStringLiteral("EditDelegacion"))->isHidden());
+                for (auto c : {std::pair{"RTD1", n1},
+                               {"RTD2", p1},
+                               {"RTD3", r1},
+                               {"AED1", n2},
+                               {"AED2", p2},
+                               {"AED3", r2}})
                     EXPECT_EQ(Texto(w, c.first), c.second) << c.first;
                 EXPECT_EQ(Texto(w, "ComboPeriodo"), QStringLiteral("4T"));
                 mostrado = Texto(w, "Label110Total");
+                Guardar(w, QStringLiteral("zareroz_111"));
                 Elegir(w, "ComboPago110", 2);
                 Pulsar(w, "BtnImprimir");
             },
@@ -335,8 +343,7 @@ TEST_F(Presentar, Form111ValidatedThenExportedFromTheSettlement)
             [&](QWidget *w) {
                 // Neither observations nor the earlier code nor the label letters for 111.
                 for (const char *n : {"Edit3", "Edit4", "Edit5"})
-                    EXPECT_TRUE(w->findChild<QLineEdit *>(QString::fromLatin1(n))->isHidden())
-                        << n;
+                    EXPECT_TRUE(w->findChild<QLineEdit *>(QString::fromLatin1(n))->isHidden()) << n;
                 DatosInternet(w, inst.Exportar(),
                               {{"Edit1", QStringLiteral("ÀNGEL PEÑA")},
                                {"Edit2", QStringLiteral("912345678")}});
@@ -409,6 +416,7 @@ TEST_F(Presentar, Form130PrintedThenExportedTwiceInARow)
                  EXPECT_EQ(Texto(w, "LabelAE20"), QStringLiteral("2.400,05 Euros"));
                  resultado = Texto(w, "LabelResultado130");
                  Poner(w, "EditLocalidad130", QStringLiteral("GIRONA"));
+                 Guardar(w, QStringLiteral("zareroz_130"));
                  Pulsar(w, "BtnImprimir");
              }});
     EXPECT_EQ(resultado, esperado);
@@ -498,14 +506,14 @@ TEST_F(Presentar, AModuleThatLeavesNoUsablePdfPrintsNothing)
     for (const char *modo : {"sinpdf", "pdfroto"}) {
         SCOPED_TRACE(modo);
         qputenv("FALSO_MODO", modo);
-        const QStringList textos = Conducir(
-            [] { EXPECT_TRUE(EjecutarModelo_130(2013, 0, 0, 1000, 0, 0, 0, 0, 0)); },
-            {CerrarAviso, [](QWidget *w) { Pulsar(w, "BtnImprimir"); },
-             [](QWidget *w) { Responder(w, QMessageBox::Ok); },
-             [](QWidget *w) {
-                 EXPECT_EQ(w->objectName(), QStringLiteral("VMods")); // stays open
-                 Pulsar(w, "Button4");
-             }});
+        const QStringList textos =
+            Conducir([] { EXPECT_TRUE(EjecutarModelo_130(2013, 0, 0, 1000, 0, 0, 0, 0, 0)); },
+                     {CerrarAviso, [](QWidget *w) { Pulsar(w, "BtnImprimir"); },
+                      [](QWidget *w) { Responder(w, QMessageBox::Ok); },
+                      [](QWidget *w) {
+                          EXPECT_EQ(w->objectName(), QStringLiteral("VMods")); // stays open
+                          Pulsar(w, "Button4");
+                      }});
         ASSERT_EQ(textos.size(), 1);
         EXPECT_TRUE(textos[0].contains(QStringLiteral("mod130-2013.pdf")))
             << textos[0].toStdString();
@@ -528,4 +536,59 @@ TEST_F(Presentar, AModuleThatLeavesNoUsablePdfPrintsNothing)
     EXPECT_EQ(inst.Llamadas().size(), 2);
     EXPECT_FALSE(QFile::exists(inst.Trimestrales() + QStringLiteral("RT2013")) &&
                  Leer(inst.Trimestrales() + QStringLiteral("RT2013")).startsWith("115"));
+}
+
+TEST_F(Presentar, Form303ValidatedThenExportedFromTheSettlement)
+{
+    ServidorCups cups;
+    if (!cups.listo())
+        GTEST_SKIP() << cups.motivo().toStdString();
+    ASSERT_TRUE(cups.AnadirCola(QStringLiteral("Pruebas"), true));
+    Instalacion inst;
+    QDir().mkpath(inst.Exportar());
+    pruebas::Documento f = pruebas::Doc(QDate(2013, 5, 10), 1234.56, 21);
+    f.base[1] = 400.05, f.iva[1] = 10;
+    empresa_.Ingreso(f);
+    empresa_.Ingreso(pruebas::Doc(QDate(2013, 6, 1), 99.99, 21));
+    empresa_.Gasto(pruebas::Doc(QDate(2013, 4, 3), 500.5, 21));
+    TVLiqIVA d;
+    d.show();
+    d.EditNum1->setText(QStringLiteral("2013"));
+    d.ComboBox1->setCurrentIndex(1);
+    Esperar(d);
+    const QString devengado = d.LabelDevengado->text(), deducible = d.LabelDeducible->text(),
+                  resultado = d.LabelResultado->text();
+    QString total;
+    Conducir([&] { d.BtnAeat->click(); },
+             {
+                 [&](QWidget *w) {
+                     ASSERT_EQ(w->objectName(), QStringLiteral("VMods"));
+                     total = Texto(w, "LabelTotal");
+                     EXPECT_EQ(Texto(w, "LabelDevengado"), devengado + QStringLiteral(" Euros"));
+                     EXPECT_EQ(Texto(w, "LabelDeducible"), deducible + QStringLiteral(" Euros"));
+                     Guardar(w, QStringLiteral("zareroz_303"));
+                     Pulsar(w, "BtnImprimir");
+                 },
+                 [](QWidget *w) { Responder(w, QMessageBox::Yes); },
+                 [&](QWidget *w) { DatosInternet(w, inst.Exportar(), {}); },
+                 [](QWidget *w) { Responder(w, QMessageBox::Yes); },
+             });
+    EXPECT_EQ(total, resultado);
+    const QByteArray r = Leer(inst.Exportar() + QStringLiteral("/Modelo303-2013-2T"));
+    ASSERT_EQ(r.size(), 1353);
+    EXPECT_EQ(r, inst.Entrada("S"));
+    // The settlement's rows: 21 % (1.234,56 + 99,99) and 10 % (400,05).
+    EXPECT_EQ(Campo(r, 72, 39), QStringLiteral("00000000000133455"
+                                               "02100"
+                                               "00000000000028026"));
+    EXPECT_EQ(Campo(r, 111, 39), QStringLiteral("00000000000040005"
+                                                "01000"
+                                                "00000000000004001"));
+    EXPECT_EQ(Campo(r, 340, 17), Importe(devengado, 17));
+    EXPECT_EQ(Campo(r, 357, 34), QStringLiteral("00000000000050050"
+                                                "00000000000010511"));
+    EXPECT_EQ(Campo(r, 612, 17), Importe(deducible, 17));
+    EXPECT_EQ(Campo(r, 753, 17), Importe(resultado, 17));
+    EXPECT_EQ(Campo(r, 860, 17), Importe(resultado, 17));
+    ASSERT_EQ(cups.Trabajos(QStringLiteral("Pruebas"), 1).size(), 1);
 }
