@@ -16,6 +16,7 @@
 #include "tests/core/raiz_prueba.h"
 #include "tests/platform/report/cupsd_prueba.h"
 #include "tests/taxforms/conducir.h"
+#include "tests/treasury/ano_concurrido.h"
 #include "tests/treasury/documentos_prueba.h"
 #include "treasury/enlacezareroz.h"
 #include "treasury/liquidariva.h"
@@ -26,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileSystemModel>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -591,4 +593,109 @@ TEST_F(Presentar, Form303ValidatedThenExportedFromTheSettlement)
     EXPECT_EQ(Campo(r, 753, 17), Importe(resultado, 17));
     EXPECT_EQ(Campo(r, 860, 17), Importe(resultado, 17));
     ASSERT_EQ(cups.Trabajos(QStringLiteral("Pruebas"), 1).size(), 1);
+}
+
+namespace {
+
+// Cents in `ancho` places, "N" first when negative.
+QString Ceros(qint64 centimos, int ancho)
+{
+    const QString c = QString::number(std::abs(centimos));
+    return centimos < 0 ? QLatin1Char('N') + c.rightJustified(ancho - 1, QLatin1Char('0'))
+                        : c.rightJustified(ancho, QLatin1Char('0'));
+}
+
+QString Euros(qint64 centimos) { return FormatoImporte(moEuros, centimos / 100.0); }
+
+} // namespace
+
+TEST_F(Presentar, Forms111And115OfABusyYearCarryTheIndependentFigures)
+{
+    ServidorCups cups;
+    if (!cups.listo())
+        GTEST_SKIP() << cups.motivo().toStdString();
+    ASSERT_TRUE(cups.AnadirCola(QStringLiteral("Pruebas"), true));
+    Instalacion inst;
+    QDir().mkpath(inst.Exportar());
+    pruebas::AnoConcurrido(2012, 2012u);
+    const QJsonObject x = pruebas::Independiente(2012, QStringLiteral("0"));
+    ASSERT_FALSE(x.isEmpty());
+    {
+        // 111 of the fourth quarter: wages and professionals, validated and exported.
+        const QJsonArray g1 = x.value(QStringLiteral("R111T3")).toArray()[0].toArray();
+        const QJsonArray g2 = x.value(QStringLiteral("R111T3")).toArray()[1].toArray();
+        const qint64 total = g1[2].toInteger() + g2[2].toInteger();
+        ASSERT_GT(total, 0);
+        TVLiq110 d;
+        d.show();
+        d.EditNum1->setText(QStringLiteral("2012"));
+        d.ComboBox1->setCurrentIndex(3);
+        Esperar(d);
+        Conducir([&] { d.BtnAeat->click(); },
+                 {
+                     [&](QWidget *w) {
+                         ASSERT_EQ(w->objectName(), QStringLiteral("VMods"));
+                         EXPECT_EQ(Texto(w, "RTD1"), QString::number(g1[0].toInteger()));
+                         EXPECT_EQ(Texto(w, "RTD2"), Euros(g1[1].toInteger()));
+                         EXPECT_EQ(Texto(w, "RTD3"), Euros(g1[2].toInteger()));
+                         EXPECT_EQ(Texto(w, "AED1"), QString::number(g2[0].toInteger()));
+                         EXPECT_EQ(Texto(w, "AED2"), Euros(g2[1].toInteger()));
+                         EXPECT_EQ(Texto(w, "AED3"), Euros(g2[2].toInteger()));
+                         EXPECT_EQ(Texto(w, "Label110Total"), Euros(total));
+                         Pulsar(w, "BtnImprimir");
+                     },
+                     [](QWidget *w) { Responder(w, QMessageBox::Yes); },
+                     [&](QWidget *w) {
+                         DatosInternet(w, inst.Exportar(),
+                                       {{"Edit1", QStringLiteral("JUAN GARCIA")},
+                                        {"Edit2", QStringLiteral("972000000")}});
+                     },
+                     [](QWidget *w) { Responder(w, QMessageBox::Yes); },
+                 });
+        const QByteArray r = Leer(inst.Exportar() + QStringLiteral("/Modelo111-2012-4T"));
+        ASSERT_EQ(r.size(), 1202);
+        EXPECT_EQ(Campo(r, 10, 1), QStringLiteral("I"));
+        EXPECT_EQ(Campo(r, 71, 42), Ceros(g1[0].toInteger(), 8) + Ceros(g1[1].toInteger(), 17) +
+                                        Ceros(g1[2].toInteger(), 17));
+        EXPECT_EQ(Campo(r, 155, 42), Ceros(g2[0].toInteger(), 8) + Ceros(g2[1].toInteger(), 17) +
+                                         Ceros(g2[2].toInteger(), 17));
+        EXPECT_EQ(Campo(r, 449, 51), Ceros(total, 17) + Ceros(0, 17) + Ceros(total, 17));
+    }
+    {
+        // 115 of every month of the third quarter and of the quarter itself, printed.
+        for (const int periodo : {2, 10, 11, 12}) {
+            SCOPED_TRACE(periodo);
+            const QString clave = periodo < 4 ? QStringLiteral("R115T%1").arg(periodo)
+                                              : QStringLiteral("R115M%1").arg(periodo - 4);
+            const QJsonArray g = x.value(clave).toArray()[0].toArray();
+            TVLiq115 d;
+            d.show();
+            d.EditNum1->setText(QStringLiteral("2012"));
+            if (periodo < 4) {
+                d.ComboBox1->setCurrentIndex(periodo);
+            } else {
+                d.RadioButton2->click();
+                d.ComboBox2->setCurrentIndex(periodo - 4);
+            }
+            Esperar(d);
+            QString resultado;
+            Conducir([&] { d.BtnAeat->click(); }, {[&](QWidget *w) {
+                         ASSERT_EQ(w->objectName(), QStringLiteral("VMods"));
+                         EXPECT_EQ(Texto(w, "RIC1"), QString::number(g[0].toInteger()));
+                         EXPECT_EQ(Texto(w, "RIC2"), Euros(g[1].toInteger()));
+                         EXPECT_EQ(Texto(w, "RIC3"), Euros(g[2].toInteger()));
+                         resultado = Texto(w, "LabelResultado115");
+                         Pulsar(w, "BtnImprimir");
+                     }});
+            EXPECT_EQ(resultado, Euros(g[2].toInteger()));
+            const QByteArray r = inst.Entrada("N");
+            ASSERT_EQ(r.size(), 753);
+            EXPECT_EQ(Campo(r, 153, 2),
+                      periodo < 4 ? QStringLiteral("%1T").arg(periodo + 1)
+                                  : QStringLiteral("%1").arg(periodo - 3, 2, 10, QLatin1Char('0')));
+            EXPECT_EQ(Campo(r, 155, 58), Ceros(g[0].toInteger(), 6) + Ceros(g[1].toInteger(), 13) +
+                                             Ceros(g[2].toInteger(), 13) + Ceros(0, 13) +
+                                             Ceros(g[2].toInteger(), 13));
+        }
+    }
 }
