@@ -171,7 +171,7 @@ public:
     void Button1Click();
     // The texts of the boxes shown, for the record (after Ejecutar returned true).
     TDatosInternet Datos() const;
-    // The folder selected in the tree (empty for the "Drives" root or none).
+    // The folder selected in the tree (empty for the "Drives" top or none).
     QString Carpeta() const;
     void SeleccionarCarpeta(const QString &carpeta);
 
@@ -212,5 +212,6 @@ public:
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5;
     class QTreeView *DirTree;
     class QFileSystemModel *Modelo;
+    class QAbstractProxyModel *Vista; // the tree's names, its top shown as "Drives"
     QPushButton *Button1, *Button2;
 };

@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QAbstractProxyModel>
 #include <QFileSystemModel>
 #include <QJsonArray>
 #include <QLabel>
@@ -93,8 +94,10 @@ void DatosInternet(QWidget *w, const QString &carpeta, const QMap<const char *, 
         e->setText(i.value());
     }
     auto *arbol = w->findChild<QTreeView *>(QStringLiteral("DirTree"));
-    auto *modelo = qobject_cast<QFileSystemModel *>(arbol->model());
-    arbol->setCurrentIndex(modelo->index(carpeta));
+    auto *vista = qobject_cast<QAbstractProxyModel *>(arbol->model());
+    ASSERT_NE(vista, nullptr);
+    auto *modelo = qobject_cast<QFileSystemModel *>(vista->sourceModel());
+    arbol->setCurrentIndex(vista->mapFromSource(modelo->index(carpeta)));
     auto *aceptar = w->findChild<QPushButton *>(QStringLiteral("Button1"));
     EXPECT_TRUE(aceptar->isEnabled());
     QTimer::singleShot(0, aceptar, &QAbstractButton::click);

@@ -22,6 +22,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QDir>
 #include <QFile>
 
@@ -184,6 +185,15 @@ TEST(VMods, ExportDialogAsksWhatEachFormNeeds)
     d.Edit2->setText(QStringLiteral("91234567"));
     EXPECT_FALSE(d.Button1->isEnabled());
     d.Edit2->setText(QStringLiteral("912345678"));
+    EXPECT_TRUE(d.Button1->isEnabled());
+    // The tree's top is "Drives", not a folder to write into.
+    const QModelIndex top = d.DirTree->model()->index(0, 0);
+    EXPECT_EQ(top.data().toString(), QStringLiteral("Drives"));
+    d.DirTree->setCurrentIndex(top);
+    EXPECT_EQ(d.Carpeta(), QString());
+    EXPECT_FALSE(d.Button1->isEnabled());
+    d.SeleccionarCarpeta(QDir::tempPath());
+    EXPECT_EQ(d.Carpeta(), QDir::tempPath());
     EXPECT_TRUE(d.Button1->isEnabled());
     d.Edit6->clear();
     QTest::keyClicks(d.Edit6, QStringLiteral("a/b:c*d?e\"f|g<h>i\\j"));

@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
+#include <QAbstractProxyModel>
 #include <QFileSystemModel>
 
 #include <gtest/gtest.h>
@@ -99,13 +100,15 @@ void Exportar(QWidget *w, const QString &carpeta)
     EXPECT_EQ(w->objectName(), QStringLiteral("VDatInt"));
     auto *arbol = w->findChild<QTreeView *>(QStringLiteral("DirTree"));
     ASSERT_NE(arbol, nullptr);
-    auto *modelo = qobject_cast<QFileSystemModel *>(arbol->model());
+    auto *vista = qobject_cast<QAbstractProxyModel *>(arbol->model());
+    ASSERT_NE(vista, nullptr);
+    auto *modelo = qobject_cast<QFileSystemModel *>(vista->sourceModel());
     ASSERT_NE(modelo, nullptr);
     // Only the folder and the name are asked for form 303.
     EXPECT_FALSE(w->findChild<QWidget *>(QStringLiteral("Panel1"))->isVisible());
     EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("Edit6"))->text(),
               QStringLiteral("Modelo303-2013-02"));
-    arbol->setCurrentIndex(modelo->index(carpeta));
+    arbol->setCurrentIndex(vista->mapFromSource(modelo->index(carpeta)));
     auto *aceptar = w->findChild<QPushButton *>(QStringLiteral("Button1"));
     EXPECT_TRUE(aceptar->isEnabled());
     QTimer::singleShot(0, aceptar, &QAbstractButton::click);
