@@ -43,6 +43,8 @@ QString CodigoModelo(int pagina)
 namespace {
 
 const QString Seccion = QStringLiteral("Zareroz");
+const QString TextoModuloImposible = QStringLiteral(
+    "Ha sido imposible ejecutar el programa de la AEAT.\rRepita la instalación de dicho módulo.");
 
 QTableWidget *Rejilla(QWidget *padre, const QString &nombre, int columnas, int filas,
                       const QStringList &cabeceras)
@@ -602,8 +604,7 @@ bool TVMods::EjecutarModuloAEAT(bool comprobar, const QString &entrada, QString 
     // A report left by an earlier run says nothing of this one.
     QFile::remove(errores);
     if (!e.JavaValida || e.DirAEAT.isEmpty() || !EjecutarYEsperar(e.RutaJava, args)) {
-        MostrarError(QStringLiteral("Ha sido imposible ejecutar el programa de la AEAT.\rRepita la "
-                                    "instalación de dicho módulo."));
+        MostrarError(TextoModuloImposible);
         return false;
     }
     if (QFile::exists(errores)) {
@@ -616,8 +617,13 @@ bool TVMods::EjecutarModuloAEAT(bool comprobar, const QString &entrada, QString 
 
 bool TVMods::Imprimir()
 {
+    if (Comun().DirAEAT.isEmpty()) {
+        // No agency folder registered: the module cannot be there either.
+        MostrarError(TextoModuloImposible);
+        return false;
+    }
     const QString entrada = Comun().DirAEAT + QStringLiteral("RT") + EditEjercicio->text();
-    if (Comun().DirAEAT.isEmpty() || !GrabarFichero(entrada))
+    if (!GrabarFichero(entrada))
         return false;
     QString pdf;
     if (!EjecutarModuloAEAT(false, entrada, &pdf))
