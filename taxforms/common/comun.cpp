@@ -20,10 +20,10 @@
 
 namespace {
 
-// Where the agency offers its Java runtime, and where a printer is set up (no reader is needed
-// here: the PDF goes to the queue as a job).
-const QString UrlJava = QStringLiteral("https://www.java.com/es/download/");
-const QString UrlImpresora = QStringLiteral("https://www.cups.org/");
+// Where a Java runtime is downloaded, and where a printer is set up (no reader is needed here:
+// the PDF goes to the queue as a job). Values of the agency's key, these by default.
+const QString UrlJavaPorOmision = QStringLiteral("https://www.java.com/es/download/");
+const QString UrlImpresoraPorOmision = QStringLiteral("http://localhost:631/admin");
 
 QString Con(const QString &carpeta)
 {
@@ -275,6 +275,21 @@ void BuscarJava(TEstadoComun &e)
 
 } // namespace
 
+QString DireccionDescarga(const QString &valor)
+{
+    const bool java = valor == QLatin1String("DescargaJava");
+    QString url;
+    reg::Registry r(reg::RootKey::LocalMachine);
+    if (r.openKeyReadOnly(ClaveAEAT))
+        url = r.readString(valor).trimmed();
+    // Only a web address is opened, whatever the setting holds.
+    const QUrl u(url, QUrl::StrictMode);
+    if (url.isEmpty() || !u.isValid() ||
+        (u.scheme() != QLatin1String("https") && u.scheme() != QLatin1String("http")))
+        return java ? UrlJavaPorOmision : UrlImpresoraPorOmision;
+    return url;
+}
+
 void InicializarComun(bool avisar)
 {
     FijarFormatosDelPrograma();
@@ -291,13 +306,13 @@ void InicializarComun(bool avisar)
                                        "descargar de la web de la AEAT el programa de instalación "
                                        "de la recomendada."),
                         mtError, {mbOK}) == -1)
-            QDesktopServices::openUrl(QUrl(UrlJava));
+            QDesktopServices::openUrl(QUrl(DireccionDescarga(QStringLiteral("DescargaJava"))));
     } else if (!e.LectorPDFValido) {
         if (MensajeHTML(QStringLiteral("Se requiere una <B>impresora</B> instalada en el sistema "
                                        "para imprimir este modelo.<BR>Haga <A>clic aquí</A> para "
                                        "acceder a la página de instalación."),
                         mtError, {mbOK}) == -1)
-            QDesktopServices::openUrl(QUrl(UrlImpresora));
+            QDesktopServices::openUrl(QUrl(DireccionDescarga(QStringLiteral("DescargaImpresora"))));
     }
 }
 

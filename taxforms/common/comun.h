@@ -75,6 +75,10 @@ bool EjecutarYEsperar(const QString &programa, const QStringList &argumentos,
 // The start of every request: the agency's folder, the Java runtime (registry store, else the
 // PATH) and a reachable printer queue; with `avisar`, the message of the first one missing.
 void InicializarComun(bool avisar = true);
+// The download page offered when the Java runtime ("DescargaJava") or a printer
+// ("DescargaImpresora") is missing: that value of the agency's registry key when it is a web
+// address, else the built-in page.
+QString DireccionDescarga(const QString &valor);
 // The end of a request: the state cleared.
 void LiberarComun();
 

@@ -4,7 +4,9 @@
 
 #include <QAbstractFileIconProvider>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -38,6 +40,18 @@ class SinIconos : public QAbstractFileIconProvider {
 public:
     QIcon icon(IconType) const override { return {}; }
     QIcon icon(const QFileInfo &) const override { return {}; }
+};
+
+// The tree's top is "Drives", the whole file system, which is not a folder to write into.
+class Unidades : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &i, int rol) const override
+    {
+        if (rol == Qt::DisplayRole && i.isValid() && !i.parent().isValid())
+            return QStringLiteral("Drives");
+        return QIdentityProxyModel::data(i, rol);
+    }
 };
 
 } // namespace
@@ -78,7 +92,9 @@ TVDatInt::TVDatInt(QWidget *owner) : QDialog(owner)
     Modelo->setRootPath(QString());
     DirTree = new QTreeView(this);
     DirTree->setObjectName(QStringLiteral("DirTree"));
-    DirTree->setModel(Modelo);
+    Vista = new Unidades(this);
+    Vista->setSourceModel(Modelo);
+    DirTree->setModel(Vista);
     for (int c = 1; c < Modelo->columnCount(); ++c)
         DirTree->hideColumn(c);
     DirTree->setHeaderHidden(true);
@@ -121,14 +137,14 @@ TVDatInt::TVDatInt(QWidget *owner) : QDialog(owner)
 QString TVDatInt::Carpeta() const
 {
     const QModelIndex i = DirTree->currentIndex();
-    if (!i.isValid())
+    if (!i.isValid() || !i.parent().isValid())
         return {};
-    return Modelo->filePath(i);
+    return Modelo->filePath(Vista->mapToSource(i));
 }
 
 void TVDatInt::SeleccionarCarpeta(const QString &carpeta)
 {
-    const QModelIndex i = Modelo->index(carpeta);
+    const QModelIndex i = Vista->mapFromSource(Modelo->index(carpeta));
     DirTree->setCurrentIndex(i);
     DirTree->scrollTo(i);
     Valida();
@@ -152,7 +168,8 @@ void TVDatInt::Preparar(int pagina, const QString &periodo, bool personaFisica, 
         Label5->setVisible(personaFisica);
         Edit5->setVisible(personaFisica);
     }
-    SeleccionarCarpeta(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    SeleccionarCarpeta(QFileInfo(documentos).isDir() ? documentos : QDir::homePath());
     Edit6->setText(QStringLiteral("Modelo") + CodigoModelo(pagina) + QLatin1Char('-') + ano +
                    QLatin1Char('-') + periodo);
     Valida();
@@ -190,4 +207,19 @@ void TVDatInt::Button1Click()
     Ruta = carpeta + Edit6->text();
     if (Confirmar(QStringLiteral("Se creará el arhivo \"%1\".\r\r¿Desea continuar?").arg(Ruta)))
         accept();
+}
+
+TDatosInternet TVDatInt::Datos() const
+{
+    TDatosInternet d;
+    if (Panel1->isHidden())
+        return d;
+    // A box this form does not ask for adds nothing, whatever an earlier export left in it.
+    auto texto = [](const QLineEdit *e) { return e->isHidden() ? QString() : e->text(); };
+    d.Contacto = texto(Edit1);
+    d.Telefono = texto(Edit2);
+    d.Observaciones = texto(Edit3);
+    d.Anterior = texto(Edit4);
+    d.Letras = texto(Edit5);
+    return d;
 }

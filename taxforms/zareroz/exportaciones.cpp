@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <exception>
+
 #define EXPORTAR extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -23,6 +25,27 @@ void NoDisponible(void *ventana)
                                       "biblioteca de modelos trimestrales."));
 }
 
+QString T(const char *texto) { return QString::fromUtf8(texto); }
+
+// One request of a form: its window prepared and shown modally. Nothing thrown crosses back into
+// the program (the library is unloaded right after the call, and with it the exception's code):
+// a failure is shown here, in the library's own words.
+template <typename F>
+void Atender(void *ventana, F preparar)
+{
+    try {
+        Peticion p;
+        TVMods v(static_cast<QWidget *>(ventana));
+        preparar(v);
+        v.exec();
+    } catch (const std::exception &e) {
+        MostrarError(QStringLiteral("No se ha podido preparar el modelo:\r\r%1")
+                         .arg(QString::fromUtf8(e.what())));
+    } catch (...) {
+        MostrarError(QStringLiteral("No se ha podido preparar el modelo."));
+    }
+}
+
 } // namespace
 
 EXPORTAR int32_t QnVersionModelos(int32_t versionPrograma)
@@ -35,32 +58,42 @@ EXPORTAR void Modelo_300(void *ventana, const char *raiz, const char *empresa, i
                          const QnTablaModelo *recargo, const QnTablaModelo *deducible,
                          double compensar, double baseExenta, const char *impresora)
 {
-    Peticion p;
-    TVMods v(static_cast<QWidget *>(ventana));
-    v.Preparar303(QString::fromUtf8(raiz), QString::fromUtf8(empresa), ano, periodo, devengado,
-                  recargo, deducible, compensar, baseExenta, QString::fromUtf8(impresora));
-    v.exec();
+    Atender(ventana, [&](TVMods &v) {
+        v.Preparar303(T(raiz), T(empresa), ano, periodo, devengado, recargo, deducible, compensar,
+                      baseExenta, T(impresora));
+    });
 }
 
-EXPORTAR void Modelo_110(void *ventana, const char *, const char *, int32_t, int32_t, int32_t,
-                         double, double, int32_t, double, double, const char *)
+EXPORTAR void Modelo_110(void *ventana, const char *raiz, const char *empresa, int32_t ano,
+                         int32_t trimestre, int32_t perceptoresTrabajo, double baseTrabajo,
+                         double retenidoTrabajo, int32_t perceptoresActividades,
+                         double baseActividades, double retenidoActividades, const char *impresora)
 {
-    Peticion p;
-    NoDisponible(ventana);
+    Atender(ventana, [&](TVMods &v) {
+        v.Preparar111(T(raiz), T(empresa), ano, trimestre, perceptoresTrabajo, baseTrabajo,
+                      retenidoTrabajo, perceptoresActividades, baseActividades, retenidoActividades,
+                      T(impresora));
+    });
 }
 
-EXPORTAR void Modelo_115(void *ventana, const char *, const char *, int32_t, int32_t, int32_t,
-                         double, double, const char *)
+EXPORTAR void Modelo_115(void *ventana, const char *raiz, const char *empresa, int32_t ano,
+                         int32_t periodo, int32_t perceptores, double base, double retenido,
+                         const char *impresora)
 {
-    Peticion p;
-    NoDisponible(ventana);
+    Atender(ventana, [&](TVMods &v) {
+        v.Preparar115(T(raiz), T(empresa), ano, periodo, perceptores, base, retenido, T(impresora));
+    });
 }
 
-EXPORTAR void Modelo_130(void *ventana, const char *, const char *, int32_t, int32_t, int32_t,
-                         double, double, double, double, double, double, const char *)
+EXPORTAR void Modelo_130(void *ventana, const char *raiz, const char *empresa, int32_t ano,
+                         int32_t trimestre, int32_t regimen, double ingresos, double gastos,
+                         double anteriores, double retenciones, double negativos, double minoracion,
+                         const char *impresora)
 {
-    Peticion p;
-    NoDisponible(ventana);
+    Atender(ventana, [&](TVMods &v) {
+        v.Preparar130(T(raiz), T(empresa), ano, trimestre, regimen, ingresos, gastos, anteriores,
+                      retenciones, negativos, minoracion, T(impresora));
+    });
 }
 
 EXPORTAR void Modelo_340(void *ventana, const char *, const char *, int32_t, const QnListaTextos *,

@@ -3,6 +3,7 @@
 #include "core/basico.h"
 #include "core/empresaini.h"
 #include "core/estado.h"
+#include "core/reloj.h"
 #include "core/mensajes.h"
 #include "platform/db/table.h"
 #include "platform/report/print.h"
@@ -10,6 +11,7 @@
 #include "taxforms/common/comun.h"
 #include "taxforms/common/dlleditnum.h"
 #include "taxforms/common/errores.h"
+#include "taxforms/zareroz/controles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,42 +43,8 @@ QString CodigoModelo(int pagina)
 namespace {
 
 const QString Seccion = QStringLiteral("Zareroz");
-
-QLineEdit *Texto(QWidget *padre, const QString &nombre, int largo, bool mayusculas = true)
-{
-    auto *e = new QLineEdit(padre);
-    e->setObjectName(nombre);
-    e->setMaxLength(largo);
-    if (mayusculas)
-        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-            const int p = e->cursorPosition();
-            if (t != t.toUpper()) {
-                e->setText(t.toUpper());
-                e->setCursorPosition(p);
-            }
-        });
-    return e;
-}
-
-TDLLNum *Importe(QWidget *padre, const QString &nombre, bool entero)
-{
-    auto *e = new TDLLNum(padre);
-    e->setObjectName(nombre);
-    e->setMoneda(moEuros);
-    e->setEntero(entero);
-    return e;
-}
-
-QLabel *Calculado(QWidget *padre, const QString &nombre)
-{
-    auto *l = new QLabel(padre);
-    l->setObjectName(nombre);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setMinimumWidth(110);
-    return l;
-}
+const QString TextoModuloImposible = QStringLiteral(
+    "Ha sido imposible ejecutar el programa de la AEAT.\rRepita la instalación de dicho módulo.");
 
 QTableWidget *Rejilla(QWidget *padre, const QString &nombre, int columnas, int filas,
                       const QStringList &cabeceras)
@@ -95,6 +63,7 @@ QTableWidget *Rejilla(QWidget *padre, const QString &nombre, int columnas, int f
             g->setItem(f, c, it);
         }
     g->setTabKeyNavigation(true);
+    FiltrarTeclasRejilla(g);
     g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     int ancho = g->verticalHeader()->sizeHint().width() + 4;
@@ -142,18 +111,6 @@ void CopiarRejilla(QTableWidget *destino, const QnTablaModelo *origen, int colum
         }
 }
 
-// Only what the pattern allows can be typed (letters of either case: the box makes them upper).
-void Filtrar(QLineEdit *e, const QString &patron)
-{
-    e->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(patron, QRegularExpression::CaseInsensitiveOption), e));
-}
-
-QString Clase(const QString &caracteres)
-{
-    return QStringLiteral("[") + QRegularExpression::escape(caracteres) + QStringLiteral("]*");
-}
-
 } // namespace
 
 TVMods::TVMods(QWidget *owner) : QDialog(owner)
@@ -175,6 +132,8 @@ TVMods::TVMods(QWidget *owner) : QDialog(owner)
     ComboPeriodo = new QComboBox(this);
     ComboPeriodo->setObjectName(QStringLiteral("ComboPeriodo"));
     EditCIF = Texto(this, QStringLiteral("EditCIF"), 9);
+    EditCIF->setMinimumWidth(EditCIF->fontMetrics().horizontalAdvance(QStringLiteral("00000000W")) +
+                             16);
     EditApellidos = Texto(this, QStringLiteral("EditApellidos"), 40);
     EditNombre = Texto(this, QStringLiteral("EditNombre"), 15);
     BitBtn1 = new QPushButton(QStringLiteral(">"), this);
@@ -202,7 +161,11 @@ TVMods::TVMods(QWidget *owner) : QDialog(owner)
     Notebook1 = new QStackedWidget(this);
     Notebook1->setObjectName(QStringLiteral("Notebook1"));
     for (int p = 0; p < 5; ++p)
-        Notebook1->addWidget(p == pm303 ? CrearPagina303() : new QWidget(this));
+        Notebook1->addWidget(p == pm111   ? CrearPagina111()
+                             : p == pm115 ? CrearPagina115()
+                             : p == pm130 ? CrearPagina130()
+                             : p == pm303 ? CrearPagina303()
+                                          : new QWidget(this));
     caja->addWidget(Notebook1, 1);
 
     auto *botones = new QHBoxLayout;
@@ -320,9 +283,7 @@ QWidget *TVMods::CrearPagina303()
     ComboRes300->setObjectName(QStringLiteral("ComboRes300"));
     ComboPago300 = new QComboBox(p);
     ComboPago300->setObjectName(QStringLiteral("ComboPago300"));
-    EditCCC300 = new QLineEdit(p);
-    EditCCC300->setObjectName(QStringLiteral("EditCCC300"));
-    EditCCC300->setInputMask(QStringLiteral("9999 9999 99 9999999999;_"));
+    EditCCC300 = CajaCuenta(p, QStringLiteral("EditCCC300"));
     LabelCCC300 = new QLabel(QStringLiteral("Número de cuen&ta"), p);
     LabelCCC300->setBuddy(EditCCC300);
     resto->addWidget(ComboRes300, r, 0);
@@ -330,9 +291,8 @@ QWidget *TVMods::CrearPagina303()
     resto->addWidget(LabelCCC300, r, 2);
     resto->addWidget(EditCCC300, r, 3);
     ++r;
-    EditFecha300 = Texto(p, QStringLiteral("EditFecha300"), 10, false);
+    EditFecha300 = CajaFecha(p, QStringLiteral("EditFecha300"));
     EditLocalidad300 = Texto(p, QStringLiteral("EditLocalidad300"), 16);
-    Filtrar(EditFecha300, QStringLiteral("[-./0-9]*"));
     linea(QStringLiteral("Fec&ha"), EditFecha300, 0);
     linea(QStringLiteral("&Localidad"), EditLocalidad300, 2);
     ++r;
@@ -357,16 +317,6 @@ QWidget *TVMods::CrearPagina303()
         connect(e, &QLineEdit::textChanged, this, &TVMods::Calc300Total);
     connect(ComboRes300, &QComboBox::activated, this, &TVMods::MostrarCuenta);
     connect(ComboPago300, &QComboBox::activated, this, &TVMods::MostrarCuenta);
-    connect(EditCCC300, &QLineEdit::editingFinished, this, [this] {
-        const QString t = EditCCC300->text();
-        if (QuitarCaracter(QuitarCaracter(t, QLatin1Char(' ')), QLatin1Char('_')).isEmpty())
-            return;
-        const QString v = ValidarCCC(t);
-        if (v != t)
-            EditCCC300->setText(v);
-    });
-    connect(EditFecha300, &QLineEdit::editingFinished, this,
-            [this] { EditFecha300->setText(NormalizarFecha(EditFecha300->text(), true)); });
     return p;
 }
 
@@ -470,19 +420,8 @@ void TVMods::Preparar303(const QString &raiz, const QString &empresa, int ano, i
                          const QnTablaModelo *deducible, double compensar, double exportaciones,
                          const QString &impresora)
 {
-    Pagina = pm303;
-    Notebook1->setCurrentIndex(pm303);
-    setWindowTitle(QStringLiteral("Validación del modelo 303"));
-    EditDelegacion->hide();
-    findChild<QLabel *>(QStringLiteral("LabelDelegacion"))->hide();
-    BtnImprimir->setText(QStringLiteral("Val&idar"));
-    EditEjercicio->setText(QString::number(ano));
-    ComboPeriodo->clear();
-    ComboPeriodo->addItems(
-        {QStringLiteral("1T"), QStringLiteral("2T"), QStringLiteral("3T"), QStringLiteral("4T")});
-    for (int m = 1; m <= 12; ++m)
-        ComboPeriodo->addItem(RellenarCeros(QString::number(m), 2));
-    ComboPeriodo->setCurrentIndex(qBound(0, periodo - 1, 15));
+    PrepararPagina(pm303, QStringLiteral("Validación del modelo 303"), false, true, ano,
+                   periodo - 1);
     calculando_ = true;
     CopiarRejilla(StringGrid1, devengado, 3);
     CopiarRejilla(StringGrid2, recargo, 3);
@@ -490,13 +429,43 @@ void TVMods::Preparar303(const QString &raiz, const QString &empresa, int ano, i
     EditAtribuible->AsignarValor(100);
     EditAComp->AsignarValor(compensar);
     EditExportaciones->AsignarValor(exportaciones);
-    EditFecha300->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EditFecha300->setText(Hoy().toString(QStringLiteral("dd/MM/yyyy")));
     calculando_ = false;
     Impresora = impresora;
     BtnImprimir->setToolTip(impresora);
     CargarDatosEmpresa(raiz, empresa, EditCCC300);
     TipoResultado = 255;
     Calc300Total();
+}
+
+void TVMods::PrepararPagina(int pagina, const QString &titulo, bool delegacion, bool meses, int ano,
+                            int periodo)
+{
+    Pagina = pagina;
+    Notebook1->setCurrentIndex(pagina);
+    // The window takes the size of its page alone, not of the largest one.
+    for (int i = 0; i < Notebook1->count(); ++i)
+        Notebook1->widget(i)->setSizePolicy(
+            i == pagina ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+            i == pagina ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    Notebook1->adjustSize();
+    adjustSize();
+    // The width of each form's window, at least.
+    static const int anchos[] = {548, 548, 538, 578, 548};
+    resize(qMax(width(), anchos[qBound(0, pagina, 4)]), height());
+    setWindowTitle(titulo);
+    EditDelegacion->setVisible(delegacion);
+    findChild<QLabel *>(QStringLiteral("LabelDelegacion"))->setVisible(delegacion);
+    BtnImprimir->setText(pagina == pm111 || pagina == pm303 ? QStringLiteral("Val&idar")
+                                                            : QStringLiteral("&Imprimir"));
+    EditEjercicio->setText(QString::number(ano));
+    ComboPeriodo->clear();
+    ComboPeriodo->addItems(
+        {QStringLiteral("1T"), QStringLiteral("2T"), QStringLiteral("3T"), QStringLiteral("4T")});
+    if (meses)
+        for (int m = 1; m <= 12; ++m)
+            ComboPeriodo->addItem(RellenarCeros(QString::number(m), 2));
+    ComboPeriodo->setCurrentIndex(qBound(0, periodo, ComboPeriodo->count() - 1));
 }
 
 void TVMods::CargarDatosEmpresa(const QString &raiz, const QString &empresa, QLineEdit *cuenta)
@@ -541,8 +510,8 @@ void TVMods::CargarDatosEmpresa(const QString &raiz, const QString &empresa, QLi
         EditNombre->setText(e.ModNombre);
         EditApellidos->setText(apellidos.mid(e.ModNombre.size() + 1));
     }
-    if (EditLocalidad300)
-        EditLocalidad300->setText(e.ModLocalidad);
+    EditLocalidad300->setText(e.ModLocalidad);
+    EditLocalidad130->setText(e.ModLocalidad);
 }
 
 bool TVMods::GuardarDatosEmpresa()
@@ -554,7 +523,8 @@ bool TVMods::GuardarDatosEmpresa()
     ini.writeString(Seccion, QStringLiteral("Delegación"), EditDelegacion->text());
     ini.writeString(Seccion, QStringLiteral("Nombre"), EditNombre->text());
     if (Pagina == pm303 || Pagina == pm130)
-        ini.writeString(Seccion, QStringLiteral("Localidad"), EditLocalidad300->text());
+        ini.writeString(Seccion, QStringLiteral("Localidad"),
+                        (Pagina == pm303 ? EditLocalidad300 : EditLocalidad130)->text());
     ini.writeString(Seccion, QStringLiteral("Contacto"), e.ModContacto);
     ini.writeString(Seccion, QStringLiteral("Teléfono"), e.ModTelefono);
     ini.writeString(Seccion, QStringLiteral("Letras"), e.ModLetras);
@@ -582,9 +552,26 @@ void TVMods::BitBtn1Click()
     EditApellidos->setText(ap.mid(i));
 }
 
-bool TVMods::GrabarFichero(const QString &ruta)
+bool TVMods::GrabarFichero(const QString &ruta, const TDatosInternet &internet)
 {
-    const TRegistroAEAT r = Registro303(Datos303());
+    TRegistroAEAT r;
+    switch (Pagina) {
+    case pm111:
+        r = Registro111(Datos111(), internet);
+        break;
+    case pm115:
+        r = Registro115(Datos115(), internet);
+        break;
+    case pm130:
+        r = Registro130(Datos130(), internet);
+        break;
+    case pm303:
+        r = Registro303(Datos303());
+        break;
+    default:
+        MostrarErrorExportacion(QStringLiteral("este modelo no está disponible"));
+        return false;
+    }
     if (!r.Valido()) {
         MostrarErrorExportacion(r.Error());
         return false;
@@ -617,8 +604,7 @@ bool TVMods::EjecutarModuloAEAT(bool comprobar, const QString &entrada, QString 
     // A report left by an earlier run says nothing of this one.
     QFile::remove(errores);
     if (!e.JavaValida || e.DirAEAT.isEmpty() || !EjecutarYEsperar(e.RutaJava, args)) {
-        MostrarError(QStringLiteral("Ha sido imposible ejecutar el programa de la AEAT.\rRepita la "
-                                    "instalación de dicho módulo."));
+        MostrarError(TextoModuloImposible);
         return false;
     }
     if (QFile::exists(errores)) {
@@ -631,8 +617,13 @@ bool TVMods::EjecutarModuloAEAT(bool comprobar, const QString &entrada, QString 
 
 bool TVMods::Imprimir()
 {
+    if (Comun().DirAEAT.isEmpty()) {
+        // No agency folder registered: the module cannot be there either.
+        MostrarError(TextoModuloImposible);
+        return false;
+    }
     const QString entrada = Comun().DirAEAT + QStringLiteral("RT") + EditEjercicio->text();
-    if (Comun().DirAEAT.isEmpty() || !GrabarFichero(entrada))
+    if (!GrabarFichero(entrada))
         return false;
     QString pdf;
     if (!EjecutarModuloAEAT(false, entrada, &pdf))
@@ -645,7 +636,15 @@ bool TVMods::Imprimir()
                          .arg(pdf));
         return false;
     }
-    if (report::printPdf(f.readAll(), Impresora, windowTitle(), &error) <= 0) {
+    const QByteArray documento = f.readAll();
+    // Whatever the module left that is not a PDF is not sent to the printer.
+    if (!documento.startsWith("%PDF-")) {
+        MostrarError(QStringLiteral("El documento \"%1\" que ha creado el programa de la AEAT no "
+                                    "es un PDF válido.")
+                         .arg(pdf));
+        return false;
+    }
+    if (report::printPdf(documento, Impresora, windowTitle(), &error) <= 0) {
         MostrarError(QStringLiteral("No se ha podido imprimir el modelo:\r\r%1").arg(error));
         return false;
     }
@@ -658,6 +657,10 @@ void TVMods::BtnImprimirClick()
     if (!Imprimir())
         return;
     GuardarDatosEmpresa();
+    if (Pagina == pm115 || Pagina == pm130) {
+        accept();
+        return;
+    }
     if (Confirmar(QStringLiteral("Los datos son válidos.\r¿Desea exportar el fichero para "
                                  "imprimirlo con la aplicación de la AEAT o para su presentación "
                                  "telemática?")))
@@ -668,9 +671,15 @@ bool TVMods::Exportar()
 {
     TVDatInt d(this);
     const bool fisica = !EditNombre->text().isEmpty() && Pagina != pm111 && Pagina != pm340;
-    if (!d.Ejecutar(Pagina, ComboPeriodo->currentText(), fisica, false, EditEjercicio->text()))
+    bool complementaria = false;
+    if (Pagina == pm115)
+        complementaria = Pago115.Comp->isChecked();
+    else if (Pagina == pm130)
+        complementaria = Pago130.Comp->isChecked();
+    if (!d.Ejecutar(Pagina, ComboPeriodo->currentText(), fisica, complementaria,
+                    EditEjercicio->text()))
         return false;
-    if (!GrabarFichero(d.Ruta))
+    if (!GrabarFichero(d.Ruta, d.Datos()))
         return false;
     return EjecutarModuloAEAT(true, d.Ruta);
 }

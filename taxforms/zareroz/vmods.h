@@ -2,6 +2,7 @@
 // the run of the agency's module, printing and the export for electronic filing.
 #pragma once
 
+#include "taxforms/zareroz/modelo130.h"
 #include "taxforms/zareroz/modelo303.h"
 #include "treasury/modeloshacienda.h"
 
@@ -22,6 +23,18 @@ enum TPaginaModelo { pm111 = 0, pm115 = 1, pm130 = 2, pm303 = 3, pm340 = 4 };
 // The code of a page's form in file names ("303").
 QString CodigoModelo(int pagina);
 
+// The payment section shared by the pages of 111, 115 and 130: result and payment lists, the
+// account, and the complementary declaration's boxes.
+struct TSeccionPago {
+    QComboBox *Res = nullptr, *Pago = nullptr;
+    QLabel *LabelCCC = nullptr;
+    QLineEdit *CCC = nullptr;
+    QCheckBox *Comp = nullptr;
+    QLabel *LabelJust = nullptr, *LabelDeduc = nullptr;
+    QLineEdit *Just = nullptr;
+    TDLLNum *Deduc = nullptr;
+};
+
 class TVMods : public QDialog {
     Q_OBJECT
 public:
@@ -38,8 +51,9 @@ public:
     bool GuardarDatosEmpresa();
     void BitBtn1Click();
 
-    // The record of the page written into the file (temporary name, renamed when complete).
-    bool GrabarFichero(const QString &ruta);
+    // The record of the page written into the file (temporary name, renamed when complete);
+    // `internet` holds the export dialog's texts (empty when printing).
+    bool GrabarFichero(const QString &ruta, const TDatosInternet &internet = {});
     // Runs the agency's module on the file; *pdf gets the PDF it makes.
     bool EjecutarModuloAEAT(bool comprobar, const QString &entrada, QString *pdf = nullptr);
     bool Imprimir();
@@ -53,6 +67,36 @@ public:
     void Calc300Deducible();
     void Calc300Atribuible();
     void Calc300Total();
+
+    // Form 111: trimestre 1-4.
+    void Preparar111(const QString &raiz, const QString &empresa, int ano, int trimestre,
+                     int perceptoresTrabajo, double baseTrabajo, double retenidoTrabajo,
+                     int perceptoresActividades, double baseActividades, double retenidoActividades,
+                     const QString &impresora);
+    TDatos111 Datos111() const;
+    void Calc110Total();
+    void Calc110Resultado();
+    // Form 115: periodo 0-3 the quarters, 4-15 the months.
+    void Preparar115(const QString &raiz, const QString &empresa, int ano, int periodo,
+                     int perceptores, double base, double retenido, const QString &impresora);
+    TDatos115 Datos115() const;
+    void Calc115Resultado();
+    // Form 130: trimestre 0-3; regimen 0 activities, 1 farming at 2 %, 2 farming at 1 %.
+    void Preparar130(const QString &raiz, const QString &empresa, int ano, int trimestre,
+                     int regimen, double ingresos, double gastos, double anteriores,
+                     double retenciones, double negativos, double minoracion,
+                     const QString &impresora);
+    TDatos130 Datos130() const;
+    void CalcAERend();
+    void CalcAE();
+    void CalcAA2();
+    void CalcAA();
+    void TLMinoracionChange();
+    void Calc130Total();
+    void Calc130Resultado();
+    // The shared payment sections' handlers.
+    void ComboPagoClick(TSeccionPago &s);
+    void CheckCompClick(TSeccionPago &s);
 
     int Pagina = pm303;
     int TipoResultado = 255;
@@ -72,8 +116,41 @@ public:
     QLineEdit *EditCCC300, *EditFecha300, *EditLocalidad300;
     QCheckBox *CheckRegistro;
 
+    // Page 111: rows RTD ... DIM, boxes 1 (count), 2 (payments), 3 (withheld).
+    TDLLNum *Casillas110[Filas111][3] = {};
+    QLabel *Label110Total = nullptr, *LabelResultado110 = nullptr;
+    TSeccionPago Pago110;
+    // Page 115.
+    TDLLNum *RIC1 = nullptr, *RIC2 = nullptr, *RIC3 = nullptr;
+    QLabel *LabelResultado115 = nullptr;
+    QLineEdit *EditFecha115 = nullptr;
+    TSeccionPago Pago115;
+    // Page 130.
+    TDLLNum *AEIng = nullptr, *AEGas = nullptr, *AEPag = nullptr, *AEReten = nullptr,
+            *AAIng = nullptr, *AARet = nullptr, *TLMinoracion = nullptr, *TLResNeg = nullptr,
+            *TLAdqViv = nullptr;
+    QLabel *LabelAERend = nullptr, *LabelAE20 = nullptr, *LabelAETotal = nullptr,
+           *LabelPorc = nullptr, *LabelAA2 = nullptr, *LabelAATotal = nullptr,
+           *LabelTLSuma = nullptr, *LabelTLDiferencia = nullptr, *LabelTotal130 = nullptr,
+           *LabelResultado130 = nullptr;
+    QLineEdit *EditFecha130 = nullptr, *EditLocalidad130 = nullptr;
+    TSeccionPago Pago130;
+    int Porcentaje130 = 2; // of farm income, shown by LabelPorc
+
 private:
     QWidget *CrearPagina303();
+    QWidget *CrearPagina111();
+    QWidget *CrearPagina115();
+    QWidget *CrearPagina130();
+    // The payment section of a page, its boxes named with the page's suffix.
+    class QGridLayout *CrearSeccionPago(QWidget *pagina, TSeccionPago &s, const QString &sufijo,
+                                        bool complementaria);
+    // The kind of result shown: the lists refilled only when it changes.
+    void PonerTipo(TSeccionPago &s, int tipo);
+    // The common head of a page: page, caption, print button, delegation, periods.
+    void PrepararPagina(int pagina, const QString &titulo, bool delegacion, bool meses, int ano,
+                        int periodo);
+    void Mostrar130();
     void CeldaCambiada(QTableWidget *grid, QTableWidgetItem *item);
     void MostrarCuenta();
     bool calculando_ = false;
@@ -92,16 +169,49 @@ public:
                   const QString &ano);
     void Valida();
     void Button1Click();
-    // The folder selected in the tree (empty for the "Drives" root or none).
+    // The texts of the boxes shown, for the record (after Ejecutar returned true).
+    TDatosInternet Datos() const;
+    // The folder selected in the tree (empty for the "Drives" top or none).
     QString Carpeta() const;
     void SeleccionarCarpeta(const QString &carpeta);
 
     QString Ruta;
+    // Form 111: trimestre 1-4.
+    void Preparar111(const QString &raiz, const QString &empresa, int ano, int trimestre,
+                     int perceptoresTrabajo, double baseTrabajo, double retenidoTrabajo,
+                     int perceptoresActividades, double baseActividades, double retenidoActividades,
+                     const QString &impresora);
+    TDatos111 Datos111() const;
+    void Calc110Total();
+    void Calc110Resultado();
+    // Form 115: periodo 0-3 the quarters, 4-15 the months.
+    void Preparar115(const QString &raiz, const QString &empresa, int ano, int periodo,
+                     int perceptores, double base, double retenido, const QString &impresora);
+    TDatos115 Datos115() const;
+    void Calc115Resultado();
+    // Form 130: trimestre 0-3; regimen 0 activities, 1 farming at 2 %, 2 farming at 1 %.
+    void Preparar130(const QString &raiz, const QString &empresa, int ano, int trimestre,
+                     int regimen, double ingresos, double gastos, double anteriores,
+                     double retenciones, double negativos, double minoracion,
+                     const QString &impresora);
+    TDatos130 Datos130() const;
+    void CalcAERend();
+    void CalcAE();
+    void CalcAA2();
+    void CalcAA();
+    void TLMinoracionChange();
+    void Calc130Total();
+    void Calc130Resultado();
+    // The shared payment sections' handlers.
+    void ComboPagoClick(TSeccionPago &s);
+    void CheckCompClick(TSeccionPago &s);
+
     int Pagina = pm303;
     QWidget *Panel1;
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5;
     class QTreeView *DirTree;
     class QFileSystemModel *Modelo;
+    class QAbstractProxyModel *Vista; // the tree's names, its top shown as "Drives"
     QPushButton *Button1, *Button2;
 };

@@ -1,5 +1,7 @@
 // The shared units of the tax-form libraries: texts of the agency's files, the record writers,
 // versions, provinces and accounts.
+#include "core/claves.h"
+#include "platform/registry/registry.h"
 #include "taxforms/common/comun.h"
 #include "taxforms/common/registro.h"
 #include "tests/comun/aplicacion_widgets.h"
@@ -10,6 +12,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(ComunModelos, TextsOfTheAgencyFiles)
 {
@@ -150,4 +157,62 @@ TEST(ComunModelos, AgencyFilesAreWholeOrAbsent)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               QStringList{QStringLiteral("Modelo303-2013-05")});
+}
+
+TEST(ComunModelos, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole)
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("Modelo111-2013-1T"));
+    const QByteArray viejo(1202, 'v');
+    QString error;
+    ASSERT_TRUE(GrabarFicheroAEAT(ruta, viejo, &error));
+    // Large enough that a kill often lands in the middle of the writing.
+    const QByteArray nuevo(8 * 1024 * 1024, 'n');
+    int enMedio = 0;
+    for (int i = 0; i < 12; ++i) {
+        const pid_t hijo = fork();
+        ASSERT_GE(hijo, 0);
+        if (hijo == 0) {
+            for (;;) {
+                QString e;
+                GrabarFicheroAEAT(ruta, i % 2 ? nuevo : viejo, &e);
+            }
+        }
+        usleep(2000 + 3000 * i);
+        kill(hijo, SIGKILL);
+        int estado = 0;
+        waitpid(hijo, &estado, 0);
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << i;
+        const QByteArray leido = f.readAll();
+        EXPECT_TRUE(leido == viejo || leido == nuevo) << i << " " << leido.size();
+        // Temporary files of a killed writer may stay beside it, never under the file's name.
+        enMedio += QDir(dir.path()).entryList(QDir::Files).size() - 1;
+    }
+    RecordProperty("temporales", enMedio);
+}
+
+TEST(ComunModelos, DownloadPagesComeFromTheSettingsWhenTheyAreWebAddresses)
+{
+    QTemporaryDir reg;
+    reg::Registry::setStoreFiles(reg.filePath(QStringLiteral("registro.reg")));
+    EXPECT_TRUE(DireccionDescarga(QStringLiteral("DescargaJava")).startsWith(u"https://"));
+    EXPECT_TRUE(DireccionDescarga(QStringLiteral("DescargaImpresora")).startsWith(u"http"));
+    struct {
+        const char *valor;
+        bool tomada;
+    } casos[] = {
+        {"https://intranet.example/java", true}, {"http://servidor:631/admin", true},
+        {"file:///etc/passwd", false},           {"javascript:alert(1)", false},
+        {"no es una direccion", false},          {"", false},
+    };
+    for (auto c : casos) {
+        reg::Registry r(reg::RootKey::LocalMachine);
+        ASSERT_TRUE(r.openKey(ClaveAEAT, true));
+        r.writeString(QStringLiteral("DescargaJava"), QString::fromLatin1(c.valor));
+        const QString url = DireccionDescarga(QStringLiteral("DescargaJava"));
+        EXPECT_EQ(url == QLatin1String(c.valor), c.tomada) << c.valor;
+        EXPECT_TRUE(url.startsWith(u"http")) << c.valor;
+    }
+    reg::Registry::setStoreFiles({});
 }

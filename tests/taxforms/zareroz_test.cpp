@@ -12,6 +12,7 @@
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/core/raiz_prueba.h"
 #include "tests/platform/report/cupsd_prueba.h"
+#include "tests/taxforms/conducir.h"
 #include "treasury/enlacezareroz.h"
 
 #include <QAbstractButton>
@@ -29,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
+#include <QAbstractProxyModel>
 #include <QFileSystemModel>
 
 #include <gtest/gtest.h>
@@ -37,137 +39,11 @@
 
 namespace {
 
-const char *ModuloFalso = R"(#!/bin/bash
-# The agency's module as the library calls it: -Xmx256m -classpath JAR CLASS /E: /R: /P: [/V:S]
-[ "$1" = "-Xmx256m" ] && [ "$2" = "-classpath" ] && [ "$4" = "es.aeat.mipf.mi13.Mipfj" ] || exit 3
-[ -f "$3" ] || exit 4
-v=N
-for a in "${@:5}"; do
-  case "$a" in
-    /E:*) e="${a#/E:}";; /R:*) r="${a#/R:}";; /P:*) p="${a#/P:}";; /V:S) v=S;;
-    *) exit 5;;
-  esac
-done
-[ -f "$e" ] || exit 6
-printf 'E=%s|R=%s|P=%s|V=%s\n' "$e" "$r" "$p" "$v" >> "$FALSO_REGISTRO"
-cp "$e" "$FALSO_REGISTRO.$v"
-case "$FALSO_MODO" in
-  fallo) exit 1;;
-  errores) printf 'Casilla 01: la base no cuadra\r\n' > "$r";;
-  *) printf '%%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]>>endobj\ntrailer<</Root 1 0 R>>\n%%%%EOF\n' > "$p";;
-esac
-exit 0
-)";
-
-// An installation of the library and of the agency's module, for the object's lifetime.
-class Instalacion {
-public:
-    Instalacion()
-    {
-        qputenv("QUANTORIA_REGISTRO", QFile::encodeName(reg_.path()));
-        reg::Registry::setStoreFiles({});
-        aeat_ = raiz_.filePath(QStringLiteral("Agencia \"T\" 'x'"));
-        QDir().mkpath(aeat_ + QStringLiteral("/trimestrales"));
-        EXPECT_TRUE(
-            QFile::copy(QStringLiteral(ZAREROZ_LIB), aeat_ + QStringLiteral("/libzareroz.so")));
-        QFile jar(aeat_ + QStringLiteral("/trimestrales/mipf13pdf.jar"));
-        EXPECT_TRUE(jar.open(QIODevice::WriteOnly));
-        const QString java = raiz_.filePath(QStringLiteral("Java 8"));
-        QDir().mkpath(java + QStringLiteral("/bin"));
-        QFile script(java + QStringLiteral("/bin/java"));
-        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(ModuloFalso);
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                              QFileDevice::ExeOwner);
-        reg::Registry r(reg::RootKey::LocalMachine);
-        EXPECT_TRUE(r.openKey(ClaveAEAT, true));
-        r.writeString(QStringLiteral("Directorio"), aeat_);
-        EXPECT_TRUE(
-            r.openKey(QStringLiteral("\\Software\\JavaSoft\\Java Runtime Environment"), true));
-        r.writeString(QStringLiteral("CurrentVersion"), QStringLiteral("1.8"));
-        EXPECT_TRUE(
-            r.openKey(QStringLiteral("\\Software\\JavaSoft\\Java Runtime Environment\\1.8"), true));
-        r.writeString(QStringLiteral("JavaHome"), java);
-        qputenv("FALSO_REGISTRO", QFile::encodeName(Registro()));
-        BuscarTodasLibreriasZareroz();
-    }
-    ~Instalacion()
-    {
-        qunsetenv("FALSO_REGISTRO");
-        qunsetenv("FALSO_MODO");
-        qunsetenv("QUANTORIA_REGISTRO");
-        BuscarTodasLibreriasZareroz();
-    }
-    QString Trimestrales() const { return aeat_ + QStringLiteral("/trimestrales/"); }
-    QString Registro() const { return raiz_.filePath(QStringLiteral("modulo.txt")); }
-    QStringList Llamadas() const
-    {
-        QFile f(Registro());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
-    QByteArray Entrada(const char *v) const
-    {
-        QFile f(Registro() + QLatin1Char('.') + QLatin1String(v));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    QString Exportar() const { return raiz_.filePath(QStringLiteral("Mis \"envíos\" 'AEAT'")); }
-
-private:
-    QTemporaryDir reg_, raiz_;
-    QString aeat_;
-};
-
-// What the test does with each modal window the library opens, in order.
-using Paso = std::function<void(QWidget *)>;
-
-// Runs the request while the steps answer the windows as they appear; the texts of the message
-// boxes seen are returned.
-QStringList Conducir(const std::function<void()> &peticion, QList<Paso> pasos)
-{
-    QStringList textos;
-    QWidget *ultima = nullptr;
-    QTimer t;
-    t.setInterval(20);
-    QObject::connect(&t, &QTimer::timeout, [&] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || w == ultima || !w->isVisible())
-            return;
-        if (pasos.isEmpty())
-            return;
-        ultima = w;
-        if (auto *m = qobject_cast<QMessageBox *>(w))
-            textos << m->text();
-        const Paso p = pasos.takeFirst();
-        p(w);
-        ultima = QApplication::activeModalWidget() == w ? w : nullptr;
-    });
-    t.start();
-    peticion();
-    t.stop();
-    EXPECT_TRUE(pasos.isEmpty()) << pasos.size() << " steps not reached";
-    return textos;
-}
-
-void Pulsar(QWidget *w, const char *nombre)
-{
-    auto *b = w->findChild<QAbstractButton *>(QString::fromLatin1(nombre));
-    ASSERT_NE(b, nullptr) << nombre;
-    QTimer::singleShot(0, b, &QAbstractButton::click);
-}
-
-void Responder(QWidget *w, QMessageBox::StandardButton boton)
-{
-    auto *m = qobject_cast<QMessageBox *>(w);
-    ASSERT_NE(m, nullptr);
-    QAbstractButton *b = m->button(boton);
-    if (!b && !m->buttons().isEmpty())
-        b = m->buttons().first();
-    ASSERT_NE(b, nullptr);
-    QTimer::singleShot(0, b, &QAbstractButton::click);
-}
+using pruebas::Conducir;
+using pruebas::Instalacion;
+using pruebas::Paso;
+using pruebas::Pulsar;
+using pruebas::Responder;
 
 TTablaModelo Tabla(QList<QStringList> filas, bool mostrada = true)
 {
@@ -224,13 +100,15 @@ void Exportar(QWidget *w, const QString &carpeta)
     EXPECT_EQ(w->objectName(), QStringLiteral("VDatInt"));
     auto *arbol = w->findChild<QTreeView *>(QStringLiteral("DirTree"));
     ASSERT_NE(arbol, nullptr);
-    auto *modelo = qobject_cast<QFileSystemModel *>(arbol->model());
+    auto *vista = qobject_cast<QAbstractProxyModel *>(arbol->model());
+    ASSERT_NE(vista, nullptr);
+    auto *modelo = qobject_cast<QFileSystemModel *>(vista->sourceModel());
     ASSERT_NE(modelo, nullptr);
     // Only the folder and the name are asked for form 303.
     EXPECT_FALSE(w->findChild<QWidget *>(QStringLiteral("Panel1"))->isVisible());
     EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("Edit6"))->text(),
               QStringLiteral("Modelo303-2013-02"));
-    arbol->setCurrentIndex(modelo->index(carpeta));
+    arbol->setCurrentIndex(vista->mapFromSource(modelo->index(carpeta)));
     auto *aceptar = w->findChild<QPushButton *>(QStringLiteral("Button1"));
     EXPECT_TRUE(aceptar->isEnabled());
     QTimer::singleShot(0, aceptar, &QAbstractButton::click);
