@@ -702,3 +702,74 @@ TEST_F(Presentar, Forms111And115OfABusyYearCarryTheIndependentFigures)
         }
     }
 }
+
+// Form 303 of a busy year's first and third quarters (the third merges the old rates with the new
+// ones), from the settlement through the library to the exported record: every rate row, the
+// deductible rows, the totals and the result equal the independent computation.
+TEST_F(Presentar, Form303OfABusyYearCarriesTheIndependentFigures)
+{
+    ServidorCups cups;
+    if (!cups.listo())
+        GTEST_SKIP() << cups.motivo().toStdString();
+    ASSERT_TRUE(cups.AnadirCola(QStringLiteral("Pruebas"), true));
+    Instalacion inst;
+    QDir().mkpath(inst.Exportar());
+    pruebas::AnoConcurrido(2012, 2012u);
+    const QJsonObject x = pruebas::Independiente(2012, QStringLiteral("0"));
+    ASSERT_FALSE(x.isEmpty());
+    const auto fila = [](const QJsonArray &f) {
+        const qint64 tipo = qRound64(f[0].toString().toDouble() * 100);
+        return Ceros(f[1].toInteger(), 17) + Ceros(tipo, 5) + Ceros(f[2].toInteger(), 17);
+    };
+    for (const int trimestre : {0, 2}) {
+        SCOPED_TRACE(trimestre);
+        const QJsonObject t = x.value(QStringLiteral("T%1").arg(trimestre)).toObject();
+        TVLiqIVA d;
+        d.show();
+        d.EditNum1->setText(QStringLiteral("2012"));
+        d.ComboBox1->setCurrentIndex(trimestre);
+        Esperar(d);
+        Conducir([&] { d.BtnAeat->click(); },
+                 {
+                     [&](QWidget *w) {
+                         ASSERT_EQ(w->objectName(), QStringLiteral("VMods"));
+                         Pulsar(w, "BtnImprimir");
+                     },
+                     [](QWidget *w) { Responder(w, QMessageBox::Yes); },
+                     [&](QWidget *w) { DatosInternet(w, inst.Exportar(), {}); },
+                     [](QWidget *w) { Responder(w, QMessageBox::Yes); },
+                 });
+        const QByteArray r =
+            Leer(inst.Exportar() + QStringLiteral("/Modelo303-2012-%1T").arg(trimestre + 1));
+        ASSERT_EQ(r.size(), 1353);
+        // The output VAT rows (72, three of 39) and the surcharge rows (189), in any order.
+        for (const auto &[clave, desde] : {std::pair{"dev", 72}, std::pair{"rec", 189}}) {
+            QStringList esperadas, escritas;
+            for (const QJsonValue &f : t.value(QLatin1String(clave)).toArray())
+                esperadas << fila(f.toArray());
+            for (int k = 0; k < 3; ++k) {
+                const QString f = Campo(r, desde + 39 * k, 39);
+                if (f != QString(39, QLatin1Char('0')))
+                    escritas << f;
+            }
+            esperadas.sort();
+            escritas.sort();
+            EXPECT_EQ(escritas, esperadas) << clave;
+        }
+        qint64 devengado = 0;
+        for (const char *clave : {"dev", "rec"})
+            for (const QJsonValue &f : t.value(QLatin1String(clave)).toArray())
+                devengado += f.toArray()[2].toInteger();
+        const QJsonArray corr = t.value(QStringLiteral("corr")).toArray();
+        const QJsonArray bien = t.value(QStringLiteral("bien")).toArray();
+        const qint64 deducible = corr[1].toInteger() + bien[1].toInteger();
+        EXPECT_EQ(Campo(r, 340, 17), Ceros(devengado, 17));
+        EXPECT_EQ(Campo(r, 357, 34),
+                  Ceros(corr[0].toInteger(), 17) + Ceros(corr[1].toInteger(), 17));
+        EXPECT_EQ(Campo(r, 391, 34),
+                  Ceros(bien[0].toInteger(), 17) + Ceros(bien[1].toInteger(), 17));
+        EXPECT_EQ(Campo(r, 612, 17), Ceros(deducible, 17));
+        EXPECT_EQ(Campo(r, 668, 17), Ceros(t.value(QStringLiteral("compensar")).toInteger(), 17));
+        EXPECT_EQ(Campo(r, 753, 17), Ceros(t.value(QStringLiteral("resultado")).toInteger(), 17));
+    }
+}
