@@ -41,7 +41,8 @@ QStringList Fichas(QString linea, bool &actual)
 
 // Walks the runs of a schedule: visita(first year of the run, years, percentage, amount) returns
 // false to stop.
-template <typename F> void Recorrer(const QString &linea, F visita)
+template <typename F>
+void Recorrer(const QString &linea, F visita)
 {
     bool actual = false;
     const QStringList f = Fichas(linea, actual);

@@ -33,7 +33,7 @@ Esperado Aparte(const QDate &comienzo, int motivo, const QDate &baja, long long 
     for (int fila = 0, ano = comienzo.year(); resto != 0 && fila < 101; ++fila, ++ano) {
         if (fila >= int(porcentajes.size()))
             porcentajes.push_back(fila > 0 && porcentajes[fila - 1] > 0 ? porcentajes[fila - 1]
-                                                                         : 10);
+                                                                        : 10);
         const double p = porcentajes[fila];
         long long cuota;
         const long double dias = QDate::isLeapYear(ano) ? 366 : 365;
@@ -78,22 +78,70 @@ TEST(CalcularAmortizacion, EveryRowToTheCentAgainstAComputationApart)
 {
     const std::vector<Caso> casos = {
         {"start 01/07 of a leap year: 184/366 of the year, nine of 1000, the rest last",
-         F(2024, 7, 1), 0, {}, 10000, moEuros, {QStringLiteral("10")}, 11},
+         F(2024, 7, 1),
+         0,
+         {},
+         10000,
+         moEuros,
+         {QStringLiteral("10")},
+         11},
         {"a \"100\" row takes everything left in its year",
-         F(2023, 1, 1), 0, {}, 5000, moEuros, {QStringLiteral("10"), QStringLiteral("100")}, 2},
+         F(2023, 1, 1),
+         0,
+         {},
+         5000,
+         moEuros,
+         {QStringLiteral("10"), QStringLiteral("100")},
+         2},
         {"sold in the third year: the third row prorated to the disposal date",
-         F(2020, 1, 1), 1, F(2022, 6, 30), 10000, moEuros, {QStringLiteral("10")}, 3},
-        {"other reason in its first year", F(2021, 3, 15), 2, F(2021, 9, 30), 7777.77, moEuros,
-         {QStringLiteral("25")}, 1},
-        {"a 0 % row gives 0 and the following rows go on at 10 %", F(2023, 1, 1), 0, {}, 1000,
-         moEuros, {QStringLiteral("10"), QStringLiteral("0")}, 11},
-        {"rounding remainders carried: 1/3 of the value each year", F(2022, 2, 10), 0, {},
-         1000.01, moEuros, {QStringLiteral("33,33")}, 4},
-        {"a good in pesetas rounds to whole pesetas", F(2001, 3, 15), 0, {}, 333333, moPesetas,
-         {QStringLiteral("7")}, 15},
+         F(2020, 1, 1),
+         1,
+         F(2022, 6, 30),
+         10000,
+         moEuros,
+         {QStringLiteral("10")},
+         3},
+        {"other reason in its first year",
+         F(2021, 3, 15),
+         2,
+         F(2021, 9, 30),
+         7777.77,
+         moEuros,
+         {QStringLiteral("25")},
+         1},
+        {"a 0 % row gives 0 and the following rows go on at 10 %",
+         F(2023, 1, 1),
+         0,
+         {},
+         1000,
+         moEuros,
+         {QStringLiteral("10"), QStringLiteral("0")},
+         11},
+        {"rounding remainders carried: 1/3 of the value each year",
+         F(2022, 2, 10),
+         0,
+         {},
+         1000.01,
+         moEuros,
+         {QStringLiteral("33,33")},
+         4},
+        {"a good in pesetas rounds to whole pesetas",
+         F(2001, 3, 15),
+         0,
+         {},
+         333333,
+         moPesetas,
+         {QStringLiteral("7")},
+         15},
         {"empty percentage is 10", F(2019, 1, 1), 0, {}, 200, moEuros, {QString()}, 10},
-        {"at 0,5 % the schedule stops at 101 rows", F(1990, 1, 1), 0, {}, 10000, moEuros,
-         {QStringLiteral("0,5")}, 101},
+        {"at 0,5 % the schedule stops at 101 rows",
+         F(1990, 1, 1),
+         0,
+         {},
+         10000,
+         moEuros,
+         {QStringLiteral("0,5")},
+         101},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.porque);
@@ -109,8 +157,7 @@ TEST(CalcularAmortizacion, EveryRowToTheCentAgainstAComputationApart)
         std::vector<double> ps;
         for (const QString &p : c.porcentajes)
             ps.push_back(p.isEmpty() ? 10 : TextoAReal(p));
-        const Esperado e =
-            Aparte(c.comienzo, c.motivo, c.baja, std::llround(c.valor * unidad), ps);
+        const Esperado e = Aparte(c.comienzo, c.motivo, c.baja, std::llround(c.valor * unidad), ps);
         ASSERT_TRUE(r.Valido);
         ASSERT_EQ(r.Filas.size(), c.filas);
         ASSERT_EQ(r.Filas.size(), qsizetype(e.filas.size()));
@@ -199,10 +246,14 @@ TEST(Linea, RoundTripsInBothFormsAndRefusesMoreThan200Characters)
         bool hay;
         double porcentaje, tope;
     } anos[] = {
-        {ejemplo, 2004, false, 0, 0},      {ejemplo, 2005, true, 10, 1234.56},
-        {ejemplo, 2013, true, 10, 2500},   {ejemplo, 2014, true, 10, 1265.44},
-        {ejemplo, 2015, false, 0, 0},      {vieja, 2000, true, 12.5, 125000},
-        {vieja, 2002, false, 0, 0},        {QString(), 2020, false, 0, 0},
+        {ejemplo, 2004, false, 0, 0},
+        {ejemplo, 2005, true, 10, 1234.56},
+        {ejemplo, 2013, true, 10, 2500},
+        {ejemplo, 2014, true, 10, 1265.44},
+        {ejemplo, 2015, false, 0, 0},
+        {vieja, 2000, true, 12.5, 125000},
+        {vieja, 2002, false, 0, 0},
+        {QString(), 2020, false, 0, 0},
         {QStringLiteral("basura"), 2020, false, 0, 0},
     };
     for (const auto &a : anos) {
