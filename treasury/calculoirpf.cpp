@@ -252,7 +252,8 @@ void TCalculoIRPF::Amortizar(const TEntradasIRPF &e, const QDate &comienzo, cons
     // The part of the year before the start of use absorbs the first quarters' shares.
     double previo = 0;
     if (comienzo.year() == e.Ano)
-        previo = RedondearImporte(propia, double(QDate(e.Ano, 1, 1).daysTo(comienzo)) * anual / dias);
+        previo =
+            RedondearImporte(propia, double(QDate(e.Ano, 1, 1).daysTo(comienzo)) * anual / dias);
     double tomado = 0;
     for (int i = 0; i <= e.Trimestre; ++i) {
         const double d = double(InicioTrimestre(e.Ano, i).daysTo(FinTrimestreDe(e.Ano, i)));
@@ -331,7 +332,8 @@ double TCalculoIRPF::CalcularMinoracion(int trimestre)
         const bool conCifras = ingresos_[t] != 0 || mostradores_[t] != 0 || gastos_[t] != 0 ||
                                amortizaciones_[t] != 0 || retenciones_[t] != 0;
         if (conCifras) {
-            minoracion_ = Minoracion(entradas_.Ano, trimestre, Rendimiento(trimestre, false), moneda);
+            minoracion_ =
+                Minoracion(entradas_.Ano, trimestre, Rendimiento(trimestre, false), moneda);
             porFijar_ = false;
         }
     }

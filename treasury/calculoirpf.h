@@ -111,8 +111,7 @@ private:
     std::array<std::array<db::Field *, 3>, 3> grupos_{}; // BASE, IVA, RE per group
     db::Field *comienzo_ = nullptr, *linea_ = nullptr, *base_ = nullptr, *iva_ = nullptr;
 
-    std::array<double, 4> ingresos_{}, mostradores_{}, gastos_{}, retenciones_{},
-        amortizaciones_{};
+    std::array<double, 4> ingresos_{}, mostradores_{}, gastos_{}, retenciones_{}, amortizaciones_{};
     // The reduction's memory within one computation.
     double minoracion_ = 0;
     bool porFijar_ = true, puedeAnularse_ = true;

@@ -20,6 +20,7 @@
 #include "output/selimpresora.h"
 #include "treasury/enlacezareroz.h"
 #include "treasury/liquidariva.h"
+#include "treasury/liquidarirpf.h"
 #include "treasury/liquidarretenciones.h"
 #include "treasury/listrec.h"
 
@@ -53,4 +54,5 @@ void RegistrarQuantoria()
     RegistrarModelosHacienda();
     RegistrarLiquidarIVA();
     RegistrarLiquidarRetenciones();
+    RegistrarLiquidarIRPF();
 }

@@ -56,12 +56,9 @@ TEST(TCalculoIRPF, MinoracionByYearQuarterAndYield)
         TMoneda moneda;
         double esperada;
     } casos[] = {
-        {2007, 1, 0, moEuros, 0},
-        {2008, 0, 0, moEuros, 0},
-        {2008, 1, 0, moEuros, 200},
-        {2008, 2, 0, moEuros, 100},
-        {2008, 3, 0, moEuros, 100},
-        {2009, 0, 99999, moEuros, 100},
+        {2007, 1, 0, moEuros, 0},           {2008, 0, 0, moEuros, 0},
+        {2008, 1, 0, moEuros, 200},         {2008, 2, 0, moEuros, 100},
+        {2008, 3, 0, moEuros, 100},         {2009, 0, 99999, moEuros, 100},
         {2010, 0, 2000, moEuros, 100}, // 8.000 a year
         {2010, 0, 2500, moEuros, 50}, // 10.000 a year
         {2011, 2, 5000, moEuros, 50}, // 5.000 x 2 quarters left
@@ -107,8 +104,8 @@ TEST(TCalculoIRPF, AGoodStartedOnFirstJulyFallsInTheThirdAndFourthQuarters)
     // A ceiling below the share caps the year; a zero ceiling or no row gives nothing.
     cuotas = {};
     e.Ano = 2020;
-    TCalculoIRPF::Amortizar(e, F(2019, 1, 1), QStringLiteral("2019/10/100/2020/10/300/"), 10000,
-                            21, true, cuotas);
+    TCalculoIRPF::Amortizar(e, F(2019, 1, 1), QStringLiteral("2019/10/100/2020/10/300/"), 10000, 21,
+                            true, cuotas);
     EXPECT_EQ(cuotas, (std::array<double, 4>{248.63, 51.37, 0, 0}));
     cuotas = {};
     TCalculoIRPF::Amortizar(e, F(2019, 1, 1), QStringLiteral("2019#2/10/0/"), 10000, 21, true,
@@ -217,8 +214,7 @@ TEST(TCalculoIRPF, HandMadeQuartersToTheCent)
              EXPECT_DOUBLE_EQ(r.Resultado, 200);
          }},
         {"2008: the first quarter has no reduction, the second 200",
-         [](Empresa &e) { e.Ingreso(Doc(F(2008, 1, 5), 3000, 16)); },
-         Entradas(2008, 1),
+         [](Empresa &e) { e.Ingreso(Doc(F(2008, 1, 5), 3000, 16)); }, Entradas(2008, 1),
          [](const TResultadoIRPF &r) {
              EXPECT_DOUBLE_EQ(r.Cuota, 0); // 600 paid in the first quarter
              EXPECT_DOUBLE_EQ(r.Minoracion, 200);
@@ -294,8 +290,10 @@ TEST(TCalculoIRPF, HandMadeQuartersToTheCent)
         {"the depreciation of the goods counts as expenses, a later good not at all",
          [](Empresa &e) {
              e.Ingreso(Doc(F(2024, 1, 5), 1000, 21));
-             e.Bien(F(2024, 7, 1), 10000, 21, true, Linea(F(2024, 7, 1), 10000, QStringLiteral("10")));
-             e.Bien(F(2025, 1, 1), 10000, 21, true, Linea(F(2025, 1, 1), 10000, QStringLiteral("10")));
+             e.Bien(F(2024, 7, 1), 10000, 21, true,
+                    Linea(F(2024, 7, 1), 10000, QStringLiteral("10")));
+             e.Bien(F(2025, 1, 1), 10000, 21, true,
+                    Linea(F(2025, 1, 1), 10000, QStringLiteral("10")));
          },
          Entradas(2024, 2),
          [](const TResultadoIRPF &r) {
@@ -355,9 +353,9 @@ void AnoGenerado(int ano, unsigned semilla, int escala)
                 t.fieldByName(QStringLiteral("DEDUCIBLE")).setAsInteger(entre(0, 2));
             if (ingreso && entre(0, 2) == 0)
                 t.fieldByName(QStringLiteral("RETENIDO"))
-                    .setAsFloat(RedondearImporte(
-                        euro ? moEuros : moPesetas,
-                        t.fieldByName(QStringLiteral("BASE1")).asFloat() * 0.15));
+                    .setAsFloat(
+                        RedondearImporte(euro ? moEuros : moPesetas,
+                                         t.fieldByName(QStringLiteral("BASE1")).asFloat() * 0.15));
             if (tique)
                 t.fieldByName(QStringLiteral("FACTURADO")).setAsBoolean(entre(0, 2) == 0);
             t.post();
@@ -433,8 +431,7 @@ TEST(LiquidacionIRPF, EveryQuarterOfAGeneratedYearAgreesWithAnIndependentComputa
                 const TResultadoIRPF &r = calculo.Calcular();
                 const QJsonObject x = esperado[n].toArray()[q].toObject();
                 auto igual = [&](const char *clave, double valor) {
-                    EXPECT_EQ(Centimos(valor), x.value(QLatin1String(clave)).toInteger())
-                        << clave;
+                    EXPECT_EQ(Centimos(valor), x.value(QLatin1String(clave)).toInteger()) << clave;
                 };
                 if (!a.agricola) {
                     igual("ingresos", r.Ingresos);
