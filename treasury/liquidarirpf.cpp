@@ -242,8 +242,7 @@ TVLiqIRPF::TVLiqIRPF(QWidget *parent) : TVDialogo3(parent)
     IIISuma = s3.Fila(QStringLiteral("Suma del trimestre"), "IIISuma");
     IIIMinoracion = s3.Fila(QStringLiteral("Minoración"), "IIIMinoracion");
     IIIDiferencia = s3.Fila(QStringLiteral("Diferencia"), "IIIDiferencia");
-    IIIResNeg =
-        s3.Fila(QStringLiteral("Resultados negativos trimestres anteriores"), "IIIResNeg");
+    IIIResNeg = s3.Fila(QStringLiteral("Resultados negativos trimestres anteriores"), "IIIResNeg");
     IIIResultado = s3.Fila(QStringLiteral("Resultado"), "IIIResultado");
     res->addWidget(grupoIII);
     res->addStretch(1);
@@ -325,8 +324,8 @@ void TVLiqIRPF::EditNum2Change()
 void TVLiqIRPF::Valida()
 {
     const qint64 ano = ValorEntero(EditNum1);
-    const bool valido = !EditNum1->text().isEmpty() && ano >= 1 && ano <= 9999 &&
-                        ComboBox1->currentIndex() >= 0;
+    const bool valido =
+        !EditNum1->text().isEmpty() && ano >= 1 && ano <= 9999 && ComboBox1->currentIndex() >= 0;
     BitBtn5->setEnabled(valido);
     BitBtn6->setEnabled(valido);
     if (!valido) {

@@ -37,8 +37,8 @@ public:
     QRadioButton *RadioButton1, *RadioButton2; // on income, on the difference
     QLabel *Nota1;
     // Section I.
-    QLabel *IIngresos, *IMostradores, *IGastos, *IAmortizaciones, *IDiferencia, *I20,
-        *IAnteriores, *IRetenciones, *ICuota;
+    QLabel *IIngresos, *IMostradores, *IGastos, *IAmortizaciones, *IDiferencia, *I20, *IAnteriores,
+        *IRetenciones, *ICuota;
     QCheckBox *CheckMostradores;
     // Section II.
     QLabel *IIIngresos, *II2, *IIRetenciones, *IICuota;

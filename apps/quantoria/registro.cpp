@@ -18,6 +18,7 @@
 #include "output/guardarpdf.h"
 #include "output/qrstandardpreview.h"
 #include "output/selimpresora.h"
+#include "treasury/bienes.h"
 #include "treasury/enlacezareroz.h"
 #include "treasury/liquidariva.h"
 #include "treasury/liquidarirpf.h"
@@ -55,4 +56,5 @@ void RegistrarQuantoria()
     RegistrarLiquidarIVA();
     RegistrarLiquidarRetenciones();
     RegistrarLiquidarIRPF();
+    RegistrarBienes();
 }
