@@ -26,8 +26,8 @@
 
 const QString TextoFacturaNoEncontrada =
     QStringLiteral("La \"Factura de procedencia\" no se encuentra.");
-const QString TextoFacturaNoSoloIVA = QStringLiteral(
-    "La \"Factura de procedencia\" no está marcada como deducible 'sólo el IVA'.");
+const QString TextoFacturaNoSoloIVA =
+    QStringLiteral("La \"Factura de procedencia\" no está marcada como deducible 'sólo el IVA'.");
 
 namespace {
 
@@ -336,7 +336,8 @@ TEdBie::TEdBie(QWidget *propietario)
     // ---- Behaviour ----
     connect(EditFACTURA, &QLineEdit::textEdited, this, [this] { EditFACTURAChange(); });
     connect(RBase1, &TRBase::OnSelecciona, this, [this] { RBase1Selecciona(); });
-    for (QLineEdit *e : {static_cast<QLineEdit *>(EditFCOMIENZO), static_cast<QLineEdit *>(EditFBAJA)})
+    for (QLineEdit *e :
+         {static_cast<QLineEdit *>(EditFCOMIENZO), static_cast<QLineEdit *>(EditFBAJA)})
         connect(e, &QLineEdit::textChanged, this, [this] {
             if (!cargando_)
                 Amortizar();
@@ -409,8 +410,8 @@ bool TEdBie::Editar(bool nuevo, bool modal)
             Modelo->Reiniciar(QStringLiteral("10"));
             ultimo_.reset();
         }
-        LabelIVA->setText(FormatoImporte(
-            m, RedondearImporte(m, EditIVA->Valor() * EditBASE->Valor() / 100)));
+        LabelIVA->setText(
+            FormatoImporte(m, RedondearImporte(m, EditIVA->Valor() * EditBASE->Valor() / 100)));
     } catch (...) {
         --cargando_;
         throw;
@@ -464,20 +465,20 @@ void TEdBie::EditLINEAChange()
     Modelo->setActivo(true);
     const double varpatri = Tabla.fieldByName(QStringLiteral("VARPATRI")).asFloat();
     LabelPATRIMONIO->setText(FormatoImporte(m, varpatri));
-    Pendiente = RedondearImporte(m, Tabla.fieldByName(QStringLiteral("VENTA")).asFloat() - varpatri);
+    Pendiente =
+        RedondearImporte(m, Tabla.fieldByName(QStringLiteral("VENTA")).asFloat() - varpatri);
     // The grid is the stored schedule of these inputs: nothing to recompute until one changes.
-    ultimo_ = Calculo{FechaDeTexto(EditFCOMIENZO->text()),
-                      Motivo() ? FechaDeTexto(EditFBAJA->text()) : QDate(),
-                      ValorAmortizable(EditBASE->Valor(), EditIVA->Valor(), EmpresaEnRE, m),
-                      Motivo()};
+    ultimo_ = Calculo{
+        FechaDeTexto(EditFCOMIENZO->text()), Motivo() ? FechaDeTexto(EditFBAJA->text()) : QDate(),
+        ValorAmortizable(EditBASE->Valor(), EditIVA->Valor(), EmpresaEnRE, m), Motivo()};
 }
 
 void TEdBie::HabilitarEdicion(QWidget *control, bool habilitado)
 {
     control->setEnabled(habilitado);
     QPalette paleta = control->palette();
-    paleta.setColor(QPalette::Base, habilitado ? palette().color(QPalette::Base)
-                                               : QColor(0xC0, 0xC0, 0xC0));
+    paleta.setColor(QPalette::Base,
+                    habilitado ? palette().color(QPalette::Base) : QColor(0xC0, 0xC0, 0xC0));
     control->setPalette(paleta);
     if (habilitado || cargando_ || !Editando())
         return;
@@ -633,8 +634,7 @@ void TEdBie::BtnAceptarClick()
     if (CampoObligatorio(EditFACTURA, QStringLiteral("Factura de procedencia")) ||
         CampoObligatorio(EditFCOMIENZO, QStringLiteral("Comienzo de uso")) ||
         CampoObligatorio(EditDESCRIPCIO, QStringLiteral("Descripción")) ||
-        (EditFBAJA->isEnabled() &&
-         CampoObligatorio(EditFBAJA, QStringLiteral("Fecha de baja"))) ||
+        (EditFBAJA->isEnabled() && CampoObligatorio(EditFBAJA, QStringLiteral("Fecha de baja"))) ||
         (EditOTRO->isEnabled() && CampoObligatorio(EditOTRO, QStringLiteral("Otro motivo")))) {
         ModalResult = mrNone;
         return;

@@ -163,10 +163,9 @@ TEST_F(Bienes, AGoodFromItsExpenseChangedSoldStoredAndReopenedWithTheSameGrid)
     EXPECT_EQ(grid.first(), QStringLiteral("2024|10|502,73"));
     EXPECT_EQ(grid.size(), 11);
     // 2024 1.000, 2025 1.000, 2026 2.000, 2027 half of 2.000 to 30/06 (181/365).
-    EXPECT_EQ(gridVendido, (QStringList{QStringLiteral("2024|10|1.000,00"),
-                                        QStringLiteral("2025|10|1.000,00"),
-                                        QStringLiteral("2026|20|2.000,00"),
-                                        QStringLiteral("2027|20|991,78")}));
+    EXPECT_EQ(gridVendido,
+              (QStringList{QStringLiteral("2024|10|1.000,00"), QStringLiteral("2025|10|1.000,00"),
+                           QStringLiteral("2026|20|2.000,00"), QStringLiteral("2027|20|991,78")}));
     // Pending 10.000 - 4.991,78 = 5.008,22; sold for 5.000.
     EXPECT_EQ(patrimonio, QStringLiteral("-8,22 Euros"));
     db::Table t;
