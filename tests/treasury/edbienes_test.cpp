@@ -7,6 +7,7 @@
 #include "core/editnum.h"
 #include "core/estado.h"
 #include "core/ficheros.h"
+#include "core/hintdbgrid.h"
 #include "frame/lanzadores.h"
 #include "frame/qn.h"
 #include "frame/tipofichero.h"
@@ -14,12 +15,16 @@
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/comun/captura_mensajes.h"
 #include "tests/comun/capturas.h"
+#include "tests/comun/dialogo_contado.h"
 #include "tests/core/raiz_prueba.h"
 #include "treasury/bienes.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -298,6 +303,48 @@ TEST_F(Bienes, AceptarRefusesWithItsMessageFocusesTheControlAndStoresNothing)
             EXPECT_EQ(enfocado, esperado);
         EXPECT_EQ(CuentaBienes(), 0);
     }
+}
+
+TEST_F(Bienes, TheBookIsOfferedWhileItsItemIsEnabledAndADroppedRowOpensItOnTheGoodsYear)
+{
+    ASSERT_TRUE(ventana);
+    {
+        db::Table t;
+        t.open(DirDatos, QStringLiteral("BIENES1.DBF"));
+        t.append();
+        t.fieldByName(QStringLiteral("FCOMIENZO")).setAsDate(QDate(2019, 5, 2));
+        t.fieldByName(QStringLiteral("DESCRIPCIO")).setAsString(QStringLiteral("Torno"));
+        t.post();
+    }
+    ventana->Tabla.refresh();
+    ventana->Tabla.first();
+    EXPECT_EQ(ventana->ColumnaDeCampo(QStringLiteral("LINEA")), -1);
+    ventana->MenuPopup();
+    EXPECT_FALSE(ventana->Libro1->isEnabled()) << "no book built";
+    std::unique_ptr<QMimeData> fila(ventana->DBGrid1->DatosArrastre());
+    EXPECT_FALSE(ventana->AceptaArrastre(fila.get(), 0));
+
+    int libros = 0;
+    QList<int> anos;
+    vqn_->PrimeraEmpresaAbierta();
+    RegistrarDialogo(QStringLiteral("LibroBienes1"),
+                     [&](QWidget *p) { return new pruebas::DialogoContado(p, libros); });
+    vqn_->ActualizarMenus();
+    ventana->Activada();
+    EXPECT_TRUE(vqn_->BotonHerramientas(0)->isEnabled());
+    ventana->MenuPopup();
+    ASSERT_TRUE(ventana->Libro1->isEnabled());
+    ventana->Libro1->trigger();
+    EXPECT_EQ(libros, 1);
+    EXPECT_TRUE(ventana->AceptaArrastre(fila.get(), 0));
+    EXPECT_FALSE(ventana->AceptaArrastre(fila.get(), 1));
+    // Until the book's unit fills the year hook, a drop runs the item.
+    ventana->SoltarEnBoton(fila.get(), 0);
+    EXPECT_EQ(libros, 2);
+    LibroBienesConAno() = [&anos](int ano) { anos.append(ano); };
+    ventana->SoltarEnBoton(fila.get(), 0);
+    LibroBienesConAno() = nullptr;
+    EXPECT_EQ(anos, QList<int>{2019});
 }
 
 } // namespace
