@@ -20,6 +20,7 @@
 #include "treasury/bienes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QMenu>
@@ -58,6 +59,8 @@ protected:
     }
     ~Bienes() override
     {
+        // Opening the company moved the working folder into the data root, which goes now.
+        QDir::setCurrent(carpetaAntes_);
         vqn_.reset();
         FijarTerminarPrograma(anteriorFin_);
         if (DM1 == &dm_)
@@ -121,6 +124,7 @@ protected:
         return filas;
     }
 
+    const QString carpetaAntes_ = QDir::currentPath();
     RaizDePrueba raiz_;
     TDM1 dm_;
     GuardaLanzadores lanzadores_;
