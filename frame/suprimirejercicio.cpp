@@ -8,6 +8,7 @@
 #include "core/errores.h"
 #include "core/estado.h"
 #include "core/mensajes.h"
+#include "core/pasos.h"
 #include "core/reparacion.h"
 #include "frame/lanzadores.h"
 #include "frame/qn.h"
@@ -85,135 +86,181 @@ QString PrefijoLineas(QChar letra, const QString &numero)
     return (QString(letra) + numero).leftJustified(11, u' ', true);
 }
 
-class TSupresion {
-public:
-    TSupresion(int ano, const TSeguimientoSupresion &seguimiento)
-            : ano_(ano), seguimiento_(seguimiento)
-    {
-    }
+} // namespace
 
-    bool Seguir()
-    {
-        if (seguimiento_.Seguir && !seguimiento_.Seguir()) {
-            resultado.Detenida = true;
-            return false;
-        }
-        return true;
-    }
-
-    void Avance(int paso, int pasos)
-    {
-        if (seguimiento_.Avance)
-            seguimiento_.Avance(paso, pasos);
-    }
-
-    // One activity; false when the run was stopped.
-    bool Actividad(QChar digito, int &paso, int pasos)
-    {
-        const QString lineasNombre = QStringLiteral("CONTENI") + digito;
-        if (!db::tableExists(DirDatos, lineasNombre)) {
-            paso += kPasosPorActividad;
-            Avance(paso, pasos);
-            return true;
-        }
-        lineas_.open(DirDatos, lineasNombre, QStringLiteral("RFALIN"));
-        plazos_.open(DirDatos, QStringLiteral("PLAZOS") + digito, QStringLiteral("REFERENCIA"));
-        for (const TCabeceraEjercicio &c : kCabeceras) {
-            const QString nombre = QString::fromLatin1(c.base) + digito;
-            if (db::tableExists(DirDatos, nombre) && !Cabeceras(nombre, c))
-                return false;
-            Avance(++paso, pasos);
-        }
-        for (QChar letra : {u'E', u'S'})
-            if (!LineasSueltas(letra))
-                return false;
-        Avance(++paso, pasos);
-        lineas_.close();
-        plazos_.close();
-        return true;
-    }
-
+// The run as a sequence of small steps: an activity opened, a header table's year listed, one
+// document deleted, one batch of loose lines deleted, an activity closed. `fase` -1 opens the
+// activity, 0..5 are its header tables, 6 and 7 the loose lines "E" and "S", 8 closes it.
+struct TSupresionEjercicio::Impl {
+    int ano, actividades;
+    int actividad = 0, fase = -1, paso = 0;
+    bool listado = false; // the records of the phase are listed
+    bool aBorrar = false; // the next step deletes (a document or a batch)
+    QList<quint32> pendientes;
+    qsizetype posicion = 0;
+    quint32 registro = 0; // the document the next step deletes
+    db::Table lineas, plazos, cabecera;
     TResultadoSupresion resultado;
 
-private:
-    bool Cabeceras(const QString &nombre, const TCabeceraEjercicio &c)
+    QChar Digito() const { return QChar(u'1' + actividad); }
+
+    void SiguienteFase()
     {
-        db::Table cab;
-        cab.open(DirDatos, nombre, QStringLiteral("FECHA"));
-        cab.findNearest({QDate(ano_, 1, 1)});
-        // The year's records are taken first: a delete moves the cursor, and another workstation
-        // may add records meanwhile; each is read again before it goes.
-        const QList<quint32> registros =
-            Registros(cab, [this](const db::Table &t) { return EnAno(t, ano_); });
-        for (quint32 r : registros) {
-            if (!IrARegistro(cab, r) || !EnAno(cab, ano_) || SeConserva(cab, c))
-                continue;
-            if (!Seguir())
-                return false;
-            Documento(cab, c);
+        if (fase >= 0 && fase < 6)
+            cabecera.close();
+        ++fase;
+        listado = aBorrar = false;
+        pendientes.clear();
+        posicion = 0;
+    }
+
+    bool Paso()
+    {
+        if (actividad >= actividades)
+            return false;
+        if (fase == -1) {
+            const QString nombre = QStringLiteral("CONTENI") + Digito();
+            if (!db::tableExists(DirDatos, nombre)) {
+                paso += kPasosPorActividad;
+                ++actividad;
+                return true;
+            }
+            lineas.open(DirDatos, nombre, QStringLiteral("RFALIN"));
+            plazos.open(DirDatos, QStringLiteral("PLAZOS") + Digito(),
+                        QStringLiteral("REFERENCIA"));
+            SiguienteFase();
+            return true;
         }
+        if (fase < 6)
+            return Cabeceras(kCabeceras[fase]);
+        if (fase < 8)
+            return LineasSueltas(fase == 6 ? u'E' : u'S');
+        lineas.close();
+        plazos.close();
+        ++actividad;
+        fase = -1;
+        listado = aBorrar = false;
+        return true;
+    }
+
+    bool Cabeceras(const TCabeceraEjercicio &c)
+    {
+        if (aBorrar) {
+            aBorrar = false;
+            // Read again: another workstation may have changed it since it was listed.
+            if (IrARegistro(cabecera, registro) && EnAno(cabecera, ano) && !SeConserva(cabecera, c))
+                Documento(c);
+            return true;
+        }
+        if (!listado) {
+            const QString nombre = QString::fromLatin1(c.base) + Digito();
+            if (!db::tableExists(DirDatos, nombre)) {
+                ++paso;
+                ++fase;
+                return true;
+            }
+            cabecera.open(DirDatos, nombre, QStringLiteral("FECHA"));
+            cabecera.findNearest({QDate(ano, 1, 1)});
+            // The year's records are taken first: a delete moves the cursor, and another
+            // workstation may add records meanwhile; each is read again before it goes.
+            pendientes = Registros(cabecera, [this](const db::Table &t) { return EnAno(t, ano); });
+            listado = true;
+            return true;
+        }
+        while (posicion < pendientes.size()) {
+            const quint32 r = pendientes[posicion++];
+            if (!IrARegistro(cabecera, r) || !EnAno(cabecera, ano) || SeConserva(cabecera, c))
+                continue;
+            registro = r;
+            aBorrar = true;
+            return true;
+        }
+        ++paso;
+        SiguienteFase();
         return true;
     }
 
     // The document's lines, instalments and header, together or not at all.
-    void Documento(db::Table &cab, const TCabeceraEjercicio &c)
+    void Documento(const TCabeceraEjercicio &c)
     {
         // NUMERO keeps its series' blanks in front ("   25"); only trailing blanks go.
-        QString numero = cab.fieldByName(QStringLiteral("NUMERO")).asString();
+        QString numero = cabecera.fieldByName(QStringLiteral("NUMERO")).asString();
         while (numero.endsWith(u' '))
             numero.chop(1);
-        db::WriteGroup grupo = db::joinOrBeginGroup(cab);
+        db::WriteGroup grupo = db::joinOrBeginGroup(cabecera);
         const QString prefijo = PrefijoLineas(c.letra, numero);
-        lineas_.findNearest({prefijo});
-        const int lineas = Borrar(lineas_, Registros(lineas_, [&prefijo](const db::Table &t) {
-                                      return t.fieldByName(QStringLiteral("RFALIN"))
-                                                 .asString()
-                                                 .left(11)
-                                                 .leftJustified(11, u' ') == prefijo;
-                                  }));
-        int plazos = 0;
+        lineas.findNearest({prefijo});
+        const int nLineas = Borrar(lineas, Registros(lineas, [&prefijo](const db::Table &t) {
+                                       return t.fieldByName(QStringLiteral("RFALIN"))
+                                                  .asString()
+                                                  .left(11)
+                                                  .leftJustified(11, u' ') == prefijo;
+                                   }));
+        int nPlazos = 0;
         if (c.conPlazos) {
             const QString referencia = (QString(c.letra) + numero).left(11);
-            plazos_.findNearest({referencia});
-            plazos = Borrar(
-                plazos_, Registros(plazos_, [&referencia](const db::Table &t) {
+            plazos.findNearest({referencia});
+            nPlazos = Borrar(
+                plazos, Registros(plazos, [&referencia](const db::Table &t) {
                     return t.fieldByName(QStringLiteral("REFERENCIA")).asString().trimmed() ==
                            referencia;
                 }));
         }
-        BorrarConEspera(cab);
+        BorrarConEspera(cabecera);
         grupo.commit();
         resultado.Documentos += 1;
-        resultado.Lineas += lineas;
-        resultado.Plazos += plazos;
+        resultado.Lineas += nLineas;
+        resultado.Plazos += nPlazos;
     }
 
     // The lines of the letter dated in the year, in groups of writes of a batch each.
     bool LineasSueltas(QChar letra)
     {
-        lineas_.findNearest({QString(letra)});
-        const QList<quint32> registros = Registros(lineas_, [letra](const db::Table &t) {
-            return t.fieldByName(QStringLiteral("RFALIN")).asString().startsWith(letra);
-        });
-        for (qsizetype i = 0; i < registros.size(); i += kLineasPorGrupo) {
-            if (!Seguir())
-                return false;
-            db::WriteGroup grupo = db::joinOrBeginGroup(lineas_);
-            QList<quint32> lote;
-            for (quint32 r : registros.mid(i, kLineasPorGrupo))
-                if (IrARegistro(lineas_, r) && EnAno(lineas_, ano_) &&
-                    lineas_.fieldByName(QStringLiteral("RFALIN")).asString().startsWith(letra))
-                    lote.append(r);
-            resultado.Lineas += Borrar(lineas_, lote);
-            grupo.commit();
+        if (!listado) {
+            lineas.findNearest({QString(letra)});
+            pendientes = Registros(lineas, [letra](const db::Table &t) {
+                return t.fieldByName(QStringLiteral("RFALIN")).asString().startsWith(letra);
+            });
+            listado = true;
+            aBorrar = !pendientes.isEmpty();
+            return true;
         }
+        if (aBorrar) {
+            db::WriteGroup grupo = db::joinOrBeginGroup(lineas);
+            QList<quint32> lote;
+            for (quint32 r : pendientes.mid(posicion, kLineasPorGrupo))
+                if (IrARegistro(lineas, r) && EnAno(lineas, ano) &&
+                    lineas.fieldByName(QStringLiteral("RFALIN")).asString().startsWith(letra))
+                    lote.append(r);
+            resultado.Lineas += Borrar(lineas, lote);
+            grupo.commit();
+            posicion += kLineasPorGrupo;
+            aBorrar = posicion < pendientes.size();
+            return true;
+        }
+        if (letra == u'S')
+            ++paso;
+        SiguienteFase();
         return true;
     }
-
-    int ano_;
-    const TSeguimientoSupresion &seguimiento_;
-    db::Table lineas_, plazos_;
 };
+
+TSupresionEjercicio::TSupresionEjercicio(int ano, int actividades) : d_(std::make_unique<Impl>())
+{
+    d_->ano = ano;
+    d_->actividades = actividades;
+}
+
+TSupresionEjercicio::~TSupresionEjercicio() = default;
+
+bool TSupresionEjercicio::Paso() { return d_->Paso(); }
+bool TSupresionEjercicio::AntesDeBorrar() const { return d_->aBorrar; }
+int TSupresionEjercicio::PasoActual() const { return d_->paso; }
+int TSupresionEjercicio::Pasos() const { return d_->actividades * kPasosPorActividad; }
+const TResultadoSupresion &TSupresionEjercicio::Resultado() const { return d_->resultado; }
+void TSupresionEjercicio::MarcarDetenida() { d_->resultado.Detenida = true; }
+
+namespace {
 
 // Every open document browse goes to its first record: the one it stood on may be gone.
 void DocumentosAlPrincipio()
@@ -239,14 +286,25 @@ int AnoDeEjercicio(int tecleado)
 TResultadoSupresion SuprimirEjercicio(int ano, int actividades,
                                       const TSeguimientoSupresion &seguimiento)
 {
-    TSupresion supresion(ano, seguimiento);
-    const int pasos = actividades * kPasosPorActividad;
-    int paso = 0;
-    supresion.Avance(0, pasos);
-    for (int a = 0; a < actividades; ++a)
-        if (!supresion.Actividad(QChar(u'1' + a), paso, pasos))
+    TSupresionEjercicio supresion(ano, actividades);
+    int avance = -1;
+    auto avisar = [&] {
+        if (seguimiento.Avance && supresion.PasoActual() != avance) {
+            avance = supresion.PasoActual();
+            seguimiento.Avance(avance, supresion.Pasos());
+        }
+    };
+    avisar();
+    for (;;) {
+        if (supresion.AntesDeBorrar() && seguimiento.Seguir && !seguimiento.Seguir()) {
+            supresion.MarcarDetenida();
             break;
-    return supresion.resultado;
+        }
+        if (!supresion.Paso())
+            break;
+        avisar();
+    }
+    return supresion.Resultado();
 }
 
 // ---- The dialog ----
@@ -294,6 +352,22 @@ TVSuprimir::TVSuprimir(QWidget *parent) : TVDialogo1(parent)
         }
     });
     connect(Edit1, &QLineEdit::textChanged, this, [this] { Valida(); });
+    pasos_ = new TPasos(
+        [this] {
+            if (!supresion_ || !supresion_->Paso())
+                return false;
+            BarraDeEstado1->PosicionProgreso(supresion_->PasoActual());
+            return true;
+        },
+        this);
+    // A click on the progress bar removes it: the run stops before the next document.
+    pasos_->Seguir = [this] { return BarraDeEstado1->HayProgreso(); };
+    pasos_->AlFallar = [this](std::exception_ptr fallo) {
+        Terminar(false);
+        MostrarFallo(fallo);
+    };
+    connect(pasos_, &TPasos::terminado, this, [this] { Terminar(true); });
+    connect(pasos_, &TPasos::detenido, this, [this] { Terminar(false); });
     resize(409 + 110, 162 + 40);
 }
 
@@ -323,52 +397,50 @@ int TVSuprimir::Actividades() const
     return 1;
 }
 
+TVSuprimir::~TVSuprimir() = default;
+
+void TVSuprimir::reject()
+{
+    if (supresion_)
+        return;
+    TVDialogo1::reject();
+}
+
+bool TVSuprimir::Suprimiendo() const { return pasos_->EnMarcha(); }
+
 void TVSuprimir::BtnAceptarClick()
 {
+    if (supresion_)
+        return; // a run goes on
     const qint64 tecleado = ValorEntero(Edit1);
     if (tecleado == 0)
         return;
     const int ano = AnoDeEjercicio(int(tecleado));
     if (!ConfirmarHTML(Pregunta(ano)))
         return;
-    // The cursor, the animation, the bar and the buttons come back whatever ends the run.
-    struct Restaurar {
-        TVSuprimir *v;
-        TCursorEspera espera; // restored after the widgets
-        Restaurar(TVSuprimir *v) : v(v)
-        {
-            v->Animate1->Iniciar();
-            v->Cuerpo->setEnabled(false);
-            v->BtnAceptar->setEnabled(false);
-            v->BtnCancelar->setEnabled(false);
-        }
-        ~Restaurar()
-        {
-            v->Animate1->Detener();
-            v->BarraDeEstado1->TerminarProgreso();
-            v->Cuerpo->setEnabled(true);
-            v->BtnCancelar->setEnabled(true);
-            v->Valida();
-        }
-    } restaurar(this);
-    BarraDeEstado1->IniciarProgreso(0, Actividades() * kPasosPorActividad);
-    TSeguimientoSupresion seguimiento;
-    seguimiento.Avance = [this](int paso, int) { BarraDeEstado1->PosicionProgreso(paso); };
-    // A click on the progress bar removes it: the run stops before the next document.
-    seguimiento.Seguir = [this] {
-        QApplication::processEvents();
-        return BarraDeEstado1->HayProgreso();
-    };
-    TResultadoSupresion resultado;
-    try {
-        resultado = SuprimirEjercicio(ano, Actividades(), seguimiento);
-    } catch (...) {
-        // What was deleted before the failure stays deleted.
-        DocumentosAlPrincipio();
-        throw;
-    }
+    supresion_ = std::make_unique<TSupresionEjercicio>(ano, Actividades());
+    espera_ = std::make_unique<TCursorEspera>();
+    Animate1->Iniciar();
+    Cuerpo->setEnabled(false);
+    BtnAceptar->setEnabled(false);
+    BtnCancelar->setEnabled(false);
+    BarraDeEstado1->IniciarProgreso(0, supresion_->Pasos());
+    pasos_->Iniciar();
+}
+
+void TVSuprimir::Terminar(bool cerrar)
+{
+    pasos_->Detener();
+    supresion_.reset();
+    Animate1->Detener();
+    BarraDeEstado1->TerminarProgreso();
+    Cuerpo->setEnabled(true);
+    BtnCancelar->setEnabled(true);
+    Valida();
+    espera_.reset();
+    // What was deleted before a stop or a failure stays deleted.
     DocumentosAlPrincipio();
-    if (!resultado.Detenida)
+    if (cerrar)
         accept();
 }
 

@@ -19,10 +19,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class TAnimacion;
 class TEditNum;
+class TPasos;
 
 // The year a typed number stands for: below 90, 2000 plus it; 90 to 99, 1900 plus it; otherwise
 // as typed (24 gives 2024, 95 gives 1995, 2013 stays).
@@ -44,6 +46,34 @@ struct TResultadoSupresion {
     bool Detenida = false; // Seguir answered false
 };
 
+// The deletion of a year in small steps (an activity opened, a header table's year listed, one
+// document or one batch of loose lines deleted, an activity closed), for a stepped runner
+// (TPasos, core/pasos.h) or SuprimirEjercicio. Each step leaves every document whole; the
+// failures are SuprimirEjercicio's, thrown by the step that meets them.
+class TSupresionEjercicio {
+public:
+    TSupresionEjercicio(int ano, int actividades);
+    ~TSupresionEjercicio();
+    TSupresionEjercicio(const TSupresionEjercicio &) = delete;
+    TSupresionEjercicio &operator=(const TSupresionEjercicio &) = delete;
+
+    // Does one step; false when the run is over.
+    bool Paso();
+    // True when the next step deletes a document or a batch of loose lines: a stop is asked for
+    // there.
+    bool AntesDeBorrar() const;
+    // The steps done and their number (seven per activity).
+    int PasoActual() const;
+    int Pasos() const;
+    const TResultadoSupresion &Resultado() const;
+    // The run was stopped before its end.
+    void MarcarDetenida();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
 // Deletes the year `ano` (a full year, 2024) from the activities 1..`actividades` of the company
 // in DirDatos, as the header says. An activity whose "CONTENI<d>.DBF" (any letter case) is
 // missing is skipped, even when its header tables exist; a missing header table is skipped too.
@@ -52,13 +82,14 @@ struct TResultadoSupresion {
 TResultadoSupresion SuprimirEjercicio(int ano, int actividades,
                                       const TSeguimientoSupresion &seguimiento = {});
 
-// The dialog "Suprimir un ejercicio": the year typed, the question, the run with its progress in
-// the status bar (a click on the progress bar stops it between documents) and the delete-file
-// animation playing.
+// The dialog "Suprimir un ejercicio": the year typed, the question, the run in small steps from
+// the event loop (TPasos) with its progress in the status bar (a click on the progress bar stops
+// it between documents) and the delete-file animation playing.
 class TVSuprimir : public TVDialogo1 {
     Q_OBJECT
 public:
     explicit TVSuprimir(QWidget *parent = nullptr);
+    ~TVSuprimir() override;
 
     TEditNum *Edit1; // the year, whole and non-negative, up to five digits, "0" at first
     TAnimacion *Animate1; // the delete-file animation, playing while a run goes on
@@ -69,18 +100,28 @@ public:
 
     // Enables BtnAceptar exactly when the number typed is not 0.
     void Valida();
-    // The deletion: asks, runs over the activities of the main window (one when it has none) with
-    // the hourglass cursor and Animate1 playing (both undone at the end, also on failure), and
-    // closes the dialog when the run ends; a stop or a failure (shown by the button through
-    // MostrarFallo) leaves it open. Whatever the end, every open document browse then goes to its
-    // first record.
+    // The deletion: asks, then starts the run over the activities of the main window (one when it
+    // has none) with the hourglass cursor and Animate1 playing and the controls disabled (all
+    // undone at the end, also on failure); the dialog closes when the run ends; a stop or a
+    // failure (shown through MostrarFallo) leaves it open. Whatever the end, every open document
+    // browse then goes to its first record.
     void BtnAceptarClick();
+    // True while a run goes on.
+    bool Suprimiendo() const;
+
+    // Escape does not close the dialog while a run goes on (Cancelar is disabled then too).
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     int Actividades() const;
+    void Terminar(bool cerrar);
+
+    TPasos *pasos_;
+    std::unique_ptr<TSupresionEjercicio> supresion_;
+    std::unique_ptr<class TCursorEspera> espera_;
 };
 
 // Registers the item "Suprimir1" of the main menu to open TVSuprimir.

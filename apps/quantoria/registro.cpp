@@ -18,8 +18,10 @@
 #include "output/guardarpdf.h"
 #include "output/qrstandardpreview.h"
 #include "output/selimpresora.h"
+#include "treasury/bienes.h"
 #include "treasury/enlacezareroz.h"
 #include "treasury/liquidariva.h"
+#include "treasury/liquidarirpf.h"
 #include "treasury/liquidarretenciones.h"
 #include "treasury/listrec.h"
 
@@ -53,4 +55,6 @@ void RegistrarQuantoria()
     RegistrarModelosHacienda();
     RegistrarLiquidarIVA();
     RegistrarLiquidarRetenciones();
+    RegistrarLiquidarIRPF();
+    RegistrarBienes();
 }

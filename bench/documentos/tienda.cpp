@@ -19,6 +19,8 @@
 #include "platform/db/writegroup.h"
 #include "platform/db/maintenance.h"
 #include "platform/db/table.h"
+#include "treasury/amortizacion.h"
+#include "treasury/estructuras.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -253,6 +255,45 @@ TTamanoTienda GenerarTienda(const QString &raiz, double escala)
     db::rebuildIndex(DirDatos, ingreso.name, etiquetasIngreso);
     db::rebuildIndex(DirDatos, conteni.name, etiquetasConteni);
     db::rebuildIndex(DirDatos, plazos.name, etiquetasPlazos);
+
+    // Capital goods: a dozen a year, each with its schedule as the goods' editor stores it; one in
+    // eight sold or disposed of in a later year.
+    const db::TableLayout bienes = EstructuraDeActividad(EstructuraBIENES(), u'1');
+    const auto etiquetasBienes = CrearSinEtiquetas(bienes);
+    {
+        TEscritorDbf b(bienes);
+        n.bienes = std::max(1, int(60 * escala));
+        for (int i = 0; i < n.bienes; ++i) {
+            const int ano = 2021 + i * 5 / n.bienes;
+            TDatosAmortizacion d;
+            d.Comienzo = QDate(ano, 1, 1).addDays(int(rng() % 365));
+            d.Valor = double(100000 + rng() % 4900000) / 100;
+            d.Porcentajes = {QString::number(10 + 5 * int(rng() % 4))};
+            if (i % 8 == 7) {
+                d.Motivo = 1 + int(rng() % 2);
+                d.Baja = d.Comienzo.addDays(200 + int(rng() % 1000));
+            }
+            const TCalendarioAmortizacion c = CalcularAmortizacion(d);
+            b.Nuevo();
+            b.Texto("FACTURA", QStringLiteral("B/%1").arg(i + 1, 7, 10, QLatin1Char('0')));
+            b.Fecha("FCOMIENZO", d.Comienzo);
+            b.Texto("DESCRIPCIO", QStringLiteral("Bien %1").arg(i + 1));
+            b.Numero("BASE", d.Valor);
+            b.Numero("IVA", 21);
+            b.Numero("MOTIVO", d.Motivo);
+            if (d.Motivo) {
+                b.Fecha("FBAJA", d.Baja);
+                const double venta = d.Motivo == 1 ? std::round(c.Pendiente * 90) / 100 : 0;
+                b.Numero("VENTA", venta);
+                b.Numero("VARPATRI", VariacionPatrimonial(d.Motivo, venta, c.Pendiente, moEuros));
+                if (d.Motivo == 2)
+                    b.Texto("OTRO", QStringLiteral("Siniestro"));
+            }
+            b.Texto("LINEA", EscribirLinea(c.Filas).value_or(QString()));
+            b.Logico("EURO", true);
+        }
+    }
+    db::rebuildIndex(DirDatos, bienes.name, etiquetasBienes);
     return n;
 }
 
@@ -276,9 +317,9 @@ BenchDeTienda::BenchDeTienda(int argc, char **argv) : temporal_(std::make_unique
     reloj.start();
     tamano_ = GenerarTienda(carpeta, escala);
     std::printf("Shop generated in %.1f s: %d articles, %d customers, %d invoices, %d lines, "
-                "%d instalment rows\n",
+                "%d instalment rows, %d capital goods\n",
                 reloj.elapsed() / 1000.0, tamano_.articulos, tamano_.clientes, tamano_.facturas,
-                tamano_.lineas, tamano_.plazos);
+                tamano_.lineas, tamano_.plazos, tamano_.bienes);
     dm_ = std::make_unique<TDM1>();
     DM1 = dm_.get();
 }

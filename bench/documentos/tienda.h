@@ -7,7 +7,8 @@
 // instalment rows each (750,000: the invoice's own row and two instalments). Customers and
 // invoices carry an IBAN and a BIC; the last twentieth of the invoices (12,500) still owe both
 // their instalments (25,000 pending). The big tables are filled in one group of writes without
-// their tags, which are then built in one pass each.
+// their tags, which are then built in one pass each. Sixty capital goods (twelve a year) carry
+// their depreciation schedules, one in eight disposed of.
 #pragma once
 
 #include <QString>
@@ -19,7 +20,7 @@ class QTemporaryDir;
 class TDM1;
 
 struct TTamanoTienda {
-    int articulos = 0, clientes = 0, facturas = 0, lineas = 0, plazos = 0;
+    int articulos = 0, clientes = 0, facturas = 0, lineas = 0, plazos = 0, bienes = 0;
 };
 
 // Lays a data root in `raiz` (templates, RED) with company "00001" and fills it; sets DirRed,

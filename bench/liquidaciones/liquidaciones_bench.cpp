@@ -1,7 +1,9 @@
 // The VAT settlement of the shop's last year through the stepped runner, as the dialog runs it:
 // the first quarter (three months read) and the fourth (the whole year read), beside SQLite
 // summing the same rows the same way (bases per period and rate, the deductible tax of each
-// expense rounded), with an index on the date, statements prepared once.
+// expense rounded), with an index on the date, statements prepared once. The income-tax
+// instalment (form 130) of the fourth quarter reads the same year and the shop's capital goods'
+// schedules; it is set beside the same SQLite sums.
 //
 //   bench_liquidaciones [--escala F] [--carpeta DIR] [Google Benchmark options]
 #include "bench/comun/bench_report.h"
@@ -13,6 +15,7 @@
 #include "documents/estructuras.h"
 #include "platform/db/catalog.h"
 #include "platform/db/table.h"
+#include "treasury/calculoirpf.h"
 #include "treasury/calculoiva.h"
 #include "treasury/estructuras.h"
 
@@ -109,6 +112,20 @@ void Liquidar(int trimestre)
     benchmark::DoNotOptimize(calculo.Resultado().Resultado);
 }
 
+void Instalmento(int trimestre)
+{
+    TEntradasIRPF e;
+    e.Ano = kAno;
+    e.Trimestre = trimestre;
+    TCalculoIRPF calculo(e);
+    TPasos pasos([&] { return calculo.Paso(); });
+    QEventLoop bucle;
+    QObject::connect(&pasos, &TPasos::terminado, &bucle, &QEventLoop::quit);
+    pasos.Iniciar();
+    bucle.exec();
+    benchmark::DoNotOptimize(calculo.Resultado().Resultado);
+}
+
 void SumarSQLite(int trimestre)
 {
     if (!gBases)
@@ -148,6 +165,13 @@ void BM_LiquidacionCuartoTrimestre(benchmark::State &estado)
 }
 BENCHMARK(BM_LiquidacionCuartoTrimestre)->Unit(benchmark::kMillisecond);
 
+void BM_IRPFCuartoTrimestre(benchmark::State &estado)
+{
+    for (auto _ : estado)
+        Instalmento(3);
+}
+BENCHMARK(BM_IRPFCuartoTrimestre)->Unit(benchmark::kMillisecond);
+
 void BM_SQLitePrimerTrimestre(benchmark::State &estado)
 {
     for (auto _ : estado)
@@ -180,6 +204,8 @@ int main(int argc, char **argv)
                        "BM_SQLitePrimerTrimestre", "the year's first three months read");
     informe.printRatio("Q4 settlement / SQLite sums", "BM_LiquidacionCuartoTrimestre",
                        "BM_SQLiteCuartoTrimestre", "the whole year read");
+    informe.printRatio("Q4 income-tax instalment / SQLite sums", "BM_IRPFCuartoTrimestre",
+                       "BM_SQLiteCuartoTrimestre", "the whole year and the capital goods read");
     benchmark::Shutdown();
     gBases.reset();
     gDeducible.reset();

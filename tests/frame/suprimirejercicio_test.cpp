@@ -9,6 +9,7 @@
 #include "tests/comun/aplicacion_widgets.h"
 
 #include "core/animacion.h"
+#include "core/barraestado.h"
 #include "core/bloqueored.h"
 #include "core/editnum.h"
 #include "core/hintdbgrid.h"
@@ -402,6 +403,16 @@ TEST(SuprimirEjercicio, ACancelledWaitForALockedRecordStopsTheRunWithTheDocument
     EXPECT_EQ(Leer(), Esperado(true));
 }
 
+namespace {
+
+// Until the run started by Aceptar is over.
+void Esperar(const TVSuprimir &v)
+{
+    EXPECT_TRUE(EsperarHasta([&v] { return !v.Suprimiendo(); }, 60000));
+}
+
+} // namespace
+
 TEST(TVSuprimir, AcceptIsEnabledExactlyWhenTheYearIsNotZero)
 {
     AplicacionDeWidgets();
@@ -441,6 +452,8 @@ TEST(TVSuprimir, AcceptAsksAboutTheFullYearAndDeletesOnlyOnYes)
     EXPECT_EQ(Leer(), Esperado(false));
     pruebas::CapturaMensajes si(mrYes);
     v.BtnAceptar->click();
+    EXPECT_TRUE(v.Suprimiendo()); // the run goes on from the event loop
+    Esperar(v);
     EXPECT_EQ(si.textos.size(), 1);
     const Contenido tras = Leer({u'1'});
     EXPECT_FALSE(tras.cabeceras.contains(QStringLiteral("1F25")));
@@ -470,6 +483,7 @@ TEST(TVSuprimir, TheAnimationPlaysDuringTheRunAndRestsAfterItAlsoAfterAFailure)
             if (falla)
                 fallo.emplace(3, db::WriteFault::Kind::Fail, true);
             v.BtnAceptar->click();
+            Esperar(v);
         }
         EXPECT_TRUE(durante);
         EXPECT_FALSE(v.Animate1->Activa());
@@ -513,6 +527,7 @@ TEST(TVSuprimir, OpenDocumentBrowsesGoToTheirFirstRecordAfterTheRun)
             if (falla)
                 fallo.emplace(3, db::WriteFault::Kind::Fail, true);
             v.BtnAceptar->click();
+            Esperar(v);
         }
         EXPECT_EQ(documento->Tabla.recNo(), 1u);
         EXPECT_EQ(documento->DBGrid1->Modelo()->currentRow(), 0);
@@ -520,4 +535,32 @@ TEST(TVSuprimir, OpenDocumentBrowsesGoToTheirFirstRecordAfterTheRun)
     }
     delete documento.data();
     delete otro.data();
+}
+
+// A click on the progress bar (which removes it) stops the run before its next document: the
+// dialog stays open with its controls back, nothing is half done, and Aceptar runs it again.
+TEST(TVSuprimir, AClickOnTheProgressStopsTheRunAndLeavesTheDialogOpen)
+{
+    AplicacionDeWidgets();
+    RaizDePrueba raiz;
+    CrearEmpresa();
+    TVSuprimir v;
+    v.Edit1->setText(QStringLiteral("24"));
+    pruebas::CapturaMensajes si(mrYes);
+    v.BtnAceptar->click();
+    ASSERT_TRUE(v.Suprimiendo());
+    EXPECT_FALSE(v.BtnCancelar->isEnabled());
+    v.reject(); // Escape does not close the dialog meanwhile
+    v.BarraDeEstado1->TerminarProgreso();
+    Esperar(v);
+    EXPECT_NE(v.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(v.BtnAceptar->isEnabled());
+    EXPECT_TRUE(v.BtnCancelar->isEnabled());
+    EXPECT_FALSE(v.Animate1->Activa());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Leer(), Esperado(false));
+    v.BtnAceptar->click();
+    Esperar(v);
+    EXPECT_EQ(v.result(), int(QDialog::Accepted));
+    EXPECT_FALSE(Leer({u'1'}).cabeceras.contains(QStringLiteral("1F25")));
 }

@@ -23,7 +23,7 @@ struct Documento {
     bool euro = true;
     int deducible = 0; // expenses
     bool facturado = false; // tickets
-    double retenido = 0; // expenses
+    double retenido = 0; // expenses and income invoices
     int epigrafe = 0; // expenses
     QString nombre; // expenses
 };
@@ -41,7 +41,8 @@ public:
     void Ingreso(const Documento &d) { Escribir(QStringLiteral("INGRESO1"), d, true); }
     void Gasto(const Documento &d) { Escribir(QStringLiteral("GASTOS1"), d, true); }
     void Tique(const Documento &d) { Escribir(QStringLiteral("MOSTRAD1"), d, false); }
-    void Bien(const QDate &comienzo, double base, double iva, bool euro = true)
+    void Bien(const QDate &comienzo, double base, double iva, bool euro = true,
+              const QString &linea = QString())
     {
         db::Table t;
         t.setDatabaseName(DirDatos);
@@ -52,6 +53,7 @@ public:
         t.fieldByName(QStringLiteral("BASE")).setAsFloat(base);
         t.fieldByName(QStringLiteral("IVA")).setAsFloat(iva);
         t.fieldByName(QStringLiteral("EURO")).setAsBoolean(euro);
+        t.fieldByName(QStringLiteral("LINEA")).setAsString(linea);
         t.post();
     }
 
@@ -75,9 +77,10 @@ private:
             t.fieldByName(QStringLiteral("DEDUCIBLE")).setAsInteger(d.deducible);
         if (t.fieldExists(QStringLiteral("EPIGRAFE"))) {
             t.fieldByName(QStringLiteral("EPIGRAFE")).setAsInteger(d.epigrafe);
-            t.fieldByName(QStringLiteral("RETENIDO")).setAsFloat(d.retenido);
             t.fieldByName(QStringLiteral("NOMBREF")).setAsString(d.nombre);
         }
+        if (t.fieldExists(QStringLiteral("RETENIDO")))
+            t.fieldByName(QStringLiteral("RETENIDO")).setAsFloat(d.retenido);
         if (t.fieldExists(QStringLiteral("FACTURADO")))
             t.fieldByName(QStringLiteral("FACTURADO")).setAsBoolean(d.facturado);
         t.post();

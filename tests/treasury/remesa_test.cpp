@@ -633,6 +633,9 @@ TEST_F(Remesa, DebtorAccountsAreTakenExactlyWhenPythonStdnumTakesThem)
         cuentas.append(iban);
     }
     QProcess python;
+    // A test before may leave the working folder inside a data root already removed, where
+    // python3 -c cannot import.
+    python.setWorkingDirectory(QDir::tempPath());
     python.start(
         QStringLiteral("/usr/bin/python3"),
         {QStringLiteral("-c"), QStringLiteral("import sys\nfrom stdnum.es import iban\n"
