@@ -29,7 +29,10 @@ Estado &Conf()
 
 QString FicheroFormatos() { return DirLocal + QStringLiteral("formatos.ini"); }
 QString Seccion() { return EmpresaCodigo + QStringLiteral(" - Correo-e"); }
-QString FicheroCuerpo(int tipo) { return DirLocal + NombreTipoCorreo(tipo) + QStringLiteral(".rtf"); }
+QString FicheroCuerpo(int tipo)
+{
+    return DirLocal + NombreTipoCorreo(tipo) + QStringLiteral(".rtf");
+}
 
 int Politica(const text::IniFile &ini, const QString &clave, int omision)
 {
@@ -42,7 +45,7 @@ int Politica(const text::IniFile &ini, const QString &clave, int omision)
 QString NombreTipoCorreo(int tipo)
 {
     static const char16_t *const kNombres[kTiposCorreo] = {u"Factura", u"Albarán", u"Presupuesto",
-                                                          u"Pedido"};
+                                                           u"Pedido"};
     return tipo >= 0 && tipo < kTiposCorreo ? QString::fromUtf16(kNombres[tipo]) : QString();
 }
 
@@ -67,8 +70,7 @@ void LeerConfDorizev()
     TConfDorizev c;
     for (int i = 0; i < kTiposCorreo; ++i) {
         const QString d = QString::number(i);
-        c.Asunto[i] =
-            ini.readString(Seccion(), QStringLiteral("Asunto") + d, omision.Asunto[i]);
+        c.Asunto[i] = ini.readString(Seccion(), QStringLiteral("Asunto") + d, omision.Asunto[i]);
         c.Editar[i] = Politica(ini, QStringLiteral("Editar_") + d, omision.Editar[i]);
         c.Reimprimir[i] = Politica(ini, QStringLiteral("Reimprimir_") + d, omision.Reimprimir[i]);
         if (i < 2)
@@ -143,10 +145,18 @@ quint8 ModoEnvioDorizev(int tipo, int evento)
     const TConfDorizev &c = Conf().conf;
     int valor = 0;
     switch (evento) {
-    case ecEditar: valor = c.Editar[tipo]; break;
-    case ecReimprimir: valor = c.Reimprimir[tipo]; break;
-    case ecFacturar: valor = c.Facturar[tipo]; break;
-    default: valor = c.Abonar; break;
+    case ecEditar:
+        valor = c.Editar[tipo];
+        break;
+    case ecReimprimir:
+        valor = c.Reimprimir[tipo];
+        break;
+    case ecFacturar:
+        valor = c.Facturar[tipo];
+        break;
+    default:
+        valor = c.Abonar;
+        break;
     }
     if (valor == pcImpresionYCorreo)
         return 2;

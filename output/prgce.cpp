@@ -19,7 +19,10 @@
 
 namespace {
 
-QString Palabra(int tipo) { return tipo == 3 ? QStringLiteral("proveedor") : QStringLiteral("cliente"); }
+QString Palabra(int tipo)
+{
+    return tipo == 3 ? QStringLiteral("proveedor") : QStringLiteral("cliente");
+}
 
 QString Escapar(const QString &texto)
 {
@@ -102,7 +105,8 @@ bool PedirDireccionDorizev(int tipo, const QString &nombre, quint32 registro, QS
             // The record is gone (the file was packed since): nothing to store into.
         }
     }
-    TVPrgCE dialogo(QApplication::activeWindow(), tipo, nombre.left(255), existe, guardable, capacidad);
+    TVPrgCE dialogo(QApplication::activeWindow(), tipo, nombre.left(255), existe, guardable,
+                    capacidad);
     if (dialogo.exec() != QDialog::Accepted)
         return false;
     direccion = dialogo.Edit1->text().trimmed().left(capacidad);
@@ -110,7 +114,8 @@ bool PedirDireccionDorizev(int tipo, const QString &nombre, quint32 registro, QS
         partes.setRecNo(registro);
         EditarConEspera(partes);
         // Read again under the lock: the record may have changed while the dialog was open.
-        if (partes.fieldByName(QStringLiteral("NOMBREF")).asString().trimmed() != nombre.trimmed()) {
+        if (partes.fieldByName(QStringLiteral("NOMBREF")).asString().trimmed() !=
+            nombre.trimmed()) {
             partes.cancel();
             return true;
         }

@@ -279,8 +279,7 @@ bool TVConCE::eventFilter(QObject *objeto, QEvent *evento)
                 return true;
             }
             const int n = TabControl1->count();
-            const bool atras =
-                k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+            const bool atras = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
             TabControl1->setCurrentIndex((TabControl1->currentIndex() + (atras ? n - 1 : 1)) % n);
             return true;
         }
@@ -354,8 +353,9 @@ void TVConCE::SeguirSeleccion(const QTextCharFormat &formato)
     const QStringList familias = formato.fontFamilies().toStringList();
     const QSignalBlocker b1(ComboFuente), b2(ComboTamano);
     ComboFuente->setCurrentFont(QFont(familias.isEmpty() ? fuente.family() : familias.first()));
-    const double puntos = formato.fontPointSize() > 0 ? formato.fontPointSize()
-                                                      : RichEdit1->document()->defaultFont().pointSizeF();
+    const double puntos = formato.fontPointSize() > 0
+                              ? formato.fontPointSize()
+                              : RichEdit1->document()->defaultFont().pointSizeF();
     ComboTamano->setEditText(QString::number(qRound(puntos)));
     BtnNegrita->setChecked(formato.fontWeight() >= QFont::DemiBold);
     BtnCursiva->setChecked(formato.fontItalic());

@@ -59,8 +59,7 @@ QByteArray writeRtf(const RtfDocument &document)
     out += "}\r\n{\\colortbl ;";
     for (int c : colores)
         out += "\\red" + QByteArray::number((c >> 16) & 0xFF) + "\\green" +
-               QByteArray::number((c >> 8) & 0xFF) + "\\blue" + QByteArray::number(c & 0xFF) +
-               ';';
+               QByteArray::number((c >> 8) & 0xFF) + "\\blue" + QByteArray::number(c & 0xFF) + ';';
     out += "}\r\n\\pard";
     bool primero = true;
     for (const RtfParagraph &p : document.paragraphs) {
