@@ -138,7 +138,8 @@ TEST_F(ConfDorizevTest, SettingsReachTheDiskOnlyAfterTheyWereAcceptedAndAtTheNex
     EXPECT_FALSE(ini.valueExists(s, QStringLiteral("Abonar_1")));
     // A body nobody edited keeps its bytes; the edited one is written; the others exist, empty.
     EXPECT_EQ(LeerFichero(Fichero(QStringLiteral("Factura.rtf"))), kCuerpo);
-    EXPECT_EQ(LeerFichero(Fichero(QStringLiteral("Albarán.rtf"))), QByteArray("{\\rtf1 Nuevo\\par}"));
+    EXPECT_EQ(LeerFichero(Fichero(QStringLiteral("Albarán.rtf"))),
+              QByteArray("{\\rtf1 Nuevo\\par}"));
     EXPECT_EQ(LeerFichero(Fichero(QStringLiteral("Presupuesto.rtf"))),
               QByteArray("sin formato: €"));
     EXPECT_TRUE(QFile::exists(Fichero(QStringLiteral("Pedido.rtf"))));
