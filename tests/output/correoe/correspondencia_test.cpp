@@ -29,7 +29,8 @@ protected:
     {
         QStringList l;
         for (const QJsonValue &v : dbfread::LeerTabla(DirDatos, QStringLiteral("CORRESPO")).filas)
-            l << v[QStringLiteral("NORMAL")].toString() + u'>' + v[QStringLiteral("DORIZEV")].toString();
+            l << v[QStringLiteral("NORMAL")].toString() + u'>' +
+                     v[QStringLiteral("DORIZEV")].toString();
         return l;
     }
 };
@@ -169,9 +170,10 @@ TEST_F(CorrespondenciaTest, ATableHeldByAnotherStationGivesTheExclusiveOpenMessa
         esperar();
     });
     ASSERT_TRUE(otro.Listo());
-    const QString texto = u"El fichero \""_qs + IncluirBarra(DirDatos) +
-                          u"Correspo.dbf\" no puede ser abierto en exclusiva.\r\rO no existe u otra "
-                          "aplicación o usuario lo mantiene abierto."_qs;
+    const QString texto =
+        u"El fichero \""_qs + IncluirBarra(DirDatos) +
+        u"Correspo.dbf\" no puede ser abierto en exclusiva.\r\rO no existe u otra "
+        "aplicación o usuario lo mantiene abierto."_qs;
     pruebas::CapturaMensajes mensajes;
     TVCorrespondencia v;
     EXPECT_FALSE(v.Cargar());
@@ -205,10 +207,14 @@ TEST_F(CorrespondenciaTest, TVCrpFichTakesTwoDifferentFileNamesAndBrowsesInLower
         bool aceptar;
     };
     const Caso casos[] = {
-        {"factura.fmt", "correo.fmt", true},  {"", "correo.fmt", false},
-        {"factura.fmt", "  ", false},         {"Factura.fmt", "FACTURA.FMT", false},
-        {"../factura.fmt", "correo.fmt", false}, {"factura.fmt", "sub/correo.fmt", false},
-        {"..", "correo.fmt", false},          {"factura.fmt", "c:\\correo.fmt", false},
+        {"factura.fmt", "correo.fmt", true},
+        {"", "correo.fmt", false},
+        {"factura.fmt", "  ", false},
+        {"Factura.fmt", "FACTURA.FMT", false},
+        {"../factura.fmt", "correo.fmt", false},
+        {"factura.fmt", "sub/correo.fmt", false},
+        {"..", "correo.fmt", false},
+        {"factura.fmt", "c:\\correo.fmt", false},
     };
     TVCrpFich d;
     for (const Caso &c : casos) {
