@@ -150,6 +150,7 @@ TVConCE::TVConCE(QWidget *parent, const TConfDorizev &conf) : TVDialogo1(parent)
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), this));
     ComboTamano->setInsertPolicy(QComboBox::NoInsert);
     ComboTamano->setMinimumContentsLength(3);
+    ComboTamano->installEventFilter(this);
     ComboTamano->lineEdit()->installEventFilter(this);
     herramientas->addWidget(ComboFuente, 1);
     herramientas->addWidget(ComboTamano);
@@ -260,9 +261,10 @@ TVConCE::TVConCE(QWidget *parent, const TConfDorizev &conf) : TVDialogo1(parent)
     atajo(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { ComboFuente->setFocus(); });
     atajo(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { ComboTamano->setFocus(); });
 
-    for (int i = 0; i < kTiposCorreo; ++i)
-        if (conf_.Asunto[i].isNull())
-            conf_.Asunto[i] = QString(); // a template may be empty
+    // Ctrl+Tab reaches the tabs from every control.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w != ComboTamano && w != ComboTamano->lineEdit() && w != RichEdit1)
+            w->installEventFilter(this);
     Mostrar(0);
     FijarTamanoDiseno(QSize(560, 460));
 }
@@ -283,13 +285,29 @@ bool TVConCE::eventFilter(QObject *objeto, QEvent *evento)
             TabControl1->setCurrentIndex((TabControl1->currentIndex() + (atras ? n - 1 : 1)) % n);
             return true;
         }
+        // Enter in the font or size box applies it and goes back to the body; it does not
+        // accept the window.
+        const bool intro = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (intro && evento->type() == QEvent::KeyPress &&
+            (objeto == ComboTamano || objeto == ComboTamano->lineEdit() || objeto == ComboFuente ||
+             objeto == ComboFuente->lineEdit())) {
+            if (objeto == ComboTamano || objeto == ComboTamano->lineEdit())
+                AplicarTamano();
+            else if (const int i = ComboFuente->findText(ComboFuente->currentText()); i >= 0) {
+                QTextCharFormat f;
+                f.setFontFamilies({ComboFuente->itemText(i)});
+                AplicarFormato(f);
+            }
+            RichEdit1->setFocus();
+            return true;
+        }
         if (objeto == RichEdit1 && k->key() == Qt::Key_Escape &&
             evento->type() == QEvent::KeyPress) {
             BtnCancelar->click();
             return true;
         }
     }
-    if (objeto == ComboTamano->lineEdit()) {
+    if (objeto == ComboTamano || objeto == ComboTamano->lineEdit()) {
         if (evento->type() == QEvent::FocusIn)
             tamanoAlEntrar_ = ComboTamano->currentText();
         else if (evento->type() == QEvent::FocusOut)
