@@ -137,7 +137,8 @@ TEST_F(ConCETest, StyleKeysAndTheSizeBoxFormatTheSelection)
     EXPECT_FALSE(v->ComboTamano->currentText().contains(u'a')) << "digits only";
     v->RichEdit1->setFocus();
     QTest::keyClick(v->RichEdit1, Qt::Key_F, Qt::ControlModifier);
-    EXPECT_TRUE(v->ComboFuente->hasFocus() || v->ComboFuente->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(v->ComboFuente->hasFocus() ||
+                v->ComboFuente->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST_F(ConCETest, CancelRestoresEveryPolicyAndAcceptReachesTheDiskAtTheNextSave)
