@@ -58,10 +58,10 @@ TEST_F(CorreoETest, EscribirDorizevUsesTheModuleOnlyWhenPresentAndChosen)
         const char *via; // "mailto", "modulo" or "" (nothing)
     };
     const Caso casos[] = {
-        {true, true, true, "modulo"},   {true, true, false, "modulo"},
-        {true, false, true, "mailto"},  {true, false, false, "modulo"},
-        {false, true, true, "mailto"},  {false, false, true, "mailto"},
-        {false, true, false, ""},       {false, false, false, ""},
+        {true, true, true, "modulo"},  {true, true, false, "modulo"},
+        {true, false, true, "mailto"}, {true, false, false, "modulo"},
+        {false, true, true, "mailto"}, {false, false, true, "mailto"},
+        {false, true, false, ""},      {false, false, false, ""},
     };
     const QString ruta = RutaDorizev;
     for (const Caso &c : casos) {
@@ -75,8 +75,8 @@ TEST_F(CorreoETest, EscribirDorizevUsesTheModuleOnlyWhenPresentAndChosen)
         ProgramaNavegador = c.navegador ? u"navegador.desktop"_qs : QString();
         EscribirDorizev(u"ana@cliente.es"_qs);
         const QString via = QString::fromLatin1(c.via);
-        EXPECT_EQ(escritorio.abiertas, via == u"mailto"_qs ? QStringList{u"mailto:ana@cliente.es"_qs}
-                                                          : QStringList());
+        EXPECT_EQ(escritorio.abiertas,
+                  via == u"mailto"_qs ? QStringList{u"mailto:ana@cliente.es"_qs} : QStringList());
         EXPECT_EQ(nuevos, via == u"modulo"_qs ? QStringList{u"ana@cliente.es"_qs} : QStringList());
     }
     RutaDorizev = ruta;
