@@ -214,7 +214,8 @@ TVCorrespondencia::TVCorrespondencia(QWidget *parent) : TVDialogo1(parent)
         return d.Seleccionar(a, b);
     };
     HabilitarBotones();
-    FijarTamanoDiseno(QSize(560, 300));
+    // Wide enough for both column titles whole.
+    FijarTamanoDiseno(QSize(760, 300));
 }
 
 bool TVCorrespondencia::eventFilter(QObject *objeto, QEvent *evento)

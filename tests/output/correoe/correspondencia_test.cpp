@@ -59,6 +59,8 @@ TEST_F(CorrespondenciaTest, RowsAreInsertedModifiedDeletedAndStoredInGridOrder)
     v.Insertar();
     v.Insertar();
     EXPECT_TRUE(v.BtnModificar->isEnabled());
+    v.show();
+    Guardar(&v, u"tvcorrespondencia"_qs);
     v.StringGrid1->setCurrentCell(1, 0);
     respuestas = {{u"albaran.fmt"_qs, u"factura correo.fmt"_qs}};
     v.Modificar();
