@@ -495,7 +495,7 @@ TEST_F(Opciones, CtrlTabWalksThePagesOverTheRoots)
 
 TEST_F(Opciones, WithTheEMailModuleItsPageIsOfferedAndStored)
 {
-    RutaDorizev = QStringLiteral("/tmp/no-se-escribe/Dorizev/");
+    RutaDorizev = QStringLiteral("Dorizev/"); // named only: nothing is written there
     PublicarOpcionPorOmision = 1;
     EnviarAlSalir = true;
     UsarPropio = true;
