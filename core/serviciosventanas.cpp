@@ -397,3 +397,29 @@ void AbrirURL(const QString &direccion)
     }
     QDesktopServices::openUrl(url);
 }
+
+namespace {
+TNuevoDorizev &NuevoDorizevInstalado()
+{
+    static TNuevoDorizev nuevo;
+    return nuevo;
+}
+} // namespace
+
+TNuevoDorizev FijarNuevoDorizev(TNuevoDorizev nuevo)
+{
+    TNuevoDorizev anterior = std::move(NuevoDorizevInstalado());
+    NuevoDorizevInstalado() = std::move(nuevo);
+    return anterior;
+}
+
+void EscribirDorizev(const QString &direccion)
+{
+    const bool modulo = !RutaDorizev.isEmpty() && NuevoDorizevInstalado();
+    if ((!modulo || !UsarPropio) && !ProgramaNavegador.isEmpty()) {
+        AbrirURL(QStringLiteral("mailto:") + direccion);
+        return;
+    }
+    if (modulo)
+        NuevoDorizevInstalado()(direccion);
+}

@@ -166,3 +166,14 @@ bool EnviarCorreoMAPI(const QString &direccion);
 // scheme is taken as http) goes to the desktop's handler. Any other scheme is refused with a
 // message; without a browser nothing happens.
 void AbrirURL(const QString &direccion);
+
+// A new message to `direccion` (the e-mail buttons of the customer and supplier windows, the main
+// window's "&Nuevo correo-e..."). Without the e-mail module (RutaDorizev empty) or with the
+// station's "Usar propio" off (UsarPropio), and a browser known (ProgramaNavegador): "mailto:" +
+// the address through AbrirURL. Otherwise, with the module present, its compose window (the call
+// FijarNuevoDorizev installed). With neither nothing happens.
+void EscribirDorizev(const QString &direccion);
+// Installs the e-mail module's new message (output/dorizev.h does at start-up); returns the
+// previous one.
+using TNuevoDorizev = std::function<void(const QString &direccion)>;
+TNuevoDorizev FijarNuevoDorizev(TNuevoDorizev nuevo);

@@ -25,6 +25,7 @@
 #include "core/textos.h"
 #include "frame/lanzadores.h"
 #include "frame/qn.h"
+#include "output/confdorizev.h"
 #include "output/impresor.h"
 
 #include "platform/db/table.h"
@@ -337,7 +338,8 @@ void TVConversorAPD::Convertir(bool imprimir)
         cv.Imprimir = [this, tipoDestino](const QString &numero) {
             try {
                 if (TImpresorFAP *p = Impresor())
-                    p->Imprimir(meImprimir, numero, MonedaDe(tipoDestino, numero), Copias(), 0);
+                    p->Imprimir(ModoEnvioDorizev(tipoDestino, ecFacturar), numero,
+                                MonedaDe(tipoDestino, numero), Copias(), 0);
             } catch (...) {
                 MostrarFallo();
             }
@@ -447,7 +449,8 @@ void TVConVen::Facturar(bool imprimir)
         imprime = [this](const QString &numero) {
             try {
                 if (TImpresorFAP *p = ImpresoresFAP(0))
-                    p->Imprimir(meImprimir, numero, moEuros, Copias1->value(), 0);
+                    p->Imprimir(ModoEnvioDorizev(tdIngresos, ecFacturar), numero, moEuros,
+                                Copias1->value(), 0);
             } catch (...) {
                 MostrarFallo();
             }

@@ -7,16 +7,10 @@
 #include "core/bancos.h"
 #include "core/barraestado.h"
 
+#include "output/confdorizev.h"
 #include "output/impresor.h"
 
 #include "platform/db/field.h"
-
-namespace {
-
-// Without e-mail settings a document stored from its editor is only printed.
-constexpr quint8 kModoEnvioTrasEditar = meImprimir;
-
-} // namespace
 
 TImpresorFAP *TEdFAP::Impresor() const { return ImpresoresFAP(TipoDocumento); }
 
@@ -25,7 +19,8 @@ TImpresorE *TEdFAP::ImpresorDocumento() const { return Impresor(); }
 void TEdFAP::ImprimirAlmacenado(int copias)
 {
     if (TImpresorFAP *i = Impresor())
-        i->Imprimir(kModoEnvioTrasEditar, Tabla.fieldByName(QStringLiteral("NUMERO")).asString(),
+        i->Imprimir(ModoEnvioDorizev(TipoDocumento, ecEditar),
+                    Tabla.fieldByName(QStringLiteral("NUMERO")).asString(),
                     BarraDeEstado1->MonedaActual(), copias, 0);
 }
 

@@ -4,6 +4,7 @@
 #include "core/estado.h"
 #include "core/hintstringgrid.h"
 
+#include "output/confdorizev.h"
 #include "output/impresor.h"
 
 #include "platform/db/field.h"
@@ -17,13 +18,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-
-namespace {
-
-// Without e-mail settings an order stored from its editor is only printed.
-constexpr quint8 kModoEnvioTrasEditar = meImprimir;
-
-} // namespace
 
 TEdPed::TEdPed(QWidget *propietario) : TVEditorGP(propietario, 1)
 {
@@ -69,7 +63,8 @@ TImpresorE *TEdPed::ImpresorDocumento() const { return ImpresorD(); }
 void TEdPed::ImprimirAlmacenado(int copias)
 {
     if (TImpresorD *i = ImpresorD())
-        i->Imprimir(kModoEnvioTrasEditar, Tabla.fieldByName(QStringLiteral("NUMERO")).asString(),
+        i->Imprimir(ModoEnvioDorizev(3, ecEditar),
+                    Tabla.fieldByName(QStringLiteral("NUMERO")).asString(),
                     BarraDeEstado1->MonedaActual(), copias);
 }
 

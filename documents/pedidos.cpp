@@ -40,6 +40,9 @@ TVPedidos::TVPedidos(QWidget *propietario)
                                      [this] { ConmutarFacturado(); });
     Listado1 = NuevaOpcion(QStringLiteral("Listado..."), 0, nullptr, [this] { BotonPrincipal(0); });
     Imprimir1 = NuevaOpcion(QStringLiteral("Imprimir"), 0, nullptr, [this] { Imprimir(); });
+    if (!RutaDorizev.isEmpty())
+        Enviar1 = NuevaOpcion(QStringLiteral("Enviar por correo-e"), 0, nullptr,
+                              [this] { Imprimir(true); });
     Facturar1 = NuevaOpcion(QStringLiteral("Facturar..."), 10, nullptr, [this] { Facturar(); });
     PopupMenu1->addSeparator();
     PDF1 = NuevaOpcion(QStringLiteral("Guardar como PDF..."), 0, nullptr, [this] {
@@ -84,6 +87,8 @@ void TVPedidos::MenuPopup()
         Listado1->setEnabled(false);
     if (!i) {
         Imprimir1->setEnabled(false);
+        if (Enviar1)
+            Enviar1->setEnabled(false);
         Configurar1->setEnabled(false);
     }
     if (!s.Facturar)
@@ -98,6 +103,8 @@ quint8 TVPedidos::BotonesDisponibles() const
         botones |= 1u << 0;
     if (ImpresorD())
         botones |= (1u << 1) | (1u << 5);
+    if (ImpresorD() && !RutaDorizev.isEmpty())
+        botones |= 1u << 2;
     return botones;
 }
 
@@ -134,6 +141,10 @@ void TVPedidos::BotonPrincipal(int indice)
         break;
     case 1:
         Imprimir();
+        break;
+    case 2:
+        if (!RutaDorizev.isEmpty())
+            Imprimir(true);
         break;
     case 3:
         TFicheroMaestro::PulsarOpcionPrincipal(kOpcionConversion);
@@ -172,12 +183,12 @@ void TVPedidos::SoltarEnBoton(const QMimeData *datos, int indice)
 
 // ---- Operations ----
 
-void TVPedidos::Imprimir()
+void TVPedidos::Imprimir(bool correo)
 {
     TImpresorD *i = ImpresorD();
     if (!i || TablaVacia())
         return;
-    i->Imprimir(meImprimir, NumeroActual(), MonedaDeEuro(EuroActual()), 1);
+    i->Imprimir(correo ? meCorreo : meImprimir, NumeroActual(), MonedaDeEuro(EuroActual()), 1);
 }
 
 void TVPedidos::Facturar()

@@ -33,8 +33,9 @@ public:
     explicit TVPedidos(QWidget *propietario);
 
     TEdPed *EdPed; // the window's editor, owned by it
+    // Enviar1 only while the e-mail module is present.
     QAction *ConmutarFacturado1 = nullptr, *Listado1 = nullptr, *Imprimir1 = nullptr,
-            *Facturar1 = nullptr, *PDF1 = nullptr, *Configurar1 = nullptr;
+            *Enviar1 = nullptr, *Facturar1 = nullptr, *PDF1 = nullptr, *Configurar1 = nullptr;
 
     // The base's enabling by tag, then the commands whose service is missing disabled, and
     // "Guardar como PDF..." only while the order's e-mail format lays out pages.
@@ -43,7 +44,7 @@ public:
     quint8 BotonesDisponibles() const;
     void Activada() override;
     void Desactivada() override;
-    // 0 listing, 1 print, 3 "Facturar p&edidos...", 5 the order format.
+    // 0 listing, 1 print, 2 e-mail, 3 "Facturar p&edidos...", 5 the order format.
     void BotonPrincipal(int indice) override;
     // A drag from this grid: on 3 only an order not yet invoiced, on 5 never; others as the
     // base, on offered buttons only.
@@ -52,8 +53,9 @@ public:
     // on the others it acts as a click.
     void SoltarEnBoton(const QMimeData *datos, int indice) override;
 
-    // "Imprimir": the current order printed once in its currency.
-    void Imprimir();
+    // "Imprimir": the current order printed once in its currency; with `correo` (send mode 1,
+    // "Enviar por correo-e") e-mailed instead.
+    void Imprimir(bool correo = false);
     // "Facturar...": the order-invoicing dialog on the current order (not yet invoiced).
     void Facturar();
     // The hints of buttons 1 and 5 name the order format.

@@ -155,45 +155,58 @@ bool PartirDescripcion(TFilasTexto &filas, qsizetype fila, int maximo, QChar car
 
 // ---- The e-mail address of a document ----
 
-QString DorizevDestinatario(int tipo, const QString &numero, QString &nombreFiscal, int longitud)
+TDestinatarioDorizev LocalizarDestinatarioDorizev(int tipo, const QString &numero, int longitud)
 {
     static const char *const kTablas[] = {"ingreso", "albaran", "presupu", "pedidos"};
     if (tipo < 0 || tipo > 3)
         throw EQuantoria(QStringLiteral("No existe la clase de documento %1.").arg(tipo));
-    nombreFiscal.clear();
+    TDestinatarioDorizev d;
     db::Table doc;
     doc.open(DirDatos,
              QString::fromLatin1(kTablas[tipo]) + DigitoActividad + QStringLiteral(".dbf"),
              QStringLiteral("NUMERO"), db::Table::Access::ReadOnly);
     if (!doc.findKey({numero}))
-        return QString();
+        return d;
     const QString nombre = doc.fieldByName(QStringLiteral("NOMBREF")).asString().trimmed();
     const QString cif = Campo(doc, QStringLiteral("CIF"));
-    nombreFiscal = nombre.left(longitud);
+    d.NombreFiscal = nombre.left(longitud);
     db::Table partes;
     partes.open(DirDatos,
                 tipo == 3 ? QStringLiteral("proveedo.dbf") : QStringLiteral("cliente.dbf"),
                 QStringLiteral("NOMBREF"), db::Table::Access::ReadOnly);
     if (nombre.isEmpty() || !partes.findKey({nombre}))
-        return QString();
+        return d;
     // Every party of that fiscal name, in the tag's order.
     QStringList direcciones, cifs;
+    QList<quint32> registros;
     for (; !partes.eof() &&
            partes.fieldByName(QStringLiteral("NOMBREF")).asString().trimmed() == nombre;
          partes.next()) {
         direcciones.append(partes.fieldByName(QStringLiteral("DORIZEV")).asString().trimmed());
         cifs.append(Campo(partes, QStringLiteral("CIF")));
+        registros.append(partes.recNo());
     }
-    if (direcciones.size() == 1)
-        return direcciones.first();
-    QString elegida;
+    if (direcciones.size() == 1) {
+        d.Direccion = direcciones.first();
+        d.Registro = registros.first();
+        return d;
+    }
     int iguales = 0;
+    TDestinatarioDorizev elegido = d;
     for (qsizetype i = 0; i < direcciones.size(); ++i)
         if (!cif.isEmpty() && cifs[i] == cif) {
-            elegida = direcciones[i];
+            elegido.Direccion = direcciones[i];
+            elegido.Registro = registros[i];
             ++iguales;
         }
-    return iguales == 1 ? elegida : QString();
+    return iguales == 1 ? elegido : d;
+}
+
+QString DorizevDestinatario(int tipo, const QString &numero, QString &nombreFiscal, int longitud)
+{
+    const TDestinatarioDorizev d = LocalizarDestinatarioDorizev(tipo, numero, longitud);
+    nombreFiscal = d.NombreFiscal;
+    return d.Direccion;
 }
 
 // ---- Search inside documents ----

@@ -84,6 +84,16 @@ bool PartirDescripcion(TFilasTexto &filas, qsizetype fila, int maximo, QChar car
 QString DorizevDestinatario(int tipo, const QString &numero, QString &nombreFiscal,
                             int longitud = 40);
 
+// The same search, also naming the party's record it picked (its record number in "cliente.dbf"
+// or "proveedo.dbf"; 0 when none was picked, and then no address is stored in any record).
+struct TDestinatarioDorizev {
+    QString Direccion;
+    QString NombreFiscal;
+    quint32 Registro = 0;
+};
+TDestinatarioDorizev LocalizarDestinatarioDorizev(int tipo, const QString &numero,
+                                                  int longitud = 40);
+
 // ---- Search inside documents ----
 
 // The search dialog's extra match of a document browse: the lines of document `letra` + number

@@ -3,6 +3,7 @@
 #include "documents/edfap.h"
 
 #include "core/aplicacion.h"
+#include "core/estado.h"
 #include "frame/lanzadores.h"
 #include "frame/qn.h"
 #include "masters/fichmaestro.h"
@@ -96,6 +97,9 @@ TVDocumentos::TVDocumentos(QWidget *propietario, int tipo)
     Listado1 = NuevaOpcion(QStringLiteral("Listado..."), 0, nullptr, [this] { BotonPrincipal(0); });
     Duplicado1 = NuevaOpcion(QStringLiteral("Imprimir duplicado"), 0, nullptr,
                              [this] { BotonPrincipal(1); });
+    if (!RutaDorizev.isEmpty())
+        Enviar1 = NuevaOpcion(QStringLiteral("Enviar por correo-e"), 0, nullptr,
+                              [this] { BotonPrincipal(2); });
     if (tipo == 0) {
         Abonar1 = NuevaOpcion(QStringLiteral("Abonar..."), 0, nullptr, [this] {
             if (Servicios().Abonar && !TablaVacia())
@@ -162,6 +166,7 @@ void TVDocumentos::MenuPopup()
     };
     exigir(Listado1, bool(s.Listado));
     exigir(Duplicado1, bool(s.ImprimirDuplicado));
+    exigir(Enviar1, bool(s.EnviarCorreo));
     exigir(Abonar1, bool(s.Abonar));
     exigir(Estadistica1, bool(s.Estadistica));
     exigir(Facturar1, bool(s.Facturar));
@@ -179,6 +184,8 @@ quint8 TVDocumentos::BotonesDisponibles() const
         botones |= 1u << 0;
     if (s.ImprimirDuplicado)
         botones |= 1u << 1;
+    if (s.EnviarCorreo && !RutaDorizev.isEmpty())
+        botones |= 1u << 2;
     if (Tipo == 0 && s.Estadistica)
         botones |= 1u << 4;
     if (s.Configurar)
@@ -222,6 +229,10 @@ void TVDocumentos::BotonPrincipal(int indice)
     case 1:
         if (s.ImprimirDuplicado && !TablaVacia())
             s.ImprimirDuplicado(Tipo, NumeroActual(), EuroActual());
+        break;
+    case 2:
+        if (s.EnviarCorreo && !RutaDorizev.isEmpty() && !TablaVacia())
+            s.EnviarCorreo(Tipo, NumeroActual(), EuroActual());
         break;
     case 3:
         TFicheroMaestro::PulsarOpcionPrincipal(OpcionConversion());

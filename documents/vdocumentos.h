@@ -12,8 +12,8 @@
 //                          then "Guardar como PDF...", "Configurar...";
 //   delivery notes, quotes: "Conmutar facturado", "Listado...", "Imprimir duplicado",
 //                          "Facturar..." (10), then "Guardar como PDF...", "Configurar...".
-// "Enviar por correo-e" and the main toolbar's button 2 are not offered: the suite has no e-mail
-// library yet. Listings, reprints, PDF, formats, credit notes, statistics and conversions belong
+// "Enviar por correo-e" (after "Imprimir duplicado") and the main toolbar's button 2 are offered
+// only while the e-mail module is present (RutaDorizev). Listings, reprints, PDF, formats, credit notes, statistics and conversions belong
 // to other units, reached through TServiciosDocumentos: until a unit installs its service, its
 // items and main-toolbar buttons stay visible and disabled, and drags onto them are refused.
 // Button 3 is the main window's item of the kind ("Abono1", "ConAlb1", "ConPre1"), offered while
@@ -46,6 +46,8 @@ struct TServiciosDocumentos {
     // "Imprimir duplicado" and button 1: the document printed once with the stamp "Duplicado",
     // in its currency (`euros`).
     std::function<void(int tipo, const QString &numero, bool euros)> ImprimirDuplicado;
+    // "Enviar por correo-e" and button 2: the document e-mailed (send mode 1), stamp "Original".
+    std::function<void(int tipo, const QString &numero, bool euros)> EnviarCorreo;
     // "Guardar como PDF...": the document saved as a PDF file.
     std::function<void(int tipo, const QString &numero)> GuardarPDF;
     // Whether the kind's e-mail format lays out pages ("Guardar como PDF..." needs one).
@@ -77,11 +79,11 @@ public:
 
     TEdFAP *EdFAP; // the window's editor, owned by it
 
-    // The grid menu's own items; Enviar1 is absent (no e-mail library), ConmutarFacturado1 and
+    // The grid menu's own items; Enviar1 only with the e-mail module, ConmutarFacturado1 and
     // Facturar1 only in delivery notes and quotes, Abonar1 and Estadistica1 only in invoices.
     QAction *ConmutarFacturado1 = nullptr, *Listado1 = nullptr, *Duplicado1 = nullptr,
-            *Abonar1 = nullptr, *Estadistica1 = nullptr, *Facturar1 = nullptr, *PDF1 = nullptr,
-            *Configurar1 = nullptr;
+            *Enviar1 = nullptr, *Abonar1 = nullptr, *Estadistica1 = nullptr, *Facturar1 = nullptr,
+            *PDF1 = nullptr, *Configurar1 = nullptr;
 
     // The base's enabling by tag, then the commands whose service is missing disabled, and
     // "Guardar como PDF..." only while the kind's e-mail format lays out pages.
@@ -90,7 +92,7 @@ public:
     quint8 BotonesDisponibles() const;
     void Activada() override;
     void Desactivada() override;
-    // 0 listing, 1 duplicate, 3 the kind's main item, 4 statistics (invoices), 5 configuration.
+    // 0 listing, 1 duplicate, 2 e-mail, 3 the kind's main item, 4 statistics (invoices), 5 configuration.
     void BotonPrincipal(int indice) override;
     // A drag from this grid onto an offered button: not on 5, not on 4 for invoices; on 3,
     // delivery notes and quotes take only a row not yet invoiced.

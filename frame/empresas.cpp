@@ -65,6 +65,31 @@ QStringList CopiarFormatos()
     return faltan;
 }
 
+// With the e-mail module, the default e-mail bodies this station lacks, copied from the data root
+// into the program folder; a body the data root lacks is left to the settings window.
+void CopiarCuerposCorreo()
+{
+    if (RutaDorizev.isEmpty())
+        return;
+    for (const char16_t *nombre :
+         {u"Factura.rtf", u"Albarán.rtf", u"Presupuesto.rtf", u"Pedido.rtf"}) {
+        const QString fichero = QString::fromUtf16(nombre);
+        if (!BuscarFichero(DirLocal, fichero).isEmpty())
+            continue;
+        QString enRaiz = fichero;
+        enRaiz[enRaiz.indexOf(u'.')] = u'_';
+        const QString origen = BuscarFichero(DirRed, enRaiz);
+        if (origen.isEmpty())
+            continue;
+        try {
+            CopiarFichero(origen, DirLocal + fichero);
+        } catch (const EInOutError &) {
+            // The company opens all the same: the body can be written in the settings window.
+            MostrarFallo();
+        }
+    }
+}
+
 // The windows kept always visible at the last exit, opened at the first opening of the run.
 void AbrirVentanasFijas()
 {
@@ -186,6 +211,7 @@ void ActivarEmpresa(const db::Table &empresa, bool completa)
         if (CodigoEmpresaNueva == codigo)
             CodigoEmpresaNueva.clear();
         formatosQueFaltan = CopiarFormatos();
+        CopiarCuerposCorreo();
     }
 
     if (!anterior.isEmpty()) {

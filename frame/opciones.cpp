@@ -270,6 +270,12 @@ void TVOpciones::CargarPuesto()
                              ? CodificarComando(OpcionesDM.ComandoCajon)
                              : OpcionesDM.ComandoCajonIlegible);
     CheckBox26->setChecked(OpcionesDM.TiquesSeguidos);
+    // The e-mail page is offered only with the e-mail module.
+    if (!RutaDorizev.isEmpty()) {
+        Marcar(GrupoPublicar, std::clamp(PublicarOpcionPorOmision, 0, 1));
+        CheckEnviarSalir->setChecked(EnviarAlSalir);
+        CheckUsarPropio->setChecked(UsarPropio);
+    }
 }
 
 void TVOpciones::CargarEmpresa()
@@ -493,6 +499,11 @@ void TVOpciones::GuardarPuesto()
     cajon[tdMostrador] = CheckBox25->isChecked();
     OpcionesDM.TiquesSeguidos = CheckBox26->isChecked();
     PreguntarCancelar = CheckPreguntar->isChecked();
+    if (!RutaDorizev.isEmpty()) {
+        PublicarOpcionPorOmision = qMax(0, GrupoPublicar->checkedId());
+        EnviarAlSalir = CheckEnviarSalir->isChecked();
+        UsarPropio = CheckUsarPropio->isChecked();
+    }
 }
 
 void TVOpciones::GuardarEmpresa()

@@ -157,13 +157,13 @@ TVOpciones::TVOpciones(QWidget *parent) : TVDialogo1(parent)
         TabSheet[i]->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
         PageControl1->addWidget(TabSheet[i]);
     }
-    // The tree: two roots with their pages; the e-mail page waits for the e-mail module.
+    // The tree: two roots with their pages; the e-mail page only with the e-mail module.
     auto *raiz = new QTreeWidgetItem(Tree1, {QStringLiteral("Quantoria")});
     auto *empresa = new QTreeWidgetItem(Tree1, {QStringLiteral("Empresa activa")});
     for (QTreeWidgetItem *r : {raiz, empresa})
         r->setFlags(Qt::ItemIsEnabled);
     for (int i = 0; i < 10; ++i) {
-        if (i == 3)
+        if (i == 3 && RutaDorizev.isEmpty())
             continue;
         auto *nodo = new QTreeWidgetItem(i < 4 ? raiz : empresa,
                                          {QString::fromUtf16(PaginasOpciones[i].nodo)});
@@ -323,7 +323,7 @@ void TVOpciones::CrearPaginasPuesto()
     v->addStretch();
     connect(CheckBox20, &QCheckBox::toggled, this, [this] { CheckBox20Click(); });
 
-    // Page 4: built, never offered nor stored until the e-mail module exists.
+    // Page 4: offered and stored only with the e-mail module.
     v = Pagina(TabSheet[3], 3);
     RadioPublicar =
         Radios(QStringLiteral("Al publicar, por omisión..."),

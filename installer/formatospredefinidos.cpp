@@ -2,6 +2,8 @@
 
 #include "installer/raizdatos.h"
 
+#include "platform/text/rtf.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +49,47 @@ QByteArray FormatoPredefinido(const QString &nombre)
     return fichero.readAll();
 }
 
+const QStringList &NombresCuerposPredefinidos()
+{
+    static const QStringList nombres = {
+        QStringLiteral("Factura.rtf"), QStringLiteral("Albarán.rtf"),
+        QStringLiteral("Presupuesto.rtf"), QStringLiteral("Pedido.rtf")};
+    return nombres;
+}
+
+QByteArray CuerpoPredefinido(const QString &nombre)
+{
+    const int tipo = int(NombresCuerposPredefinidos().indexOf(nombre));
+    if (tipo < 0)
+        return {};
+    static const char16_t *const kCentro[] = {
+        u"Le adjuntamos, en formato PDF, la factura indicada en el asunto de este mensaje.",
+        u"Le adjuntamos, en formato PDF, el albarán indicado en el asunto de este mensaje.",
+        u"Le adjuntamos, en formato PDF, el presupuesto que nos solicitó. Esperamos que sea de "
+        u"su interés.",
+        u"Les adjuntamos, en formato PDF, nuestro pedido indicado en el asunto de este mensaje. "
+        u"Les rogamos que nos confirmen su recepción y la fecha prevista de entrega.",
+    };
+    text::RtfCharFormat normal;
+    normal.font = QStringLiteral("Arial");
+    normal.pointSize = 10;
+    const auto parrafo = [&normal](const QString &t) {
+        text::RtfParagraph p;
+        if (!t.isEmpty())
+            p.runs.append({t, normal});
+        return p;
+    };
+    text::RtfDocument d;
+    d.paragraphs = {parrafo(tipo == 3 ? QStringLiteral("Estimados señores:")
+                                      : QStringLiteral("Estimado cliente:")),
+                    parrafo({}),
+                    parrafo(QString::fromUtf16(kCentro[tipo])),
+                    parrafo(QStringLiteral("Quedamos a su disposición para cualquier aclaración.")),
+                    parrafo({}),
+                    parrafo(QStringLiteral("Un cordial saludo."))};
+    return text::writeRtf(d);
+}
+
 QString NombreEnRaizDatos(const QString &nombre)
 {
     QString r = nombre;
@@ -70,4 +113,6 @@ void InstalarFormatosPredefinidos(const QString &dirRed)
         Escribir(raiz, NombreEnRaizDatos(nombre), bytes);
         Escribir(predefinidos, nombre, bytes);
     }
+    for (const QString &nombre : NombresCuerposPredefinidos())
+        Escribir(raiz, NombreEnRaizDatos(nombre), CuerpoPredefinido(nombre));
 }

@@ -19,7 +19,14 @@ QByteArray FormatoPredefinido(const QString &nombre);
 // The name a default format has in the data root: "Factura.fmt" gives "Factura_fmt".
 QString NombreEnRaizDatos(const QString &nombre);
 
-// Writes every default format into dirRed (as NombreEnRaizDatos) and into the folder
+// The default e-mail bodies of the documents that can be e-mailed, short RTF texts: "Factura.rtf",
+// "Albarán.rtf", "Presupuesto.rtf", "Pedido.rtf". The data root holds them as "Factura_rtf", ...;
+// a company opened on a station with the e-mail module copies those it lacks into DirLocal.
+const QStringList &NombresCuerposPredefinidos();
+// The bytes of the default body of that name; empty for another name.
+QByteArray CuerpoPredefinido(const QString &nombre);
+
+// Writes every default format (and every default e-mail body) into dirRed (as NombreEnRaizDatos) and into the folder
 // "Formatos predefinidos" of dirRed's parent folder (created when missing), each file complete
 // or not at all. Throws ErrorInstalacion (installer/raizdatos.h): 1 when a folder cannot be
 // created, 3 when a file cannot be written.

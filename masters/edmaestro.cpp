@@ -421,7 +421,7 @@ void TEdMaestro::PrepararContacto(db::DBEdit *correo, QToolButton *botonCorreo, 
     connect(botonCorreo, &QToolButton::clicked, this, [this] {
         const QString direccion = editCorreo_->text().trimmed();
         if (!direccion.isEmpty())
-            AbrirURL(QStringLiteral("mailto:") + direccion);
+            EscribirDorizev(direccion);
     });
     connect(botonWeb, &QToolButton::clicked, this, [this] {
         const QString sitio = editWeb_->text().trimmed();

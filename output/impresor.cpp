@@ -301,7 +301,13 @@ QString TImpresorE::RutaFormatoCorreo()
                     .asString()
                     .trimmed()
                     .compare(nombre, Qt::CaseInsensitive) == 0) {
-                correo = correspo.fieldByName(QStringLiteral("DORIZEV")).asString().trimmed();
+                const QString mapeado =
+                    correspo.fieldByName(QStringLiteral("DORIZEV")).asString().trimmed();
+                // Names only, read under DirDatos: a row written from outside cannot point
+                // elsewhere.
+                if (!mapeado.isEmpty() && !mapeado.contains(u'/') && !mapeado.contains(u'\\') &&
+                    mapeado != QLatin1String(".") && mapeado != QLatin1String(".."))
+                    correo = mapeado;
                 break;
             }
     } catch (const std::exception &) {

@@ -180,11 +180,12 @@ public:
     bool FormatoPaginado(int cual);
     // The e-mail format: the printed one mapped through the correspondence table CORRESPO.
     QString RutaFormatoCorreo();
+    // Forgets the e-mail format and its report: the next e-mail reads CORRESPO again.
+    void OlvidarCorreo();
 
 protected:
     // Decides on e-mail: the mode may change; false when the print is cancelled.
     bool DecidirCorreo(quint8 &modo, const QString &numero, QString &destinatario);
-    void OlvidarCorreo();
     void ExportarPDF(const QString &numero, const QString &tablaPartes, bool conPlazos);
     // Prints and e-mails a document by a send mode DecidirCorreo settled: loads it with its
     // instalments and its parties' table (and the articles when conArticulos), prints the

@@ -3,7 +3,7 @@
 
 #include "core/carpetasmodulos.h"
 #include "frame/arranque.h"
-#include "frame/lanzadores.h"
+#include "output/confdorizev.h"
 #include "output/dorizev.h"
 #include "output/impresor.h"
 
@@ -15,14 +15,15 @@ int main(int argc, char **argv)
     PrepararAplicacion(aplicacion);
     // After a system-wide installation the modules write into folders of this user's own.
     PrepararCarpetasModulos();
+    // The e-mail module, when installed: documents e-mailed are queued in its outbox. Found before
+    // the registrations, which offer its items only when it is there.
+    InstalarDorizev();
     RegistrarQuantoria();
     // The document printers live as long as the run; freeing them stores their format choice.
     CrearImpresores();
-    // The e-mail module, when installed: documents e-mailed are queued in its outbox, and mail
-    // still pending is offered for sending at exit.
-    InstalarDorizev();
-    EnlacesPrincipal().EnviarCorreoAlSalir = [] { EnviarDorizev(nullptr, true); };
     const int resultado = EjecutarQuantoria();
     LiberarImpresores();
+    // Settings accepted after the last company save reach the disk.
+    GuardarConfDorizev();
     return resultado;
 }

@@ -13,6 +13,7 @@
 #include "masters/proveedores.h"
 #include "masters/varticulos.h"
 #include "masters/vimportar.h"
+#include "output/correoe/correoe.h"
 #include "output/etiquetas/eticorn.h"
 #include "output/formeditor/maquetor.h"
 #include "output/guardarpdf.h"
@@ -57,4 +58,6 @@ void RegistrarQuantoria()
     RegistrarLiquidarRetenciones();
     RegistrarLiquidarIRPF();
     RegistrarBienes();
+    // The e-mail module's items, listings and documents, when the module is installed.
+    RegistrarCorreoE();
 }

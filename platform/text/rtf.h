@@ -53,4 +53,12 @@ bool isRtf(QByteArrayView bytes);
 // Reads an RTF text. Bytes that are not RTF give one paragraph per line of the text as it is.
 RtfDocument readRtf(QByteArrayView bytes);
 
+// Writes a document as RTF in Windows-1252 ("\ansicpg1252"), the subset readRtf reads: a font
+// table and a colour table of the fonts and colours the runs use, one "\par" between paragraphs,
+// each run with its font, size (rounded to half points), bold, italic, underline and colour;
+// "\n" in a run becomes "\line", "\t" "\tab". Characters outside ASCII are "\'xx" when
+// Windows-1252 has them, else "\uN?" ; "\", "{" and "}" are escaped. readRtf(writeRtf(d)) gives d
+// back (empty runs dropped, a font without name taken as the default font).
+QByteArray writeRtf(const RtfDocument &document);
+
 } // namespace text

@@ -17,6 +17,15 @@
 #include "core/hintstringgrid.h"
 #include "core/opcionesdm.h"
 #include "core/series.h"
+#include "documents/correodocumentos.h"
+#include "documents/vdocumentos.h"
+#include "output/confdorizev.h"
+#include "output/dorizev.h"
+#include "output/estructuras.h"
+#include "platform/mail/account.h"
+#include "platform/mail/outbox.h"
+#include "platform/mail/windows.h"
+#include "tests/platform/mail/servidor_prueba.h"
 #include "output/formeditor/maquetor.h"
 #include "installer/formatospredefinidos.h"
 #include "output/guardarpdf.h"
@@ -906,4 +915,124 @@ TEST_F(EdFAPImpresion, ConfigurarEditsTheFormatFormatoChoosesAnotherAndImpresora
     ReiniciarImpresores();
     EXPECT_EQ(text::IniFile(formatos).readString(EmpresaCodigo, QStringLiteral("factura")), ruta);
     ed_->BtnCancelar->click();
+}
+
+TEST_F(EdFAPImpresion,
+       UnderImpresionYCorreoEAStoredInvoicePrintsQueuesItsMessageAndTheSendDeliversIt)
+{
+    ServidorCups servidor;
+    if (!servidor.listo())
+        GTEST_SKIP() << "a CUPS server cannot be started here: " << servidor.motivo().toStdString();
+    ASSERT_TRUE(servidor.AnadirCola(QStringLiteral("PDF"), true));
+    const impprueba::ImpresionEnCups enCups;
+    // The station with the e-mail module, its outbox, the default policy ("Impresión y correo-e"
+    // after editing), a body of its own and the company's e-mail format for the invoice format.
+    QTemporaryDir modulo;
+    RutaDorizev = modulo.path() + u'/';
+    const GuardaConfDorizev guardaConf;
+    GuardarConfDorizev();
+    FijarBandejaCorreo([] { return std::make_unique<TBandejaDorizev>(RutaDorizev); });
+    const TServiciosDocumentos documentos = ServiciosDocumentos();
+    const TPlantillaAsuntoPDF plantilla = FijarPlantillaAsuntoPDF({});
+    struct Restaurar {
+        TServiciosDocumentos d;
+        TPlantillaAsuntoPDF p;
+        ~Restaurar()
+        {
+            FijarServiciosDocumentos(d);
+            FijarPlantillaAsuntoPDF(p);
+        }
+    } restaurar{documentos, plantilla};
+    InstalarCorreoDocumentos();
+    QFile cuerpo(DirLocal + QStringLiteral("Factura.rtf"));
+    ASSERT_TRUE(cuerpo.open(QIODevice::WriteOnly));
+    cuerpo.write("{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}\\f0\\fs20 Estimado cliente:\\par "
+                 "Le adjuntamos la factura.\\par}");
+    cuerpo.close();
+    e_->Formato(QStringLiteral("factura correo.fmt"),
+                FormatoFactura().replace(QStringLiteral("E>NOMBRE"), QStringLiteral("E>CIF")));
+    db::createTable(DirDatos, EstructuraCORRESPO());
+    {
+        db::Table t;
+        t.open(DirDatos, QStringLiteral("CORRESPO"));
+        t.append();
+        t.fieldByName(QStringLiteral("NORMAL")).setAsString(QStringLiteral("factura.fmt"));
+        t.fieldByName(QStringLiteral("DORIZEV")).setAsString(QStringLiteral("factura correo.fmt"));
+        t.post();
+        db::Table clientes;
+        clientes.open(DirDatos, QStringLiteral("CLIENTE"), QStringLiteral("NOMBREF"));
+        ASSERT_TRUE(clientes.findKey({QStringLiteral("Cliente Uno S.A.")}));
+        clientes.edit();
+        clientes.fieldByName(QStringLiteral("DORIZEV"))
+            .setAsString(QStringLiteral("compras@clienteuno.es"));
+        clientes.post();
+    }
+    ASSERT_EQ(ModoEnvioDorizev(0, ecEditar), meImprimirYCorreo);
+
+    pruebas::CapturaMensajes mensajes;
+    Nuevo();
+    Factura();
+    ed_->BtnImprimir->click();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(ed_->isVisible()) << mensajes.textos.join(u'\n').toStdString();
+    EXPECT_TRUE(mensajes.textos.isEmpty()) << mensajes.textos.join(u'\n').toStdString();
+    EXPECT_EQ(servidor.Trabajos(QStringLiteral("PDF"), 2).size(), 2) << "the copies printed";
+
+    mail::Outbox bandeja(RutaDorizev);
+    const QList<mail::OutboxEntry> pendientes = bandeja.list(false);
+    ASSERT_EQ(pendientes.size(), 1);
+    const QString asunto = QStringLiteral("Factura nº ") +
+                           NumeroConSerie(QStringLiteral("   2600001")) +
+                           QStringLiteral(" de Comercial Pruebas S.L.");
+    EXPECT_EQ(pendientes[0].subject, asunto);
+    EXPECT_EQ(pendientes[0].to, QStringList{QStringLiteral("compras@clienteuno.es")});
+    QString error;
+    const auto mensaje = bandeja.read(pendientes[0].id, &error);
+    ASSERT_TRUE(mensaje) << error.toStdString();
+    EXPECT_EQ(mensaje->text, QStringLiteral("Estimado cliente:\nLe adjuntamos la factura."));
+    ASSERT_EQ(mensaje->attachments.size(), 1);
+    EXPECT_EQ(mensaje->attachments[0].name, SanearNombreFichero(asunto) + QStringLiteral(".pdf"));
+    QTemporaryDir dir;
+    QFile pdf(dir.filePath(QStringLiteral("f.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write(mensaje->attachments[0].data);
+    pdf.close();
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {pdf.fileName(), QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished(60000));
+    const QString enPdf = QString::fromUtf8(texto.readAllStandardOutput());
+    EXPECT_TRUE(enPdf.contains(QStringLiteral("B12345678"))) << "the e-mail format of CORRESPO";
+    EXPECT_TRUE(enPdf.contains(QStringLiteral("Tornillo de acero")));
+
+    // A customer without an address: printed only, nobody asked.
+    Nuevo();
+    Factura();
+    Teclear(ed_->EditNOMBREF, QStringLiteral("Cliente de paso"));
+    ed_->BtnImprimir->click();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(ed_->isVisible()) << mensajes.textos.join(u'\n').toStdString();
+    EXPECT_EQ(servidor.Trabajos(QStringLiteral("PDF"), 4).size(), 4);
+    EXPECT_EQ(bandeja.pendingCount(), 1);
+
+    // "&Enviar los mensajes pendientes" delivers it to the server.
+    ServidorSmtp smtp({});
+    mail::Account cuenta;
+    cuenta.sender = QStringLiteral("facturas@comercial.es");
+    cuenta.server = QStringLiteral("127.0.0.1");
+    cuenta.port = smtp.puerto();
+    cuenta.security = mail::Security::None;
+    cuenta.connectSeconds = cuenta.idleSeconds = 5;
+    ASSERT_TRUE(mail::writeAccount(modulo.path(), cuenta, &error)) << error.toStdString();
+    mail::Prompts avisos;
+    QStringList informes;
+    avisos.inform = [&](QWidget *, const QString &t) { informes << t; };
+    avisos.error = avisos.inform;
+    const mail::Prompts anteriores = mail::setPrompts(avisos);
+    EnviarDorizev(nullptr, false);
+    mail::setPrompts(anteriores);
+    EXPECT_EQ(informes, QStringList{QStringLiteral("Se ha enviado un mensaje.")});
+    const auto recibidos = smtp.recibidos();
+    ASSERT_EQ(recibidos.size(), 1);
+    EXPECT_EQ(recibidos[0].destinatarios, QStringList{QStringLiteral("compras@clienteuno.es")});
+    EXPECT_EQ(bandeja.pendingCount(), 0);
 }

@@ -6,6 +6,7 @@
 
 #include "documents/edpedidos.h"
 #include "documents/vdocumentos.h"
+#include "documents/correodocumentos.h"
 
 #include "documentos_prueba.h"
 #include "tests/comun/aplicacion_widgets.h"
@@ -13,6 +14,7 @@
 #include "tests/comun/dbfread.h"
 #include "tests/comun/dialogo_contado.h"
 #include "tests/output/impresor_prueba.h"
+#include "tests/platform/mail/ventanas_prueba.h"
 
 #include "core/aplicacion.h"
 #include "core/controleshint.h"
@@ -23,7 +25,10 @@
 #include "core/reloj.h"
 #include "frame/lanzadores.h"
 #include "frame/qn.h"
+#include "output/confdorizev.h"
+#include "output/guardarpdf.h"
 #include "output/impresor.h"
+#include "output/prgce.h"
 #include "platform/dbwidgets/dbcontrols.h"
 
 #include <QAction>
@@ -446,4 +451,53 @@ TEST_F(VPedidos, APastedOrderOpensOnTheNextNumberWithTheClipboardsLinesAndStores
     ASSERT_EQ(dbfread::Leer(DirDatos, QStringLiteral("PEDIDOS1")).size(), 2)
         << mensajes.textos.join(u'\n').toStdString();
     EXPECT_EQ(LineasDe(QStringLiteral("D   2600002")), LineasDe(u'D' + a));
+}
+
+TEST_F(VPedidos, EnviarPorCorreoEAsksASupplierWithoutAddressForOneStoresItAndTheNextOrderFindsIt)
+{
+    RutaDorizev = ini_.filePath(QStringLiteral("Dorizev/"));
+    const GuardaConfDorizev guardaConf;
+    const TPlantillaAsuntoPDF plantilla = FijarPlantillaAsuntoPDF({});
+    InstalarCorreoDocumentos();
+    TVPedidos *v = Abrir();
+    ASSERT_TRUE(v);
+    QStringList textos;
+    for (QAction *a : v->PopupMenu1->actions())
+        textos << a->text();
+    EXPECT_EQ(textos.value(textos.indexOf(QStringLiteral("Imprimir")) + 1),
+              QStringLiteral("Enviar por correo-e"));
+    const QString numero = Escribir(v, kLineas, false);
+    Ir(v, numero);
+    vqn_->PrimeraEmpresaAbierta();
+    v->Activada();
+    EXPECT_TRUE(vqn_->BotonHerramientas(2)->isEnabled());
+
+    // Cancelled: nothing sent, nothing printed.
+    AlAbrirse<TVPrgCE>([](TVPrgCE *d) { d->BtnCancelar->click(); });
+    vqn_->BotonHerramientas(2)->click();
+    EXPECT_TRUE(e_->correos.isEmpty());
+    EXPECT_TRUE(e_->trabajos.empty());
+
+    AlAbrirse<TVPrgCE>([](TVPrgCE *d) {
+        EXPECT_TRUE(d->CheckBox1->isVisible());
+        d->Edit1->setText(QStringLiteral("pedidos@proveedorsiete.es"));
+        d->CheckBox1->setChecked(true);
+        d->BtnAceptar->click();
+    });
+    v->Enviar1->trigger();
+    ASSERT_EQ(e_->correos.size(), 1);
+    EXPECT_EQ(e_->correos[0].destinatario, QStringLiteral("pedidos@proveedorsiete.es"));
+    EXPECT_TRUE(e_->correos[0].asunto.startsWith(QStringLiteral("Pedido nº ")));
+    EXPECT_TRUE(e_->trabajos.empty()) << "send mode 1 only e-mails";
+    QString direccion;
+    for (const QJsonValue &p : dbfread::Leer(DirDatos, QStringLiteral("PROVEEDO")))
+        if (p.toObject().value(QStringLiteral("NOMBREF")).toString() == kProveedor)
+            direccion = p.toObject().value(QStringLiteral("DORIZEV")).toString();
+    EXPECT_EQ(direccion, QStringLiteral("pedidos@proveedorsiete.es"));
+
+    // The next one goes straight to the stored address.
+    vqn_->BotonHerramientas(2)->click();
+    ASSERT_EQ(e_->correos.size(), 2);
+    EXPECT_EQ(e_->correos[1].destinatario, QStringLiteral("pedidos@proveedorsiete.es"));
+    FijarPlantillaAsuntoPDF(plantilla);
 }

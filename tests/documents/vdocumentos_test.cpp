@@ -651,3 +651,44 @@ TEST_F(VDocumentos, TheSearchFindsADocumentByALinesBatch)
 }
 
 } // namespace
+
+TEST_F(VDocumentos, WithTheEMailModuleEnviarPorCorreoEAndButtonTwoEMailTheRow)
+{
+    RutaDorizev = raiz_.raiz() + QStringLiteral("/../Dorizev/");
+    Documento(tdIngresos, QStringLiteral("   9"), QStringLiteral("Nueve"), kUna);
+    TVDocumentos *ing = Abrir(tdIngresos);
+    ASSERT_TRUE(ing);
+    QStringList textos;
+    for (QAction *a : ing->PopupMenu1->actions())
+        textos << a->text();
+    const qsizetype duplicado = textos.indexOf(QStringLiteral("Imprimir duplicado"));
+    ASSERT_GE(duplicado, 0);
+    EXPECT_EQ(textos.value(duplicado + 1), QStringLiteral("Enviar por correo-e"));
+    ing->Tabla.first();
+    ing->MenuPopup();
+    EXPECT_FALSE(ing->Enviar1->isEnabled()) << "nothing installed to send it";
+    vqn_->PrimeraEmpresaAbierta();
+    ing->Activada();
+    EXPECT_FALSE(vqn_->BotonHerramientas(2)->isEnabled());
+
+    QStringList llamadas;
+    TServiciosDocumentos s;
+    s.EnviarCorreo = [&](int t, const QString &n, bool euros) {
+        llamadas << QStringLiteral("M%1 %2 %3").arg(t).arg(n).arg(euros);
+    };
+    FijarServiciosDocumentos(s);
+    ing->MenuPopup();
+    EXPECT_TRUE(ing->Enviar1->isEnabled());
+    ing->Activada();
+    EXPECT_TRUE(vqn_->BotonHerramientas(2)->isEnabled());
+    ing->Enviar1->trigger();
+    vqn_->BotonHerramientas(2)->click();
+    EXPECT_EQ(llamadas, (QStringList(2, QStringLiteral("M0    9 1"))));
+
+    // Without the module the item is not there and the button does nothing.
+    RutaDorizev.clear();
+    ing->Activada();
+    EXPECT_FALSE(vqn_->BotonHerramientas(2)->isEnabled());
+    ing->BotonPrincipal(2);
+    EXPECT_EQ(llamadas.size(), 2);
+}

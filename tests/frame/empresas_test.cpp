@@ -8,6 +8,7 @@
 #include "core/labelhtml.h"
 #include "core/vaviso.h"
 #include "empresa_prueba.h"
+#include "platform/text/rtf.h"
 #include "tests/comun/captura_mensajes.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -110,6 +112,37 @@ TEST_F(ActivarEmpresa, AMissingDefaultFormatIsNamedOnceTheOpeningIsComplete)
     EXPECT_EQ(ListaEpigrafes.size(), 10) << "the opening went on to its end";
     EXPECT_TRUE(QFile::exists(DirDatos + QStringLiteral("Factura.fmt")));
     EXPECT_FALSE(QFile::exists(DirDatos + QStringLiteral("Tique.fmt")));
+}
+
+TEST_F(ActivarEmpresa, TheDefaultEMailBodiesReachTheProgramFolderOnlyWithTheEMailModule)
+{
+    QTemporaryDir local;
+    DirLocal = local.path() + u'/';
+    Empresa({QStringLiteral("00001"), QStringLiteral("Uno"), {QStringLiteral("Tienda")}});
+    RutaDorizev.clear();
+    ::ActivarEmpresa(fichero.tabla, true);
+    EXPECT_TRUE(QDir(local.path()).entryList(QDir::Files).isEmpty());
+
+    // A body of the station's own is kept; the others come from the data root.
+    QFile propio(DirLocal + QStringLiteral("Albarán.rtf"));
+    ASSERT_TRUE(propio.open(QIODevice::WriteOnly));
+    propio.write("{\\rtf1 Propio\\par}");
+    propio.close();
+    RutaDorizev = local.path() + QStringLiteral("/Dorizev/");
+    ::ActivarEmpresa(fichero.tabla, true);
+    QStringList cuerpos = QDir(local.path()).entryList(QDir::Files);
+    cuerpos.sort();
+    EXPECT_EQ(cuerpos,
+              (QStringList{QStringLiteral("Albarán.rtf"), QStringLiteral("Factura.rtf"),
+                           QStringLiteral("Pedido.rtf"), QStringLiteral("Presupuesto.rtf")}));
+    ASSERT_TRUE(propio.open(QIODevice::ReadOnly));
+    EXPECT_EQ(propio.readAll(), QByteArray("{\\rtf1 Propio\\par}"));
+    QFile factura(DirLocal + QStringLiteral("Factura.rtf"));
+    ASSERT_TRUE(factura.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(text::readRtf(factura.readAll()).plainText().startsWith(u"Estimado cliente:"));
+    QFile pedido(DirLocal + QStringLiteral("Pedido.rtf"));
+    ASSERT_TRUE(pedido.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(text::readRtf(pedido.readAll()).plainText().startsWith(u"Estimados señores:"));
 }
 
 TEST_F(ActivarEmpresa, ACodeThatIsNotFiveDigitsOpensNothingAndMakesNoFolder)

@@ -493,6 +493,38 @@ TEST_F(Opciones, CtrlTabWalksThePagesOverTheRoots)
     EXPECT_EQ(d.PaginaActual(), 0);
 }
 
+TEST_F(Opciones, WithTheEMailModuleItsPageIsOfferedAndStored)
+{
+    RutaDorizev = QStringLiteral("Dorizev/"); // named only: nothing is written there
+    PublicarOpcionPorOmision = 1;
+    EnviarAlSalir = true;
+    UsarPropio = true;
+    TVOpciones d;
+    d.show();
+    EXPECT_EQ(d.PaginasVisibles(), QList<int>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    d.IrAPagina(3);
+    EXPECT_EQ(d.PaginaActual(), 3);
+    EXPECT_TRUE(d.GrupoPublicar->button(1)->isChecked());
+    EXPECT_TRUE(d.CheckEnviarSalir->isChecked());
+    EXPECT_TRUE(d.CheckUsarPropio->isChecked());
+    d.GrupoPublicar->button(0)->setChecked(true);
+    d.CheckEnviarSalir->setChecked(false);
+    d.CheckUsarPropio->setChecked(false);
+    d.BtnAceptarClick();
+    EXPECT_EQ(PublicarOpcionPorOmision, 0);
+    EXPECT_FALSE(EnviarAlSalir);
+    EXPECT_FALSE(UsarPropio);
+
+    // Without the module the page is not offered and its options stay as they are.
+    RutaDorizev.clear();
+    TVOpciones sin;
+    sin.show();
+    EXPECT_FALSE(sin.PaginasVisibles().contains(3));
+    sin.BtnAceptarClick();
+    EXPECT_EQ(PublicarOpcionPorOmision, 0);
+    EXPECT_FALSE(UsarPropio);
+}
+
 TEST_F(Opciones, TheMenuItemOpensTheDialog)
 {
     GuardaLanzadores guarda;

@@ -3,6 +3,7 @@
 #include "installer/raizdatos.h"
 #include "output/formato.h"
 #include "output/imprform.h"
+#include "platform/text/rtf.h"
 #include "tests/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -110,6 +112,40 @@ TEST(InstalarFormatosPredefinidos, TheDataRootAndThePredefinedFolderGetEveryForm
     EXPECT_EQ(NombreEnRaizDatos(QStringLiteral("Etiqueta de articulo.fmt")),
               QStringLiteral("Etiqueta de articulo_fmt"));
     EXPECT_TRUE(FormatoPredefinido(QStringLiteral("Otro.fmt")).isEmpty());
+}
+
+TEST(InstalarFormatosPredefinidos, TheDataRootGetsTheFourEMailBodiesAsRtfThatOutsideReadersRead)
+{
+    QTemporaryDir tmp;
+    const QString raiz = QDir(tmp.path()).filePath(QStringLiteral("Verozera/QN5"));
+    InstalarRaizDatos(raiz);
+    struct Caso {
+        const char *nombre, *enRaiz, *saludo, *documento;
+    };
+    const Caso casos[] = {
+        {"Factura.rtf", "Factura_rtf", "Estimado cliente:", "la factura"},
+        {"Albarán.rtf", "Albarán_rtf", "Estimado cliente:", "el albarán"},
+        {"Presupuesto.rtf", "Presupuesto_rtf", "Estimado cliente:", "el presupuesto"},
+        {"Pedido.rtf", "Pedido_rtf", "Estimados señores:", "nuestro pedido"},
+    };
+    ASSERT_EQ(NombresCuerposPredefinidos().size(), 4);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = QDir(raiz).filePath(QString::fromUtf8(c.enRaiz));
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_EQ(bytes, CuerpoPredefinido(QString::fromUtf8(c.nombre)));
+        const QString texto = text::readRtf(bytes).plainText();
+        EXPECT_TRUE(texto.startsWith(QString::fromUtf8(c.saludo))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.documento))) << texto.toStdString();
+        QProcess unrtf;
+        unrtf.start(QStringLiteral("unrtf"), {QStringLiteral("--text"), ruta});
+        ASSERT_TRUE(unrtf.waitForFinished(30000));
+        EXPECT_TRUE(QString::fromLatin1(unrtf.readAllStandardOutput())
+                        .contains(QString::fromUtf8(c.documento)));
+    }
+    EXPECT_TRUE(CuerpoPredefinido(QStringLiteral("Otro.rtf")).isEmpty());
 }
 
 TEST(InstalarFormatosPredefinidos, EachFormatLoadsAsItsKindWithEveryObjectInsideItsBandAndPage)

@@ -133,9 +133,11 @@ TEST_F(RaizDatos, EveryTemplateIsAnEmptyTableWithTheDeclaredFieldsAndTags)
     // The installation's version, for the workstations' update check.
     esperados << FicheroVersionRaiz;
     EXPECT_EQ(LeerVersionRaiz(raiz), VersionPrograma());
-    // Besides them, only the default formats: no working files left behind.
+    // Besides them, only the default formats and e-mail bodies: no working files left behind.
     for (const QString &formato : NombresFormatosPredefinidos())
         esperados << NombreEnRaizDatos(formato);
+    for (const QString &cuerpo : NombresCuerposPredefinidos())
+        esperados << NombreEnRaizDatos(cuerpo);
     const QStringList hay =
         QDir(raiz).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_EQ(QSet<QString>(hay.begin(), hay.end()), esperados);

@@ -137,3 +137,56 @@ TEST(Rtf, HtmlEscapesTextAndCarriesTheMarks)
     EXPECT_TRUE(html.contains(u"color:#008000"_qs));
     EXPECT_EQ(html.count(u"<p>"_qs), 2);
 }
+
+TEST(Rtf, WhatTheWriterWritesTheReaderReadsBackRunForRun)
+{
+    const auto formato = [](const char *fuente, double puntos, bool b, bool i, bool u, int color) {
+        RtfCharFormat f;
+        f.font = QString::fromLatin1(fuente);
+        f.pointSize = puntos;
+        f.bold = b;
+        f.italic = i;
+        f.underline = u;
+        f.color = color;
+        return f;
+    };
+    text::RtfDocument d;
+    d.paragraphs.append(
+        {{{QStringLiteral("Estimado cliente:"), formato("Arial", 10, false, false, false, -1)}}});
+    d.paragraphs.append(
+        {{{QStringLiteral("Factura nº %1 de "), formato("Arial", 10, false, false, false, -1)},
+          {QStringLiteral("Ferretería Ibáñez"), formato("Arial", 10, true, false, false, -1)},
+          {QStringLiteral(" {llaves} y \\barra\\ "), formato("Arial", 10, false, true, false, -1)},
+          {QStringLiteral("100 € y 漢字"),
+           formato("Times New Roman", 14, false, false, true, 0xCC0000)}}});
+    d.paragraphs.append(text::RtfParagraph()); // an empty line between paragraphs
+    d.paragraphs.append({{{QStringLiteral("Un saludo\nAdministración\tOficina"),
+                           formato("Courier New", 8.5, true, true, true, 0x000080)}}});
+
+    const QByteArray rtf = text::writeRtf(d);
+    EXPECT_TRUE(text::isRtf(rtf));
+    // Windows-1252 letters travel as \'xx, the rest as \u with a substitute: the file is ASCII.
+    for (char c : rtf)
+        EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+    EXPECT_TRUE(rtf.contains("\\'f1"));
+    EXPECT_TRUE(rtf.contains("\\u28450?"));
+
+    const text::RtfDocument leido = readRtf(rtf);
+    ASSERT_EQ(leido.paragraphs.size(), d.paragraphs.size());
+    for (qsizetype p = 0; p < d.paragraphs.size(); ++p) {
+        SCOPED_TRACE(p);
+        ASSERT_EQ(leido.paragraphs[p].runs.size(), d.paragraphs[p].runs.size());
+        for (qsizetype r = 0; r < d.paragraphs[p].runs.size(); ++r) {
+            EXPECT_EQ(leido.paragraphs[p].runs[r].text, d.paragraphs[p].runs[r].text);
+            EXPECT_EQ(leido.paragraphs[p].runs[r].format, d.paragraphs[p].runs[r].format);
+        }
+    }
+    EXPECT_EQ(leido.plainText(), d.plainText());
+}
+
+TEST(Rtf, AnEmptyDocumentIsStillAnRtfTextThatReadsEmpty)
+{
+    const QByteArray rtf = text::writeRtf({});
+    EXPECT_TRUE(text::isRtf(rtf));
+    EXPECT_EQ(readRtf(rtf).plainText(), QString());
+}
