@@ -269,9 +269,9 @@ TResultadoRecibos ImprimirRecibos(TFormatoEtiquetas &formato, const QList<Recibo
     const TResultadoFormato hecho = formato.ImprimirResultado(impresion.Callback());
     resultado.Avisos = impresion.FacturasPerdidas();
     // Graphic formats say what each copy's job became; a text format, how many copies it wrote.
-    resultado.Impreso = hecho.Cargado && hecho.Copias > 0 &&
-                        (hecho.Trabajos.isEmpty() ? !formato.Grafico()
-                                                  : hecho.Trabajos.size() == hecho.Copias);
+    resultado.Impreso =
+        hecho.Cargado && hecho.Copias > 0 &&
+        (hecho.Trabajos.isEmpty() ? !formato.Grafico() : hecho.Trabajos.size() == hecho.Copias);
     if (!resultado.Impreso)
         return resultado;
     QStringList omitidos;

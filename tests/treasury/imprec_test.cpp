@@ -154,10 +154,10 @@ TEST_F(ImpresionRecibos, TheCatalogueHasTheNineteenLineCodesInOrder)
 {
     const TCatalogo &c = CatalogoRecibos();
     ASSERT_EQ(c.size(), 19);
-    const char *codigos[] = {"NRE",   "VTO",         "EMI",   "F>FECHA", "IMP",
-                             "IML",   "CON",         "CLI",   "Z>DIRECCIONF",
-                             "Z>CIUDADF", "Y>CIF",   "Y>DOMICILIA", "CCC", "BIC",
-                             "X>1",   "X>2",         "X>3",   "X>4",     "EMP"};
+    const char *codigos[] = {"NRE",   "VTO",         "EMI", "F>FECHA",      "IMP",
+                             "IML",   "CON",         "CLI", "Z>DIRECCIONF", "Z>CIUDADF",
+                             "Y>CIF", "Y>DOMICILIA", "CCC", "BIC",          "X>1",
+                             "X>2",   "X>3",         "X>4", "EMP"};
     for (int i = 0; i < 19; ++i) {
         EXPECT_EQ(c[i].Codigo, QString::fromLatin1(codigos[i])) << i;
         EXPECT_TRUE(c[i].Linea) << i;
