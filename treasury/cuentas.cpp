@@ -33,7 +33,8 @@ QStringList ListarCuentas()
     const QDir carpeta(DirDatos);
     for (const QFileInfo &f : carpeta.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString nombre = f.fileName();
-        if (!nombre.startsWith(u'_') || !nombre.endsWith(QStringLiteral(".DBF"), Qt::CaseInsensitive))
+        if (!nombre.startsWith(u'_') ||
+            !nombre.endsWith(QStringLiteral(".DBF"), Qt::CaseInsensitive))
             continue;
         cuentas.append(nombre.mid(1, nombre.indexOf(u'.') - 1));
     }

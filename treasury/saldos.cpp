@@ -109,8 +109,8 @@ bool TCalculoExtracto::Paso()
         QString c = concepto.asString();
         while (c.endsWith(u' '))
             c.chop(1);
-        lineas_.append({fecha.asDate(), c, ImporteDeUnidades(u, moneda_),
-                        ImporteDeUnidades(saldo_, moneda_)});
+        lineas_.append(
+            {fecha.asDate(), c, ImporteDeUnidades(u, moneda_), ImporteDeUnidades(saldo_, moneda_)});
     }
     if (!tabla_->eof())
         return true;

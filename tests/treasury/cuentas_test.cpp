@@ -57,9 +57,9 @@ TEST(Cuentas, AnAccountKeepsItsNameAsTypedAndIsFoundInAnyCase)
     RaizDePrueba raiz;
     CrearCuenta(QStringLiteral("Caja"));
     CrearCuenta(QStringLiteral("Banco Uno")); // two in a row
-    EXPECT_EQ(Ficheros(), (QStringList{QStringLiteral("_Banco Uno.DBF"),
-                                       QStringLiteral("_Banco Uno.MDX"), QStringLiteral("_Caja.DBF"),
-                                       QStringLiteral("_Caja.MDX")}));
+    EXPECT_EQ(Ficheros(),
+              (QStringList{QStringLiteral("_Banco Uno.DBF"), QStringLiteral("_Banco Uno.MDX"),
+                           QStringLiteral("_Caja.DBF"), QStringLiteral("_Caja.MDX")}));
     EXPECT_EQ(ListarCuentas(), (QStringList{QStringLiteral("Banco Uno"), QStringLiteral("Caja")}));
     const dbfread::Tabla leida = dbfread::LeerTabla(DirDatos, QStringLiteral("_Caja"));
     EXPECT_EQ(leida.campos, (QStringList{QStringLiteral("FECHA"), QStringLiteral("CONCEPTO"),
@@ -84,14 +84,19 @@ TEST(Cuentas, BadNamesAndNamesTakenAreRefusedAndNothingIsLost)
         const char *nuevo;
         int codigo;
     } casos[] = {
-        {"../x", -1}, {"a.b", -1}, {"a/b", -1}, {"Añil", -1}, {"", -1}, {"   ", -1},
-        {"BANCO", db::ErrorCode::TableExists}, {"banco", db::ErrorCode::TableExists},
+        {"../x", -1},
+        {"a.b", -1},
+        {"a/b", -1},
+        {"Añil", -1},
+        {"", -1},
+        {"   ", -1},
+        {"BANCO", db::ErrorCode::TableExists},
+        {"banco", db::ErrorCode::TableExists},
     };
     for (const auto &c : casos) {
-        EXPECT_EQ(CodigoDe([&] {
-                      RenombrarCuenta(QStringLiteral("Caja"), QString::fromUtf8(c.nuevo));
-                  }),
-                  c.codigo)
+        EXPECT_EQ(
+            CodigoDe([&] { RenombrarCuenta(QStringLiteral("Caja"), QString::fromUtf8(c.nuevo)); }),
+            c.codigo)
             << c.nuevo;
         EXPECT_EQ(ListarCuentas(), (QStringList{QStringLiteral("Banco"), QStringLiteral("Caja")}))
             << c.nuevo;
@@ -176,8 +181,8 @@ TEST_F(Saldos, TheBalanceAtADateCountsEveryMovementUpToThatDayToTheCent)
 
 TEST_F(Saldos, TheStatementCarriesTheBalanceBeforeThePeriodAndARunningBalance)
 {
-    TCalculoExtracto e(FicheroCuenta(QStringLiteral("caja")), QDate(2026, 1, 5),
-                       QDate(2026, 2, 1), moEuros);
+    TCalculoExtracto e(FicheroCuenta(QStringLiteral("caja")), QDate(2026, 1, 5), QDate(2026, 2, 1),
+                       moEuros);
     e.Completar();
     EXPECT_DOUBLE_EQ(e.SaldoAnterior(), 6.01);
     ASSERT_EQ(e.Lineas().size(), 3);
