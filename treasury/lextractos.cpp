@@ -121,8 +121,8 @@ QString TLExtracto::DetalleHTML()
     return FormatoHTML(
         QStringLiteral("<TR%x><TD>%s</TD><TD>%s</TD><TD ID=d>%s</TD><TD ID=d>%s</TD><TD "
                        "ID=d>%s</TD></TR>"),
-        {resaltar_ && gris_ ? QStringLiteral(" ID=g") : QString(), FechaATexto(l.fecha),
-         l.concepto, l.importe < 0 ? FormatoNumero(Moneda, -l.importe) : QString(),
+        {resaltar_ && gris_ ? QStringLiteral(" ID=g") : QString(), FechaATexto(l.fecha), l.concepto,
+         l.importe < 0 ? FormatoNumero(Moneda, -l.importe) : QString(),
          l.importe >= 0 ? FormatoNumero(Moneda, l.importe) : QString(),
          FormatoNumero(Moneda, l.saldo)});
 }

@@ -18,6 +18,7 @@
 #include "output/guardarpdf.h"
 #include "output/qrstandardpreview.h"
 #include "output/selimpresora.h"
+#include "treasury/bancos.h"
 #include "treasury/enlacezareroz.h"
 #include "treasury/liquidariva.h"
 #include "treasury/liquidarretenciones.h"
@@ -41,6 +42,7 @@ void RegistrarQuantoria()
     RegistrarPersonalizarCB();
     RegistrarEtiquetas();
     RegistrarRecibos();
+    RegistrarBancos();
     // The printers configure and choose their formats in the program's own format editor.
     InstalarEditorFormatos();
     // "Guardar como PDF" of stored documents.

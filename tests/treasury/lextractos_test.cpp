@@ -112,7 +112,8 @@ TEST_F(Extracto, ThePublishedPageEqualsItsGoldenFile)
     QStringList lineas;
     ASSERT_TRUE(l.Publicar(lineas));
     const QByteArray bytes = BytesPaginaHTML(lineas);
-    const QString golden = QStringLiteral(QUANTORIA_SOURCE_DIR "/tests/treasury/golden/extracto.htm");
+    const QString golden =
+        QStringLiteral(QUANTORIA_SOURCE_DIR "/tests/treasury/golden/extracto.htm");
     if (qEnvironmentVariableIsSet("QUANTORIA_REGENERAR")) {
         QFile f(golden);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
