@@ -65,7 +65,10 @@ public:
     {
         return padre.isValid() ? 0 : std::max(1, int(lineas_.size()));
     }
-    int columnCount(const QModelIndex &padre = {}) const override { return padre.isValid() ? 0 : 5; }
+    int columnCount(const QModelIndex &padre = {}) const override
+    {
+        return padre.isValid() ? 0 : 5;
+    }
     QVariant data(const QModelIndex &i, int rol) const override
     {
         if (rol == Qt::TextAlignmentRole && i.column() >= 2)
@@ -343,8 +346,7 @@ void TVExtracto::Validar()
     QDate desde, hasta;
     const bool valido =
         LeerFechaOpcional(desde, EditInicial->text(), QStringLiteral("01/01/1000")) &&
-        LeerFechaOpcional(hasta, EditFinal->text(), QStringLiteral("31/12/9999")) &&
-        desde <= hasta;
+        LeerFechaOpcional(hasta, EditFinal->text(), QStringLiteral("31/12/9999")) && desde <= hasta;
     HabilitarBotones(valido);
     // An invalid period leaves the last figures on screen.
     if (!valido || fichero_.isEmpty())

@@ -92,7 +92,7 @@ TEST_F(BancosEnEmpresa, AccountsAreCreatedOpenedOnceAndClosedWithTheCompany)
         d.BtnCrear->click();
     });
     EXPECT_EQ(mensajes.textos.value(0), QStringLiteral("¿Está seguro de querer crear la cuenta "
-                                                      "\"Caja\"?"));
+                                                       "\"Caja\"?"));
     EXPECT_TRUE(QFile::exists(DirDatos + QStringLiteral("_Caja.DBF")));
     EXPECT_EQ(dbfread::LeerTabla(DirDatos, QStringLiteral("_Caja")).campos,
               (QStringList{QStringLiteral("FECHA"), QStringLiteral("CONCEPTO"),
