@@ -245,7 +245,7 @@ void TVAbrirCta::Renombrar()
 
 TVBancos::TVBancos(QWidget *propietario, const QString &nombre) : TFicheros(propietario)
 {
-    setWindowTitle(nombre.toUpper());
+    setWindowTitle(nombre);
     Tabla.setDatabaseName(DirDatos);
     Tabla.setTableName(FicheroCuenta(nombre));
     TextoBanda(2, QStringLiteral("Fecha"));

@@ -113,7 +113,9 @@ void CargarSQLite(const QString &ruta)
     db::Table t;
     t.open(DirDatos, FicheroCuenta(kCuenta), {}, db::Table::Access::ReadOnly);
     for (; !t.eof(); t.next())
-        ins.bind(1, t.fieldByName(QStringLiteral("FECHA")).asDate().toString(QStringLiteral("yyyyMMdd")))
+        ins.bind(
+               1,
+               t.fieldByName(QStringLiteral("FECHA")).asDate().toString(QStringLiteral("yyyyMMdd")))
             .bind(2, t.fieldByName(QStringLiteral("CONCEPTO")).asString().trimmed())
             .bind(3, UnidadesEnMoneda(t.fieldByName(QStringLiteral("IMPORTE")).asFloat(),
                                       t.fieldByName(QStringLiteral("EURO")).asBoolean(), moEuros))

@@ -20,6 +20,7 @@
 #include "platform/dbwidgets/dbcontrols.h"
 
 #include <QAction>
+#include <QMdiArea>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,7 +98,7 @@ TEST_F(BancosEnEmpresa, AccountsAreCreatedOpenedOnceAndClosedWithTheCompany)
     EXPECT_EQ(dbfread::LeerTabla(DirDatos, QStringLiteral("_Caja")).campos,
               (QStringList{QStringLiteral("FECHA"), QStringLiteral("CONCEPTO"),
                            QStringLiteral("IMPORTE"), QStringLiteral("EURO")}));
-    EXPECT_EQ(Titulos(), QStringList{QStringLiteral("CAJA")});
+    EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Caja")});
     EXPECT_TRUE(vqn->Opcion(QStringLiteral("Saldo1"))->isEnabled());
     EXPECT_TRUE(vqn->Opcion(QStringLiteral("Extracto1"))->isEnabled());
 
@@ -111,11 +112,13 @@ TEST_F(BancosEnEmpresa, AccountsAreCreatedOpenedOnceAndClosedWithTheCompany)
         d.EditNombre->setText(QStringLiteral("Banco"));
         d.BtnCrear->click();
     });
-    EXPECT_EQ(Titulos(), (QStringList{QStringLiteral("BANCO"), QStringLiteral("CAJA")}));
+    EXPECT_EQ(Titulos(), (QStringList{QStringLiteral("Banco"), QStringLiteral("Caja")}));
     Guardar(VentanasCuenta().first(), QStringLiteral("bancos"));
 
     Abrir(QStringLiteral("00002"));
     EXPECT_TRUE(VentanasCuenta().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(vqn->AreaMdi()->subWindowList().isEmpty()) << "no empty frame is left behind";
 }
 
 TEST_F(BancosEnEmpresa, RenamesThatWouldLoseAnAccountAreRefused)
