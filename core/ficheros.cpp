@@ -156,6 +156,9 @@ bool CrearTablaSiFalta(const QString &nombre, bool sinAviso, const QString &nomb
                        const QString &plantilla)
 {
     QString tabla = NombreBase(nombre);
+    // A table made from another's template (a bank account) keeps its name as the user typed it.
+    if (!plantilla.isEmpty() && !nombre.isEmpty())
+        tabla = nombre.left(nombre.indexOf(u'.') < 0 ? nombre.size() : nombre.indexOf(u'.'));
     QString carpeta = DirDatos;
     if (tabla.isEmpty()) {
         tabla = QStringLiteral("EMPRESA");

@@ -75,7 +75,8 @@ TConfirmarBDVacia FijarConfirmarBDVacia(TConfirmarBDVacia confirmar);
 // Creates a missing table and a missing production index from their templates in DirRed. An empty
 // name means the companies table EMPRESA in DirRed; any other table lives in DirDatos. A
 // per-activity name takes the template of its name without the digit; otherwise an empty
-// template means the name itself. A missing table is copied from the "._bf" template after the
+// template means the name itself. A table named with a template of another name keeps the name in
+// its letter case as given ("_Caja" gives "_Caja.DBF" and "_Caja.MDX"); the others are upper case. A missing table is copied from the "._bf" template after the
 // alert (unless sinAviso); a missing index is copied from the "._dx" template with the table's
 // name written into it, and rebuilt from the rows when the table already had some. Returns true
 // when the table was created.

@@ -296,8 +296,13 @@ void CerrarVentanasCuenta(const QString &nombre)
             quedan.append(c);
     }
     Cuentas() = quedan;
-    for (QWidget *w : cerrar)
-        delete w;
+    // A window shown in the main window's MDI area goes with its frame, leaving no empty frame.
+    for (QWidget *w : cerrar) {
+        if (auto *marco = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+            delete marco;
+        else
+            delete w;
+    }
 }
 
 // ---- Document printers ----

@@ -118,7 +118,7 @@ TAbridorVentanas FijarAbridorVentanas(TAbridorVentanas abridor);
 // The bank-account windows: each registers itself with a function that gives the file name of its
 // table ("_CAIXA.DBF"); it leaves the list when destroyed.
 void RegistrarVentanaCuenta(QWidget *ventana, std::function<QString()> ficheroTabla);
-// Destroys every registered bank-account window whose table is "_" + the name in upper case +
+// Destroys (with its MDI frame, when it has one) every registered bank-account window whose table is "_" + the name in upper case +
 // ".DBF" (without regard to case), or all of them for an empty name: before an account is renamed
 // or deleted, and when the company changes. Must not be called from an event handler of one of
 // those windows.

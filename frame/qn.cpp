@@ -828,7 +828,8 @@ namespace {
 
 void InvocarEnEtiquetas(const QHash<QString, QPointer<QDialog>> &dialogos, const char *metodo)
 {
-    for (const char *nombre : {"EtiCorN1", "EtiArt1"}) {
+    // The receipts window keeps a receipt format as the label dialogs keep theirs.
+    for (const char *nombre : {"EtiCorN1", "EtiArt1", "ListRec1"}) {
         QDialog *d = dialogos.value(QString::fromLatin1(nombre));
         if (d && d->metaObject()->indexOfMethod(QByteArray(metodo) + "()") >= 0)
             QMetaObject::invokeMethod(d, metodo, Qt::DirectConnection);

@@ -101,7 +101,8 @@ public:
     void CambiarActividad(int indice);
     // Empties the open conversion and receipts windows (their Vaciar()) and blanks the series.
     void VaciarDialogos();
-    // The label dialogs made so far ("EtiCorN1", "EtiArt1"): their lists emptied (Limpiar()),
+    // The label dialogs made so far ("EtiCorN1", "EtiArt1") and the receipts window ("ListRec1"):
+    // their lists emptied (Limpiar()),
     // and their format choices stored with the formats freed (ReiniciarFormato()). Called at a
     // company opening only: an activity switch keeps the lists.
     void LimpiarEtiquetas();

@@ -1,6 +1,7 @@
 #include "treasury/listrec.h"
 
 #include "core/barraestado.h"
+#include "core/cursorespera.h"
 #include "core/basico.h"
 #include "core/editnum.h"
 #include "core/errores.h"
@@ -11,6 +12,7 @@
 #include "core/rapidos.h"
 #include "core/textos.h"
 #include "frame/lanzadores.h"
+#include "treasury/imprec.h"
 #include "treasury/lrecibos.h"
 #include "treasury/recibos.h"
 #include "treasury/vaeb.h"
@@ -72,7 +74,8 @@ void Atrapar(F &&paso)
 
 } // namespace
 
-TVListRec::TVListRec(QWidget *parent) : TVDialogo0(parent)
+TVListRec::TVListRec(QWidget *parent)
+        : TVDialogo0(parent), Formato(QStringLiteral("Recibo"), CatalogoRecibos())
 {
     setObjectName(QStringLiteral("VListRec"));
     setWindowTitle(QStringLiteral("Impresión de recibos"));
@@ -204,9 +207,7 @@ TVListRec::TVListRec(QWidget *parent) : TVDialogo0(parent)
     ln->addStretch(1);
     PageControl1->addTab(nuevos, QStringLiteral("Nuevos"));
 
-    // Printing receipts and their format are built with the receipt format.
     BitBtn7->setEnabled(false);
-    BitBtn9->setEnabled(false);
     BtnDeshacer->setEnabled(false);
 
     connect(BtnBuscarCliente, &QPushButton::clicked, this, &TVListRec::VerDeCliente);
@@ -220,6 +221,8 @@ TVListRec::TVListRec(QWidget *parent) : TVDialogo0(parent)
     connect(BtnADisco, &QPushButton::clicked, this, &TVListRec::ADisco);
     connect(BtnDeshacer, &QPushButton::clicked, this, &TVListRec::Deshacer);
     connect(BtnListar, &QPushButton::clicked, this, &TVListRec::Listar);
+    connect(BitBtn7, &QPushButton::clicked, this, &TVListRec::BitBtn7Click);
+    connect(BitBtn9, &QPushButton::clicked, this, &TVListRec::BitBtn9Click);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(EditCliente, &QLineEdit::textChanged, this, &TVListRec::ActualizarBotones);
     connect(EditFecha, &QLineEdit::textChanged, this, &TVListRec::ActualizarBotones);
@@ -286,7 +289,7 @@ void TVListRec::ActualizarBotones()
     const bool haySeleccionados = !Vacia(*RecibosSeleccionados);
     BitBtn3->setEnabled(hayDisponibles);
     BitBtn4->setEnabled(hayDisponibles);
-    for (QPushButton *b : {BitBtn5, BitBtn6, BtnADisco, BtnListar})
+    for (QPushButton *b : {BitBtn5, BitBtn6, BtnADisco, BtnListar, BitBtn7})
         b->setEnabled(haySeleccionados);
     if (!haySeleccionados)
         BtnDeshacer->setEnabled(false);
@@ -486,6 +489,37 @@ void TVListRec::Listar()
     });
 }
 
+void TVListRec::BitBtn7Click()
+{
+    const QList<ReciboRemesa> recibos = Recibos(*RecibosSeleccionados);
+    if (recibos.isEmpty())
+        return;
+    Atrapar([&] {
+        TResultadoRecibos r;
+        {
+            const TCursorEspera espera;
+            r = ImprimirRecibos(Formato, recibos);
+        }
+        if (!r.Avisos.isEmpty())
+            MostrarAviso(r.Avisos.join(u'\r'));
+        if (r.Impreso && r.Marcados > 0)
+            BtnDeshacer->setEnabled(true);
+        else if (!r.Impreso)
+            MostrarAviso(QStringLiteral("Los recibos no se han impreso: no se ha marcado ningún "
+                                        "plazo como pagado."));
+    });
+}
+
+void TVListRec::BitBtn9Click()
+{
+    Formato.Configurar(this);
+    ActualizarSugerencias();
+}
+
+void TVListRec::ActualizarSugerencias() { Formato.Sugerencias(BitBtn7, BitBtn9); }
+
+void TVListRec::ReiniciarFormato() { Formato.Reiniciar(); }
+
 void TVListRec::Vaciar()
 {
     Disponibles->Vaciar();
@@ -497,6 +531,7 @@ void TVListRec::Vaciar()
 void TVListRec::AlMostrar()
 {
     PageControl1->setCurrentIndex(0);
+    ActualizarSugerencias();
     CheckResaltar->setChecked(OpcionesDM.ResaltarLineas);
     EditCliente->setFocus();
     ActualizarBotones();

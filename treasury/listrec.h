@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/dialogo0.h"
+#include "output/etiquetas/formatoetiquetas.h"
 #include "treasury/remesa.h"
 
 class QCheckBox;
@@ -71,8 +72,21 @@ public:
     void ADisco();
     void Deshacer();
     void Listar();
+    // "&Imprimir": the selected receipts on the receipt format; their invoice instalments are
+    // marked paid once every copy was taken by the printer.
+    void BitBtn7Click();
+    // "Co&nfigurar": the format editor on the receipt format.
+    void BitBtn9Click();
+    // The buttons' hints name the format's file.
+    void ActualizarSugerencias();
+    // Stores the format choice in formatos.ini and frees the report: before another company is
+    // opened.
+    Q_INVOKABLE void ReiniciarFormato();
     // Empties both grids and disables the action buttons.
     Q_INVOKABLE void Vaciar();
+
+    // The receipt format ("Recibo").
+    TFormatoEtiquetas Formato;
 
     // Makes the remittance dialog's run: the dialog shown (replaceable in tests).
     std::function<bool(class TVAEB &dialogo)> MostrarDialogoRemesa;

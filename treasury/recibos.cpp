@@ -121,8 +121,10 @@ QList<const ReciboRemesa *> Enlazados(const QList<ReciboRemesa> &recibos)
     return r;
 }
 
-// Marks (or reopens) the instalments and moves their invoices' PENDIENTE, in one group.
-int CambiarMarcas(const QList<ReciboRemesa> &recibos, bool marcar)
+// Marks (or reopens) the instalments and moves their invoices' PENDIENTE, in one group. With
+// `omitidos` a mark passes over what it cannot mark instead of refusing the run: an instalment
+// no longer pending silently, one changed since the search (or whose invoice is gone) named there.
+int CambiarMarcas(const QList<ReciboRemesa> &recibos, bool marcar, QStringList *omitidos = nullptr)
 {
     const QList<const ReciboRemesa *> enlazados = Enlazados(recibos);
     if (enlazados.isEmpty())
@@ -153,6 +155,11 @@ int CambiarMarcas(const QList<ReciboRemesa> &recibos, bool marcar)
                 plazos.cancel();
             if (!marcar)
                 continue;
+            if (omitidos) {
+                omitidos->append(Describir(*r) +
+                                 QStringLiteral(" ha cambiado o ya no existe desde que se buscó."));
+                continue;
+            }
             throw EQuantoria(Describir(*r) +
                              QStringLiteral(" ha cambiado o ya no existe desde que se buscó.\r"
                                             "Vuelva a buscar los plazos antes de continuar."));
@@ -160,12 +167,18 @@ int CambiarMarcas(const QList<ReciboRemesa> &recibos, bool marcar)
         const QString tipo = c.tipo.asString().trimmed();
         if (tipo != (marcar ? QString() : QStringLiteral("X"))) {
             plazos.cancel();
-            if (!marcar)
+            if (!marcar || omitidos)
                 continue;
             throw EQuantoria(Describir(*r) +
                              QStringLiteral(" ya no está pendiente de pago: no puede cobrarse "
                                             "otra vez.\rVuelva a buscar los plazos antes de "
                                             "continuar."));
+        }
+        if (omitidos && !facturas.findKey({NumeroDeEnlace(r->enlacePlazo)})) {
+            plazos.cancel();
+            omitidos->append(QStringLiteral("La factura %1 no está en el fichero.")
+                                 .arg(NumeroConSerie(NumeroDeEnlace(r->enlacePlazo))));
+            continue;
         }
         c.tipo.setAsString(marcar ? QStringLiteral("X") : QString());
         plazos.post();
@@ -339,6 +352,11 @@ ResultadoBusqueda BuscarDeCliente(const QString &nombreFiscal, bool ignorarSinCu
 int MarcarPagados(const QList<ReciboRemesa> &recibos) { return CambiarMarcas(recibos, true); }
 
 int DeshacerPagados(const QList<ReciboRemesa> &recibos) { return CambiarMarcas(recibos, false); }
+
+int MarcarImpresos(const QList<ReciboRemesa> &recibos, QStringList &omitidos)
+{
+    return CambiarMarcas(recibos, true, &omitidos);
+}
 
 struct OrigenRemesaTablas::Campos {
     Campos(const db::Table &c, const db::Table &f)

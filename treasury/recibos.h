@@ -88,6 +88,12 @@ ResultadoBusqueda BuscarDeCliente(const QString &nombreFiscal, bool ignorarSinCu
 // instalments were marked.
 int MarcarPagados(const QList<ReciboRemesa> &recibos);
 
+// The marks of printed receipts, in one group as MarcarPagados, but what cannot be marked is
+// passed over instead of refusing the run: an instalment no longer pending (already paid) without
+// a word, one changed or gone since the search, or whose invoice is gone, with its description in
+// `omitidos`. Returns how many were marked; throws as MarcarPagados for locks and the engine.
+int MarcarImpresos(const QList<ReciboRemesa> &recibos, QStringList &omitidos);
+
 // The undo of the marks, in one group: every listed instalment that is still the one listed and
 // "X" gets an empty TIPO and its invoice (when found) its PENDIENTE raised by the IMPORTE. Others
 // and typed rows are passed over. Returns how many were reopened; throws as MarcarPagados.

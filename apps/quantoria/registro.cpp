@@ -19,6 +19,7 @@
 #include "output/guardarpdf.h"
 #include "output/qrstandardpreview.h"
 #include "output/selimpresora.h"
+#include "treasury/bancos.h"
 #include "treasury/bienes.h"
 #include "treasury/enlacezareroz.h"
 #include "treasury/liquidariva.h"
@@ -44,6 +45,7 @@ void RegistrarQuantoria()
     RegistrarPersonalizarCB();
     RegistrarEtiquetas();
     RegistrarRecibos();
+    RegistrarBancos();
     // The printers configure and choose their formats in the program's own format editor.
     InstalarEditorFormatos();
     // "Guardar como PDF" of stored documents.

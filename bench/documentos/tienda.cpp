@@ -6,6 +6,7 @@
 #include "documents/tiposdocumento.h"
 
 #include "core/bancos.h"
+#include "core/basico.h"
 #include "core/bloqueored.h"
 #include "core/dm1.h"
 #include "core/estado.h"
@@ -14,6 +15,7 @@
 #include "core/ficheros.h"
 #include "core/textos.h"
 #include "installer/raizdatos.h"
+#include "treasury/estructuras.h"
 
 #include "platform/db/catalog.h"
 #include "platform/db/writegroup.h"
@@ -334,11 +336,43 @@ BenchDeTienda::~BenchDeTienda()
 
 QString BenchDeTienda::temporal() const { return temporal_->path(); }
 
-void BenchDeTienda::run()
+void BenchDeTienda::run(const std::function<void(const benchreport::RatioReporter &)> &ratios)
 {
     int n = int(resto_.size());
     benchmark::Initialize(&n, resto_.data());
     benchreport::RatioReporter informe;
     benchmark::RunSpecifiedBenchmarks(&informe);
     benchmark::Shutdown();
+    if (ratios)
+        ratios(informe);
+}
+
+qint64 GenerarCuentaBanco(const QString &nombre, int movimientos)
+{
+    db::TableLayout estructura = EstructuraBANCOS();
+    estructura.name = QStringLiteral("_") + nombre;
+    const auto etiquetas = CrearSinEtiquetas(estructura);
+    qint64 centimos = 0;
+    {
+        TEscritorDbf t(estructura);
+        const QDate inicio(2021, 1, 1);
+        const int dias = int(inicio.daysTo(QDate(2025, 12, 31))) + 1;
+        static const char *conceptos[] = {"Recibo", "Transferencia",    "Comisiones",
+                                          "Cheque", "Ingreso efectivo", "Tarjeta"};
+        for (int i = 0; i < movimientos; ++i) {
+            const bool euro = i % 10 != 0;
+            // Pesetas are whole; euros have cents. Money in and out alternate unevenly.
+            const double importe = euro ? (i % 3 ? 1 : -1) * (double(i % 250000) / 100.0 + 0.07)
+                                        : (i % 3 ? 1 : -1) * double(1000 + i % 9000);
+            t.Nuevo();
+            t.Fecha("FECHA", inicio.addDays(int(qint64(i) * dias / movimientos)));
+            t.Texto("CONCEPTO", QString::fromLatin1(conceptos[i % 6]));
+            t.Numero("IMPORTE", importe);
+            t.Logico("EURO", euro);
+            centimos +=
+                std::llround(RedondearImporte(moEuros, ConvertirMoneda(euro, true, importe)) * 100);
+        }
+    }
+    db::rebuildIndex(DirDatos, estructura.name, etiquetas);
+    return centimos;
 }

@@ -13,10 +13,14 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QTemporaryDir;
+namespace benchreport {
+class RatioReporter;
+}
 class TDM1;
 
 struct TTamanoTienda {
@@ -26,6 +30,12 @@ struct TTamanoTienda {
 // Lays a data root in `raiz` (templates, RED) with company "00001" and fills it; sets DirRed,
 // DirDatos and the activity (1) of the process. Deterministic for a given escala.
 TTamanoTienda GenerarTienda(const QString &raiz, double escala = 1.0);
+
+// Adds to the shop's company the bank account "_" + nombre (layout BANCOS, tag FECHA) with
+// `movimientos` movements spread evenly over the shop's five years (2021 to 2025), a tenth of
+// them in pesetas, signed amounts with cents. Returns the balance at 31/12/2025 in euro cents,
+// each movement rounded to the cent as the program converts it, for the benchmark to check.
+qint64 GenerarCuentaBanco(const QString &nombre, int movimientos);
 
 // A benchmark's program over the shop, made after the application: reads --escala=F and
 // --carpeta=DIR from the command line (what is left, the program's name first, goes to the
@@ -43,7 +53,8 @@ public:
     const TTamanoTienda &tamano() const { return tamano_; }
     // The temporary folder (the shop's, unless --carpeta named another).
     QString temporal() const;
-    void run();
+    // `ratios`, when given, prints the program's ratios from the run's results.
+    void run(const std::function<void(const benchreport::RatioReporter &)> &ratios = {});
 
 private:
     std::unique_ptr<QTemporaryDir> temporal_;

@@ -37,10 +37,14 @@ const QString &TFormatoEtiquetas::Ruta()
 
 bool TFormatoEtiquetas::Imprimir(const TValorLinea &lineas)
 {
+    return ImprimirResultado(lineas).Cargado;
+}
+
+TResultadoFormato TFormatoEtiquetas::ImprimirResultado(const TValorLinea &lineas)
+{
     Ruta();
     return ImprimirFormato(mfImprimir, ruta_, recargar_, base_, informe_, estado_, true, nullptr,
-                           lineas, nullptr, moEuros, moEuros, catalogo_, -1)
-        .Cargado;
+                           lineas, nullptr, moEuros, moEuros, catalogo_, -1);
 }
 
 void TFormatoEtiquetas::Configurar(QWidget *ventana)

@@ -29,6 +29,10 @@ public:
     // Prints the labels with the line callback (label layout, the format's copies); true when
     // the format loaded. The first label position is asked by the engine when the format says.
     bool Imprimir(const TValorLinea &lineas);
+    // The same, giving the engine's account of the run (the copies laid out and their jobs).
+    TResultadoFormato ImprimirResultado(const TValorLinea &lineas);
+    // Whether the format last loaded is a graphic one (a text format goes to a port, no job).
+    bool Grafico() const { return estado_.Grafico; }
     // Runs the format editor on the file with the whole catalogue (label formats); an edited
     // format is read again at the next print.
     void Configurar(QWidget *ventana);

@@ -330,9 +330,20 @@ quint32 appendRecords(const QString &sourceFolder, const QString &sourceName, co
 
 void renameTable(const QString &folder, const QString &name, const QString &newName)
 {
+    renameTable(folder, name, newName, NameCase::Upper);
+}
+
+void renameTable(const QString &folder, const QString &name, const QString &newName,
+                 NameCase nameCase)
+{
     completePendingSwaps(folder);
     const QString path = existingTable(folder, name);
-    const QString newFile = tableFileName(newName);
+    QString newFile = tableFileName(newName);
+    if (nameCase == NameCase::AsGiven) {
+        const QString given = QFileInfo(newName).fileName();
+        const int dot = int(given.lastIndexOf(QLatin1Char('.')));
+        newFile = (dot < 0 ? given : given.left(dot)) + QStringLiteral(".DBF");
+    }
     const QString existing = findTableFile(folder, newName);
     if (!existing.isEmpty() &&
         QFileInfo(existing).canonicalFilePath() != QFileInfo(path).canonicalFilePath())

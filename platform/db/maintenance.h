@@ -54,6 +54,16 @@ quint32 appendRecords(const QString &sourceFolder, const QString &sourceName, co
 // file name is the new name in upper case with ".DBF". Throws TableExists, InvalidFileName.
 void renameTable(const QString &folder, const QString &name, const QString &newName);
 
+// How renameTable spells the new file name.
+enum class NameCase {
+    Upper, // the new name in upper case with ".DBF" (the engine's own files)
+    AsGiven, // the new name as given with ".DBF" and ".MDX": a name the user typed ("_Caja.DBF")
+};
+// renameTable with the new file name spelt as `nameCase` says. A table already there under the
+// new name in any letter case (other than the renamed one itself) is refused with TableExists.
+void renameTable(const QString &folder, const QString &name, const QString &newName,
+                 NameCase nameCase);
+
 // Deletes the table file and its index together. Throws TableNotFound, FileInUse.
 void dropTable(const QString &folder, const QString &name);
 

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <QDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -73,6 +74,8 @@ protected:
     void SetUp() override
     {
         AplicacionDeWidgets();
+        // Opening a company moves into the data root, which goes at the end of the test.
+        carpetaActual_ = QDir::currentPath();
         InicializarComun();
         InicializarBasico();
         CrearTablaSiFalta(QString(), true, QString());
@@ -92,6 +95,7 @@ protected:
         vqn.reset();
         FijarConfirmarBDVacia(alertaAnterior_);
         DM1 = nullptr;
+        QDir::setCurrent(carpetaActual_);
     }
 
     static void Escribir(db::Table &t, const DatosEmpresa &d)
@@ -138,6 +142,7 @@ protected:
     FicheroDeEmpresas fichero;
     std::unique_ptr<TVQN> vqn;
     QStringList alertas;
+    QString carpetaActual_;
 
 private:
     std::unique_ptr<TDM1> dm_ = std::make_unique<TDM1>();

@@ -69,12 +69,34 @@ TEST_F(RecibosEnEmpresa, TheMenuItemOpensTheDeskAndASwitchOfActivityEmptiesItsGr
     TVListRec *abierta = nullptr;
     CuandoModal<TVListRec>([&](TVListRec &v) {
         abierta = &v;
-        EXPECT_FALSE(v.BitBtn7->isEnabled()) << "printing receipts comes with their format";
-        EXPECT_FALSE(v.BitBtn9->isEnabled());
+        EXPECT_FALSE(v.BitBtn7->isEnabled()) << "nothing selected to print";
+        EXPECT_TRUE(v.BitBtn9->isEnabled());
+        EXPECT_EQ(v.BitBtn7->toolTip(), QStringLiteral("Imprimir con \"Recibo.fmt\""));
+        EXPECT_EQ(v.BitBtn9->toolTip(), QStringLiteral("Configurar \"Recibo.fmt\""));
         v.EditFecha->setText(QStringLiteral("31/01/2026"));
         v.BtnBuscarFecha->click();
         v.BitBtn4->click();
         v.BitBtn3->click();
+        EXPECT_TRUE(v.BitBtn7->isEnabled());
+        // "Co&nfigurar" hands the format editor the whole receipt catalogue as a label format.
+        int entradas = -1, flag = -1;
+        size_t habilitados = 0;
+        QString base;
+        const TConfiguradorEtiquetas anterior = FijarConfiguradorEtiquetas(
+            [&](QWidget *, QString &, const QString &, const QString &nombreBase, quint8 f,
+                const TCatalogo &campos, const std::bitset<256> &h) {
+                entradas = int(campos.size());
+                flag = f;
+                habilitados = h.count();
+                base = nombreBase;
+                return false;
+            });
+        v.BitBtn9->click();
+        FijarConfiguradorEtiquetas(anterior);
+        EXPECT_EQ(entradas, 19);
+        EXPECT_EQ(flag, 1);
+        EXPECT_EQ(habilitados, 19u);
+        EXPECT_EQ(base, QStringLiteral("Recibo"));
         v.reject();
     });
     item->trigger();

@@ -331,6 +331,28 @@ TEST_F(Maintenance, RenameCarriesTheIndexAndTheNameInside)
                         db::ErrorCode::TableNotFound);
 }
 
+TEST_F(Maintenance, RenameAsGivenKeepsTheLetterCaseOfTheNewName)
+{
+    fill();
+    const QList<Row> before = contents();
+    db::renameTable(folder(), QStringLiteral("cliente"), QStringLiteral("_Caja Chica"),
+                    db::NameCase::AsGiven);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files),
+              (QStringList{"_Caja Chica.DBF", "_Caja Chica.MDX"}));
+    EXPECT_EQ(readAll(path("_Caja Chica.MDX")).mid(4, 16),
+              QByteArray("_CAJA CHICA").leftJustified(16, '\0'));
+    EXPECT_EQ(contents("_CAJA CHICA"), before);
+    // Only the case changes: the same table.
+    db::renameTable(folder(), QStringLiteral("_CAJA CHICA"), QStringLiteral("_caja chica"),
+                    db::NameCase::AsGiven);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files),
+              (QStringList{"_caja chica.DBF", "_caja chica.MDX"}));
+    fill("OTRA");
+    EXPECT_ENGINE_ERROR(db::renameTable(folder(), QStringLiteral("_caja chica"),
+                                        QStringLiteral("Otra"), db::NameCase::AsGiven),
+                        db::ErrorCode::TableExists);
+}
+
 TEST_F(Maintenance, DropRemovesTableAndIndex)
 {
     fill();
