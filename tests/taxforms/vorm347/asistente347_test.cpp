@@ -72,12 +72,28 @@ QStringList Conducir(const std::function<void()> &peticion, QList<Paso> pasos)
 {
     QStringList textos;
     QWidget *ultima = nullptr;
+    // A window already answered that comes back on top is answered again only once it stays
+    // there: it may be on top for a moment only, between a box and the window its answer opens,
+    // or before it has taken in the answer of the box it showed.
+    QList<QWidget *> vistas;
+    QWidget *candidata = nullptr;
+    int espera = 0;
     QTimer t;
     t.setInterval(20);
     QObject::connect(&t, &QTimer::timeout, [&] {
         QWidget *w = QApplication::activeModalWidget();
         if (!w || w == ultima || !w->isVisible() || pasos.isEmpty())
             return;
+        if (vistas.contains(w)) {
+            if (w != candidata) {
+                candidata = w;
+                espera = 0;
+            }
+            if (++espera < 10)
+                return;
+        }
+        candidata = nullptr;
+        vistas.append(w);
         ultima = w;
         if (auto *m = qobject_cast<QMessageBox *>(w))
             textos << m->text();
