@@ -44,6 +44,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -314,6 +315,8 @@ TEST_F(VMostradores, TheDisplayShowsEachLineThenTheTotalAndTheDrawerOpensOnlyAft
     const QByteArray orden("\x1bp\x00<\xf0", 5);
     OpcionesDM.ComandoCajon = orden;
     OpcionesDM.IvaIncluidoMostrador = true;
+    QTemporaryDir local; // the printers keep their format choices in the program folder
+    DirLocal = local.path() + u'/';
     CrearImpresores();
     struct Liberar {
         ~Liberar() { LiberarImpresores(); }
