@@ -20,6 +20,7 @@
 #include "core/dm1.h"
 #include "core/editnum.h"
 #include "core/estado.h"
+#include "core/estructuras.h"
 #include "core/hintdbgrid.h"
 #include "core/hintstringgrid.h"
 #include "core/pitido.h"
@@ -28,6 +29,7 @@
 #include "frame/qn.h"
 #include "output/impresor.h"
 
+#include "platform/db/catalog.h"
 #include "platform/db/faults.h"
 
 #include "platform/dbwidgets/dbcontrols.h"
@@ -36,6 +38,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -44,6 +47,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -296,16 +300,18 @@ TEST_F(VMostradores, TheMenuOpensTheTillThatScansGivesChangeStoresAndOpensTheNex
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("5678")), 9);
 }
 
-// The customer's display and the cash drawer on pseudo-terminals, byte for byte: "Nueva venta",
-// each line read as it is added up, the total once the ticket is stored, then the change; the
+// The customer's display, the cash drawer and the ticket printer on pseudo-terminals, byte for
+// byte: "Nueva venta", each line read as it is added up, the total once the ticket is stored
+// (F8), then the change, and the ticket printed with the amount tendered and the change; the
 // drawer's command only once the ticket can be read by another reader. A store failing at any of
 // its writes leaves the drawer shut and the display without a total.
 TEST_F(VMostradores, TheDisplayShowsEachLineThenTheTotalAndTheDrawerOpensOnlyAfterTheCommit)
 {
     pruebas::CapturaMensajes mensajes;
-    pruebas::ParPty visor, cajon;
-    ASSERT_TRUE(visor.valido() && cajon.valido());
+    pruebas::ParPty visor, cajon, impresora;
+    ASSERT_TRUE(visor.valido() && cajon.valido() && impresora.valido());
     pruebas::TablaPuertosDePrueba puertos;
+    puertos.Asignar(QStringLiteral("COM1"), impresora.ruta());
     puertos.Asignar(QStringLiteral("COM2"), visor.ruta(), QStringLiteral("9600,n,8,1"));
     puertos.Asignar(QStringLiteral("COM4"), cajon.ruta(), QStringLiteral("9600,n,8,1"));
     OpcionesDM.Visor = TVisorCliente{true, QStringLiteral("COM2"), QStringLiteral("2 x 20")};
@@ -317,6 +323,36 @@ TEST_F(VMostradores, TheDisplayShowsEachLineThenTheTotalAndTheDrawerOpensOnlyAft
     OpcionesDM.IvaIncluidoMostrador = true;
     QTemporaryDir local; // the printers keep their format choices in the program folder
     DirLocal = local.path() + u'/';
+    // The ticket format: a text format on COM1, a line of 20 for each of number, total, amount
+    // tendered and change.
+    {
+        QString objetos;
+        const char *codigos[] = {"NUM", "TOTAL_DOC", "ENT", "CAM"};
+        for (int i = 0; i < 4; ++i)
+            objetos += QStringLiteral("[Objeto%1]\nBanda=0\nTipo=2\nCampo=%2\nPosX=0\nPosY=%3\n"
+                                      "TamX=20\nTamY=1\n")
+                           .arg(i + 1)
+                           .arg(QString::fromLatin1(codigos[i]))
+                           .arg(i);
+        QFile f(DirDatos + QStringLiteral("Tique.fmt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("[Documento]\nFormato=Formato\nEtiquetas=0\nTexto=1\nPuerto=COM1\n"
+                 "PapelAncho=20\nPapelAlto=5\nSaltoPágina=0\nIlimitado=1\n[Banda0]\nAlto=4\n"
+                 "[Banda1]\nAlto=1\n[Banda2]\nAlto=0\n" +
+                 objetos)
+                    .toUtf8());
+    }
+    // The company's record, which the printed header reads.
+    if (!QFile::exists(DirRed + QStringLiteral("EMPRESA.DBF")))
+        db::createTable(DirRed, EstructuraEMPRESA());
+    {
+        db::Table empresa;
+        empresa.open(DirRed, QStringLiteral("EMPRESA.DBF"));
+        empresa.append();
+        empresa.fieldByName(QStringLiteral("CODIGO")).setAsString(EmpresaCodigo);
+        empresa.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Panadería"));
+        empresa.post();
+    }
     CrearImpresores();
     struct Liberar {
         ~Liberar() { LiberarImpresores(); }
@@ -344,7 +380,10 @@ TEST_F(VMostradores, TheDisplayShowsEachLineThenTheTotalAndTheDrawerOpensOnlyAft
             c->EditEntrega->setText(QStringLiteral("20,00"));
             c->BtnAceptar->click();
         });
-        e.BtnAceptar->click();
+        // F8: stored, the change asked for, then the ticket printed with it.
+        e.EditCopias->setValue(1);
+        QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+        QApplication::sendEvent(&e, &f8);
     });
     v->Insertar();
     EXPECT_EQ(alEmpezar, QByteArray("\fNueva venta"));
@@ -362,6 +401,9 @@ TEST_F(VMostradores, TheDisplayShowsEachLineThenTheTotalAndTheDrawerOpensOnlyAft
     EXPECT_EQ(visor.Leer(), QByteArray("\fEntrega") + QByteArray(2, ' ') + "20,00 Euros" +
                                 "Cambio" + QByteArray(4, ' ') + "7,65 Euros");
     EXPECT_TRUE(cajon.Leer().isEmpty());
+    // The ticket as printed: number, total, tendered and change, then the lines' band (empty in
+    // this format) and the end of the job.
+    EXPECT_EQ(impresora.Leer(), QByteArray("2600001\r\n12,35\r\n20,00\r\n7,65\r\n\r\n\r\n\r\n"));
     EXPECT_TRUE(mensajes.textos.isEmpty()) << mensajes.textos.join(u'\n').toStdString();
 
     // The next ticket's store fails at each of its writes in turn (a full disk): the till stays
