@@ -157,6 +157,8 @@ void BM_MostradorTique10Lineas(benchmark::State &state)
         state.PauseTiming();
         gTill->PonerFilas(DiezLineasTique(++semilla));
         gTill->Calcula();
+        // On screen before Aceptar, as the scans left them.
+        QCoreApplication::processEvents();
         state.ResumeTiming();
         QElapsedTimer reloj;
         reloj.start();

@@ -494,6 +494,8 @@ TEST_F(VMostradores, ATypedNumberOpensItsTicketAndAnInvoicedOneDeletedKeepsOrRes
 
     QString codigo;
     bool editando = false;
+    int pitidos = 0;
+    const auto anteriorPitido = FijarPitido([&pitidos] { ++pitidos; });
     AlEditar(v->EdMos, [&](TEdMos &e) {
         Enfocar(e.EditNUMERO);
         e.EditNUMERO->setText(QStringLiteral("2600001"));
@@ -502,6 +504,8 @@ TEST_F(VMostradores, ATypedNumberOpensItsTicketAndAnInvoicedOneDeletedKeepsOrRes
         editando = e.Tabla.state() == db::Table::State::Edit;
     });
     v->Insertar();
+    FijarPitido(anteriorPitido);
+    EXPECT_EQ(pitidos, 1); // the typed number's ticket is opened after a beep
     EXPECT_EQ(codigo, QStringLiteral("1234"));
     EXPECT_TRUE(editando);
     EXPECT_EQ(Tiques().size(), 2);
