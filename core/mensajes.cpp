@@ -3,6 +3,7 @@
 #include "platform/dbwidgets/datasource.h"
 
 #include "core/labelhtml.h"
+#include "core/pitido.h"
 #include "platform/text/numformat.h"
 
 #include <QAbstractButton>
@@ -25,12 +26,6 @@ ManejadorMensajes &manejadorActual()
 bool hayAplicacionGrafica()
 {
     return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-}
-
-void pitido()
-{
-    if (hayAplicacionGrafica())
-        QApplication::beep();
 }
 
 // The arrow cursor while a box is up; the previous cursor comes back on every exit path.
@@ -239,7 +234,7 @@ TModalResult MostrarPeticion(const PeticionMensaje &peticion)
 void MostrarMensaje(const QString &texto, TMsgDlgType tipo)
 {
     CursorFlecha cursor;
-    pitido();
+    Pitido();
     MostrarPeticion(peticionSimple(texto, tipo, {mbOK}, mbOK));
 }
 
@@ -273,7 +268,7 @@ void MostrarInformacionFmt(const QString &formato, const QVariantList &argumento
 bool Confirmar(const QString &texto)
 {
     CursorFlecha cursor;
-    pitido();
+    Pitido();
     return MostrarPeticion(peticionSimple(texto, mtConfirmation, {mbYes, mbNo}, mbYes)) == mrYes;
 }
 
@@ -297,6 +292,6 @@ TModalResult MensajeBotones(const QString &texto, TMsgDlgType tipo,
 
 void AnularTecla(QChar &tecla)
 {
-    pitido();
+    Pitido();
     tecla = QChar(0);
 }

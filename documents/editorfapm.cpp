@@ -11,6 +11,7 @@
 #include "core/fechas.h"
 #include "core/reloj.h"
 #include "core/mensajes.h"
+#include "core/pitido.h"
 #include "core/serviciosventanas.h"
 #include "core/tallasycolores.h"
 #include "core/ventanasfichero.h"
@@ -386,7 +387,7 @@ void TVEditorFAPM::ArticuloEnLinea(int col, int row)
             MostrarLineaEnVisor(int(r.FilaAcumulada >= 0 ? r.FilaAcumulada : fila) +
                                 GridCont->FixedRows());
         if (r.Pitido)
-            QApplication::beep();
+            Pitido();
         if (r.Siguiente.Fila >= 0)
             IrACelda(r.Siguiente.Columna, int(r.Siguiente.Fila) + GridCont->FixedRows());
         if (r.Encontrado)
@@ -581,7 +582,7 @@ bool TVEditorFAPM::TeclaLineas(QKeyEvent *tecla, QLineEdit *editor)
     case TAccionTecla::Anular:
         return true;
     case TAccionTecla::Rechazar:
-        QApplication::beep();
+        Pitido();
         return true;
     case TAccionTecla::AvisoExento:
         if (editor)
@@ -626,7 +627,7 @@ bool TVEditorFAPM::TeclaLineas(QKeyEvent *tecla, QLineEdit *editor)
         qsizetype destino = -1;
         if (!PartirDescripcion(filas, row - GridCont->FixedRows(), LongitudColumna(2), c, ed,
                                &destino)) {
-            QApplication::beep();
+            Pitido();
             return true;
         }
         // The editor closes on the row as it is now; the wrapped rows are written after.

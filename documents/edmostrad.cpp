@@ -20,6 +20,7 @@
 #include "core/fechas.h"
 #include "core/hintstringgrid.h"
 #include "core/mensajes.h"
+#include "core/pitido.h"
 #include "core/numeracion.h"
 #include "core/rapidos.h"
 #include "core/reloj.h"
@@ -650,7 +651,7 @@ void TEdMos::EditNUMEROExit()
         TEdMos *e;
         ~Reanudar() { e->ActivaEventos(); }
     } reanudar{this};
-    QApplication::beep();
+    Pitido();
     Tabla.cancel();
     Tabla.setFiltered(false);
     CopiarFiltroSerie();

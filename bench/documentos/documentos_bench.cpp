@@ -36,51 +36,12 @@ namespace {
 
 TTamanoTienda gTamano;
 
-TFilasTexto DiezLineas(int semilla)
-{
-    TFilasTexto filas;
-    for (int i = 0; i < 10; ++i)
-        filas.append({QString(),
-                      QStringLiteral("A%1").arg(1 + (semilla * 37 + i * 911) % gTamano.articulos, 6,
-                                                10, QLatin1Char('0')),
-                      QStringLiteral("Artículo"), QStringLiteral("2"), QStringLiteral("12,5"),
-                      QStringLiteral("0"), QStringLiteral("21")});
-    return filas;
-}
-
-const TFilasPlazos kPlazos{
-    {QStringLiteral("1"), QStringLiteral("02/01/2026"), QStringLiteral("Importe"),
-     QStringLiteral("-302,5")},
-    {QString(), QStringLiteral("01/02/2026"), QStringLiteral("Plazo 1"), QStringLiteral("151,25")},
-    {QString(), QStringLiteral("03/03/2026"), QStringLiteral("Plazo 2"), QStringLiteral("151,25")}};
+TFilasTexto DiezLineas(int semilla) { return DiezLineasTienda(semilla, gTamano); }
 
 // Stores an invoice as its editor does; `anterior` empty: a new one proposed as `numero`.
 QString Guardar(const QString &numero, const QString &anterior, const TFilasTexto &filas)
 {
-    TEdTable cab;
-    cab.setDatabaseName(DirDatos);
-    cab.setTableName(TablaCabecera(tdIngresos));
-    cab.setIndexName(QStringLiteral("NUMERO"));
-    cab.open();
-    FiltrarSerie(cab, QStringLiteral("   "));
-    db::Table lineas, plazos;
-    TGrabacionDocumento grabacion(cab);
-    if (anterior.isEmpty()) {
-        cab.append();
-    } else {
-        cab.findKey({AjustarAncho(anterior, 10)});
-        EditarConEspera(cab);
-    }
-    cab.fieldByName(QStringLiteral("NUMERO")).setAsString(numero);
-    cab.fieldByName(QStringLiteral("FECHA")).setAsDate(QDate(2026, 1, 2));
-    cab.fieldByName(QStringLiteral("EURO")).setAsBoolean(true);
-    cab.post();
-    const QString guardado = cab.fieldByName(QStringLiteral("NUMERO")).asString();
-    GuardarLineasDocumento(lineas, filas, true, QDate(2026, 1, 2), guardado, anterior, u'F', true,
-                           true, false);
-    GuardarPlazosDocumento(plazos, kPlazos, true, guardado, anterior, u'F');
-    grabacion.Confirmar();
-    return guardado;
+    return GuardarFacturaTienda(numero, anterior, filas);
 }
 
 void Borrar(const QString &numero)

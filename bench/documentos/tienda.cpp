@@ -3,14 +3,17 @@
 #include "bench/comun/bench_report.h"
 
 #include "documents/estructuras.h"
+#include "documents/lineasdoc.h"
 #include "documents/tiposdocumento.h"
 
 #include "core/bancos.h"
 #include "core/basico.h"
 #include "core/bloqueored.h"
 #include "core/dm1.h"
+#include "core/edtable.h"
 #include "core/estado.h"
 #include "core/mensajes.h"
+#include "core/numeracion.h"
 #include "core/estructuras.h"
 #include "core/ficheros.h"
 #include "core/textos.h"
@@ -140,6 +143,15 @@ QString IBANCliente(int i)
 
 } // namespace
 
+QString CodigoBarras(int articulo)
+{
+    const QString doce = QStringLiteral("84%1").arg(articulo, 10, 10, QLatin1Char('0'));
+    int suma = 0;
+    for (int i = 0; i < 12; ++i)
+        suma += doce[i].digitValue() * (i % 2 ? 3 : 1);
+    return doce + QChar(u'0' + (10 - suma % 10) % 10);
+}
+
 TTamanoTienda GenerarTienda(const QString &raiz, double escala)
 {
     InstalarRaizDatos(raiz);
@@ -164,6 +176,10 @@ TTamanoTienda GenerarTienda(const QString &raiz, double escala)
             t.Nuevo();
             t.Texto("CODIGO", QStringLiteral("A%1").arg(i, 6, 10, QLatin1Char('0')));
             t.Texto("DESCRIPCIO", QStringLiteral("Artículo %1").arg(i));
+            t.Texto("RFAPROV", CodigoBarras(i));
+            t.Numero("VENTA1", double(100 + i % 4900) / 100);
+            t.Numero("IVA", 3); // the general rate of the VAT table
+            t.Logico("IVAINCL", true);
             t.Numero("STOCK", 1000);
         }
     }
@@ -185,10 +201,13 @@ TTamanoTienda GenerarTienda(const QString &raiz, double escala)
     db::regenerateIndexes(DirDatos, QStringLiteral("CLIENTE"));
 
     for (int tipo = 1; tipo < NumeroTiposDocumento; ++tipo)
-        db::createTable(DirDatos, EstructuraDeActividad(EstructuraCabecera(tipo), u'1'));
+        if (tipo != tdMostrador) // filled below, its tags built after
+            db::createTable(DirDatos, EstructuraDeActividad(EstructuraCabecera(tipo), u'1'));
     const db::TableLayout ingreso = EstructuraDeActividad(EstructuraINGRESO(), u'1');
     const db::TableLayout conteni = EstructuraDeActividad(EstructuraCONTENI(), u'1');
     const db::TableLayout plazos = EstructuraDeActividad(EstructuraPLAZOS(), u'1');
+    const db::TableLayout mostrad = EstructuraDeActividad(EstructuraMOSTRAD(), u'1');
+    const auto etiquetasMostrad = CrearSinEtiquetas(mostrad);
     const auto etiquetasIngreso = CrearSinEtiquetas(ingreso);
     const auto etiquetasConteni = CrearSinEtiquetas(conteni);
     const auto etiquetasPlazos = CrearSinEtiquetas(plazos);
@@ -253,7 +272,62 @@ TTamanoTienda GenerarTienda(const QString &raiz, double escala)
                 ++n.plazos;
             }
         }
+        // The till's tickets, VAT included, at 21 % and now and then a line at 10 %.
+        TEscritorDbf tiq(mostrad);
+        n.tiques = int(200000 * escala);
+        const int tiquesAno = (n.tiques + 4) / 5;
+        const char *vendedores[] = {"ANA", "LUIS", "MARTA", "PEDRO", "SOFIA"};
+        for (int t = 0; t < n.tiques; ++t) {
+            const int ano = 2021 + t / tiquesAno;
+            const QDate fecha =
+                QDate(ano, 1, 1).addDays(int(qint64(t % tiquesAno) * 365 / tiquesAno));
+            const QString numero = QStringLiteral("   %1%2").arg(ano % 100).arg(
+                t % tiquesAno + 1, 5, 10, QLatin1Char('0'));
+            const int nl = 1 + int(rng() % 6);
+            double bruto[2] = {0, 0};
+            for (int l = 1; l <= nl; ++l) {
+                const int art = 1 + int(rng() % unsigned(n.articulos));
+                const int cantidad = 1 + int(rng() % 3);
+                const double precio = double(100 + art % 4900) / 100;
+                const bool reducido = rng() % 8 == 0;
+                bruto[reducido] += cantidad * precio;
+                lin.Nuevo();
+                lin.Texto("RFALIN", ClaveLinea(u'M', numero, l));
+                lin.Fecha("FECHA", fecha);
+                lin.Texto("CODIGO", QStringLiteral("A%1").arg(art, 6, 10, QLatin1Char('0')));
+                lin.Texto("CONCEPTO", QStringLiteral("Artículo %1").arg(art));
+                lin.Numero("CANTIDAD", cantidad);
+                lin.Numero("PRECIO", precio);
+                lin.Numero("DESCUENTO", 0);
+                lin.Numero("IVA", reducido ? 10 : 21);
+                lin.Logico("VALESTOCK", true);
+                lin.Logico("COMENTARIO", false);
+                lin.Logico("EURO", true);
+                ++n.lineasTiques;
+            }
+            tiq.Nuevo();
+            tiq.Texto("NUMERO", numero);
+            tiq.Fecha("FECHA", fecha);
+            int grupo = 1;
+            for (int r = 0; r < 2; ++r) {
+                if (bruto[r] == 0)
+                    continue;
+                const double tipo = r ? 10 : 21;
+                const QByteArray base = QStringLiteral("BASE%1").arg(grupo).toLatin1();
+                const QByteArray iva = QStringLiteral("IVA%1").arg(grupo++).toLatin1();
+                tiq.Numero(base.constData(), std::round(bruto[r] / (1 + tipo / 100) * 100) / 100);
+                tiq.Numero(iva.constData(), tipo);
+            }
+            tiq.Logico("EXENTO", false);
+            tiq.Logico("IVAINCL", true);
+            tiq.Numero("DESCUENTO", 0);
+            tiq.Logico("FACTURADO", false);
+            tiq.Texto("FORMAPAGO", QStringLiteral("Contado"));
+            tiq.Texto("AGENTE", QString::fromLatin1(vendedores[t % 5]));
+            tiq.Logico("EURO", true);
+        }
     }
+    db::rebuildIndex(DirDatos, mostrad.name, etiquetasMostrad);
     db::rebuildIndex(DirDatos, ingreso.name, etiquetasIngreso);
     db::rebuildIndex(DirDatos, conteni.name, etiquetasConteni);
     db::rebuildIndex(DirDatos, plazos.name, etiquetasPlazos);
@@ -299,6 +373,53 @@ TTamanoTienda GenerarTienda(const QString &raiz, double escala)
     return n;
 }
 
+QList<QStringList> DiezLineasTienda(int semilla, const TTamanoTienda &tamano)
+{
+    QList<QStringList> filas;
+    for (int i = 0; i < 10; ++i)
+        filas.append({QString(),
+                      QStringLiteral("A%1").arg(1 + (semilla * 37 + i * 911) % tamano.articulos, 6,
+                                                10, QLatin1Char('0')),
+                      QStringLiteral("Artículo"), QStringLiteral("2"), QStringLiteral("12,5"),
+                      QStringLiteral("0"), QStringLiteral("21")});
+    return filas;
+}
+
+QString GuardarFacturaTienda(const QString &numero, const QString &anterior,
+                             const QList<QStringList> &filas)
+{
+    static const TFilasPlazos plazosFactura{{QStringLiteral("1"), QStringLiteral("02/01/2026"),
+                                             QStringLiteral("Importe"), QStringLiteral("-302,5")},
+                                            {QString(), QStringLiteral("01/02/2026"),
+                                             QStringLiteral("Plazo 1"), QStringLiteral("151,25")},
+                                            {QString(), QStringLiteral("03/03/2026"),
+                                             QStringLiteral("Plazo 2"), QStringLiteral("151,25")}};
+    TEdTable cab;
+    cab.setDatabaseName(DirDatos);
+    cab.setTableName(TablaCabecera(tdIngresos));
+    cab.setIndexName(QStringLiteral("NUMERO"));
+    cab.open();
+    FiltrarSerie(cab, QStringLiteral("   "));
+    db::Table lineas, plazos;
+    TGrabacionDocumento grabacion(cab);
+    if (anterior.isEmpty()) {
+        cab.append();
+    } else {
+        cab.findKey({AjustarAncho(anterior, 10)});
+        EditarConEspera(cab);
+    }
+    cab.fieldByName(QStringLiteral("NUMERO")).setAsString(numero);
+    cab.fieldByName(QStringLiteral("FECHA")).setAsDate(QDate(2026, 1, 2));
+    cab.fieldByName(QStringLiteral("EURO")).setAsBoolean(true);
+    cab.post();
+    const QString guardado = cab.fieldByName(QStringLiteral("NUMERO")).asString();
+    GuardarLineasDocumento(lineas, filas, true, QDate(2026, 1, 2), guardado, anterior, u'F', true,
+                           true, false);
+    GuardarPlazosDocumento(plazos, plazosFactura, true, guardado, anterior, u'F');
+    grabacion.Confirmar();
+    return guardado;
+}
+
 BenchDeTienda::BenchDeTienda(int argc, char **argv) : temporal_(std::make_unique<QTemporaryDir>())
 {
     double escala = 1.0;
@@ -319,9 +440,10 @@ BenchDeTienda::BenchDeTienda(int argc, char **argv) : temporal_(std::make_unique
     reloj.start();
     tamano_ = GenerarTienda(carpeta, escala);
     std::printf("Shop generated in %.1f s: %d articles, %d customers, %d invoices, %d lines, "
-                "%d instalment rows, %d capital goods\n",
+                "%d instalment rows, %d capital goods, %d tickets with %d lines\n",
                 reloj.elapsed() / 1000.0, tamano_.articulos, tamano_.clientes, tamano_.facturas,
-                tamano_.lineas, tamano_.plazos, tamano_.bienes);
+                tamano_.lineas, tamano_.plazos, tamano_.bienes, tamano_.tiques,
+                tamano_.lineasTiques);
     dm_ = std::make_unique<TDM1>();
     DM1 = dm_.get();
 }

@@ -9,9 +9,16 @@
 // their instalments (25,000 pending). The big tables are filled in one group of writes without
 // their tags, which are then built in one pass each. Sixty capital goods (twelve a year) carry
 // their depreciation schedules, one in eight disposed of.
+//
+// The shop also has a till: 200,000 counter-sale tickets (40,000 a year, numbers year and five
+// digits like the invoices), with 1 to 6 lines each (about 700,000 more lines under the letter M),
+// VAT included, by five sellers. Every article carries an EAN-13 in RFAPROV (CodigoBarras), as
+// a supplier's label would, and a sale price with VAT included.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -25,7 +32,25 @@ class TDM1;
 
 struct TTamanoTienda {
     int articulos = 0, clientes = 0, facturas = 0, lineas = 0, plazos = 0, bienes = 0;
+    int tiques = 0, lineasTiques = 0;
 };
+
+// The EAN-13 on article i's label (RFAPROV of "A" + six digits of i): "84", ten digits of i and
+// the check digit.
+QString CodigoBarras(int articulo);
+
+// Ten lines of the shop's articles (two of each at 12,50, 21 %), varied by `semilla`.
+QList<QStringList> DiezLineasTienda(int semilla, const TTamanoTienda &tamano);
+// Stores an income invoice of the general series as its editor does, with the engine's syncs on:
+// the header under its network lock, the lines with their stock and three instalments, one group
+// of writes. `anterior` empty: a new invoice proposed as `numero`; else that invoice renumbered.
+// Returns the number stored.
+QString GuardarFacturaTienda(const QString &numero, const QString &anterior,
+                             const QList<QStringList> &filas);
+
+namespace benchreport {
+class RatioReporter;
+}
 
 // Lays a data root in `raiz` (templates, RED) with company "00001" and fills it; sets DirRed,
 // DirDatos and the activity (1) of the process. Deterministic for a given escala.

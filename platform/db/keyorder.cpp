@@ -136,6 +136,17 @@ int compareDates(const unsigned char *a, const unsigned char *b)
 
 std::uint16_t primaryWeight(unsigned char byte) { return kWeights[byte]; }
 
+bool onlyPrefixKeysWithin(const QByteArray &prefix)
+{
+    for (const char c : prefix) {
+        const auto byte = static_cast<unsigned char>(c);
+        for (int other = 0; other < 256; ++other)
+            if (other != byte && kWeights[other] == kWeights[byte])
+                return false;
+    }
+    return true;
+}
+
 int compareCharKeys(const unsigned char *a, const unsigned char *b, int length)
 {
     int i = 0;

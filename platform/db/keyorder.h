@@ -11,6 +11,8 @@
 // 8-byte Julian day number (a little-endian double, 0 for a blank date) and compare as numbers.
 #pragma once
 
+#include <QByteArray>
+
 #include <cstdint>
 
 namespace db {
@@ -26,6 +28,13 @@ int compareCharKeys(const unsigned char *a, const unsigned char *b, int length);
 // Compares two character keys on the first level only (case and accents ignored): the keys that
 // compare equal this way lie together in the key order.
 int comparePrimary(const unsigned char *a, const unsigned char *b, int length);
+
+// Whether the character keys between prefix padded with the lowest byte and prefix padded with
+// 0xFF all begin with prefix: so when no other byte weighs as any byte of it (blanks, digits,
+// most punctuation), since a key that differs inside the prefix is then ordered by that byte's
+// weight, outside those bounds. A letter shares its weight with its other case and its accented
+// forms, whose keys lie among the prefix's.
+bool onlyPrefixKeysWithin(const QByteArray &prefix);
 
 // Compares two keys of a tag with the given type and stored length (12 for numeric, 8 for date).
 int compareKeys(KeyType type, const unsigned char *a, const unsigned char *b, int length);

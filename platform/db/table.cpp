@@ -1,5 +1,7 @@
 #include "platform/db/table.h"
 
+#include "platform/db/keyorder.h"
+
 #include "platform/db/catalog.h"
 #include "platform/db/dbfformat.h"
 #include "platform/db/error.h"
@@ -527,7 +529,9 @@ quint32 Table::recordCount()
     if (order_->isWholeTable() && !filter_)
         return file_->liveRecordCount();
     if (tagOrder_ && !recordFilter_ && (!filter_ || keyPrefix_ || tagOrder_->hasMembers()))
-        return tagOrder_->count(keyPrefix_.value_or(QByteArray())); // the tag alone answers
+        // The tag alone answers; keys are looked at only where the bounds hold other keys.
+        return tagOrder_->count(keyPrefix_ && !onlyPrefixKeysWithin(*keyPrefix_) ? *keyPrefix_
+                                                                                 : QByteArray());
     quint32 n = 0;
     QByteArray rec;
     quint32 steps = 0;

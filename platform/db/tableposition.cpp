@@ -7,6 +7,7 @@
 
 #include "platform/db/table.h"
 
+#include "platform/db/keyorder.h"
 #include "platform/db/mdxindex.h"
 #include "platform/db/order.h"
 #include "platform/db/recordranks.h"
@@ -17,9 +18,11 @@ namespace db {
 namespace {
 
 // The text filter a tag's keys decide, as a test on a key: those beginning with the prefix.
+// None when the bounds already hold only those keys: the tag's block counts then answer without
+// walking the keys before the record.
 std::function<bool(const QByteArray &key)> keysBeginningWith(const std::optional<QByteArray> &p)
 {
-    if (!p)
+    if (!p || onlyPrefixKeysWithin(*p))
         return nullptr;
     return [want = *p](const QByteArray &key) { return key.startsWith(want); };
 }

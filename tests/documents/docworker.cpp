@@ -17,8 +17,9 @@
 //       "Conmutar facturado" N times on the stored order NUMERO, each through a header cursor of
 //       its own. Prints "op i FACTURADO" after each switch has committed.
 //   docworker tiques ROOT COMPANY N TAG
-//       N tickets of the general series, each proposed as its next number, with one line of
-//       two ART1, stored as the till stores them. Prints "tique TAG i NUMERO".
+//       N tickets of the general series, each proposed as its next number, with two lines of
+//       ART1 (two and one), stored as the till stores them. Prints "tique TAG i NUMERO" after
+//       each store has committed.
 //
 // Any failure prints "error TEXT" and exits with 2.
 #include "documentos_prueba.h"
@@ -231,8 +232,12 @@ int tiques(int n, const QString &etiqueta)
         TTique t;
         t.Numero = SiguienteCodigo(cab, true);
         t.Fecha = QDate(2026, 3, 14);
+        // Two lines, so that a ticket stored in part would show.
         t.Filas = Filas({{QStringLiteral("ART1"), QStringLiteral("ART1"), QString(), QString(),
                           QStringLiteral("2"), QStringLiteral("1,5"), QStringLiteral("0"),
+                          QStringLiteral("21")},
+                         {QStringLiteral("ART1"), QStringLiteral("ART1"), QString(), QString(),
+                          QStringLiteral("1"), QStringLiteral("1,5"), QStringLiteral("0"),
                           QStringLiteral("21")}});
         const QString numero = GuardarTique(cab, t, QString(), true, true);
         say(QStringLiteral("tique %1 %2 %3").arg(etiqueta).arg(i).arg(numero));

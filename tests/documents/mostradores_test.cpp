@@ -13,17 +13,24 @@
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/comun/captura_mensajes.h"
 #include "tests/comun/dbfread.h"
+#include "tests/comun/pty_prueba.h"
 #include "tests/core/raiz_prueba.h"
 
 #include "core/bloqueored.h"
 #include "core/dm1.h"
 #include "core/editnum.h"
 #include "core/estado.h"
+#include "core/estructuras.h"
 #include "core/hintdbgrid.h"
 #include "core/hintstringgrid.h"
+#include "core/pitido.h"
 #include "core/reloj.h"
 #include "frame/lanzadores.h"
 #include "frame/qn.h"
+#include "output/impresor.h"
+
+#include "platform/db/catalog.h"
+#include "platform/db/faults.h"
 
 #include "platform/dbwidgets/dbcontrols.h"
 
@@ -31,6 +38,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -39,6 +47,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -208,7 +218,10 @@ TEST_F(VMostradores, TheMenuOpensTheTillThatScansGivesChangeStoresAndOpensTheNex
     OpcionesDM.UltimoVendedor = QStringLiteral("LUISA");
     OpcionesDM.IvaIncluidoMostrador = true;
     OpcionesDM.TiquesSeguidos = true;
-    QStringList filas, vendedores, siguientes;
+    QStringList filas, vendedores, siguientes, pitidos;
+    int sonados = 0;
+    QString leido;
+    const auto anteriorPitido = FijarPitido([&sonados] { ++sonados; });
     QString total;
     QString pedido;
     AlEditar(v->EdMos, [&](TEdMos &e) {
@@ -217,8 +230,15 @@ TEST_F(VMostradores, TheMenuOpensTheTillThatScansGivesChangeStoresAndOpensTheNex
         for (int i = 0; i < 3; ++i)
             Escanear(e, QStringLiteral("0000000012345"));
         Escanear(e, QStringLiteral("0000000056781"));
-        // An unknown code typed by hand: a beep, the code kept as typed.
+        // An unknown code from the reader beeps, one typed by hand does not; both stay as
+        // they came.
+        Escanear(e, QStringLiteral("0000000099992"));
+        pitidos << QString::number(sonados);
+        leido = e.GridCont->EditorTexto() ? e.GridCont->EditorTexto()->text()
+                                          : e.GridCont->Cells(1, e.GridCont->RowCount() - 1);
+        // The cashier types it over by hand.
         Escribir(e, QStringLiteral("zz9"), 200);
+        pitidos << QString::number(sonados);
         const int r = e.GridCont->FixedRows();
         for (int f = r; f < e.GridCont->RowCount(); ++f)
             filas << e.GridCont->Cells(1, f) + u'|' + e.GridCont->Cells(ColCantidad, f);
@@ -252,6 +272,9 @@ TEST_F(VMostradores, TheMenuOpensTheTillThatScansGivesChangeStoresAndOpensTheNex
     });
     v->Insertar();
     EXPECT_EQ(vendedores, (QStringList{QStringLiteral("LUISA"), QStringLiteral("incl")}));
+    FijarPitido(anteriorPitido);
+    EXPECT_EQ(pitidos, (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
+    EXPECT_EQ(leido, QStringLiteral("0000000099992"));
     EXPECT_EQ(filas, (QStringList{QStringLiteral("1234|3"), QStringLiteral("5678|1"),
                                   QStringLiteral("ZZ9|1")}));
     EXPECT_EQ(total, QStringLiteral("12,35"));
@@ -275,6 +298,147 @@ TEST_F(VMostradores, TheMenuOpensTheTillThatScansGivesChangeStoresAndOpensTheNex
     EXPECT_DOUBLE_EQ(lineas[1][QStringLiteral("PRECIO")].toDouble(), 3.35);
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("1234")), 7);
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("5678")), 9);
+}
+
+// The customer's display, the cash drawer and the ticket printer on pseudo-terminals, byte for
+// byte: "Nueva venta", each line read as it is added up, the total once the ticket is stored
+// (F8), then the change, and the ticket printed with the amount tendered and the change; the
+// drawer's command only once the ticket can be read by another reader. A store failing at any of
+// its writes leaves the drawer shut and the display without a total.
+TEST_F(VMostradores, TheDisplayShowsEachLineThenTheTotalAndTheDrawerOpensOnlyAfterTheCommit)
+{
+    pruebas::CapturaMensajes mensajes;
+    pruebas::ParPty visor, cajon, impresora;
+    ASSERT_TRUE(visor.valido() && cajon.valido() && impresora.valido());
+    pruebas::TablaPuertosDePrueba puertos;
+    puertos.Asignar(QStringLiteral("COM1"), impresora.ruta());
+    puertos.Asignar(QStringLiteral("COM2"), visor.ruta(), QStringLiteral("9600,n,8,1"));
+    puertos.Asignar(QStringLiteral("COM4"), cajon.ruta(), QStringLiteral("9600,n,8,1"));
+    OpcionesDM.Visor = TVisorCliente{true, QStringLiteral("COM2"), QStringLiteral("2 x 20")};
+    OpcionesDM.UsarCajon = {};
+    OpcionesDM.UsarCajon[3] = true; // tickets
+    OpcionesDM.PuertoCajon = QStringLiteral("COM4");
+    const QByteArray orden("\x1bp\x00<\xf0", 5);
+    OpcionesDM.ComandoCajon = orden;
+    OpcionesDM.IvaIncluidoMostrador = true;
+    QTemporaryDir local; // the printers keep their format choices in the program folder
+    DirLocal = local.path() + u'/';
+    // The ticket format: a text format on COM1, a line of 20 for each of number, total, amount
+    // tendered and change.
+    {
+        QString objetos;
+        const char *codigos[] = {"NUM", "TOTAL_DOC", "ENT", "CAM"};
+        for (int i = 0; i < 4; ++i)
+            objetos += QStringLiteral("[Objeto%1]\nBanda=0\nTipo=2\nCampo=%2\nPosX=0\nPosY=%3\n"
+                                      "TamX=20\nTamY=1\n")
+                           .arg(i + 1)
+                           .arg(QString::fromLatin1(codigos[i]))
+                           .arg(i);
+        QFile f(DirDatos + QStringLiteral("Tique.fmt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("[Documento]\nFormato=Formato\nEtiquetas=0\nTexto=1\nPuerto=COM1\n"
+                 "PapelAncho=20\nPapelAlto=5\nSaltoPágina=0\nIlimitado=1\n[Banda0]\nAlto=4\n"
+                 "[Banda1]\nAlto=1\n[Banda2]\nAlto=0\n" +
+                 objetos)
+                    .toUtf8());
+    }
+    // The company's record, which the printed header reads.
+    if (!QFile::exists(DirRed + QStringLiteral("EMPRESA.DBF")))
+        db::createTable(DirRed, EstructuraEMPRESA());
+    {
+        db::Table empresa;
+        empresa.open(DirRed, QStringLiteral("EMPRESA.DBF"));
+        empresa.append();
+        empresa.fieldByName(QStringLiteral("CODIGO")).setAsString(EmpresaCodigo);
+        empresa.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Panadería"));
+        empresa.post();
+    }
+    CrearImpresores();
+    struct Liberar {
+        ~Liberar() { LiberarImpresores(); }
+    } liberar;
+    TVMostradores *v = Abrir();
+    ASSERT_TRUE(v);
+
+    QByteArray alEmpezar, alLeer, cajonAntes, cajonTrasGuardar, visorTrasGuardar;
+    qsizetype tiquesAlAbrirCajon = -1;
+    AlEditar(v->EdMos, [&](TEdMos &e) {
+        alEmpezar = visor.Leer();
+        for (int i = 0; i < 3; ++i)
+            Escanear(e, QStringLiteral("0000000012345"));
+        Escanear(e, QStringLiteral("0000000056781"));
+        alLeer = visor.Leer();
+        cajonAntes = cajon.Leer();
+        // The change dialog comes up once the ticket is stored: 20,00 handed over.
+        QTimer::singleShot(0, &e, [&] {
+            ASSERT_TRUE(EsperarHasta(
+                [] { return qobject_cast<TVCambio *>(QApplication::activeModalWidget()); }));
+            auto *c = qobject_cast<TVCambio *>(QApplication::activeModalWidget());
+            cajonTrasGuardar = cajon.Leer();
+            tiquesAlAbrirCajon = Tiques().size();
+            visorTrasGuardar = visor.Leer();
+            c->EditEntrega->setText(QStringLiteral("20,00"));
+            c->BtnAceptar->click();
+        });
+        // F8: stored, the change asked for, then the ticket printed with it.
+        e.EditCopias->setValue(1);
+        QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+        QApplication::sendEvent(&e, &f8);
+    });
+    v->Insertar();
+    EXPECT_EQ(alEmpezar, QByteArray("\fNueva venta"));
+    // The amount shown is the line's base put back with its VAT: 3,35 at 10 % is 3,05 + 0,31.
+    EXPECT_EQ(alLeer, QByteArray("\fPan de pueblo") + QByteArray(21, ' ') + "  3,00" +
+                          "\fPan de pueblo" + QByteArray(17, ' ') + "  x2  6,00" +
+                          "\fPan de pueblo" + QByteArray(17, ' ') + "  x3  9,00" + "\fLibreta" +
+                          QByteArray(27, ' ') + "  3,36");
+    EXPECT_TRUE(cajonAntes.isEmpty());
+    EXPECT_EQ(cajonTrasGuardar, orden);
+    EXPECT_EQ(tiquesAlAbrirCajon, 1);
+    EXPECT_EQ(visorTrasGuardar,
+              QByteArray("\fTotal") + QByteArray(15, ' ') + QByteArray(9, ' ') + "12,35 Euros");
+    // The tendered amount as its edit shows it, with its currency.
+    EXPECT_EQ(visor.Leer(), QByteArray("\fEntrega") + QByteArray(2, ' ') + "20,00 Euros" +
+                                "Cambio" + QByteArray(4, ' ') + "7,65 Euros");
+    EXPECT_TRUE(cajon.Leer().isEmpty());
+    // The ticket as printed: number, total, tendered and change, then the lines' band (empty in
+    // this format) and the end of the job.
+    EXPECT_EQ(impresora.Leer(), QByteArray("2600001\r\n12,35\r\n20,00\r\n7,65\r\n\r\n\r\n\r\n"));
+    EXPECT_TRUE(mensajes.textos.isEmpty()) << mensajes.textos.join(u'\n').toStdString();
+
+    // The next ticket's store fails at each of its writes in turn (a full disk): the till stays
+    // open, nothing is stored, the drawer stays shut and the display shows no total; then it goes.
+    int fallos = 0;
+    bool guardado = false;
+    AlEditar(v->EdMos, [&](TEdMos &e) {
+        e.CheckCambio->setChecked(false);
+        PonerLineas(e, {{"5678", "Libreta", "", "", "2", "3,35", "0", "10"}});
+        visor.Leer();
+        for (int bien = 0; bien < 500 && e.isVisible(); ++bien) {
+            mensajes.textos.clear();
+            {
+                db::WriteFault fallo(bien, db::WriteFault::Kind::Fail, true);
+                e.BtnAceptar->click();
+            }
+            if (!e.isVisible())
+                break;
+            ++fallos;
+            ASSERT_FALSE(mensajes.textos.isEmpty()) << "write " << bien;
+            ASSERT_EQ(Tiques().size(), 1) << "write " << bien;
+            ASSERT_DOUBLE_EQ(Stock(QStringLiteral("5678")), 9) << "write " << bien;
+            ASSERT_TRUE(cajon.Leer(20).isEmpty()) << "write " << bien;
+            ASSERT_FALSE(visor.Leer(20).contains("Total")) << "write " << bien;
+        }
+        guardado = !e.isVisible();
+    });
+    v->Insertar();
+    EXPECT_TRUE(guardado);
+    EXPECT_GT(fallos, 3);
+    EXPECT_EQ(Tiques().size(), 2);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("5678")), 7);
+    EXPECT_EQ(cajon.Leer(), orden);
+    EXPECT_EQ(visor.Leer(),
+              QByteArray("\fTotal") + QByteArray(15, ' ') + QByteArray(10, ' ') + "6,70 Euros");
 }
 
 TEST_F(VMostradores, RefusedTicketsKeepTheTillOpenWithNothingStored)
@@ -330,6 +494,8 @@ TEST_F(VMostradores, ATypedNumberOpensItsTicketAndAnInvoicedOneDeletedKeepsOrRes
 
     QString codigo;
     bool editando = false;
+    int pitidos = 0;
+    const auto anteriorPitido = FijarPitido([&pitidos] { ++pitidos; });
     AlEditar(v->EdMos, [&](TEdMos &e) {
         Enfocar(e.EditNUMERO);
         e.EditNUMERO->setText(QStringLiteral("2600001"));
@@ -338,6 +504,8 @@ TEST_F(VMostradores, ATypedNumberOpensItsTicketAndAnInvoicedOneDeletedKeepsOrRes
         editando = e.Tabla.state() == db::Table::State::Edit;
     });
     v->Insertar();
+    FijarPitido(anteriorPitido);
+    EXPECT_EQ(pitidos, 1); // the typed number's ticket is opened after a beep
     EXPECT_EQ(codigo, QStringLiteral("1234"));
     EXPECT_TRUE(editando);
     EXPECT_EQ(Tiques().size(), 2);

@@ -1,6 +1,6 @@
 // The till without a window: a ticket's totals and refusals, the change to the cent, storing and
 // deleting tickets with their stock (read back by python3-dbfread), a process killed at every
-// write of a store, and two workstations selling one article at once.
+// write of a store, and two workstations selling one article at once, one of them killed mid-sale.
 #include "documents/tiques.h"
 
 #include "comprobaciones_prueba.h"
@@ -16,9 +16,13 @@
 #include "platform/db/error.h"
 #include "platform/db/faults.h"
 
+#include <QSet>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 using namespace docprueba;
 
@@ -384,6 +388,34 @@ TEST_F(TiquesGuardados, AStoreKilledAtAnyWriteLeavesTheTicketWholeOrAbsent)
     }
 }
 
+// Every ticket header has its two lines and every ticket line its header, no number twice, and
+// the stock is the starting stock less exactly the stored lines. Opens the tables first, as the
+// next workstation would, so that what a killed one left half done is rolled back.
+void ComprobarTiquesEnteros()
+{
+    for (const QString &nombre :
+         {TablaCabecera(tdMostrador), TablaLineas(), QStringLiteral("ARTICULO")}) {
+        db::Table t;
+        t.open(DirDatos, nombre);
+        EXPECT_EQ(t.checkIndexes(), QStringList()) << nombre.toStdString();
+    }
+    const QJsonArray conteni = Tabla(QStringLiteral("CONTENI1"));
+    QSet<QString> prefijos;
+    for (const QJsonValue &v : Tabla(QStringLiteral("MOSTRAD1"))) {
+        const QString numero = v.toObject()[QStringLiteral("NUMERO")].toString();
+        const QString prefijo = PrefijoLineas(u'M', numero);
+        EXPECT_FALSE(prefijos.contains(prefijo)) << "two tickets " << numero.toStdString();
+        prefijos.insert(prefijo);
+        EXPECT_EQ(LineasDe(conteni, prefijo).size(), 2) << "ticket " << numero.toStdString();
+    }
+    for (const QJsonValue &v : conteni)
+        EXPECT_TRUE(
+            prefijos.contains(AjustarAncho(v.toObject()[QStringLiteral("RFALIN")].toString(), 11)))
+            << "line without its ticket "
+            << v.toObject()[QStringLiteral("RFALIN")].toString().toStdString();
+    ComprobarStock(Ninguno);
+}
+
 // Two workstations sell one article at once, each proposing the series' next number: every
 // ticket stored under its own number and the stock down by exactly what was sold.
 TEST(TiquesEntrePuestos, TwoTillsSellingOneArticleKeepNumbersUniqueAndTheStockExact)
@@ -402,14 +434,48 @@ TEST(TiquesEntrePuestos, TwoTillsSellingOneArticleKeepNumbersUniqueAndTheStockEx
         EXPECT_EQ(salida.filter(QStringLiteral("tique ")).size(), kTiques)
             << salida.join(u'\n').toStdString();
     }
-    const QJsonArray mostrad = Tabla(QStringLiteral("MOSTRAD1"));
-    EXPECT_EQ(mostrad.size(), 2 * kTiques);
-    QSet<QString> numeros;
-    for (const QJsonValue &v : mostrad)
-        numeros.insert(v.toObject()[QStringLiteral("NUMERO")].toString());
-    EXPECT_EQ(numeros.size(), 2 * kTiques);
-    EXPECT_EQ(Tabla(QStringLiteral("CONTENI1")).size(), 2 * kTiques);
-    ComprobarStock(Ninguno);
+    EXPECT_EQ(Tabla(QStringLiteral("MOSTRAD1")).size(), 2 * kTiques);
+    ComprobarTiquesEnteros();
+}
+
+// The same two tills, one of them switched off (kill -9) at a random moment of its work: the
+// other sells all its tickets, every ticket is whole or absent, each one the killed till said
+// it had stored is there, and the stock matches the tickets that are.
+TEST(TiquesEntrePuestos, ATillKilledWhileSellingLeavesEveryTicketWholeOrAbsentAndTheStockExact)
+{
+    constexpr int kTiques = 40;
+    for (unsigned semilla = 1; semilla <= 3; ++semilla) {
+        SCOPED_TRACE(semilla);
+        RaizDePrueba raiz;
+        CrearTablas(Ninguno);
+        std::mt19937 rng(semilla);
+        Puesto a(QStringLiteral(DOCWORKER_PATH),
+                 {QStringLiteral("tiques"), raiz.raiz(), QStringLiteral("00001"),
+                  QString::number(kTiques), QStringLiteral("A")});
+        Puesto b(QStringLiteral(DOCWORKER_PATH),
+                 {QStringLiteral("tiques"), raiz.raiz(), QStringLiteral("00001"),
+                  QString::number(kTiques), QStringLiteral("B")});
+        QStringList guardados;
+        for (int hechos = 0, objetivo = 1 + int(rng() % (kTiques / 2)); hechos < objetivo;
+             ++hechos) {
+            const QString linea = b.Linea();
+            ASSERT_TRUE(linea.startsWith(QStringLiteral("tique B "))) << linea.toStdString();
+            guardados << linea.split(u' ', Qt::SkipEmptyParts).last();
+        }
+        QThread::usleep(rng() % 40000);
+        b.Matar();
+        const QStringList salida = a.Terminar(300000);
+        EXPECT_EQ(salida.filter(QStringLiteral("tique A ")).size(), kTiques)
+            << salida.join(u'\n').toStdString();
+        ComprobarTiquesEnteros();
+        QSet<QString> numeros;
+        for (const QJsonValue &v : Tabla(QStringLiteral("MOSTRAD1")))
+            numeros.insert(v.toObject()[QStringLiteral("NUMERO")].toString().trimmed());
+        for (const QString &n : guardados)
+            EXPECT_TRUE(numeros.contains(n)) << "ticket " << n.toStdString() << " lost";
+        EXPECT_GE(numeros.size(), kTiques + guardados.size());
+        EXPECT_LT(numeros.size(), 2 * kTiques);
+    }
 }
 
 } // namespace

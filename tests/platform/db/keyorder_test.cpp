@@ -79,6 +79,19 @@ TEST(KeyOrder, WeightsFoldLettersOnly)
         EXPECT_LT(primaryWeight(static_cast<unsigned char>(b)), primaryWeight(0xFF)) << b;
 }
 
+TEST(KeyOrder, OnlyKeysOfAPrefixWithoutLettersLieWithinItsBounds)
+{
+    const struct {
+        const char *prefijo;
+        bool juntas;
+    } casos[] = {
+        {"   ", true}, {"1", true},  {"26", true},    {"-", true},   {"", true},
+        {"A", false},  {"a", false}, {"\xC1", false}, {"0A", false}, {"N\xD1", false},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(db::onlyPrefixKeysWithin(QByteArray(c.prefijo)), c.juntas) << c.prefijo;
+}
+
 TEST(KeyOrder, NumericKeysCompareAsNumbers)
 {
     const char *ascending[] = {"-1000", "-10.5", "-10", "-2",    "-0.01", "0",         "0.001",

@@ -32,12 +32,12 @@ db::TableLayout positionLayout()
 class TablePosition : public DbTest {
 protected:
     // n records with repeated names and series in mixed letter case (so a series filter meets
-    // keys inside its bounds that it refuses), then about a tenth deleted, runs of 1024 apart.
+    // keys inside its bounds that it refuses) and of digits, then about a tenth deleted, runs of 1024 apart.
     void fill(Table &t, int n)
     {
         openNew(t, positionLayout());
         QRandomGenerator rng(4711);
-        static const char *series[] = {"A", "a", "AB", "B", "", "Á", "A0"};
+        static const char *series[] = {"A", "a", "AB", "B", "", "Á", "A0", "1", "10", "01"};
         for (int i = 1; i <= n; ++i) {
             t.append();
             t.fieldByName(QStringLiteral("CODIGO"))
@@ -45,7 +45,7 @@ protected:
             t.fieldByName(QStringLiteral("NOMBRE"))
                 .setAsString(QStringLiteral("N%1").arg(rng.bounded(300)));
             t.fieldByName(QStringLiteral("SERIE"))
-                .setAsString(QString::fromUtf8(series[rng.bounded(7)]));
+                .setAsString(QString::fromUtf8(series[rng.bounded(10)]));
             t.post();
         }
         for (quint32 r : {1u, 2u, 1023u, 1024u, 1025u, 2048u, quint32(n)}) {
@@ -80,6 +80,7 @@ protected:
     {
         const std::vector<quint32> want = walk(t);
         const quint32 count = quint32(want.size());
+        ASSERT_GT(count, 0u) << view; // every view holds records to probe
         ASSERT_EQ(t.recordCount(), count) << view;
         std::vector<quint32> probes = {1, 2, 1022, 1023, 1024, 1025, count / 2, count - 1, count};
         QRandomGenerator rng(count);
@@ -140,6 +141,19 @@ TEST_F(TablePosition, SeqNoAndSetSeqNoAgreeWithAWalkOfEveryKindOfView)
          [](Table &v) {
              v.setIndexName(QStringLiteral("SERCOD"));
              v.setFilter(QStringLiteral("SERIE = 'A*'"));
+             v.setFiltered(true);
+         }},
+        // Without letters in the series its keys lie together: counted on the tag's blocks.
+        {"filter of a digit series decided on the keys",
+         [](Table &v) {
+             v.setIndexName(QStringLiteral("SERCOD"));
+             v.setFilter(QStringLiteral("SERIE = '1*'"));
+             v.setFiltered(true);
+         }},
+        {"filter of the blank series decided on the keys",
+         [](Table &v) {
+             v.setIndexName(QStringLiteral("SERCOD"));
+             v.setFilter(QStringLiteral("SERIE = '   *'"));
              v.setFiltered(true);
          }},
         {"filter in record order",
