@@ -124,8 +124,8 @@ TVAbono::TVAbono(QWidget *parent) : TVDialogo1(parent)
 
     BtnAceptar->setText(QStringLiteral("Ac&eptar"));
     disconnect(BtnAceptar, &QPushButton::clicked, this, &QDialog::accept);
-    auto *botones =
-        qobject_cast<QHBoxLayout *>(static_cast<QVBoxLayout *>(Panel1->layout())->itemAt(1)->layout());
+    auto *botones = qobject_cast<QHBoxLayout *>(
+        static_cast<QVBoxLayout *>(Panel1->layout())->itemAt(1)->layout());
     const TControlesImpresion c = PonerImpresion(
         this, botones, [] { return ImpresoresFAP(0); }, [] { return 0; },
         [this] { return Abonar(true); });

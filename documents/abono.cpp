@@ -29,12 +29,11 @@ const QString kNUMERO = QStringLiteral("NUMERO");
 const QChar kLetra = u'F';
 
 // Header fields copied as they are from the credited invoice.
-const char *const kCopiados[] = {"NOMBREF", "DIRECCIONF", "CIUDADF",   "CIF",
-                                 "IVA1",    "IVA2",       "IVA3",      "RE1",
-                                 "RE2",     "RE3",        "EXENTO",    "IVAINCL",
-                                 "DESCUENTO", "RETENCION", "AGENTE",   "COMISION",
-                                 "FORMAPAGO", "DIASPAGO",  "DOMICILIA", "CCC",
-                                 "BIC",     "EURO"};
+const char *const kCopiados[] = {"NOMBREF",  "DIRECCIONF", "CIUDADF",   "CIF",       "IVA1",
+                                 "IVA2",     "IVA3",       "RE1",       "RE2",       "RE3",
+                                 "EXENTO",   "IVAINCL",    "DESCUENTO", "RETENCION", "AGENTE",
+                                 "COMISION", "FORMAPAGO",  "DIASPAGO",  "DOMICILIA", "CCC",
+                                 "BIC",      "EURO"};
 // Header amounts the credit note takes negated.
 const char *const kNegados[] = {"BASE1", "BASE2", "BASE3", "RETENIDO"};
 
@@ -109,7 +108,8 @@ void EscribirLinea(db::Table &lineas, const QString &numero, int n, const TLinea
     if (UsarTrazabilidad) {
         if (db::Field *f = lineas.findField(QStringLiteral("LOTE")))
             f->setAsString(l.Lote);
-        if (db::Field *f = lineas.findField(QStringLiteral("CADUCIDAD")); f && l.Caducidad.isValid())
+        if (db::Field *f = lineas.findField(QStringLiteral("CADUCIDAD"));
+            f && l.Caducidad.isValid())
             f->setAsDate(l.Caducidad);
     }
     if (!l.Comentario) {
@@ -158,7 +158,8 @@ void DejarPagada(db::Table &cabecera, db::Table &plazos, const QString &numero)
 
 QString TextoFacturaNoExiste(const QString &numero)
 {
-    return QStringLiteral("La factura nº ") + NumeroConSerie(numero) + QStringLiteral(" no existe.");
+    return QStringLiteral("La factura nº ") + NumeroConSerie(numero) +
+           QStringLiteral(" no existe.");
 }
 
 QString TextoFacturaSinContenido(const QString &numero)

@@ -152,8 +152,7 @@ TVInfAlb::TVInfAlb(QWidget *parent, int dias) : TVDialogo0(parent)
         p.setFont(fuente);
         if (cabecera && col == 0)
             return true;
-        p.drawText(rect.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                   Grid1->Cells(col, row));
+        p.drawText(rect.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, Grid1->Cells(col, row));
         return true;
     });
     vertical->addWidget(Grid1, 1);

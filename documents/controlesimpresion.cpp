@@ -110,4 +110,3 @@ void FormatoImpresion(TImpresorFAP *p, QPushButton *imprimir, QPushButton *confi
     imprimir->setToolTip(QStringLiteral("Imprimir con") + nombre);
     config->setToolTip(QStringLiteral("Configurar") + nombre);
 }
-

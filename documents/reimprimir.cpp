@@ -217,11 +217,10 @@ void TVReimprimir::PonerSellos(bool unaCopia)
     unaCopia_ = unaCopia;
     qDeleteAll(Sellos);
     Sellos.clear();
-    const QStringList textos = unaCopia ? QStringList{QStringLiteral("&Original"),
-                                                      QStringLiteral("&Copia"),
-                                                      QStringLiteral("D&uplicado")}
-                                        : QStringList{QStringLiteral("&Original y copias"),
-                                                      QStringLiteral("D&uplicado")};
+    const QStringList textos =
+        unaCopia ? QStringList{QStringLiteral("&Original"), QStringLiteral("&Copia"),
+                               QStringLiteral("D&uplicado")}
+                 : QStringList{QStringLiteral("&Original y copias"), QStringLiteral("D&uplicado")};
     for (const QString &t : textos) {
         auto *r = new QRadioButton(t, RadioGroup2);
         r->setObjectName(QuitarAcelerador(t).remove(u' '));

@@ -130,10 +130,15 @@ protected:
 
     QString Factura(const char *numero = "   0000001")
     {
-        return Crear({tdIngresos, QString::fromLatin1(numero), QStringLiteral("Ferretería Sur"),
-                      {L("ART1", "3", "20"), L("ART2", "1", "10", "4")}, QStringLiteral("30")});
+        return Crear({tdIngresos,
+                      QString::fromLatin1(numero),
+                      QStringLiteral("Ferretería Sur"),
+                      {L("ART1", "3", "20"), L("ART2", "1", "10", "4")},
+                      QStringLiteral("30")});
     }
 
+    // The registrations made here go when the test ends.
+    GuardaLanzadores lanzadores_;
     RaizDePrueba raiz_;
     std::unique_ptr<TDM1> dm_;
     std::unique_ptr<TVQN> vqn_;
@@ -244,9 +249,9 @@ TEST_F(VAbono, NuevaAsksForASeriesAndCancelKeepsThePreviousOne)
         v.reject();
     });
     vqn_->Opcion(QStringLiteral("Abono1"))->trigger();
-    EXPECT_EQ(vistas, (QStringList{QStringLiteral("nueva..."), QStringLiteral("R  "),
-                                   QStringLiteral("R  "), QStringLiteral("1"),
-                                   QStringLiteral("RB ")}));
+    EXPECT_EQ(vistas,
+              (QStringList{QStringLiteral("nueva..."), QStringLiteral("R  "), QStringLiteral("R  "),
+                           QStringLiteral("1"), QStringLiteral("RB ")}));
     EXPECT_EQ(SerieRectificativa, QStringLiteral("RB "));
 }
 
@@ -279,9 +284,8 @@ TEST_F(VAbono, ANewSeriesTakesOnlyDigitsAndCapitalsTypedOrPasted)
         bool pegado;
         const char *texto;
     } casos[] = {
-        {"a", false, "A"},      {"ñ", false, ""},      {"-", false, ""},
-        {" ", false, ""},       {"b-1 c", false, "B1C"}, {"ñ-x y", true, "XY"},
-        {"abcd", true, "ABC"},  {"Zé9", true, "Z9"},
+        {"a", false, "A"},       {"ñ", false, ""},      {"-", false, ""},      {" ", false, ""},
+        {"b-1 c", false, "B1C"}, {"ñ-x y", true, "XY"}, {"abcd", true, "ABC"}, {"Zé9", true, "Z9"},
     };
     for (const auto &c : casos) {
         TVNueSer d;
@@ -292,6 +296,12 @@ TEST_F(VAbono, ANewSeriesTakesOnlyDigitsAndCapitalsTypedOrPasted)
             TeclearTexto(d.Edit1, QString::fromUtf8(c.entrada));
         EXPECT_EQ(d.Edit1->text(), QString::fromUtf8(c.texto)) << c.entrada;
         EXPECT_EQ(d.BtnAceptar->isEnabled(), *c.texto != 0) << c.entrada;
+    }
+    {
+        TVNueSer vista;
+        vista.show();
+        TeclearTexto(vista.Edit1, QStringLiteral("B2"));
+        Guardar(&vista, QStringLiteral("nuevaserie"));
     }
     TVNueSer d;
     ResponderNuevaSerie(QStringLiteral("A"));
@@ -358,9 +368,8 @@ protected:
     {
         const QString tabla = QStringLiteral("ALBARAN%1.DBF").arg(actividad);
         if (!QFile::exists(DirDatos + tabla))
-            db::createTable(DirDatos,
-                            EstructuraDeActividad(EstructuraCabecera(tdAlbaranes),
-                                                  QChar(u'0' + actividad)));
+            db::createTable(DirDatos, EstructuraDeActividad(EstructuraCabecera(tdAlbaranes),
+                                                            QChar(u'0' + actividad)));
         db::Table t;
         t.open(DirDatos, tabla, QString());
         t.append();
@@ -421,10 +430,10 @@ TEST_F(AvisoAlbaranes, HeadingRowsOnlyWithTwoActivitiesAndAMissingTableIsSkipped
     EXPECT_EQ(Filas(BuscarAlbaranesPendientes(QDate(2026, 3, 31), 7, 1)),
               QStringList{QStringLiteral("000002|Bazar Norte")});
     const TAvisoAlbaranes a = BuscarAlbaranesPendientes(QDate(2026, 3, 31), 7, 3);
-    EXPECT_EQ(Filas(a), (QStringList{QStringLiteral("*|Actividad 1"),
-                                     QStringLiteral("000002|Bazar Norte"),
-                                     QStringLiteral("*|Actividad 3"),
-                                     QStringLiteral("000001|Ferretería Sur")}));
+    EXPECT_EQ(
+        Filas(a),
+        (QStringList{QStringLiteral("*|Actividad 1"), QStringLiteral("000002|Bazar Norte"),
+                     QStringLiteral("*|Actividad 3"), QStringLiteral("000001|Ferretería Sur")}));
     EXPECT_TRUE(a.Ilegibles.isEmpty()) << "activity 2 has no table";
 
     TVInfAlb d(nullptr, 7);

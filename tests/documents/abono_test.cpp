@@ -105,8 +105,8 @@ TEST_F(Abono, NegatesBasesAndWithholdingAndReturnsTheGoodsAsPythonReadsThem)
     EXPECT_DOUBLE_EQ(Stock("ART1"), 11);
     const TResultadoAbono r = Abonar(f);
     ASSERT_EQ(r.Situacion, TFacturaAbonable::Valida) << r.Mensaje.toStdString();
-    EXPECT_EQ(r.Numero, QStringLiteral("R  ") + QString::number(kHoy.year() % 100) +
-                            QStringLiteral("00001"));
+    EXPECT_EQ(r.Numero,
+              QStringLiteral("R  ") + QString::number(kHoy.year() % 100) + QStringLiteral("00001"));
     EXPECT_TRUE(r.Mensaje.isEmpty());
 
     QJsonObject cab;
@@ -153,8 +153,8 @@ TEST_F(Abono, NegatesBasesAndWithholdingAndReturnsTheGoodsAsPythonReadsThem)
 
 TEST_F(Abono, WithoutHeadingsNoSeparatorLineGoesFirst)
 {
-    const QString f = Crear({tdIngresos, QStringLiteral("   0000001"), QStringLiteral("Uno"),
-                             {L("ART1", "1", "10")}});
+    const QString f = Crear(
+        {tdIngresos, QStringLiteral("   0000001"), QStringLiteral("Uno"), {L("ART1", "1", "10")}});
     const TResultadoAbono r = Abonar(f, false, false);
     const QList<TLineaDocumento> l = LineasDe(tdIngresos, r.Numero);
     ASSERT_EQ(l.size(), 1);
@@ -164,7 +164,8 @@ TEST_F(Abono, WithoutHeadingsNoSeparatorLineGoesFirst)
 
 TEST_F(Abono, AMissingInvoiceOrOneWithoutLinesWritesNothing)
 {
-    const QString vacia = Crear({tdIngresos, QStringLiteral("   0000002"), QStringLiteral("Uno"), {}});
+    const QString vacia =
+        Crear({tdIngresos, QStringLiteral("   0000002"), QStringLiteral("Uno"), {}});
     struct Caso {
         QString serie, numero;
         TFacturaAbonable::Estado estado;
@@ -194,9 +195,17 @@ TEST_F(Abono, AMissingInvoiceOrOneWithoutLinesWritesNothing)
 // An unpaid invoice with its own row, one received payment and two pending instalments.
 QString FacturaConPlazos()
 {
-    const QString f = Crear({tdIngresos, QStringLiteral("   0000001"), QStringLiteral("Uno"),
-                             {L("ART1", "1", "100")}, QStringLiteral("30 60"), true,
-                             QDate(2026, 3, 10), 0, false, 0, 71});
+    const QString f = Crear({tdIngresos,
+                             QStringLiteral("   0000001"),
+                             QStringLiteral("Uno"),
+                             {L("ART1", "1", "100")},
+                             QStringLiteral("30 60"),
+                             true,
+                             QDate(2026, 3, 10),
+                             0,
+                             false,
+                             0,
+                             71});
     db::Table p;
     p.open(DirDatos, TablaPlazos(), QStringLiteral("REFERENCIA"));
     const QString ref = ReferenciaPlazos(u'F', f);
@@ -249,10 +258,10 @@ TEST_F(Abono, LeavingTheOriginalPaidSettlesItsInstalmentsAsMarkingItPaidDoes)
 
 TEST_F(Abono, TheRectifyingSeriesNumbersOnItsOwn)
 {
-    const QString f1 = Crear({tdIngresos, QStringLiteral("   0000001"), QStringLiteral("Uno"),
-                              {L("ART1", "1", "10")}});
-    const QString f2 = Crear({tdIngresos, QStringLiteral("   0000002"), QStringLiteral("Uno"),
-                              {L("ART2", "1", "10")}});
+    const QString f1 = Crear(
+        {tdIngresos, QStringLiteral("   0000001"), QStringLiteral("Uno"), {L("ART1", "1", "10")}});
+    const QString f2 = Crear(
+        {tdIngresos, QStringLiteral("   0000002"), QStringLiteral("Uno"), {L("ART2", "1", "10")}});
     const QString a1 = Abonar(f1).Numero;
     const QString a2 = Abonar(f2).Numero;
     EXPECT_EQ(a1.left(3), QStringLiteral("R  "));
@@ -282,20 +291,21 @@ TEST_P(AbonoModos, EachLineGoesBackToItsSizeColourOrBatch)
         l2.clave = QStringLiteral("B7");
         l2.caducidadOColor = QStringLiteral("01/01/2031");
     }
-    const QString f = Crear({tdIngresos, QStringLiteral("   0000001"), QStringLiteral("Uno"), {l1, l2}});
+    const QString f =
+        Crear({tdIngresos, QStringLiteral("   0000001"), QStringLiteral("Uno"), {l1, l2}});
     docprueba::ComprobarStock(GetParam());
     const TResultadoAbono r = Abonar(f);
     ASSERT_FALSE(r.Numero.isEmpty());
     QStringList claves;
     for (const TLineaDocumento &l : LineasDe(tdIngresos, r.Numero))
         if (!l.Comentario)
-            claves << (tallas ? l.CTC.trimmed() : l.Lote + u' ' + FechaATexto(l.Caducidad)) +
-                          u' ' + l.Cantidad;
+            claves << (tallas ? l.CTC.trimmed() : l.Lote + u' ' + FechaATexto(l.Caducidad)) + u' ' +
+                          l.Cantidad;
     const QStringList esperadas =
-        tallas ? QStringList{QStringLiteral("ART1          L   0FF0000 -3"),
-                             QStringLiteral("ART2          XL  00000FF -1")}
-               : QStringList{QStringLiteral("L2 01/06/2030 -3"),
-                             QStringLiteral("B7 01/01/2031 -1")};
+        tallas
+            ? QStringList{QStringLiteral("ART1          L   0FF0000 -3"),
+                          QStringLiteral("ART2          XL  00000FF -1")}
+            : QStringList{QStringLiteral("L2 01/06/2030 -3"), QStringLiteral("B7 01/01/2031 -1")};
     EXPECT_EQ(claves, esperadas);
     // The rows hold what they held before the invoice.
     docprueba::ComprobarStock(GetParam());

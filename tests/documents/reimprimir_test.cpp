@@ -63,7 +63,7 @@ protected:
         e_->Formato(QStringLiteral("factura.fmt"), FormatoSello("F>NUMERO"));
         e_->Formato(QStringLiteral("Pedido.fmt"), FormatoSello("D>NOMBREF"));
         for (int i = 0; i < 5; ++i)
-            if (TImpresor *p = i <= 2 ? static_cast<TImpresor *>(ImpresoresFAP(i))
+            if (TImpresor *p = i <= 2   ? static_cast<TImpresor *>(ImpresoresFAP(i))
                                : i == 3 ? static_cast<TImpresor *>(ImpresorM())
                                         : static_cast<TImpresor *>(ImpresorD()))
                 p->ReiniciarFormato(false);
