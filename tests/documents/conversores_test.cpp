@@ -94,6 +94,9 @@ protected:
         });
     }
 
+    // The registrations made here go when the test ends: later windows' buttons must not see
+    // the conversion items.
+    GuardaLanzadores lanzadores_;
     RaizDePrueba raiz_;
     std::unique_ptr<TDM1> dm_;
     std::unique_ptr<TVQN> vqn_;

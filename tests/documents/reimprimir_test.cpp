@@ -4,6 +4,7 @@
 // same printers ("Imprimir duplicado", the stamp menu of button 1, "Guardar como PDF...").
 #include "documents/reimprimir.h"
 
+#include "documents/abonar.h"
 #include "documents/vdocumentos.h"
 
 #include "tests/comun/captura_mensajes.h"
@@ -282,6 +283,26 @@ TEST_F(Reimprimir, GuardarComoPdfAndConfigurarWorkOnEachKind)
         s.Configurar(tipo);
     }
     EXPECT_EQ(configurados, (QStringList{"factura.fmt", "albaran.fmt", "presupuesto.fmt"}));
+}
+
+// "&Imprimir" of the credit notes: the credit note stored, then printed on the invoice printer in
+// the copies asked for, and the window closed.
+TEST_F(Reimprimir, ImprimirOfTheCreditNotesPrintsTheCreditNoteOnTheInvoicePrinter)
+{
+    TVAbono v;
+    v.setModal(false);
+    v.show();
+    EXPECT_TRUE(v.BtnImprimir->toolTip().startsWith(QStringLiteral("Imprimir con \"factura.fmt")))
+        << v.BtnImprimir->toolTip().toStdString();
+    v.ComboSerie->setCurrentIndex(v.ComboSerie->findText(QStringLiteral("A  ")));
+    v.Edit1->setText(QStringLiteral("2600001"));
+    v.EditNum1->setValue(2);
+    pruebas::CapturaMensajes mensajes(mrNo);
+    v.BtnImprimir->click();
+    for (const QString &t : mensajes.textos)
+        EXPECT_TRUE(t.startsWith(QStringLiteral("La factura original"))) << t.toStdString();
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_EQ(Trabajos(), (QStringList{"|R/2600001", "COPIA|R/2600001"}));
 }
 
 // The reprint on the CUPS server of the test: the duplicates reach the virtual PDF printer.
