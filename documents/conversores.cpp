@@ -1,5 +1,6 @@
 #include "documents/conversores.h"
 
+#include "documents/controlesimpresion.h"
 #include "documents/conversor.h"
 #include "documents/tiposdocumento.h"
 #include "documents/gastos.h"
@@ -81,109 +82,6 @@ TVConversorDoc *Crear(const QString &item, QWidget *padre)
     if (item == QLatin1String("ConPed1"))
         return new TVConPed(padre);
     return new TVConVen(padre);
-}
-
-// The currency of a stored document, for its print.
-TMoneda MonedaDe(int tipo, const QString &numero)
-{
-    db::Table t;
-    t.open(DirDatos, TablaCabecera(tipo), QStringLiteral("NUMERO"), db::Table::Access::ReadOnly);
-    if (t.findKey({AjustarAncho(numero, 10)}) && !t.fieldByName(QStringLiteral("EURO")).asBoolean())
-        return moPesetas;
-    return moEuros;
-}
-
-// "Co&pias:", "&Imprimir" and "C&onfig." with "Formato..." and "Impresora" beside Aceptar.
-struct TControlesImpresion {
-    QSpinBox *Copias;
-    QPushButton *Imprimir;
-    TBitBtnMenu *Config;
-    QMenu *Menu, *Impresora;
-};
-
-void Formato(TImpresorFAP *p, QPushButton *imprimir, QPushButton *config);
-
-// `impresor` and `tipo` give the printer in use and its kind now; `convertir` runs the conversion
-// with printing, after which the window closes.
-TControlesImpresion PonerImpresion(TVConversorDoc *v, QHBoxLayout *botones,
-                                   const std::function<TImpresorFAP *()> &impresor,
-                                   const std::function<int()> &tipo,
-                                   const std::function<void()> &convertir)
-{
-    TControlesImpresion c;
-    auto *etiqueta = new QLabel(QStringLiteral("Co&pias:"), v);
-    c.Copias = new QSpinBox(v);
-    c.Copias->setObjectName(QStringLiteral("EditNum1"));
-    c.Copias->setRange(0, 999);
-    etiqueta->setBuddy(c.Copias);
-    c.Imprimir = new QPushButton(QStringLiteral("&Imprimir"), v);
-    c.Imprimir->setObjectName(QStringLiteral("BtnImprimir"));
-    c.Config = new TBitBtnMenu(QStringLiteral("C&onfig."), v);
-    c.Config->setObjectName(QStringLiteral("BtnConfig"));
-    c.Menu = new QMenu(c.Config);
-    QAction *formato = c.Menu->addAction(QStringLiteral("Formato..."));
-    c.Impresora = c.Menu->addMenu(QStringLiteral("Impresora"));
-    c.Config->setPopupMenu(c.Menu);
-    int i = 1;
-    for (QWidget *w : {static_cast<QWidget *>(etiqueta), static_cast<QWidget *>(c.Copias),
-                       static_cast<QWidget *>(c.Imprimir), static_cast<QWidget *>(c.Config)})
-        botones->insertWidget(i++, w);
-    QObject::connect(c.Config, &QPushButton::clicked, v, [impresor] {
-        try {
-            if (TImpresorFAP *p = impresor())
-                p->ConfigurarFormato();
-        } catch (...) {
-            MostrarFallo();
-        }
-    });
-    QObject::connect(formato, &QAction::triggered, v, [impresor] {
-        try {
-            if (TImpresorFAP *p = impresor())
-                p->ElegirFormato();
-        } catch (...) {
-            MostrarFallo();
-        }
-    });
-    QMenu *menuImpresora = c.Impresora;
-    QObject::connect(c.Menu, &QMenu::aboutToShow, v, [impresor, menuImpresora] {
-        TImpresorFAP *p = impresor();
-        QString actual = p ? p->LeerImpresora() : QString();
-        if (p && actual.isEmpty())
-            actual = ImpresorasInstaladas().PorOmision;
-        LlenarMenuImpresoras(menuImpresora, actual, [impresor](QAction *a) {
-            QString nombre = QuitarAcelerador(a->text());
-            nombre = nombre.mid(nombre.indexOf(u' ') + 1);
-            if (TImpresorFAP *p = impresor())
-                p->AsignarImpresora(nombre);
-        });
-    });
-    if (TImpresorFAP *p = impresor())
-        c.Copias->setValue(p->NumCopias());
-    QObject::connect(c.Imprimir, &QPushButton::clicked, v, [v, convertir] {
-        try {
-            convertir();
-            v->accept();
-        } catch (...) {
-            MostrarFallo();
-        }
-    });
-    QPushButton *imprimir = c.Imprimir;
-    TBitBtnMenu *config = c.Config;
-    QObject::connect(&Aplicacion(), &TAplicacion::formatoCambiado, v,
-                     [impresor, tipo, imprimir, config](int i) {
-                         if (i == tipo())
-                             Formato(impresor(), imprimir, config);
-                     });
-    Formato(impresor(), imprimir, config);
-    return c;
-}
-
-void Formato(TImpresorFAP *p, QPushButton *imprimir, QPushButton *config)
-{
-    const QString nombre =
-        p ? QStringLiteral(" \"") + p->NombreFormato() + QLatin1Char('"') : QString();
-    imprimir->setToolTip(QStringLiteral("Imprimir con") + nombre);
-    config->setToolTip(QStringLiteral("Configurar") + nombre);
 }
 
 // The kept window of the item shown modally through the main menu's item, so that the main window
@@ -339,7 +237,7 @@ void TVConversorAPD::Convertir(bool imprimir)
             try {
                 if (TImpresorFAP *p = Impresor())
                     p->Imprimir(ModoEnvioDorizev(tipoDestino, ecFacturar), numero,
-                                MonedaDe(tipoDestino, numero), Copias(), 0);
+                                MonedaDocumento(tipoDestino, numero), Copias(), 0);
             } catch (...) {
                 MostrarFallo();
             }
@@ -364,7 +262,10 @@ TVConversorImpreso::TVConversorImpreso(QWidget *parent, int clase) : TVConversor
 {
     const TControlesImpresion c = PonerImpresion(
         this, Botones, [this] { return Impresor(); }, [this] { return TipoImpresor(); },
-        [this] { Convertir(true); });
+        [this] {
+            Convertir(true);
+            return true;
+        });
     Copias1 = c.Copias;
     BotonImprimir = c.Imprimir;
     BtnConfig = c.Config;
@@ -372,7 +273,10 @@ TVConversorImpreso::TVConversorImpreso(QWidget *parent, int clase) : TVConversor
     MenuImpresora = c.Impresora;
 }
 
-void TVConversorImpreso::MostrarFormato() { Formato(Impresor(), BotonImprimir, BtnConfig); }
+void TVConversorImpreso::MostrarFormato()
+{
+    FormatoImpresion(Impresor(), BotonImprimir, BtnConfig);
+}
 
 int TVConversorImpreso::Copias() const { return Copias1->value(); }
 
@@ -417,7 +321,10 @@ TVConVen::TVConVen(QWidget *parent) : TVConversorDoc(parent, 3)
     Extras->addWidget(aviso);
     const TControlesImpresion c = PonerImpresion(
         this, Botones, [] { return ImpresoresFAP(0); }, [] { return 0; },
-        [this] { Facturar(true); });
+        [this] {
+            Facturar(true);
+            return true;
+        });
     Copias1 = c.Copias;
     BotonImprimir = c.Imprimir;
     BtnConfig = c.Config;

@@ -350,6 +350,8 @@ void TVEmpresas::Seleccionar()
         if (!ComprobarClave())
             return;
         ActivarEmpresa(true);
+        if (EnlacesPrincipal().AvisarAlbaranesPendientes)
+            EnlacesPrincipal().AvisarAlbaranesPendientes();
     }
     if (QMdiSubWindow *sub = SubVentana())
         sub->close();

@@ -58,6 +58,9 @@ struct TEnlacesPrincipal {
     // Prints the current document of a document browse window (window number 6..9, as
     // NumeroVentana gives it) with the stamp 0 "Original", 1 "Copia", 2 "Duplicado".
     std::function<void(QWidget *ventana, int numero, int sello)> ImprimirConSello;
+    // After the companies window opened another company: the warning about the delivery notes
+    // due for invoicing.
+    std::function<void()> AvisarAlbaranesPendientes;
     // When "Enviar al salir" is on, offers to send the pending e-mail as the program closes.
     std::function<void()> EnviarCorreoAlSalir;
     // The code of the companies window's current record while no company is open (the backup

@@ -297,11 +297,18 @@ public:
     // ("Serie") before the search edits, and the kind's current series applied at once.
     void UsarSeries(int tipo);
     // The combo's list: the general series, the distinct series of the table, "nueva serie..."
-    // (disabled until series can be created from here); the current one stays selected.
+    // (disabled while no dialog to ask for a series is installed); the current one stays
+    // selected.
     void ListarSeries();
     // The user chose an item: a series is announced for the kind (EnviarSerie), which every
-    // browse of the kind applies.
+    // browse of the kind applies. "nueva serie...": the installed dialog asks for a series; the
+    // new one, or on cancel the filter's series, is announced once control is back in the event
+    // loop, so the combo shows the new series in place of "nueva serie..." or the previous again.
     void SerieElegida();
+    // Asks for a new series over the window; false when cancelled. The documents unit installs
+    // its dialog (TVNueSer); returns the previous one.
+    using TPedirSerie = std::function<bool(QWidget *propietario, QString &serie)>;
+    static TPedirSerie FijarPedirSerie(TPedirSerie pedir);
     // The kind's current series changed: the combo shows it and the table is filtered on it (the
     // search dialog forgets the window); the combo is light red off the general series.
     void AplicarSerie(int tipo);

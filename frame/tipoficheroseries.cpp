@@ -14,6 +14,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QStandardItemModel>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -41,6 +44,12 @@ protected:
 };
 
 QString TresCaracteres(const QString &texto) { return texto.leftJustified(3, u' ', true); }
+
+TFicheros::TPedirSerie &PedirSerie()
+{
+    static TFicheros::TPedirSerie pedir;
+    return pedir;
+}
 
 } // namespace
 
@@ -90,9 +99,9 @@ void TFicheros::ListarSeries()
     ComboSerie->clear();
     ComboSerie->addItems(series);
     ComboSerie->addItem(TextoNuevaSerie);
-    // New series are made by a dialog of its own, not offered here yet.
+    // New series are made by a dialog of another unit: offered once it is installed.
     if (auto *modelo = qobject_cast<QStandardItemModel *>(ComboSerie->model()))
-        modelo->item(ComboSerie->count() - 1)->setEnabled(false);
+        modelo->item(ComboSerie->count() - 1)->setEnabled(bool(PedirSerie()));
     const int i = ComboSerie->findText(recordada);
     ComboSerie->setCurrentIndex(i >= 0 ? i : 0);
 }
@@ -102,8 +111,23 @@ void TFicheros::SerieElegida()
     if (!ComboSerie || TipoDocumento < 0)
         return;
     const QString texto = ComboSerie->currentText();
-    if (texto.size() < 4)
+    if (texto.size() < 4) {
         EnviarSerie(TipoDocumento, TresCaracteres(texto));
+        return;
+    }
+    if (!PedirSerie())
+        return;
+    QString serie;
+    if (!PedirSerie()(this, serie))
+        serie = SerieDeFiltro(Tabla);
+    // Announced from the event loop, not from inside the combo's own signal.
+    const int tipo = TipoDocumento;
+    QTimer::singleShot(0, this, [tipo, serie] { EnviarSerie(tipo, TresCaracteres(serie)); });
+}
+
+TFicheros::TPedirSerie TFicheros::FijarPedirSerie(TPedirSerie pedir)
+{
+    return std::exchange(PedirSerie(), std::move(pedir));
 }
 
 void TFicheros::AplicarSerie(int tipo)

@@ -1,10 +1,14 @@
 #include "apps/quantoria/registro.h"
 
 #include "core/formatoscb.h"
+#include "documents/abonar.h"
+#include "documents/avisaralbaranes.h"
 #include "documents/conversores.h"
 #include "documents/gastos.h"
 #include "documents/mostradores.h"
+#include "documents/nuevaserie.h"
 #include "documents/pedidos.h"
+#include "documents/reimprimir.h"
 #include "documents/vdocumentos.h"
 #include "frame/empresas.h"
 #include "masters/agentes.h"
@@ -41,6 +45,12 @@ void RegistrarQuantoria()
     RegistrarPedidos();
     // The conversions, and "Facturar..." of the delivery-note, quote and order browses.
     RegistrarConversiones();
+    // Credit notes ("Abonar..." of the invoices browse), reprints and the browses' prints, the
+    // new-series dialog of the series combos, the delivery-note warning on opening a company.
+    RegistrarAbonos();
+    RegistrarReimpresion();
+    RegistrarNuevaSerie();
+    RegistrarAvisoAlbaranes();
     RegistrarFormatosCB();
     RegistrarPersonalizarCB();
     RegistrarEtiquetas();

@@ -671,17 +671,6 @@ void ComprobarConversion(int origen, const QList<int> &destinos, const QStringLi
                          esperado.value(a.fieldByName(QStringLiteral("CODIGO")).asString()));
 }
 
-// The company folder's files copied aside and back.
-void Copiar(const QString &desde, const QString &hacia)
-{
-    QDir().mkpath(hacia);
-    // What a killed run left (its journal) goes too.
-    for (const QFileInfo &f : QDir(hacia).entryInfoList(QDir::Files))
-        QFile::remove(f.filePath());
-    for (const QFileInfo &f : QDir(desde).entryInfoList(QDir::Files))
-        QFile::copy(f.filePath(), hacia + u'/' + f.fileName());
-}
-
 TEST_F(Conversor, ARunKilledAtEveryWriteLeavesEachNoteOnOneInvoiceOrOnNone)
 {
     QList<TFilaConversion> filas;
@@ -701,11 +690,11 @@ TEST_F(Conversor, ARunKilledAtEveryWriteLeavesEachNoteOnOneInvoiceOrOnNone)
     dm_.reset();
     LiberarTablaRed();
     const QString copia = raiz_->raiz() + QStringLiteral("/../copia");
-    Copiar(DirDatos, copia);
+    docprueba::CopiarCarpeta(DirDatos, copia);
     int completos = 0;
     for (int bien = 0; completos == 0; ++bien) {
         ASSERT_LT(bien, 3000) << "the run never completed";
-        Copiar(copia, DirDatos);
+        docprueba::CopiarCarpeta(copia, DirDatos);
         const pruebas::FinDelHijo fin = pruebas::EjecutarConCorte(bien, [&] {
             TDM1 dm;
             DM1 = &dm;

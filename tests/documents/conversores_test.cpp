@@ -94,7 +94,9 @@ protected:
         });
     }
 
-    GuardaLanzadores lanzadores_; // the conversions' menu items go with the test
+    // The registrations made here go when the test ends: later windows' buttons must not see
+    // the conversion items.
+    GuardaLanzadores lanzadores_;
     RaizDePrueba raiz_;
     std::unique_ptr<TDM1> dm_;
     std::unique_ptr<TVQN> vqn_;

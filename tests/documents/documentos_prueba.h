@@ -22,6 +22,9 @@
 #include "platform/db/table.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -210,6 +213,17 @@ inline void Borrar(int tipo, const QString &numero)
     BorrarPlazosDocumento(plazos, t.Letra, numero);
     BorrarConEspera(cab);
     grabacion.Confirmar();
+}
+
+// The folder's files copied over another folder's, whose own files go first (what a killed run
+// left, its journal included, goes with them).
+inline void CopiarCarpeta(const QString &desde, const QString &hacia)
+{
+    QDir().mkpath(hacia);
+    for (const QFileInfo &f : QDir(hacia).entryInfoList(QDir::Files))
+        QFile::remove(f.filePath());
+    for (const QFileInfo &f : QDir(desde).entryInfoList(QDir::Files))
+        QFile::copy(f.filePath(), hacia + u'/' + f.fileName());
 }
 
 } // namespace docprueba

@@ -113,7 +113,7 @@ TEST_F(TFicherosSeries, ChoosingASeriesAnnouncesItAndFiltersTheWindowOnIt)
                            TFicheros::TextoNuevaSerie}));
     auto *modelo = qobject_cast<QStandardItemModel *>(v->ComboSerie->model());
     ASSERT_TRUE(modelo);
-    EXPECT_FALSE(modelo->item(3)->isEnabled()) << "new series are not made from here yet";
+    EXPECT_FALSE(modelo->item(3)->isEnabled()) << "no new-series dialog is installed here";
     EXPECT_TRUE(modelo->item(1)->isEnabled());
 
     v->ComboSerie->setCurrentIndex(2);

@@ -124,11 +124,20 @@ TEST_F(TVEmpresas, ANewUsersRoadFromTheWelcomeToDeletingACompany)
         EXPECT_TRUE(ClaveCorrecta(QStringLiteral("FERRO"), texto));
     }
 
-    // A second company opened; then back to the first, with a wrong and a right password.
+    // A second company opened; then back to the first, with a wrong and a right password. The
+    // warning about delivery notes follows each opening of another company, and only those.
+    int avisos = 0;
+    EnlacesPrincipal().AvisarAlbaranesPendientes = [&avisos] { ++avisos; };
+    Ir(v, QStringLiteral("00001"));
+    v->Seleccionar();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    v = Ventana();
+    EXPECT_EQ(avisos, 0) << "the open company is not opened again";
     Crear(v, QStringLiteral("Segunda"), {QStringLiteral("Oficina")});
     Ir(v, QStringLiteral("00002"));
     v->Seleccionar();
     EXPECT_EQ(EmpresaCodigo, QStringLiteral("00002"));
+    EXPECT_EQ(avisos, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     v = Ventana();
     for (const char *tecleado : {"FIERRO", "ferro"}) {
@@ -144,6 +153,8 @@ TEST_F(TVEmpresas, ANewUsersRoadFromTheWelcomeToDeletingACompany)
     }
     EXPECT_TRUE(mensajes.textos.contains(TVClave::TextoClaveIncorrecta));
     EXPECT_EQ(EmpresaCodigo, QStringLiteral("00001"));
+    EXPECT_EQ(avisos, 2) << "not after the wrong password";
+    EnlacesPrincipal().AvisarAlbaranesPendientes = nullptr;
     EXPECT_EQ(vqn->Actividades()->count(), 2);
 
     // The second company's code: refused while another workstation holds one of its tables.
