@@ -22,6 +22,7 @@
 #include "core/textos.h"
 #include "frame/lanzadores.h"
 #include "frame/qn.h"
+#include "output/confdorizev.h"
 #include "output/impresor.h"
 
 #include <QAction>
@@ -311,7 +312,7 @@ bool TVAbono::Abonar(bool imprimir)
     if (imprimir)
         if (TImpresorFAP *p = ImpresoresFAP(0)) {
             try {
-                p->Imprimir(meImprimir, resultado.Numero,
+                p->Imprimir(ModoEnvioDorizev(0, ecAbonar), resultado.Numero,
                             MonedaDocumento(tdIngresos, resultado.Numero), EditNum1->value(), 0);
             } catch (...) {
                 MostrarFallo();

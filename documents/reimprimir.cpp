@@ -18,6 +18,7 @@
 #include "core/ventanasfichero.h"
 #include "frame/lanzadores.h"
 #include "frame/tipofichero.h"
+#include "output/confdorizev.h"
 #include "output/impresor.h"
 
 #include <QComboBox>
@@ -52,14 +53,16 @@ QString NombreFormatoDe(int impresor)
 // Prints one stored document of a printer kind.
 void ImprimirDocumento(int impresor, const QString &numero, TMoneda moneda, int copias, int sello)
 {
+    // Invoices, delivery notes, quotes and orders may also go by e-mail, as the reprint policy of
+    // their kind says (asked once for the whole range at most); counter sales only print.
     if (impresor <= 2) {
         if (TImpresorFAP *p = ImpresoresFAP(impresor))
-            p->Imprimir(meImprimir, numero, moneda, copias, sello);
+            p->Imprimir(ModoEnvioDorizev(impresor, ecReimprimir), numero, moneda, copias, sello);
     } else if (impresor == 3) {
         if (TImpresorM *p = ImpresorM())
             p->Imprimir(numero, moneda, copias, sello, 0, 0);
     } else if (TImpresorD *p = ImpresorD()) {
-        p->Imprimir(meImprimir, numero, moneda, copias);
+        p->Imprimir(ModoEnvioDorizev(3, ecReimprimir), numero, moneda, copias);
     }
 }
 
