@@ -34,6 +34,5 @@ bool DatosAdicionales190(QChar clave, const QString &subclave)
 {
     if (clave == u'A' || clave == u'C' || clave == u'D')
         return true;
-    return clave == u'B' &&
-           (subclave == QLatin1String("01") || subclave == QLatin1String("02"));
+    return clave == u'B' && (subclave == QLatin1String("01") || subclave == QLatin1String("02"));
 }

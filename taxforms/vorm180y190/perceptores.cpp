@@ -84,8 +84,8 @@ QList<TPerceptor> CalcularPerceptores(const TParametros190 &p)
             indices.insert(indice, n);
         }
         TCifras190 &c = lista[n].Cifras;
-        c.Integro += CentimosGasto(bases[0]->asFloat() + bases[1]->asFloat() + bases[2]->asFloat(),
-                                   enEuros);
+        c.Integro +=
+            CentimosGasto(bases[0]->asFloat() + bases[1]->asFloat() + bases[2]->asFloat(), enEuros);
         c.Retenido += retenidoCentimos;
         if (!p.Es190)
             c.NacimientoOPorcentaje = int(RedondearEntero(retencion.asFloat() * 100));

@@ -58,8 +58,7 @@ public:
         gastos_.fieldByName(QStringLiteral("NOMBREF")).setAsString(g.nombre);
         gastos_.fieldByName(QStringLiteral("CIF")).setAsString(g.cif);
         for (int i = 0; i < 3; ++i)
-            gastos_.fieldByName(QStringLiteral("BASE%1").arg(i + 1))
-                .setAsFloat(g.base[size_t(i)]);
+            gastos_.fieldByName(QStringLiteral("BASE%1").arg(i + 1)).setAsFloat(g.base[size_t(i)]);
         gastos_.fieldByName(QStringLiteral("EURO")).setAsBoolean(g.euro);
         gastos_.fieldByName(QStringLiteral("EPIGRAFE")).setAsInteger(g.epigrafe);
         gastos_.fieldByName(QStringLiteral("RETENCION")).setAsFloat(g.retencion);

@@ -112,8 +112,8 @@ TEST(ClavePerceptor, PayrollRentAndWithholdingDecideTheKeyOfEachForm)
         qint64 retenido;
         QChar clave;
     } casos[] = {
-        {true, kSueldos, 0, u'A'},   {true, kSueldos, 100, u'A'},   {true, kAlquileres, 100, {}},
-        {true, kOtro, 100, u'G'},    {true, kOtro, 0, {}},          {true, kOtro, -1, u'G'},
+        {true, kSueldos, 0, u'A'},       {true, kSueldos, 100, u'A'}, {true, kAlquileres, 100, {}},
+        {true, kOtro, 100, u'G'},        {true, kOtro, 0, {}},        {true, kOtro, -1, u'G'},
         {false, kAlquileres, 100, u'1'}, {false, kAlquileres, 0, {}}, {false, kSueldos, 100, {}},
         {false, kOtro, 100, {}},
     };
