@@ -81,8 +81,8 @@ void Llenos(TCifras190 &c)
 QList<TPerceptor> Lista190()
 {
     QList<TPerceptor> l;
-    TPerceptor a = P(QStringLiteral("APEREZ LOPEZ ANA"), QStringLiteral("11111111H"),
-                     QStringLiteral("18"));
+    TPerceptor a =
+        P(QStringLiteral("APEREZ LOPEZ ANA"), QStringLiteral("11111111H"), QStringLiteral("18"));
     Llenos(a.Cifras);
     a.Cifras.Integro = 150000;
     a.Cifras.Retenido = 22500;
@@ -111,8 +111,8 @@ QList<TPerceptor> Lista190()
     c.Ascendientes = {1, 1, 0, 0};
     l << b1;
 
-    TPerceptor b3 = P(QStringLiteral("BPENSION EXTRANJERA"), QStringLiteral("44444444A"),
-                      QStringLiteral("07"));
+    TPerceptor b3 =
+        P(QStringLiteral("BPENSION EXTRANJERA"), QStringLiteral("44444444A"), QStringLiteral("07"));
     Llenos(b3.Cifras); // hidden by the subkey: zeros
     b3.Cifras.Subclave = QStringLiteral("03");
     b3.Cifras.Integro = 30000;
@@ -129,7 +129,8 @@ QList<TPerceptor> Lista190()
     e.Cifras.Devengo = 2025;
     l << e;
 
-    TPerceptor n = P(QStringLiteral("GDEVOLUCION"), QStringLiteral("X1234567L"), QStringLiteral("1"));
+    TPerceptor n =
+        P(QStringLiteral("GDEVOLUCION"), QStringLiteral("X1234567L"), QStringLiteral("1"));
     n.Cifras.NIFRepresentante = QStringLiteral("12345678Z");
     n.Cifras.Integro = -25000;
     n.Cifras.Devengo = 2025;
@@ -139,16 +140,16 @@ QList<TPerceptor> Lista190()
 
 QList<TPerceptor> Lista180()
 {
-    TPerceptor a = P(QStringLiteral("1CASERO, S.L."), QStringLiteral("B22222222"),
-                     QStringLiteral("28"));
+    TPerceptor a =
+        P(QStringLiteral("1CASERO, S.L."), QStringLiteral("B22222222"), QStringLiteral("28"));
     a.Cifras.Integro = 960000;
     a.Cifras.NacimientoOPorcentaje = 1900;
     a.Cifras.Retenido = 182400;
     a.Cifras.Devengo = 2025;
     a.Cifras.Especie = 99999; // not a field of form 180: counts in no total
     a.Cifras.IngresosEfectuados = 99999;
-    TPerceptor b = P(QStringLiteral("2LOCAL DEL PUERTO"), QStringLiteral("66666666Q"),
-                     QStringLiteral("11"));
+    TPerceptor b =
+        P(QStringLiteral("2LOCAL DEL PUERTO"), QStringLiteral("66666666Q"), QStringLiteral("11"));
     b.Cifras.NIFRepresentante = QStringLiteral("77777777B");
     b.Cifras.Integro = 120000;
     b.Cifras.NacimientoOPorcentaje = 700;
