@@ -15,12 +15,12 @@ using namespace dbtest;
 TEST(TextKey, SortsTextsAsTheTagOfTheirWidthWalksThem)
 {
     const QStringList nombres = {
-        QStringLiteral("NUÑEZ"),    QStringLiteral("NUNEZ"),  QStringLiteral("NUOVO"),
-        QStringLiteral("Ñandú"),    QStringLiteral("ñandu"),  QStringLiteral("OBRAS"),
-        QStringLiteral("ZAPATA"),   QStringLiteral("álvarez"), QStringLiteral("ALVAREZ"),
-        QStringLiteral("AB"),       QStringLiteral("A B"),    QStringLiteral("A1"),
-        QStringLiteral("ÇELIK"),    QStringLiteral("CELIK"),  QStringLiteral("D´ORS"),
-        QStringLiteral("D'ORS"),    QStringLiteral("DORS"),   QStringLiteral("ABCDEFGHIJ_CUT"),
+        QStringLiteral("NUÑEZ"),      QStringLiteral("NUNEZ"),   QStringLiteral("NUOVO"),
+        QStringLiteral("Ñandú"),      QStringLiteral("ñandu"),   QStringLiteral("OBRAS"),
+        QStringLiteral("ZAPATA"),     QStringLiteral("álvarez"), QStringLiteral("ALVAREZ"),
+        QStringLiteral("AB"),         QStringLiteral("A B"),     QStringLiteral("A1"),
+        QStringLiteral("ÇELIK"),      QStringLiteral("CELIK"),   QStringLiteral("D´ORS"),
+        QStringLiteral("D'ORS"),      QStringLiteral("DORS"),    QStringLiteral("ABCDEFGHIJ_CUT"),
         QStringLiteral("ABCDEFGHIJ"), QStringLiteral(""),
     };
     QTemporaryDir dir;
@@ -43,8 +43,8 @@ TEST(TextKey, SortsTextsAsTheTagOfTheirWidthWalksThem)
         return db::compareTextKeys(a, b, 10) < 0;
     });
     EXPECT_EQ(ordenados, porEtiqueta);
-    EXPECT_EQ(db::compareTextKeys(QStringLiteral("ABCDEFGHIJ_CUT"), QStringLiteral("ABCDEFGHIJ"), 10),
-              0);
+    EXPECT_EQ(
+        db::compareTextKeys(QStringLiteral("ABCDEFGHIJ_CUT"), QStringLiteral("ABCDEFGHIJ"), 10), 0);
     EXPECT_EQ(db::compareTextKeys(QStringLiteral("ANA "), QStringLiteral("ANA"), 10), 0);
     EXPECT_LT(db::compareTextKeys(QStringLiteral("NUNEZ"), QStringLiteral("NUÑEZ"), 10), 0);
     EXPECT_LT(db::compareTextKeys(QStringLiteral("NUÑEZ"), QStringLiteral("NUOVO"), 10), 0);

@@ -29,24 +29,38 @@ void AnoConcurrido(Empresa190 &e, int ano, unsigned semilla)
 {
     std::mt19937 azar(semilla);
     auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
-    const QStringList nombres = {
-        QStringLiteral("Gestoría Pérez"),   QStringLiteral("gestoria perez"),
-        QStringLiteral("GESTORÍA PÉREZ!"),  QStringLiteral("López García, Ana"),
-        QStringLiteral("Ñandú Obras"),      QStringLiteral("Casero"),
-        QStringLiteral("Asesor/Fiscal"),    QStringLiteral("Çelik & Hijos"),
-        QStringLiteral("Muñoz D'Ors"),      QStringLiteral("Transportes Ávila"),
-        QStringLiteral("Uno"),              QStringLiteral("Dos"),
-        QStringLiteral("Tres"),             QStringLiteral("Cuatro"),
-        QStringLiteral("Inmobiliaria 2000"), QStringLiteral("Empleado Siete")};
-    const QStringList ciudades = {QStringLiteral("18001 Granada"), QStringLiteral("28080 Madrid"),
-                                  QStringLiteral("Ceuta"), QStringLiteral("99999 Nada"),
-                                  QString(), QStringLiteral("07001 Palma")};
+    const QStringList nombres = {QStringLiteral("Gestoría Pérez"),
+                                 QStringLiteral("gestoria perez"),
+                                 QStringLiteral("GESTORÍA PÉREZ!"),
+                                 QStringLiteral("López García, Ana"),
+                                 QStringLiteral("Ñandú Obras"),
+                                 QStringLiteral("Casero"),
+                                 QStringLiteral("Asesor/Fiscal"),
+                                 QStringLiteral("Çelik & Hijos"),
+                                 QStringLiteral("Muñoz D'Ors"),
+                                 QStringLiteral("Transportes Ávila"),
+                                 QStringLiteral("Uno"),
+                                 QStringLiteral("Dos"),
+                                 QStringLiteral("Tres"),
+                                 QStringLiteral("Cuatro"),
+                                 QStringLiteral("Inmobiliaria 2000"),
+                                 QStringLiteral("Empleado Siete")};
+    const QStringList ciudades = {QStringLiteral("18001 Granada"),
+                                  QStringLiteral("28080 Madrid"),
+                                  QStringLiteral("Ceuta"),
+                                  QStringLiteral("99999 Nada"),
+                                  QString(),
+                                  QStringLiteral("07001 Palma")};
     auto cif = [&](int n) {
         switch (n % 4) {
-        case 0: return QStringLiteral("%1-Z").arg(10000000 + n);
-        case 1: return QStringLiteral("B-%1").arg(20000000 + n);
-        case 2: return QString();
-        default: return QStringLiteral("x%1").arg(30000000 + n);
+        case 0:
+            return QStringLiteral("%1-Z").arg(10000000 + n);
+        case 1:
+            return QStringLiteral("B-%1").arg(20000000 + n);
+        case 2:
+            return QString();
+        default:
+            return QStringLiteral("x%1").arg(30000000 + n);
         }
     };
     for (int n = 0; n < nombres.size(); n += 3)
@@ -114,11 +128,11 @@ TEST(CalcularPerceptores, EveryRecipientOfABusyYearAgreesWithAnIndependentComput
             cuentas << QString::number(lista.size());
         }
         QProcess py;
-        py.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(QUANTORIA_SOURCE_DIR
-                                 "/tests/taxforms/vorm180y190/independiente190.py"),
-                  QDir::cleanPath(DirDatos), QStringLiteral("2024"),
-                  QString::number(kSueldos), QString::number(kAlquileres), rutas[0], rutas[1]});
+        py.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(QUANTORIA_SOURCE_DIR "/tests/taxforms/vorm180y190/independiente190.py"),
+             QDir::cleanPath(DirDatos), QStringLiteral("2024"), QString::number(kSueldos),
+             QString::number(kAlquileres), rutas[0], rutas[1]});
         ASSERT_TRUE(py.waitForFinished(120000));
         const QString salida = QString::fromUtf8(py.readAllStandardOutput());
         EXPECT_EQ(py.exitCode(), 0)
