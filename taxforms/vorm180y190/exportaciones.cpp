@@ -35,15 +35,15 @@ EXPORTAR int32_t QnVersionModelos(int32_t versionPrograma)
 }
 
 EXPORTAR void Modelo_180_190(int32_t modelo, void *ventana, const char *raiz, const char *empresa,
-                             int32_t actividad, int32_t epigrafeSueldos,
-                             int32_t epigrafeAlquileres, const char *impresora)
+                             int32_t actividad, int32_t epigrafeSueldos, int32_t epigrafeAlquileres,
+                             const char *impresora)
 {
     (void)impresora;
     try {
         Peticion p;
         TVM190 v(static_cast<QWidget *>(ventana));
-        v.IniciarModelo(modelo != 0, QString::fromUtf8(raiz), QString::fromUtf8(empresa),
-                        actividad, epigrafeSueldos, epigrafeAlquileres);
+        v.IniciarModelo(modelo != 0, QString::fromUtf8(raiz), QString::fromUtf8(empresa), actividad,
+                        epigrafeSueldos, epigrafeAlquileres);
         v.exec();
     } catch (const db::EngineError &e) {
         MostrarError(e.message());

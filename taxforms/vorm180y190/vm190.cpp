@@ -52,15 +52,16 @@ TDLLNum *Cantidad(QWidget *padre, const char *nombre)
     return e;
 }
 
-// A whole-number box (years, counts): no sign.
-TDLLNum *Entero(QWidget *padre, const char *nombre, int longitud)
+// A whole-number box (years, counts): no sign. A value wider than its field in the file is
+// refused by the writer, naming the box.
+TDLLNum *Entero(QWidget *padre, const char *nombre, int ancho)
 {
     auto *e = new TDLLNum(padre);
     e->setObjectName(QString::fromLatin1(nombre));
     e->setEntero(true);
     e->setMoneda(moNinguna);
     e->setNegativo(false);
-    e->setMaxLength(longitud);
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (ancho + 6));
     return e;
 }
 
@@ -178,8 +179,8 @@ QWidget *TVM190::CrearPagina1()
                                           "ocasión en que la abra."),
                            p));
     v->addStretch();
-    for (QLineEdit *e : {EditEjercicio, EditTelefono, EditPersona, EditPresentacion,
-                         EditDelegacion, EditAdministracion})
+    for (QLineEdit *e : {EditEjercicio, EditTelefono, EditPersona, EditPresentacion, EditDelegacion,
+                         EditAdministracion})
         connect(e, &QLineEdit::textChanged, this, &TVM190::ValidaPaso1);
     connect(EditPresentacion, &QLineEdit::editingFinished, this, [this] {
         const QString t = EditPresentacion->text();
@@ -372,13 +373,12 @@ QWidget *TVM190::CrearPagina190()
     ComboSituacion = ComboAnual(a, "ComboSituacion",
                                 {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     EditConyuge = EditAnual(a, "EditConyuge", 9, TFiltroTeclas::ftNIFExtranjero);
-    ComboDiscapacidad =
-        ComboAnual(a, "ComboDiscapacidad",
-                   {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
-                    QStringLiteral("3")});
-    ComboRelacion = ComboAnual(a, "ComboRelacion",
-                               {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                QStringLiteral("4")});
+    ComboDiscapacidad = ComboAnual(
+        a, "ComboDiscapacidad",
+        {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    ComboRelacion = ComboAnual(
+        a, "ComboRelacion",
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     CheckProlongacion = new QCheckBox(QStringLiteral("Prolongación act. laboral"), a);
     CheckProlongacion->setObjectName(QStringLiteral("CheckProlongacion"));
     CheckMovilidad = new QCheckBox(QStringLiteral("Movilidad geográfica"), a);
@@ -411,11 +411,10 @@ QWidget *TVM190::CrearPagina190()
     auto fila = [&](int r, const QString &rotulo, TDLLNum **cajas, int numero, const char *base) {
         auto *h = new QHBoxLayout;
         for (int i = 0; i < numero; ++i) {
-            cajas[i] = Entero(a, QStringLiteral("%1%2").arg(QLatin1String(base)).arg(i + 1)
-                                     .toLatin1()
-                                     .constData(),
-                              2);
-            cajas[i]->setMaximumWidth(48);
+            cajas[i] = Entero(
+                a,
+                QStringLiteral("%1%2").arg(QLatin1String(base)).arg(i + 1).toLatin1().constData(),
+                2);
             h->addWidget(cajas[i]);
         }
         h->addStretch();
@@ -431,9 +430,9 @@ QWidget *TVM190::CrearPagina190()
     const QString rotulos[3] = {QStringLiteral("1.er hijo"), QStringLiteral("2.º hijo"),
                                 QStringLiteral("3.er hijo")};
     for (int i = 0; i < 3; ++i) {
-        ComboHijo[i] = ComboAnual(
-            hijos, QStringLiteral("ComboHijo%1").arg(i + 1).toLatin1().constData(),
-            {QString(), QStringLiteral("por entero"), QStringLiteral("por mitad")});
+        ComboHijo[i] =
+            ComboAnual(hijos, QStringLiteral("ComboHijo%1").arg(i + 1).toLatin1().constData(),
+                       {QString(), QStringLiteral("por entero"), QStringLiteral("por mitad")});
         gh->addWidget(new QLabel(rotulos[i], hijos));
         gh->addWidget(ComboHijo[i]);
     }
@@ -565,11 +564,10 @@ void TVM190::ValidaPaso1()
 {
     if (Notebook1->currentIndex() != pgGenerales)
         return;
-    BtnSiguiente->setEnabled(EditEjercicio->text().size() == 4 && Ano() >= 1 &&
-                             EditTelefono->text().size() == 9 && !EditPersona->text().isEmpty() &&
-                             EditDelegacion->text().size() == 2 &&
-                             EditAdministracion->text().size() == 3 &&
-                             EditPresentacion->text().size() == 10);
+    BtnSiguiente->setEnabled(
+        EditEjercicio->text().size() == 4 && Ano() >= 1 && EditTelefono->text().size() == 9 &&
+        !EditPersona->text().isEmpty() && EditDelegacion->text().size() == 2 &&
+        EditAdministracion->text().size() == 3 && EditPresentacion->text().size() == 10);
 }
 
 void TVM190::CheckImpExpClick()
@@ -698,8 +696,8 @@ void TVM190::AplicarNombres()
 
 void TVM190::ComboClaveClick()
 {
-    const QChar clave = ComboClave->currentText().isEmpty() ? QChar()
-                                                            : ComboClave->currentText().at(0);
+    const QChar clave =
+        ComboClave->currentText().isEmpty() ? QChar() : ComboClave->currentText().at(0);
     ComboSubclave->clear();
     const QStringList subclaves = ListaSubclaves190(clave);
     ComboSubclave->addItems(subclaves);

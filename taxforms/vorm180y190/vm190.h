@@ -82,8 +82,7 @@ public:
               *CheckVivienda = nullptr;
     QGroupBox *GroupAdicionales = nullptr;
     // Page "3-180".
-    QComboBox *ComboPerceptor180 = nullptr, *ComboProvincia180 = nullptr,
-              *ComboModalidad = nullptr;
+    QComboBox *ComboPerceptor180 = nullptr, *ComboProvincia180 = nullptr, *ComboModalidad = nullptr;
     QLineEdit *EditNIFPer180 = nullptr, *EditNIFRep180 = nullptr;
     TDLLNum *EditDevengo180 = nullptr, *EditBase = nullptr, *EditPorcentaje = nullptr,
             *EditRetencion = nullptr;
