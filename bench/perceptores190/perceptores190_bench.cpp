@@ -127,10 +127,9 @@ int AgruparSQLite(bool es190)
 {
     auto &g = gGrupos[es190 ? 1 : 0];
     if (!g) {
-        const char *clave =
-            es190 ? "CASE WHEN epigrafe = ?3 THEN 'A' WHEN epigrafe = ?4 THEN NULL "
-                    "WHEN retenido <> 0 THEN 'G' END"
-                  : "CASE WHEN epigrafe = ?4 AND retenido <> 0 THEN '1' END";
+        const char *clave = es190 ? "CASE WHEN epigrafe = ?3 THEN 'A' WHEN epigrafe = ?4 THEN NULL "
+                                    "WHEN retenido <> 0 THEN 'G' END"
+                                  : "CASE WHEN epigrafe = ?4 AND retenido <> 0 THEN '1' END";
         g = std::make_unique<benchsql::Statement>(
             *gSql, QStringLiteral("SELECT clave, upper(nombre), MIN(rowid), SUM(base), "
                                   "SUM(retenido), MAX(retencion) FROM (SELECT rowid, %1 AS clave, "
