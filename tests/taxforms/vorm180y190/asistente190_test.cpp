@@ -410,3 +410,38 @@ TEST_F(Asistente190, Form180SkipsTheOtherDataPageAndWritesTheRentRecipient)
     EXPECT_EQ(casero.mid(96, 13), QByteArray("0000000019000"));
     EXPECT_EQ(casero.mid(109, 4), QByteArray("2024"));
 }
+
+TEST_F(Asistente190, AFailedComputationLeavesPageTwoEmptyAndComingBackRetries)
+{
+    Instalacion inst;
+    RegistrarModelosHacienda();
+    const QString gastos = DirDatos + QStringLiteral("GASTOS1.DBF");
+    ASSERT_TRUE(QFile::rename(gastos, gastos + QStringLiteral(".aparte")));
+    QList<Paso> pasos;
+    pasos << [](QWidget *w) {
+        Pagina1(w);
+        Pulsar(w, "BtnSiguiente");
+    };
+    pasos << [&](QWidget *w) {
+        EXPECT_TRUE(qobject_cast<QMessageBox *>(w) != nullptr);
+        QFile::rename(gastos + QStringLiteral(".aparte"), gastos);
+        Aceptar(w);
+    };
+    pasos << [](QWidget *w) {
+        EXPECT_EQ(Pagina(w), 1);
+        EXPECT_TRUE(Filas(w).isEmpty());
+        EXPECT_FALSE(Hijo<QPushButton>(w, "BtnSiguiente")->isEnabled());
+        Hijo<QPushButton>(w, "BtnAnterior")->click();
+        Siguiente(w);
+        EXPECT_EQ(Filas(w).size(), 3);
+        // A year without withholdings says so and cannot go on.
+        Hijo<QPushButton>(w, "BtnAnterior")->click();
+        Escribir(w, "EditEjercicio", QStringLiteral("2023"));
+        Siguiente(w);
+        EXPECT_EQ(Hijo<QLabel>(w, "Cabecera2")->text(),
+                  QStringLiteral(" No hay retenciones en el ejercicio 2023"));
+        EXPECT_FALSE(Hijo<QPushButton>(w, "BtnSiguiente")->isEnabled());
+        Pulsar(w, "Button4");
+    };
+    Conducir([&] { EXPECT_TRUE(Lanzador(QStringLiteral("Mod190")).Accion(nullptr)); }, pasos);
+}
