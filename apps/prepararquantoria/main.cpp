@@ -34,6 +34,8 @@ int main(int argc, char **argv)
         QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../../taxforms/zareroz"))
             .absolutePath(),
         QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../../taxforms/vorm347"))
+            .absolutePath(),
+        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../../taxforms/vorm180y190"))
             .absolutePath()};
     try {
         if (argumentos.isEmpty() && InstalacionPreparada()) {

@@ -125,10 +125,17 @@ QString TFiltroTeclas::FiltrarSinCortar(const QString &texto) const
         return Conservar(CaracteresPersonaAnual, mayusculas(texto));
     case ftEntidad:
         return Conservar(CaracteresEntidadAnual, mayusculas(texto));
-    case ftNIF: {
+    case ftNIF:
+    case ftNIFExtranjero: {
         QString r;
         bool soloDigitos = true;
-        for (QChar c : texto.toUpper()) {
+        QString resto = texto.toUpper();
+        // A foreigner's number (X1234567L): its leading X does not count as the letter.
+        if (tipo_ == ftNIFExtranjero && resto.startsWith(QLatin1Char('X'))) {
+            r += QLatin1Char('X');
+            resto.remove(0, 1);
+        }
+        for (QChar c : resto) {
             if (EsDigito(c)) {
                 r += c;
             } else if (EsLetra(c) && soloDigitos) {
@@ -214,4 +221,98 @@ QString MensajeExportacionAnual(const QString &carpeta, const QString &fichero)
                           "Sólo la página web y el programa de la AEAT pueden validar o imprimir "
                           "el modelo.")
         .arg(carpeta, fichero);
+}
+
+namespace {
+
+struct Provincia {
+    const char16_t *nombre;
+    int codigo;
+};
+
+constexpr Provincia Provincias[52] = {
+    {u"ÁLAVA", 1},
+    {u"ALBACETE", 2},
+    {u"ALICANTE", 3},
+    {u"ALMERÍA", 4},
+    {u"ASTURIAS", 33},
+    {u"ÁVILA", 5},
+    {u"BADAJOZ", 6},
+    {u"BARCELONA", 8},
+    {u"BURGOS", 9},
+    {u"CÁCERES", 10},
+    {u"CÁDIZ", 11},
+    {u"CANTABRIA", 39},
+    {u"CASTELLÓN", 12},
+    {u"CEUTA", 51},
+    {u"CIUDAD REAL", 13},
+    {u"CÓRDOBA", 14},
+    {u"CORUÑA, LA", 15},
+    {u"CUENCA", 16},
+    {u"GERONA", 17},
+    {u"GRANADA", 18},
+    {u"GUADALAJARA", 19},
+    {u"GUIPÚZCOA", 20},
+    {u"HUELVA", 21},
+    {u"HUESCA", 22},
+    {u"ISLAS BALEARES", 7},
+    {u"JAÉN", 23},
+    {u"LEÓN", 24},
+    {u"LÉRIDA", 25},
+    {u"LUGO", 27},
+    {u"MADRID", 28},
+    {u"MÁLAGA", 29},
+    {u"MELILLA", 52},
+    {u"MURCIA", 30},
+    {u"NAVARRA", 31},
+    {u"ORENSE", 32},
+    {u"PALENCIA", 34},
+    {u"PALMAS, LAS", 35},
+    {u"PONTEVEDRA", 36},
+    {u"RIOJA, LA", 26},
+    {u"SALAMANCA", 37},
+    {u"SANTA CRUZ DE TENERIFE", 38},
+    {u"SEGOVIA", 40},
+    {u"SEVILLA", 41},
+    {u"SORIA", 42},
+    {u"TARRAGONA", 43},
+    {u"TERUEL", 44},
+    {u"TOLEDO", 45},
+    {u"VALENCIA", 46},
+    {u"VALLADOLID", 47},
+    {u"VIZCAYA", 48},
+    {u"ZAMORA", 49},
+    {u"ZARAGOZA", 50},
+};
+
+} // namespace
+
+const QStringList &ListaProvinciasAnual()
+{
+    static const QStringList lista = [] {
+        QStringList l;
+        for (const Provincia &p : Provincias)
+            l << QString::fromUtf16(p.nombre);
+        return l;
+    }();
+    return lista;
+}
+
+QString CodigoDeProvinciaAnual(int indice)
+{
+    if (indice < 0 || indice >= 52)
+        return {};
+    return QStringLiteral("%1").arg(Provincias[indice].codigo, 2, 10, QLatin1Char('0'));
+}
+
+int IndiceDeProvinciaAnual(const QString &codigo)
+{
+    bool ok = false;
+    const int n = codigo.trimmed().toInt(&ok);
+    if (!ok)
+        return -1;
+    for (int i = 0; i < 52; ++i)
+        if (Provincias[i].codigo == n)
+            return i;
+    return -1;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QValidator>
 
 class QFileSystemModel;
@@ -29,6 +30,12 @@ QString FiltroNombrePorNIF(const QString &nif, const QString &nombre);
 // 52 ("18001 GRANADA" gives "18001"); otherwise empty.
 QString CodigoPostalDeCiudad(const QString &texto);
 
+// The 52 province names in the order of the data pages' lists, and the official code of each
+// ("01"-"52"); the list index of a code, -1 when no entry maps to it.
+const QStringList &ListaProvinciasAnual();
+QString CodigoDeProvinciaAnual(int indice);
+int IndiceDeProvinciaAnual(const QString &codigo);
+
 // Word shifts of the names grid: the first word moved to the end ("GARCIA LOPEZ ANA" gives
 // "LOPEZ ANA GARCIA") and the last word moved to the front (the reverse). The blanks after the
 // moved word are dropped. A text without a blank, or whose only blank is its last character, is
@@ -44,7 +51,8 @@ QString DesplazarDerecha(const QString &texto);
 class TFiltroTeclas : public QValidator {
     Q_OBJECT
 public:
-    enum TTipo { ftDigitos, ftPersona, ftEntidad, ftNIF, ftFecha };
+    // ftNIFExtranjero: ftNIF that lets a leading "X" go before the digits and the letter.
+    enum TTipo { ftDigitos, ftPersona, ftEntidad, ftNIF, ftFecha, ftNIFExtranjero };
     // longitud 0: no cut.
     TFiltroTeclas(TTipo tipo, int longitud, QObject *parent = nullptr);
     State validate(QString &texto, int &posicion) const override;

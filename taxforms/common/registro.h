@@ -30,6 +30,8 @@ public:
     void WStr(const QString &texto, int ancho);
     // A tax number in 9: 1 to 8 characters beginning with a digit get zeros on the left.
     void WCif(const QString &texto);
+    // A mark: "1" when set, "0" otherwise.
+    void WMarca(bool marca) { texto_ += marca ? QLatin1Char('1') : QLatin1Char('0'); }
     // YYYYMMDD.
     void WFecha(const QDate &fecha);
     // A text written as it is (tags, fixed characters, line ends).

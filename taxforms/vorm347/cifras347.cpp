@@ -1,66 +1,8 @@
 #include "taxforms/vorm347/cifras347.h"
 
+#include "taxforms/common/asistenteanual.h"
+
 namespace {
-
-struct Provincia {
-    const char16_t *nombre;
-    int codigo;
-};
-
-constexpr Provincia Provincias[52] = {
-    {u"ÁLAVA", 1},
-    {u"ALBACETE", 2},
-    {u"ALICANTE", 3},
-    {u"ALMERÍA", 4},
-    {u"ASTURIAS", 33},
-    {u"ÁVILA", 5},
-    {u"BADAJOZ", 6},
-    {u"BARCELONA", 8},
-    {u"BURGOS", 9},
-    {u"CÁCERES", 10},
-    {u"CÁDIZ", 11},
-    {u"CANTABRIA", 39},
-    {u"CASTELLÓN", 12},
-    {u"CEUTA", 51},
-    {u"CIUDAD REAL", 13},
-    {u"CÓRDOBA", 14},
-    {u"CORUÑA, LA", 15},
-    {u"CUENCA", 16},
-    {u"GERONA", 17},
-    {u"GRANADA", 18},
-    {u"GUADALAJARA", 19},
-    {u"GUIPÚZCOA", 20},
-    {u"HUELVA", 21},
-    {u"HUESCA", 22},
-    {u"ISLAS BALEARES", 7},
-    {u"JAÉN", 23},
-    {u"LEÓN", 24},
-    {u"LÉRIDA", 25},
-    {u"LUGO", 27},
-    {u"MADRID", 28},
-    {u"MÁLAGA", 29},
-    {u"MELILLA", 52},
-    {u"MURCIA", 30},
-    {u"NAVARRA", 31},
-    {u"ORENSE", 32},
-    {u"PALENCIA", 34},
-    {u"PALMAS, LAS", 35},
-    {u"PONTEVEDRA", 36},
-    {u"RIOJA, LA", 26},
-    {u"SALAMANCA", 37},
-    {u"SANTA CRUZ DE TENERIFE", 38},
-    {u"SEGOVIA", 40},
-    {u"SEVILLA", 41},
-    {u"SORIA", 42},
-    {u"TARRAGONA", 43},
-    {u"TERUEL", 44},
-    {u"TOLEDO", 45},
-    {u"VALENCIA", 46},
-    {u"VALLADOLID", 47},
-    {u"VIZCAYA", 48},
-    {u"ZAMORA", 49},
-    {u"ZARAGOZA", 50},
-};
 
 // The agency's street types in the order of the list; duplicates are entries of their own.
 const char *const TiposVia =
@@ -87,35 +29,11 @@ const char *const TiposVia =
 
 } // namespace
 
-const QStringList &ListaProvincias347()
-{
-    static const QStringList lista = [] {
-        QStringList l;
-        for (const Provincia &p : Provincias)
-            l << QString::fromUtf16(p.nombre);
-        return l;
-    }();
-    return lista;
-}
+const QStringList &ListaProvincias347() { return ListaProvinciasAnual(); }
 
-QString CodigoDeProvincia347(int indice)
-{
-    if (indice < 0 || indice >= 52)
-        return {};
-    return QStringLiteral("%1").arg(Provincias[indice].codigo, 2, 10, QLatin1Char('0'));
-}
+QString CodigoDeProvincia347(int indice) { return CodigoDeProvinciaAnual(indice); }
 
-int IndiceDeProvincia347(const QString &codigo)
-{
-    bool ok = false;
-    const int n = codigo.trimmed().toInt(&ok);
-    if (!ok)
-        return -1;
-    for (int i = 0; i < 52; ++i)
-        if (Provincias[i].codigo == n)
-            return i;
-    return -1;
-}
+int IndiceDeProvincia347(const QString &codigo) { return IndiceDeProvinciaAnual(codigo); }
 
 const QStringList &ListaTiposVia347()
 {

@@ -12,6 +12,7 @@
 #include "taxforms/common/asistenteanual.h"
 #include "taxforms/common/comun.h"
 #include "taxforms/common/dlleditnum.h"
+#include "taxforms/common/paginasanual.h"
 #include "taxforms/common/registro.h"
 #include "taxforms/vorm347/declarados.h"
 #include "taxforms/vorm347/fichero347.h"
@@ -41,125 +42,7 @@ const QString Seccion = QStringLiteral("Zareroz");
 const QString Siguiente = QStringLiteral("&Siguiente >>>");
 const QString Terminar = QStringLiteral("&Terminar");
 
-QLabel *Titulo(const QString &texto, QWidget *padre)
-{
-    auto *l = new QLabel(texto, padre);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::WindowText, Qt::white);
-    l->setPalette(p);
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.2);
-    l->setFont(f);
-    l->setMinimumHeight(l->sizeHint().height() + 6);
-    return l;
-}
-
-void Rojo(QLabel *l, bool rojo)
-{
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, rojo ? QColor(0xC0, 0, 0) : QColor(0x80, 0x80, 0x80));
-    l->setPalette(p);
-}
-
-QLineEdit *Edit(QWidget *padre, const char *nombre, int longitud, TFiltroTeclas::TTipo tipo)
-{
-    auto *e = new QLineEdit(padre);
-    e->setObjectName(QString::fromLatin1(nombre));
-    e->setValidator(new TFiltroTeclas(tipo, longitud, e));
-    return e;
-}
-
-TDLLNum *Importe(QWidget *padre, const char *nombre)
-{
-    auto *e = new TDLLNum(padre);
-    e->setObjectName(QString::fromLatin1(nombre));
-    e->setMoneda(moEuros);
-    e->setNegativo(false);
-    return e;
-}
-
-QComboBox *Combo(QWidget *padre, const char *nombre, const QStringList &elementos)
-{
-    auto *c = new QComboBox(padre);
-    c->setObjectName(QString::fromLatin1(nombre));
-    c->addItems(elementos);
-    c->setMaxVisibleItems(20);
-    return c;
-}
-
-QLabel *Etiqueta(const QString &texto, QWidget *companero, QWidget *padre)
-{
-    auto *l = new QLabel(texto, padre);
-    if (companero)
-        l->setBuddy(companero);
-    return l;
-}
-
-QLabel *Nota(const QString &texto, QWidget *padre)
-{
-    auto *l = new QLabel(texto, padre);
-    l->setWordWrap(true);
-    return l;
-}
-
-// The names grid's editor: the declarant's row takes company names, the others persons' names.
-class DelegadoNombres : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget *createEditor(QWidget *padre, const QStyleOptionViewItem &opcion,
-                          const QModelIndex &indice) const override
-    {
-        auto *e =
-            qobject_cast<QLineEdit *>(QStyledItemDelegate::createEditor(padre, opcion, indice));
-        if (e)
-            e->setValidator(new TFiltroTeclas(
-                indice.row() == 0 ? TFiltroTeclas::ftEntidad : TFiltroTeclas::ftPersona, 0, e));
-        return e;
-    }
-};
-
-// The grid of names: Enter opens and closes the cell editor; the arrows left and right, with the
-// editor closed, shift the words of the row.
-class RejillaNombres : public QTableWidget {
-public:
-    using QTableWidget::QTableWidget;
-    std::function<void()> izquierda, derecha;
-
-    bool Editando() const { return state() == EditingState; }
-    void CerrarEditor()
-    {
-        if (!Editando())
-            return;
-        if (QWidget *editor = indexWidget(currentIndex())) {
-            commitData(editor);
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if (!Editando() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-            if (currentIndex().isValid())
-                edit(currentIndex());
-            return;
-        }
-        if (!Editando() && e->modifiers() == Qt::NoModifier) {
-            if (e->key() == Qt::Key_Left && izquierda) {
-                izquierda();
-                return;
-            }
-            if (e->key() == Qt::Key_Right && derecha) {
-                derecha();
-                return;
-            }
-        }
-        QTableWidget::keyPressEvent(e);
-    }
-};
+using RejillaNombres = TRejillaNombres;
 
 } // namespace
 
@@ -213,7 +96,7 @@ QWidget *TVM347::CrearPagina1()
 {
     auto *p = new QWidget(this);
     auto *v = new QVBoxLayout(p);
-    Cabecera[0] = Titulo(QStringLiteral(" 1. Especificar datos generales"), p);
+    Cabecera[0] = TituloAnual(QStringLiteral(" 1. Especificar datos generales"), p);
     v->addWidget(Cabecera[0]);
     auto *f = new QFormLayout;
     LabelDeclarante = new QLabel(p);
@@ -222,38 +105,42 @@ QWidget *TVM347::CrearPagina1()
     LabelCIF->setObjectName(QStringLiteral("LabelCIF"));
     LabelMoneda = new QLabel(QStringLiteral("Euros"), p);
     LabelMoneda->setObjectName(QStringLiteral("LabelMoneda"));
-    EditEjercicio = Edit(p, "EditEjercicio", 4, TFiltroTeclas::ftDigitos);
-    EditNIFRep = Edit(p, "EditNIFRep", 9, TFiltroTeclas::ftNIF);
+    EditEjercicio = EditAnual(p, "EditEjercicio", 4, TFiltroTeclas::ftDigitos);
+    EditNIFRep = EditAnual(p, "EditNIFRep", 9, TFiltroTeclas::ftNIF);
     f->addRow(QStringLiteral("Declarante:"), LabelDeclarante);
     f->addRow(QStringLiteral("CIF:"), LabelCIF);
     f->addRow(QStringLiteral("Moneda:"), LabelMoneda);
-    f->addRow(Etiqueta(QStringLiteral("&Ejercicio:"), EditEjercicio, p), EditEjercicio);
-    f->addRow(Etiqueta(QStringLiteral("&NIF del representante legal:"), EditNIFRep, p), EditNIFRep);
+    f->addRow(EtiquetaAnual(QStringLiteral("&Ejercicio:"), EditEjercicio, p), EditEjercicio);
+    f->addRow(EtiquetaAnual(QStringLiteral("&NIF del representante legal:"), EditNIFRep, p),
+              EditNIFRep);
     v->addLayout(f);
     auto *g = new QGroupBox(QStringLiteral("Datos adicionales (*=obligatorio)"), p);
     auto *gf = new QFormLayout(g);
-    EditPresentacion = Edit(g, "EditPresentacion", 10, TFiltroTeclas::ftFecha);
-    EditFirmante = Edit(g, "EditFirmante", 30, TFiltroTeclas::ftPersona);
-    EditCargo = Edit(g, "EditCargo", 25, TFiltroTeclas::ftPersona);
-    EditTelefono = Edit(g, "EditTelefono", 9, TFiltroTeclas::ftDigitos);
-    EditPersona = Edit(g, "EditPersona", 40, TFiltroTeclas::ftPersona);
-    gf->addRow(Etiqueta(QStringLiteral("&Fecha presentación (*):"), EditPresentacion, g),
+    EditPresentacion = EditAnual(g, "EditPresentacion", 10, TFiltroTeclas::ftFecha);
+    EditFirmante = EditAnual(g, "EditFirmante", 30, TFiltroTeclas::ftPersona);
+    EditCargo = EditAnual(g, "EditCargo", 25, TFiltroTeclas::ftPersona);
+    EditTelefono = EditAnual(g, "EditTelefono", 9, TFiltroTeclas::ftDigitos);
+    EditPersona = EditAnual(g, "EditPersona", 40, TFiltroTeclas::ftPersona);
+    gf->addRow(EtiquetaAnual(QStringLiteral("&Fecha presentación (*):"), EditPresentacion, g),
                EditPresentacion);
-    gf->addRow(Etiqueta(QStringLiteral("Fi&rmante:"), EditFirmante, g), EditFirmante);
-    gf->addRow(Etiqueta(QStringLiteral("&Cargo o empleo:"), EditCargo, g), EditCargo);
-    gf->addRow(Etiqueta(QStringLiteral("&Teléfono contacto (*):"), EditTelefono, g), EditTelefono);
-    gf->addRow(Etiqueta(QStringLiteral("&Persona contacto (*):"), EditPersona, g), EditPersona);
+    gf->addRow(EtiquetaAnual(QStringLiteral("Fi&rmante:"), EditFirmante, g), EditFirmante);
+    gf->addRow(EtiquetaAnual(QStringLiteral("&Cargo o empleo:"), EditCargo, g), EditCargo);
+    gf->addRow(EtiquetaAnual(QStringLiteral("&Teléfono contacto (*):"), EditTelefono, g),
+               EditTelefono);
+    gf->addRow(EtiquetaAnual(QStringLiteral("&Persona contacto (*):"), EditPersona, g),
+               EditPersona);
     v->addWidget(g);
-    v->addWidget(Nota(QStringLiteral("Para imprimir se empleará Acrobat Reader."), p));
-    v->addWidget(Nota(QStringLiteral("Tenga presente que la AEAT sólo admite modelos impresos "
-                                     "con impresoras láser o de tinta de al menos 300 ppp. Si "
-                                     "dispone de modo económico o impresión a ambas caras, "
-                                     "desactívelos. Emplee papel A4 en vertical."),
-                      p));
-    v->addWidget(Nota(QStringLiteral("Los datos que usted introduzca en esta ventana no se "
-                                     "almacenan. Tampoco se conservan para la siguiente ocasión "
-                                     "en que la abra."),
-                      p));
+    v->addWidget(NotaAnual(QStringLiteral("Para imprimir se empleará Acrobat Reader."), p));
+    v->addWidget(NotaAnual(QStringLiteral("Tenga presente que la AEAT sólo admite modelos impresos "
+                                          "con impresoras láser o de tinta de al menos 300 ppp. Si "
+                                          "dispone de modo económico o impresión a ambas caras, "
+                                          "desactívelos. Emplee papel A4 en vertical."),
+                           p));
+    v->addWidget(
+        NotaAnual(QStringLiteral("Los datos que usted introduzca en esta ventana no se "
+                                 "almacenan. Tampoco se conservan para la siguiente ocasión "
+                                 "en que la abra."),
+                  p));
     v->addStretch();
     for (QLineEdit *e : {EditEjercicio, EditTelefono, EditPersona, EditPresentacion})
         connect(e, &QLineEdit::textChanged, this, &TVM347::ValidaPaso1);
@@ -277,22 +164,14 @@ QWidget *TVM347::CrearPagina2()
 {
     auto *p = new QWidget(this);
     auto *v = new QVBoxLayout(p);
-    Cabecera[1] = Titulo(QStringLiteral(" 2. Edición de los nombres"), p);
+    Cabecera[1] = TituloAnual(QStringLiteral(" 2. Edición de los nombres"), p);
     Cabecera[1]->setObjectName(QStringLiteral("Cabecera2"));
     v->addWidget(Cabecera[1]);
     GroupDeclarados = new QGroupBox(QStringLiteral("Declarante y declarados"), p);
     GroupDeclarados->setObjectName(QStringLiteral("GroupDeclarados"));
     auto *g = new QGridLayout(GroupDeclarados);
-    auto *rejilla = new RejillaNombres(0, 1, GroupDeclarados);
+    auto *rejilla = new RejillaNombres(GroupDeclarados);
     StringGrid1 = rejilla;
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->horizontalHeader()->hide();
-    StringGrid1->horizontalHeader()->setStretchLastSection(true);
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked |
-                                 QAbstractItemView::AnyKeyPressed);
-    StringGrid1->setItemDelegate(new DelegadoNombres(StringGrid1));
     rejilla->izquierda = [this] { BtnIzq->click(); };
     rejilla->derecha = [this] { BtnDer->click(); };
     g->addWidget(StringGrid1, 0, 0, 6, 1);
@@ -306,24 +185,27 @@ QWidget *TVM347::CrearPagina2()
     BtnMenos->setObjectName(QStringLiteral("BtnMenos"));
     for (QPushButton *b : {BtnIzq, BtnDer, BtnMas, BtnMenos})
         b->setAutoDefault(false);
-    g->addWidget(Nota(QStringLiteral("Consigne para las personas físicas el primer apellido, "
-                                     "luego el segundo y por último el nombre. Para entidades, "
-                                     "consigne la denominación completa sin anagramas."),
-                      GroupDeclarados),
-                 0, 1, 1, 2);
-    g->addWidget(Nota(QStringLiteral("Para ello, edite la casilla deseada o selecciónela y pulse "
-                                     "izquierda o derecha según el sentido en el que quiera "
-                                     "desplazar las palabras."),
-                      GroupDeclarados),
-                 1, 1, 1, 2);
+    g->addWidget(
+        NotaAnual(QStringLiteral("Consigne para las personas físicas el primer apellido, "
+                                 "luego el segundo y por último el nombre. Para entidades, "
+                                 "consigne la denominación completa sin anagramas."),
+                  GroupDeclarados),
+        0, 1, 1, 2);
+    g->addWidget(
+        NotaAnual(QStringLiteral("Para ello, edite la casilla deseada o selecciónela y pulse "
+                                 "izquierda o derecha según el sentido en el que quiera "
+                                 "desplazar las palabras."),
+                  GroupDeclarados),
+        1, 1, 1, 2);
     g->addWidget(BtnIzq, 2, 1);
     g->addWidget(BtnDer, 2, 2);
-    g->addWidget(Nota(QStringLiteral("Además existe la posibilidad de añadir o quitar personas "
-                                     "con los botones de abajo. Los datos de las personas que "
-                                     "añada pueden editarse, junto al resto, en el siguiente "
-                                     "paso."),
-                      GroupDeclarados),
-                 3, 1, 1, 2);
+    g->addWidget(
+        NotaAnual(QStringLiteral("Además existe la posibilidad de añadir o quitar personas "
+                                 "con los botones de abajo. Los datos de las personas que "
+                                 "añada pueden editarse, junto al resto, en el siguiente "
+                                 "paso."),
+                  GroupDeclarados),
+        3, 1, 1, 2);
     g->addWidget(BtnMas, 4, 1);
     g->addWidget(BtnMenos, 4, 2);
     g->setRowStretch(5, 1);
@@ -340,18 +222,18 @@ QWidget *TVM347::CrearPagina3()
 {
     auto *p = new QWidget(this);
     auto *v = new QVBoxLayout(p);
-    Cabecera[2] = Titulo(QStringLiteral(" 3. Rellenar los datos"), p);
+    Cabecera[2] = TituloAnual(QStringLiteral(" 3. Rellenar los datos"), p);
     v->addWidget(Cabecera[2]);
     auto *g = new QGridLayout;
-    ComboDeclarado = Combo(p, "ComboDeclarado", {});
-    EditNIF = Edit(p, "EditNIF", 9, TFiltroTeclas::ftNIF);
-    EditNIFRepDeclarado = Edit(p, "EditNIFRepDeclarado", 9, TFiltroTeclas::ftNIF);
-    ComboProvincia = Combo(p, "ComboProvincia", ListaProvincias347());
-    ComboClave =
-        Combo(p, "ComboClave",
-              {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
-               QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("G")});
-    EditImporte = Importe(p, "EditImporte");
+    ComboDeclarado = ComboAnual(p, "ComboDeclarado", {});
+    EditNIF = EditAnual(p, "EditNIF", 9, TFiltroTeclas::ftNIF);
+    EditNIFRepDeclarado = EditAnual(p, "EditNIFRepDeclarado", 9, TFiltroTeclas::ftNIF);
+    ComboProvincia = ComboAnual(p, "ComboProvincia", ListaProvincias347());
+    ComboClave = ComboAnual(p, "ComboClave",
+                            {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                             QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F"),
+                             QStringLiteral("G")});
+    EditImporte = ImporteAnual(p, "EditImporte");
     EditImporte->setReadOnly(true);
     EditImporte->setFocusPolicy(Qt::NoFocus);
     const char *trimestres[4] = {"EditImporte1T", "EditImporte2T", "EditImporte3T",
@@ -363,23 +245,23 @@ QWidget *TVM347::CrearPagina3()
     CheckSeguro->setObjectName(QStringLiteral("CheckSeguro"));
     CheckLocal = new QCheckBox(QStringLiteral("Arr&endamiento local"), p);
     CheckLocal->setObjectName(QStringLiteral("CheckLocal"));
-    g->addWidget(Etiqueta(QStringLiteral("&Declarado"), ComboDeclarado, p), 0, 0);
+    g->addWidget(EtiquetaAnual(QStringLiteral("&Declarado"), ComboDeclarado, p), 0, 0);
     g->addWidget(ComboDeclarado, 0, 1, 1, 3);
-    g->addWidget(Etiqueta(QStringLiteral("&NIF Declarado"), EditNIF, p), 1, 0);
+    g->addWidget(EtiquetaAnual(QStringLiteral("&NIF Declarado"), EditNIF, p), 1, 0);
     g->addWidget(EditNIF, 1, 1);
-    g->addWidget(Etiqueta(QStringLiteral("N&IF Represent."), EditNIFRepDeclarado, p), 1, 2);
+    g->addWidget(EtiquetaAnual(QStringLiteral("N&IF Represent."), EditNIFRepDeclarado, p), 1, 2);
     g->addWidget(EditNIFRepDeclarado, 1, 3);
-    g->addWidget(Etiqueta(QStringLiteral("&Provincia"), ComboProvincia, p), 2, 0);
+    g->addWidget(EtiquetaAnual(QStringLiteral("&Provincia"), ComboProvincia, p), 2, 0);
     g->addWidget(ComboProvincia, 2, 1);
-    g->addWidget(Etiqueta(QStringLiteral("C&lave"), ComboClave, p), 2, 2);
+    g->addWidget(EtiquetaAnual(QStringLiteral("C&lave"), ComboClave, p), 2, 2);
     g->addWidget(ComboClave, 2, 3);
-    g->addWidget(Etiqueta(QStringLiteral("Importe operaciones"), EditImporte, p), 3, 0);
+    g->addWidget(EtiquetaAnual(QStringLiteral("Importe operaciones"), EditImporte, p), 3, 0);
     g->addWidget(EditImporte, 3, 1);
     g->addWidget(CheckSeguro, 3, 2);
     g->addWidget(CheckLocal, 3, 3);
     for (int t = 0; t < 4; ++t) {
-        EditTrimestre[t] = Importe(p, trimestres[t]);
-        g->addWidget(Etiqueta(rotulos[t], EditTrimestre[t], p), 4 + t / 2, (t % 2) * 2);
+        EditTrimestre[t] = ImporteAnual(p, trimestres[t]);
+        g->addWidget(EtiquetaAnual(rotulos[t], EditTrimestre[t], p), 4 + t / 2, (t % 2) * 2);
         g->addWidget(EditTrimestre[t], 4 + t / 2, (t % 2) * 2 + 1);
         connect(EditTrimestre[t], &QLineEdit::textChanged, this, &TVM347::EditImporte1TChange);
     }
@@ -389,36 +271,36 @@ QWidget *TVM347::CrearPagina3()
     GroupInmueble->setObjectName(QStringLiteral("GroupInmueble"));
     auto *gi = new QGridLayout(GroupInmueble);
     QWidget *i = GroupInmueble;
-    ComboSituacion = Combo(i, "ComboSituacion", ListaSituaciones347());
-    EditReferencia = Edit(i, "EditReferencia", 25, TFiltroTeclas::ftEntidad);
-    ComboVia = Combo(i, "ComboVia", ListaTiposVia347());
-    EditVia = Edit(i, "EditVia", 50, TFiltroTeclas::ftPersona);
-    EditTipoNum = Edit(i, "EditTipoNum", 3, TFiltroTeclas::ftEntidad);
+    ComboSituacion = ComboAnual(i, "ComboSituacion", ListaSituaciones347());
+    EditReferencia = EditAnual(i, "EditReferencia", 25, TFiltroTeclas::ftEntidad);
+    ComboVia = ComboAnual(i, "ComboVia", ListaTiposVia347());
+    EditVia = EditAnual(i, "EditVia", 50, TFiltroTeclas::ftPersona);
+    EditTipoNum = EditAnual(i, "EditTipoNum", 3, TFiltroTeclas::ftEntidad);
     EditNumero = new TDLLNum(i);
     EditNumero->setObjectName(QStringLiteral("EditNumero"));
     EditNumero->setEntero(true);
     EditNumero->setMoneda(moNinguna);
     EditNumero->setNegativo(false);
     EditNumero->setMaxLength(6);
-    EditCalNum = Edit(i, "EditCalNum", 3, TFiltroTeclas::ftEntidad);
-    EditBloque = Edit(i, "EditBloque", 3, TFiltroTeclas::ftEntidad);
-    EditPortal = Edit(i, "EditPortal", 3, TFiltroTeclas::ftEntidad);
-    EditEscalera = Edit(i, "EditEscalera", 3, TFiltroTeclas::ftEntidad);
-    EditPiso = Edit(i, "EditPiso", 3, TFiltroTeclas::ftEntidad);
-    EditPuerta = Edit(i, "EditPuerta", 3, TFiltroTeclas::ftEntidad);
-    EditComplemento = Edit(i, "EditComplemento", 40, TFiltroTeclas::ftEntidad);
-    EditLocalidad = Edit(i, "EditLocalidad", 30, TFiltroTeclas::ftPersona);
-    EditMunicipio = Edit(i, "EditMunicipio", 30, TFiltroTeclas::ftPersona);
-    ComboProvInmueble = Combo(i, "ComboProvInmueble", ListaProvincias347());
-    EditCodMunicipio = Edit(i, "EditCodMunicipio", 5, TFiltroTeclas::ftEntidad);
-    EditCodPostal = Edit(i, "EditCodPostal", 5, TFiltroTeclas::ftEntidad);
-    gi->addWidget(Etiqueta(QStringLiteral("Si&tuación"), ComboSituacion, i), 0, 0);
+    EditCalNum = EditAnual(i, "EditCalNum", 3, TFiltroTeclas::ftEntidad);
+    EditBloque = EditAnual(i, "EditBloque", 3, TFiltroTeclas::ftEntidad);
+    EditPortal = EditAnual(i, "EditPortal", 3, TFiltroTeclas::ftEntidad);
+    EditEscalera = EditAnual(i, "EditEscalera", 3, TFiltroTeclas::ftEntidad);
+    EditPiso = EditAnual(i, "EditPiso", 3, TFiltroTeclas::ftEntidad);
+    EditPuerta = EditAnual(i, "EditPuerta", 3, TFiltroTeclas::ftEntidad);
+    EditComplemento = EditAnual(i, "EditComplemento", 40, TFiltroTeclas::ftEntidad);
+    EditLocalidad = EditAnual(i, "EditLocalidad", 30, TFiltroTeclas::ftPersona);
+    EditMunicipio = EditAnual(i, "EditMunicipio", 30, TFiltroTeclas::ftPersona);
+    ComboProvInmueble = ComboAnual(i, "ComboProvInmueble", ListaProvincias347());
+    EditCodMunicipio = EditAnual(i, "EditCodMunicipio", 5, TFiltroTeclas::ftEntidad);
+    EditCodPostal = EditAnual(i, "EditCodPostal", 5, TFiltroTeclas::ftEntidad);
+    gi->addWidget(EtiquetaAnual(QStringLiteral("Si&tuación"), ComboSituacion, i), 0, 0);
     gi->addWidget(ComboSituacion, 0, 1, 1, 7);
-    gi->addWidget(Etiqueta(QStringLiteral("Re&ferencia catastral"), EditReferencia, i), 1, 0);
+    gi->addWidget(EtiquetaAnual(QStringLiteral("Re&ferencia catastral"), EditReferencia, i), 1, 0);
     gi->addWidget(EditReferencia, 1, 1, 1, 3);
-    gi->addWidget(Etiqueta(QStringLiteral("S.&G."), ComboVia, i), 1, 4);
+    gi->addWidget(EtiquetaAnual(QStringLiteral("S.&G."), ComboVia, i), 1, 4);
     gi->addWidget(ComboVia, 1, 5);
-    gi->addWidget(Etiqueta(QStringLiteral("Nom&bre de la vía pública"), EditVia, i), 2, 0);
+    gi->addWidget(EtiquetaAnual(QStringLiteral("Nom&bre de la vía pública"), EditVia, i), 2, 0);
     gi->addWidget(EditVia, 2, 1, 1, 7);
     const std::pair<QString, QWidget *> pequenos[] = {
         {QStringLiteral("Tipo num."), EditTipoNum}, {QStringLiteral("Núme&ro"), EditNumero},
@@ -427,28 +309,29 @@ QWidget *TVM347::CrearPagina3()
         {QStringLiteral("Piso"), EditPiso},         {QStringLiteral("Pta."), EditPuerta}};
     int n = 0;
     for (const auto &[rotulo, w] : pequenos) {
-        gi->addWidget(Etiqueta(rotulo, w, i), 3 + n / 4 * 2, n % 4 * 2);
+        gi->addWidget(EtiquetaAnual(rotulo, w, i), 3 + n / 4 * 2, n % 4 * 2);
         gi->addWidget(w, 3 + n / 4 * 2, n % 4 * 2 + 1);
         ++n;
     }
-    gi->addWidget(Etiqueta(QStringLiteral("Complemento"), EditComplemento, i), 7, 0);
+    gi->addWidget(EtiquetaAnual(QStringLiteral("Complemento"), EditComplemento, i), 7, 0);
     gi->addWidget(EditComplemento, 7, 1, 1, 7);
-    gi->addWidget(Etiqueta(QStringLiteral("Localidad o población"), EditLocalidad, i), 8, 0);
+    gi->addWidget(EtiquetaAnual(QStringLiteral("Localidad o población"), EditLocalidad, i), 8, 0);
     gi->addWidget(EditLocalidad, 8, 1, 1, 3);
-    gi->addWidget(Etiqueta(QStringLiteral("&Municipio"), EditMunicipio, i), 8, 4);
+    gi->addWidget(EtiquetaAnual(QStringLiteral("&Municipio"), EditMunicipio, i), 8, 4);
     gi->addWidget(EditMunicipio, 8, 5, 1, 3);
-    gi->addWidget(Etiqueta(QStringLiteral("Pro&vincia"), ComboProvInmueble, i), 9, 0);
+    gi->addWidget(EtiquetaAnual(QStringLiteral("Pro&vincia"), ComboProvInmueble, i), 9, 0);
     gi->addWidget(ComboProvInmueble, 9, 1, 1, 3);
-    gi->addWidget(Etiqueta(QStringLiteral("Cod. municipio"), EditCodMunicipio, i), 9, 4);
+    gi->addWidget(EtiquetaAnual(QStringLiteral("Cod. municipio"), EditCodMunicipio, i), 9, 4);
     gi->addWidget(EditCodMunicipio, 9, 5);
-    gi->addWidget(Etiqueta(QStringLiteral("Cod. postal"), EditCodPostal, i), 9, 6);
+    gi->addWidget(EtiquetaAnual(QStringLiteral("Cod. postal"), EditCodPostal, i), 9, 6);
     gi->addWidget(EditCodPostal, 9, 7);
     v->addWidget(GroupInmueble);
-    v->addWidget(Nota(QStringLiteral("El modelo 347 puede requerir más información de la que "
-                                     "dispone Quantoria. Deberá seleccionar a los declarados uno a "
-                                     "uno y completar dicha información (o incluso corregirla si "
-                                     "la cree equivocada)."),
-                      p));
+    v->addWidget(
+        NotaAnual(QStringLiteral("El modelo 347 puede requerir más información de la que "
+                                 "dispone Quantoria. Deberá seleccionar a los declarados uno a "
+                                 "uno y completar dicha información (o incluso corregirla si "
+                                 "la cree equivocada)."),
+                  p));
     v->addStretch();
     connect(ComboDeclarado, &QComboBox::activated, this, &TVM347::ComboDeclaradoClick);
     connect(CheckSeguro, &QCheckBox::toggled, this, [this](bool on) {
@@ -469,7 +352,7 @@ QWidget *TVM347::CrearPagina4()
 {
     auto *p = new QWidget(this);
     auto *v = new QVBoxLayout(p);
-    Cabecera[3] = Titulo(QStringLiteral(" 4. Operaciones a realizar"), p);
+    Cabecera[3] = TituloAnual(QStringLiteral(" 4. Operaciones a realizar"), p);
     v->addWidget(Cabecera[3]);
     v->addWidget(new QLabel(
         QStringLiteral("Seleccione la operación u operaciones que desea realizar con los "
@@ -493,10 +376,10 @@ QWidget *TVM347::CrearPagina5()
 {
     auto *p = new QWidget(this);
     auto *v = new QVBoxLayout(p);
-    Cabecera[4] = Titulo(QStringLiteral(" 5. Crear el archivo"), p);
+    Cabecera[4] = TituloAnual(QStringLiteral(" 5. Crear el archivo"), p);
     v->addWidget(Cabecera[4]);
     DirTree = CrearArbolCarpetas(p);
-    v->addWidget(Etiqueta(QStringLiteral("Seleccione la &carpeta de destino:"), DirTree, p));
+    v->addWidget(EtiquetaAnual(QStringLiteral("Seleccione la &carpeta de destino:"), DirTree, p));
     v->addWidget(DirTree, 1);
     LabelFichero = new QLabel(p);
     LabelFichero->setObjectName(QStringLiteral("LabelFichero"));
@@ -644,7 +527,7 @@ void TVM347::CalcularDeclarados()
     BtnSiguiente->setEnabled(false);
     GroupDeclarados->setVisible(false);
     Cabecera[1]->setText(QStringLiteral(" 2. Calculando... espere"));
-    Rojo(Cabecera[1], true);
+    RojoAnual(Cabecera[1], true);
     Cabecera[1]->repaint();
     const int ano = Ano();
     {
@@ -675,7 +558,7 @@ void TVM347::CalcularDeclarados()
         return;
     }
     Cabecera[1]->setText(QStringLiteral(" 2. Edición de los nombres"));
-    Rojo(Cabecera[1], false);
+    RojoAnual(Cabecera[1], false);
     GroupDeclarados->setVisible(true);
     StringGrid1->setRowCount(int(lista_.size()) + 1);
     StringGrid1->setItem(0, 0, new QTableWidgetItem(nombreDeclarante_));

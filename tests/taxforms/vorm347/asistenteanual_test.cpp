@@ -61,6 +61,10 @@ TEST(AsistenteAnual, KeyFiltersTreatPastedTextAsTypedKeys)
         {TFiltroTeclas::ftNIF, 9, "b-1234-567", "B1234567"},
         {TFiltroTeclas::ftNIF, 9, "12345678z9a", "12345678Z"}, // one letter, then digits only
         {TFiltroTeclas::ftNIF, 9, "x1y2", "X12"},
+        {TFiltroTeclas::ftNIF, 9, "X1234567L", "X1234567"}, // the X is the one letter
+        {TFiltroTeclas::ftNIFExtranjero, 9, "x1234567l", "X1234567L"}, // a leading X not counted
+        {TFiltroTeclas::ftNIFExtranjero, 9, "12345678z9a", "12345678Z"},
+        {TFiltroTeclas::ftNIFExtranjero, 9, "b-1234-567c", "B1234567"},
         {TFiltroTeclas::ftFecha, 10, "1/2/2025 ab", "1/2/2025"},
     };
     for (const Caso &c : casos) {
