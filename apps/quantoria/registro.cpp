@@ -7,6 +7,7 @@
 #include "documents/pedidos.h"
 #include "documents/vdocumentos.h"
 #include "frame/empresas.h"
+#include "listings/listados.h"
 #include "masters/agentes.h"
 #include "masters/clientes.h"
 #include "masters/crptyc.h"
@@ -41,6 +42,9 @@ void RegistrarQuantoria()
     RegistrarPersonalizarCB();
     RegistrarEtiquetas();
     RegistrarRecibos();
+    // The documents listing (also the document browses' "Listado..."), the sales by payment
+    // method and the agents' and sellers' settlements.
+    RegistrarListados();
     // The printers configure and choose their formats in the program's own format editor.
     InstalarEditorFormatos();
     // "Guardar como PDF" of stored documents.

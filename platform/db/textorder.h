@@ -1,0 +1,23 @@
+// The order of texts in a character tag, for code above the engine that groups or bounds names
+// the way an index walk would meet them.
+//
+// A character tag orders its keys in Spanish dictionary order (letter case and accents ignored
+// first, then the bytes; see the engine's README). A listing that reads a date range and groups by
+// name, or compares a name with the bounds a user typed, uses this call so that its order is the
+// tag's to the byte.
+#pragma once
+
+#include <QString>
+
+namespace db {
+
+// Compares two texts as a character tag of `width` bytes orders their keys: each written in
+// Windows-1252 (a character it cannot hold as "?"), cut or blank-padded to the width. <0, 0 or >0;
+// 0 only when the two keys are the same bytes. REQUIRES: width >= 0.
+int compareTextKeys(const QString &a, const QString &b, int width);
+
+// The same comparison on the first level only (case and accents ignored): texts that compare
+// equal this way lie together in the tag.
+int compareTextKeysPrimary(const QString &a, const QString &b, int width);
+
+} // namespace db
