@@ -12,8 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TVDialogoListado::TVDialogoListado(QWidget *parent, const QString &textoLineas)
-        : TVDialogo2(parent)
+TVDialogoListado::TVDialogoListado(QWidget *parent, const QString &textoLineas) : TVDialogo2(parent)
 {
     CheckLineas = new QCheckBox(textoLineas, Cuerpo);
     CheckLineas->setObjectName(QStringLiteral("CheckLineas"));

@@ -56,8 +56,7 @@ TLDoc::TLDoc()
     QRLabel2 = Etiqueta(ColumnHeaderBand1, QRectF(24, 0.5, 20, 5), QStringLiteral("Fecha"));
     QRLabel3 = Etiqueta(ColumnHeaderBand1, QRectF(46, 0.5, 90, 5), QStringLiteral("Cliente"));
     QRLabel4 = Etiqueta(ColumnHeaderBand1, QRectF(138, 0.5, 26, 5), QStringLiteral("Importe"), 1);
-    QRLabel5 =
-        Etiqueta(ColumnHeaderBand1, QRectF(166, 0.5, 24, 5), QStringLiteral("Pendiente"), 1);
+    QRLabel5 = Etiqueta(ColumnHeaderBand1, QRectF(166, 0.5, 24, 5), QStringLiteral("Pendiente"), 1);
     for (TQRLabel *l : {QRLabel1, QRLabel2, QRLabel3, QRLabel4, QRLabel5})
         l->Font.setBold(true);
     CNumero = Etiqueta(DetailBand1, QRectF(0, 0.5, 22, 4.5));
@@ -212,8 +211,8 @@ void TLDoc::EscribirPie()
 QString TLDoc::Condiciones() const
 {
     QString t = QStringLiteral("Serie ") + Resaltado(NombreSerie(Serie)) +
-                QStringLiteral(". Desde ") + Citado(FechaATexto(Desde)) + QStringLiteral(" hasta ") +
-                Citado(FechaATexto(Hasta)) + QStringLiteral(".");
+                QStringLiteral(". Desde ") + Citado(FechaATexto(Desde)) +
+                QStringLiteral(" hasta ") + Citado(FechaATexto(Hasta)) + QStringLiteral(".");
     if (ConPendiente && EstadoPago == 0)
         t += QStringLiteral(" Listar ") + Resaltado(QStringLiteral("pendientes")) + u'.';
     else if (ConPendiente && EstadoPago == 1)
@@ -223,10 +222,11 @@ QString TLDoc::Condiciones() const
     if (!Todos)
         t += QStringLiteral("\nDe ") + Citado(Nombre) + u'.';
     else if (Tipo != elMostrador)
-        t += QStringLiteral("\nDe ") +
-             Resaltado(QStringLiteral("todos los ") +
-                       (EsProveedor() ? QStringLiteral("proveedores") : QStringLiteral("clientes"))) +
-             u'.';
+        t +=
+            QStringLiteral("\nDe ") +
+            Resaltado(QStringLiteral("todos los ") + (EsProveedor() ? QStringLiteral("proveedores")
+                                                                    : QStringLiteral("clientes"))) +
+            u'.';
     return t;
 }
 
@@ -250,9 +250,9 @@ bool TLDoc::ListadoBeforePrint()
 QString TLDoc::CabeceraHTML()
 {
     if (Resumir)
-        return FormatoHTML(
-                   QStringLiteral("<TR><TH WIDTH=100%%>%s</TH><TH ID=d>%s</TH><TH ID=d>%s</TH></TR>"),
-                   {Texto(QRLabel3), Texto(QRLabel4), Texto(QRLabel5)}) +
+        return FormatoHTML(QStringLiteral(
+                               "<TR><TH WIDTH=100%%>%s</TH><TH ID=d>%s</TH><TH ID=d>%s</TH></TR>"),
+                           {Texto(QRLabel3), Texto(QRLabel4), Texto(QRLabel5)}) +
                QStringLiteral("\r\n") + FilaEspacioHTML(3);
     return FormatoHTML(QStringLiteral("<TR><TH>%s</TH><TH>%s</TH><TH WIDTH=100%%>%s</TH>"
                                       "<TH ID=d>%s</TH><TH ID=d>%s</TH></TR>"),

@@ -85,8 +85,8 @@ void TLLiquidacion::SiguienteValido()
     }
 }
 
-void TLLiquidacion::FilaComun(const TDecimal &base, const TDecimal &comision,
-                              const QString &parte, const QString &porcentaje)
+void TLLiquidacion::FilaComun(const TDecimal &base, const TDecimal &comision, const QString &parte,
+                              const QString &porcentaje)
 {
     CFecha->Caption = FechaATexto(fecha_->asDate());
     CFactura->Caption = NumeroConSerie(numero_->asString());
@@ -128,8 +128,8 @@ QString TLLiquidacion::DetalleHTML()
 {
     return FormatoHTML(QStringLiteral("<TR%s><TD>%s</TD><TD>%s</TD><TD>%s</TD><TD ID=d>%s</TD>"
                                       "<TD ID=d>%s</TD><TD ID=d>%s</TD></TR>"),
-                       {ClaseFila(), Texto(CFecha), Texto(CFactura), Texto(CCliente),
-                        Texto(CBase), Texto(CPorcentaje), Texto(CComision)});
+                       {ClaseFila(), Texto(CFecha), Texto(CFactura), Texto(CCliente), Texto(CBase),
+                        Texto(CPorcentaje), Texto(CComision)});
 }
 
 QString TLLiquidacion::PieHTML()
@@ -154,7 +154,8 @@ bool TLLiqAge::PrepararDatos()
     lineas_ = articulos_ = nullptr;
     if (PorArticulos) {
         lineas_ = &AbrirTabla(DirDatos, TablaLineas(), QStringLiteral("RFALIN"));
-        articulos_ = &AbrirTabla(DirDatos, QStringLiteral("articulo.dbf"), QStringLiteral("CODIGO"));
+        articulos_ =
+            &AbrirTabla(DirDatos, QStringLiteral("articulo.dbf"), QStringLiteral("CODIGO"));
     }
     AbrirCabeceras(QStringLiteral("ingreso"));
     nombref_ = &cabeceras_->fieldByName(QStringLiteral("NOMBREF"));
@@ -189,8 +190,8 @@ TDecimal TLLiqAge::ComisionPorArticulos()
                          Campo(l.findField(QStringLiteral("CANTIDAD"))))
                             .Dividido(kCien, moneda);
         if (conIVA)
-            neto = (neto * kCien)
-                       .Dividido(kCien + Campo(l.findField(QStringLiteral("IVA"))), moneda);
+            neto =
+                (neto * kCien).Dividido(kCien + Campo(l.findField(QStringLiteral("IVA"))), moneda);
         suma += Porcentaje(Campo(&comisionArticulo), neto, moneda);
     });
     suma = ((kCien - Campo(descuento_)) * suma).Dividido(kCien, moneda);
@@ -212,10 +213,9 @@ bool TLLiqAge::SiguienteFila()
     QString porcentaje;
     if (PorArticulos) {
         comision = ComisionPorArticulos();
-        porcentaje = base.EsCero()
-                         ? QStringLiteral("0")
-                         : FormatoCantidad(double(RedondearEntero(
-                               (comision * kCien).Dividido(base, 12).AReal())));
+        porcentaje = base.EsCero() ? QStringLiteral("0")
+                                   : FormatoCantidad(double(RedondearEntero(
+                                         (comision * kCien).Dividido(base, 12).AReal())));
     } else {
         comision = Porcentaje(tasa, base, Moneda);
         porcentaje = FormatoCantidad(tasa.AReal());

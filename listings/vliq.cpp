@@ -57,14 +57,15 @@ TVLiquidacion::TVLiquidacion(QWidget *parent, bool agentes, const QString &otro)
     enlace->addWidget(Label5);
     enlace->addStretch(1);
     principal->addLayout(enlace);
-    Label1 = new QLabel(agentes ? QStringLiteral("Esta opción sólo contabiliza facturas.")
-                                : QStringLiteral("Esta opción sólo contabiliza ventas en mostrador."),
-                        Cuerpo);
+    Label1 =
+        new QLabel(agentes ? QStringLiteral("Esta opción sólo contabiliza facturas.")
+                           : QStringLiteral("Esta opción sólo contabiliza ventas en mostrador."),
+                   Cuerpo);
     principal->addWidget(Label1);
 
     auto *fila = new QHBoxLayout;
-    auto *grupo = new QGroupBox(agentes ? QStringLiteral("Agente") : QStringLiteral("Vendedor"),
-                                Cuerpo);
+    auto *grupo =
+        new QGroupBox(agentes ? QStringLiteral("Agente") : QStringLiteral("Vendedor"), Cuerpo);
     auto *lg = new QGridLayout(grupo);
     RadioButton1 = new QRadioButton(agentes ? QStringLiteral("&Todos los agentes")
                                             : QStringLiteral("&Todos los vendedores"),
