@@ -35,15 +35,17 @@ protected:
                           10000, 16, p(11600, {{QStringLiteral("EURO"), false}}));
         Empresa::Cabecera(t, QStringLiteral("   0000005"), {2025, 3, 1}, QStringLiteral("alvarez"),
                           10, 21, p(0));
-        Empresa::Cabecera(t, QStringLiteral("   0000006"), {2024, 1, 5}, QStringLiteral("Gómez"),
-                          1, 21, p(1.21));
+        Empresa::Cabecera(t, QStringLiteral("   0000006"), {2024, 1, 5}, QStringLiteral("Gómez"), 1,
+                          21, p(1.21));
         // Delivery notes: one invoiced; quotes; counter sales.
-        Empresa::Cabecera(QStringLiteral("ALBARAN1"), QStringLiteral("   0000001"), {2025, 4, 1},
-                          QStringLiteral("Gómez"), 10, 21,
-                          {{QStringLiteral("FACTURADO"), true}, {QStringLiteral("PENDIENTE"), 0.0}});
-        Empresa::Cabecera(QStringLiteral("ALBARAN1"), QStringLiteral("   0000002"), {2025, 4, 2},
-                          QStringLiteral("Gómez"), 20, 21,
-                          {{QStringLiteral("FACTURADO"), false}, {QStringLiteral("PENDIENTE"), 24.2}});
+        Empresa::Cabecera(
+            QStringLiteral("ALBARAN1"), QStringLiteral("   0000001"), {2025, 4, 1},
+            QStringLiteral("Gómez"), 10, 21,
+            {{QStringLiteral("FACTURADO"), true}, {QStringLiteral("PENDIENTE"), 0.0}});
+        Empresa::Cabecera(
+            QStringLiteral("ALBARAN1"), QStringLiteral("   0000002"), {2025, 4, 2},
+            QStringLiteral("Gómez"), 20, 21,
+            {{QStringLiteral("FACTURADO"), false}, {QStringLiteral("PENDIENTE"), 24.2}});
         Empresa::Cabecera(QStringLiteral("PRESUPU1"), QStringLiteral("   0000001"), {2025, 5, 1},
                           QStringLiteral("Ruiz"), 30, 21, {{QStringLiteral("FACTURADO"), false}});
         Empresa::Cabecera(QStringLiteral("MOSTRAD1"), QStringLiteral("   0000001"), {2025, 6, 1},
@@ -76,8 +78,7 @@ TEST_F(LDoc, PublishedRowsFollowTheChoices)
     const Caso casos[] = {
         {"general series, every party, pending and paid",
          [](TLDoc &) {},
-         {cabecera,
-          F({"g", "0000001", "10/01/2025", "GOMEZ", "121,00", "121,00"}),
+         {cabecera, F({"g", "0000001", "10/01/2025", "GOMEZ", "121,00", "121,00"}),
           F({"", "0000002", "12/01/2025", "Gómez", "252,40", ""}),
           F({"g", "0000003", "15/01/2025", "gomez", "-60,50", "-60,50"}),
           F({"", "0000004", "20/02/2025", "ALVAREZ", "69,72", "69,72"}),
@@ -89,15 +90,13 @@ TEST_F(LDoc, PublishedRowsFollowTheChoices)
           F({"", "Acumulado ...........", "1.060,00", "0,00"})}},
         {"pending only: the credit note's negative pending counts as pending",
          [](TLDoc &l) { l.EstadoPago = 0; },
-         {cabecera,
-          F({"g", "0000001", "10/01/2025", "GOMEZ", "121,00", "121,00"}),
+         {cabecera, F({"g", "0000001", "10/01/2025", "GOMEZ", "121,00", "121,00"}),
           F({"", "0000003", "15/01/2025", "gomez", "-60,50", "-60,50"}),
           F({"g", "0000004", "20/02/2025", "ALVAREZ", "69,72", "69,72"}),
           F({"", "Acumulado ...........", "130,22", "130,22"})}},
         {"paid only",
          [](TLDoc &l) { l.EstadoPago = 1; },
-         {cabecera,
-          F({"g", "0000002", "12/01/2025", "Gómez", "252,40", ""}),
+         {cabecera, F({"g", "0000002", "12/01/2025", "Gómez", "252,40", ""}),
           F({"", "0000005", "01/03/2025", "alvarez", "12,10", ""}),
           F({"", "Acumulado ...........", "264,50", "0,00"})}},
         {"one party folded: case and accents do not matter",
@@ -105,8 +104,7 @@ TEST_F(LDoc, PublishedRowsFollowTheChoices)
              l.Todos = false;
              l.Nombre = QStringLiteral("gÓmez");
          },
-         {cabecera,
-          F({"g", "0000001", "10/01/2025", "GOMEZ", "121,00", "121,00"}),
+         {cabecera, F({"g", "0000001", "10/01/2025", "GOMEZ", "121,00", "121,00"}),
           F({"", "0000002", "12/01/2025", "Gómez", "252,40", ""}),
           F({"g", "0000003", "15/01/2025", "gomez", "-60,50", "-60,50"}),
           F({"", "Acumulado ...........", "312,90", "60,50"})}},
@@ -134,8 +132,7 @@ TEST_F(LDoc, PublishedRowsFollowTheChoices)
              l.Moneda = moPesetas;
              l.EstadoPago = 0;
          },
-         {cabecera,
-          F({"g", "0000001", "10/01/2025", "GOMEZ", "20.133", "20.133"}),
+         {cabecera, F({"g", "0000001", "10/01/2025", "GOMEZ", "20.133", "20.133"}),
           F({"", "0000003", "15/01/2025", "gomez", "-10.066", "-10.066"}),
           F({"g", "0000004", "20/02/2025", "ALVAREZ", "11.600", "11.600"}),
           F({"", "Acumulado ...........", "21.667", "21.667"})}},
@@ -197,17 +194,19 @@ TEST_F(LDoc, ConditionsTextNamesTheChoices)
     l.Nombre = QStringLiteral("Gómez");
     ASSERT_TRUE(l.Preparar());
     l.ListadoBeforePrint();
-    EXPECT_EQ(l.TextoParametros(),
-              QStringLiteral("Serie \\General\\. Desde \\\"01/01/2025\"\\ hasta \\\"31/12/2025\"\\. "
-                             "Listar \\pendientes\\.\nDe \\\"Gómez\"\\."));
+    EXPECT_EQ(
+        l.TextoParametros(),
+        QStringLiteral("Serie \\General\\. Desde \\\"01/01/2025\"\\ hasta \\\"31/12/2025\"\\. "
+                       "Listar \\pendientes\\.\nDe \\\"Gómez\"\\."));
     l.Tipo = elPedidos;
     l.Todos = true;
     l.ConPendiente = false;
     l.SoloSinFacturar = true;
     l.ListadoBeforePrint();
-    EXPECT_EQ(l.TextoParametros(),
-              QStringLiteral("Serie \\General\\. Desde \\\"01/01/2025\"\\ hasta \\\"31/12/2025\"\\. "
-                             "Sólo \\sin facturar\\.\nDe \\todos los proveedores\\."));
+    EXPECT_EQ(
+        l.TextoParametros(),
+        QStringLiteral("Serie \\General\\. Desde \\\"01/01/2025\"\\ hasta \\\"31/12/2025\"\\. "
+                       "Sólo \\sin facturar\\.\nDe \\todos los proveedores\\."));
     EXPECT_EQ(l.QRLabel3->Caption, QStringLiteral("Proveedor"));
     l.afterRun();
 }

@@ -16,6 +16,14 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <ostream>
+
+// Readable texts in the tests' failures.
+inline void PrintTo(const QString &texto, std::ostream *os)
+{
+    *os << '"' << texto.toStdString() << '"';
+}
+
 namespace lpruebas {
 
 class Empresa {
@@ -89,7 +97,8 @@ inline QList<QStringList> Filas(const QStringList &lineas)
         for (auto c = celda.globalMatch(f.captured(2)); c.hasNext();) {
             QString t = c.next().captured(1);
             t.remove(etiqueta);
-            t.replace(QLatin1String("&nbsp;"), QString()).replace(QLatin1String("&lt;"), QStringLiteral("<"));
+            t.replace(QLatin1String("&nbsp;"), QString())
+                .replace(QLatin1String("&lt;"), QStringLiteral("<"));
             celdas << t;
         }
         if (celdas.size() > 2) // spacer rows have one empty cell
