@@ -17,8 +17,8 @@ QStringList F(std::initializer_list<const char *> celdas)
     return l;
 }
 
-void Documento(const char *tabla, const char *numero, QDate fecha, double base,
-               const char *forma, bool facturado = false)
+void Documento(const char *tabla, const char *numero, QDate fecha, double base, const char *forma,
+               bool facturado = false)
 {
     QVariantMap m{{QStringLiteral("FORMAPAGO"), QString::fromUtf8(forma)}};
     if (QByteArray(tabla) != "INGRESO1")
@@ -49,10 +49,12 @@ TEST_F(LFPag, MethodsAreSummedUnderTheFirstNameMetLargestFirst)
         bool ignorar;
         QList<QStringList> filas;
     } casos[] = {
-        {"every document; equal totals keep the order met; whole percentages", false,
+        {"every document; equal totals keep the order met; whole percentages",
+         false,
          {F({"g", "tarjeta", "423,50", "92%"}), F({"", "Contado", "24,20", "5%"}),
           F({"g", "", "12,10", "3%"}), F({"", "Acumulado...", "459,80", ""})}},
-        {"invoiced tickets and delivery notes ignored, never invoices", true,
+        {"invoiced tickets and delivery notes ignored, never invoices",
+         true,
          {F({"g", "tarjeta", "363,00", "94%"}), F({"", "Contado", "12,10", "3%"}),
           F({"g", "", "12,10", "3%"}), F({"", "Acumulado...", "387,20", ""})}},
     };
@@ -85,9 +87,9 @@ TEST_F(LFPag, AZeroGrandTotalGivesZeroPercent)
     auto filas = lpruebas::Publicado(l);
     ASSERT_FALSE(filas.isEmpty());
     filas.removeFirst();
-    EXPECT_EQ(filas, (QList<QStringList>{F({"", "Contado", "0,00", "0%"}),
-                                         F({"", "Giro", "0,00", "0%"}),
-                                         F({"", "Acumulado...", "0,00", ""})}));
+    EXPECT_EQ(filas,
+              (QList<QStringList>{F({"", "Contado", "0,00", "0%"}), F({"", "Giro", "0,00", "0%"}),
+                                  F({"", "Acumulado...", "0,00", ""})}));
 }
 
 TEST_F(LFPag, NothingInThePeriodPreparesNothing)

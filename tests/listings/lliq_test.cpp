@@ -37,14 +37,14 @@ protected:
         agente("1", "Luis", 3);
         agente("2", "Ana", 2.5);
         const QString t = QStringLiteral("INGRESO1");
-        const auto factura = [&](const char *numero, QDate fecha, const char *cliente,
-                                 double base, const char *agente, double comision,
-                                 double pendiente, QVariantMap resto = {}) {
+        const auto factura = [&](const char *numero, QDate fecha, const char *cliente, double base,
+                                 const char *agente, double comision, double pendiente,
+                                 QVariantMap resto = {}) {
             resto.insert(QStringLiteral("AGENTE"), QString::fromUtf8(agente));
             resto.insert(QStringLiteral("COMISION"), comision);
             resto.insert(QStringLiteral("PENDIENTE"), pendiente);
-            Empresa::Cabecera(t, QString::fromUtf8(numero), fecha, QString::fromUtf8(cliente),
-                              base, 21, resto);
+            Empresa::Cabecera(t, QString::fromUtf8(numero), fecha, QString::fromUtf8(cliente), base,
+                              21, resto);
         };
         const auto linea = [](const char *rfalin, const char *codigo, double cantidad,
                               double precio, double descuento, bool valeStock, bool euro = true) {
@@ -147,8 +147,7 @@ TEST_F(Liquidaciones, AgentsAreSettledToTheCent)
         c.elegir(l);
         auto filas = lpruebas::Publicado(l);
         ASSERT_FALSE(filas.isEmpty()) << c.porque;
-        EXPECT_EQ(filas.first(),
-                  F({"", "Fecha", "Factura", "Cliente", "Base", "%", "Comisión"}));
+        EXPECT_EQ(filas.first(), F({"", "Fecha", "Factura", "Cliente", "Base", "%", "Comisión"}));
         filas.removeFirst();
         EXPECT_EQ(filas, c.filas) << c.porque;
         EXPECT_EQ(l.TablasAbiertas(), 0);
@@ -162,12 +161,11 @@ TEST_F(Liquidaciones, SellersEarnTheirOwnRateAndZeroWhenNotOnFile)
     l.Hasta = QDate(2025, 1, 31);
     l.LineasResaltadas = true;
     EXPECT_EQ(lpruebas::Publicado(l),
-              (QList<QStringList>{
-                  F({"", "Fecha", "Tique", "Vendedor", "Base", "%", "Incentivo"}),
-                  F({"g", "02/01/2025", "0000001", "Ana", "100,00", "2,5", "2,50"}),
-                  F({"", "03/01/2025", "0000002", "ANA", "40,00", "0", "0,00"}),
-                  F({"g", "05/01/2025", "0000004", "Nadie", "33,33", "0", "0,00"}),
-                  F({"", "Acumulado ..........", "173,33", "2,50"})}));
+              (QList<QStringList>{F({"", "Fecha", "Tique", "Vendedor", "Base", "%", "Incentivo"}),
+                                  F({"g", "02/01/2025", "0000001", "Ana", "100,00", "2,5", "2,50"}),
+                                  F({"", "03/01/2025", "0000002", "ANA", "40,00", "0", "0,00"}),
+                                  F({"g", "05/01/2025", "0000004", "Nadie", "33,33", "0", "0,00"}),
+                                  F({"", "Acumulado ..........", "173,33", "2,50"})}));
 }
 
 TEST_F(Liquidaciones, ConditionsTextOfTheAgents)
