@@ -132,8 +132,9 @@ void CargarSQLite(const QString &ruta)
     t.open(DirDatos, QStringLiteral("INGRESO1"), {}, db::Table::Access::ReadOnly);
     for (; !t.eof(); t.next())
         ins.bind(1, t.fieldByName(QStringLiteral("NUMERO")).asString())
-            .bind(2, t.fieldByName(QStringLiteral("FECHA")).asDate().toString(
-                         QStringLiteral("yyyyMMdd")))
+            .bind(2, t.fieldByName(QStringLiteral("FECHA"))
+                         .asDate()
+                         .toString(QStringLiteral("yyyyMMdd")))
             .bind(3, t.fieldByName(QStringLiteral("NOMBREF")).asString())
             .bind(4, TotalDocumento(t, mtAPagar, moEuros))
             .bind(5, t.fieldByName(QStringLiteral("PENDIENTE")).asFloat())

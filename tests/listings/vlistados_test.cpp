@@ -177,9 +177,8 @@ TEST_F(VListados, TheLinkOpensTheOtherSettlementOnceThisOneHasClosed)
     AlAbrir<TVLiqAge>([](TVLiqAge &d) { d.Label5Click(); }, &agentes);
     // The sellers' dialog comes up only after the agents' one has gone.
     QTimer::singleShot(0, [&] {
-        AlAbrir<TVLiqVen>(
-            [&](TVLiqVen &) { EXPECT_EQ(agentes, 1) << "after the agents' dialog"; },
-            &vendedores);
+        AlAbrir<TVLiqVen>([&](TVLiqVen &) { EXPECT_EQ(agentes, 1) << "after the agents' dialog"; },
+                          &vendedores);
     });
     vqn_->Opcion(QStringLiteral("LiqAge1"))->trigger();
     for (int i = 0; i < 50 && vendedores == 0; ++i)
