@@ -86,6 +86,7 @@ bool TLDoc::PrepararDatos()
     // Both modes read the date range through the FECHA tag; the summary groups in memory by
     // party, so a five-year table is never walked for a month's summary.
     tabla_ = &AbrirTabla(DirDatos, FicheroDocumento(int(tipo->Tipo)), QStringLiteral("FECHA"));
+    importes_.emplace(*tabla_);
     numero_ = &tabla_->fieldByName(QStringLiteral("NUMERO"));
     fecha_ = &tabla_->fieldByName(QStringLiteral("FECHA"));
     euro_ = tabla_->findField(QStringLiteral("EURO"));
@@ -108,14 +109,14 @@ bool TLDoc::PrepararDatos()
         if (ConPendiente)
             g.pendiente += Pendiente();
     }
-    std::vector<Grupo> nombres;
+    // The names in the NOMBREF tag's order: sorted by their keys' sort strings.
+    std::vector<std::pair<QByteArray, Grupo>> nombres;
     nombres.reserve(porNombre.size());
     for (auto &[clave, g] : porNombre)
-        nombres.push_back(std::move(g));
-    std::stable_sort(nombres.begin(), nombres.end(), [](const Grupo &a, const Grupo &b) {
-        return db::compareTextKeys(a.nombre, b.nombre, kAnchoNombre) < 0;
-    });
-    for (Grupo &g : nombres) {
+        nombres.emplace_back(db::textSortKey(clave, kAnchoNombre), std::move(g));
+    std::sort(nombres.begin(), nombres.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (auto &[clave, g] : nombres) {
         if (!grupos_.empty() && MismoTexto(grupos_.back().nombre, g.nombre)) {
             grupos_.back().importe += g.importe;
             grupos_.back().pendiente += g.pendiente;
@@ -125,6 +126,7 @@ bool TLDoc::PrepararDatos()
     }
     CerrarTablas();
     tabla_ = nullptr;
+    importes_.reset();
     return !grupos_.empty();
 }
 
@@ -148,10 +150,7 @@ void TLDoc::SiguienteValido()
         tabla_->next();
 }
 
-TDecimal TLDoc::Importe() const
-{
-    return TDecimal::DeReal(TotalDocumento(*tabla_, mtAPagar, Moneda)).Redondeado(Moneda);
-}
+TDecimal TLDoc::Importe() const { return importes_->Total(mtAPagar, Moneda); }
 
 TDecimal TLDoc::Pendiente() const
 {

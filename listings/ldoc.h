@@ -21,6 +21,7 @@
 
 #include <QDate>
 
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -72,6 +73,7 @@ private:
     QString Condiciones() const;
 
     db::Table *tabla_ = nullptr;
+    std::optional<TLectorImportes> importes_;
     db::Field *numero_ = nullptr, *fecha_ = nullptr, *nombref_ = nullptr, *pendiente_ = nullptr,
               *facturado_ = nullptr, *euro_ = nullptr;
     QString nombreBuscado_;

@@ -66,13 +66,13 @@ void TLFPag::AcumularFormas(const QString &base)
     const db::Field &forma = t.fieldByName(QStringLiteral("FORMAPAGO"));
     const db::Field *facturado =
         IgnorarFacturados ? t.findField(QStringLiteral("FACTURADO")) : nullptr;
+    const TLectorImportes importes(t);
     t.setRange({Desde}, {Hasta});
     for (t.first(); !t.eof(); t.next()) {
         if (facturado && facturado->asBoolean())
             continue;
         const size_t i = BuscarForma(forma.asString());
-        formas_[i].Total +=
-            TDecimal::DeReal(TotalDocumento(t, mtAPagar, Moneda)).Redondeado(Moneda);
+        formas_[i].Total += importes.Total(mtAPagar, Moneda);
     }
     CerrarTablas();
 }

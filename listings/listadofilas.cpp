@@ -1,12 +1,54 @@
 #include "listings/listadofilas.h"
 
+#include "core/textos.h"
+#include "platform/db/field.h"
 #include "platform/db/table.h"
+
+#include <QFileInfo>
 
 namespace {
 
 const QColor kGris(0xF0, 0xF0, 0xF0);
 
+double Real(const db::Field *campo) { return campo && !campo->isNull() ? campo->asFloat() : 0; }
+
 } // namespace
+
+// ---- TLectorImportes ----
+
+TLectorImportes::TLectorImportes(const db::Table &tabla)
+{
+    for (int i = 0; i < 3; ++i) {
+        const QString n = QString::number(i + 1);
+        base_[size_t(i)] = tabla.findField(QStringLiteral("BASE") + n);
+        iva_[size_t(i)] = tabla.findField(QStringLiteral("IVA") + n);
+        re_[size_t(i)] = tabla.findField(QStringLiteral("RE") + n);
+    }
+    retenido_ = tabla.findField(QStringLiteral("RETENIDO"));
+    euro_ = &tabla.fieldByName(QStringLiteral("EURO"));
+    mostrador_ = NormalizarBusqueda(QFileInfo(tabla.tableName()).fileName().left(3)) == u"mos";
+}
+
+TCabeceraImportes TLectorImportes::Leer() const
+{
+    TCabeceraImportes c;
+    for (size_t i = 0; i < 3; ++i) {
+        c.Base[i] = Real(base_[i]);
+        c.IVA[i] = Real(iva_[i]);
+        c.RE[i] = Real(re_[i]);
+    }
+    c.Retenido = Real(retenido_);
+    c.Euro = euro_->asBoolean();
+    c.Mostrador = mostrador_;
+    return c;
+}
+
+TDecimal TLectorImportes::Total(TModoTotal modo, TMoneda moneda) const
+{
+    return TDecimal::DeReal(TotalCabecera(Leer(), modo, moneda)).Redondeado(moneda);
+}
+
+// ---- TListadoFilas ----
 
 TListadoFilas::TListadoFilas()
 {

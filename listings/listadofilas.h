@@ -20,6 +20,7 @@
 // EscribirPie (the footer labels from Acumulado) and the HTML rows. GUI thread only.
 #pragma once
 
+#include "core/comun.h"
 #include "core/decimal.h"
 #include "output/listado.h"
 
@@ -28,8 +29,27 @@
 #include <vector>
 
 namespace db {
+class Field;
 class Table;
-}
+} // namespace db
+
+// The tax figures of the current record of a document header table, with the fields looked up
+// once per table instead of by name on every record (TotalDocumento's way), for listings that
+// total thousands of documents. Fields the table lacks and blank fields count as 0, as for
+// TotalDocumento; a ticket table is one whose file name begins with "mos".
+// REQUIRES: the table stays open, with the same fields, while the reader is used.
+class TLectorImportes {
+public:
+    explicit TLectorImportes(const db::Table &tabla);
+    TCabeceraImportes Leer() const;
+    // TotalCabecera of the current record, as TotalDocumento gives it, held exactly.
+    TDecimal Total(TModoTotal modo, TMoneda moneda) const;
+
+private:
+    std::array<const db::Field *, 3> base_{}, iva_{}, re_{};
+    const db::Field *retenido_ = nullptr, *euro_ = nullptr;
+    bool mostrador_ = false;
+};
 
 class TListadoFilas : public TListadoAct {
 public:

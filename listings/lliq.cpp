@@ -64,6 +64,7 @@ void TLLiquidacion::AbrirCabeceras(const QString &base)
     nombreBuscado_ = NormalizarBusqueda(Nombre);
     cabeceras_ = &AbrirTabla(DirDatos, base + DigitoActividad + QStringLiteral(".dbf"),
                              QStringLiteral("FECHA"));
+    importes_.emplace(*cabeceras_);
     numero_ = &cabeceras_->fieldByName(QStringLiteral("NUMERO"));
     fecha_ = &cabeceras_->fieldByName(QStringLiteral("FECHA"));
     agente_ = &cabeceras_->fieldByName(QStringLiteral("AGENTE"));
@@ -206,8 +207,7 @@ bool TLLiqAge::SiguienteFila()
 {
     if (!cabeceras_ || cabeceras_->eof())
         return false;
-    const TDecimal base =
-        TDecimal::DeReal(TotalDocumento(*cabeceras_, mtBases, Moneda)).Redondeado(Moneda);
+    const TDecimal base = importes_->Total(mtBases, Moneda);
     const TDecimal tasa = Campo(comision_);
     TDecimal comision;
     QString porcentaje;
@@ -265,8 +265,7 @@ bool TLLiqVen::SiguienteFila()
 {
     if (!cabeceras_ || cabeceras_->eof())
         return false;
-    const TDecimal base =
-        TDecimal::DeReal(TotalDocumento(*cabeceras_, mtBases, Moneda)).Redondeado(Moneda);
+    const TDecimal base = importes_->Total(mtBases, Moneda);
     const TDecimal tasa = ComisionVendedor();
     FilaComun(base, Porcentaje(tasa, base, Moneda), agente_->asString(),
               FormatoCantidad(tasa.AReal()));

@@ -19,6 +19,8 @@
 
 #include <QDate>
 
+#include <optional>
+
 namespace db {
 class Field;
 }
@@ -57,6 +59,7 @@ protected:
     static QString FechaTexto(const QDate &fecha);
 
     db::Table *cabeceras_ = nullptr;
+    std::optional<TLectorImportes> importes_;
     db::Field *numero_ = nullptr, *fecha_ = nullptr, *agente_ = nullptr, *euro_ = nullptr;
     QString nombreBuscado_;
 };

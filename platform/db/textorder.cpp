@@ -35,4 +35,13 @@ int compareTextKeysPrimary(const QString &a, const QString &b, int width)
                           reinterpret_cast<const unsigned char *>(kb.constData()), width);
 }
 
+QByteArray textSortKey(const QString &text, int width)
+{
+    const QByteArray k = clave(text, width);
+    QByteArray salida(sortKeyLength(KeyType::Character, width), '\0');
+    makeSortKey(KeyType::Character, reinterpret_cast<const unsigned char *>(k.constData()), width,
+                false, reinterpret_cast<unsigned char *>(salida.data()));
+    return salida;
+}
+
 } // namespace db

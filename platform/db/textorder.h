@@ -7,6 +7,7 @@
 // tag's to the byte.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace db {
@@ -19,5 +20,9 @@ int compareTextKeys(const QString &a, const QString &b, int width);
 // The same comparison on the first level only (case and accents ignored): texts that compare
 // equal this way lie together in the tag.
 int compareTextKeysPrimary(const QString &a, const QString &b, int width);
+
+// A byte string whose memcmp order is compareTextKeys' order for texts of that width (texts that
+// compare equal give equal strings): for sorting many names at once. 2 × width bytes.
+QByteArray textSortKey(const QString &text, int width);
 
 } // namespace db
