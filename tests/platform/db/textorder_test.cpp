@@ -16,10 +16,10 @@ TEST(TextOrder, TextsSortAsTheTagWalksThem)
     l.indexes = {{QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE")}};
     db::createTable(dir.path(), l);
     const QStringList nombres = {
-        QStringLiteral("gomez"),  QStringLiteral("Gómez"), QStringLiteral("GOMEZ"),
-        QStringLiteral("Ñandú"),  QStringLiteral("Nube"),  QStringLiteral("Oso"),
-        QStringLiteral("  Alba"), QStringLiteral("12 Sur"), QStringLiteral("álvarez"),
-        QStringLiteral("Alvarez"), QStringLiteral(""),     QStringLiteral("Zoe €")};
+        QStringLiteral("gomez"),   QStringLiteral("Gómez"),  QStringLiteral("GOMEZ"),
+        QStringLiteral("Ñandú"),   QStringLiteral("Nube"),   QStringLiteral("Oso"),
+        QStringLiteral("  Alba"),  QStringLiteral("12 Sur"), QStringLiteral("álvarez"),
+        QStringLiteral("Alvarez"), QStringLiteral(""),       QStringLiteral("Zoe €")};
     db::Table t;
     t.open(dir.path(), QStringLiteral("CLIENTE"), QStringLiteral("NOMBRE"));
     for (const QString &n : nombres)
@@ -29,10 +29,9 @@ TEST(TextOrder, TextsSortAsTheTagWalksThem)
         walk << t.fieldByName(QStringLiteral("NOMBRE")).asString();
 
     QStringList porComparacion = nombres, porClave = nombres;
-    std::stable_sort(porComparacion.begin(), porComparacion.end(),
-                     [](const QString &a, const QString &b) {
-                         return db::compareTextKeys(a, b, 40) < 0;
-                     });
+    std::stable_sort(
+        porComparacion.begin(), porComparacion.end(),
+        [](const QString &a, const QString &b) { return db::compareTextKeys(a, b, 40) < 0; });
     std::stable_sort(porClave.begin(), porClave.end(), [](const QString &a, const QString &b) {
         return db::textSortKey(a, 40) < db::textSortKey(b, 40);
     });
