@@ -125,12 +125,13 @@ TEST_F(LDocSalida, AHeadlessBrowserReadsThePublishedPageBack)
     const QString fichero = carpeta.filePath(QStringLiteral("documentos.htm"));
     GuardarPaginaHTML(fichero, lineas);
     QProcess p;
-    p.start(chromium, {QStringLiteral("--no-sandbox"), QStringLiteral("--headless"),
-                       QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
-                       QStringLiteral("--disable-background-networking"),
-                       QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-                       QStringLiteral("--user-data-dir=") + carpeta.filePath(QStringLiteral("perfil")),
-                       QStringLiteral("--dump-dom"), QUrl::fromLocalFile(fichero).toString()});
+    p.start(chromium,
+            {QStringLiteral("--no-sandbox"), QStringLiteral("--headless"),
+             QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
+             QStringLiteral("--disable-background-networking"),
+             QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+             QStringLiteral("--user-data-dir=") + carpeta.filePath(QStringLiteral("perfil")),
+             QStringLiteral("--dump-dom"), QUrl::fromLocalFile(fichero).toString()});
     if (!p.waitForFinished(30000)) {
         p.kill();
         p.waitForFinished(5000);

@@ -4,6 +4,12 @@
 
 #include "tests/listings/listados_prueba.h"
 
+#include "platform/db/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -219,6 +225,75 @@ TEST_F(LDoc, PreparingAgainGivesTheSamePages)
     l.ConPendiente = true;
     const auto primera = lpruebas::Publicado(l);
     EXPECT_EQ(lpruebas::Publicado(l), primera);
+}
+
+// The same listing computed apart from the program (python3-dbfread, exact decimals, cents).
+QStringList Independiente(const QString &serie, int estado)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(QUANTORIA_SOURCE_DIR "/tests/listings/ldoc_independiente.py"),
+             QDir::cleanPath(DirDatos), QStringLiteral("INGRESO1.DBF"), serie,
+             QStringLiteral("20250101"), QStringLiteral("20251231"), QString::number(estado)});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+qint64 Centimos(const QString &importe)
+{
+    if (importe.isEmpty())
+        return 0;
+    QString t = importe;
+    t.remove(u'.').replace(u',', u'.');
+    return qRound64(t.toDouble() * 100);
+}
+
+TEST_F(LDoc, AnIndependentReaderComputesTheSameRowsAndTotals)
+{
+    for (const QString &serie : {QStringLiteral("   "), QStringLiteral("A  ")})
+        for (int estado = 0; estado <= 2; ++estado) {
+            TLDoc l;
+            l.Desde = kDesde;
+            l.Hasta = kHasta;
+            l.ConPendiente = true;
+            l.Serie = serie;
+            l.EstadoPago = estado;
+            QStringList nuestras;
+            const auto filas = lpruebas::Publicado(l);
+            for (const QStringList &f : filas.mid(1)) {
+                if (f.size() == 6)
+                    nuestras << QStringLiteral("%1|%2|%3|%4|%5")
+                                    .arg(f[1], f[2], f[3])
+                                    .arg(Centimos(f[4]))
+                                    .arg(Centimos(f[5]));
+                else
+                    nuestras
+                        << QStringLiteral("TOTAL|%1|%2").arg(Centimos(f[2])).arg(Centimos(f[3]));
+            }
+            QStringList suyas = Independiente(serie, estado);
+            if (suyas.size() == 1)
+                suyas.clear(); // nothing qualifies: the listing publishes nothing
+            EXPECT_EQ(nuestras, suyas)
+                << "series \"" << serie.toStdString() << "\", state " << estado;
+        }
+}
+
+TEST_F(LDoc, ADamagedTableFailsWithTheEnginesMessageAndLeavesNoTableOpen)
+{
+    const QString ruta = DirDatos + QStringLiteral("ALBARAN1.DBF");
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.resize(20); // a header cut short
+    f.close();
+    TLDoc l;
+    l.Tipo = elAlbaranes;
+    l.Desde = kDesde;
+    l.Hasta = kHasta;
+    QStringList lineas;
+    EXPECT_THROW(l.Publicar(lineas), db::EngineError);
+    EXPECT_EQ(l.TablasAbiertas(), 0);
+    EXPECT_TRUE(lineas.isEmpty());
 }
 
 } // namespace
