@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -115,10 +116,20 @@ TVListDoc::TVListDoc(QWidget *parent)
             Edit3->setFocus();
     });
     connect(Edit3, &QLineEdit::textChanged, this, &TVListDoc::Valida);
-    connect(Edit3, &QLineEdit::textEdited, this, [this] { RadioButton2->setChecked(true); });
+    Edit3->installEventFilter(this);
     FijarTamanoDiseno(QSize(520, 400));
     RadioGroup1Click();
     Valida();
+}
+
+bool TVListDoc::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // Entering the name chooses "De &uno:".
+    if (objeto == Edit3 && evento->type() == QEvent::FocusIn && Edit3->isEnabled()) {
+        RadioButton2->setChecked(true);
+        Valida();
+    }
+    return TVDialogoListado::eventFilter(objeto, evento);
 }
 
 int TVListDoc::Tipo() const { return std::max(0, RadioGroup1->checkedId()); }

@@ -48,6 +48,7 @@ public:
 protected:
     bool Completo() const override;
     void AlMostrar() override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     void RadioGroup1Click();

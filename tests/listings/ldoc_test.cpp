@@ -5,6 +5,7 @@
 #include "tests/listings/listados_prueba.h"
 
 #include "platform/db/error.h"
+#include "tests/comun/captura_mensajes.h"
 
 #include <QDir>
 #include <QFile>
@@ -251,6 +252,7 @@ qint64 Centimos(const QString &importe)
 
 TEST_F(LDoc, AnIndependentReaderComputesTheSameRowsAndTotals)
 {
+    pruebas::CapturaMensajes mensajes; // "No hay registros..." where nothing qualifies
     for (const QString &serie : {QStringLiteral("   "), QStringLiteral("A  ")})
         for (int estado = 0; estado <= 2; ++estado) {
             TLDoc l;
