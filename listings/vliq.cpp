@@ -204,6 +204,7 @@ TVLiqVen::TVLiqVen(QWidget *parent) : TVLiquidacion(parent, false, kAgentes)
 {
     setWindowTitle(QStringLiteral("Liquidación de vendedores"));
     Opciones->hide();
+    FijarTamanoDiseno(QSize(500, 250));
 }
 
 std::unique_ptr<TListado> TVLiqVen::CrearListado()

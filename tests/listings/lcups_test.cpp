@@ -6,6 +6,7 @@
 #include "output/qrstandardpreview.h"
 #include "platform/report/preview.h"
 #include "tests/comun/aplicacion_widgets.h"
+#include "tests/comun/capturas.h"
 #include "tests/listings/listados_prueba.h"
 #include "tests/output/cups_prueba.h"
 #include "tests/output/listado_prueba.h"
@@ -84,6 +85,8 @@ TEST_F(LDocSalida, PrintedFromThePreviewThePagesHoldEveryRowOnceAndTheTotals)
         abierta = true;
         EXPECT_EQ(v->Panel0->text(), u"Página 1 de 4");
         EXPECT_EQ(l->TablasAbiertas(), 1) << "the preview keeps its table until it closes";
+        v->resize(1000, 760);
+        Guardar(v, QStringLiteral("listados_vista_previa"));
         v->TodasLasPaginasClick();
         v->reject();
     });
