@@ -10,7 +10,7 @@
 #include "core/textos.h"
 #include "platform/db/field.h"
 #include "platform/db/table.h"
-#include "platform/db/textorder.h"
+#include "platform/db/sorttable.h"
 
 #include <algorithm>
 #include <map>

@@ -1,5 +1,6 @@
-// The public text order: what a walk of a character tag would give, without walking it.
-#include "platform/db/textorder.h"
+// The engine's text order in public (sorttable.h): what a walk of a character tag would give,
+// without walking it.
+#include "platform/db/sorttable.h"
 
 #include "dbtest.h"
 
@@ -39,11 +40,11 @@ TEST(TextOrder, TextsSortAsTheTagWalksThem)
     EXPECT_EQ(porClave, walk);
 }
 
-TEST(TextOrder, PrimaryComparisonIgnoresCaseAndAccentsOnly)
+TEST(TextOrder, BothLevelsOfTheOrderAndTheKeyWidth)
 {
-    EXPECT_EQ(db::compareTextKeysPrimary(QStringLiteral("Gómez"), QStringLiteral("GOMEZ"), 10), 0);
+    EXPECT_EQ(db::compareTextPrimary(QStringLiteral("Gómez"), QStringLiteral("GOMEZ")), 0);
     EXPECT_NE(db::compareTextKeys(QStringLiteral("Gómez"), QStringLiteral("GOMEZ"), 10), 0);
-    EXPECT_LT(db::compareTextKeysPrimary(QStringLiteral("Nube"), QStringLiteral("Ñandú"), 10), 0);
+    EXPECT_LT(db::compareTextKeys(QStringLiteral("Nube"), QStringLiteral("Ñandú"), 10), 0);
     EXPECT_EQ(db::compareTextKeys(QStringLiteral("abc"), QStringLiteral("abc   "), 6), 0)
         << "keys are blank-padded to the width";
     EXPECT_EQ(db::compareTextKeys(QStringLiteral("abcdef"), QStringLiteral("abcxyz"), 3), 0)
