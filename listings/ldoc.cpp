@@ -4,7 +4,6 @@
 #include "core/comun.h"
 #include "core/estado.h"
 #include "core/fechas.h"
-#include "core/numeracion.h"
 #include "core/series.h"
 #include "core/seriesdocumentos.h"
 #include "core/textos.h"
@@ -93,7 +92,10 @@ bool TLDoc::PrepararDatos()
     nombref_ = Tipo == elMostrador ? nullptr : tabla_->findField(QStringLiteral("NOMBREF"));
     pendiente_ = ConPendiente ? tabla_->findField(QStringLiteral("PENDIENTE")) : nullptr;
     facturado_ = SoloSinFacturar ? tabla_->findField(QStringLiteral("FACTURADO")) : nullptr;
-    FiltrarSerie(*tabla_, Serie);
+    // The series is tested record by record inside the date range (as the series filter would
+    // let them through): the engine's filter would gather the series' members over the whole
+    // table first, so a month would cost more on five years than on one.
+    serieBuscada_ = SerieValida(Serie);
     tabla_->setRange({Desde}, {Hasta});
     tabla_->first();
     SiguienteValido();
@@ -132,6 +134,8 @@ bool TLDoc::PrepararDatos()
 
 bool TLDoc::Valido() const
 {
+    if (!numero_->asString().leftJustified(3, u' ').startsWith(serieBuscada_))
+        return false;
     if (!Todos && nombref_ && NormalizarBusqueda(nombref_->asString()) != nombreBuscado_)
         return false;
     if (ConPendiente && EstadoPago != 2) {

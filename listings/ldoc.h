@@ -77,6 +77,7 @@ private:
     db::Field *numero_ = nullptr, *fecha_ = nullptr, *nombref_ = nullptr, *pendiente_ = nullptr,
               *facturado_ = nullptr, *euro_ = nullptr;
     QString nombreBuscado_;
+    QString serieBuscada_; // the series made valid, three characters
     bool euroListado_ = true;
     std::vector<Grupo> grupos_; // the summary's rows
     size_t grupo_ = 0;

@@ -17,7 +17,12 @@
 #include "listings/ldoc.h"
 #include "listings/lfpag.h"
 #include "listings/lliq.h"
+#include "core/estructuras.h"
+#include "documents/estructuras.h"
+#include "platform/db/catalog.h"
 #include "platform/db/field.h"
+#include "platform/db/maintenance.h"
+#include "platform/db/sorttable.h"
 #include "platform/db/table.h"
 
 #include <QApplication>
@@ -33,6 +38,7 @@
 namespace {
 
 std::unique_ptr<benchsql::Database> gSql;
+QString gCincoAnos, gUnAno; // company folders: the shop's, and one holding its last year alone
 
 std::unique_ptr<TLDoc> Listado(QDate desde, QDate hasta, bool resumir)
 {
@@ -125,6 +131,40 @@ void BM_PrimeraPaginaSegunRango(benchmark::State &state)
         PrimeraPagina(*l);
     }
     state.counters["picoKB"] = double(benchreport::peakKb() - antes);
+}
+
+// A month's first page on the five-year table (0) and on a table of that year alone (1): the
+// time and the memory must not follow the table's size.
+void BM_MesSegunTabla(benchmark::State &state)
+{
+    const QString anterior = DirDatos;
+    DirDatos = state.range(0) == 0 ? gCincoAnos : gUnAno;
+    benchreport::resetPeak();
+    const long antes = benchreport::currentKb();
+    for (auto _ : state) {
+        auto l = Listado(QDate(2025, 6, 1), QDate(2025, 6, 30), false);
+        PrimeraPagina(*l);
+    }
+    state.counters["picoKB"] = double(benchreport::peakKb() - antes);
+    DirDatos = anterior;
+}
+
+// Company "00002" with the shop's 2025 invoices alone, in date order, with the invoice tags.
+void GenerarUnAno()
+{
+    gCincoAnos = DirDatos;
+    gUnAno = QDir::cleanPath(DirDatos + QStringLiteral("/../00002")) + u'/';
+    QDir().mkpath(gUnAno);
+    const db::TableLayout l = EstructuraDeActividad(EstructuraINGRESO(), u'1');
+    db::Table t;
+    t.open(DirDatos, l.name, QStringLiteral("FECHA"), db::Table::Access::ReadOnly);
+    t.setRange({QDate(2025, 1, 1)}, {QDate(2025, 12, 31)});
+    const quint32 n =
+        db::sortTable(t, {{t.fieldByName(QStringLiteral("FECHA")).fieldNo() - 1, true}},
+                      gUnAno + l.name + QStringLiteral(".DBF"));
+    t.close();
+    db::rebuildIndex(gUnAno, l.name, l.indexes);
+    std::printf("One year's table: %u invoices\n", n);
 }
 
 void BM_LiquidacionAnoPorArticulos(benchmark::State &state)
@@ -291,6 +331,7 @@ BENCHMARK(BM_LiquidacionAnoPorArticulos)->Unit(benchmark::kMillisecond)->MinTime
 BENCHMARK(BM_LiquidacionAnoPorArticulos_SQLite)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_AnoPorFormaDePago)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AnoPorFormaDePago_SQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MesSegunTabla)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_PrimeraPaginaSegunRango)
     ->Arg(0)
     ->Arg(1)
@@ -308,6 +349,7 @@ int main(int argc, char **argv)
     const TTamanoVentas ventas = GenerarVentas(bench.tamano());
     std::printf("Other sales: %d tickets, %d delivery notes, %d agents and sellers\n",
                 ventas.tiques, ventas.albaranes, ventas.agentes);
+    GenerarUnAno();
     QTemporaryDir temporal;
     CargarSQLite(temporal.filePath(QStringLiteral("listados.sqlite")));
     std::vector<char *> resto;
