@@ -729,6 +729,23 @@ void TVQN::AbrirDialogo(QPointer<QDialog> &variable, const TFabricaDialogo &fabr
         MostrarError(QStringLiteral("El llamador no es TMenuItem"));
 }
 
+bool TVQN::AbrirDialogoPreparado(const QString &item,
+                                 const std::function<void(QDialog *)> &preparar)
+{
+    const TLanzador lanzador = Lanzador(item);
+    if (!lanzador.Dialogo)
+        return false;
+    QPointer<QDialog> &variable = dialogos_[item];
+    if (!variable)
+        variable = lanzador.Dialogo(this);
+    if (preparar)
+        preparar(variable);
+    variable->exec();
+    if (QAction *opcion = Opcion(item))
+        PonerRepeticion(opcion);
+    return true;
+}
+
 // ---- Company and activity ----
 
 void TVQN::PrimeraEmpresaAbierta()

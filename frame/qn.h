@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -82,6 +83,11 @@ public:
     // window, kept until the program ends) when the variable is empty; then records the sender
     // when it is a menu item, else shows "El llamador no es TMenuItem".
     void AbrirDialogo(QPointer<QDialog> &variable, const TFabricaDialogo &fabrica, QObject *sender);
+    // The same for a browse that opens an item's option window with choices filled in: the window
+    // kept for the item (made first, as the menu makes it, when there is none) gets `preparar`,
+    // shows modally, and the item becomes the last option. False, with nothing shown, when the
+    // item has no window registered.
+    bool AbrirDialogoPreparado(const QString &item, const std::function<void(QDialog *)> &preparar);
 
     // ---- Company and activity ----
 

@@ -2,7 +2,11 @@
 
 #include "masters/edagentes.h"
 
+#include "frame/qn.h"
+#include "platform/db/field.h"
+
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 
 namespace {
@@ -25,8 +29,7 @@ TVAgentes::TVAgentes(QWidget *propietario)
 {
     AbrirTabla();
     PopupMenu1->addSeparator();
-    Listado1 = NuevaOpcion(QStringLiteral("Listado..."), 0, nullptr,
-                           [] { PulsarOpcionPrincipal(kLiquidacion); });
+    Listado1 = NuevaOpcion(QStringLiteral("Listado..."), 0, nullptr, [this] { Liquidar(); });
     EdAge = new TEdAge(this);
     AsignarEditor(EdAge);
     CambiaFormStyle(TEstiloFichero::HijaMdi);
@@ -58,7 +61,22 @@ void TVAgentes::MenuPopup()
 void TVAgentes::BotonPrincipal(int indice)
 {
     if (indice == 0)
-        PulsarOpcionPrincipal(kLiquidacion);
+        Liquidar();
+}
+
+void TVAgentes::Liquidar()
+{
+    TVQN *principal = TVQN::VQN();
+    if (!principal || !OpcionPrincipal(kLiquidacion))
+        return;
+    const QString nombre =
+        TablaVacia() ? QString() : Tabla.fieldByName(QStringLiteral("NOMBRE")).asString();
+    // The settlement's window takes the agent through its invokable SoloUno(QString), so this
+    // unit does not build on the listings that build on it.
+    principal->AbrirDialogoPreparado(kLiquidacion, [&](QDialog *dialogo) {
+        if (!nombre.isEmpty() && dialogo->metaObject()->indexOfMethod("SoloUno(QString)") >= 0)
+            QMetaObject::invokeMethod(dialogo, "SoloUno", Q_ARG(QString, nombre));
+    });
 }
 
 void RegistrarAgentes()

@@ -4,7 +4,8 @@
 // customer editor's lookup button opens to pick an agent. Its editor is TEdAge
 // (masters/edagentes.h). It shows the code, the name and the commission; a seller's access code
 // and permissions stay hidden. The toolbar's "Listados" and the grid menu's "Listado..." run the
-// main window's agents settlement ("LiqAge1"), offered only while that item is enabled.
+// main window's agents settlement ("LiqAge1") for the current agent, offered only while that
+// item is enabled.
 #pragma once
 
 #include "masters/fichmaestro.h"
@@ -21,6 +22,9 @@ public:
     void MenuPopup() override;
     // 0 (Listados): the main window's agents settlement; the others do nothing.
     void BotonPrincipal(int indice) override;
+    // The main window's agents settlement for the current agent ("&Sólo uno:" and its NOMBRE),
+    // recorded as the last option; nothing while that item is disabled.
+    void Liquidar();
 
     TEdAge *EdAge;
     QAction *Listado1;

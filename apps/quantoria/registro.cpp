@@ -11,6 +11,7 @@
 #include "documents/reimprimir.h"
 #include "documents/vdocumentos.h"
 #include "frame/empresas.h"
+#include "listings/listados.h"
 #include "masters/agentes.h"
 #include "masters/clientes.h"
 #include "masters/crptyc.h"
@@ -56,6 +57,9 @@ void RegistrarQuantoria()
     RegistrarEtiquetas();
     RegistrarRecibos();
     RegistrarBancos();
+    // The documents listing (also the document browses' "Listado..."), the sales by payment
+    // method and the agents' and sellers' settlements.
+    RegistrarListados();
     // The printers configure and choose their formats in the program's own format editor.
     InstalarEditorFormatos();
     // "Guardar como PDF" of stored documents.

@@ -19,6 +19,7 @@
 #include "core/textos.h"
 #include "installer/raizdatos.h"
 #include "treasury/estructuras.h"
+#include "masters/estructuras.h"
 
 #include "platform/db/catalog.h"
 #include "platform/db/writegroup.h"
@@ -37,6 +38,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <memory>
@@ -141,6 +143,13 @@ QString IBANCliente(int i)
     return IBANDeCuenta(ccc);
 }
 
+const char *const kFormas[] = {"Contado",      "Tarjeta", "Transferencia",
+                               "Recibo 30 60", "Pagaré",  "contado"};
+
+QString FormaDePago(int i) { return QString::fromUtf8(kFormas[i % 6]); }
+QString NombreAgente(int i) { return QStringLiteral("Agente %1").arg(i + 1); }
+QString NombreVendedor(int i) { return QStringLiteral("Vendedor %1").arg(i + 1); }
+
 } // namespace
 
 QString CodigoBarras(int articulo)
@@ -150,6 +159,64 @@ QString CodigoBarras(int articulo)
     for (int i = 0; i < 12; ++i)
         suma += doce[i].digitValue() * (i % 2 ? 3 : 1);
     return doce + QChar(u'0' + (10 - suma % 10) % 10);
+}
+
+TTamanoVentas GenerarVentas(const TTamanoTienda &tienda)
+{
+    TTamanoVentas n;
+    std::mt19937 rng(2027);
+    {
+        const db::TableLayout agente = EstructuraAGENTE();
+        if (db::tableExists(DirDatos, agente.name))
+            db::deleteTable(DirDatos, agente.name);
+        const auto etiquetas = CrearSinEtiquetas(agente);
+        {
+            TEscritorDbf t(agente);
+            for (int i = 0; i < 12; ++i) {
+                t.Nuevo();
+                t.Texto("CODIGO", QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')));
+                t.Texto("NOMBRE", i < 8 ? NombreAgente(i) : NombreVendedor(i - 8));
+                t.Numero("COMISION", 1 + i % 4);
+                ++n.agentes;
+            }
+        }
+        db::rebuildIndex(DirDatos, agente.name, etiquetas);
+    }
+    const auto generar = [&](int tipo, int porAno, bool tiques) {
+        const db::TableLayout l = EstructuraDeActividad(EstructuraCabecera(tipo), u'1');
+        db::deleteTable(DirDatos, l.name);
+        const auto etiquetas = CrearSinEtiquetas(l);
+        {
+            TEscritorDbf t(l);
+            for (int ano = 2021; ano <= 2025; ++ano)
+                for (int i = 0; i < porAno; ++i) {
+                    const QDate fecha =
+                        QDate(ano, 1, 1).addDays(int(qint64(i) * 365 / std::max(porAno, 1)));
+                    t.Nuevo();
+                    t.Texto("NUMERO", QStringLiteral("   %1%2").arg(ano % 100).arg(
+                                          i + 1, 5, 10, QLatin1Char('0')));
+                    t.Fecha("FECHA", fecha);
+                    t.Numero("BASE1", double(100 + rng() % 19900) / 100);
+                    t.Numero("IVA1", 21);
+                    t.Logico("EURO", true);
+                    t.Logico("FACTURADO", tiques ? i % 20 == 0 : i % 5 != 0);
+                    t.Texto("FORMAPAGO", FormaDePago(i + ano));
+                    if (tiques) {
+                        if (i % 10 != 9)
+                            t.Texto("AGENTE", NombreVendedor(i % 4));
+                    } else {
+                        const int cliente = 1 + int(rng() % unsigned(std::max(tienda.clientes, 1)));
+                        t.Texto("NOMBREF", QStringLiteral("Cliente %1, S.L.").arg(cliente));
+                        t.Numero("PENDIENTE", 0);
+                    }
+                }
+        }
+        db::rebuildIndex(DirDatos, l.name, etiquetas);
+        return porAno * 5;
+    };
+    n.tiques = generar(tdMostrador, tienda.facturas / 5, true);
+    n.albaranes = generar(tdAlbaranes, tienda.facturas * 2 / 25, false);
+    return n;
 }
 
 TTamanoTienda GenerarTienda(const QString &raiz, double escala)
@@ -181,6 +248,7 @@ TTamanoTienda GenerarTienda(const QString &raiz, double escala)
             t.Numero("IVA", 3); // the general rate of the VAT table
             t.Logico("IVAINCL", true);
             t.Numero("STOCK", 1000);
+            t.Numero("COMISION", double(i % 5) * 2.5); // 0 to 10 % for the agents' settlements
         }
     }
     {
@@ -257,6 +325,13 @@ TTamanoTienda GenerarTienda(const QString &raiz, double escala)
             cab.Numero("IVA1", 21);
             cab.Numero("PENDIENTE", pendiente ? total : 0);
             cab.Logico("EURO", true);
+            // An agent on nine invoices in ten, at the invoice's rate; a payment method, two of
+            // them differing only in case. Neither takes a random number, so the rest of the shop
+            // stays as it was.
+            if (f % 10 != 9)
+                cab.Texto("AGENTE", NombreAgente(f % 8));
+            cab.Numero("COMISION", 2 + f % 5);
+            cab.Texto("FORMAPAGO", FormaDePago(f));
             for (int p = 0; p < 3; ++p) {
                 pla.Nuevo();
                 pla.Texto("REFERENCIA", ReferenciaPlazos(u'F', numero));

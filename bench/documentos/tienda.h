@@ -61,6 +61,15 @@ TTamanoTienda GenerarTienda(const QString &raiz, double escala = 1.0);
 // them in pesetas, signed amounts with cents. Returns the balance at 31/12/2025 in euro cents,
 // each movement rounded to the cent as the program converts it, for the benchmark to check.
 qint64 GenerarCuentaBanco(const QString &nombre, int movimientos);
+// The shop's other sales, for the listings: the agents file (eight agents "Agente 1".., four
+// counter sellers "Vendedor 1"..), counter-sale tickets (as many as invoices, a seller on nine in
+// ten, one in twenty invoiced) and delivery notes (two fifths as many, four in five invoiced),
+// 2021 to 2025 in the general series, each with a payment method. The invoices already carry an
+// agent, a commission rate and a payment method, the articles a commission rate.
+struct TTamanoVentas {
+    int agentes = 0, tiques = 0, albaranes = 0;
+};
+TTamanoVentas GenerarVentas(const TTamanoTienda &tienda);
 
 // A benchmark's program over the shop, made after the application: reads --escala=F and
 // --carpeta=DIR from the command line (what is left, the program's name first, goes to the

@@ -160,3 +160,34 @@ int db::compareTextPrimary(const QString &a, const QString &b)
     return comparePrimary(reinterpret_cast<const unsigned char *>(x.constData()),
                           reinterpret_cast<const unsigned char *>(y.constData()), int(largo));
 }
+
+namespace {
+
+// A text as a key of a character tag of that width: Windows-1252, cut or blank-padded.
+QByteArray claveTexto(const QString &texto, int ancho)
+{
+    QByteArray bytes = text::fromUnicode(texto, text::CodePage::Windows1252);
+    if (bytes.size() > ancho)
+        bytes.truncate(ancho);
+    else if (bytes.size() < ancho)
+        bytes.append(ancho - bytes.size(), ' ');
+    return bytes;
+}
+
+} // namespace
+
+int db::compareTextKeys(const QString &a, const QString &b, int width)
+{
+    const QByteArray x = claveTexto(a, width), y = claveTexto(b, width);
+    return compareCharKeys(reinterpret_cast<const unsigned char *>(x.constData()),
+                           reinterpret_cast<const unsigned char *>(y.constData()), width);
+}
+
+QByteArray db::textSortKey(const QString &text, int width)
+{
+    const QByteArray k = claveTexto(text, width);
+    QByteArray salida(sortKeyLength(KeyType::Character, width), '\0');
+    makeSortKey(KeyType::Character, reinterpret_cast<const unsigned char *>(k.constData()), width,
+                false, reinterpret_cast<unsigned char *>(salida.data()));
+    return salida;
+}

@@ -7,6 +7,7 @@
 // the caller's to open and delete.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -31,5 +32,14 @@ quint32 sortTable(Table &source, const QList<SortField> &fields, const QString &
 // Windows-1252, the shorter one padded with blanks, as keys of one length are. For checks such as
 // "Desde" not past "Hasta" that must agree with a walk of the tag.
 int compareTextPrimary(const QString &a, const QString &b);
+
+// The same order on both levels, as a character tag of `width` bytes walks its keys: case and
+// accents first ignored, then the bytes decide. Each text is taken in Windows-1252 (a character
+// it cannot hold as "?"), cut or blank-padded to the width. <0, 0 or >0; 0 only for the same key.
+int compareTextKeys(const QString &a, const QString &b, int width);
+
+// A byte string whose memcmp order is compareTextKeys' order for that width (equal keys give
+// equal strings): for sorting many names into the tag's order at once. 2 × width bytes.
+QByteArray textSortKey(const QString &text, int width);
 
 } // namespace db
