@@ -5,6 +5,7 @@
 #include "documents/reimprimir.h"
 
 #include "documents/abonar.h"
+#include "documents/correodocumentos.h"
 #include "documents/vdocumentos.h"
 
 #include "tests/comun/captura_mensajes.h"
@@ -16,7 +17,12 @@
 #include "core/rapidos.h"
 #include "frame/lanzadores.h"
 #include "core/seriesdocumentos.h"
+#include "output/confdorizev.h"
+#include "output/dorizev.h"
 #include "output/guardarpdf.h"
+#include "output/imprform.h"
+#include "platform/db/table.h"
+#include "platform/mail/outbox.h"
 #include "output/impresor.h"
 
 #include <QApplication>
@@ -337,3 +343,79 @@ TEST_F(Reimprimir, TheRunReachesTheVirtualPdfPrinterOfCups)
 }
 
 } // namespace
+
+// With the e-mail module and "Impresión y correo-e" for reprints and credit notes, a reprinted
+// range queues one message per document and a credit note printed from its window queues its own,
+// each to the customer's address.
+TEST_F(Reimprimir, UnderImpresionYCorreoEReprintsAndCreditNotesQueueTheirMessages)
+{
+    QTemporaryDir modulo;
+    RutaDorizev = modulo.path() + u'/';
+    const GuardaConfDorizev guardaConf;
+    TConfDorizev conf = TConfDorizev::PorOmision();
+    conf.Reimprimir[0] = pcImpresionYCorreo;
+    conf.Abonar = pcImpresionYCorreo;
+    AceptarConfDorizev(conf);
+    const TAbrirBandeja bandejaAntes =
+        FijarBandejaCorreo([] { return std::make_unique<TBandejaDorizev>(RutaDorizev); });
+    const TPlantillaAsuntoPDF plantilla = FijarPlantillaAsuntoPDF({});
+    struct Restaurar {
+        TAbrirBandeja b;
+        TPlantillaAsuntoPDF p;
+        ~Restaurar()
+        {
+            FijarBandejaCorreo(b);
+            FijarPlantillaAsuntoPDF(p);
+        }
+    } restaurar{bandejaAntes, plantilla};
+    InstalarCorreoDocumentos();
+    {
+        db::Table clientes;
+        clientes.open(DirDatos, QStringLiteral("CLIENTE"), QStringLiteral("NOMBREF"));
+        ASSERT_TRUE(clientes.findKey({QStringLiteral("Cliente Uno S.A.")}));
+        clientes.edit();
+        clientes.fieldByName(QStringLiteral("DORIZEV"))
+            .setAsString(QStringLiteral("compras@clienteuno.es"));
+        clientes.post();
+    }
+    ASSERT_EQ(ModoEnvioDorizev(0, ecReimprimir), meImprimirYCorreo);
+    ASSERT_EQ(ModoEnvioDorizev(0, ecAbonar), meImprimirYCorreo);
+    const auto asuntos = [] {
+        QStringList r;
+        for (const mail::OutboxEntry &e : mail::Outbox(RutaDorizev).list(false)) {
+            EXPECT_EQ(e.to, QStringList{QStringLiteral("compras@clienteuno.es")});
+            r << e.subject;
+        }
+        r.sort();
+        return r;
+    };
+
+    TVReimprimir &v = Ventana();
+    v.ComboSerie->setCurrentIndex(v.ComboSerie->findText(QStringLiteral("A  ")));
+    v.Edit1->setText(QStringLiteral("2600002"));
+    v.Edit2->setText(QStringLiteral("2600003"));
+    pruebas::CapturaMensajes mensajes;
+    v.BtnAceptar->click();
+    for (int i = 0; i < 10 && v.Ejecutando(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(mensajes.textos.isEmpty()) << mensajes.textos.join(u'\n').toStdString();
+    EXPECT_EQ(Trabajos().size(), 2);
+    QStringList esperados = {QStringLiteral("Factura nº A/2600002 de "),
+                             QStringLiteral("Factura nº A/2600003 de ")};
+    QStringList vistos = asuntos();
+    ASSERT_EQ(vistos.size(), 2) << vistos.join(u'|').toStdString();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(vistos[i].startsWith(esperados[i])) << vistos[i].toStdString();
+
+    TVAbono abono;
+    abono.setModal(false);
+    abono.show();
+    abono.ComboSerie->setCurrentIndex(abono.ComboSerie->findText(QStringLiteral("A  ")));
+    abono.Edit1->setText(QStringLiteral("2600001"));
+    pruebas::CapturaMensajes respuestas(mrNo);
+    abono.BtnImprimir->click();
+    vistos = asuntos();
+    ASSERT_EQ(vistos.size(), 3) << vistos.join(u'|').toStdString();
+    EXPECT_TRUE(vistos.filter(QStringLiteral("R/2600001")).size() == 1)
+        << vistos.join(u'|').toStdString();
+}
