@@ -2,11 +2,17 @@
 
 #include "taxforms/common/dlleditnum.h"
 
+#include "core/mensajes.h"
+#include "platform/text/inifile.h"
+
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -138,4 +144,95 @@ void TRejillaNombres::keyPressEvent(QKeyEvent *e)
         }
     }
     QTableWidget::keyPressEvent(e);
+}
+
+void DesplazarCeldaNombres(TRejillaNombres *rejilla, bool izquierda)
+{
+    rejilla->CerrarEditor();
+    if (QTableWidgetItem *i = rejilla->currentItem())
+        i->setText(izquierda ? DesplazarIzquierda(i->text()) : DesplazarDerecha(i->text()));
+    rejilla->setFocus();
+}
+
+int AnoDeTexto(const QString &texto)
+{
+    bool ok = false;
+    const int a = texto.toInt(&ok);
+    return ok ? a : 0;
+}
+
+void GuardarContactoAnual(const QString &ficheroIni, const QList<QPair<QString, QString>> &claves)
+{
+    if (ficheroIni.isEmpty())
+        return;
+    text::IniFile ini(ficheroIni);
+    for (const auto &[clave, valor] : claves)
+        ini.writeString(QStringLiteral("Zareroz"), clave, valor);
+    if (!ini.updateFile())
+        MostrarError(ini.errorString());
+}
+
+const QString TAsistenteAnual::Siguiente = QStringLiteral("&Siguiente >>>");
+const QString TAsistenteAnual::Terminar = QStringLiteral("&Terminar");
+
+TAsistenteAnual::TAsistenteAnual(const QString &nombre, const QString &titulo, QWidget *parent)
+        : QDialog(parent)
+{
+    setObjectName(nombre);
+    setWindowTitle(titulo);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+void TAsistenteAnual::Montar(const std::function<void()> &paginas, int inicial, QSize tamano)
+{
+    auto *caja = new QVBoxLayout(this);
+    Notebook1 = new QStackedWidget(this);
+    Notebook1->setObjectName(QStringLiteral("Notebook1"));
+    paginas();
+    caja->addWidget(Notebook1, 1);
+
+    auto *botones = new QHBoxLayout;
+    Button4 = new QPushButton(QStringLiteral("Salir"), this);
+    Button4->setObjectName(QStringLiteral("Button4"));
+    Button3 = new QPushButton(QStringLiteral("Ayuda"), this);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setEnabled(false); // the help of the forms comes with the help system
+    BtnAnterior = new QPushButton(QStringLiteral("<<< &Anterior"), this);
+    BtnAnterior->setObjectName(QStringLiteral("BtnAnterior"));
+    BtnSiguiente = new QPushButton(Siguiente, this);
+    BtnSiguiente->setObjectName(QStringLiteral("BtnSiguiente"));
+    BtnSiguiente->setDefault(true);
+    BtnAnterior->setEnabled(false);
+    BtnSiguiente->setEnabled(false);
+    botones->addWidget(Button4);
+    botones->addWidget(Button3);
+    botones->addStretch();
+    botones->addWidget(BtnAnterior);
+    botones->addWidget(BtnSiguiente);
+    caja->addLayout(botones);
+    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnSiguiente, &QPushButton::clicked, this, [this] { BtnSiguienteClick(); });
+    connect(BtnAnterior, &QPushButton::clicked, this, [this] { BtnAnteriorClick(); });
+    Notebook1->setCurrentIndex(inicial);
+    // The form previews the keys of its controls (Ctrl+Tab and Ctrl+Shift+Tab).
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    resize(tamano);
+}
+
+bool TAsistenteAnual::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (evento->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(evento);
+        const bool control = k->modifiers() & Qt::ControlModifier;
+        if (control && k->key() == Qt::Key_Tab && BtnSiguiente->isEnabled()) {
+            BtnSiguiente->click();
+            return true;
+        }
+        if (control && k->key() == Qt::Key_Backtab && BtnAnterior->isEnabled()) {
+            BtnAnterior->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
 }

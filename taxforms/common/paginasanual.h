@@ -1,11 +1,13 @@
 // Unit PaginasAnual: the widgets that the wizards of the annual forms (347, 180 and 190) build
 // their pages with: the grey page header (red while computing), the filtered boxes, the amount
 // box, lists, labels with their buddies, wrapped notes and the grid of names with its editor and
-// word-shift keys.
+// word-shift keys; and the frame every annual wizard stands in (pages, buttons, Ctrl+Tab).
 #pragma once
 
 #include "taxforms/common/asistenteanual.h"
 
+#include <QDialog>
+#include <QSize>
 #include <QStringList>
 #include <QTableWidget>
 
@@ -14,6 +16,8 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class QStackedWidget;
 class QWidget;
 class TDLLNum;
 
@@ -46,4 +50,39 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+};
+
+// The text of the grid's current cell shifted a word to the left or to the right (the editor
+// closed first); the grid keeps the focus.
+void DesplazarCeldaNombres(TRejillaNombres *rejilla, bool izquierda);
+
+// The year typed in a box; 0 when it is not a number.
+int AnoDeTexto(const QString &texto);
+
+// Writes the contact of the declarant ("Teléfono" and "Contacto", and before them the keys a form
+// adds) into the company's settings file, section "Zareroz", through its locked save; shows the
+// error when it cannot be saved. Nothing when the file is not known.
+void GuardarContactoAnual(const QString &ficheroIni, const QList<QPair<QString, QString>> &claves);
+
+// The frame of an annual form's wizard: its pages one at a time ("Notebook1"), "Salir" (Button4),
+// "Ayuda" (Button3, disabled: there is no help content), "<<< &Anterior" and "&Siguiente >>>"; the
+// last two also answer Ctrl+Shift+Tab and Ctrl+Tab anywhere in the window.
+class TAsistenteAnual : public QDialog {
+public:
+    QStackedWidget *Notebook1 = nullptr;
+    QPushButton *BtnSiguiente = nullptr, *BtnAnterior = nullptr, *Button3 = nullptr,
+                *Button4 = nullptr;
+
+    // The buttons' captions of the last step and of the others.
+    static const QString Siguiente, Terminar;
+
+    virtual void BtnSiguienteClick() = 0;
+    virtual void BtnAnteriorClick() = 0;
+
+protected:
+    TAsistenteAnual(const QString &nombre, const QString &titulo, QWidget *parent);
+    // Lays the frame: `paginas` adds the pages to Notebook1 (made before the buttons, so that the
+    // focus goes through the pages first); then the buttons, the page shown first and the size.
+    void Montar(const std::function<void()> &paginas, int inicial, QSize tamano);
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 };

@@ -39,8 +39,8 @@
 namespace {
 
 const QString Seccion = QStringLiteral("Zareroz");
-const QString Siguiente = QStringLiteral("&Siguiente >>>");
-const QString Terminar = QStringLiteral("&Terminar");
+const QString &Siguiente = TAsistenteAnual::Siguiente;
+const QString &Terminar = TAsistenteAnual::Terminar;
 const QString NombreNuevo = QStringLiteral("APELLIDO1 APELLIDO2 NOMBRE");
 
 // An amount box of a data page: euros, a minus sign allowed (the file refuses it where its field
@@ -84,49 +84,19 @@ QString Nota(const QString &modelo)
 
 } // namespace
 
-TVM190::TVM190(QWidget *parent) : QDialog(parent)
+TVM190::TVM190(QWidget *parent)
+        : TAsistenteAnual(QStringLiteral("VM190"), QStringLiteral("Modelo 190"), parent)
 {
-    setObjectName(QStringLiteral("VM190"));
-    setWindowTitle(QStringLiteral("Modelo 190"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    auto *caja = new QVBoxLayout(this);
-    Notebook1 = new QStackedWidget(this);
-    Notebook1->setObjectName(QStringLiteral("Notebook1"));
-    Notebook1->addWidget(CrearPagina1());
-    Notebook1->addWidget(CrearPagina2());
-    Notebook1->addWidget(CrearPagina180());
-    Notebook1->addWidget(CrearPagina190());
-    Notebook1->addWidget(CrearPagina4());
-    Notebook1->addWidget(CrearPagina5());
-    caja->addWidget(Notebook1, 1);
-
-    auto *botones = new QHBoxLayout;
-    Button4 = new QPushButton(QStringLiteral("Salir"), this);
-    Button4->setObjectName(QStringLiteral("Button4"));
-    Button3 = new QPushButton(QStringLiteral("Ayuda"), this);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setEnabled(false); // the help of the forms comes with the help system
-    BtnAnterior = new QPushButton(QStringLiteral("<<< &Anterior"), this);
-    BtnAnterior->setObjectName(QStringLiteral("BtnAnterior"));
-    BtnSiguiente = new QPushButton(Siguiente, this);
-    BtnSiguiente->setObjectName(QStringLiteral("BtnSiguiente"));
-    BtnSiguiente->setDefault(true);
-    BtnAnterior->setEnabled(false);
-    BtnSiguiente->setEnabled(false);
-    botones->addWidget(Button4);
-    botones->addWidget(Button3);
-    botones->addStretch();
-    botones->addWidget(BtnAnterior);
-    botones->addWidget(BtnSiguiente);
-    caja->addLayout(botones);
-    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BtnSiguiente, &QPushButton::clicked, this, &TVM190::BtnSiguienteClick);
-    connect(BtnAnterior, &QPushButton::clicked, this, &TVM190::BtnAnteriorClick);
-    Notebook1->setCurrentIndex(pgGenerales);
-    // The form previews the keys of its controls (Ctrl+Tab and Ctrl+Shift+Tab).
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
-    resize(800, 680);
+    Montar(
+        [this] {
+            Notebook1->addWidget(CrearPagina1());
+            Notebook1->addWidget(CrearPagina2());
+            Notebook1->addWidget(CrearPagina180());
+            Notebook1->addWidget(CrearPagina190());
+            Notebook1->addWidget(CrearPagina4());
+            Notebook1->addWidget(CrearPagina5());
+        },
+        pgGenerales, QSize(800, 680));
 }
 
 TVM190::~TVM190() = default;
@@ -551,12 +521,7 @@ void TVM190::IniciarModelo(bool es190, const QString &raiz, const QString &empre
     Entrar(pgGenerales);
 }
 
-int TVM190::Ano() const
-{
-    bool ok = false;
-    const int a = EditEjercicio->text().toInt(&ok);
-    return ok ? a : 0;
-}
+int TVM190::Ano() const { return AnoDeTexto(EditEjercicio->text()); }
 
 QString TVM190::Carpeta() const { return CarpetaSeleccionada(DirTree); }
 
@@ -847,20 +812,12 @@ void TVM190::ComboPerceptorClick()
 
 void TVM190::BtnIzqClick()
 {
-    auto *rejilla = static_cast<TRejillaNombres *>(StringGrid1);
-    rejilla->CerrarEditor();
-    if (QTableWidgetItem *i = StringGrid1->currentItem())
-        i->setText(DesplazarIzquierda(i->text()));
-    StringGrid1->setFocus();
+    DesplazarCeldaNombres(static_cast<TRejillaNombres *>(StringGrid1), true);
 }
 
 void TVM190::BtnDerClick()
 {
-    auto *rejilla = static_cast<TRejillaNombres *>(StringGrid1);
-    rejilla->CerrarEditor();
-    if (QTableWidgetItem *i = StringGrid1->currentItem())
-        i->setText(DesplazarDerecha(i->text()));
-    StringGrid1->setFocus();
+    DesplazarCeldaNombres(static_cast<TRejillaNombres *>(StringGrid1), false);
 }
 
 void TVM190::BtnMasClick()
@@ -917,15 +874,10 @@ void TVM190::BtnMenosClick()
 
 void TVM190::GuardarContacto()
 {
-    if (ficheroIni_.isEmpty())
-        return;
-    text::IniFile ini(ficheroIni_);
-    ini.writeString(Seccion, QStringLiteral("Delegación"),
-                    EditDelegacion->text() + EditAdministracion->text());
-    ini.writeString(Seccion, QStringLiteral("Teléfono"), EditTelefono->text());
-    ini.writeString(Seccion, QStringLiteral("Contacto"), EditPersona->text());
-    if (!ini.updateFile())
-        MostrarError(ini.errorString());
+    GuardarContactoAnual(ficheroIni_, {{QStringLiteral("Delegación"),
+                                        EditDelegacion->text() + EditAdministracion->text()},
+                                       {QStringLiteral("Teléfono"), EditTelefono->text()},
+                                       {QStringLiteral("Contacto"), EditPersona->text()}});
 }
 
 void TVM190::BtnSiguienteClick()
@@ -1005,21 +957,4 @@ bool TVM190::ExportarModelo()
     }
     MostrarInformacion(MensajeExportacionAnual(carpeta, nombre));
     return true;
-}
-
-bool TVM190::eventFilter(QObject *objeto, QEvent *evento)
-{
-    if (evento->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(evento);
-        const bool control = k->modifiers() & Qt::ControlModifier;
-        if (control && k->key() == Qt::Key_Tab && BtnSiguiente->isEnabled()) {
-            BtnSiguiente->click();
-            return true;
-        }
-        if (control && k->key() == Qt::Key_Backtab && BtnAnterior->isEnabled()) {
-            BtnAnterior->click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(objeto, evento);
 }

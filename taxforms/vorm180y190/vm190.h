@@ -8,6 +8,7 @@
 // the contact person, which go to the company's settings when page 1 is left.
 #pragma once
 
+#include "taxforms/common/paginasanual.h"
 #include "taxforms/vorm180y190/cifras190.h"
 
 #include <QDialog>
@@ -24,7 +25,7 @@ class QTableWidget;
 class QTreeView;
 class TDLLNum;
 
-class TVM190 : public QDialog {
+class TVM190 : public TAsistenteAnual {
     Q_OBJECT
 public:
     // The pages of the book.
@@ -41,8 +42,8 @@ public:
     const QList<TPerceptor> &Lista() const { return lista_; }
     bool Es190() const { return es190_; }
 
-    void BtnSiguienteClick();
-    void BtnAnteriorClick();
+    void BtnSiguienteClick() override;
+    void BtnAnteriorClick() override;
     void BtnIzqClick();
     void BtnDerClick();
     void BtnMasClick();
@@ -53,9 +54,6 @@ public:
     // Writes the file into the folder of page 5; false after the error box.
     bool ExportarModelo();
 
-    QStackedWidget *Notebook1 = nullptr;
-    QPushButton *BtnSiguiente = nullptr, *BtnAnterior = nullptr, *Button3 = nullptr,
-                *Button4 = nullptr;
     QLabel *Cabecera[6] = {};
     // Page 1.
     QLabel *LabelDeclarante = nullptr, *LabelCIF = nullptr, *LabelMoneda = nullptr;
@@ -91,9 +89,6 @@ public:
     // Page 5.
     QTreeView *DirTree = nullptr;
     QLabel *LabelFichero = nullptr;
-
-protected:
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     QWidget *CrearPagina1();

@@ -39,55 +39,25 @@
 namespace {
 
 const QString Seccion = QStringLiteral("Zareroz");
-const QString Siguiente = QStringLiteral("&Siguiente >>>");
-const QString Terminar = QStringLiteral("&Terminar");
+const QString &Siguiente = TAsistenteAnual::Siguiente;
+const QString &Terminar = TAsistenteAnual::Terminar;
 
 using RejillaNombres = TRejillaNombres;
 
 } // namespace
 
-TVM347::TVM347(QWidget *parent) : QDialog(parent)
+TVM347::TVM347(QWidget *parent)
+        : TAsistenteAnual(QStringLiteral("VM347"), QStringLiteral("Modelo 347"), parent)
 {
-    setObjectName(QStringLiteral("VM347"));
-    setWindowTitle(QStringLiteral("Modelo 347"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    auto *caja = new QVBoxLayout(this);
-    Notebook1 = new QStackedWidget(this);
-    Notebook1->setObjectName(QStringLiteral("Notebook1"));
-    Notebook1->addWidget(CrearPagina1());
-    Notebook1->addWidget(CrearPagina2());
-    Notebook1->addWidget(CrearPagina3());
-    Notebook1->addWidget(CrearPagina4());
-    Notebook1->addWidget(CrearPagina5());
-    caja->addWidget(Notebook1, 1);
-
-    auto *botones = new QHBoxLayout;
-    Button4 = new QPushButton(QStringLiteral("Salir"), this);
-    Button4->setObjectName(QStringLiteral("Button4"));
-    Button3 = new QPushButton(QStringLiteral("Ayuda"), this);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setEnabled(false); // the help of the forms comes with the help system
-    BtnAnterior = new QPushButton(QStringLiteral("<<< &Anterior"), this);
-    BtnAnterior->setObjectName(QStringLiteral("BtnAnterior"));
-    BtnSiguiente = new QPushButton(Siguiente, this);
-    BtnSiguiente->setObjectName(QStringLiteral("BtnSiguiente"));
-    BtnSiguiente->setDefault(true);
-    BtnAnterior->setEnabled(false);
-    BtnSiguiente->setEnabled(false);
-    botones->addWidget(Button4);
-    botones->addWidget(Button3);
-    botones->addStretch();
-    botones->addWidget(BtnAnterior);
-    botones->addWidget(BtnSiguiente);
-    caja->addLayout(botones);
-    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BtnSiguiente, &QPushButton::clicked, this, &TVM347::BtnSiguienteClick);
-    connect(BtnAnterior, &QPushButton::clicked, this, &TVM347::BtnAnteriorClick);
-    Notebook1->setCurrentIndex(0);
-    // The form previews the keys of its controls (Ctrl+Tab and Ctrl+Shift+Tab).
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
-    resize(760, 600);
+    Montar(
+        [this] {
+            Notebook1->addWidget(CrearPagina1());
+            Notebook1->addWidget(CrearPagina2());
+            Notebook1->addWidget(CrearPagina3());
+            Notebook1->addWidget(CrearPagina4());
+            Notebook1->addWidget(CrearPagina5());
+        },
+        0, QSize(760, 600));
 }
 
 TVM347::~TVM347() = default;
@@ -432,12 +402,7 @@ void TVM347::IniciarModelo(const QString &raiz, const QString &empresa, int acti
     Entrar(0);
 }
 
-int TVM347::Ano() const
-{
-    bool ok = false;
-    const int a = EditEjercicio->text().toInt(&ok);
-    return ok ? a : 0;
-}
+int TVM347::Ano() const { return AnoDeTexto(EditEjercicio->text()); }
 
 QString TVM347::Carpeta() const { return CarpetaSeleccionada(DirTree); }
 
@@ -675,20 +640,12 @@ void TVM347::ComboDeclaradoClick()
 
 void TVM347::BtnIzqClick()
 {
-    auto *rejilla = static_cast<RejillaNombres *>(StringGrid1);
-    rejilla->CerrarEditor();
-    if (QTableWidgetItem *i = StringGrid1->currentItem())
-        i->setText(DesplazarIzquierda(i->text()));
-    StringGrid1->setFocus();
+    DesplazarCeldaNombres(static_cast<RejillaNombres *>(StringGrid1), true);
 }
 
 void TVM347::BtnDerClick()
 {
-    auto *rejilla = static_cast<RejillaNombres *>(StringGrid1);
-    rejilla->CerrarEditor();
-    if (QTableWidgetItem *i = StringGrid1->currentItem())
-        i->setText(DesplazarDerecha(i->text()));
-    StringGrid1->setFocus();
+    DesplazarCeldaNombres(static_cast<RejillaNombres *>(StringGrid1), false);
 }
 
 void TVM347::BtnMasClick()
@@ -749,13 +706,8 @@ void TVM347::BtnMenosClick()
 
 void TVM347::GuardarContacto()
 {
-    if (ficheroIni_.isEmpty())
-        return;
-    text::IniFile ini(ficheroIni_);
-    ini.writeString(Seccion, QStringLiteral("Teléfono"), EditTelefono->text());
-    ini.writeString(Seccion, QStringLiteral("Contacto"), EditPersona->text());
-    if (!ini.updateFile())
-        MostrarError(ini.errorString());
+    GuardarContactoAnual(ficheroIni_, {{QStringLiteral("Teléfono"), EditTelefono->text()},
+                                       {QStringLiteral("Contacto"), EditPersona->text()}});
 }
 
 void TVM347::BtnSiguienteClick()
@@ -820,21 +772,4 @@ bool TVM347::ExportarModelo()
     }
     MostrarInformacion(MensajeExportacionAnual(carpeta, nombre));
     return true;
-}
-
-bool TVM347::eventFilter(QObject *objeto, QEvent *evento)
-{
-    if (evento->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(evento);
-        const bool control = k->modifiers() & Qt::ControlModifier;
-        if (control && k->key() == Qt::Key_Tab && BtnSiguiente->isEnabled()) {
-            BtnSiguiente->click();
-            return true;
-        }
-        if (control && k->key() == Qt::Key_Backtab && BtnAnterior->isEnabled()) {
-            BtnAnterior->click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(objeto, evento);
 }

@@ -8,6 +8,7 @@
 // with it.
 #pragma once
 
+#include "taxforms/common/paginasanual.h"
 #include "taxforms/vorm347/cifras347.h"
 
 #include <QDialog>
@@ -24,7 +25,7 @@ class QTableWidget;
 class QTreeView;
 class TDLLNum;
 
-class TVM347 : public QDialog {
+class TVM347 : public TAsistenteAnual {
     Q_OBJECT
 public:
     explicit TVM347(QWidget *parent = nullptr);
@@ -42,8 +43,8 @@ public:
     QString NombreDeclarante() const { return nombreDeclarante_; }
 
     // Page operations (the buttons' handlers).
-    void BtnSiguienteClick();
-    void BtnAnteriorClick();
+    void BtnSiguienteClick() override;
+    void BtnAnteriorClick() override;
     void BtnIzqClick();
     void BtnDerClick();
     void BtnMasClick();
@@ -52,9 +53,6 @@ public:
     // Writes the file into the folder of page 5; false after the error box.
     bool ExportarModelo();
 
-    QStackedWidget *Notebook1 = nullptr;
-    QPushButton *BtnSiguiente = nullptr, *BtnAnterior = nullptr, *Button3 = nullptr,
-                *Button4 = nullptr;
     QLabel *Cabecera[5] = {};
     // Page 1.
     QLabel *LabelDeclarante = nullptr, *LabelCIF = nullptr, *LabelMoneda = nullptr;
@@ -83,9 +81,6 @@ public:
     // Page 5.
     QTreeView *DirTree = nullptr;
     QLabel *LabelFichero = nullptr;
-
-protected:
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     QWidget *CrearPagina1();
