@@ -86,9 +86,8 @@ void TModelo390::Poner(const QString &nombre, double valor)
 // A label shows its value formatted; what it holds is what that text reads back.
 void TModelo390::PonerEtiqueta(const QString &nombre, double valor)
 {
-    Poner(nombre, TextoAReal(FormatoNumero(nombre == QLatin1String("LabelTerCom") ? moNinguna
-                                                                                   : moEuros,
-                                           valor)));
+    Poner(nombre, TextoAReal(FormatoNumero(
+                      nombre == QLatin1String("LabelTerCom") ? moNinguna : moEuros, valor)));
 }
 
 QString TModelo390::TextoEtiqueta(const QString &nombre) const
@@ -180,32 +179,28 @@ void TModelo390::Base2Change(const QString &base)
 
 void TModelo390::CalculaBase1()
 {
-    static const QStringList l = Casillas390(QStringLiteral("ROB"), 1, 5) +
-                                 Casillas390(QStringLiteral("REB"), 1, 5) +
-                                 Casillas390(QStringLiteral("AVB"), 1, 2) +
-                                 Casillas390(QStringLiteral("AIB"), 1, 5) +
-                                 QStringList{QStringLiteral("ISB1"), QStringLiteral("MBB1"),
-                                             QStringLiteral("MQB1")};
+    static const QStringList l =
+        Casillas390(QStringLiteral("ROB"), 1, 5) + Casillas390(QStringLiteral("REB"), 1, 5) +
+        Casillas390(QStringLiteral("AVB"), 1, 2) + Casillas390(QStringLiteral("AIB"), 1, 5) +
+        QStringList{QStringLiteral("ISB1"), QStringLiteral("MBB1"), QStringLiteral("MQB1")};
     PonerEtiqueta(QStringLiteral("LabelBase1"), Suma(l));
 }
 
 void TModelo390::CalculaCuota1()
 {
-    static const QStringList l = Casillas390(QStringLiteral("ROC"), 1, 5) +
-                                 Casillas390(QStringLiteral("REC"), 1, 5) +
-                                 Casillas390(QStringLiteral("AVC"), 1, 2) +
-                                 Casillas390(QStringLiteral("AIC"), 1, 5) +
-                                 QStringList{QStringLiteral("ISC1"), QStringLiteral("MBC1"),
-                                             QStringLiteral("MQC1")};
+    static const QStringList l =
+        Casillas390(QStringLiteral("ROC"), 1, 5) + Casillas390(QStringLiteral("REC"), 1, 5) +
+        Casillas390(QStringLiteral("AVC"), 1, 2) + Casillas390(QStringLiteral("AIC"), 1, 5) +
+        QStringList{QStringLiteral("ISC1"), QStringLiteral("MBC1"), QStringLiteral("MQC1")};
     PonerEtiqueta(QStringLiteral("LabelCuota1"), Suma(l));
     CalculaCuota2();
 }
 
 void TModelo390::CalculaCuota2()
 {
-    static const QStringList l =
-        QStringList{QStringLiteral("LabelCuota1")} + Casillas390(QStringLiteral("RQC"), 1, 6) +
-        QStringList{QStringLiteral("MRC1"), QStringLiteral("RXC1")};
+    static const QStringList l = QStringList{QStringLiteral("LabelCuota1")} +
+                                 Casillas390(QStringLiteral("RQC"), 1, 6) +
+                                 QStringList{QStringLiteral("MRC1"), QStringLiteral("RXC1")};
     PonerEtiqueta(QStringLiteral("LabelCuota2"), Suma(l));
     Resultado();
 }
@@ -244,8 +239,8 @@ void TModelo390::EditCompensacion1Change()
 void TModelo390::ChangeTerritorios()
 {
     const double p = 100 - Valor(QStringLiteral("EditAlava")) -
-                     Valor(QStringLiteral("EditGuipuzcoa")) -
-                     Valor(QStringLiteral("EditVizcaya")) - Valor(QStringLiteral("EditNavarra"));
+                     Valor(QStringLiteral("EditGuipuzcoa")) - Valor(QStringLiteral("EditVizcaya")) -
+                     Valor(QStringLiteral("EditNavarra"));
     PonerEtiqueta(QStringLiteral("LabelTerCom"), p);
     PonerEtiqueta(QStringLiteral("LabelResCom"),
                   RedondearImporte(moEuros, Valor(QStringLiteral("LabelRG")) * p / 100));
@@ -256,8 +251,9 @@ void TModelo390::EditCompensacion2Change()
 {
     if (admon_ != 1)
         return;
-    PonerEtiqueta(QStringLiteral("LabelLiquidacion"), Valor(QStringLiteral("LabelResCom")) -
-                                                          Valor(QStringLiteral("EditCompensacion2")));
+    PonerEtiqueta(QStringLiteral("LabelLiquidacion"),
+                  Valor(QStringLiteral("LabelResCom")) -
+                      Valor(QStringLiteral("EditCompensacion2")));
 }
 
 void TModelo390::VOChange()

@@ -55,13 +55,23 @@ TEST(Calcular390, FillsEachBoxAsTheStoredDocumentsGiveIt)
          },
          {},
          false,
-         {{"ROB5", 1500}, {"ROC5", 315}, {"ROB4", 200}, {"ROC4", 20}, {"VO1", 1700},
-          {"EditTotIng", 335}, {"LabelCuota1", 335}, {"LabelRG", 335}}},
+         {{"ROB5", 1500},
+          {"ROC5", 315},
+          {"ROB4", 200},
+          {"ROC4", 20},
+          {"VO1", 1700},
+          {"EditTotIng", 335},
+          {"LabelCuota1", 335},
+          {"LabelRG", 335}}},
         {"a 16 % line counts in VO1 and the settlement but in no rate box",
          [](Empresa390 &e) { e.Ingreso(D(Fecha(3), 1000, 16)); },
          {},
          false,
-         {{"ROB1", 0}, {"ROB3", 0}, {"ROB5", 0}, {"VO1", 1000}, {"EditTotIng", 160},
+         {{"ROB1", 0},
+          {"ROB3", 0},
+          {"ROB5", 0},
+          {"VO1", 1000},
+          {"EditTotIng", 160},
           {"LabelCuota1", 0}}},
         {"six rates in one quarter pass",
          [](Empresa390 &e) {
@@ -70,8 +80,7 @@ TEST(Calcular390, FillsEachBoxAsTheStoredDocumentsGiveIt)
          },
          {},
          false,
-         {{"ROB1", 100}, {"ROB2", 100}, {"ROB3", 100}, {"ROB4", 100}, {"ROB5", 100},
-          {"VO1", 600}}},
+         {{"ROB1", 100}, {"ROB2", 100}, {"ROB3", 100}, {"ROB4", 100}, {"ROB5", 100}, {"VO1", 600}}},
         {"166386 pesetas are exactly 1.000,00 euros",
          [](Empresa390 &e) {
              Documento d = D(Fecha(5), 166386, 21);
@@ -89,8 +98,13 @@ TEST(Calcular390, FillsEachBoxAsTheStoredDocumentsGiveIt)
          },
          {},
          false,
-         {{"VO3", 300}, {"RQB5", 1000}, {"RQC5", 52}, {"RQB1", 100}, {"RQC1", 0.5},
-          {"VO9", 1100}, {"LabelCuota2", 266.5}}},
+         {{"VO3", 300},
+          {"RQB5", 1000},
+          {"RQC5", 52},
+          {"RQB1", 100},
+          {"RQC1", 0.5},
+          {"VO9", 1100},
+          {"LabelCuota2", 266.5}}},
         {"DEDUCIBLE 1 changes nothing; 0 current goods; 2 capital goods and BIENES unread",
          [](Empresa390 &e) {
              Documento no = D(Fecha(2), 5000, 21);
@@ -104,8 +118,14 @@ TEST(Calcular390, FillsEachBoxAsTheStoredDocumentsGiveIt)
          },
          {},
          false,
-         {{"BDB1", 100}, {"BDC1", 21}, {"BDB2", 1000}, {"BDC2", 210}, {"LabelCuota3", 231},
-          {"LabelRG", -231}, {"EditADev", 231}, {"EditTotIng", 0}}},
+         {{"BDB1", 100},
+          {"BDC1", 21},
+          {"BDB2", 1000},
+          {"BDC2", 210},
+          {"LabelCuota3", 231},
+          {"LabelRG", -231},
+          {"EditADev", 231},
+          {"EditTotIng", 0}}},
         {"BIENES when no expense is a capital good, by the quarter of FCOMIENZO",
          [](Empresa390 &e) {
              e.Bien(Fecha(9), 2000, 21);
@@ -152,8 +172,12 @@ TEST(Calcular390, FillsEachBoxAsTheStoredDocumentsGiveIt)
          },
          QStringLiteral("100"),
          false,
-         {{"EditTotIng", 80}, {"EditADev", 0}, {"EditCompensacion1", 100},
-          {"EditCompensacion2", 100}, {"LabelRG", 180}, {"LabelLiquidacion", 80}}},
+         {{"EditTotIng", 80},
+          {"EditADev", 0},
+          {"EditCompensacion1", 100},
+          {"EditCompensacion2", 100},
+          {"LabelRG", 180},
+          {"LabelLiquidacion", 80}}},
         {"results -50, -20, 0, 0 with nothing carried: 0 paid, 70 left",
          [](Empresa390 &e) {
              e.Gasto(D(Fecha(1), 500, 10));
@@ -221,7 +245,9 @@ TEST(Calcular390, SeventhRateInAQuarterStopsAndEmptiesTheComputedBoxes)
 TEST(Calcular390, MissingTableStopsWithTheEnginesErrorAndEmptiesTheBoxes)
 {
     RaizDePrueba raiz;
-    { Empresa390 e; }
+    {
+        Empresa390 e;
+    }
     QFile::remove(DirDatos + QStringLiteral("GASTOS1.DBF"));
     TModelo390 m;
     m.Fijar(QStringLiteral("BDC1"), 40);
@@ -254,8 +280,13 @@ TEST(TModelo390, DependentValuesFollowEveryBoxSetByProgram)
         {"quota boxes, surcharge boxes and deductions reach the result",
          {{"ISC1", 10}, {"MBB1", 7}, {"RQB2", 300}, {"MRC1", 1}, {"BDC9", 4}, {"BDC3", 2}},
          0,
-         {{"LabelBase1", 7}, {"LabelCuota1", 10}, {"RQC2", 3}, {"LabelCuota2", 14},
-          {"LabelCuota3", 6}, {"LabelRG", 8}, {"LabelLiquidacion", 8}}},
+         {{"LabelBase1", 7},
+          {"LabelCuota1", 10},
+          {"RQC2", 3},
+          {"LabelCuota2", 14},
+          {"LabelCuota3", 6},
+          {"LabelRG", 8},
+          {"LabelLiquidacion", 8}}},
         {"the volume total subtracts VO12 and VO13",
          {{"VO1", 100}, {"VO11", 5}, {"VO12", 30}, {"VO13", 20}},
          0,

@@ -39,8 +39,8 @@ class Empresa390 {
 public:
     Empresa390()
     {
-        for (const db::TableLayout &l : {EstructuraINGRESO(), EstructuraGASTOS(),
-                                         EstructuraMOSTRAD(), EstructuraBIENES()})
+        for (const db::TableLayout &l :
+             {EstructuraINGRESO(), EstructuraGASTOS(), EstructuraMOSTRAD(), EstructuraBIENES()})
             db::createTable(DirDatos, EstructuraDeActividad(l, u'1'));
     }
     ~Empresa390() { Cerrar(); }
