@@ -3,6 +3,7 @@
 // the rate change of September with pesetas, surcharges, exempt lines, tickets and expenses of
 // every DEDUCIBLE; 2011 has no expense for capital goods, so its capital goods come from BIENES.
 #include "tests/taxforms/vorm390/empresa390.h"
+#include "tests/taxforms/vorm390/xmllint390.h"
 #include "platform/text/inifile.h"
 #include "taxforms/vorm390/calculo390.h"
 #include "taxforms/vorm390/fichero390.h"
@@ -87,8 +88,8 @@ TEST(Calcular390, BusyYearsEqualAnIndependentComputationInTheExportedFile)
         bool tiques;
         const char *arrastre;
     };
-    for (const Caso &c : {Caso{2012, true, "1234,56"}, Caso{2011, false, "0"},
-                          Caso{2012, false, "1234,56"}}) {
+    for (const Caso &c :
+         {Caso{2012, true, "1234,56"}, Caso{2011, false, "0"}, Caso{2012, false, "1234,56"}}) {
         SCOPED_TRACE(c.ano);
         TModelo390 m;
         m.FijarTexto(QStringLiteral("EditEjercicio"), QString::number(c.ano));
@@ -105,6 +106,7 @@ TEST(Calcular390, BusyYearsEqualAnIndependentComputationInTheExportedFile)
         const QString fichero = dir.filePath(NombreFichero390(c.ano));
         QString error;
         ASSERT_TRUE(GrabarXML390(fichero, m, c.ano, &error)) << error.toStdString();
+        pruebas390::ValidarConXmllint(ContenidoXML390(m, c.ano));
 
         QProcess py;
         py.start(QStringLiteral("/usr/bin/python3"),
