@@ -73,23 +73,23 @@ void Fisica(TModelo390 &m)
     m.OpMay = true;
     m.FijarRegExp(true);
     m.FijarAdmon(1);
-    for (const auto &[n, v] : std::initializer_list<std::pair<const char *, double>>{
-             {"EditRegExp", 300.25},
-             {"ROB5", 1000},
-             {"AVB1", 100},
-             {"RQB5", 1000},
-             {"BDB2", 400},
-             {"BDC2", 80},
-             {"EditAlava", 30},
-             {"EditNavarra", 20},
-             {"EditCompensacion2", 10},
-             {"EditTotIng", 150},
-             {"EditADev", 20},
-             {"VO1", 1000},
-             {"VO12", 100},
-             {"OE2", 5},
-             {"ProO2", 1000},
-             {"ProD2", 856}})
+    for (const auto &[n, v] :
+         std::initializer_list<std::pair<const char *, double>>{{"EditRegExp", 300.25},
+                                                                {"ROB5", 1000},
+                                                                {"AVB1", 100},
+                                                                {"RQB5", 1000},
+                                                                {"BDB2", 400},
+                                                                {"BDC2", 80},
+                                                                {"EditAlava", 30},
+                                                                {"EditNavarra", 20},
+                                                                {"EditCompensacion2", 10},
+                                                                {"EditTotIng", 150},
+                                                                {"EditADev", 20},
+                                                                {"VO1", 1000},
+                                                                {"VO12", 100},
+                                                                {"OE2", 5},
+                                                                {"ProO2", 1000},
+                                                                {"ProD2", 856}})
         m.Fijar(QString::fromLatin1(n), v);
 }
 
