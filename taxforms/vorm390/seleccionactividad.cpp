@@ -87,8 +87,7 @@ std::pair<QString, QString> RangoDeGrupo(const QString &grupo)
     return {QLatin1Char('1') + grupo.mid(p - 11, 4), QLatin1Char('1') + grupo.mid(p - 4, 4)};
 }
 
-bool ResultadoActividad(int radio, const QString &item, const QString &libre,
-                        TActividadElegida *r)
+bool ResultadoActividad(int radio, const QString &item, const QString &libre, TActividadElegida *r)
 {
     switch (radio) {
     case 6:
@@ -108,8 +107,9 @@ bool ResultadoActividad(int radio, const QString &item, const QString &libre,
     const qsizetype blanco = item.indexOf(QLatin1Char(' '));
     r->Descripcion = item.mid(7);
     r->Epigrafe = blanco < 0 ? item : item.left(blanco);
-    r->Clave = radio == 1 ? QStringLiteral("1") : radio == 4 ? QStringLiteral("3")
-                                                               : QStringLiteral("2");
+    r->Clave = radio == 1   ? QStringLiteral("1")
+               : radio == 4 ? QStringLiteral("3")
+                            : QStringLiteral("2");
     return true;
 }
 

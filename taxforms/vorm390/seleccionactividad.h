@@ -32,8 +32,7 @@ struct TActividadElegida {
 };
 // The result of "&Aceptar" for the checked radio (1 to 7), the selected epigraph item and the
 // free text; false when an epigraph is needed and none is selected.
-bool ResultadoActividad(int radio, const QString &item, const QString &libre,
-                        TActividadElegida *r);
+bool ResultadoActividad(int radio, const QString &item, const QString &libre, TActividadElegida *r);
 
 class TVSelAct : public QDialog {
     Q_OBJECT

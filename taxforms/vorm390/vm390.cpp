@@ -56,7 +56,7 @@ const QString Alfabetico = QStringLiteral(" '-ABCDEFGHIJKLMNOPQRSTUVWXYZÇÑ");
 class TFiltro390 : public QValidator {
 public:
     TFiltro390(const QString &conjunto, int longitud, QObject *padre)
-        : QValidator(padre), conjunto_(conjunto), longitud_(longitud)
+            : QValidator(padre), conjunto_(conjunto), longitud_(longitud)
     {
     }
     State validate(QString &texto, int &posicion) const override
@@ -227,8 +227,12 @@ TDLLNum *TVM390::NuevaCasilla(QWidget *padre, const QString &nombre, bool porcen
         e->setNegativo(false);
     e->setMinimumWidth(130);
     connect(e, &QLineEdit::textChanged, this, [this, e, nombre] {
-        if (!mostrando_)
-            modelo_.Fijar(nombre, e->Valor());
+        if (mostrando_)
+            return;
+        // The box being typed into keeps its text; the chain updates the others.
+        tecleando_ = nombre;
+        modelo_.Fijar(nombre, e->Valor());
+        tecleando_.clear();
     });
     Casillas.insert(nombre, e);
     return e;
@@ -251,7 +255,7 @@ void TVM390::Mostrar(const QString &n)
         l->setText(modelo_.TextoEtiqueta(n));
         return;
     }
-    if (TDLLNum *c = Casillas.value(n)) {
+    if (TDLLNum *c = Casillas.value(n); c && n != tecleando_) {
         if (c->Valor() != modelo_.Valor(n)) {
             mostrando_ = true;
             c->setValor(modelo_.Valor(n));
@@ -296,8 +300,7 @@ QWidget *TVM390::CrearPagina0()
     ga->addWidget(new QLabel(QStringLiteral("Clave"), act), 0, 1);
     ga->addWidget(new QLabel(QStringLiteral("Epígrafe I.A.E."), act), 0, 2);
     for (int n = 1; n <= 6; ++n) {
-        ga->addWidget(NuevoTexto(act, QStringLiteral("EditAct%1").arg(n), 40, fAlfanumerico), n,
-                      0);
+        ga->addWidget(NuevoTexto(act, QStringLiteral("EditAct%1").arg(n), 40, fAlfanumerico), n, 0);
         auto *c = NuevoTexto(act, QStringLiteral("EditC%1").arg(n), 1, fDigitos);
         c->setMaximumWidth(40);
         ga->addWidget(c, n, 1);
@@ -335,14 +338,14 @@ QWidget *TVM390::CrearPagina0()
     for (int c = 0; c < 5; ++c)
         gj->addWidget(new QLabel(QString::fromUtf8(cab[c]), rj), 0, c);
     for (int n = 1; n <= 3; ++n) {
-        gj->addWidget(NuevoTexto(rj, QStringLiteral("EditNomRep%1").arg(n), 18, fAlfanumerico),
-                      n, 0);
-        gj->addWidget(NuevoTexto(rj, QStringLiteral("EditApeRep%1").arg(n), 18, fAlfanumerico),
-                      n, 1);
+        gj->addWidget(NuevoTexto(rj, QStringLiteral("EditNomRep%1").arg(n), 18, fAlfanumerico), n,
+                      0);
+        gj->addWidget(NuevoTexto(rj, QStringLiteral("EditApeRep%1").arg(n), 18, fAlfanumerico), n,
+                      1);
         gj->addWidget(NuevoTexto(rj, QStringLiteral("EditNIF%1").arg(n), 9, fNIF), n, 2);
         gj->addWidget(NuevoTexto(rj, QStringLiteral("EditPoder%1").arg(n), 10, fFecha), n, 3);
-        gj->addWidget(NuevoTexto(rj, QStringLiteral("EditNotaria%1").arg(n), 12, fAlfanumerico),
-                      n, 4);
+        gj->addWidget(NuevoTexto(rj, QStringLiteral("EditNotaria%1").arg(n), 12, fAlfanumerico), n,
+                      4);
     }
     v->addWidget(rj);
     auto *fir = new QGridLayout;
@@ -375,9 +378,8 @@ QWidget *TVM390::CrearPagina1()
         for (int n : orden) {
             const QString b = g + QStringLiteral("B%1").arg(n);
             gl->addWidget(NuevaCasilla(box, b), f, 0);
-            auto *t = new QLabel(FormatoNumero(moNinguna, TModelo390::TipoDe(b)) +
-                                     QStringLiteral(" %"),
-                                 box);
+            auto *t = new QLabel(
+                FormatoNumero(moNinguna, TModelo390::TipoDe(b)) + QStringLiteral(" %"), box);
             t->setObjectName(g + QStringLiteral("T%1").arg(n));
             gl->addWidget(t, f, 1);
             gl->addWidget(NuevaEtiqueta(box, TModelo390::CuotaDe(b)), f, 2);
@@ -461,8 +463,8 @@ QWidget *TVM390::CrearPagina2()
     v->addWidget(Titulo(QStringLiteral(" 3.ª Página"), p));
     auto *adm = new QGroupBox(QStringLiteral("Liquidación según administraciones"), p);
     auto *va = new QVBoxLayout(adm);
-    RadioAdmon[0] = new QRadioButton(QStringLiteral("tributa exclusivamente en territorio &común"),
-                                     adm);
+    RadioAdmon[0] =
+        new QRadioButton(QStringLiteral("tributa exclusivamente en territorio &común"), adm);
     RadioAdmon[1] = new QRadioButton(QStringLiteral("tributa a &varias administraciones"), adm);
     RadioAdmon[0]->setObjectName(QStringLiteral("RadioAdmon0"));
     RadioAdmon[1]->setObjectName(QStringLiteral("RadioAdmon1"));
@@ -473,9 +475,8 @@ QWidget *TVM390::CrearPagina2()
     Notebook2->setObjectName(QStringLiteral("Notebook2"));
     auto *comun = new QWidget;
     auto *gc = new QGridLayout(comun);
-    gc->addWidget(new QLabel(QStringLiteral("C&ompensación de cuotas del ejercicio anterior"),
-                             comun),
-                  0, 0);
+    gc->addWidget(
+        new QLabel(QStringLiteral("C&ompensación de cuotas del ejercicio anterior"), comun), 0, 0);
     gc->addWidget(NuevaCasilla(comun, QStringLiteral("EditCompensacion1")), 0, 1);
     auto *varias = new QWidget;
     auto *gv = new QGridLayout(varias);
@@ -489,12 +490,11 @@ QWidget *TVM390::CrearPagina2()
     }
     gv->addWidget(new QLabel(QStringLiteral("Territorio común"), varias), 4, 0);
     gv->addWidget(NuevaEtiqueta(varias, QStringLiteral("LabelTerCom")), 4, 1);
-    gv->addWidget(new QLabel(QStringLiteral("Resultado atribuible al territorio común"), varias),
-                  5, 0);
+    gv->addWidget(new QLabel(QStringLiteral("Resultado atribuible al territorio común"), varias), 5,
+                  0);
     gv->addWidget(NuevaEtiqueta(varias, QStringLiteral("LabelResCom")), 5, 1);
-    gv->addWidget(new QLabel(QStringLiteral("Compensación de cuotas del ejercicio anterior"),
-                             varias),
-                  6, 0);
+    gv->addWidget(
+        new QLabel(QStringLiteral("Compensación de cuotas del ejercicio anterior"), varias), 6, 0);
     gv->addWidget(NuevaCasilla(varias, QStringLiteral("EditCompensacion2")), 6, 1);
     Notebook2->addWidget(comun);
     Notebook2->addWidget(varias);
@@ -692,8 +692,8 @@ bool TVM390::Iniciar(const QString &raiz, const QString &empresa, int actividad,
         }
         nif = LimpiarNIF(t.fieldByName(QStringLiteral("CIF")).asString());
         const QString n = t.fieldByName(QStringLiteral("NOMBRE")).asString().trimmed();
-        const bool fisica = !nif.isEmpty() && !(nif.at(0) >= QLatin1Char('A') &&
-                                                 nif.at(0) <= QLatin1Char('Z'));
+        const bool fisica =
+            !nif.isEmpty() && !(nif.at(0) >= QLatin1Char('A') && nif.at(0) <= QLatin1Char('Z'));
         nombre = fisica ? TextoNombre(n).remove(QLatin1Char(',')).remove(QLatin1Char('.'))
                         : TextoRazonSocial(n);
     }

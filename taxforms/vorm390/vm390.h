@@ -103,5 +103,6 @@ private:
     QChar digito_ = QLatin1Char('1');
     int anoCalculado_ = -1;
     bool mostrando_ = false;
+    QString tecleando_;
     std::unique_ptr<TVSelAct> selector_;
 };
