@@ -138,6 +138,19 @@ void Aceptar(QWidget *w)
     QTimer::singleShot(0, b, &QAbstractButton::click);
 }
 
+// Runs the action once the condition holds (a modal window closing returns to its caller only
+// after its own loop ends, so the wizard may be on top before the caller has gone on).
+void Cuando(QWidget *w, std::function<bool()> condicion, std::function<void()> accion,
+            int intentos = 500)
+{
+    if (condicion() || intentos == 0) {
+        EXPECT_GT(intentos, 0) << "the condition never held";
+        accion();
+        return;
+    }
+    QTimer::singleShot(20, w, [=] { Cuando(w, condicion, accion, intentos - 1); });
+}
+
 int Pagina(QWidget *w) { return Hijo<QStackedWidget>(w, "Notebook1")->currentIndex(); }
 
 void Escribir(QWidget *w, const char *edit, const QString &texto)
@@ -179,7 +192,8 @@ protected:
         t.close();
         EmpresaCodigo = QStringLiteral("00001");
         text::IniFile ini(DirDatos + QStringLiteral("Empresa.ini"));
-        ini.writeString(QStringLiteral("Zareroz"), QStringLiteral("Nombre"), QStringLiteral("JUAN"));
+        ini.writeString(QStringLiteral("Zareroz"), QStringLiteral("Nombre"),
+                        QStringLiteral("JUAN"));
         ini.writeString(QStringLiteral("Zareroz"), QStringLiteral("Localidad"),
                         QStringLiteral("GRANADA"));
         ini.writeString(QStringLiteral("Zareroz"), QStringLiteral("Compensar 2023"),
@@ -248,51 +262,58 @@ TEST_F(Asistente390, FromTheMenuItemThroughTheWizardToTheFileAndASecondRequest)
     };
     // Back on the wizard (checked once the chooser's call has written the row).
     todo << [](QWidget *w) {
-        QTimer::singleShot(100, w, [w] {
-            EXPECT_EQ(Texto(w, "EditAct1"),
-                      QStringLiteral("COMERCIO MENOR DE PRODUCTOS ALIMENTICIOS"));
-            EXPECT_EQ(Texto(w, "EditC1"), QStringLiteral("1"));
-            EXPECT_EQ(Texto(w, "EditIAE1"), QStringLiteral("6471"));
-            Hijo<QPushButton>(w, "BtnSiguiente")->click();
-        });
+        Cuando(
+            w, [w] { return !Texto(w, "EditAct1").isEmpty(); },
+            [w] {
+                EXPECT_EQ(Texto(w, "EditAct1"),
+                          QStringLiteral("COMERCIO MENOR DE PRODUCTOS ALIMENTICIOS"));
+                EXPECT_EQ(Texto(w, "EditC1"), QStringLiteral("1"));
+                EXPECT_EQ(Texto(w, "EditIAE1"), QStringLiteral("6471"));
+                Hijo<QPushButton>(w, "BtnSiguiente")->click();
+            });
     };
     todo << [](QWidget *w) {
         EXPECT_TRUE(qobject_cast<QMessageBox *>(w)->text().contains(QStringLiteral("tiques")));
         Aceptar(w);
     };
     todo << [&](QWidget *w) {
-        EXPECT_EQ(Pagina(w), 1);
-        EXPECT_EQ(Etiqueta(w, "ROC5"), QStringLiteral("210,00 Euros"));
-        EXPECT_EQ(Etiqueta(w, "ROC4"), QStringLiteral("10,00 Euros"));
-        EXPECT_EQ(Etiqueta(w, "LabelCuota3"), QStringLiteral("42,00 Euros"));
-        EXPECT_EQ(Etiqueta(w, "LabelRG"), QStringLiteral("178,00 Euros"));
-        Guardar(w, QStringLiteral("vm390_pagina2"));
-        Hijo<QPushButton>(w, "BtnSiguiente")->click();
-        EXPECT_EQ(Etiqueta(w, "LabelLiquidacion"), QStringLiteral("167,50 Euros"));
-        Guardar(w, QStringLiteral("vm390_pagina3"));
-        Hijo<QPushButton>(w, "BtnSiguiente")->click();
-        Escribir(w, "ProAct1", QStringLiteral("comercio"));
-        Teclear(w, "ProO1", QStringLiteral("1000"));
-        Teclear(w, "ProD1", QStringLiteral("856"));
-        EXPECT_EQ(Etiqueta(w, "ProPorc1"), QStringLiteral("86 %"))
-            << Texto(w, "ProO1").toStdString() << "|" << Texto(w, "ProD1").toStdString();
-        Hijo<QComboBox>(w, "ComboCNAE1")->setCurrentIndex(1);
-        Hijo<QComboBox>(w, "ProTipo1")->setCurrentIndex(2);
-        Hijo<QPushButton>(w, "BtnSiguiente")->click();
-        EXPECT_FALSE(Hijo<QCheckBox>(w, "CheckImp")->isEnabled());
-        Hijo<QPushButton>(w, "BtnSiguiente")->click();
-        EXPECT_EQ(Pagina(w), 5);
-        auto *arbol = Hijo<QTreeView>(w, "DirTree");
-        auto *modelo = qobject_cast<QFileSystemModel *>(arbol->model());
-        arbol->setCurrentIndex(modelo->index(destino.path()));
-        EXPECT_EQ(Etiqueta(w, "Label18"),
-                  QStringLiteral("Se creará el archivo \"Modelo 390 2024.xml\" en la carpeta "
-                                 "\"%1\"")
-                      .arg(destino.path()));
-        auto *b = Hijo<QPushButton>(w, "BtnSiguiente");
-        EXPECT_EQ(b->text(), QStringLiteral("&Terminar"));
-        Guardar(w, QStringLiteral("vm390_pagina6"));
-        Pulsar(w, "BtnSiguiente");
+        Cuando(
+            w, [w] { return !Etiqueta(w, "Label9").contains(QStringLiteral("Calculando")); },
+            [&, w] {
+                EXPECT_EQ(Pagina(w), 1);
+                EXPECT_EQ(Etiqueta(w, "ROC5"), QStringLiteral("210,00 Euros"));
+                EXPECT_EQ(Etiqueta(w, "ROC4"), QStringLiteral("10,00 Euros"));
+                EXPECT_EQ(Etiqueta(w, "LabelCuota3"), QStringLiteral("42,00 Euros"));
+                EXPECT_EQ(Etiqueta(w, "LabelRG"), QStringLiteral("178,00 Euros"));
+                Guardar(w, QStringLiteral("vm390_pagina2"));
+                Hijo<QPushButton>(w, "BtnSiguiente")->click();
+                EXPECT_EQ(Etiqueta(w, "LabelLiquidacion"), QStringLiteral("167,50 Euros"));
+                Guardar(w, QStringLiteral("vm390_pagina3"));
+                Hijo<QPushButton>(w, "BtnSiguiente")->click();
+                Escribir(w, "ProAct1", QStringLiteral("comercio"));
+                Teclear(w, "ProO1", QStringLiteral("1000"));
+                Teclear(w, "ProD1", QStringLiteral("856"));
+                EXPECT_EQ(Etiqueta(w, "ProPorc1"), QStringLiteral("86 %"))
+                    << Texto(w, "ProO1").toStdString() << "|" << Texto(w, "ProD1").toStdString();
+                Hijo<QComboBox>(w, "ComboCNAE1")->setCurrentIndex(1);
+                Hijo<QComboBox>(w, "ProTipo1")->setCurrentIndex(2);
+                Hijo<QPushButton>(w, "BtnSiguiente")->click();
+                EXPECT_FALSE(Hijo<QCheckBox>(w, "CheckImp")->isEnabled());
+                Hijo<QPushButton>(w, "BtnSiguiente")->click();
+                EXPECT_EQ(Pagina(w), 5);
+                auto *arbol = Hijo<QTreeView>(w, "DirTree");
+                auto *modelo = qobject_cast<QFileSystemModel *>(arbol->model());
+                arbol->setCurrentIndex(modelo->index(destino.path()));
+                EXPECT_EQ(
+                    Etiqueta(w, "Label18"),
+                    QStringLiteral("Se creará el archivo \"Modelo 390 2024.xml\" en la carpeta "
+                                   "\"%1\"")
+                        .arg(destino.path()));
+                auto *b = Hijo<QPushButton>(w, "BtnSiguiente");
+                EXPECT_EQ(b->text(), QStringLiteral("&Terminar"));
+                Guardar(w, QStringLiteral("vm390_pagina6"));
+                Pulsar(w, "BtnSiguiente");
+            });
     };
     todo << [&](QWidget *w) {
         EXPECT_TRUE(qobject_cast<QMessageBox *>(w)->text().startsWith(
@@ -344,9 +365,9 @@ TEST_F(Asistente390, AMissingCompanyOrCnaeFileStopsTheWizardWithAMessage)
     {
         Instalacion inst(false);
         RegistrarModelosHacienda();
-        const QStringList textos = Conducir(
-            [&] { EXPECT_TRUE(Lanzador(QStringLiteral("Mod390")).Accion(nullptr)); },
-            {[](QWidget *w) { Aceptar(w); }});
+        const QStringList textos =
+            Conducir([&] { EXPECT_TRUE(Lanzador(QStringLiteral("Mod390")).Accion(nullptr)); },
+                     {[](QWidget *w) { Aceptar(w); }});
         ASSERT_EQ(textos.size(), 1);
         EXPECT_TRUE(textos[0].contains(QStringLiteral("cnae.txt"))) << textos[0].toStdString();
     }
@@ -354,9 +375,9 @@ TEST_F(Asistente390, AMissingCompanyOrCnaeFileStopsTheWizardWithAMessage)
         Instalacion inst;
         RegistrarModelosHacienda();
         EmpresaCodigo = QStringLiteral("00002");
-        const QStringList textos = Conducir(
-            [&] { EXPECT_TRUE(Lanzador(QStringLiteral("Mod390")).Accion(nullptr)); },
-            {[](QWidget *w) { Aceptar(w); }});
+        const QStringList textos =
+            Conducir([&] { EXPECT_TRUE(Lanzador(QStringLiteral("Mod390")).Accion(nullptr)); },
+                     {[](QWidget *w) { Aceptar(w); }});
         ASSERT_EQ(textos.size(), 1);
         EXPECT_TRUE(textos[0].contains(QStringLiteral("00002"))) << textos[0].toStdString();
     }
