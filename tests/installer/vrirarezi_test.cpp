@@ -621,10 +621,12 @@ TEST_F(Rirarezi, APerUserServerFromTheBuildsFolderUpgradesTheCompanyAndTheProgra
         Siguiente(w, u"Inst4"_qs);
         EXPECT_EQ(w.EditCarpeta->text(), NormalizarCarpeta(d.datosPropuestos, false));
         Siguiente(w, u"InstModulos"_qs);
-        // The build lays the quarterly forms' and form 347's archives (MOD1, MOD5).
+        // The build lays the quarterly forms', form 390's and form 347's archives (MOD1, MOD4,
+        // MOD5).
         ASSERT_TRUE(w.CheckHacienda->isEnabled());
         for (int i = 0; i < w.CLBHacienda->count(); ++i)
-            w.CLBHacienda->item(i)->setCheckState(i == 0 || i == 4 ? Qt::Checked : Qt::Unchecked);
+            w.CLBHacienda->item(i)->setCheckState(i == 0 || i == 3 || i == 4 ? Qt::Checked
+                                                                             : Qt::Unchecked);
         EXPECT_TRUE(w.CheckVivoveroz->isEnabled());
         w.CheckVivoveroz->click();
         Siguiente(w, u"Inst6"_qs);
@@ -649,7 +651,7 @@ TEST_F(Rirarezi, APerUserServerFromTheBuildsFolderUpgradesTheCompanyAndTheProgra
     EXPECT_EQ(DescripcionFichero(programa + u"/quantoria"_qs), u"Zidividir 5"_qs);
     // The tax-form libraries went up into the tax-form folder the program looks in.
     const QString aeat = d.CarpetaFabricante() + u"/AEAT"_qs;
-    for (const char *f : {"libzareroz.so", "libvorm347.so"})
+    for (const char *f : {"libzareroz.so", "libvorm347.so", "libvorm390.so"})
         EXPECT_TRUE(QFile::exists(aeat + u'/' + QLatin1String(f))) << f;
     reg::Registry r(reg::RootKey::LocalMachine);
     ASSERT_TRUE(r.openKeyReadOnly(u"\\SOFTWARE\\Verozera\\AEAT"_qs));
