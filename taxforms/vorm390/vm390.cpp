@@ -130,14 +130,13 @@ TVM390::TVM390(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TVM390"));
     setWindowTitle(QStringLiteral("Modelo 390"));
-    resize(820, 640);
+    resize(900, 660);
     auto *v = new QVBoxLayout(this);
     Notebook1 = new QStackedWidget;
     Notebook1->setObjectName(QStringLiteral("Notebook1"));
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setWidgetResizable(true);
-    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBox1->verticalScrollBar()->setSingleStep(20);
     ScrollBox1->setWidget(Notebook1);
     v->addWidget(ScrollBox1, 1);
@@ -885,6 +884,12 @@ bool TVM390::Exportar()
     return true;
 }
 
+void TVM390::showEvent(QShowEvent *evento)
+{
+    QDialog::showEvent(evento);
+    Texto(QStringLiteral("EditEjercicio"))->setFocus();
+}
+
 bool TVM390::eventFilter(QObject *objeto, QEvent *evento)
 {
     if (evento->type() == QEvent::KeyPress && isActiveWindow()) {
@@ -900,6 +905,28 @@ bool TVM390::eventFilter(QObject *objeto, QEvent *evento)
                 if (BtnAnterior->isEnabled())
                     BtnAnteriorClick();
                 return true;
+            }
+            // Page and arrow keys scroll the page, but in the folder tree and the combo boxes.
+            if (!qobject_cast<QTreeView *>(w) && !qobject_cast<QComboBox *>(w) &&
+                !qobject_cast<QComboBox *>(w->parentWidget())) {
+                QScrollBar *barra = ScrollBox1->verticalScrollBar();
+                const int alto = ScrollBox1->viewport()->height();
+                switch (k->key()) {
+                case Qt::Key_PageUp:
+                    barra->setValue(barra->value() - alto);
+                    return true;
+                case Qt::Key_PageDown:
+                    barra->setValue(barra->value() + alto);
+                    return true;
+                case Qt::Key_Up:
+                    barra->setValue(barra->value() - 20);
+                    return true;
+                case Qt::Key_Down:
+                    barra->setValue(barra->value() + 20);
+                    return true;
+                default:
+                    break;
+                }
             }
         }
     }
