@@ -693,8 +693,11 @@ bool TVM390::Iniciar(const QString &raiz, const QString &empresa, int actividad,
         const QString n = t.fieldByName(QStringLiteral("NOMBRE")).asString().trimmed();
         const bool fisica =
             !nif.isEmpty() && !(nif.at(0) >= QLatin1Char('A') && nif.at(0) <= QLatin1Char('Z'));
-        nombre = fisica ? TextoNombre(n).remove(QLatin1Char(',')).remove(QLatin1Char('.'))
-                        : TextoRazonSocial(n);
+        // A natural person's name keeps the first-name set, a company's the company-name set.
+        const QString &conjunto = fisica ? Alfabetico : Alfanumerico;
+        for (const QChar c : MayusculasSinAcentos(n))
+            if (conjunto.contains(c))
+                nombre += c;
     }
     Texto(QStringLiteral("EditFecha"))->setText(FechaATexto(Hoy()));
     Texto(QStringLiteral("EditApellidos"))->setText(nombre);

@@ -360,6 +360,30 @@ TEST_F(Asistente390, FromTheMenuItemThroughTheWizardToTheFileAndASecondRequest)
     EXPECT_FALSE(Cargada());
 }
 
+TEST_F(Asistente390, ALegalPersonKeepsItsWholeNameForTheSurnamesBox)
+{
+    {
+        db::Table t;
+        t.open(DirRed, QStringLiteral("EMPRESA"), QStringLiteral("CODIGO"));
+        t.append();
+        t.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("00003"));
+        t.fieldByName(QStringLiteral("NOMBRE"))
+            .setAsString(QStringLiteral("Pagès/Hijos & Cía., S.L. (2)"));
+        t.fieldByName(QStringLiteral("CIF")).setAsString(QStringLiteral("B-12345674"));
+        t.post();
+    }
+    EmpresaCodigo = QStringLiteral("00003");
+    Instalacion inst;
+    RegistrarModelosHacienda();
+    Conducir([&] { EXPECT_TRUE(Lanzador(QStringLiteral("Mod390")).Accion(nullptr)); },
+             {[](QWidget *w) {
+                 EXPECT_EQ(Texto(w, "EditApellidos"), QStringLiteral("PAGES/HIJOS & CIA., S.L. 2"));
+                 EXPECT_EQ(Texto(w, "EditNombre"), QString());
+                 EXPECT_EQ(Texto(w, "EditCIF"), QStringLiteral("B12345674"));
+                 Pulsar(w, "BtnSalir");
+             }});
+}
+
 TEST_F(Asistente390, AMissingCompanyOrCnaeFileStopsTheWizardWithAMessage)
 {
     {
