@@ -621,10 +621,10 @@ TEST_F(Rirarezi, APerUserServerFromTheBuildsFolderUpgradesTheCompanyAndTheProgra
         Siguiente(w, u"Inst4"_qs);
         EXPECT_EQ(w.EditCarpeta->text(), NormalizarCarpeta(d.datosPropuestos, false));
         Siguiente(w, u"InstModulos"_qs);
-        // The build lays the archives of the quarterly forms, 190, 180 and 347 (MOD1-3, MOD5).
+        // The build lays the archives of every tax form (MOD1-5).
         ASSERT_TRUE(w.CheckHacienda->isEnabled());
         for (int i = 0; i < w.CLBHacienda->count(); ++i)
-            w.CLBHacienda->item(i)->setCheckState(i != 3 ? Qt::Checked : Qt::Unchecked);
+            w.CLBHacienda->item(i)->setCheckState(Qt::Checked);
         EXPECT_TRUE(w.CheckVivoveroz->isEnabled());
         w.CheckVivoveroz->click();
         Siguiente(w, u"Inst6"_qs);
@@ -649,7 +649,7 @@ TEST_F(Rirarezi, APerUserServerFromTheBuildsFolderUpgradesTheCompanyAndTheProgra
     EXPECT_EQ(DescripcionFichero(programa + u"/quantoria"_qs), u"Zidividir 5"_qs);
     // The tax-form libraries went up into the tax-form folder the program looks in.
     const QString aeat = d.CarpetaFabricante() + u"/AEAT"_qs;
-    for (const char *f : {"libzareroz.so", "libvorm180y190.so", "libvorm347.so"})
+    for (const char *f : {"libzareroz.so", "libvorm180y190.so", "libvorm347.so", "libvorm390.so"})
         EXPECT_TRUE(QFile::exists(aeat + u'/' + QLatin1String(f))) << f;
     reg::Registry r(reg::RootKey::LocalMachine);
     ASSERT_TRUE(r.openKeyReadOnly(u"\\SOFTWARE\\Verozera\\AEAT"_qs));
