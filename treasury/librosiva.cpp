@@ -61,8 +61,8 @@ void TSumasLibro::Sumar(const TDocumentoLibro &d, bool empresaRE)
 }
 
 TLectorLibro::TLectorLibro(TLibroIVA libro, TMoneda moneda, const QString &serie, int epigrafe)
-    : libro_(libro), moneda_(moneda), serie_(serie),
-      epigrafe_(libro == TLibroIVA::Recibidas ? epigrafe : -1)
+        : libro_(libro), moneda_(moneda), serie_(serie),
+          epigrafe_(libro == TLibroIVA::Recibidas ? epigrafe : -1)
 {
 }
 
@@ -132,8 +132,7 @@ void TLectorLibro::Recorrer(const QDate &desde, const QDate &hasta, bool hastaEx
     if (hasta.isValid())
         fin = {hasta};
     t.setRange(inicio, fin, false, hastaExcluido);
-    const db::Field *epigrafe =
-        epigrafe_ >= 0 ? t.findField(QStringLiteral("EPIGRAFE")) : nullptr;
+    const db::Field *epigrafe = epigrafe_ >= 0 ? t.findField(QStringLiteral("EPIGRAFE")) : nullptr;
     for (t.first(); !t.eof(); t.next()) {
         if (epigrafe && epigrafe->asInteger() != epigrafe_)
             continue;
@@ -161,8 +160,7 @@ QList<TDocumentoLibro> TLectorLibro::Documentos(const QDate &desde, const QDate 
     return documentos;
 }
 
-TSumasLibro TLectorLibro::Anteriores(const QDate &desde, const QDate &hasta,
-                                     bool empresaRE) const
+TSumasLibro TLectorLibro::Anteriores(const QDate &desde, const QDate &hasta, bool empresaRE) const
 {
     TSumasLibro sumas;
     if (!hasta.isValid())

@@ -21,6 +21,7 @@
 #include "output/selimpresora.h"
 #include "treasury/bienes.h"
 #include "treasury/enlacezareroz.h"
+#include "treasury/libros.h"
 #include "treasury/liquidariva.h"
 #include "treasury/liquidarirpf.h"
 #include "treasury/liquidarretenciones.h"
@@ -58,6 +59,7 @@ void RegistrarQuantoria()
     RegistrarLiquidarRetenciones();
     RegistrarLiquidarIRPF();
     RegistrarBienes();
+    RegistrarLibros();
     // The e-mail module's items, listings and documents, when the module is installed.
     RegistrarCorreoE();
 }

@@ -58,6 +58,7 @@ def documento(f):
          'bases': unidades(bases), 'impuestos': unidades(total - bases), 'total': unidades(total)}
     if libro == 2:
         d['epigrafe'] = int(f['EPIGRAFE'] or 0)
+        d['deducible'] = int(f['DEDUCIBLE'] or 0)
         d['importe_epigrafe'] = unidades(total if empresa_re else bases)
     return d
 

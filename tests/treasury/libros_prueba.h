@@ -39,7 +39,8 @@ inline void NumerarLibros()
                 t.fieldByName(QStringLiteral("NOMBREF"))
                     .setAsString(QStringLiteral("Cliente %1").arg(n % 37));
             if (t.fieldExists(QStringLiteral("NUMFACTURA")))
-                t.fieldByName(QStringLiteral("NUMFACTURA")).setAsString(QStringLiteral("P-%1").arg(n));
+                t.fieldByName(QStringLiteral("NUMFACTURA"))
+                    .setAsString(QStringLiteral("P-%1").arg(n));
             t.post();
         }
         t.close();

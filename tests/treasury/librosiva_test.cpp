@@ -45,8 +45,7 @@ void Comparar(const TLectorLibro &lector, const QDate &desde, const QDate &hasta
     const TSumasLibro previas = lector.Anteriores(acumular, desde, false);
     const QJsonObject p = x.value(QStringLiteral("previas")).toObject();
     EXPECT_EQ(Unidades(previas.Bases, euros), p.value(QStringLiteral("bases")).toInteger());
-    EXPECT_EQ(Unidades(previas.Impuestos, euros),
-              p.value(QStringLiteral("impuestos")).toInteger());
+    EXPECT_EQ(Unidades(previas.Impuestos, euros), p.value(QStringLiteral("impuestos")).toInteger());
     const QJsonArray ep = p.value(QStringLiteral("epigrafes")).toArray();
     for (int i = 0; i < NumeroEpigrafes; ++i)
         EXPECT_EQ(Unidades(previas.Epigrafes[i], euros), ep[i].toInteger()) << i;
@@ -61,7 +60,8 @@ TEST(TLectorLibro, EveryDocumentAndCarryOverOfABusyYearAgreesWithAnIndependentCo
     pruebas::AnoConcurrido(2012, 2012u);
     pruebas::NumerarLibros();
     const QDate enero(2012, 1, 1), abril(2012, 4, 1), junio(2012, 6, 30), diciembre(2012, 12, 31);
-    for (const TLibroIVA libro : {TLibroIVA::Emitidas, TLibroIVA::Sustitutivos, TLibroIVA::Recibidas})
+    for (const TLibroIVA libro :
+         {TLibroIVA::Emitidas, TLibroIVA::Sustitutivos, TLibroIVA::Recibidas})
         for (const TMoneda moneda : {moEuros, moPesetas}) {
             SCOPED_TRACE(int(libro) * 10 + int(moneda));
             // The second quarter carrying the first; the year from its first day.
@@ -107,7 +107,8 @@ TEST(TLectorLibro, CarryOverStartsAndGroupsOfOneDocument)
     };
     for (const auto &c : casos) {
         const TSumasLibro s = lector.Anteriores(c.desde, c.hasta, false);
-        EXPECT_DOUBLE_EQ(s.Bases, c.bases) << c.desde.toString().toStdString() << c.hasta.toString().toStdString();
+        EXPECT_DOUBLE_EQ(s.Bases, c.bases)
+            << c.desde.toString().toStdString() << c.hasta.toString().toStdString();
         EXPECT_DOUBLE_EQ(s.Epigrafes[0], c.bases == 16.61 ? 10 : 0);
         EXPECT_DOUBLE_EQ(s.Epigrafes[4], c.bases == 0 ? 0 : 6.61);
     }
