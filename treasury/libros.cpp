@@ -29,8 +29,8 @@ const QColor Gris(0xF0, 0xF0, 0xF0);
 const QColor Blanco(Qt::white);
 
 // Columns of the main page (millimetres from the left margin).
-constexpr double XFecha = 0, XFactura = 17, XFraProv = 34, XNombre = 53, XCif = 106,
-                 XImporte = 125, XPercent = 145, XIva = 153, XTotal = 171, XFin = 190;
+constexpr double XFecha = 0, XFactura = 17, XFraProv = 34, XNombre = 53, XCif = 106, XImporte = 125,
+                 XPercent = 145, XIva = 153, XTotal = 171, XFin = 190;
 constexpr double XNombreSinProv = 33.87, AnchoNombreSinProv = 71.17;
 constexpr double AltoLinea = 4.2;
 constexpr double YSumas = 9; // the "Suma anterior..." row under the two-line titles
@@ -50,10 +50,7 @@ TQRLabel *Etiqueta(report::Band *banda, double x, double y, double ancho, const 
     return l;
 }
 
-void MoverIzquierda(TQRLabel *l, double x)
-{
-    l->geometry.moveLeft(x);
-}
+void MoverIzquierda(TQRLabel *l, double x) { l->geometry.moveLeft(x); }
 
 } // namespace
 
@@ -86,8 +83,8 @@ TListLibros::TListLibros(const TOpcionesLibro &opciones) : o_(opciones)
     Etiqueta(c, XPercent, yt, XIva - XPercent, QStringLiteral("%"), 1, true);
     IVALabel = Etiqueta(c, XIva, yt, XTotal - XIva, NombreIVA, 1, true);
     Etiqueta(c, XTotal, yt, XFin - XTotal, QStringLiteral("Total"), 1, true);
-    SumaAnteriorLabel = Etiqueta(c, XNombre, YSumas, 40, QStringLiteral("Suma anterior..."), 0,
-                                 false, true);
+    SumaAnteriorLabel =
+        Etiqueta(c, XNombre, YSumas, 40, QStringLiteral("Suma anterior..."), 0, false, true);
     SImporte = Etiqueta(c, XImporte - 5, YSumas, XPercent - XImporte + 5, {}, 1, false, true);
     SIVA = Etiqueta(c, XIva - 5, YSumas, XTotal - XIva + 5, {}, 1, false, true);
     STotal = Etiqueta(c, XTotal - 5, YSumas, XFin - XTotal + 5, {}, 1, false, true);
@@ -106,8 +103,7 @@ TListLibros::TListLibros(const TOpcionesLibro &opciones) : o_(opciones)
 
     report::Band *p = PageFooterBand1;
     p->height = AltoLinea + 2;
-    AcumuladoLabel =
-        Etiqueta(p, XNombre, 1, 40, QStringLiteral("Acumulado..."), 0, false, true);
+    AcumuladoLabel = Etiqueta(p, XNombre, 1, 40, QStringLiteral("Acumulado..."), 0, false, true);
     AImporte = Etiqueta(p, XImporte - 5, 1, XPercent - XImporte + 5, {}, 1, false, true);
     AIVA = Etiqueta(p, XIva - 5, 1, XTotal - XIva + 5, {}, 1, false, true);
     ATotal = Etiqueta(p, XTotal - 5, 1, XFin - XTotal + 5, {}, 1, false, true);
@@ -234,7 +230,8 @@ bool TListLibros::ListadoBeforePrint()
         MoverIzquierda(SumaAnteriorLabel, XImporte - 50);
         MoverIzquierda(AcumuladoLabel, XImporte - 50);
     }
-    QString condiciones = QStringLiteral("Serie \\") + NombreSerie(o_.Serie) + QStringLiteral("\\. ");
+    QString condiciones =
+        QStringLiteral("Serie \\") + NombreSerie(o_.Serie) + QStringLiteral("\\. ");
     if (o_.Libro == TLibroIVA::Recibidas && !o_.TodosEpigrafes)
         condiciones += QStringLiteral("Epígrafe: \\") + ListaEpigrafes.value(o_.Epigrafe) +
                        QStringLiteral("\\.");
@@ -274,7 +271,8 @@ void TListLibros::EmpezarPagina()
 {
     ++paginaFisica_;
     principal_ = Publicando() || !ConReparto() || paginaFisica_ % 2 == 1;
-    const int numero = o_.PrimeraPagina + (ConReparto() ? (paginaFisica_ - 1) / 2 : paginaFisica_ - 1);
+    const int numero =
+        o_.PrimeraPagina + (ConReparto() ? (paginaFisica_ - 1) / 2 : paginaFisica_ - 1);
     PagLabel->Caption = QStringLiteral("Página ") + QString::number(numero);
     if (principal_) {
         inicioPagina_ = cursor_;
@@ -310,9 +308,9 @@ void TListLibros::SiguienteLinea()
     FraProv->Caption = primera && o_.NumeroProveedor ? d.NumFactura : QString();
     if (primera) {
         Fecha->Caption = FechaATexto(d.Fecha);
-        Factura->Caption = QuitarSerie(d.Numero) +
-                           (o_.MarcarNoDeducibles && d.Deducible != 0 ? QStringLiteral("*")
-                                                                     : QString());
+        Factura->Caption =
+            QuitarSerie(d.Numero) +
+            (o_.MarcarNoDeducibles && d.Deducible != 0 ? QStringLiteral("*") : QString());
         NombreFiscal->Caption = d.NombreF;
         CIF->Caption = d.Cif;
         Total->Caption = FormatoNumero(Moneda, d.Total());
@@ -321,7 +319,8 @@ void TListLibros::SiguienteLinea()
             listaEpigrafe_.append(QString::number(d.Epigrafe));
             listaImporte_.append(FormatoNumero(Moneda, importe));
             if (d.EpigrafeValido())
-                epigrafes_[d.Epigrafe] = RedondearImporte(moEuros, epigrafes_[d.Epigrafe] + importe);
+                epigrafes_[d.Epigrafe] =
+                    RedondearImporte(moEuros, epigrafes_[d.Epigrafe] + importe);
         }
     } else {
         for (TQRLabel *l : {Fecha, Factura, NombreFiscal, CIF, Total})
@@ -377,10 +376,7 @@ QString TListLibros::EstiloHTML()
 
 namespace {
 
-QString Str(const TQRLabel *l)
-{
-    return l->enabled ? l->Caption : QStringLiteral("&nbsp;");
-}
+QString Str(const TQRLabel *l) { return l->enabled ? l->Caption : QStringLiteral("&nbsp;"); }
 
 bool RepartoHTML(const TOpcionesLibro &o)
 {
@@ -411,8 +407,9 @@ QString TListLibros::CabeceraHTML()
     }
     const bool tique = o_.Libro == TLibroIVA::Sustitutivos;
     QString r = FormatoHTML(
-        QStringLiteral("%x<TR><TH>%c</TH><TH>%c</TH>%x<TH WIDTH=100%%>%c</TH><TH>%c</TH>"
-                       "<TH ID=d>%c</TH><TH ID=d>%%</TH><TH ID=d>%c</TH><TH ID=d>%c</TH>%x</TR>\r\n"),
+        QStringLiteral(
+            "%x<TR><TH>%c</TH><TH>%c</TH>%x<TH WIDTH=100%%>%c</TH><TH>%c</TH>"
+            "<TH ID=d>%c</TH><TH ID=d>%%</TH><TH ID=d>%c</TH><TH ID=d>%c</TH>%x</TR>\r\n"),
         {reparto ? QStringLiteral("<TABLE BORDER=0 CELLSPACING=0>\r\n") : QString(),
          QStringLiteral("Fecha"), NumeroLabel->Caption,
          o_.NumeroProveedor ? QStringLiteral("<TH>Factura</TH>") : QString(),
@@ -496,7 +493,8 @@ TVLibros::TVLibros(QWidget *parent) : TVDialogo2(parent)
     auto *grupoLibro = new QGroupBox(QStringLiteral("Libro"), Cuerpo);
     auto *gl = new QVBoxLayout(grupoLibro);
     RadioLibro = new QButtonGroup(this);
-    const char *textos[] = {"Facturas emi&tidas", "&Documentos sustitutivos", "Facturas &recibidas"};
+    const char *textos[] = {"Facturas emi&tidas", "&Documentos sustitutivos",
+                            "Facturas &recibidas"};
     for (int i = 0; i < 3; ++i) {
         Libros[i] = new QRadioButton(QString::fromUtf8(textos[i]), grupoLibro);
         Libros[i]->setObjectName(QStringLiteral("RadioLibroItem%1").arg(i));
@@ -542,14 +540,14 @@ TVLibros::TVLibros(QWidget *parent) : TVDialogo2(parent)
     CheckEpigrafe->setObjectName(QStringLiteral("CheckEpigrafe"));
     EditEpigrafe = new QComboBox(GrupoRecibidas);
     EditEpigrafe->setObjectName(QStringLiteral("EditEpigrafe"));
-    CheckNumProveedor = new QCheckBox(
-        QStringLiteral("In&cluir número de factura del proveedor"), GrupoRecibidas);
+    CheckNumProveedor =
+        new QCheckBox(QStringLiteral("In&cluir número de factura del proveedor"), GrupoRecibidas);
     CheckNumProveedor->setObjectName(QStringLiteral("CheckNumProveedor"));
     CheckNoDeducibles = new QCheckBox(QStringLiteral("&Marcar no deducibles"), GrupoRecibidas);
     CheckNoDeducibles->setObjectName(QStringLiteral("CheckNoDeducibles"));
-    for (QWidget *w : {static_cast<QWidget *>(CheckEpigrafe), static_cast<QWidget *>(EditEpigrafe),
-                       static_cast<QWidget *>(CheckNumProveedor),
-                       static_cast<QWidget *>(CheckNoDeducibles)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(CheckEpigrafe), static_cast<QWidget *>(EditEpigrafe),
+          static_cast<QWidget *>(CheckNumProveedor), static_cast<QWidget *>(CheckNoDeducibles)})
         gr->addWidget(w);
     raiz->addWidget(GrupoRecibidas);
 

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <map>
 
@@ -118,7 +119,8 @@ void ComprobarLibro(const TListLibros &libro, const QJsonObject &x, bool reparto
     const TMoneda moneda = libro.Opciones().Moneda;
     const bool euros = moneda == moEuros;
     auto importe = [&](qint64 u) { return FormatoNumero(moneda, euros ? u / 100.0 : double(u)); };
-    const QList<LineaEsperada> esperadas = Esperadas(x, moneda, libro.Opciones().MarcarNoDeducibles);
+    const QList<LineaEsperada> esperadas =
+        Esperadas(x, moneda, libro.Opciones().MarcarNoDeducibles);
     const QJsonObject previas = x.value(QStringLiteral("previas")).toObject();
     qint64 bases = previas.value(QStringLiteral("bases")).toInteger();
     qint64 cuotas = previas.value(QStringLiteral("impuestos")).toInteger();
@@ -270,9 +272,9 @@ TEST(TListLibros, EveryLineAndSumOfABusyYearsBooksAgreesWithAnIndependentComputa
         o.MarcarNoDeducibles = c.marcar;
         o.NumeroProveedor = c.proveedor;
         o.Resaltar = true;
-        std::unique_ptr<TListLibros> libro =
-            c.libro == TLibroIVA::Recibidas ? std::make_unique<TListLibroGastos>(o)
-                                            : std::make_unique<TListLibros>(o);
+        std::unique_ptr<TListLibros> libro = c.libro == TLibroIVA::Recibidas
+                                                 ? std::make_unique<TListLibroGastos>(o)
+                                                 : std::make_unique<TListLibros>(o);
         const QJsonObject x = pruebas::LibroIndependiente(int(c.libro), o.Serie, c.desde, c.hasta,
                                                           c.acumular, c.moneda == moEuros);
         ASSERT_TRUE(libro->Preparar());
@@ -285,4 +287,122 @@ TEST(TListLibros, EveryLineAndSumOfABusyYearsBooksAgreesWithAnIndependentComputa
         EXPECT_EQ(libro->pages().size(), paginas);
         ComprobarLibro(*libro, x, c.libro == TLibroIVA::Recibidas);
     }
+}
+
+TEST(TListLibros, PublishedAndPrintedBooksCarryEveryDocumentAndTheLastSums)
+{
+    AplicacionDeWidgets();
+    RaizDePrueba raiz;
+    pruebas::Empresa empresa;
+    pruebas::AnoConcurrido(2012, 2012u);
+    pruebas::NumerarLibros();
+    lprueba::Principal principal;
+    const QDate enero(2012, 1, 1), abril(2012, 4, 1), junio(2012, 6, 30);
+    for (const TLibroIVA l : {TLibroIVA::Emitidas, TLibroIVA::Recibidas}) {
+        SCOPED_TRACE(int(l));
+        TOpcionesLibro o;
+        o.Libro = l;
+        o.Inicial = abril;
+        o.Final = junio;
+        o.Acumular = enero;
+        o.Serie = QStringLiteral("B  ");
+        const QJsonObject x =
+            pruebas::LibroIndependiente(int(l), o.Serie, abril, junio, enero, true);
+        qint64 bases = x.value(QStringLiteral("previas"))
+                           .toObject()
+                           .value(QStringLiteral("bases"))
+                           .toInteger();
+        qint64 cuotas = x.value(QStringLiteral("previas"))
+                            .toObject()
+                            .value(QStringLiteral("impuestos"))
+                            .toInteger();
+        const QJsonArray docs = x.value(QStringLiteral("documentos")).toArray();
+        for (const QJsonValue &d : docs) {
+            bases += d.toObject().value(QStringLiteral("bases")).toInteger();
+            cuotas += d.toObject().value(QStringLiteral("impuestos")).toInteger();
+        }
+        TListLibroGastos gastos(o);
+        TListLibros emitidas(o);
+        TListLibros &libro = l == TLibroIVA::Recibidas ? gastos : emitidas;
+        QStringList lineas;
+        ASSERT_TRUE(libro.Publicar(lineas));
+        const QString html = lineas.join(u'\n');
+        for (const QJsonValue &d : docs)
+            EXPECT_EQ(
+                html.count(u'>' +
+                           QuitarSerie(d.toObject().value(QStringLiteral("numero")).toString()) +
+                           u'<'),
+                1);
+        const QString pie = html.mid(html.lastIndexOf(QStringLiteral("Acumulado...")));
+        for (const qint64 u : {bases, cuotas, bases + cuotas})
+            EXPECT_TRUE(pie.contains(FormatoNumero(moEuros, u / 100.0))) << u;
+        if (l == TLibroIVA::Recibidas) {
+            // Every heading's sum in the foot, one cell per heading.
+            std::array<qint64, 10> ep{};
+            for (int i = 0; i < 10; ++i)
+                ep[i] = x.value(QStringLiteral("previas"))
+                            .toObject()
+                            .value(QStringLiteral("epigrafes"))
+                            .toArray()[i]
+                            .toInteger();
+            for (const QJsonValue &d : docs)
+                ep[d.toObject().value(QStringLiteral("epigrafe")).toInt()] +=
+                    d.toObject().value(QStringLiteral("importe_epigrafe")).toInteger();
+            for (int i = 0; i < 10; ++i)
+                EXPECT_TRUE(pie.contains(u'>' + FormatoNumero(moEuros, ep[i] / 100.0) + u'<')) << i;
+        }
+    }
+}
+
+TEST(TVLibros, DatesOptionsAndPagesFollowTheRules)
+{
+    AplicacionDeWidgets();
+    RaizDePrueba raiz;
+    pruebas::Empresa empresa;
+    TVLibros d;
+    d.show();
+    auto habilitado = [&] { return d.BtnVisualizar->isEnabled(); };
+    const struct {
+        const char *inicial, *final_, *acumular;
+        bool bien;
+    } fechas[] = {
+        {"", "", "", true},
+        {"01/04/2024", "30/06/2024", "01/01/2024", true},
+        {"01/04/2024", "30/06/2024", "02/04/2024", false}, // carry-over after the initial date
+        {"01/07/2024", "30/06/2024", "", false}, // disordered
+        {"31/02/2024", "", "", false}, // no such date
+        {"1/4/5", "30/6/5", "1/1/5", true},
+    };
+    for (const auto &f : fechas) {
+        d.EditInicial->setText(QString::fromLatin1(f.inicial));
+        d.EditFinal->setText(QString::fromLatin1(f.final_));
+        d.EditAcumular->setText(QString::fromLatin1(f.acumular));
+        d.Valida();
+        EXPECT_EQ(habilitado(), f.bien) << f.inicial << " " << f.final_ << " " << f.acumular;
+    }
+    // Years of two digits or one: 5 is 2005, 95 is 1995.
+    EXPECT_EQ(d.Opciones().Inicial, QDate(2005, 4, 1));
+    d.EditInicial->setText(QStringLiteral("1/1/95"));
+    EXPECT_EQ(d.Opciones().Inicial, QDate(1995, 1, 1));
+    // Typing the initial date copies it into the carry-over start.
+    d.EditInicial->clear();
+    QTest::keyClicks(d.EditInicial, QStringLiteral("01/10/2024"));
+    EXPECT_EQ(d.EditAcumular->text(), QStringLiteral("01/10/2024"));
+    // The received book's options only for that book.
+    for (int libro = 0; libro < 3; ++libro) {
+        d.Libros[libro]->click();
+        EXPECT_EQ(d.GrupoRecibidas->isEnabled(), libro == 2) << libro;
+    }
+    d.CheckEpigrafe->setChecked(false);
+    EXPECT_FALSE(d.EditEpigrafe->isEnabled());
+    d.CheckEpigrafe->setChecked(true);
+    EXPECT_TRUE(d.EditEpigrafe->isEnabled());
+    d.CheckNoDeducibles->setChecked(true);
+    d.Libros[0]->click();
+    EXPECT_FALSE(d.Opciones().MarcarNoDeducibles);
+    EXPECT_TRUE(d.Opciones().TodosEpigrafes);
+    // A first page below 1 becomes 1.
+    d.EditNum1->setText(QStringLiteral("0"));
+    d.EditNum1Exit();
+    EXPECT_EQ(d.EditNum1->text(), QStringLiteral("1"));
 }
