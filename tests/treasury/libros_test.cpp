@@ -8,6 +8,7 @@
 #include "core/fechas.h"
 #include "core/series.h"
 #include "tests/comun/aplicacion_widgets.h"
+#include "tests/comun/capturas.h"
 #include "tests/output/listado_prueba.h"
 #include "tests/treasury/documentos_prueba.h"
 #include "tests/treasury/libros_prueba.h"
@@ -280,6 +281,10 @@ TEST(TListLibros, EveryLineAndSumOfABusyYearsBooksAgreesWithAnIndependentComputa
         ASSERT_TRUE(libro->Preparar());
         libro->prepare();
         ComprobarLibro(*libro, x, c.libro == TLibroIVA::Recibidas);
+        if (c.libro == TLibroIVA::Recibidas && c.moneda == moEuros)
+            for (int p = 0; p < 2; ++p)
+                report::pageImage(libro->pages()[size_t(p)], 110)
+                    .save(Capturas() + QStringLiteral("/libro_recibidas_%1.png").arg(p + 1));
         // Laid out again, as printing from the preview does: the same pages.
         const size_t paginas = libro->pages().size();
         ASSERT_TRUE(libro->Preparar());
@@ -401,6 +406,8 @@ TEST(TVLibros, DatesOptionsAndPagesFollowTheRules)
     d.Libros[0]->click();
     EXPECT_FALSE(d.Opciones().MarcarNoDeducibles);
     EXPECT_TRUE(d.Opciones().TodosEpigrafes);
+    d.Libros[2]->click();
+    Guardar(&d, QStringLiteral("libros_dialogo"));
     // A first page below 1 becomes 1.
     d.EditNum1->setText(QStringLiteral("0"));
     d.EditNum1Exit();
