@@ -21,6 +21,7 @@
 #include "output/selimpresora.h"
 #include "treasury/bienes.h"
 #include "treasury/enlacezareroz.h"
+#include "treasury/librocontable.h"
 #include "treasury/libros.h"
 #include "treasury/liquidariva.h"
 #include "treasury/liquidarirpf.h"
@@ -60,6 +61,7 @@ void RegistrarQuantoria()
     RegistrarLiquidarIRPF();
     RegistrarBienes();
     RegistrarLibros();
+    RegistrarLibrosContable();
     // The e-mail module's items, listings and documents, when the module is installed.
     RegistrarCorreoE();
 }

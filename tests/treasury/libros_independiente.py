@@ -55,6 +55,7 @@ def documento(f):
     d = {'fecha': f['FECHA'].isoformat(), 'numero': f['NUMERO'],
          'facturado': bool(f.get('FACTURADO')),
          'grupos': [[unidades(g[0]), str(g[1].normalize()), unidades(g[2])] for g in grupos],
+         'retenido': 0 if libro == 1 else unidades(moneda(dec(f['RETENIDO']), euro)),
          'bases': unidades(bases), 'impuestos': unidades(total - bases), 'total': unidades(total)}
     if libro == 2:
         d['epigrafe'] = int(f['EPIGRAFE'] or 0)
