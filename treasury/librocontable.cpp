@@ -102,7 +102,8 @@ QList<double> TLCont::Importes(const TDocumentoLibro &d) const
     }
     if (conRetencion_)
         r[1 + nIVA + nRE] = d.Retenido;
-    r.last() = RedondearImporte(moEuros, d.Total() - (libro_ == TLibroIVA::Sustitutivos ? 0 : d.Retenido));
+    r.last() =
+        RedondearImporte(moEuros, d.Total() - (libro_ == TLibroIVA::Sustitutivos ? 0 : d.Retenido));
     for (double &v : r)
         v = RedondearImporte(moEuros, v);
     return r;
@@ -252,9 +253,9 @@ QString TLCont::DetalleHTML()
 
 QString TLCont::PieHTML()
 {
-    QString r = FilaEspacioHTML(3 + int(titulos_.size()) -
-                                (libro_ == TLibroIVA::Sustitutivos ? 1 : 0)) +
-                QStringLiteral("\r\n");
+    QString r =
+        FilaEspacioHTML(3 + int(titulos_.size()) - (libro_ == TLibroIVA::Sustitutivos ? 1 : 0)) +
+        QStringLiteral("\r\n");
     r += FormatoHTML(libro_ == TLibroIVA::Sustitutivos
                          ? QStringLiteral("<TR><TD COLSPAN=2 ID=d>%s</TD>")
                          : QStringLiteral("<TR><TD COLSPAN=3 ID=d>%s</TD>"),
@@ -274,7 +275,8 @@ TVLibCont::TVLibCont(QWidget *parent) : TVDialogo2(parent)
     auto *grupo = new QGroupBox(QStringLiteral("Libro"), Cuerpo);
     auto *gl = new QVBoxLayout(grupo);
     RadioLibro = new QButtonGroup(this);
-    const char *textos[] = {"Facturas emi&tidas", "&Documentos sustitutivos", "Facturas &recibidas"};
+    const char *textos[] = {"Facturas emi&tidas", "&Documentos sustitutivos",
+                            "Facturas &recibidas"};
     for (int i = 0; i < 3; ++i) {
         Libros[i] = new QRadioButton(QString::fromUtf8(textos[i]), grupo);
         Libros[i]->setObjectName(QStringLiteral("RadioLibroItem%1").arg(i));
@@ -338,9 +340,10 @@ void TVLibCont::RadioLibroClick()
 void TVLibCont::Valida()
 {
     QDate inicial, final_;
-    HabilitarBotones(LeerFechaOpcional(inicial, EditInicial->text(), QStringLiteral("01/01/1000")) &&
-                     LeerFechaOpcional(final_, EditFinal->text(), QStringLiteral("31/12/9999")) &&
-                     inicial <= final_);
+    HabilitarBotones(
+        LeerFechaOpcional(inicial, EditInicial->text(), QStringLiteral("01/01/1000")) &&
+        LeerFechaOpcional(final_, EditFinal->text(), QStringLiteral("31/12/9999")) &&
+        inicial <= final_);
 }
 
 std::unique_ptr<TListado> TVLibCont::CrearListado()

@@ -40,8 +40,8 @@ Publicado Publicar(TLCont &libro)
             while (!celdas.isEmpty() && !celdas.first().startsWith(QStringLiteral("Acumulado")))
                 celdas.removeFirst(); // the spacer row before it
             r.pie = celdas;
-        }
-        else if (s.startsWith(QStringLiteral("<TR")) && celdas.size() >= 4 && !s.contains(QStringLiteral("COLSPAN")))
+        } else if (s.startsWith(QStringLiteral("<TR")) && celdas.size() >= 4 &&
+                   !s.contains(QStringLiteral("COLSPAN")))
             r.filas << celdas;
     }
     return r;
@@ -74,8 +74,8 @@ TEST(TLCont, EveryLineOfABusyYearAgreesAndAddsUpToItsTotal)
             // page holds: the test of the eight columns covers that).
             const QDate desde = abril, hasta = finAbril;
             TLCont libro(l, desde, hasta, moneda, true, QStringLiteral("A  "));
-            const QJsonObject x =
-                pruebas::LibroIndependiente(int(l), QStringLiteral("A  "), desde, hasta, QDate(), euros);
+            const QJsonObject x = pruebas::LibroIndependiente(int(l), QStringLiteral("A  "), desde,
+                                                              hasta, QDate(), euros);
             QList<QJsonObject> docs;
             for (const QJsonValue &v : x.value(QStringLiteral("documentos")).toArray())
                 if (!v.toObject().value(QStringLiteral("facturado")).toBool())
@@ -153,7 +153,8 @@ TEST(TLCont, ColumnsComeFromTheRatesUsedAndAtMostEightFit)
         int n = 0;
         for (t.first(); !t.eof(); t.next()) {
             t.edit();
-            t.fieldByName(QStringLiteral("NOMBREF")).setAsString(n ? QStringLiteral("Desconocido") : QStringLiteral("Conocido"));
+            t.fieldByName(QStringLiteral("NOMBREF"))
+                .setAsString(n ? QStringLiteral("Desconocido") : QStringLiteral("Conocido"));
             t.fieldByName(QStringLiteral("CIF")).setAsString(QStringLiteral("B%1").arg(n));
             t.post();
             ++n;
@@ -161,8 +162,9 @@ TEST(TLCont, ColumnsComeFromTheRatesUsedAndAtMostEightFit)
     }
     TLCont libro(TLibroIVA::Emitidas, QDate(), QDate(), moEuros, false, QStringLiteral("   "));
     const Publicado p = Publicar(libro);
-    EXPECT_EQ(libro.Columnas(), (QStringList{QStringLiteral("Bases"), NombreIVA + QStringLiteral(" 10"),
-                                             NombreIVA + QStringLiteral(" 21"), QStringLiteral("Total")}));
+    EXPECT_EQ(libro.Columnas(),
+              (QStringList{QStringLiteral("Bases"), NombreIVA + QStringLiteral(" 10"),
+                           NombreIVA + QStringLiteral(" 21"), QStringLiteral("Total")}));
     ASSERT_EQ(p.filas.size(), 2);
     EXPECT_EQ(p.filas[0][2], QStringLiteral("C01 · Conocido · B0"));
     EXPECT_EQ(p.filas[1][2], QStringLiteral("Desconocido · B1"));
