@@ -27,6 +27,8 @@
 #include "treasury/bancos.h"
 #include "treasury/bienes.h"
 #include "treasury/enlacezareroz.h"
+#include "treasury/librocontable.h"
+#include "treasury/libros.h"
 #include "treasury/liquidariva.h"
 #include "treasury/liquidarirpf.h"
 #include "treasury/liquidarretenciones.h"
@@ -74,6 +76,8 @@ void RegistrarQuantoria()
     RegistrarLiquidarRetenciones();
     RegistrarLiquidarIRPF();
     RegistrarBienes();
+    RegistrarLibros();
+    RegistrarLibrosContable();
     // The e-mail module's items, listings and documents, when the module is installed.
     RegistrarCorreoE();
 }
