@@ -644,6 +644,7 @@ TOpcionesLibro TVLibros::Opciones() const
     o.Serie = AjustarAncho(ComboSerie->currentText(), 3);
     o.NumeroProveedor = recibidas && CheckNumProveedor->isChecked();
     o.MarcarNoDeducibles = recibidas && CheckNoDeducibles->isChecked();
+    o.EmpresaRE = EmpresaEnRE; // the open company's surcharge regime ("RE" of its record)
     return o;
 }
 

@@ -37,21 +37,25 @@ TEST(TListLibrosCups, EveryInvoiceOfTheQuarterPrintsOnceAndTheLastFooterIsTheInd
     o.Serie = QStringLiteral("A  ");
     TListLibros libro(o);
     ASSERT_TRUE(libro.Ejecutar(false));
-    const QJsonObject x = pruebas::LibroIndependiente(0, o.Serie, o.Inicial, o.Final, o.Acumular, true);
+    const QJsonObject x =
+        pruebas::LibroIndependiente(0, o.Serie, o.Inicial, o.Final, o.Acumular, true);
     const auto trabajos = servidor.Trabajos(QStringLiteral("Listados"), 1);
     ASSERT_EQ(trabajos.size(), 1);
     const QString texto = servidor.TextoDocumento(trabajos[0].id);
-    qint64 bases = x.value(QStringLiteral("previas")).toObject().value(QStringLiteral("bases")).toInteger();
-    qint64 cuotas =
-        x.value(QStringLiteral("previas")).toObject().value(QStringLiteral("impuestos")).toInteger();
+    qint64 bases =
+        x.value(QStringLiteral("previas")).toObject().value(QStringLiteral("bases")).toInteger();
+    qint64 cuotas = x.value(QStringLiteral("previas"))
+                        .toObject()
+                        .value(QStringLiteral("impuestos"))
+                        .toInteger();
     for (const QJsonValue &v : x.value(QStringLiteral("documentos")).toArray()) {
         const QJsonObject d = v.toObject();
         bases += d.value(QStringLiteral("bases")).toInteger();
         cuotas += d.value(QStringLiteral("impuestos")).toInteger();
         // The number as a word of its own (the tax ids hold the same digits).
-        const QRegularExpression numero(
-            QStringLiteral("(^|\\s)") + QuitarSerie(d.value(QStringLiteral("numero")).toString()) +
-            QStringLiteral("(\\s|$)"));
+        const QRegularExpression numero(QStringLiteral("(^|\\s)") +
+                                        QuitarSerie(d.value(QStringLiteral("numero")).toString()) +
+                                        QStringLiteral("(\\s|$)"));
         EXPECT_EQ(texto.count(numero), 1);
     }
     EXPECT_TRUE(texto.contains(QStringLiteral("Libro registro de facturas emitidas")));
