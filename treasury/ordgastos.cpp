@@ -104,10 +104,7 @@ void Poner(db::Table &t, quint32 registro, const QString &campo, const QString &
 
 } // namespace
 
-void FijarEtapaOrdenarGastos(void (*etapa)(int))
-{
-    etapa_ = etapa;
-}
+void FijarEtapaOrdenarGastos(void (*etapa)(int)) { etapa_ = etapa; }
 
 int AnoDeOrdenar(int valor)
 {
@@ -118,8 +115,7 @@ int AnoDeOrdenar(int valor)
     return valor;
 }
 
-ResultadoOrdenarGastos OrdenarGastos(int ano, const QString &serieTecleada,
-                                     const QString &inicial)
+ResultadoOrdenarGastos OrdenarGastos(int ano, const QString &serieTecleada, const QString &inicial)
 {
     const QString serie = AjustarAncho(serieTecleada, 3);
     const QString digito(DigitoActividad);
@@ -131,8 +127,8 @@ ResultadoOrdenarGastos OrdenarGastos(int ano, const QString &serieTecleada,
                         kRFALIN, mensaje) ||
         !AbrirExclusiva(plazos, QStringLiteral("PLAZOS") + digito + QStringLiteral(".DBF"),
                         kREFERENCIA, mensaje) ||
-        !AbrirExclusiva(bienes, QStringLiteral("BIENES") + digito + QStringLiteral(".DBF"), kFACTURA,
-                        mensaje))
+        !AbrirExclusiva(bienes, QStringLiteral("BIENES") + digito + QStringLiteral(".DBF"),
+                        kFACTURA, mensaje))
         return Fin(FinOrdenarGastos::EnUso, mensaje);
 
     try {
@@ -173,7 +169,8 @@ ResultadoOrdenarGastos OrdenarGastos(int ano, const QString &serieTecleada,
                 if (!delAno.contains(r))
                     return Fin(FinOrdenarGastos::Solapamiento,
                                QStringLiteral("Solapamiento en el gasto nº ") +
-                                   NumeroConSerie(nuevo).trimmed() + QStringLiteral(".\rEsa factura no es del año ") +
+                                   NumeroConSerie(nuevo).trimmed() +
+                                   QStringLiteral(".\rEsa factura no es del año ") +
                                    QString::number(ano) +
                                    QStringLiteral(".\r\rImposible reordenar."));
             lista[i].nuevo = nuevo;
@@ -219,10 +216,11 @@ ResultadoOrdenarGastos OrdenarGastos(int ano, const QString &serieTecleada,
         r.gastos = int(lista.size());
         return r;
     } catch (const db::EngineError &e) {
-        return Fin(FinOrdenarGastos::Error, e.message() +
-                                                QStringLiteral("\r\rNo se ha cambiado ningún gasto."));
+        return Fin(FinOrdenarGastos::Error,
+                   e.message() + QStringLiteral("\r\rNo se ha cambiado ningún gasto."));
     } catch (const std::exception &e) {
-        return Fin(FinOrdenarGastos::Error, QString::fromUtf8(e.what()) +
-                                                QStringLiteral("\r\rNo se ha cambiado ningún gasto."));
+        return Fin(FinOrdenarGastos::Error,
+                   QString::fromUtf8(e.what()) +
+                       QStringLiteral("\r\rNo se ha cambiado ningún gasto."));
     }
 }

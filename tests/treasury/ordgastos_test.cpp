@@ -26,8 +26,8 @@ class OrdGastos : public ::testing::Test {
 protected:
     OrdGastos()
     {
-        for (const db::TableLayout &l : {EstructuraGASTOS(), EstructuraCONTENI(),
-                                         EstructuraPLAZOS(), EstructuraBIENES()})
+        for (const db::TableLayout &l :
+             {EstructuraGASTOS(), EstructuraCONTENI(), EstructuraPLAZOS(), EstructuraBIENES()})
             db::createTable(DirDatos, EstructuraDeActividad(l, u'1'));
     }
 
@@ -41,7 +41,7 @@ protected:
     {
         {
             db::Table g;
-        Abrir(g, QStringLiteral("GASTOS1"));
+            Abrir(g, QStringLiteral("GASTOS1"));
             g.append();
             g.fieldByName(QStringLiteral("NUMERO")).setAsString(numero);
             g.fieldByName(QStringLiteral("FECHA")).setAsDate(fecha);
@@ -54,17 +54,19 @@ protected:
         for (int i = 1; i <= lineas; ++i) {
             l.append();
             l.fieldByName(QStringLiteral("RFALIN")).setAsString(ClaveLinea(u'G', numero, i));
-            l.fieldByName(QStringLiteral("CONCEPTO")).setAsString(QStringLiteral("línea %1").arg(i));
+            l.fieldByName(QStringLiteral("CONCEPTO"))
+                .setAsString(QStringLiteral("línea %1").arg(i));
             l.post();
             p.append();
             p.fieldByName(QStringLiteral("REFERENCIA")).setAsString(ReferenciaPlazos(u'G', numero));
             p.fieldByName(QStringLiteral("CONCEPTO"))
-                .setAsString(QStringLiteral("Pago %1 fra. %2").arg(i).arg(QuitarSerie(numero).trimmed()));
+                .setAsString(
+                    QStringLiteral("Pago %1 fra. %2").arg(i).arg(QuitarSerie(numero).trimmed()));
             p.post();
         }
         if (bien) {
             db::Table b;
-        Abrir(b, QStringLiteral("BIENES1"));
+            Abrir(b, QStringLiteral("BIENES1"));
             b.append();
             b.fieldByName(QStringLiteral("FACTURA")).setAsString(NumeroConSerie(numero).trimmed());
             b.fieldByName(QStringLiteral("DESCRIPCIO")).setAsString(numero);
@@ -78,7 +80,7 @@ protected:
         QStringList filas;
         auto volcar = [&](const QString &tabla, const QStringList &campos) {
             db::Table t;
-        Abrir(t, tabla);
+            Abrir(t, tabla);
             for (t.first(); !t.eof(); t.next()) {
                 QString fila = tabla;
                 for (const QString &c : campos)
@@ -88,8 +90,10 @@ protected:
         };
         volcar(QStringLiteral("GASTOS1"), {QStringLiteral("NUMERO"), QStringLiteral("FECHA")});
         volcar(QStringLiteral("CONTENI1"), {QStringLiteral("RFALIN"), QStringLiteral("CONCEPTO")});
-        volcar(QStringLiteral("PLAZOS1"), {QStringLiteral("REFERENCIA"), QStringLiteral("CONCEPTO")});
-        volcar(QStringLiteral("BIENES1"), {QStringLiteral("FACTURA"), QStringLiteral("DESCRIPCIO")});
+        volcar(QStringLiteral("PLAZOS1"),
+               {QStringLiteral("REFERENCIA"), QStringLiteral("CONCEPTO")});
+        volcar(QStringLiteral("BIENES1"),
+               {QStringLiteral("FACTURA"), QStringLiteral("DESCRIPCIO")});
         return filas;
     }
 
@@ -140,7 +144,8 @@ TEST_F(OrdGastos, ExpensesTakeTheNumbersInDateOrderWithTheirLinesInstalmentsAndG
     Gasto(QStringLiteral("B  2600001"), QDate(2026, 1, 1), 1);
     Gasto(QStringLiteral("A  2500007"), QDate(2025, 12, 31), 1);
 
-    const ResultadoOrdenarGastos r = OrdenarGastos(2026, QStringLiteral("A"), QStringLiteral("2600001"));
+    const ResultadoOrdenarGastos r =
+        OrdenarGastos(2026, QStringLiteral("A"), QStringLiteral("2600001"));
     ASSERT_EQ(r.fin, FinOrdenarGastos::Ordenado) << r.mensaje.toStdString();
     EXPECT_EQ(r.gastos, 3);
     EXPECT_EQ(NumeroDe(QDate(2026, 1, 2)), QStringLiteral("A  2600001"));
@@ -179,8 +184,8 @@ TEST(AnoDeOrdenar, TwoDigitYearsFallInTheWindowOthersAreTakenAsTheyAre)
 {
     const struct {
         int tecleado, ano;
-    } casos[] = {{0, 2000}, {24, 2024}, {80, 2080}, {81, 1981}, {85, 1985}, {99, 1999},
-                 {100, 100}, {2026, 2026}};
+    } casos[] = {{0, 2000},  {24, 2024}, {80, 2080}, {81, 1981},
+                 {85, 1985}, {99, 1999}, {100, 100}, {2026, 2026}};
     for (const auto &c : casos)
         EXPECT_EQ(AnoDeOrdenar(c.tecleado), c.ano) << c.tecleado;
 }
