@@ -17,10 +17,7 @@ QString Texto(const db::Table &t, const QString &campo)
 
 } // namespace
 
-QChar LetraPlazos(int tipo)
-{
-    return tipo == 1 ? u'G' : tipo == 2 ? u'A' : u'F';
-}
+QChar LetraPlazos(int tipo) { return tipo == 1 ? u'G' : tipo == 2 ? u'A' : u'F'; }
 
 TPlazosListado LeerPlazos(const TPeticionPlazos &p)
 {

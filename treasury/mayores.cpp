@@ -45,7 +45,7 @@ struct TReunirMayores::Tablas {
 };
 
 TReunirMayores::TReunirMayores(const TPeticionMayores &peticion)
-    : peticion_(peticion), t_(std::make_unique<Tablas>())
+        : peticion_(peticion), t_(std::make_unique<Tablas>())
 {
     const QString base = peticion_.tipo == 0 ? QStringLiteral("INGRESO") : QStringLiteral("GASTOS");
     t_->documentos.open(DirDatos, base + DigitoActividad + QStringLiteral(".DBF"),
@@ -62,10 +62,9 @@ TReunirMayores::TReunirMayores(const TPeticionMayores &peticion)
     if (!t_->documentos.eof()) {
         primerDia_ = t_->documentos.fieldByName(QStringLiteral("FECHA")).asDate().toJulianDay() - 1;
         t_->documentos.last();
-        dias_ = qMax<qint64>(1, t_->documentos.fieldByName(QStringLiteral("FECHA"))
-                                        .asDate()
-                                        .toJulianDay() -
-                                    primerDia_);
+        dias_ = qMax<qint64>(
+            1, t_->documentos.fieldByName(QStringLiteral("FECHA")).asDate().toJulianDay() -
+                   primerDia_);
         t_->documentos.first();
     }
 }
@@ -106,16 +105,14 @@ bool TReunirMayores::Paso()
             it->trimestre[(fecha.month() - 1) / 3] += importe;
     }
     if (fecha.isValid())
-        progreso_ = qMax(progreso_, int(std::clamp<qint64>(
-                                        (fecha.toJulianDay() - primerDia_) * 100 / dias_, 0, 100)));
+        progreso_ =
+            qMax(progreso_,
+                 int(std::clamp<qint64>((fecha.toJulianDay() - primerDia_) * 100 / dias_, 0, 100)));
     d.next();
     return !d.eof();
 }
 
-QList<TParteMayor> TReunirMayores::Todos() const
-{
-    return t_->partes.values();
-}
+QList<TParteMayor> TReunirMayores::Todos() const { return t_->partes.values(); }
 
 QList<TParteMayor> TReunirMayores::Mayores() const
 {

@@ -26,6 +26,7 @@
 #include "treasury/liquidarirpf.h"
 #include "treasury/liquidarretenciones.h"
 #include "treasury/listrec.h"
+#include "treasury/vordgastos.h"
 
 void RegistrarQuantoria()
 {
@@ -60,6 +61,7 @@ void RegistrarQuantoria()
     RegistrarLiquidarRetenciones();
     RegistrarLiquidarIRPF();
     RegistrarBienes();
+    RegistrarOrdenarGastos();
     // The e-mail module's items, listings and documents, when the module is installed.
     RegistrarCorreoE();
 }

@@ -12,17 +12,14 @@
 
 namespace {
 
-QDate F(int m, int d)
-{
-    return QDate(2026, m, d);
-}
+QDate F(int m, int d) { return QDate(2026, m, d); }
 
 class ListPlazos : public ::testing::Test {
 protected:
     ListPlazos()
     {
-        for (const db::TableLayout &l : {EstructuraINGRESO(), EstructuraGASTOS(),
-                                         EstructuraALBARAN(), EstructuraPLAZOS()})
+        for (const db::TableLayout &l :
+             {EstructuraINGRESO(), EstructuraGASTOS(), EstructuraALBARAN(), EstructuraPLAZOS()})
             db::createTable(DirDatos, EstructuraDeActividad(l, u'1'));
         // F1: 1.000 in two paid instalments of 400 and a pending 200 (PENDIENTE 200).
         Cabecera("INGRESO1", "   0000001", "Núñez y Cía", 200);
@@ -84,8 +81,9 @@ QString Filas(const TPlazosListado &l)
 {
     QStringList s;
     for (const TFilaPlazo &f : l.filas)
-        s << QStringLiteral("%1 %2 %3%4").arg(f.fecha.toString(QStringLiteral("dd/MM")), f.factura,
-                                             f.documento ? QStringLiteral("I") : QStringLiteral("P"))
+        s << QStringLiteral("%1 %2 %3%4")
+                 .arg(f.fecha.toString(QStringLiteral("dd/MM")), f.factura,
+                      f.documento ? QStringLiteral("I") : QStringLiteral("P"))
                  .arg(f.importe);
     return s.join(u',');
 }
@@ -103,8 +101,8 @@ TEST_F(ListPlazos, EachChoiceTakesItsRowsAndCarriesTheEarlierOnes)
         qint64 antesImporte, antesPlazos;
     } casos[] = {
         {"paid, omitting fully paid", true, 0, "", "", QDate(), true,
-         "10/01 0000001 I100000,20/01 0000001 P40000,05/02 0000003 I100000,20/02 0000001 P40000",
-         0, 0},
+         "10/01 0000001 I100000,20/01 0000001 P40000,05/02 0000003 I100000,20/02 0000001 P40000", 0,
+         0},
         {"paid, all", true, 0, "", "", QDate(), false,
          "10/01 0000001 I100000,20/01 0000001 P40000,01/02 0000002 I30000,01/02 0000002 P30000,"
          "05/02 0000003 I100000,20/02 0000001 P40000",

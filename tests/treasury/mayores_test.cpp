@@ -56,18 +56,17 @@ protected:
     RaizDePrueba raiz_;
 };
 
-QDate F(int m, int d)
-{
-    return QDate(2026, m, d);
-}
+QDate F(int m, int d) { return QDate(2026, m, d); }
 
 TEST_F(Mayores, PartiesReachingTheAmountExactlyAreListedACentLessNot)
 {
     // 2.483,52 at 21% is 3.005,06 with its VAT; 2.483,51 one cent less.
     Escribir(QStringLiteral("INGRESO1"),
-             {{"Exacto", "11111111H", F(1, 10), 1000, 21}, {"Exacto", "11111111H", F(5, 3), 1483.52, 21},
+             {{"Exacto", "11111111H", F(1, 10), 1000, 21},
+              {"Exacto", "11111111H", F(5, 3), 1483.52, 21},
               {"Corto", "22222222J", F(2, 1), 2483.51, 21},
-              {"Dos NIF", "B2", F(1, 5), 2000, 0}, {"Dos NIF", "A1", F(3, 9), 1005.06, 0},
+              {"Dos NIF", "B2", F(1, 5), 2000, 0},
+              {"Dos NIF", "A1", F(3, 9), 1005.06, 0},
               {"Pesetas", "33333333P", F(11, 30), 500000, 0, false},
               {"dos nif", "C3", F(4, 1), 5000, 0}, // another name, byte for byte
               {"Fuera", "44444444A", QDate(2025, 12, 31), 9000, 0}});
