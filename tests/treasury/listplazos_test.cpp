@@ -7,6 +7,10 @@
 #include "platform/db/table.h"
 #include "tests/core/raiz_prueba.h"
 #include "treasury/listplazos.h"
+#include "treasury/lplazos.h"
+#include "core/basico.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +141,64 @@ TEST_F(ListPlazos, EachChoiceTakesItsRowsAndCarriesTheEarlierOnes)
         EXPECT_EQ(Filas(l).toStdString(), c.filas);
         EXPECT_EQ(l.anteriorImporte, c.antesImporte);
         EXPECT_EQ(l.anteriorPlazos, c.antesPlazos);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The texts on the row of `rotulo` of a page, left to right, the label left out.
+QStringList FilaDe(const report::Page &pagina, const QString &rotulo)
+{
+    double alto = -1;
+    for (const auto &item : pagina.items)
+        if (const auto *t = std::get_if<report::TextItem>(&item))
+            if (t->lines.join(u' ') == rotulo)
+                alto = t->rect.top();
+    QList<QPair<double, QString>> textos;
+    for (const auto &item : pagina.items)
+        if (const auto *t = std::get_if<report::TextItem>(&item))
+            if (alto >= 0 && qAbs(t->rect.top() - alto) < 0.5 && t->lines.join(u' ') != rotulo)
+                textos.append({t->rect.left(), t->lines.join(u' ')});
+    std::sort(textos.begin(), textos.end());
+    QStringList r;
+    for (const auto &t : textos)
+        r << t.second;
+    return r;
+}
+
+TEST_F(ListPlazos, EveryPageCarriesThePreviousPagesTotalsAndTheLastAddsUpToTheCent)
+{
+    qint64 documentos = 0;
+    for (int i = 0; i < 150; ++i) {
+        const QString numero = QStringLiteral("   %1").arg(100 + i, 7, 10, QChar(u'0'));
+        const double total = 10 + i * 1.01;
+        Cabecera("INGRESO1", numero.toLatin1().constData(), "Cliente", 1);
+        Plazo(("F" + numero).toLatin1().constData(), "1", F(1, 1).addDays(i), "Fra.", -total);
+        Plazo(("F" + numero).toLatin1().constData(), "X", F(1, 2).addDays(i), "Pago", total / 2);
+        documentos += qRound64(total * 100);
+    }
+    TPeticionPlazos p;
+    p.desde = F(2, 1);
+    TLPla l(p, true);
+    ASSERT_TRUE(l.Preparar());
+    l.prepare();
+    ASSERT_GE(l.pages().size(), 3u);
+    QStringList antes;
+    for (size_t n = 0; n < l.pages().size(); ++n) {
+        SCOPED_TRACE(n + 1);
+        const QStringList anterior =
+            FilaDe(l.pages()[n], QStringLiteral("..... Acumulado anterior"));
+        const QStringList acumulado = FilaDe(l.pages()[n], QStringLiteral("..... Acumulado"));
+        ASSERT_EQ(anterior.size(), 2);
+        ASSERT_EQ(acumulado.size(), 3);
+        if (n > 0)
+            EXPECT_EQ(anterior, antes);
+        antes = acumulado.mid(0, 2);
+        if (n + 1 == l.pages().size()) {
+            EXPECT_EQ(acumulado[0], FormatoNumero(moEuros, (documentos + 100000 + 100000) / 100.0));
+        }
     }
 }
 
