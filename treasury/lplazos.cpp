@@ -128,9 +128,9 @@ bool TLPla::ListadoBeforePrint()
         return false;
     QString condiciones;
     if (!peticion_.numero.trimmed().isEmpty())
-        condiciones = (peticion_.tipo == 2 ? QStringLiteral("Albarán: \\")
-                                           : QStringLiteral("Factura: \\")) +
-                      NumeroConSerie(peticion_.numero).trimmed() + u'\\';
+        condiciones =
+            (peticion_.tipo == 2 ? QStringLiteral("Albarán: \\") : QStringLiteral("Factura: \\")) +
+            NumeroConSerie(peticion_.numero).trimmed() + u'\\';
     else if (!peticion_.parte.isEmpty())
         condiciones = (peticion_.tipo == 1 ? QStringLiteral("Proveedor: \\")
                                            : QStringLiteral("Cliente: \\")) +
@@ -145,15 +145,15 @@ QString TLPla::CabeceraHTML()
     plazos_ = datos_.anteriorPlazos;
     gris_ = false;
     return QStringLiteral("<table WIDTH=100% BORDER=0 CELLSPACING=0 CELLPADDING=2>\r\n") +
-           FormatoHTML(QStringLiteral("<TR><TH ID=d>%s</TH><TH ID=d>%s</TH><TH>%s</TH><TH>%s</TH>"
-                                      "<TH WIDTH=30%%>%s</TH><TH WIDTH=30%%>%s</TH></TR>\r\n"),
-                       {QStringLiteral("Importe"),
-                        peticion_.pagados ? QStringLiteral("Pagado") : QStringLiteral("Pendiente"),
-                        QStringLiteral("Fecha"),
-                        peticion_.tipo == 2 ? QStringLiteral("Albarán") : QStringLiteral("Factura"),
-                        peticion_.tipo == 1 ? QStringLiteral("Proveedor")
-                                            : QStringLiteral("Cliente"),
-                        QStringLiteral("Concepto")}) +
+           FormatoHTML(
+               QStringLiteral("<TR><TH ID=d>%s</TH><TH ID=d>%s</TH><TH>%s</TH><TH>%s</TH>"
+                              "<TH WIDTH=30%%>%s</TH><TH WIDTH=30%%>%s</TH></TR>\r\n"),
+               {QStringLiteral("Importe"),
+                peticion_.pagados ? QStringLiteral("Pagado") : QStringLiteral("Pendiente"),
+                QStringLiteral("Fecha"),
+                peticion_.tipo == 2 ? QStringLiteral("Albarán") : QStringLiteral("Factura"),
+                peticion_.tipo == 1 ? QStringLiteral("Proveedor") : QStringLiteral("Cliente"),
+                QStringLiteral("Concepto")}) +
            FilaEspacioHTML(6) + QStringLiteral("\r\n") +
            FormatoHTML(QStringLiteral("<TR><TD ID=d>%s</TD><TD ID=d>%s</TD><TD COLSPAN=2></TD>"
                                       "<TD>%s</TD><TD></TD></TR>\r\n"),
@@ -174,9 +174,8 @@ QString TLPla::DetalleHTML()
         QStringLiteral("<TR%x><TD ID=d>%c</TD><TD ID=d>%c</TD><TD>%c</TD><TD>%c</TD><TD>%c</TD>"
                        "<TD>%c</TD></TR>"),
         {resaltar_ && gris_ ? QStringLiteral(" ID=g") : QString(),
-         f.documento ? Importe(f.importe) : QString(),
-         f.documento ? QString() : Importe(f.importe), FechaATexto(f.fecha), f.factura, f.cliente,
-         f.concepto});
+         f.documento ? Importe(f.importe) : QString(), f.documento ? QString() : Importe(f.importe),
+         FechaATexto(f.fecha), f.factura, f.cliente, f.concepto});
 }
 
 QString TLPla::PieHTML()

@@ -26,6 +26,7 @@
 #include "treasury/liquidarirpf.h"
 #include "treasury/liquidarretenciones.h"
 #include "treasury/listrec.h"
+#include "treasury/vlistplazos.h"
 #include "treasury/vordgastos.h"
 
 void RegistrarQuantoria()
@@ -62,6 +63,7 @@ void RegistrarQuantoria()
     RegistrarLiquidarIRPF();
     RegistrarBienes();
     RegistrarOrdenarGastos();
+    RegistrarListadoPlazos();
     // The e-mail module's items, listings and documents, when the module is installed.
     RegistrarCorreoE();
 }
