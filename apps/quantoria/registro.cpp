@@ -27,6 +27,7 @@
 #include "treasury/liquidarretenciones.h"
 #include "treasury/listrec.h"
 #include "treasury/vlistplazos.h"
+#include "treasury/vmayores.h"
 #include "treasury/vordgastos.h"
 
 void RegistrarQuantoria()
@@ -64,6 +65,7 @@ void RegistrarQuantoria()
     RegistrarBienes();
     RegistrarOrdenarGastos();
     RegistrarListadoPlazos();
+    RegistrarMayores();
     // The e-mail module's items, listings and documents, when the module is installed.
     RegistrarCorreoE();
 }
