@@ -119,11 +119,11 @@ QString TLMay::DetalleHTML()
                                           "<TR><TD>%c</TD>"),
                            {p.cif, p.nombre, p.direccion, p.ciudad});
     else
-        html = FormatoHTML(QStringLiteral("<TR CLASS=lin><TD>%c</TD><TD>%c</TD>"),
-                           {p.cif, p.nombre});
+        html =
+            FormatoHTML(QStringLiteral("<TR CLASS=lin><TD>%c</TD><TD>%c</TD>"), {p.cif, p.nombre});
     if (peticion_.trimestres)
-        html += FormatoHTML(QStringLiteral("<TD></TD></TR><TR><TD></TD><TD>%c</TD>"),
-                            {Desglose(p)});
+        html +=
+            FormatoHTML(QStringLiteral("<TD></TD></TR><TR><TD></TD><TD>%c</TD>"), {Desglose(p)});
     return html + FormatoHTML(QStringLiteral("<TD ID=d>%c</TD></TR>"), {Importe(p.total)}) +
            QStringLiteral("\r\n") + FilaRayaHTML(3);
 }

@@ -103,8 +103,7 @@ TEST(VentanaMayores, FromTheMenuItListsThoseReachingTheAmountAndCerrarStopsTheSc
     ASSERT_EQ(listados.size(), 1);
     EXPECT_TRUE(listados[0].contains(QStringLiteral("Exacto")));
     EXPECT_FALSE(listados[0].contains(QStringLiteral("Corto")));
-    EXPECT_TRUE(listados[0].contains(QStringLiteral("1T = 3.005,06")))
-        << listados[0].toStdString();
+    EXPECT_TRUE(listados[0].contains(QStringLiteral("1T = 3.005,06"))) << listados[0].toStdString();
 
     // Nobody reaching the amount: the message, nothing listed.
     ASSERT_TRUE(MostrarActiva(v));
