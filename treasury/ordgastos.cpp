@@ -6,6 +6,7 @@
 #include "core/textos.h"
 #include "documents/tiposdocumento.h"
 #include "platform/db/error.h"
+#include "platform/db/catalog.h"
 #include "platform/db/table.h"
 #include "platform/db/writegroup.h"
 
@@ -57,7 +58,11 @@ bool AbrirExclusiva(db::Table &tabla, const QString &nombre, const QString &etiq
     try {
         tabla.open();
         return true;
-    } catch (const db::EngineError &) {
+    } catch (const db::EngineError &e) {
+        if (e.code() != db::ErrorCode::FileInUse) {
+            mensaje = e.message();
+            return false;
+        }
         mensaje = QStringLiteral("Ha sido imposible abrir el archivo ") + nombre +
                   QStringLiteral(" en modo exclusivo.\r\rCompruebe que ninguna otra aplicación o "
                                  "usuario lo tiene abierto.");
@@ -121,14 +126,18 @@ ResultadoOrdenarGastos OrdenarGastos(int ano, const QString &serieTecleada, cons
     const QString digito(DigitoActividad);
     db::Table gastos, lineas, plazos, bienes;
     QString mensaje;
+    // A company that never recorded a capital good may lack its table.
+    const bool conBienes =
+        db::tableExists(DirDatos, QStringLiteral("BIENES") + digito + QStringLiteral(".DBF"));
     if (!AbrirExclusiva(gastos, QStringLiteral("GASTOS") + digito + QStringLiteral(".DBF"), kFECHA,
                         mensaje) ||
         !AbrirExclusiva(lineas, QStringLiteral("CONTENI") + digito + QStringLiteral(".DBF"),
                         kRFALIN, mensaje) ||
         !AbrirExclusiva(plazos, QStringLiteral("PLAZOS") + digito + QStringLiteral(".DBF"),
                         kREFERENCIA, mensaje) ||
-        !AbrirExclusiva(bienes, QStringLiteral("BIENES") + digito + QStringLiteral(".DBF"),
-                        kFACTURA, mensaje))
+        (conBienes &&
+         !AbrirExclusiva(bienes, QStringLiteral("BIENES") + digito + QStringLiteral(".DBF"),
+                         kFACTURA, mensaje)))
         return Fin(FinOrdenarGastos::EnUso, mensaje);
 
     try {
@@ -180,7 +189,8 @@ ResultadoOrdenarGastos OrdenarGastos(int ano, const QString &serieTecleada, cons
         for (Gasto &g : lista) {
             g.lineas = Lineas(lineas, g.antiguo);
             g.plazos = Iguales(plazos, kREFERENCIA, ReferenciaPlazos(u'G', g.antiguo));
-            g.bienes = Iguales(bienes, kFACTURA, NumeroConSerie(g.antiguo).trimmed());
+            if (conBienes)
+                g.bienes = Iguales(bienes, kFACTURA, NumeroConSerie(g.antiguo).trimmed());
         }
         Etapa(1);
 

@@ -259,6 +259,18 @@ TEST_F(OrdGastos, TheLastNumberServesExactlyOneExpense)
               FinOrdenarGastos::Corto);
 }
 
+// A company that never recorded a capital good may lack their table: the rest is renumbered.
+TEST_F(OrdGastos, WithoutTheCapitalGoodsTableTheRestIsRenumbered)
+{
+    Gasto(QStringLiteral("   0000002"), QDate(2026, 2, 1), 2, false);
+    Gasto(QStringLiteral("   0000001"), QDate(2026, 3, 1), 1, false);
+    db::deleteTable(DirDatos, QStringLiteral("BIENES1"));
+    ASSERT_EQ(OrdenarGastos(2026, QString(), QStringLiteral("2600001")).fin,
+              FinOrdenarGastos::Ordenado);
+    EXPECT_EQ(NumeroDe(QDate(2026, 2, 1)), QStringLiteral("   2600001"));
+    EXPECT_EQ(NumeroDe(QDate(2026, 3, 1)), QStringLiteral("   2600002"));
+}
+
 // A run killed at every write (and just before its commit): the next opener finds every row under
 // the old numbers or every row under the new ones.
 TEST_F(OrdGastos, ARunKilledAnywhereLeavesAllOldOrAllNew)
