@@ -8,6 +8,8 @@
 #include "platform/db/table.h"
 #include "treasury/mayores.h"
 
+#include <QHash>
+
 namespace {
 
 QString Texto(const db::Table &t, const QString &campo)
@@ -28,6 +30,11 @@ TPlazosListado LeerPlazos(const TPeticionPlazos &p)
     const QString parte = NormalizarBusqueda(p.parte);
     const bool euros = p.moneda == moEuros;
 
+    struct Cabecera {
+        bool hay = false, facturado = false, pagado = false;
+        QString nombre;
+    };
+    QHash<QString, Cabecera> leidas;
     db::Table plazos, cabeceras;
     plazos.open(DirDatos, TablaPlazos(), QStringLiteral("FECHA"), db::Table::Access::ReadOnly);
     cabeceras.open(DirDatos, TablaCabecera(tipoDoc), QStringLiteral("NUMERO"),
@@ -44,11 +51,23 @@ TPlazosListado LeerPlazos(const TPeticionPlazos &p)
         const QString doc = referencia.mid(1, 10).trimmed();
         if (!numero.isEmpty() && doc != numero)
             return false;
-        const bool hay = cabeceras.findKey({AjustarAncho(referencia.mid(1, 10), 10)});
-        nombre = hay ? Texto(cabeceras, QStringLiteral("NOMBREF")) : QString();
-        if (p.tipo == 2 && (!hay || cabeceras.fieldByName(QStringLiteral("FACTURADO")).asBoolean()))
+        // Each document has several rows: its header is looked up once.
+        auto it = leidas.constFind(doc);
+        if (it == leidas.cend()) {
+            Cabecera c;
+            c.hay = cabeceras.findKey({AjustarAncho(referencia.mid(1, 10), 10)});
+            if (c.hay) {
+                c.nombre = Texto(cabeceras, QStringLiteral("NOMBREF"));
+                c.facturado =
+                    p.tipo == 2 && cabeceras.fieldByName(QStringLiteral("FACTURADO")).asBoolean();
+                c.pagado = cabeceras.fieldByName(QStringLiteral("PENDIENTE")).asFloat() == 0;
+            }
+            it = leidas.insert(doc, c);
+        }
+        nombre = it->nombre;
+        if (p.tipo == 2 && (!it->hay || it->facturado))
             return false;
-        if (omitir && (!hay || cabeceras.fieldByName(QStringLiteral("PENDIENTE")).asFloat() == 0))
+        if (omitir && (!it->hay || it->pagado))
             return false;
         if (!parte.isEmpty() && NormalizarBusqueda(nombre) != parte)
             return false;

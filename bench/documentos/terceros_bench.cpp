@@ -115,7 +115,9 @@ void BM_OrdenarGastos_SQLite(benchmark::State &state)
             gasto.bind(1, nuevo).bind(2, antiguo).run();
             const QString a = PrefijoLineas(u'G', antiguo), b = PrefijoLineas(u'G', nuevo);
             lineas.bind(1, b).bind(2, a).bind(3, a).run();
-            plazos.bind(1, ReferenciaPlazos(u'G', nuevo)).bind(2, ReferenciaPlazos(u'G', antiguo)).run();
+            plazos.bind(1, ReferenciaPlazos(u'G', nuevo))
+                .bind(2, ReferenciaPlazos(u'G', antiguo))
+                .run();
         }
         s.exec("COMMIT");
     }
@@ -146,7 +148,8 @@ void AnadirGastos()
         g.append();
         g.fieldByName(QStringLiteral("NUMERO")).setAsString(numero);
         g.fieldByName(QStringLiteral("FECHA")).setAsDate(QDate(2025, 1, 1).addDays((i * 97) % 365));
-        g.fieldByName(QStringLiteral("NOMBREF")).setAsString(QStringLiteral("Proveedor %1").arg(i % 300));
+        g.fieldByName(QStringLiteral("NOMBREF"))
+            .setAsString(QStringLiteral("Proveedor %1").arg(i % 300));
         g.fieldByName(QStringLiteral("BASE1")).setAsFloat(100 + i % 500);
         g.fieldByName(QStringLiteral("IVA1")).setAsFloat(21);
         g.post();
@@ -157,7 +160,8 @@ void AnadirGastos()
         }
         p.append();
         p.fieldByName(QStringLiteral("REFERENCIA")).setAsString(ReferenciaPlazos(u'G', numero));
-        p.fieldByName(QStringLiteral("CONCEPTO")).setAsString(QStringLiteral("Pago fra. %1").arg(2500001 + i));
+        p.fieldByName(QStringLiteral("CONCEPTO"))
+            .setAsString(QStringLiteral("Pago fra. %1").arg(2500001 + i));
         p.fieldByName(QStringLiteral("FECHA")).setAsDate(QDate(2025, 12, 31));
         p.post();
     }
@@ -168,12 +172,13 @@ void CargarSQLite(const QString &ruta)
 {
     gSql = std::make_unique<benchsql::Database>(ruta, benchsql::Mode::WalFull);
     benchsql::Database &s = *gSql;
-    s.exec("CREATE TABLE ingreso(numero TEXT, fecha TEXT, nombref TEXT, cif TEXT, total INTEGER);"
-           "CREATE INDEX ingreso_fecha ON ingreso(fecha);"
-           "CREATE TABLE gastos(numero TEXT, fecha TEXT);"
-           "CREATE INDEX gastos_fecha ON gastos(fecha); CREATE INDEX gastos_numero ON gastos(numero);"
-           "CREATE TABLE conteni(rfalin TEXT); CREATE INDEX conteni_rfalin ON conteni(rfalin);"
-           "CREATE TABLE plazos(referencia TEXT); CREATE INDEX plazos_ref ON plazos(referencia);");
+    s.exec(
+        "CREATE TABLE ingreso(numero TEXT, fecha TEXT, nombref TEXT, cif TEXT, total INTEGER);"
+        "CREATE INDEX ingreso_fecha ON ingreso(fecha);"
+        "CREATE TABLE gastos(numero TEXT, fecha TEXT);"
+        "CREATE INDEX gastos_fecha ON gastos(fecha); CREATE INDEX gastos_numero ON gastos(numero);"
+        "CREATE TABLE conteni(rfalin TEXT); CREATE INDEX conteni_rfalin ON conteni(rfalin);"
+        "CREATE TABLE plazos(referencia TEXT); CREATE INDEX plazos_ref ON plazos(referencia);");
     s.exec("BEGIN");
     {
         benchsql::Statement ins(s, "INSERT INTO ingreso VALUES (?, ?, ?, ?, ?)");
@@ -181,7 +186,9 @@ void CargarSQLite(const QString &ruta)
         t.open(DirDatos, QStringLiteral("INGRESO1"), {}, db::Table::Access::ReadOnly);
         for (; !t.eof(); t.next())
             ins.bind(1, t.fieldByName(QStringLiteral("NUMERO")).asString())
-                .bind(2, t.fieldByName(QStringLiteral("FECHA")).asString())
+                .bind(2, t.fieldByName(QStringLiteral("FECHA"))
+                             .asDate()
+                             .toString(QStringLiteral("yyyyMMdd")))
                 .bind(3, t.fieldByName(QStringLiteral("NOMBREF")).asString())
                 .bind(4, t.fieldByName(QStringLiteral("CIF")).asString())
                 .bind(5, EnUnidades(TotalDocumento(t, mtSinRetencion, moEuros), moEuros))
@@ -193,7 +200,9 @@ void CargarSQLite(const QString &ruta)
         t.open(DirDatos, QStringLiteral("GASTOS1"), {}, db::Table::Access::ReadOnly);
         for (; !t.eof(); t.next())
             ins.bind(1, t.fieldByName(QStringLiteral("NUMERO")).asString())
-                .bind(2, t.fieldByName(QStringLiteral("FECHA")).asString())
+                .bind(2, t.fieldByName(QStringLiteral("FECHA"))
+                             .asDate()
+                             .toString(QStringLiteral("yyyyMMdd")))
                 .run();
     }
     for (const char *tabla : {"CONTENI1", "PLAZOS1"}) {
