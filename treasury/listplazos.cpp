@@ -40,8 +40,10 @@ TPlazosListado LeerPlazos(const TPeticionPlazos &p)
     cabeceras.open(DirDatos, TablaCabecera(tipoDoc), QStringLiteral("NUMERO"),
                    db::Table::Access::ReadOnly);
 
-    // Whether the current instalment row is one of the listing's; `nombre` gets the party.
-    auto elegido = [&](QString &nombre) {
+    // Whether the current instalment row is one of the listing's; `nombre` gets the party. The
+    // header is read only when a choice or the row's party needs it.
+    const bool filtraCabecera = p.tipo == 2 || omitir || !parte.isEmpty();
+    auto elegido = [&](QString &nombre, bool conNombre) {
         const QString tipo = Texto(plazos, QStringLiteral("TIPO")).trimmed();
         if (p.pagados ? tipo.isEmpty() : (tipo == u"A" || tipo == u"X"))
             return false;
@@ -51,6 +53,8 @@ TPlazosListado LeerPlazos(const TPeticionPlazos &p)
         const QString doc = referencia.mid(1, 10).trimmed();
         if (!numero.isEmpty() && doc != numero)
             return false;
+        if (!filtraCabecera && !conNombre)
+            return true;
         // Each document has several rows: its header is looked up once.
         auto it = leidas.constFind(doc);
         if (it == leidas.cend()) {
@@ -86,7 +90,7 @@ TPlazosListado LeerPlazos(const TPeticionPlazos &p)
     if (p.desde.isValid()) {
         plazos.setRange({}, {p.desde.addDays(-1)});
         for (; !plazos.eof(); plazos.next()) {
-            if (!elegido(nombre))
+            if (!elegido(nombre, false))
                 continue;
             if (Texto(plazos, QStringLiteral("TIPO")).trimmed() == u"1")
                 r.anteriorImporte -= importe();
@@ -97,7 +101,7 @@ TPlazosListado LeerPlazos(const TPeticionPlazos &p)
     plazos.setRange({p.desde.isValid() ? p.desde : QDate(1000, 1, 1)},
                     {p.hasta.isValid() ? p.hasta : QDate(9999, 12, 31)});
     for (; !plazos.eof(); plazos.next()) {
-        if (!elegido(nombre))
+        if (!elegido(nombre, true))
             continue;
         TFilaPlazo f;
         f.fecha = plazos.fieldByName(QStringLiteral("FECHA")).asDate();
