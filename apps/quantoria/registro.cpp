@@ -33,6 +33,9 @@
 #include "treasury/liquidarirpf.h"
 #include "treasury/liquidarretenciones.h"
 #include "treasury/listrec.h"
+#include "treasury/vlistplazos.h"
+#include "treasury/vmayores.h"
+#include "treasury/vordgastos.h"
 
 void RegistrarQuantoria()
 {
@@ -78,6 +81,9 @@ void RegistrarQuantoria()
     RegistrarBienes();
     RegistrarLibros();
     RegistrarLibrosContable();
+    RegistrarOrdenarGastos();
+    RegistrarListadoPlazos();
+    RegistrarMayores();
     // The e-mail module's items, listings and documents, when the module is installed.
     RegistrarCorreoE();
 }
