@@ -23,13 +23,13 @@ struct CampoDisenio {
 
 // Type-2 record, positions 1-235, common to every book.
 const CampoDisenio Comun340[] = {
-    {1, 1, cTexto, "tipo"},        {2, 3, cTexto, "modelo"},       {5, 4, cNumero, "ejercicio"},
-    {9, 9, cTexto, "nifdecl"},     {18, 9, cTexto, "nif"},         {27, 9, cBlancos, "rep"},
-    {36, 40, cTexto, "nombre"},    {76, 2, cTexto, "pais"},        {78, 1, cTexto, "claveid"},
-    {79, 17, cTexto, "nifpais"},   {96, 3, cBlancos, "b96"},       {99, 1, cTexto, "libro"},
-    {100, 1, cTexto, "clave"},     {101, 8, cFecha, "fecha"},      {109, 8, cFecha, "opera"},
-    {117, 5, cNumero, "tipoiva"},  {122, 14, cImporte, "base"},    {136, 14, cImporte, "cuota"},
-    {150, 14, cImporte, "total"},  {164, 14, cImporte, "coste"},   {178, 40, cTexto, "numero"},
+    {1, 1, cTexto, "tipo"},        {2, 3, cTexto, "modelo"},     {5, 4, cNumero, "ejercicio"},
+    {9, 9, cTexto, "nifdecl"},     {18, 9, cTexto, "nif"},       {27, 9, cBlancos, "rep"},
+    {36, 40, cTexto, "nombre"},    {76, 2, cTexto, "pais"},      {78, 1, cTexto, "claveid"},
+    {79, 17, cTexto, "nifpais"},   {96, 3, cBlancos, "b96"},     {99, 1, cTexto, "libro"},
+    {100, 1, cTexto, "clave"},     {101, 8, cFecha, "fecha"},    {109, 8, cFecha, "opera"},
+    {117, 5, cNumero, "tipoiva"},  {122, 14, cImporte, "base"},  {136, 14, cImporte, "cuota"},
+    {150, 14, cImporte, "total"},  {164, 14, cImporte, "coste"}, {178, 40, cTexto, "numero"},
     {218, 18, cTexto, "numero18"},
 };
 // The continuation per book.
@@ -38,7 +38,7 @@ const CampoDisenio Emitidas340[] = {
     {366, 5, cNumero, "tipore"},    {371, 14, cImporte, "cuotare"},  {385, 116, cBlancos, "b385"},
 };
 const CampoDisenio Recibidas340[] = {
-    {236, 18, cNumero, "nfacturas"}, {254, 2, cNumero, "nregistros"}, {256, 80, cBlancos, "b256"},
+    {236, 18, cNumero, "nfacturas"},  {254, 2, cNumero, "nregistros"}, {256, 80, cBlancos, "b256"},
     {336, 14, cImporte, "deducible"}, {350, 151, cBlancos, "b350"},
 };
 const CampoDisenio Bienes340[] = {
@@ -48,12 +48,12 @@ const CampoDisenio Bienes340[] = {
     {332, 169, cBlancos, "b332"},
 };
 const CampoDisenio Cabecera340[] = {
-    {1, 1, cTexto, "tipo"},          {2, 3, cTexto, "modelo"},       {5, 4, cNumero, "ejercicio"},
-    {9, 9, cTexto, "nif"},           {18, 40, cTexto, "nombre"},     {58, 1, cTexto, "soporte"},
-    {59, 9, cTexto, "telefono"},     {68, 40, cTexto, "contacto"},   {108, 13, cNumero, "id"},
-    {121, 1, cBlancos, "b121"},      {122, 1, cTexto, "sustitutiva"}, {123, 13, cTexto, "anterior"},
-    {136, 2, cTexto, "periodo"},     {138, 9, cNumero, "registros"}, {147, 18, cImporte, "base"},
-    {165, 18, cImporte, "cuota"},    {183, 18, cImporte, "total"},   {201, 300, cBlancos, "b201"},
+    {1, 1, cTexto, "tipo"},       {2, 3, cTexto, "modelo"},        {5, 4, cNumero, "ejercicio"},
+    {9, 9, cTexto, "nif"},        {18, 40, cTexto, "nombre"},      {58, 1, cTexto, "soporte"},
+    {59, 9, cTexto, "telefono"},  {68, 40, cTexto, "contacto"},    {108, 13, cNumero, "id"},
+    {121, 1, cBlancos, "b121"},   {122, 1, cTexto, "sustitutiva"}, {123, 13, cTexto, "anterior"},
+    {136, 2, cTexto, "periodo"},  {138, 9, cNumero, "registros"},  {147, 18, cImporte, "base"},
+    {165, 18, cImporte, "cuota"}, {183, 18, cImporte, "total"},    {201, 300, cBlancos, "b201"},
 };
 
 using Campos = QMap<QString, QString>;
@@ -77,8 +77,7 @@ void Leer(const QString &reg, const CampoDisenio (&disenio)[N], Campos &campos)
             EXPECT_TRUE(QRegularExpression(QStringLiteral("^[ N]\\d+$")).match(t).hasMatch())
                 << c.nombre << " \"" << t.toStdString() << "\"";
             const qint64 v = t.mid(1).toLongLong();
-            campos[QString::fromLatin1(c.nombre)] =
-                QString::number(t.at(0) == u'N' ? -v : v);
+            campos[QString::fromLatin1(c.nombre)] = QString::number(t.at(0) == u'N' ? -v : v);
             continue;
         }
         case cFecha:
@@ -130,64 +129,130 @@ protected:
         auto D = [](int a, int m, int d) { return V(QDate(a, m, d)); };
         // Issued: two rates (with surcharge on the first), a credit note, an EU customer, a
         // counter sale, and rows just outside the quarter.
-        E.Fila("INGRESO1", {{"NUMERO", "A  0000001"}, {"FECHA", D(2013, 10, 5)},
-                            {"FECHAOPERA", D(2013, 10, 4)}, {"CIF", "12.345.678-Z"},
-                            {"NOMBREF", "Cliente Uno"}, {"BASE1", 100.0}, {"IVA1", 21.0},
-                            {"RE1", 5.2}, {"BASE2", 50.0}, {"IVA2", 10.0}, {"EURO", true}});
-        E.Fila("INGRESO1", {{"NUMERO", "   0000002"}, {"FECHA", D(2013, 11, 10)},
-                            {"FECHAOPERA", D(2013, 11, 10)}, {"CIF", "B99999999"},
-                            {"NOMBREF", "Cliente Dos"}, {"BASE1", -40.0}, {"IVA1", 21.0},
+        E.Fila("INGRESO1", {{"NUMERO", "A  0000001"},
+                            {"FECHA", D(2013, 10, 5)},
+                            {"FECHAOPERA", D(2013, 10, 4)},
+                            {"CIF", "12.345.678-Z"},
+                            {"NOMBREF", "Cliente Uno"},
+                            {"BASE1", 100.0},
+                            {"IVA1", 21.0},
+                            {"RE1", 5.2},
+                            {"BASE2", 50.0},
+                            {"IVA2", 10.0},
                             {"EURO", true}});
-        E.Fila("INGRESO1", {{"NUMERO", "   0000003"}, {"FECHA", D(2013, 12, 31)},
-                            {"FECHAOPERA", D(2013, 12, 1)}, {"CIF", "FR12345678901"},
-                            {"NOMBREF", "Client France"}, {"BASE1", 200.0}, {"EURO", true}});
-        E.Fila("INGRESO1", {{"NUMERO", "   0000004"}, {"FECHA", D(2013, 10, 1)},
-                            {"FECHAOPERA", D(2013, 10, 1)}, {"CIF", "-"},
-                            {"NOMBREF", "Ventas de mostrador"}, {"BASE1", 10.0}, {"IVA1", 21.0},
+        E.Fila("INGRESO1", {{"NUMERO", "   0000002"},
+                            {"FECHA", D(2013, 11, 10)},
+                            {"FECHAOPERA", D(2013, 11, 10)},
+                            {"CIF", "B99999999"},
+                            {"NOMBREF", "Cliente Dos"},
+                            {"BASE1", -40.0},
+                            {"IVA1", 21.0},
                             {"EURO", true}});
-        E.Fila("INGRESO1", {{"NUMERO", "   0000009"}, {"FECHA", D(2013, 9, 30)},
-                            {"CIF", "B99999999"}, {"BASE1", 70.0}, {"IVA1", 21.0},
+        E.Fila("INGRESO1", {{"NUMERO", "   0000003"},
+                            {"FECHA", D(2013, 12, 31)},
+                            {"FECHAOPERA", D(2013, 12, 1)},
+                            {"CIF", "FR12345678901"},
+                            {"NOMBREF", "Client France"},
+                            {"BASE1", 200.0},
                             {"EURO", true}});
-        E.Fila("INGRESO1", {{"NUMERO", "   0000010"}, {"FECHA", D(2014, 1, 1)},
-                            {"CIF", "B99999999"}, {"BASE1", 70.0}, {"IVA1", 21.0},
+        E.Fila("INGRESO1", {{"NUMERO", "   0000004"},
+                            {"FECHA", D(2013, 10, 1)},
+                            {"FECHAOPERA", D(2013, 10, 1)},
+                            {"CIF", "-"},
+                            {"NOMBREF", "Ventas de mostrador"},
+                            {"BASE1", 10.0},
+                            {"IVA1", 21.0},
+                            {"EURO", true}});
+        E.Fila("INGRESO1", {{"NUMERO", "   0000009"},
+                            {"FECHA", D(2013, 9, 30)},
+                            {"CIF", "B99999999"},
+                            {"BASE1", 70.0},
+                            {"IVA1", 21.0},
+                            {"EURO", true}});
+        E.Fila("INGRESO1", {{"NUMERO", "   0000010"},
+                            {"FECHA", D(2014, 1, 1)},
+                            {"CIF", "B99999999"},
+                            {"BASE1", 70.0},
+                            {"IVA1", 21.0},
                             {"EURO", true}});
         // Received: not deductible (out), only the VAT (in), without VAT under heading 4, and
         // the invoices of the two goods (earlier periods).
-        E.Fila("GASTOS1", {{"NUMERO", "   0000010"}, {"FECHA", D(2013, 10, 10)},
-                           {"CIF", "B11111111"}, {"NOMBREF", "Proveedor"}, {"BASE1", 30.0},
-                           {"IVA1", 21.0}, {"DEDUCIBLE", 1}, {"EURO", true}});
-        E.Fila("GASTOS1", {{"NUMERO", "   0000011"}, {"FECHA", D(2013, 10, 11)},
-                           {"FECHAOPERA", D(2013, 10, 11)}, {"CIF", "B11111111"},
-                           {"NOMBREF", "Proveedor"}, {"BASE1", 60.0}, {"IVA1", 21.0},
-                           {"DEDUCIBLE", 2}, {"EURO", true}});
-        E.Fila("GASTOS1", {{"NUMERO", "   0000012"}, {"FECHA", D(2013, 10, 12)},
-                           {"FECHAOPERA", D(2013, 10, 12)}, {"CIF", "B44444444"},
-                           {"NOMBREF", "Seguros"}, {"BASE1", 15.0}, {"EPIGRAFE", 4},
+        E.Fila("GASTOS1", {{"NUMERO", "   0000010"},
+                           {"FECHA", D(2013, 10, 10)},
+                           {"CIF", "B11111111"},
+                           {"NOMBREF", "Proveedor"},
+                           {"BASE1", 30.0},
+                           {"IVA1", 21.0},
+                           {"DEDUCIBLE", 1},
                            {"EURO", true}});
-        E.Fila("GASTOS1", {{"NUMERO", "A  0000123"}, {"FECHA", D(2013, 3, 1)},
-                           {"CIF", "B22222222"}, {"NOMBREF", "Maquinas SA"}, {"BASE1", 1000.0},
-                           {"IVA1", 21.0}, {"EURO", true}});
-        E.Fila("GASTOS1", {{"NUMERO", "   0000077"}, {"FECHA", D(1999, 5, 1)},
-                           {"CIF", "B33333333"}, {"NOMBREF", "Antiguo SA"}, {"BASE1", 1663860.0},
-                           {"IVA1", 16.0}, {"EURO", false}});
+        E.Fila("GASTOS1", {{"NUMERO", "   0000011"},
+                           {"FECHA", D(2013, 10, 11)},
+                           {"FECHAOPERA", D(2013, 10, 11)},
+                           {"CIF", "B11111111"},
+                           {"NOMBREF", "Proveedor"},
+                           {"BASE1", 60.0},
+                           {"IVA1", 21.0},
+                           {"DEDUCIBLE", 2},
+                           {"EURO", true}});
+        E.Fila("GASTOS1", {{"NUMERO", "   0000012"},
+                           {"FECHA", D(2013, 10, 12)},
+                           {"FECHAOPERA", D(2013, 10, 12)},
+                           {"CIF", "B44444444"},
+                           {"NOMBREF", "Seguros"},
+                           {"BASE1", 15.0},
+                           {"EPIGRAFE", 4},
+                           {"EURO", true}});
+        E.Fila("GASTOS1", {{"NUMERO", "A  0000123"},
+                           {"FECHA", D(2013, 3, 1)},
+                           {"CIF", "B22222222"},
+                           {"NOMBREF", "Maquinas SA"},
+                           {"BASE1", 1000.0},
+                           {"IVA1", 21.0},
+                           {"EURO", true}});
+        E.Fila("GASTOS1", {{"NUMERO", "   0000077"},
+                           {"FECHA", D(1999, 5, 1)},
+                           {"CIF", "B33333333"},
+                           {"NOMBREF", "Antiguo SA"},
+                           {"BASE1", 1663860.0},
+                           {"IVA1", 16.0},
+                           {"EURO", false}});
         // Tickets: one invoiced (out), one not.
-        E.Fila("MOSTRAD1", {{"NUMERO", "   0000100"}, {"FECHA", D(2013, 10, 20)},
-                            {"BASE1", 8.0}, {"IVA1", 21.0}, {"FACTURADO", true}, {"EURO", true}});
-        E.Fila("MOSTRAD1", {{"NUMERO", "   0000101"}, {"FECHA", D(2013, 10, 21)},
-                            {"BASE1", 12.0}, {"IVA1", 10.0}, {"FACTURADO", false},
+        E.Fila("MOSTRAD1", {{"NUMERO", "   0000100"},
+                            {"FECHA", D(2013, 10, 20)},
+                            {"BASE1", 8.0},
+                            {"IVA1", 21.0},
+                            {"FACTURADO", true},
+                            {"EURO", true}});
+        E.Fila("MOSTRAD1", {{"NUMERO", "   0000101"},
+                            {"FECHA", D(2013, 10, 21)},
+                            {"BASE1", 12.0},
+                            {"IVA1", 10.0},
+                            {"FACTURADO", false},
                             {"EURO", true}});
         // Goods: one disposed of this year, one bought in pesetas; one without an entry.
-        E.Fila("BIENES1", {{"FCOMIENZO", D(2013, 3, 1)}, {"FACTURA", "A/0000123"},
-                           {"DESCRIPCIO", "Torno"}, {"LINEA", "2013#3/75/100,50/"},
-                           {"FBAJA", D(2013, 12, 20)}, {"VARPATRI", -250.5}, {"BASE", 1000.0},
-                           {"IVA", 21.0}, {"EURO", true}});
-        E.Fila("BIENES1", {{"FCOMIENZO", D(1999, 5, 1)}, {"FACTURA", "0000077"},
+        E.Fila("BIENES1", {{"FCOMIENZO", D(2013, 3, 1)},
+                           {"FACTURA", "A/0000123"},
+                           {"DESCRIPCIO", "Torno"},
+                           {"LINEA", "2013#3/75/100,50/"},
+                           {"FBAJA", D(2013, 12, 20)},
+                           {"VARPATRI", -250.5},
+                           {"BASE", 1000.0},
+                           {"IVA", 21.0},
+                           {"EURO", true}});
+        E.Fila("BIENES1", {{"FCOMIENZO", D(1999, 5, 1)},
+                           {"FACTURA", "0000077"},
                            {"DESCRIPCIO", "Furgoneta de reparto"},
-                           {"LINEA", "1999#20/10/16638,6/"}, {"BASE", 1663860.0},
-                           {"IVA", 16.0}, {"EURO", false}});
-        E.Fila("BIENES1", {{"FCOMIENZO", D(2005, 5, 1)}, {"FACTURA", "9999999"},
-                           {"DESCRIPCIO", "Ya amortizado"}, {"LINEA", "2005#4/25/10/"},
-                           {"BASE", 40.0}, {"IVA", 16.0}, {"EURO", true}});
+                           {"LINEA", "1999#20/10/16638,6/"},
+                           {"BASE", 1663860.0},
+                           {"IVA", 16.0},
+                           {"EURO", false}});
+        E.Fila("BIENES1", {{"FCOMIENZO", D(2005, 5, 1)},
+                           {"FACTURA", "9999999"},
+                           {"DESCRIPCIO", "Ya amortizado"},
+                           {"LINEA", "2005#4/25/10/"},
+                           {"BASE", 40.0},
+                           {"IVA", 16.0},
+                           {"EURO", true}});
         d.Carpeta = DirDatos;
         d.Actividad = QStringLiteral("1");
         d.Cif = QStringLiteral("B12345678");
@@ -281,8 +346,8 @@ TEST_F(Modelo340, FourthQuarterMatchesHandTypedRecordsByteForByte)
             QStringLiteral("0000000101") + B(120) + QStringLiteral("00000") + M(0) + B(116),
         // Goods: the pesetas one (started 1999) first, by start of use.
         Parte(QStringLiteral("B33333333"), QStringLiteral("ANTIGUO SA"), {}, {}) +
-            QStringLiteral("I 201905011999050101600").replace(QStringLiteral("20190501"),
-                                                              QStringLiteral("19990501")) +
+            QStringLiteral("I 201905011999050101600")
+                .replace(QStringLiteral("20190501"), QStringLiteral("19990501")) +
             M(1000000) + M(160000) + M(1160000) + M(0) + P(QStringLiteral("0000077"), 40) +
             P(QStringLiteral("0000077"), 18) + QStringLiteral("010") + M(10000) +
             P(QStringLiteral("0000077"), 40) + M(0) + QStringLiteral("19990501") +
@@ -398,11 +463,18 @@ TEST_F(Modelo340, GoodsScheduleFormsAndFailuresLeaveNoRecords)
     for (const Caso &c : casos) {
         RaizDePrueba raiz;
         Empresa340 e;
-        e.Fila("GASTOS1", {{"NUMERO", "B  0000005"}, {"FECHA", QDate(2010, 1, 4)},
-                           {"BASE1", 10.0}, {"IVA1", 21.0}, {"EURO", true}});
-        e.Fila("BIENES1", {{"FCOMIENZO", QDate(2010, 1, 4)}, {"FACTURA", "B/0000005"},
-                           {"DESCRIPCIO", "Bien"}, {"LINEA", c.linea}, {"BASE", 10.0},
-                           {"IVA", 21.0}, {"EURO", true}});
+        e.Fila("GASTOS1", {{"NUMERO", "B  0000005"},
+                           {"FECHA", QDate(2010, 1, 4)},
+                           {"BASE1", 10.0},
+                           {"IVA1", 21.0},
+                           {"EURO", true}});
+        e.Fila("BIENES1", {{"FCOMIENZO", QDate(2010, 1, 4)},
+                           {"FACTURA", "B/0000005"},
+                           {"DESCRIPCIO", "Bien"},
+                           {"LINEA", c.linea},
+                           {"BASE", 10.0},
+                           {"IVA", 21.0},
+                           {"EURO", true}});
         d.Carpeta = DirDatos;
         d.Ano = c.ano;
         const QString f = Escribir();
@@ -424,11 +496,18 @@ TEST_F(Modelo340, GoodsScheduleFormsAndFailuresLeaveNoRecords)
     for (const Fallo &c : fallos) {
         RaizDePrueba raiz;
         Empresa340 e;
-        e.Fila("GASTOS1", {{"NUMERO", "B  0000005"}, {"FECHA", QDate(2010, 1, 4)},
-                           {"BASE1", 10.0}, {"IVA1", 21.0}, {"EURO", true}});
-        e.Fila("BIENES1", {{"FCOMIENZO", QDate(2010, 1, 4)}, {"FACTURA", c.factura},
+        e.Fila("GASTOS1", {{"NUMERO", "B  0000005"},
+                           {"FECHA", QDate(2010, 1, 4)},
+                           {"BASE1", 10.0},
+                           {"IVA1", 21.0},
+                           {"EURO", true}});
+        e.Fila("BIENES1", {{"FCOMIENZO", QDate(2010, 1, 4)},
+                           {"FACTURA", c.factura},
                            {"DESCRIPCIO", QString::fromUtf8(c.descripcion)},
-                           {"LINEA", c.linea}, {"BASE", 10.0}, {"IVA", 21.0}, {"EURO", true}});
+                           {"LINEA", c.linea},
+                           {"BASE", 10.0},
+                           {"IVA", 21.0},
+                           {"EURO", true}});
         d.Carpeta = DirDatos;
         d.Ano = 2012;
         QByteArray b;
