@@ -69,7 +69,7 @@ void Cabecera(TRegistroAEAT &r, const TDatos340 &d, const QString &nif, const QS
 class Escritor {
 public:
     Escritor(const TDatos340 &d, TResumen340 &res, QByteArray &salida)
-        : d_(d), res_(res), salida_(salida)
+            : d_(d), res_(res), salida_(salida)
     {
         FechasPeriodo340(d.Ano, d.Periodo, &inicio_, &fin_);
     }
@@ -225,8 +225,8 @@ public:
             bool hallada = !fac.isEmpty() && gastos.findKey({QStringLiteral("   ") + fac});
             const int barra = int(fac.indexOf(QLatin1Char('/')));
             if (!hallada && barra >= 1 && barra <= 3)
-                hallada = gastos.findKey(
-                    {RellenarBlancos(fac.left(barra), 3) + fac.mid(barra + 1)});
+                hallada =
+                    gastos.findKey({RellenarBlancos(fac.left(barra), 3) + fac.mid(barra + 1)});
             if (!hallada)
                 throw Fallo340(QStringLiteral("El bien de inversión \"%1\" tiene una factura de "
                                               "procedencia desconocida.")
@@ -282,12 +282,11 @@ private:
     void Anadir(const TRegistroAEAT &r, int libro, const QString &documento)
     {
         if (!r.Valido()) {
-            static const char *nombres[] = {"la factura emitida", "la factura recibida",
-                                            "el tique", ""};
-            const QString quien = libro == lbBienes
-                                      ? documento
-                                      : QString::fromUtf8(nombres[libro]) + QLatin1Char(' ') +
-                                            documento;
+            static const char *nombres[] = {"la factura emitida", "la factura recibida", "el tique",
+                                            ""};
+            const QString quien = libro == lbBienes ? documento
+                                                    : QString::fromUtf8(nombres[libro]) +
+                                                          QLatin1Char(' ') + documento;
             throw Fallo340(QStringLiteral("En %1: %2").arg(quien, r.Error()));
         }
         salida_ += r.Bytes();

@@ -94,8 +94,9 @@ void Leer(const QString &reg, const CampoDisenio (&disenio)[N], Campos &campos)
             v.chop(1);
         campos[QString::fromLatin1(c.nombre)] = v;
     }
-    if (disenio[N - 1].posicion + disenio[N - 1].ancho == 501)
+    if (disenio[N - 1].posicion + disenio[N - 1].ancho == 501) {
         EXPECT_EQ(siguiente, 501);
+    }
 }
 
 Campos LeerTipo2(const QString &reg)
@@ -390,8 +391,9 @@ TEST_F(Modelo340, EveryRecordReadFieldByFieldAddsUpToTheHeader)
                 EXPECT_EQ(c["deducible"], c["cuota"]);
                 sinIva = sinIva || c["numero"] == QStringLiteral("0000012");
             }
-            if (c["clave"] == QStringLiteral("J"))
+            if (c["clave"] == QStringLiteral("J")) {
                 EXPECT_TRUE(tiques);
+            }
         }
         EXPECT_EQ(sinIva, tiques);
         EXPECT_EQ(cab["registros"].toLongLong(), n);

@@ -59,10 +59,10 @@ QString Importe(const QString &t)
 QString Campos(const QString &r)
 {
     const QChar libro = r.at(98);
-    QStringList c = {QString(libro),       Recortar(r.mid(99, 1)),    r.mid(100, 8),
-                     r.mid(108, 8),        Cifras(r.mid(116, 5)),     Importe(r.mid(121, 14)),
+    QStringList c = {QString(libro),          Recortar(r.mid(99, 1)),  r.mid(100, 8),
+                     r.mid(108, 8),           Cifras(r.mid(116, 5)),   Importe(r.mid(121, 14)),
                      Importe(r.mid(135, 14)), Importe(r.mid(149, 14)), Recortar(r.mid(177, 40)),
-                     Recortar(r.mid(17, 9)), Recortar(r.mid(78, 17))};
+                     Recortar(r.mid(17, 9)),  Recortar(r.mid(78, 17))};
     if (libro == u'R')
         c << Importe(r.mid(335, 14));
     else
@@ -108,12 +108,11 @@ TEST(Modelo340Concurrido, EveryPeriodMatchesTheComputationApart)
             EXPECT_EQ(Importe(f.mid(182, 18)).toLongLong(), base + cuota);
 
             QProcess p;
-            p.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral(QUANTORIA_SOURCE_DIR
-                                    "/tests/taxforms/modelo340_independiente.py"),
-                     QDir::cleanPath(DirDatos), QStringLiteral("2012"),
-                     QString::number(periodo), tiques ? QStringLiteral("1") : QStringLiteral("0"),
-                     QStringLiteral("4,7")});
+            p.start(
+                QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral(QUANTORIA_SOURCE_DIR "/tests/taxforms/modelo340_independiente.py"),
+                 QDir::cleanPath(DirDatos), QStringLiteral("2012"), QString::number(periodo),
+                 tiques ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("4,7")});
             ASSERT_TRUE(p.waitForFinished(120000));
             ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
             QStringList esperados;
