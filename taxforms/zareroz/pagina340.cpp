@@ -107,7 +107,10 @@ void TVMods::Preparar340(const QString &raiz, const QString &empresa, int activi
     MarcarBienes340();
 }
 
-void TVMods::MarcarBienes340() { CheckBienes->setChecked(UltimoPeriodo(ComboPeriodo->currentIndex())); }
+void TVMods::MarcarBienes340()
+{
+    CheckBienes->setChecked(UltimoPeriodo(ComboPeriodo->currentIndex()));
+}
 
 void TVMods::CheckFacEmiClick(QCheckBox *caja) { caja->setChecked(true); }
 
@@ -201,8 +204,8 @@ TRes340::TRes340(const TResumen340 &r, QWidget *owner) : QDialog(owner)
                               QStringLiteral("Facturas recibidas"), QStringLiteral("Tiques"),
                               QStringLiteral("Bienes de inversión")};
     for (int b = 0; b < 4; ++b)
-        fila(b + 1, libros[b], QString::number(b + 1), r.Registros[size_t(b)],
-             r.Bases[size_t(b)], r.Cuotas[size_t(b)]);
+        fila(b + 1, libros[b], QString::number(b + 1), r.Registros[size_t(b)], r.Bases[size_t(b)],
+             r.Cuotas[size_t(b)]);
     fila(5, QStringLiteral("TOTAL"), QStringLiteral("T"), r.TotalRegistros(), r.TotalBase(),
          r.TotalCuota());
     g->addWidget(new QLabel(QStringLiteral("Amortización"), this), 6, 0);
@@ -212,8 +215,8 @@ TRes340::TRes340(const TResumen340 &r, QWidget *owner) : QDialog(owner)
     g->addWidget(amor, 6, 2);
     caja->addLayout(g);
     auto *botones = new QDialogButtonBox(this);
-    QPushButton *aceptar = botones->addButton(QStringLiteral("Aceptar"),
-                                              QDialogButtonBox::AcceptRole);
+    QPushButton *aceptar =
+        botones->addButton(QStringLiteral("Aceptar"), QDialogButtonBox::AcceptRole);
     aceptar->setObjectName(QStringLiteral("Aceptar"));
     aceptar->setDefault(true);
     connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
