@@ -40,37 +40,39 @@ QStringList Fichas(QString linea, bool &actual)
 }
 
 // Walks the runs of a schedule: visita(first year of the run, years, percentage, amount) returns
-// false to stop.
+// false to stop. False when the text is not wholly a schedule (a value that is not a number, a
+// negative count, a group cut short); a stop asked by visita is not a fault.
 template <typename F>
-void Recorrer(const QString &linea, F visita)
+bool Recorrer(const QString &linea, F visita)
 {
     bool actual = false;
     const QStringList f = Fichas(linea, actual);
     if (f.isEmpty())
-        return;
+        return !actual;
     if (actual) {
         int ano = 0;
         if (!Entero(f[0], ano))
-            return;
+            return false;
         for (qsizetype i = 1; i + 2 < f.size(); i += 3) {
             int n = 0;
             double p = 0, c = 0;
             if (!Entero(f[i], n) || n < 0 || !Numero(f[i + 1], p) || !Numero(f[i + 2], c))
-                return;
+                return false;
             if (!visita(ano, n, p, c))
-                return;
+                return true;
             ano += n;
         }
-        return;
+        return (f.size() - 1) % 3 == 0;
     }
     for (qsizetype i = 0; i + 2 < f.size(); i += 3) {
         int ano = 0;
         double p = 0, c = 0;
         if (!Entero(f[i], ano) || !Numero(f[i + 1], p) || !Numero(f[i + 2], c))
-            return;
+            return false;
         if (!visita(ano, 1, p, c))
-            return;
+            return true;
     }
+    return f.size() % 3 == 0;
 }
 
 } // namespace
@@ -86,6 +88,24 @@ QList<TFilaAmortizacion> LeerLinea(const QString &linea)
         }
         return true;
     });
+    return filas;
+}
+
+std::optional<QList<TFilaAmortizacion>> LeerLineaEstricta(const QString &linea)
+{
+    QList<TFilaAmortizacion> filas;
+    bool valida = true;
+    const bool completa = Recorrer(linea, [&](int ano, int n, double p, double c) {
+        if (n < 1 || filas.size() + n > FilasMaximasLeidas) {
+            valida = false;
+            return false;
+        }
+        for (int k = 0; k < n; ++k)
+            filas.append({ano + k, p, c});
+        return true;
+    });
+    if (!completa || !valida)
+        return std::nullopt;
     return filas;
 }
 

@@ -42,6 +42,10 @@ extern const QString TextoDemasiadasLineas;
 // The rows of a stored schedule, one per year, in either form. A text that is empty or cannot be
 // read as a schedule gives the rows read before the fault (none for an empty text).
 QList<TFilaAmortizacion> LeerLinea(const QString &linea);
+// The same rows, or nothing when the text is not wholly a schedule (a value that is not a
+// number, a count below 1, a group cut short, more rows than a reader accepts): for the readers
+// that must refuse a damaged schedule rather than use part of it. An empty text has no rows.
+std::optional<QList<TFilaAmortizacion>> LeerLineaEstricta(const QString &linea);
 
 // The percentage and the amount (ceiling) of one year of a stored schedule; nothing when the
 // schedule has no row for that year.

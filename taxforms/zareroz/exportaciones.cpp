@@ -18,13 +18,6 @@ struct Peticion {
     ~Peticion() { LiberarComun(); }
 };
 
-void NoDisponible(void *ventana)
-{
-    (void)ventana;
-    MostrarInformacion(QStringLiteral("Este modelo no está disponible en esta versión de la "
-                                      "biblioteca de modelos trimestrales."));
-}
-
 QString T(const char *texto) { return QString::fromUtf8(texto); }
 
 // One request of a form: its window prepared and shown modally. Nothing thrown crosses back into
@@ -96,9 +89,16 @@ EXPORTAR void Modelo_130(void *ventana, const char *raiz, const char *empresa, i
     });
 }
 
-EXPORTAR void Modelo_340(void *ventana, const char *, const char *, int32_t, const QnListaTextos *,
-                         int32_t, int32_t, int32_t, const char *)
+EXPORTAR void Modelo_340(void *ventana, const char *raiz, const char *empresa, int32_t actividad,
+                         const QnListaTextos *epigrafes, int32_t sueldos, int32_t seguridadSocial,
+                         int32_t igic, const char *impresora)
 {
-    Peticion p;
-    NoDisponible(ventana);
+    Atender(ventana, [&](TVMods &v) {
+        QStringList textos;
+        if (epigrafes && epigrafes->Textos)
+            for (int32_t n = 0; n < epigrafes->Numero; ++n)
+                textos << T(epigrafes->Textos[n] ? epigrafes->Textos[n] : "");
+        v.Preparar340(T(raiz), T(empresa), actividad, textos, sueldos, seguridadSocial, igic != 0,
+                      T(impresora));
+    });
 }

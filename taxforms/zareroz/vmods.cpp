@@ -165,7 +165,7 @@ TVMods::TVMods(QWidget *owner) : QDialog(owner)
                              : p == pm115 ? CrearPagina115()
                              : p == pm130 ? CrearPagina130()
                              : p == pm303 ? CrearPagina303()
-                                          : new QWidget(this));
+                                          : CrearPagina340());
     caja->addWidget(Notebook1, 1);
 
     auto *botones = new QHBoxLayout;
@@ -568,6 +568,8 @@ bool TVMods::GrabarFichero(const QString &ruta, const TDatosInternet &internet)
     case pm303:
         r = Registro303(Datos303());
         break;
+    case pm340:
+        return Grabar340(ruta, internet);
     default:
         MostrarErrorExportacion(QStringLiteral("este modelo no está disponible"));
         return false;

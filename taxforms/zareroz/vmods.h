@@ -4,6 +4,7 @@
 
 #include "taxforms/zareroz/modelo130.h"
 #include "taxforms/zareroz/modelo303.h"
+#include "taxforms/zareroz/modelo340.h"
 #include "treasury/modeloshacienda.h"
 
 #include <QDialog>
@@ -98,6 +99,20 @@ public:
     void ComboPagoClick(TSeccionPago &s);
     void CheckCompClick(TSeccionPago &s);
 
+    // Form 340: the headings in their order (ten texts), the payroll and social-security
+    // headings 0-based (10 or any other value: none), the activity 1-3.
+    void Preparar340(const QString &raiz, const QString &empresa, int actividad,
+                     const QStringList &epigrafes, int sueldos, int seguridadSocial, bool igic,
+                     const QString &impresora);
+    TDatos340 Datos340(const TDatosInternet &i) const;
+    void MarcarBienes340();
+    void CheckFacEmiClick(QCheckBox *caja);
+    void CheckBienesClick();
+    void CheckSust340Click();
+    // The records into the file (temporary name, renamed when complete), then the summary.
+    bool Grabar340(const QString &ruta, const TDatosInternet &i);
+    void MostrarResumen340(const TResumen340 &r);
+
     int Pagina = pm303;
     int TipoResultado = 255;
     QString Impresora;
@@ -136,12 +151,21 @@ public:
     QLineEdit *EditFecha130 = nullptr, *EditLocalidad130 = nullptr;
     TSeccionPago Pago130;
     int Porcentaje130 = 2; // of farm income, shown by LabelPorc
+    // Page 340.
+    QCheckBox *CheckFacEmi = nullptr, *CheckFactRec = nullptr, *CheckTiques = nullptr,
+              *CheckBienes = nullptr, *CheckSust340 = nullptr;
+    QCheckBox *Epi[10] = {};
+    QLabel *LabelSust340 = nullptr;
+    QLineEdit *EditSust340 = nullptr;
+    QString Carpeta340, Actividad340;
+    bool Igic340 = false;
 
 private:
     QWidget *CrearPagina303();
     QWidget *CrearPagina111();
     QWidget *CrearPagina115();
     QWidget *CrearPagina130();
+    QWidget *CrearPagina340();
     // The payment section of a page, its boxes named with the page's suffix.
     class QGridLayout *CrearSeccionPago(QWidget *pagina, TSeccionPago &s, const QString &sufijo,
                                         bool complementaria);
@@ -154,6 +178,13 @@ private:
     void CeldaCambiada(QTableWidget *grid, QTableWidgetItem *item);
     void MostrarCuenta();
     bool calculando_ = false;
+};
+
+// The summary of a form 340 file: records, base, quota and total per book.
+class TRes340 : public QDialog {
+    Q_OBJECT
+public:
+    TRes340(const TResumen340 &r, QWidget *owner = nullptr);
 };
 
 // The export dialog for electronic filing.

@@ -7,6 +7,7 @@
 #include "core/epigrafes.h"
 #include "core/estado.h"
 #include "core/estructuras.h"
+#include "core/reloj.h"
 #include "core/serviciosventanas.h"
 #include "platform/db/catalog.h"
 #include "platform/db/table.h"
@@ -16,6 +17,7 @@
 #include "tests/core/raiz_prueba.h"
 #include "tests/platform/report/cupsd_prueba.h"
 #include "tests/taxforms/conducir.h"
+#include "tests/taxforms/empresa340.h"
 #include "tests/treasury/ano_concurrido.h"
 #include "tests/treasury/documentos_prueba.h"
 #include "treasury/enlacezareroz.h"
@@ -772,4 +774,152 @@ TEST_F(Presentar, Form303OfABusyYearCarriesTheIndependentFigures)
         EXPECT_EQ(Campo(r, 668, 17), Ceros(t.value(QStringLiteral("compensar")).toInteger(), 17));
         EXPECT_EQ(Campo(r, 753, 17), Ceros(t.value(QStringLiteral("resultado")).toInteger(), 17));
     }
+}
+
+namespace {
+
+QCheckBox *Caja(QWidget *w, const char *nombre)
+{
+    auto *c = w->findChild<QCheckBox *>(QString::fromLatin1(nombre));
+    EXPECT_NE(c, nullptr) << nombre;
+    return c;
+}
+
+} // namespace
+
+TEST_F(Presentar, Form340FromItsLinkGoodsQuestionExportSummaryAndASecondRequest)
+{
+    ServidorCups cups;
+    if (!cups.listo())
+        GTEST_SKIP() << cups.motivo().toStdString();
+    ASSERT_TRUE(cups.AnadirCola(QStringLiteral("Pruebas"), true));
+    Instalacion inst;
+    QDir().mkpath(inst.Exportar());
+    using pruebas340::Empresa340;
+    Empresa340::Fila("INGRESO1", {{"NUMERO", "A  0000001"},
+                                  {"FECHA", QDate(2013, 10, 5)},
+                                  {"CIF", "B99999999"},
+                                  {"NOMBREF", "Cliente"},
+                                  {"BASE1", 100.0},
+                                  {"IVA1", 21.0},
+                                  {"EURO", true}});
+    Empresa340::Fila("GASTOS1", {{"NUMERO", "   0000007"},
+                                 {"FECHA", QDate(2013, 11, 5)},
+                                 {"CIF", "B11111111"},
+                                 {"NOMBREF", "Proveedor"},
+                                 {"BASE1", 50.0},
+                                 {"IVA1", 10.0},
+                                 {"EURO", true}});
+    const QString ruta = inst.Exportar() + QStringLiteral("/Modelo340-2013-4T");
+    const QString ruta02 = inst.Exportar() + QStringLiteral("/Modelo340-2013-02");
+    auto exportar = [&](QWidget *w) {
+        DatosInternet(
+            w, inst.Exportar(),
+            {{"Edit1", QStringLiteral("Juan García")}, {"Edit2", QStringLiteral("972000000")}});
+    };
+    QString total;
+    const QStringList textos = Conducir(
+        [] { EXPECT_TRUE(EjecutarModelo_340()); },
+        {
+            [&](QWidget *w) {
+                ASSERT_EQ(w->objectName(), QStringLiteral("VMods"));
+                EXPECT_EQ(w->windowTitle(), QStringLiteral("Presentación del modelo 340"));
+                // The library keeps its own clock: the year and period are chosen here (the
+                // default period has its own case on the window linked in).
+                Poner(w, "EditEjercicio", QStringLiteral("2013"));
+                Elegir(w, "ComboPeriodo", 3);
+                EXPECT_EQ(Texto(w, "ComboPeriodo"), QStringLiteral("4T"));
+                EXPECT_TRUE(Caja(w, "CheckBienes")->isChecked());
+                EXPECT_FALSE(Caja(w, "CheckTiques")->isChecked());
+                // The invoice boxes cannot be cleared.
+                Caja(w, "CheckFacEmi")->click();
+                Caja(w, "CheckFactRec")->click();
+                EXPECT_TRUE(Caja(w, "CheckFacEmi")->isChecked());
+                EXPECT_TRUE(Caja(w, "CheckFactRec")->isChecked());
+                // Wages and social security cannot have invoices without VAT.
+                EXPECT_FALSE(Caja(w, "epi0")->isEnabled());
+                EXPECT_FALSE(Caja(w, "epi1")->isEnabled());
+                EXPECT_TRUE(Caja(w, "epi4")->isEnabled());
+                EXPECT_EQ(Caja(w, "epi9")->text(), QStringLiteral("&0. ") + EpigrafesPorOmision[9]);
+                EXPECT_TRUE(w->findChild<QPushButton *>(QStringLiteral("BtnImprimir"))->isHidden());
+                EXPECT_TRUE(w->findChild<QLineEdit *>(QStringLiteral("EditSust340"))->isHidden());
+                Caja(w, "CheckSust340")->click();
+                EXPECT_FALSE(w->findChild<QLineEdit *>(QStringLiteral("EditSust340"))->isHidden());
+                Caja(w, "CheckSust340")->click();
+                Guardar(w, QStringLiteral("zareroz_340"));
+                // February: goods cleared; ticking them again is told about.
+                Elegir(w, "ComboPeriodo", 5);
+                EXPECT_FALSE(Caja(w, "CheckBienes")->isChecked());
+                QTimer::singleShot(0, Caja(w, "CheckBienes"), &QAbstractButton::click);
+            },
+            [](QWidget *w) { Responder(w, QMessageBox::Ok); },
+            [](QWidget *w) { Pulsar(w, "BtnExportar"); },
+            exportar,
+            [](QWidget *w) { Responder(w, QMessageBox::Yes); },
+            // The goods' question: No writes nothing.
+            [](QWidget *w) {
+                auto *m = qobject_cast<QMessageBox *>(w);
+                ASSERT_NE(m, nullptr);
+                EXPECT_TRUE(m->text().contains(QStringLiteral("¿Está seguro de querer continuar?")))
+                    << m->text().toStdString();
+                QAbstractButton *no = nullptr;
+                for (QAbstractButton *b : m->buttons())
+                    if (b->text().remove(u'&') == QStringLiteral("No"))
+                        no = b;
+                ASSERT_NE(no, nullptr);
+                QTimer::singleShot(0, no, &QAbstractButton::click);
+            },
+            [&](QWidget *w) {
+                ASSERT_EQ(w->objectName(), QStringLiteral("VMods"));
+                EXPECT_FALSE(QFile::exists(ruta02));
+                Elegir(w, "ComboPeriodo", 3);
+                EXPECT_TRUE(Caja(w, "CheckBienes")->isChecked());
+                Pulsar(w, "BtnExportar");
+            },
+            exportar,
+            [](QWidget *w) { Responder(w, QMessageBox::Yes); },
+            [&](QWidget *w) {
+                ASSERT_EQ(w->objectName(), QStringLiteral("Res340"));
+                EXPECT_EQ(w->windowTitle(),
+                          QStringLiteral("Resumen de la información incluida en el fichero"));
+                EXPECT_EQ(Texto(w, "LN1"), QStringLiteral("1"));
+                EXPECT_EQ(Texto(w, "LN2"), QStringLiteral("1"));
+                EXPECT_EQ(Texto(w, "LNT"), QStringLiteral("2"));
+                total = Texto(w, "LTT");
+                Guardar(w, QStringLiteral("zareroz_res340"));
+                Pulsar(w, "Aceptar");
+            },
+        });
+    EXPECT_EQ(textos.size(), 4);
+    EXPECT_EQ(total, QStringLiteral("176,00"));
+    EXPECT_FALSE(QFile::exists(ruta02));
+    const QByteArray r = Leer(ruta);
+    ASSERT_EQ(r.size(), 1500);
+    EXPECT_EQ(Campo(r, 1, 17), QStringLiteral("1340201312345678Z"));
+    EXPECT_EQ(Campo(r, 59, 9), QStringLiteral("972000000"));
+    EXPECT_EQ(Campo(r, 68, 11), QStringLiteral("JUAN GARCIA"));
+    EXPECT_EQ(Campo(r, 108, 30),
+              QStringLiteral("3402013120001  ") + QString(13, u'0') + QStringLiteral("4T"));
+    EXPECT_EQ(Campo(r, 138, 9), QStringLiteral("000000002"));
+    EXPECT_EQ(Campo(r, 183, 18), QStringLiteral(" 00000000000017600"));
+    EXPECT_EQ(inst.Entrada("S"), r);
+    ASSERT_EQ(inst.Llamadas().size(), 1);
+    EXPECT_TRUE(inst.Llamadas().value(0).endsWith(QStringLiteral("|V=S")));
+
+    // A second request in a row, the same file again.
+    QFile::remove(ruta);
+    Conducir([] { EXPECT_TRUE(EjecutarModelo_340()); },
+             {
+                 [](QWidget *w) {
+                     Poner(w, "EditEjercicio", QStringLiteral("2013"));
+                     Elegir(w, "ComboPeriodo", 3);
+                     Pulsar(w, "BtnExportar");
+                 },
+                 exportar,
+                 [](QWidget *w) { Responder(w, QMessageBox::Yes); },
+                 [](QWidget *w) { Pulsar(w, "Aceptar"); },
+             });
+    EXPECT_EQ(Leer(ruta), r);
+    EXPECT_EQ(inst.Llamadas().size(), 2);
+    EXPECT_FALSE(LibreriaZarerozCargada(lzZareroz));
 }

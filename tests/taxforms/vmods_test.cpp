@@ -1,6 +1,7 @@
 // The quarterly forms' window in the test's own process: the company's boxes, the 303 page's
 // grids and result lists, and the export dialog's boxes per form.
 #include "core/estado.h"
+#include "core/epigrafes.h"
 #include "core/estructuras.h"
 #include "core/reloj.h"
 #include "platform/db/catalog.h"
@@ -15,6 +16,7 @@
 #include "tests/core/raiz_prueba.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -483,4 +485,35 @@ TEST(VMods, GridKeysOfForm303)
     // The percentage box takes one decimal comma and no sign.
     Teclear(v.EditAtribuible, QStringLiteral("-50,5,5"));
     EXPECT_DOUBLE_EQ(v.EditAtribuible->Valor(), 50.55);
+}
+
+TEST(VMods340, DefaultPeriodOnFifteenJanuaryAndTheHeadingBoxes)
+{
+    AplicacionDeWidgets();
+    RaizDePrueba raiz;
+    if (!QFile::exists(DirRed + QStringLiteral("EMPRESA.DBF")))
+        db::createTable(DirRed, EstructuraEMPRESA());
+    RelojFijo reloj(QDateTime(QDate(2014, 1, 15), QTime(9, 0)));
+    struct Caso {
+        int sueldos, seguridad;
+        QList<int> desactivadas;
+    } casos[] = {{0, 1, {0, 1}}, {10, 10, {}}, {-3, 42, {}}, {9, 10, {9}}};
+    for (const Caso &c : casos) {
+        TVMods v;
+        v.Preparar340(raiz.raiz() + u'/', QStringLiteral("00001"), 2, EpigrafesPorOmision,
+                      c.sueldos, c.seguridad, false, QString());
+        EXPECT_EQ(v.EditEjercicio->text(), QStringLiteral("2013"));
+        EXPECT_EQ(v.ComboPeriodo->currentText(), QStringLiteral("4T"));
+        EXPECT_EQ(v.ComboPeriodo->count(), 16);
+        EXPECT_TRUE(v.CheckBienes->isChecked());
+        for (int n = 0; n < 10; ++n)
+            EXPECT_EQ(v.Epi[n]->isEnabled(), !c.desactivadas.contains(n)) << n;
+        const TDatos340 d = v.Datos340({});
+        EXPECT_EQ(d.Actividad, QStringLiteral("2"));
+        EXPECT_EQ(d.Periodo, 3);
+        v.ComboPeriodo->setCurrentIndex(15);
+        EXPECT_TRUE(v.CheckBienes->isChecked());
+        v.ComboPeriodo->setCurrentIndex(14);
+        EXPECT_FALSE(v.CheckBienes->isChecked());
+    }
 }

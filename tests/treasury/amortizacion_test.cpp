@@ -280,3 +280,31 @@ TEST(Linea, RoundTripsInBothFormsAndRefusesMoreThan200Characters)
     EXPECT_EQ(NumeroLinea(12.5), QStringLiteral("12,5"));
     EXPECT_EQ(NumeroLinea(-0.0), QStringLiteral("0"));
 }
+
+TEST(Linea, StrictReadingRefusesWhatTheLenientOneCutsShort)
+{
+    struct Caso {
+        const char *linea;
+        bool valida;
+        int filas;
+    } casos[] = {
+        {"", true, 0},
+        {"2010#3/75/100,50/2/80/20/", true, 5},
+        {"2011/75/100,5/2012/80/20/", true, 2},
+        {"2010#3/75/100,50/2/80/", false, 0}, // a group cut short
+        {"2010#0/75/1/", false, 0}, // a count below 1
+        {"2010#x/75/1/", false, 0},
+        {"2011/75/abc/", false, 0},
+        {"2010#2000/10/1/", false, 0}, // more rows than any reader accepts
+    };
+    for (const Caso &c : casos) {
+        const auto filas = LeerLineaEstricta(QString::fromLatin1(c.linea));
+        EXPECT_EQ(filas.has_value(), c.valida) << c.linea;
+        if (filas)
+            EXPECT_EQ(filas->size(), c.filas) << c.linea;
+    }
+    const auto filas = LeerLineaEstricta(QStringLiteral("2010#3/75/100,50/2/80/20/"));
+    ASSERT_TRUE(filas);
+    EXPECT_EQ(filas->at(2), (TFilaAmortizacion{2012, 75, 100.5}));
+    EXPECT_EQ(filas->at(3), (TFilaAmortizacion{2013, 80, 20}));
+}
