@@ -115,8 +115,8 @@ TLBienes::TLBienes(int ano, bool soloAmortizaciones, bool resaltar, TMoneda mone
 
 QList<TQRLabel *> TLBienes::Detalle() const
 {
-    return {CNum,   CDescripcion, CBase,      CIva,  CComienzo, CAnterior,
-            CPct,   CCuota,       CAcumulado, CBaja, CMotivo};
+    return {CNum, CDescripcion, CBase,      CIva,  CComienzo, CAnterior,
+            CPct, CCuota,       CAcumulado, CBaja, CMotivo};
 }
 
 bool TLBienes::Preparar()
@@ -162,9 +162,9 @@ bool TLBienes::Preparar()
         const bool euroBien = t.fieldByName(QStringLiteral("EURO")).asBoolean();
         const TMoneda monedaBien = euroBien ? moEuros : moPesetas;
         auto convertir = [&](double v) {
-            return euroBien == euros ? v
-                                     : RedondearImporte(monedaLibro,
-                                                        ConvertirMoneda(euroBien, euros, v));
+            return euroBien == euros
+                       ? v
+                       : RedondearImporte(monedaLibro, ConvertirMoneda(euroBien, euros, v));
         };
         const double base = t.fieldByName(QStringLiteral("BASE")).asFloat();
         const double iva = t.fieldByName(QStringLiteral("IVA")).asFloat();
@@ -185,8 +185,9 @@ bool TLBienes::Preparar()
     }
     t.close();
     // In the order of the start of use (the table's index), a stable order for equal dates.
-    std::stable_sort(lineas_.begin(), lineas_.end(),
-                     [](const TLineaBien &a, const TLineaBien &b) { return a.Comienzo < b.Comienzo; });
+    std::stable_sort(lineas_.begin(), lineas_.end(), [](const TLineaBien &a, const TLineaBien &b) {
+        return a.Comienzo < b.Comienzo;
+    });
     if (lineas_.isEmpty())
         return false;
     cursor_ = 0;
@@ -265,12 +266,11 @@ QString TLBienes::CabeceraHTML()
                    "ID=biir>%s</TH><TH ID=bir>%s</TH><TH ID=bir>%s</TH><TH ID=bidr>%s</TH><TH "
                    "ID=bii>%s</TH><TH ID=bid>%s</TH></TR>\r\n"),
                {QStringLiteral("Nº"), QStringLiteral("INMOVILIZADO MATERIAL E INMATERIAL"),
-                QStringLiteral("VALOR ADQUISICIÓN"), QStringLiteral("Comienzo"),
-                TituloAno->Caption, QStringLiteral("BAJA"),
-                QStringLiteral("(Descripción del bien)"), QStringLiteral("Base"),
-                QRLabel4->Caption, QStringLiteral("de uso"), QStringLiteral("Anterior"),
-                QStringLiteral("%"), QStringLiteral("Cuota"), QStringLiteral("Acumulada"),
-                QStringLiteral(" Fecha"), QStringLiteral("Motivo")}) +
+                QStringLiteral("VALOR ADQUISICIÓN"), QStringLiteral("Comienzo"), TituloAno->Caption,
+                QStringLiteral("BAJA"), QStringLiteral("(Descripción del bien)"),
+                QStringLiteral("Base"), QRLabel4->Caption, QStringLiteral("de uso"),
+                QStringLiteral("Anterior"), QStringLiteral("%"), QStringLiteral("Cuota"),
+                QStringLiteral("Acumulada"), QStringLiteral(" Fecha"), QStringLiteral("Motivo")}) +
            FilaEspacioHTML(11);
 }
 

@@ -145,19 +145,44 @@ TEST(TLBienes, EachGoodsCaseListedAsItsYearAsksWithTheFiguresToTheCent)
         qint64 cuota;
         QString baja, motivo;
     };
-    const Esperada torno{QStringLiteral("Torno"), 1000000, 160000, QStringLiteral("01/03/2008"),
-                         800 * 100 + 1000 * 100, QStringLiteral("10"), 1000 * 100,
-                         QStringLiteral("30/06/2010"), QStringLiteral("Venta del bien")};
-    const Esperada furgoneta{QStringLiteral("Furgoneta"), 100000, 16000,
-                             QStringLiteral("01/05/2008"), 100000, QStringLiteral("0"), 0, {}, {}};
+    const Esperada torno{QStringLiteral("Torno"),
+                         1000000,
+                         160000,
+                         QStringLiteral("01/03/2008"),
+                         800 * 100 + 1000 * 100,
+                         QStringLiteral("10"),
+                         1000 * 100,
+                         QStringLiteral("30/06/2010"),
+                         QStringLiteral("Venta del bien")};
+    const Esperada furgoneta{QStringLiteral("Furgoneta"),
+                             100000,
+                             16000,
+                             QStringLiteral("01/05/2008"),
+                             100000,
+                             QStringLiteral("0"),
+                             0,
+                             {},
+                             {}};
     // 16 % of 166386 pesetas is 26621,76: 26622 pesetas before the conversion.
-    const Esperada estanteria{QStringLiteral("Estantería"), Centimos(166386), Centimos(26622),
-                              QStringLiteral("01/01/2009"), Centimos(16639),
-                              QStringLiteral("10"), Centimos(16639),
-                              QStringLiteral("31/12/2010"), QStringLiteral("Robo")};
+    const Esperada estanteria{QStringLiteral("Estantería"),
+                              Centimos(166386),
+                              Centimos(26622),
+                              QStringLiteral("01/01/2009"),
+                              Centimos(16639),
+                              QStringLiteral("10"),
+                              Centimos(16639),
+                              QStringLiteral("31/12/2010"),
+                              QStringLiteral("Robo")};
     // 16 % of 1002,20 is 160,352: 160,35.
-    const Esperada ordenador{QStringLiteral("Ordenador"), 100220, 16035,
-                             QStringLiteral("01/02/2010"), 0, QStringLiteral("25"), 25055, {}, {}};
+    const Esperada ordenador{QStringLiteral("Ordenador"),
+                             100220,
+                             16035,
+                             QStringLiteral("01/02/2010"),
+                             0,
+                             QStringLiteral("25"),
+                             25055,
+                             {},
+                             {}};
     const struct {
         bool solo;
         QList<std::optional<Esperada>> lineas; // nothing: a blank line
