@@ -103,6 +103,10 @@ TLBienes::TLBienes(int ano, bool soloAmortizaciones, bool resaltar, TMoneda mone
         return HayMasDatos(true);
     };
     onStartPage = [this] { gris_ = false; };
+    DetailBand1->beforePrint = [this](const report::PrintContext &) {
+        Sumar();
+        return true;
+    };
     PageFooterBand1->beforePrint = [this](const report::PrintContext &) {
         ABase->Caption = FormatoNumero(Moneda, Totales[1]);
         AIva->Caption = FormatoNumero(Moneda, Totales[2]);
@@ -192,6 +196,7 @@ bool TLBienes::Preparar()
         return false;
     cursor_ = 0;
     numero_ = 0;
+    pendiente_ = {};
     grupo_ = lineas_.first().Comienzo.year();
     gris_ = false;
     int grupos = 1;
@@ -212,6 +217,7 @@ void TLBienes::Linea()
         blanco_ = true;
         for (TQRLabel *e : Detalle())
             e->Caption.clear();
+        pendiente_ = {};
         return;
     }
     blanco_ = false;
@@ -227,11 +233,19 @@ void TLBienes::Linea()
     CAcumulado->Caption = FormatoNumero(Moneda, l.Anterior + l.Cuota);
     CBaja->Caption = l.Baja.isValid() ? FechaATexto(l.Baja) : QString();
     CMotivo->Caption = l.Baja.isValid() ? l.Motivo : QString();
+    pendiente_ = {l.Base, l.Iva, l.Anterior, l.Cuota};
+    // While printing, the line adds to the sums when it is laid out: a line moved to the next
+    // page does not count in this page's foot.
+    if (Publicando())
+        Sumar();
+}
+
+void TLBienes::Sumar()
+{
     const TMoneda m = Moneda == moPesetas ? moPesetas : moEuros;
-    Totales[1] = RedondearImporte(m, Totales[1] + l.Base);
-    Totales[2] = RedondearImporte(m, Totales[2] + l.Iva);
-    Totales[3] = RedondearImporte(m, Totales[3] + l.Anterior);
-    Totales[4] = RedondearImporte(m, Totales[4] + l.Cuota);
+    for (size_t i = 0; i < pendiente_.size(); ++i)
+        Totales[i + 1] = RedondearImporte(m, Totales[i + 1] + pendiente_[i]);
+    pendiente_ = {};
 }
 
 QString TLBienes::EstiloHTML()

@@ -15,6 +15,8 @@
 #include <QDate>
 #include <QList>
 
+#include <array>
+
 class QCheckBox;
 class QLineEdit;
 
@@ -48,6 +50,7 @@ public:
 
 private:
     void Linea();
+    void Sumar();
     QList<TQRLabel *> Detalle() const;
 
     int ano_;
@@ -55,6 +58,7 @@ private:
     QList<TLineaBien> lineas_;
     int cursor_ = 0, numero_ = 0, grupo_ = 0;
     bool blanco_ = false, gris_ = false;
+    std::array<double, 4> pendiente_{}; // the amounts of the line last read, not yet summed
 };
 
 class TVLibroBienes : public TVDialogo2 {

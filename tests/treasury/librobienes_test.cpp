@@ -10,6 +10,7 @@
 #include "tests/comun/captura_mensajes.h"
 #include "tests/comun/capturas.h"
 #include "tests/core/raiz_prueba.h"
+#include "platform/report/page.h"
 #include "tests/treasury/documentos_prueba.h"
 
 #include <QCheckBox>
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -287,4 +290,108 @@ TEST(TVLibroBienes, TheYearTakesItsCenturyAndEnablesTheOutput)
     const std::unique_ptr<TListado> l = d.CrearListado();
     auto *libro = dynamic_cast<TLBienes *>(l.get());
     ASSERT_NE(libro, nullptr);
+}
+
+TEST(TLBienes, LaidOutPagesCarryEveryGoodAndTheRunningSumsTwiceAlike)
+{
+    AplicacionDeWidgets();
+    RaizDePrueba raiz;
+    pruebas::Empresa empresa;
+    // Three start years of goods, enough for several landscape pages; the book of 2010.
+    struct Cifras {
+        qint64 base, iva, anterior, cuota;
+    };
+    std::vector<Cifras> esperadas;
+    for (int i = 0; i < 90; ++i) {
+        const int ano = 2008 + i % 3;
+        const qint64 base = 100000 + i * 3701; // cents
+        const qint64 cuota = base / 10;
+        const int filas = 2010 - ano + 1;
+        const QByteArray linea = QStringLiteral("%1#%2/10/%3,%4/")
+                                     .arg(ano)
+                                     .arg(filas)
+                                     .arg(cuota / 100)
+                                     .arg(cuota % 100, 2, 10, QLatin1Char('0'))
+                                     .toLatin1();
+        const QByteArray nombre = "Bien " + QByteArray::number(i);
+        Escribir({nombre.constData(),
+                  QDate(ano, 1 + i % 12, 1),
+                  base,
+                  21,
+                  true,
+                  linea.constData(),
+                  {},
+                  0,
+                  ""});
+        esperadas.push_back({base, (base * 21 + 50) / 100, cuota * (filas - 1), cuota});
+    }
+    // In the book's order: by start of use (the order written within equal dates).
+    std::vector<int> orden(esperadas.size());
+    for (size_t i = 0; i < orden.size(); ++i)
+        orden[i] = int(i);
+    std::stable_sort(orden.begin(), orden.end(), [](int a, int b) {
+        return QDate(2008 + a % 3, 1 + a % 12, 1) < QDate(2008 + b % 3, 1 + b % 12, 1);
+    });
+    TLBienes libro(2010, false, true, moEuros);
+    auto leer = [&] {
+        std::vector<std::vector<std::map<int, QString>>> paginas;
+        for (const report::Page &p : libro.pages()) {
+            std::map<int, std::map<int, QString>> porAltura;
+            for (const report::Item &item : p.items)
+                if (const auto *t = std::get_if<report::TextItem>(&item))
+                    porAltura[qRound(t->rect.top() * 4)][qRound(t->rect.left() - 10)] =
+                        t->lines.join(u' ');
+            std::vector<std::map<int, QString>> filas;
+            for (auto &[y, f] : porAltura)
+                filas.push_back(f);
+            paginas.push_back(filas);
+        }
+        return paginas;
+    };
+    ASSERT_TRUE(libro.Preparar());
+    libro.prepare();
+    const auto paginas = leer();
+    ASSERT_GE(paginas.size(), 2u);
+    report::pageImage(libro.pages()[0], 110)
+        .save(Capturas() + QStringLiteral("/libro_bienes_1.png"));
+    size_t siguiente = 0;
+    Cifras suma{};
+    for (size_t n = 0; n < paginas.size(); ++n) {
+        SCOPED_TRACE(n);
+        for (const auto &f : paginas[n]) {
+            auto num = f.find(0);
+            bool esNumero = false;
+            if (num != f.end())
+                num->second.toInt(&esNumero);
+            if (!esNumero || !f.count(9))
+                continue;
+            ASSERT_LT(siguiente, orden.size());
+            const Cifras &e = esperadas[size_t(orden[siguiente])];
+            EXPECT_EQ(num->second, QString::number(siguiente + 1));
+            EXPECT_EQ(f.at(9), QStringLiteral("Bien %1").arg(orden[siguiente]));
+            EXPECT_EQ(f.at(90), Texto(e.base));
+            EXPECT_EQ(f.at(112), Texto(e.iva));
+            EXPECT_EQ(f.at(154), Texto(e.anterior));
+            EXPECT_EQ(f.at(188), Texto(e.cuota));
+            EXPECT_EQ(f.at(210), Texto(e.anterior + e.cuota));
+            suma.base += e.base;
+            suma.iva += e.iva;
+            suma.anterior += e.anterior;
+            suma.cuota += e.cuota;
+            ++siguiente;
+        }
+        // The foot: the sums of every good so far.
+        const auto &pie = paginas[n].back();
+        ASSERT_TRUE(pie.count(210)) << "no foot";
+        EXPECT_EQ(pie.at(90), Texto(suma.base));
+        EXPECT_EQ(pie.at(112), Texto(suma.iva));
+        EXPECT_EQ(pie.at(154), Texto(suma.anterior));
+        EXPECT_EQ(pie.at(188), Texto(suma.cuota));
+        EXPECT_EQ(pie.at(210), Texto(suma.anterior + suma.cuota));
+    }
+    EXPECT_EQ(siguiente, orden.size());
+    // Laid out again, as printing from the preview does: the same pages.
+    ASSERT_TRUE(libro.Preparar());
+    libro.prepare();
+    EXPECT_EQ(leer(), paginas);
 }
