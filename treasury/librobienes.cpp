@@ -333,12 +333,16 @@ TVLibroBienes::TVLibroBienes(QWidget *parent) : TVDialogo2(parent)
     etiqueta->setBuddy(EditNum1);
     datos->addWidget(etiqueta, 0, 0);
     datos->addWidget(EditNum1, 0, 1);
+    datos->setColumnStretch(2, 1);
+    EditNum1->setMaximumWidth(EditNum1->fontMetrics().horizontalAdvance(QStringLiteral("000000")) +
+                              16);
     CheckSolo = new QCheckBox(QStringLiteral("&Sólo amortizaciones"), Cuerpo);
     CheckSolo->setObjectName(QStringLiteral("CheckSolo"));
     raiz->addWidget(CheckSolo);
     CheckLineas = new QCheckBox(QStringLiteral("Lín&eas resaltadas"), Cuerpo);
     CheckLineas->setObjectName(QStringLiteral("CheckLineas"));
     raiz->addWidget(CheckLineas);
+    raiz->addStretch(1);
     BarraDeEstado1->setConversor(true);
     BarraDeEstado1->setEuros(true);
     connect(EditNum1, &QLineEdit::textChanged, this, [this] { EditNum1Change(); });
