@@ -11,9 +11,13 @@
 #include "tests/comun/capturas.h"
 #include "tests/core/raiz_prueba.h"
 #include "platform/report/page.h"
+#include "tests/treasury/ano_concurrido.h"
 #include "tests/treasury/documentos_prueba.h"
+#include "treasury/amortizacion.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QProcess>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -394,4 +398,122 @@ TEST(TLBienes, LaidOutPagesCarryEveryGoodAndTheRunningSumsTwiceAlike)
     ASSERT_TRUE(libro.Preparar());
     libro.prepare();
     EXPECT_EQ(leer(), paginas);
+}
+
+TEST(TLBienes, ABusyYearsGoodsAgreeWithAnIndependentComputationInBothCurrencies)
+{
+    AplicacionDeWidgets();
+    RaizDePrueba raiz;
+    pruebas::Empresa empresa;
+    pruebas::AnoConcurrido(2013, 2013u);
+    // Goods of earlier years too, some in pesetas, and every good given its schedule; some sold
+    // or taken out in 2013 or 2014.
+    for (int i = 0; i < 12; ++i)
+        Escribir({"Anterior",
+                  QDate(2008 + i % 4, 1 + i, 15),
+                  50000 + i * 12345,
+                  16,
+                  i % 3 != 0,
+                  "",
+                  {},
+                  0,
+                  ""});
+    {
+        db::Table t;
+        t.setDatabaseName(DirDatos);
+        t.setTableName(QStringLiteral("BIENES1"));
+        t.open();
+        int i = 0;
+        for (t.first(); !t.eof(); t.next(), ++i) {
+            const bool euro = t.fieldByName(QStringLiteral("EURO")).asBoolean();
+            TDatosAmortizacion d;
+            d.Comienzo = t.fieldByName(QStringLiteral("FCOMIENZO")).asDate();
+            d.Valor = t.fieldByName(QStringLiteral("BASE")).asFloat();
+            d.Moneda = euro ? moEuros : moPesetas;
+            d.Porcentajes = {i % 5 == 0 ? QStringLiteral("33") : QStringLiteral("12,5")};
+            if (i % 4 == 1) {
+                d.Motivo = i % 8 == 1 ? 1 : 2;
+                d.Baja = QDate(2013 + i % 2, 6, 30);
+            }
+            const TCalendarioAmortizacion c = CalcularAmortizacion(d);
+            ASSERT_TRUE(c.Valido);
+            t.edit();
+            t.fieldByName(QStringLiteral("DESCRIPCIO"))
+                .setAsString(QStringLiteral("Bien %1").arg(i));
+            t.fieldByName(QStringLiteral("LINEA"))
+                .setAsString(EscribirLinea(c.Filas).value_or(QString()));
+            if (d.Baja.isValid()) {
+                t.fieldByName(QStringLiteral("FBAJA")).setAsDate(d.Baja);
+                t.fieldByName(QStringLiteral("MOTIVO")).setAsInteger(d.Motivo);
+                t.fieldByName(QStringLiteral("OTRO")).setAsString(QStringLiteral("Siniestro"));
+            }
+            t.post();
+        }
+    }
+    pruebas::CapturaMensajes mensajes;
+    for (const int ano : {2013, 2014, 2030})
+        for (const TMoneda moneda : {moEuros, moPesetas})
+            for (const bool solo : {false, true}) {
+                SCOPED_TRACE(
+                    QStringLiteral("%1 %2 %3").arg(ano).arg(int(moneda)).arg(solo).toStdString());
+                const bool euros = moneda == moEuros;
+                QProcess p;
+                p.start(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral(QUANTORIA_SOURCE_DIR
+                                        "/tests/treasury/libro_bienes_independiente.py"),
+                         QDir::cleanPath(DirDatos), QString::number(ano),
+                         euros ? QStringLiteral("E") : QStringLiteral("P"),
+                         solo ? QStringLiteral("1") : QStringLiteral("0")});
+                ASSERT_TRUE(p.waitForFinished(120000));
+                ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+                const QJsonArray x = QJsonDocument::fromJson(p.readAllStandardOutput())
+                                         .object()
+                                         .value(QStringLiteral("lineas"))
+                                         .toArray();
+                // 2013 lists the year's goods and the earlier ones; in 2030 every good is
+                // amortised in full: listed with 0, or nothing with "Sólo amortizaciones".
+                EXPECT_EQ(x.isEmpty(), ano == 2030 && solo);
+                if (ano == 2013)
+                    EXPECT_GT(x.size(), 30);
+                TLBienes libro(ano, solo, false, moneda);
+                const Pagina pag = Publicar(libro);
+                if (x.isEmpty()) {
+                    EXPECT_TRUE(pag.filas.isEmpty());
+                    continue;
+                }
+                ASSERT_EQ(pag.filas.size(), x.size());
+                auto cifra = [&](qint64 u) {
+                    return euros ? Texto(u) : FormatoNumero(moPesetas, double(u));
+                };
+                qint64 sumas[4] = {};
+                for (int i = 0; i < x.size(); ++i) {
+                    SCOPED_TRACE(i);
+                    const QStringList &f = pag.filas[i];
+                    if (x[i].isNull()) {
+                        EXPECT_EQ(f, QStringList{QString()});
+                        continue;
+                    }
+                    const QJsonObject e = x[i].toObject();
+                    ASSERT_EQ(f.size(), 11);
+                    const qint64 anterior = e.value(QStringLiteral("anterior")).toInteger(),
+                                 cuota = e.value(QStringLiteral("cuota")).toInteger();
+                    EXPECT_EQ(f[1], e.value(QStringLiteral("descripcion")).toString());
+                    EXPECT_EQ(f[2], cifra(e.value(QStringLiteral("base")).toInteger()));
+                    EXPECT_EQ(f[3], cifra(e.value(QStringLiteral("iva")).toInteger()));
+                    EXPECT_EQ(f[4], e.value(QStringLiteral("comienzo")).toString());
+                    EXPECT_EQ(f[5], cifra(anterior));
+                    EXPECT_EQ(f[6], e.value(QStringLiteral("pct")).toString());
+                    EXPECT_EQ(f[7], cifra(cuota));
+                    EXPECT_EQ(f[8], cifra(anterior + cuota));
+                    EXPECT_EQ(f[9], e.value(QStringLiteral("baja")).toString());
+                    EXPECT_EQ(f[10], e.value(QStringLiteral("motivo")).toString());
+                    sumas[0] += e.value(QStringLiteral("base")).toInteger();
+                    sumas[1] += e.value(QStringLiteral("iva")).toInteger();
+                    sumas[2] += anterior;
+                    sumas[3] += cuota;
+                }
+                EXPECT_EQ(pag.pie,
+                          (QStringList{cifra(sumas[0]), cifra(sumas[1]), cifra(sumas[2]),
+                                       cifra(sumas[3]), cifra(sumas[2] + sumas[3]), QString()}));
+            }
 }
