@@ -41,7 +41,8 @@ TEST(TLBienesCups, EveryGoodOfTheYearPrintsOnceAndTheLastFootIsTheSum)
             const qint64 base = 200000 + i * 1999, cuota = base / 8;
             const int filas = std::max(1, 2010 - ano + 1);
             t.append();
-            t.fieldByName(QStringLiteral("DESCRIPCIO")).setAsString(QStringLiteral("Maquina%1").arg(i));
+            t.fieldByName(QStringLiteral("DESCRIPCIO"))
+                .setAsString(QStringLiteral("Maquina%1").arg(i));
             t.fieldByName(QStringLiteral("FCOMIENZO")).setAsDate(QDate(ano, 1 + i % 12, 3));
             t.fieldByName(QStringLiteral("BASE")).setAsFloat(base / 100.0);
             t.fieldByName(QStringLiteral("IVA")).setAsFloat(18);
