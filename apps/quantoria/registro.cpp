@@ -28,6 +28,7 @@
 #include "treasury/bienes.h"
 #include "treasury/enlacezareroz.h"
 #include "treasury/librocontable.h"
+#include "treasury/librobienes.h"
 #include "treasury/libros.h"
 #include "treasury/liquidariva.h"
 #include "treasury/liquidarirpf.h"
@@ -84,6 +85,7 @@ void RegistrarQuantoria()
     RegistrarOrdenarGastos();
     RegistrarListadoPlazos();
     RegistrarMayores();
+    RegistrarLibroBienes();
     // The e-mail module's items, listings and documents, when the module is installed.
     RegistrarCorreoE();
 }

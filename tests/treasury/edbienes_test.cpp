@@ -18,6 +18,7 @@
 #include "tests/comun/dialogo_contado.h"
 #include "tests/core/raiz_prueba.h"
 #include "treasury/bienes.h"
+#include "treasury/librobienes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,6 +60,7 @@ protected:
     }
     ~Bienes() override
     {
+        LibroBienesConAno() = nullptr;
         // Opening the company moved the working folder into the data root, which goes now.
         QDir::setCurrent(carpetaAntes_);
         vqn_.reset();
@@ -349,6 +351,50 @@ TEST_F(Bienes, TheBookIsOfferedWhileItsItemIsEnabledAndADroppedRowOpensItOnTheGo
     ventana->SoltarEnBoton(fila.get(), 0);
     LibroBienesConAno() = nullptr;
     EXPECT_EQ(anos, QList<int>{2019});
+}
+
+TEST_F(Bienes, ADroppedGoodOpensTheKeptBookOnItsStartYearAndBecomesTheLastOption)
+{
+    ASSERT_TRUE(ventana);
+    {
+        db::Table t;
+        t.open(DirDatos, QStringLiteral("BIENES1.DBF"));
+        t.append();
+        t.fieldByName(QStringLiteral("FCOMIENZO")).setAsDate(QDate(2017, 9, 4));
+        t.fieldByName(QStringLiteral("DESCRIPCIO")).setAsString(QStringLiteral("Fresadora"));
+        t.post();
+    }
+    ventana->Tabla.refresh();
+    ventana->Tabla.first();
+    RegistrarLibroBienes();
+    vqn_->PrimeraEmpresaAbierta();
+    vqn_->ActualizarMenus();
+    ventana->Activada();
+    std::unique_ptr<QMimeData> fila(ventana->DBGrid1->DatosArrastre());
+    ASSERT_TRUE(ventana->AceptaArrastre(fila.get(), 0));
+    QList<QPointer<TVLibroBienes>> vistos;
+    QList<int> anos;
+    auto cerrar = [&] {
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<TVLibroBienes *>(QApplication::activeModalWidget());
+            vistos << d;
+            if (d) {
+                anos << d->Ano();
+                d->reject();
+            }
+        });
+    };
+    cerrar();
+    ventana->SoltarEnBoton(fila.get(), 0);
+    // The menu item opens the same window, kept, with the year it had.
+    cerrar();
+    vqn_->Opcion(QStringLiteral("LibroBienes1"))->trigger();
+    ASSERT_EQ(vistos.size(), 2);
+    ASSERT_TRUE(vistos[0]);
+    EXPECT_EQ(vistos[0], vistos[1]);
+    EXPECT_EQ(anos, (QList<int>{2017, 2017}));
+    ASSERT_TRUE(vqn_->Repeticion());
+    EXPECT_EQ(vqn_->Repeticion()->objectName(), QStringLiteral("LibroBienes1"));
 }
 
 } // namespace
