@@ -8,13 +8,20 @@
 #include "platform/db/table.h"
 #include "treasury/mayores.h"
 
+#include <QByteArray>
 #include <QHash>
 
 namespace {
 
-QString Texto(const db::Table &t, const QString &campo)
+// A character field's stored bytes without the blanks (or zeros) that pad them.
+QByteArrayView SinBlancos(const db::Field &f)
 {
-    return t.fieldExists(campo) ? t.fieldByName(campo).asString() : QString();
+    QByteArrayView v = f.raw();
+    while (!v.isEmpty() && (v.back() == ' ' || v.back() == '\0'))
+        v.chop(1);
+    while (!v.isEmpty() && v.front() == ' ')
+        v = v.sliced(1);
+    return v;
 }
 
 } // namespace
@@ -23,7 +30,7 @@ QChar LetraPlazos(int tipo) { return tipo == 1 ? u'G' : tipo == 2 ? u'A' : u'F';
 
 TPlazosListado LeerPlazos(const TPeticionPlazos &p)
 {
-    const QChar letra = LetraPlazos(p.tipo);
+    const char letra = char(LetraPlazos(p.tipo).unicode());
     const int tipoDoc = p.tipo == 1 ? tdGastos : p.tipo == 2 ? tdAlbaranes : tdIngresos;
     const bool omitir = p.omitirPagados || !p.pagados;
     const QString numero = p.numero.isEmpty() ? QString() : AjustarAncho(p.numero, 10).trimmed();
@@ -34,39 +41,49 @@ TPlazosListado LeerPlazos(const TPeticionPlazos &p)
         bool hay = false, facturado = false, pagado = false;
         QString nombre;
     };
-    QHash<QString, Cabecera> leidas;
+    // Each document has several rows: its header is looked up once, by the stored bytes of its
+    // number.
+    QHash<QByteArray, Cabecera> leidas;
     db::Table plazos, cabeceras;
     plazos.open(DirDatos, TablaPlazos(), QStringLiteral("FECHA"), db::Table::Access::ReadOnly);
     cabeceras.open(DirDatos, TablaCabecera(tipoDoc), QStringLiteral("NUMERO"),
                    db::Table::Access::ReadOnly);
+    // The fields are found once: a name looked up per row would cost more than the row.
+    const db::Field &fTipo = plazos.fieldByName(QStringLiteral("TIPO"));
+    const db::Field &fReferencia = plazos.fieldByName(QStringLiteral("REFERENCIA"));
+    const db::Field &fImporte = plazos.fieldByName(QStringLiteral("IMPORTE"));
+    const db::Field &fEuro = plazos.fieldByName(QStringLiteral("EURO"));
+    const db::Field &fFecha = plazos.fieldByName(QStringLiteral("FECHA"));
+    const db::Field *fConcepto = plazos.findField(QStringLiteral("CONCEPTO"));
+    const db::Field *fNombre = cabeceras.findField(QStringLiteral("NOMBREF"));
+    const db::Field *fFacturado = cabeceras.findField(QStringLiteral("FACTURADO"));
+    const db::Field &fPendiente = cabeceras.fieldByName(QStringLiteral("PENDIENTE"));
 
     // Whether the current instalment row is one of the listing's; `nombre` gets the party. The
     // header is read only when a choice or the row's party needs it.
     const bool filtraCabecera = p.tipo == 2 || omitir || !parte.isEmpty();
     auto elegido = [&](QString &nombre, bool conNombre) {
-        const QString tipo = Texto(plazos, QStringLiteral("TIPO")).trimmed();
-        if (p.pagados ? tipo.isEmpty() : (tipo == u"A" || tipo == u"X"))
+        const QByteArrayView tipo = SinBlancos(fTipo);
+        if (p.pagados ? tipo.isEmpty() : (tipo == "A" || tipo == "X"))
             return false;
-        const QString referencia = Texto(plazos, QStringLiteral("REFERENCIA"));
-        if (referencia.isEmpty() || referencia[0] != letra)
+        const QByteArrayView referencia = fReferencia.raw();
+        if (referencia.isEmpty() || referencia.front() != letra)
             return false;
-        const QString doc = referencia.mid(1, 10).trimmed();
-        if (!numero.isEmpty() && doc != numero)
+        const QByteArrayView doc = referencia.sliced(1, qMin<qsizetype>(10, referencia.size() - 1));
+        if (!numero.isEmpty() && fReferencia.asString().mid(1, 10).trimmed() != numero)
             return false;
         if (!filtraCabecera && !conNombre)
             return true;
-        // Each document has several rows: its header is looked up once.
-        auto it = leidas.constFind(doc);
+        auto it = leidas.constFind(doc.toByteArray());
         if (it == leidas.cend()) {
             Cabecera c;
-            c.hay = cabeceras.findKey({AjustarAncho(referencia.mid(1, 10), 10)});
+            c.hay = cabeceras.findKey({AjustarAncho(fReferencia.asString().mid(1, 10), 10)});
             if (c.hay) {
-                c.nombre = Texto(cabeceras, QStringLiteral("NOMBREF"));
-                c.facturado =
-                    p.tipo == 2 && cabeceras.fieldByName(QStringLiteral("FACTURADO")).asBoolean();
-                c.pagado = cabeceras.fieldByName(QStringLiteral("PENDIENTE")).asFloat() == 0;
+                c.nombre = fNombre ? fNombre->asString() : QString();
+                c.facturado = p.tipo == 2 && fFacturado && fFacturado->asBoolean();
+                c.pagado = fPendiente.asFloat() == 0;
             }
-            it = leidas.insert(doc, c);
+            it = leidas.insert(doc.toByteArray(), c);
         }
         nombre = it->nombre;
         if (p.tipo == 2 && (!it->hay || it->facturado))
@@ -78,12 +95,13 @@ TPlazosListado LeerPlazos(const TPeticionPlazos &p)
         return true;
     };
     auto importe = [&] {
-        double v = plazos.fieldByName(QStringLiteral("IMPORTE")).asFloat();
-        const bool euro = plazos.fieldByName(QStringLiteral("EURO")).asBoolean();
+        double v = fImporte.asFloat();
+        const bool euro = fEuro.asBoolean();
         if (euro != euros)
             v = RedondearImporte(p.moneda, ConvertirMoneda(euro, euros, v));
         return EnUnidades(v, p.moneda);
     };
+    auto documento = [&] { return SinBlancos(fTipo) == "1"; };
 
     TPlazosListado r;
     QString nombre;
@@ -92,7 +110,7 @@ TPlazosListado LeerPlazos(const TPeticionPlazos &p)
         for (; !plazos.eof(); plazos.next()) {
             if (!elegido(nombre, false))
                 continue;
-            if (Texto(plazos, QStringLiteral("TIPO")).trimmed() == u"1")
+            if (documento())
                 r.anteriorImporte -= importe();
             else
                 r.anteriorPlazos += importe();
@@ -104,13 +122,11 @@ TPlazosListado LeerPlazos(const TPeticionPlazos &p)
         if (!elegido(nombre, true))
             continue;
         TFilaPlazo f;
-        f.fecha = plazos.fieldByName(QStringLiteral("FECHA")).asDate();
-        f.factura =
-            NumeroConSerie(AjustarAncho(Texto(plazos, QStringLiteral("REFERENCIA")).mid(1, 10), 10))
-                .trimmed();
+        f.fecha = fFecha.asDate();
+        f.factura = NumeroConSerie(AjustarAncho(fReferencia.asString().mid(1, 10), 10)).trimmed();
         f.cliente = nombre;
-        f.concepto = Texto(plazos, QStringLiteral("CONCEPTO"));
-        f.documento = Texto(plazos, QStringLiteral("TIPO")).trimmed() == u"1";
+        f.concepto = fConcepto ? fConcepto->asString() : QString();
+        f.documento = documento();
         f.importe = f.documento ? -importe() : importe();
         r.filas.append(f);
     }

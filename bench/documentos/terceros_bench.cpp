@@ -3,7 +3,8 @@
 // its commit, as a group of writes is):
 // - a year's customers over 3.005,06 gathered by fiscal name (50,000 invoices), against SQLite
 //   grouping the same rows;
-// - the last year's paid instalments with the four earlier years carried, their listing's rows;
+// - the last year's paid instalments with the four earlier years carried: their listing's rows,
+//   and the listing shown in the preview on its first page (the target is under two seconds);
 // - 4,000 expenses of one year (added here, two lines and an instalment each) renumbered in date
 //   order in one group of writes, against SQLite updating the same rows in one transaction.
 //
@@ -17,15 +18,19 @@
 #include "core/mensajes.h"
 #include "documents/estructuras.h"
 #include "documents/tiposdocumento.h"
+#include "output/qrstandardpreview.h"
 #include "platform/db/catalog.h"
 #include "platform/db/table.h"
 #include "platform/db/writegroup.h"
+#include "platform/report/preview.h"
 #include "treasury/estructuras.h"
 #include "treasury/listplazos.h"
+#include "treasury/lplazos.h"
 #include "treasury/mayores.h"
 #include "treasury/ordgastos.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -67,15 +72,48 @@ void BM_Mayores_SQLite(benchmark::State &state)
     }
 }
 
-void BM_PlazosPagados(benchmark::State &state)
+TPeticionPlazos PlazosPagados()
 {
     TPeticionPlazos p;
     p.pagados = true;
     p.omitirPagados = false;
     p.desde = QDate(2025, 1, 1);
     p.hasta = QDate(2025, 12, 31);
+    return p;
+}
+
+void BM_PlazosPagados(benchmark::State &state)
+{
+    const TPeticionPlazos p = PlazosPagados();
     for (auto _ : state)
         benchmark::DoNotOptimize(LeerPlazos(p).filas.size());
+}
+
+// From the listing's request to its first page shown in the preview.
+void BM_PlazosPagadosPrimeraPaginaEnVista(benchmark::State &state)
+{
+    double ms = 0;
+    int paginas = 0;
+    QElapsedTimer reloj;
+    const report::PreviewWindow anterior = report::setPreviewWindow([&](report::Report &r) {
+        TQRStandardPreview v(r);
+        v.resize(900, 700);
+        v.show();
+        QCoreApplication::processEvents();
+        ms = double(reloj.nsecsElapsed()) / 1e6;
+        paginas = int(r.pages().size());
+    });
+    for (auto _ : state) {
+        reloj.start();
+        TLPla l(PlazosPagados(), true);
+        if (!l.Ejecutar(true)) {
+            state.SkipWithError("no listing");
+            break;
+        }
+        state.SetIterationTime(ms / 1000.0);
+    }
+    report::setPreviewWindow(anterior);
+    state.counters["paginas_al_abrir"] = paginas;
 }
 
 void BM_OrdenarGastos(benchmark::State &state)
@@ -126,6 +164,10 @@ void BM_OrdenarGastos_SQLite(benchmark::State &state)
 BENCHMARK(BM_Mayores)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Mayores_SQLite)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PlazosPagados)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PlazosPagadosPrimeraPaginaEnVista)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_OrdenarGastos)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_OrdenarGastos_SQLite)->Unit(benchmark::kMillisecond)->MinTime(3);
 
