@@ -4,6 +4,7 @@
 #include "core/comun.h"
 #include "core/estado.h"
 #include "core/fechas.h"
+#include "core/rapidos.h"
 #include "core/seriesdocumentos.h"
 #include "frame/lanzadores.h"
 #include "treasury/lplazos.h"
@@ -59,7 +60,13 @@ TVListPla::TVListPla(QWidget *parent) : TVDialogo2(parent)
     Edit2 = new QLineEdit(facturas);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setMaxLength(7);
+    RBase1 = new TRBase(facturas);
+    RBase1->setObjectName(QStringLiteral("RBase1"));
+    RBase1->setDevuelve(QStringLiteral("NUMERO"));
+    RBase1->setIndice(QStringLiteral("NUMERO"));
+    RBase1->setCampoEdit(Edit2);
     l3->addWidget(Edit2);
+    l3->addWidget(RBase1);
     RadioButton3->setChecked(true);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Clientes"), Cuerpo);
@@ -72,7 +79,13 @@ TVListPla::TVListPla(QWidget *parent) : TVDialogo2(parent)
     Edit1 = new QLineEdit(GroupBox1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaxLength(40);
+    RBase2 = new TRBase(GroupBox1);
+    RBase2->setObjectName(QStringLiteral("RBase2"));
+    RBase2->setIndice(QStringLiteral("CODIGO"));
+    RBase2->setDevuelve(QStringLiteral("NOMBREF"));
+    RBase2->setCampoEdit(Edit1);
     l4->addWidget(Edit1);
+    l4->addWidget(RBase2);
     RadioButton1->setChecked(true);
 
     auto *periodo = new QGroupBox(QStringLiteral("Período"), Cuerpo);
@@ -85,10 +98,16 @@ TVListPla::TVListPla(QWidget *parent) : TVDialogo2(parent)
     Edit4->setObjectName(QStringLiteral("Edit4"));
     la->setBuddy(Edit3);
     lb->setBuddy(Edit4);
+    auto *r3 = new TRFecha(periodo);
+    r3->setCampoEdit(Edit3);
+    auto *r4 = new TRFecha(periodo);
+    r4->setCampoEdit(Edit4);
     l5->addWidget(la, 0, 0);
     l5->addWidget(Edit3, 0, 1);
+    l5->addWidget(r3, 0, 2);
     l5->addWidget(lb, 1, 0);
     l5->addWidget(Edit4, 1, 1);
+    l5->addWidget(r4, 1, 2);
 
     CheckResaltar = new QCheckBox(QStringLiteral("&Líneas resaltadas"), Cuerpo);
     CheckOmitir = new QCheckBox(QStringLiteral("O&mitir documentos totalmente pagados"), Cuerpo);
@@ -113,18 +132,28 @@ TVListPla::TVListPla(QWidget *parent) : TVDialogo2(parent)
     };
     connect(RadioButton4, &QRadioButton::toggled, this, habilitar);
     connect(RadioButton2, &QRadioButton::toggled, this, [this] { Valida(); });
+    // The lookup picks from the kind's browse, which shows the current series: the edit gets the
+    // number without it, as the listing takes it.
+    connect(RBase1, &TRBase::OnSelecciona, this, [this] { RadioButton4->setChecked(true); });
+    connect(RBase2, &TRBase::OnSelecciona, this, [this] { RadioButton2->setChecked(true); });
     // Typing a number or a name chooses "one".
     connect(Edit2, &QLineEdit::textEdited, this, [this] { RadioButton4->setChecked(true); });
     connect(Edit1, &QLineEdit::textEdited, this, [this] { RadioButton2->setChecked(true); });
     for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4})
         connect(e, &QLineEdit::textChanged, this, [this] { Valida(); });
+    // The currency switch: the listing's amounts are in its currency.
+    BarraDeEstado1->setConversor(true);
+    BarraDeEstado1->setEuros(true);
+    CambioTipo();
     Valida();
 }
 
 void TVListPla::CambioTipo()
 {
-    GroupBox1->setTitle(Gastos->isChecked() ? QStringLiteral("Proveedores")
-                                            : QStringLiteral("Clientes"));
+    const bool gastos = Gastos->isChecked();
+    RBase1->setArchivo(gastos ? arGastos : Albaranes->isChecked() ? arAlbaranes : arIngresos);
+    RBase2->setArchivo(gastos ? arProveedores : arClientes);
+    GroupBox1->setTitle(gastos ? QStringLiteral("Proveedores") : QStringLiteral("Clientes"));
 }
 
 void TVListPla::showEvent(QShowEvent *evento)

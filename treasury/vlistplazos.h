@@ -9,6 +9,7 @@ class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
+class TRBase;
 
 class TVListPla : public TVDialogo2 {
     Q_OBJECT
@@ -25,9 +26,11 @@ public:
     QRadioButton *Ingresos, *Gastos, *Albaranes;
     QRadioButton *RadioButton3, *RadioButton4; // every document / one: Edit2
     QLineEdit *Edit2;
+    TRBase *RBase1; // looks up the kind's documents
     QGroupBox *GroupBox1; // "Clientes" or "Proveedores"
     QRadioButton *RadioButton1, *RadioButton2; // every party / one: Edit1
     QLineEdit *Edit1;
+    TRBase *RBase2; // looks up customers or suppliers: their fiscal name
     QLineEdit *Edit3, *Edit4; // initial and final date
     QCheckBox *CheckResaltar, *CheckOmitir;
 

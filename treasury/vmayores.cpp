@@ -7,6 +7,7 @@
 #include "core/fechas.h"
 #include "core/mensajes.h"
 #include "core/pasos.h"
+#include "core/rapidos.h"
 #include "frame/lanzadores.h"
 #include "treasury/enlacezareroz.h"
 #include "treasury/lmayores.h"
@@ -16,6 +17,7 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,21 +51,35 @@ TVMayores::TVMayores(QWidget *parent) : TVDialogo2(parent)
     lb->setBuddy(FechaFinal);
     CheckDesglosar = new QCheckBox(QStringLiteral("&Desglosar trimestres"), periodo);
     CheckDesglosar->setChecked(true);
+    RFechaInicial = new TRFecha(periodo);
+    RFechaInicial->setCampoEdit(FechaInicial);
+    RFechaFinal = new TRFecha(periodo);
+    RFechaFinal->setCampoEdit(FechaFinal);
     l2->addWidget(la, 0, 0);
     l2->addWidget(FechaInicial, 0, 1);
+    l2->addWidget(RFechaInicial, 0, 2);
     l2->addWidget(lb, 1, 0);
     l2->addWidget(FechaFinal, 1, 1);
-    l2->addWidget(CheckDesglosar, 2, 0, 1, 2);
+    l2->addWidget(RFechaFinal, 1, 2);
+    l2->addWidget(CheckDesglosar, 2, 0, 1, 3);
 
     auto *lc = new QLabel(QStringLiteral("Cantidad a &superar"), Cuerpo);
     EditCantidad = new TEditNum(Cuerpo);
     EditCantidad->setObjectName(QStringLiteral("EditCantidad"));
-    // "500.000 Ptas", kept exact and shown in euros.
+    // "500.000 Ptas" shown in euros as 3.005,06: the amount is kept in the currency's units, so
+    // the box shows, also while typing, the amount the scan compares with.
     EditCantidad->setNegativo(false);
+    EditCantidad->setEntero(true);
     EditCantidad->setMoneda(moPesetas);
     EditCantidad->setValor(500000);
     EditCantidad->setMoneda(moEuros);
     lc->setBuddy(EditCantidad);
+    RCantidad = new TRNumero(Cuerpo);
+    RCantidad->setCampoEdit(EditCantidad);
+    auto *cantidad = new QHBoxLayout;
+    cantidad->setSpacing(0);
+    cantidad->addWidget(EditCantidad, 1);
+    cantidad->addWidget(RCantidad);
     Label4 = new QLabel(QStringLiteral("Si lo que desea es imprimir el modelo 347, "), Cuerpo);
     Label5 = new QLabel(QStringLiteral("<a href=\"#\">pinche aquí.</a>"), Cuerpo);
     Label5->setObjectName(QStringLiteral("Label5"));
@@ -83,13 +99,12 @@ TVMayores::TVMayores(QWidget *parent) : TVDialogo2(parent)
     rejilla->addWidget(examinar, 0, 0);
     rejilla->addWidget(periodo, 0, 1);
     rejilla->addWidget(lc, 1, 0);
-    rejilla->addWidget(EditCantidad, 1, 1);
+    rejilla->addLayout(cantidad, 1, 1);
     rejilla->addWidget(Label4, 2, 0);
     rejilla->addWidget(Label5, 2, 1);
+    // The currency switch: the amount follows it, and the scan adds up in its currency.
+    BarraDeEstado1->setConversor(true);
     BarraDeEstado1->setEuros(true);
-    connect(BarraDeEstado1, &TBarraDeEstado::cambiaMoneda, this, [this] {
-        EditCantidad->setMoneda(BarraDeEstado1->MonedaActual() == moPesetas ? moPesetas : moEuros);
-    });
 
     connect(FechaInicial, &QLineEdit::editingFinished, this, [this] { FechaChange(); });
     connect(FechaFinal, &QLineEdit::editingFinished, this, [this] { FechaChange(); });

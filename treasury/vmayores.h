@@ -15,6 +15,8 @@ class QLineEdit;
 class QRadioButton;
 class TEditNum;
 class TPasos;
+class TRFecha;
+class TRNumero;
 
 class TVMayores : public TVDialogo2 {
     Q_OBJECT
@@ -37,7 +39,9 @@ public:
     QRadioButton *Clientes, *Proveedores;
     QLineEdit *FechaInicial, *FechaFinal;
     QCheckBox *CheckDesglosar;
+    TRFecha *RFechaInicial, *RFechaFinal; // the calendars of the dates
     TEditNum *EditCantidad;
+    TRNumero *RCantidad; // the calculator of the amount
     QLabel *Label4, *Label5; // "Si lo que desea es imprimir el modelo 347, " "pinche aquí."
 
 protected:

@@ -1,6 +1,8 @@
 // The dialog "Plazos pagados o pendientes" from the menu: the rules of its output buttons and the
-// choices it hands to the listing.
+// choices it hands to the listing, with its lookup and date buttons and its currency switch.
+#include "core/barraestado.h"
 #include "core/comun.h"
+#include "core/rapidos.h"
 #include "core/estado.h"
 #include "frame/lanzadores.h"
 #include "tests/comun/aplicacion_widgets.h"
@@ -67,6 +69,38 @@ TEST(VentanaListPla, FromTheMenuTheButtonsFollowTheChoicesAndTheListingTakesThem
     EXPECT_EQ(p.numero, QStringLiteral("B  2600004"));
     EXPECT_TRUE(p.parte.isEmpty());
     Guardar(v, QStringLiteral("VListPla"));
+
+    // The lookups follow the kind: its documents, and customers or suppliers by fiscal name.
+    const struct {
+        QRadioButton *tipo;
+        TArchivo documentos, partes;
+    } casos[] = {{v->Ingresos, arIngresos, arClientes},
+                 {v->Gastos, arGastos, arProveedores},
+                 {v->Albaranes, arAlbaranes, arClientes}};
+    for (const auto &c : casos) {
+        c.tipo->setChecked(true);
+        EXPECT_EQ(v->RBase1->Archivo(), c.documentos);
+        EXPECT_EQ(v->RBase2->Archivo(), c.partes);
+    }
+    EXPECT_EQ(v->RBase1->CampoEdit(), v->Edit2);
+    EXPECT_EQ(v->RBase2->CampoEdit(), v->Edit1);
+    EXPECT_EQ(v->RBase2->Devuelve(), QStringLiteral("NOMBREF"));
+    // A document or a party taken from its browse chooses "one".
+    v->RadioButton3->setChecked(true);
+    v->Edit2->setText(QStringLiteral("0000123"));
+    emit v->RBase1->OnSelecciona();
+    EXPECT_TRUE(v->RadioButton4->isChecked());
+    v->RadioButton3->setChecked(true);
+    v->RadioButton1->setChecked(true);
+    emit v->RBase2->OnSelecciona();
+    EXPECT_TRUE(v->RadioButton2->isChecked());
+    // The dates have their calendars.
+    EXPECT_GE(v->findChildren<TRFecha *>().size(), 2);
+
+    // The status bar's switch: the listing in pesetas.
+    EXPECT_EQ(v->Peticion().moneda, moEuros);
+    v->BarraDeEstado1->setEuros(false);
+    EXPECT_EQ(v->Peticion().moneda, moPesetas);
 }
 
 } // namespace
