@@ -5,9 +5,11 @@
 #include "documents/estructuras.h"
 #include "platform/db/catalog.h"
 #include "platform/db/table.h"
+#include "tests/comun/aplicacion_widgets.h"
 #include "tests/core/raiz_prueba.h"
 #include "tests/treasury/ano_concurrido.h"
 #include "treasury/estructuras.h"
+#include "treasury/lmayores.h"
 #include "treasury/mayores.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +122,70 @@ TEST_F(Mayores, PayrollAndSocialSecurityExpensesNeverCount)
     const QList<TParteMayor> otra = ReunirMayores(p);
     ASSERT_EQ(otra.size(), 2);
     EXPECT_EQ(otra[1].total, 300000); // only the heading-2 expense
+}
+
+// The published page's table, with and without the quarterly breakdown: a party with an address
+// takes three rows, one without it a single row; the rows typed from the listing's HTML layout.
+TEST(TLMay, ThePublishedRowsFollowTheLayoutWithAndWithoutAddressOrBreakdown)
+{
+    AplicacionDeWidgets();
+    RaizDePrueba raiz;
+    TParteMayor a;
+    a.nombre = QStringLiteral("Almacenes <Sur>, S.L.");
+    a.direccion = QStringLiteral("Calle Mayor, 1");
+    a.ciudad = QStringLiteral("50001 Zaragoza");
+    a.cif = QStringLiteral("B11111111");
+    a.trimestre = {100000, 200506, 0, 50};
+    a.total = 300556;
+    TParteMayor b;
+    b.nombre = QStringLiteral("Sin Domicilio");
+    b.cif = QStringLiteral("22222222J");
+    b.trimestre = {0, 0, 400000, 0};
+    b.total = 400000;
+    auto euros = [](qint64 c) { return FormatoImporte(moEuros, double(c) / 100); };
+    const QString raya = QStringLiteral("\r\n<TR><TD COLSPAN=3><HR COLOR=BLACK SIZE=1></TD></TR>");
+    for (bool trimestres : {true, false}) {
+        TPeticionMayores p;
+        p.desde = QDate(2026, 1, 1);
+        p.hasta = QDate(2026, 12, 31);
+        p.cantidad = 3005.06;
+        p.trimestres = trimestres;
+        TLMay l(p, {a, b});
+        QStringList lineas;
+        ASSERT_TRUE(l.Publicar(lineas));
+        const qsizetype inicio = lineas.indexOf(QStringLiteral(
+            "<table WIDTH=100% BORDER=0 CELLSPACING=0 CELLPADDING=2>\r\n<TR><TH WIDTH=15%>CIF/NIF"
+            "</TH><TH WIDTH=70%>Razón social</TH><TH WIDTH=15% ID=d>Importe</TH></TR>\r\n"
+            "<TR><TD HEIGHT=8 COLSPAN=3></TD></TR>"));
+        ASSERT_GE(inicio, 0) << lineas.join(u'\n').toStdString();
+        auto desglose = [&](const TParteMayor &m) {
+            if (!trimestres)
+                return QString();
+            QStringList q;
+            for (int i = 0; i < 4; ++i)
+                q << QStringLiteral("%1T = %2").arg(i + 1).arg(euros(m.trimestre[size_t(i)]));
+            return QStringLiteral("<TD></TD></TR><TR><TD></TD><TD>") +
+                   q.join(QStringLiteral(" / ")) + QStringLiteral("</TD>");
+        };
+        const QStringList esperadas = {
+            QStringLiteral("<TR><TD ROWSPAN=3 VALIGN=TOP>B11111111</TD><TD COLSPAN=2>Almacenes "
+                           "&lt;Sur>, S.L.</TD></TR>\r\n<TR><TD COLSPAN=2>Calle Mayor, 1</TD>"
+                           "</TR>\r\n<TR><TD>50001 Zaragoza</TD>") +
+                desglose(a) + QStringLiteral("<TD ID=d>") + euros(300556) +
+                QStringLiteral("</TD></TR>") + raya,
+            QStringLiteral("<TR CLASS=lin><TD>22222222J</TD><TD>Sin Domicilio</TD>") + desglose(b) +
+                QStringLiteral("<TD ID=d>") + euros(400000) + QStringLiteral("</TD></TR>") + raya,
+            QStringLiteral("<TR><TD HEIGHT=8 COLSPAN=3></TD></TR>\r\n<TR><TD COLSPAN=2 ID=d>"
+                           "Acumulado ..........</TD><TD ID=d><B>") +
+                euros(700556) + QStringLiteral("</B></TD></TR>"),
+            QStringLiteral("</TABLE>"),
+        };
+        EXPECT_EQ(lineas.mid(inicio + 1, esperadas.size()), esperadas)
+            << "breakdown " << trimestres;
+        // The conditions name the period and the amount.
+        EXPECT_TRUE(lineas.join(QString()).contains(QStringLiteral("01/01/2026")));
+        EXPECT_TRUE(lineas.join(QString()).contains(FormatoImporte(moEuros, 3005.06)));
+    }
 }
 
 TEST(TrimestresPosibles, OnlyTheFirstOfJanuaryToTheLastOfDecemberOfOneYear)

@@ -1,7 +1,10 @@
 // The dialog "Clientes/proveedores que superan cantidad" from the menu: the scan and its listing,
-// a scan stopped by "Cerrar", nobody reaching the amount, and the quarterly breakdown's dates.
+// a scan stopped by "Cerrar", nobody reaching the amount, the quarterly breakdown's dates, the
+// amount as typed, and the link to form 347.
+#include "core/barraestado.h"
 #include "core/comun.h"
 #include "core/editnum.h"
+#include "core/rapidos.h"
 #include "core/estructuras.h"
 #include "documents/estructuras.h"
 #include "frame/lanzadores.h"
@@ -12,6 +15,7 @@
 #include "tests/comun/captura_mensajes.h"
 #include "tests/comun/capturas.h"
 #include "tests/core/raiz_prueba.h"
+#include "tests/treasury/instalacion_modelos.h"
 #include "treasury/lmayores.h"
 #include "treasury/vmayores.h"
 
@@ -114,6 +118,70 @@ TEST(VentanaMayores, FromTheMenuItListsThoseReachingTheAmountAndCerrarStopsTheSc
     EXPECT_EQ(m.textos, QStringList({"No hay nadie que cumpla esos requisitos."}));
     EXPECT_EQ(listados.size(), 1);
     report::setPreviewWindow(anterior);
+}
+
+// "500.000 Ptas" is shown in euros as 3.005,06, and while typing the box holds that amount, the
+// one the scan compares with, not the five decimals of the conversion; back in pesetas it is
+// 500.000 again.
+TEST(VentanaMayores, TheAmountBoxHoldsTheAmountAsShownAlsoWhileTyping)
+{
+    AplicacionDeWidgets();
+    RaizDePrueba raiz;
+    TVMayores v;
+    ASSERT_TRUE(MostrarActiva(&v));
+    EXPECT_EQ(v.EditCantidad->text(), FormatoImporte(moEuros, 3005.06));
+    v.EditCantidad->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.EditCantidad->hasFocus(); }, 2000));
+    EXPECT_EQ(v.EditCantidad->text(), QStringLiteral("3005,06"));
+    EXPECT_EQ(v.EditCantidad->Valor(), 3005.06);
+    EXPECT_EQ(v.Peticion().cantidad, 3005.06);
+    v.Clientes->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.EditCantidad->hasFocus(); }, 2000));
+    EXPECT_EQ(v.EditCantidad->text(), FormatoImporte(moEuros, 3005.06));
+    v.BarraDeEstado1->setEuros(false);
+    EXPECT_EQ(v.EditCantidad->Valor(), 500000);
+    EXPECT_EQ(v.Peticion().moneda, moPesetas);
+    v.BarraDeEstado1->setEuros(true);
+    EXPECT_EQ(v.EditCantidad->Valor(), 3005.06);
+    // The dates have their calendars and the amount its calculator.
+    EXPECT_EQ(v.RFechaInicial->CampoEdit(), v.FechaInicial);
+    EXPECT_EQ(v.RFechaFinal->CampoEdit(), v.FechaFinal);
+    EXPECT_EQ(v.RCantidad->CampoEdit(), v.EditCantidad);
+    EXPECT_TRUE(v.RFechaInicial->isVisible() && v.RCantidad->isVisible());
+}
+
+// "pinche aquí." closes the dialog, and once it has closed the main menu's form 347 runs once; the
+// note and its link are there only while the form-347 library is installed.
+TEST(VentanaMayores, TheLinkRunsForm347OnceTheDialogHasClosed)
+{
+    AplicacionDeWidgets();
+    GuardaLanzadores guarda;
+    RaizDePrueba raiz;
+    {
+        pruebas::Instalacion sin{QString()};
+        TVMayores v;
+        ASSERT_TRUE(MostrarActiva(&v));
+        EXPECT_FALSE(v.Label4->isVisible());
+        EXPECT_FALSE(v.Label5->isVisible());
+    }
+    pruebas::Instalacion modelos;
+    ASSERT_TRUE(LibreriaZarerozInstalada(lzVorm347));
+    TVMayores v;
+    ASSERT_TRUE(MostrarActiva(&v));
+    EXPECT_TRUE(v.Label4->isVisible());
+    EXPECT_TRUE(v.Label5->isVisible());
+    QList<bool> llamadas; // whether the dialog was still visible at each call
+    RegistrarAccion(QStringLiteral("Mod347"), [&](QAction *) {
+        llamadas << v.isVisible();
+        return true;
+    });
+    emit v.Label5->linkActivated(QStringLiteral("#"));
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_EQ(v.result(), int(QDialog::Rejected));
+    EXPECT_TRUE(llamadas.isEmpty()); // not from inside the dialog's own handler
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(llamadas, QList<bool>({false}));
 }
 
 } // namespace
