@@ -309,17 +309,17 @@ QString Emitida(const QString &cab, const QString &letras, const QString &fechas
            P(num, 18) + QStringLiteral("0000000101") + B(120) + re + M(cuotaRe) + B(116);
 }
 
-TEST_F(Modelo340, FourthQuarterMatchesHandTypedRecordsByteForByte)
+// The small company's fourth quarter typed by hand, under VAT: the declarant's record with the
+// given substitutive mark and number, then the records in the order the books are written.
+QStringList Esperado4T(const QString &sust, const QString &numero)
 {
-    TResumen340 res;
-    const QString f = Escribir(&res);
     const QString c1 = Parte(QStringLiteral("12345678Z"), QStringLiteral("CLIENTE UNO"), {}, {});
     const QString c2 = Parte(QStringLiteral("B99999999"), QStringLiteral("CLIENTE DOS"), {}, {});
     const QString c3 = Parte({}, QStringLiteral("CLIENT FRANCE"), QStringLiteral("FR"),
                              QStringLiteral("FR12345678901"));
     const QString c4 = Parte({}, QStringLiteral("VENTAS DE MOSTRADOR"), {}, {});
     const QStringList esperado = {
-        Tipo1(QStringLiteral("4T"), B(1), QString(13, u'0'), 9, 1139200, 184870),
+        Tipo1(QStringLiteral("4T"), sust, numero, 9, 1139200, 184870),
         // Issued invoices in date order: the counter sale of 1 October first.
         Emitida(c4, QStringLiteral("E "), QStringLiteral("2013100120131001"),
                 QStringLiteral("02100"), 1000, 210, 1210, QStringLiteral("0000004"),
@@ -359,11 +359,23 @@ TEST_F(Modelo340, FourthQuarterMatchesHandTypedRecordsByteForByte)
             QStringLiteral("075") + M(10050) + P(QStringLiteral("A/0000123"), 40) + M(-25050) +
             QStringLiteral("20130301") + P(QStringLiteral("Torno"), 17) + B(169),
     };
+    return esperado;
+}
+
+void CompararRegistros(const QString &f, const QStringList &esperado)
+{
     ASSERT_EQ(f.size(), 500 * esperado.size());
     for (qsizetype i = 0; i < esperado.size(); ++i) {
         ASSERT_EQ(esperado[i].size(), 500) << i;
         EXPECT_EQ(f.mid(500 * i, 500), esperado[i]) << "record " << i;
     }
+}
+
+TEST_F(Modelo340, FourthQuarterMatchesHandTypedRecordsByteForByte)
+{
+    TResumen340 res;
+    const QString f = Escribir(&res);
+    CompararRegistros(f, Esperado4T(B(1), QString(13, u'0')));
     EXPECT_EQ(res.Registros, (std::array<qint64, 4>{5, 1, 1, 2}));
     EXPECT_EQ(res.Bases, (std::array<qint64, 4>{32000, 6000, 1200, 1100000}));
     EXPECT_EQ(res.Cuotas, (std::array<qint64, 4>{2490, 1260, 120, 181000}));
@@ -404,17 +416,27 @@ TEST_F(Modelo340, EveryRecordReadFieldByFieldAddsUpToTheHeader)
     }
 }
 
-TEST_F(Modelo340, IgicLettersAndSubstitutiveHeader)
+// The same company under IGIC, a substitutive return: the records typed by hand for VAT with the
+// Canary register letters (issued and tickets "F", received "S", capital goods "J") in position
+// 99 and the substitutive mark and number in the declarant's record, byte for byte.
+TEST_F(Modelo340, IgicSubstitutiveReturnMatchesHandTypedRecordsByteForByte)
 {
     d.Igic = true;
     d.Sustitutiva = true;
     d.NumeroSustituida = QStringLiteral("3401234567890");
-    const QString f = Escribir();
+    TResumen340 res;
+    const QString f = Escribir(&res);
+    QStringList esperado = Esperado4T(QStringLiteral("S"), QStringLiteral("3401234567890"));
+    const QString letrasIva = QStringLiteral("EEEEEREII"), letrasIgic = QStringLiteral("FFFFFSFJJ");
+    ASSERT_EQ(esperado.size(), letrasIva.size() + 1);
+    for (qsizetype i = 1; i < esperado.size(); ++i) {
+        ASSERT_EQ(esperado[i].at(98), letrasIva.at(i - 1)) << i;
+        esperado[i][98] = letrasIgic.at(i - 1);
+    }
+    CompararRegistros(f, esperado);
     EXPECT_EQ(f.mid(120, 17), QStringLiteral(" S34012345678904T"));
-    QString letras;
-    for (qsizetype p = 500; p < f.size(); p += 500)
-        letras += f.at(p + 98);
-    EXPECT_EQ(letras, QStringLiteral("FFFFFSFJJ"));
+    EXPECT_EQ(res.Registros, (std::array<qint64, 4>{5, 1, 1, 2}));
+    EXPECT_EQ(res.Regularizacion, 20050);
 }
 
 TEST(Periodo340, BoundsCodesAndDefault)
