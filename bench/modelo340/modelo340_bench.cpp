@@ -79,14 +79,14 @@ void Crecer()
                                                                               QLatin1Char('0')));
                 g.fieldByName(QStringLiteral("FECHA"))
                     .setAsDate(QDate(ano, 1, 1).addDays(entre(0, 364)));
-                g.fieldByName(QStringLiteral("CIF")).setAsString(
-                    QStringLiteral("B%1").arg(entre(0, 299), 8, 10, QLatin1Char('0')));
+                g.fieldByName(QStringLiteral("CIF"))
+                    .setAsString(QStringLiteral("B%1").arg(entre(0, 299), 8, 10, QLatin1Char('0')));
                 g.fieldByName(QStringLiteral("NOMBREF"))
                     .setAsString(QStringLiteral("Proveedor %1").arg(entre(0, 299)));
                 const int grupos = entre(1, 2);
                 for (int i = 1; i <= grupos; ++i) {
-                    g.fieldByName(QStringLiteral("BASE%1").arg(i)).setAsFloat(entre(100, 300000) /
-                                                                              100.0);
+                    g.fieldByName(QStringLiteral("BASE%1").arg(i))
+                        .setAsFloat(entre(100, 300000) / 100.0);
                     g.fieldByName(QStringLiteral("IVA%1").arg(i)).setAsFloat(tipos[entre(0, 3)]);
                 }
                 g.fieldByName(QStringLiteral("DEDUCIBLE")).setAsInteger(entre(0, 2));
@@ -218,8 +218,7 @@ void BM_SQLiteCuartoTrimestre(benchmark::State &estado)
                 s, QByteArray("SELECT fecha, numero, cif, nombref, fechaopera, base1, iva1, re1, "
                               "base2, iva2, re2, base3, iva3, re3, euro, deducible, epigrafe, "
                               "facturado FROM libro WHERE libro = ") +
-                       QByteArray::number(libro) +
-                       " AND fecha >= ? AND fecha < ? ORDER BY fecha");
+                       QByteArray::number(libro) + " AND fecha >= ? AND fecha < ? ORDER BY fecha");
         gLibros[3] = std::make_unique<benchsql::Statement>(
             s, "SELECT b.fcomienzo, b.factura, b.descripcio, b.linea, b.base, b.iva, g.fecha, "
                "g.cif, g.nombref FROM bienes b JOIN libro g ON g.libro = 2 AND g.numero = "
