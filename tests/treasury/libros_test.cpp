@@ -359,6 +359,65 @@ TEST(TListLibros, PublishedAndPrintedBooksCarryEveryDocumentAndTheLastSums)
     }
 }
 
+// A company under the equivalence surcharge spreads each received invoice's total, not its bases,
+// into its heading: in the carry-over, the distribution pages and the published foot, as the
+// dialog hands the company's regime to the book.
+TEST(TListLibros, UnderTheSurchargeEachHeadingTakesTheInvoicesTotal)
+{
+    AplicacionDeWidgets();
+    RaizDePrueba raiz;
+    pruebas::Empresa empresa;
+    pruebas::AnoConcurrido(2012, 2012u);
+    pruebas::NumerarLibros();
+    lprueba::Principal principal;
+    ListaEpigrafes.clear();
+    for (int i = 0; i < 10; ++i)
+        ListaEpigrafes << QStringLiteral("Epígrafe %1").arg(i);
+    const QDate enero(2012, 1, 1), abril(2012, 4, 1), junio(2012, 6, 30);
+    const QJsonObject bases =
+        pruebas::LibroIndependiente(2, QStringLiteral("A  "), abril, junio, enero, true, -1, false);
+    const QJsonObject totales =
+        pruebas::LibroIndependiente(2, QStringLiteral("A  "), abril, junio, enero, true, -1, true);
+    ASSERT_NE(bases.value(QStringLiteral("previas")), totales.value(QStringLiteral("previas")))
+        << "the surcharge must change the headings' figures";
+    for (const bool enRE : {true, false}) {
+        SCOPED_TRACE(enRE);
+        EmpresaEnRE = enRE;
+        TVLibros d;
+        d.Libros[2]->click();
+        d.EditInicial->setText(QStringLiteral("01/04/2012"));
+        d.EditFinal->setText(QStringLiteral("30/06/2012"));
+        d.EditAcumular->setText(QStringLiteral("01/01/2012"));
+        d.ComboSerie->setEditText(QStringLiteral("A"));
+        const TOpcionesLibro o = d.Opciones();
+        EXPECT_EQ(o.EmpresaRE, enRE);
+        const QJsonObject &x = enRE ? totales : bases;
+        TListLibroGastos libro(o);
+        ASSERT_TRUE(libro.Preparar());
+        libro.prepare();
+        ComprobarLibro(libro, x, true);
+        // Published: the foot's heading cells.
+        std::array<qint64, 10> ep{};
+        for (int i = 0; i < 10; ++i)
+            ep[size_t(i)] = x.value(QStringLiteral("previas"))
+                                .toObject()
+                                .value(QStringLiteral("epigrafes"))
+                                .toArray()[i]
+                                .toInteger();
+        for (const QJsonValue &v : x.value(QStringLiteral("documentos")).toArray())
+            ep[size_t(v.toObject().value(QStringLiteral("epigrafe")).toInt())] +=
+                v.toObject().value(QStringLiteral("importe_epigrafe")).toInteger();
+        TListLibroGastos publicado(o);
+        QStringList lineas;
+        ASSERT_TRUE(publicado.Publicar(lineas));
+        const QString html = lineas.join(u'\n');
+        const QString pie = html.mid(html.lastIndexOf(QStringLiteral("Acumulado...")));
+        for (int i = 0; i < 10; ++i)
+            EXPECT_TRUE(pie.contains(u'>' + FormatoNumero(moEuros, ep[size_t(i)] / 100.0) + u'<'))
+                << i;
+    }
+}
+
 TEST(TVLibros, DatesOptionsAndPagesFollowTheRules)
 {
     AplicacionDeWidgets();
