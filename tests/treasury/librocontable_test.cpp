@@ -4,16 +4,23 @@
 
 #include "core/basico.h"
 #include "core/estado.h"
+#include "core/opcionesdm.h"
 #include "core/series.h"
 #include "masters/estructuras.h"
 #include "platform/db/catalog.h"
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/comun/captura_mensajes.h"
+#include "tests/comun/capturas.h"
 #include "tests/output/listado_prueba.h"
 #include "tests/treasury/documentos_prueba.h"
 #include "tests/treasury/libros_prueba.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -281,8 +288,9 @@ TEST(TLCont, EachPagesFootSumsTheLinesPrintedUpToThatPage)
                     ASSERT_LT(d, docs.size());
                     EXPECT_EQ(pg.numeros[k],
                               NumeroConSerie(docs[d].value(QStringLiteral("numero")).toString()));
-                    if (k > 0)
+                    if (k > 0) {
                         EXPECT_NE(pg.grises[k], pg.grises[k - 1]);
+                    }
                     for (int c = 0; c < n; ++c)
                         acumulado[size_t(c)] += u(pg.celdas[k][c]);
                     bases += docs[d].value(QStringLiteral("bases")).toInteger();
@@ -377,4 +385,84 @@ TEST(TLCont, ColumnsComeFromTheRatesUsedAndAtMostEightFit)
     ASSERT_GE(mensajes.textos.size(), 2);
     EXPECT_EQ(mensajes.textos[0], TextoDemasiadasColumnas);
     EXPECT_TRUE(mensajes.textos[1].startsWith(QStringLiteral("No hay registros")));
+}
+
+// The dialog: bad or disordered dates keep the output off, each book lists its own table's series,
+// the shading choice is kept, and the book made follows the choices.
+TEST(TVLibCont, DatesSeriesAndTheBookFollowTheDialog)
+{
+    AplicacionDeWidgets();
+    RaizDePrueba raiz;
+    pruebas::Empresa empresa;
+    // One document in each table, each table in a series of its own.
+    const struct {
+        const char *tabla, *numero;
+    } documentos[] = {
+        {"INGRESO1", "F  2400001"}, {"MOSTRAD1", "T  2400001"}, {"GASTOS1", "G  2400001"}};
+    for (const auto &doc : documentos) {
+        db::Table t;
+        t.setDatabaseName(DirDatos);
+        t.setTableName(QString::fromLatin1(doc.tabla));
+        t.open();
+        t.append();
+        t.fieldByName(QStringLiteral("NUMERO")).setAsString(QString::fromLatin1(doc.numero));
+        t.fieldByName(QStringLiteral("FECHA")).setAsDate(QDate(2024, 5, 2));
+        t.fieldByName(QStringLiteral("BASE1")).setAsFloat(100);
+        t.fieldByName(QStringLiteral("IVA1")).setAsFloat(21);
+        t.fieldByName(QStringLiteral("EURO")).setAsBoolean(true);
+        if (t.fieldExists(QStringLiteral("NOMBREF")))
+            t.fieldByName(QStringLiteral("NOMBREF")).setAsString(QStringLiteral("Proveedora"));
+        t.post();
+    }
+    lprueba::Principal principal;
+    OpcionesDM.ResaltarLineas = false;
+    TVLibCont d;
+    d.show();
+    EXPECT_FALSE(d.CheckResaltar->isChecked());
+    const struct {
+        const char *inicial, *final_;
+        bool bien;
+    } fechas[] = {
+        {"", "", true},
+        {"01/04/2024", "30/06/2024", true},
+        {"01/07/2024", "30/06/2024", false}, // disordered
+        {"31/02/2024", "", false}, // no such date
+        {"", "1/13/2024", false},
+        {"1/4/24", "30/6/24", true},
+    };
+    for (const auto &f : fechas) {
+        d.EditInicial->setText(QString::fromLatin1(f.inicial));
+        d.EditFinal->setText(QString::fromLatin1(f.final_));
+        EXPECT_EQ(d.BtnVisualizar->isEnabled(), f.bien) << f.inicial << " " << f.final_;
+    }
+    // Each book's series come from its own table.
+    const char *series[] = {"F", "T", "G"};
+    for (int libro = 0; libro < 3; ++libro) {
+        d.Libros[libro]->click();
+        QStringList items;
+        for (int i = 0; i < d.ComboSerie->count(); ++i)
+            items << d.ComboSerie->itemText(i).trimmed();
+        EXPECT_TRUE(items.contains(QString::fromLatin1(series[libro]))) << libro;
+        for (int otro = 0; otro < 3; ++otro)
+            if (otro != libro) {
+                EXPECT_FALSE(items.contains(QString::fromLatin1(series[otro]))) << libro;
+            }
+    }
+    Guardar(&d, QStringLiteral("libros_contable_dialogo"));
+    // The received book of series "G" in the second quarter of 2024.
+    d.ComboSerie->setEditText(QStringLiteral("G"));
+    d.EditInicial->setText(QStringLiteral("01/04/2024"));
+    d.EditFinal->setText(QStringLiteral("30/06/2024"));
+    d.CheckResaltar->setChecked(true);
+    std::unique_ptr<TListado> listado = d.CrearListado();
+    auto *libro = dynamic_cast<TLCont *>(listado.get());
+    ASSERT_NE(libro, nullptr);
+    const Publicado p = Publicar(*libro);
+    ASSERT_EQ(p.filas.size(), 1);
+    EXPECT_EQ(p.filas[0][0], QStringLiteral("G/2400001"));
+    EXPECT_EQ(p.filas[0][2], QStringLiteral("Proveedora · "));
+    EXPECT_EQ(libro->QRLabel3->Caption, QStringLiteral("Proveedor"));
+    // Closing keeps the shading choice for the next opening.
+    d.reject();
+    EXPECT_TRUE(OpcionesDM.ResaltarLineas);
 }
