@@ -130,8 +130,9 @@ void ComprobarLibro(const TListLibros &libro, const QJsonObject &x, bool reparto
         epigrafes[i] = previas.value(QStringLiteral("epigrafes")).toArray()[i].toInteger();
     const std::vector<PaginaLeida> paginas = Leer(libro);
     ASSERT_FALSE(paginas.empty());
-    if (reparto)
+    if (reparto) {
         ASSERT_EQ(paginas.size() % 2, 0u) << "every main page has its distribution page";
+    }
     int n = 0;
     QList<int> lineasPagina;
     for (size_t p = 0; p < paginas.size(); ++p) {
