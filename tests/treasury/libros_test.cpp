@@ -419,6 +419,62 @@ TEST(TListLibros, UnderTheSurchargeEachHeadingTakesTheInvoicesTotal)
     }
 }
 
+// A received invoice under a heading outside 0..9 (the expense editor never stores one) is listed
+// on the main page and counted in its sums, but in no heading column nor heading sum.
+TEST(TListLibros, AHeadingOutOfRangeIsListedInNoHeadingColumn)
+{
+    AplicacionDeWidgets();
+    RaizDePrueba raiz;
+    pruebas::Empresa empresa;
+    lprueba::Principal principal;
+    // A table of another make, whose heading field holds two places.
+    db::TableLayout ancha = EstructuraDeActividad(EstructuraGASTOS(), u'1');
+    for (db::FieldDef &f : ancha.fields)
+        if (f.name == QLatin1String("EPIGRAFE"))
+            f.width = 2;
+    db::deleteTable(DirDatos, ancha.name);
+    db::createTable(DirDatos, ancha);
+    ListaEpigrafes.clear();
+    for (int i = 0; i < 10; ++i)
+        ListaEpigrafes << QStringLiteral("Epígrafe %1").arg(i);
+    const struct {
+        int epigrafe;
+        double base;
+    } gastos[] = {{0, 100}, {12, 40}, {9, 20}, {-1, 8}};
+    for (const auto &g : gastos) {
+        pruebas::Documento d = pruebas::Doc(QDate(2024, 5, 2), g.base, 21);
+        d.epigrafe = g.epigrafe;
+        empresa.Gasto(d);
+    }
+    TOpcionesLibro o;
+    o.Libro = TLibroIVA::Recibidas;
+    TListLibroGastos libro(o);
+    ASSERT_TRUE(libro.Preparar());
+    libro.prepare();
+    const std::vector<PaginaLeida> paginas = Leer(libro);
+    ASSERT_EQ(paginas.size(), 2u);
+    // The main page: every invoice, the foot all four.
+    int lineas = 0;
+    for (const Fila &f : paginas[0].filas)
+        lineas += !Texto(f, XPercent).isEmpty() && Texto(f, XPercent) != QStringLiteral("%");
+    EXPECT_EQ(lineas, 4);
+    EXPECT_TRUE(paginas[0].cabecera.contains(QStringLiteral("168,00\n")));
+    // The distribution page: 100 under heading 0 and 20 under heading 9, nothing else.
+    QStringList importes;
+    for (const Fila &f : paginas[1].filas)
+        for (const auto &[x, t] : f)
+            if (t.contains(u',') && t != QStringLiteral("0,00"))
+                importes << t;
+    EXPECT_EQ(importes, (QStringList{QStringLiteral("100,00"), QStringLiteral("20,00"),
+                                     QStringLiteral("100,00"), QStringLiteral("20,00")}))
+        << "each amount in its column and again in its heading's sum";
+    QStringList lineasHtml;
+    TListLibroGastos publicado(o);
+    ASSERT_TRUE(publicado.Publicar(lineasHtml));
+    const QString html = lineasHtml.join(u'\n');
+    EXPECT_TRUE(html.contains(QStringLiteral(">168,00<")));
+}
+
 TEST(TVLibros, DatesOptionsAndPagesFollowTheRules)
 {
     AplicacionDeWidgets();
