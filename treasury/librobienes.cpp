@@ -104,6 +104,7 @@ TLBienes::TLBienes(int ano, bool soloAmortizaciones, bool resaltar, TMoneda mone
     };
     onStartPage = [this] { gris_ = false; };
     DetailBand1->beforePrint = [this](const report::PrintContext &) {
+        Sombrear();
         Sumar();
         return true;
     };
@@ -209,8 +210,10 @@ bool TLBienes::Preparar()
 void TLBienes::Linea()
 {
     const TLineaBien &l = lineas_[cursor_];
-    gris_ = !gris_;
-    DetailBand1->color = resaltar_ && gris_ ? QColor(0xF0, 0xF0, 0xF0) : QColor();
+    // While printing, the line is shaded when it is laid out, on the page it goes to: the first
+    // line of every page grey.
+    if (Publicando())
+        Sombrear();
     if (l.Comienzo.year() != grupo_) {
         // A blank line between start years; the good follows on the next line.
         grupo_ = l.Comienzo.year();
@@ -238,6 +241,12 @@ void TLBienes::Linea()
     // page does not count in this page's foot.
     if (Publicando())
         Sumar();
+}
+
+void TLBienes::Sombrear()
+{
+    gris_ = !gris_;
+    DetailBand1->color = resaltar_ && gris_ ? QColor(0xF0, 0xF0, 0xF0) : QColor();
 }
 
 void TLBienes::Sumar()

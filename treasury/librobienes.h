@@ -50,6 +50,8 @@ public:
 
 private:
     void Linea();
+    // The line's shade, alternating from grey at the first line of each page.
+    void Sombrear();
     void Sumar();
     QList<TQRLabel *> Detalle() const;
 

@@ -75,11 +75,17 @@ TLCont::TLCont(TLibroIVA libro, const QDate &inicial, const QDate &final_, TMone
         if (cursor_ >= docs_.size())
             return HayMasDatos(false);
         actual_ = cursor_++;
+        // The captions now, so that the band takes the height of the party's wrapped name; the
+        // sums and the shading once the line is laid out, on the page it really goes to.
         if (!Publicando())
             Linea();
         return HayMasDatos(true);
     };
     onStartPage = [this] { gris_ = false; };
+    DetailBand1->beforePrint = [this](const report::PrintContext &) {
+        Sumar();
+        return true;
+    };
     PageFooterBand1->beforePrint = [this](const report::PrintContext &) {
         for (int i = 0; i < Pie.size(); ++i)
             Pie[i]->Caption = FormatoNumero(Moneda, Totales[size_t(i + 1)]);
@@ -198,6 +204,8 @@ bool TLCont::Preparar()
     }
     cursor_ = 0;
     actual_ = -1;
+    pendientes_.clear();
+    gris_ = false;
     expectedDetails = int(docs_.size());
     return true;
 }
@@ -214,13 +222,20 @@ void TLCont::Linea()
             cliente = it.value() + QStringLiteral(" · ") + cliente;
         CCliente->Caption = cliente;
     }
-    const QList<double> importes = Importes(d);
-    for (int i = 0; i < importes.size(); ++i) {
-        const bool siempre = i == 0 || i == importes.size() - 1;
-        Detalle[i]->enabled = siempre || importes[i] != 0;
-        Detalle[i]->Caption = Detalle[i]->enabled ? FormatoNumero(Moneda, importes[i]) : QString();
-        Totales[size_t(i + 1)] = RedondearImporte(moEuros, Totales[size_t(i + 1)] + importes[i]);
+    pendientes_ = Importes(d);
+    for (int i = 0; i < pendientes_.size(); ++i) {
+        const bool siempre = i == 0 || i == pendientes_.size() - 1;
+        Detalle[i]->enabled = siempre || pendientes_[i] != 0;
+        Detalle[i]->Caption =
+            Detalle[i]->enabled ? FormatoNumero(Moneda, pendientes_[i]) : QString();
     }
+}
+
+void TLCont::Sumar()
+{
+    for (int i = 0; i < pendientes_.size(); ++i)
+        Totales[size_t(i + 1)] = RedondearImporte(moEuros, Totales[size_t(i + 1)] + pendientes_[i]);
+    pendientes_.clear();
     gris_ = !gris_;
     DetailBand1->color = resaltar_ && gris_ ? QColor(0xF0, 0xF0, 0xF0) : QColor();
 }
@@ -241,6 +256,7 @@ QString TLCont::CabeceraHTML()
 QString TLCont::DetalleHTML()
 {
     Linea();
+    Sumar();
     QString r = FormatoHTML(QStringLiteral("<TR%s><TD>%s</TD><TD>%s</TD>"),
                             {resaltar_ && gris_ ? QStringLiteral(" ID=g") : QString(),
                              CNumero->Caption, CFecha->Caption});

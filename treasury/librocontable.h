@@ -44,7 +44,10 @@ public:
 
 private:
     bool CrearColumnas();
+    // The current document's captions; its amounts wait in pendientes_ until Sumar.
     void Linea();
+    // Adds the line laid out to the page's sums and shades it.
+    void Sumar();
 
     TLibroIVA libro_;
     QDate inicial_, final_;
@@ -58,6 +61,7 @@ private:
     QStringList celdasTitulo_;
     QHash<QString, QString> codigos_; // fiscal name -> party code
     int cursor_ = 0, actual_ = -1;
+    QList<double> pendientes_; // the amounts of the line not yet laid out
     bool gris_ = false;
 };
 

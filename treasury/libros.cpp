@@ -405,7 +405,6 @@ QString TListLibros::CabeceraHTML()
                                  {FormatoNumero(Moneda, epigrafesPagina_[i])});
         }
     }
-    const bool tique = o_.Libro == TLibroIVA::Sustitutivos;
     QString r = FormatoHTML(
         QStringLiteral(
             "%x<TR><TH>%c</TH><TH>%c</TH>%x<TH WIDTH=100%%>%c</TH><TH>%c</TH>"
@@ -413,9 +412,8 @@ QString TListLibros::CabeceraHTML()
         {reparto ? QStringLiteral("<TABLE BORDER=0 CELLSPACING=0>\r\n") : QString(),
          QStringLiteral("Fecha"), NumeroLabel->Caption,
          o_.NumeroProveedor ? QStringLiteral("<TH>Factura</TH>") : QString(),
-         tique ? QStringLiteral("&nbsp;") : NombreFiscalLabel->Caption,
-         tique ? QStringLiteral("&nbsp;") : QStringLiteral("CIF/NIF"), QStringLiteral("Importe"),
-         NombreIVA, QStringLiteral("Total"), titulos});
+         Str(NombreFiscalLabel), Str(QRLabel4), QStringLiteral("Importe"), NombreIVA,
+         QStringLiteral("Total"), titulos});
     r += espacio + QStringLiteral("\r\n");
     r += FormatoHTML(QStringLiteral("%x<TR><TD COLSPAN=%s></TD><TD><I>%c</I></TD><TD></TD>"
                                     "<TD ID=di>%c</TD><TD></TD><TD ID=di>%c</TD><TD ID=di>%c</TD>"

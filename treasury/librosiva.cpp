@@ -66,25 +66,39 @@ TLectorLibro::TLectorLibro(TLibroIVA libro, TMoneda moneda, const QString &serie
 {
 }
 
-TDocumentoLibro TLectorLibro::Leer(const db::Table &t) const
+struct TLectorLibro::Campos {
+    explicit Campos(const db::Table &t)
+    {
+        auto campo = [&](const QString &nombre) { return t.findField(nombre); };
+        Fecha = campo(QStringLiteral("FECHA"));
+        Numero = campo(QStringLiteral("NUMERO"));
+        Euro = campo(QStringLiteral("EURO"));
+        for (int i = 0; i < 3; ++i) {
+            Base[i] = campo(QStringLiteral("BASE%1").arg(i + 1));
+            Iva[i] = campo(QStringLiteral("IVA%1").arg(i + 1));
+            Re[i] = campo(QStringLiteral("RE%1").arg(i + 1));
+        }
+        NombreF = campo(QStringLiteral("NOMBREF"));
+        Cif = campo(QStringLiteral("CIF"));
+        Retenido = campo(QStringLiteral("RETENIDO"));
+        NumFactura = campo(QStringLiteral("NUMFACTURA"));
+        Epigrafe = campo(QStringLiteral("EPIGRAFE"));
+        Deducible = campo(QStringLiteral("DEDUCIBLE"));
+        Facturado = campo(QStringLiteral("FACTURADO"));
+    }
+    const db::Field *Fecha, *Numero, *Euro, *Base[3], *Iva[3], *Re[3], *NombreF, *Cif, *Retenido,
+        *NumFactura, *Epigrafe, *Deducible, *Facturado;
+};
+
+TDocumentoLibro TLectorLibro::Leer(const db::Table &t) const { return Leer(Campos(t), true); }
+
+TDocumentoLibro TLectorLibro::Leer(const Campos &c, bool textos) const
 {
-    auto campo = [&](const char *nombre) -> const db::Field * {
-        return t.findField(QLatin1String(nombre));
-    };
-    auto texto = [&](const char *nombre) {
-        const db::Field *f = campo(nombre);
-        return f ? f->asString() : QString();
-    };
-    auto numero = [&](const QString &nombre) {
-        const db::Field *f = t.findField(nombre);
-        return f && !f->isNull() ? f->asFloat() : 0.0;
-    };
+    auto texto = [](const db::Field *f) { return f ? f->asString() : QString(); };
+    auto numero = [](const db::Field *f) { return f && !f->isNull() ? f->asFloat() : 0.0; };
     TDocumentoLibro d;
-    const db::Field *fecha = campo("FECHA");
-    d.Fecha = fecha ? fecha->asDate() : QDate();
-    d.Numero = texto("NUMERO");
-    const db::Field *euro = campo("EURO");
-    d.Euro = euro && euro->asBoolean();
+    d.Fecha = c.Fecha ? c.Fecha->asDate() : QDate();
+    d.Euro = c.Euro && c.Euro->asBoolean();
     const bool euros = EuroDeMoneda(moneda_);
     auto convertir = [&](double v) {
         return RedondearImporte(moneda_, ConvertirMoneda(d.Euro, euros, v));
@@ -92,32 +106,37 @@ TDocumentoLibro TLectorLibro::Leer(const db::Table &t) const
     const bool tique = libro_ == TLibroIVA::Sustitutivos;
     for (int i = 0; i < 3; ++i) {
         TGrupoLibro &g = d.Grupos[i];
-        g.Base = convertir(numero(QStringLiteral("BASE%1").arg(i + 1)));
-        g.TipoIVA = numero(QStringLiteral("IVA%1").arg(i + 1));
+        g.Base = convertir(numero(c.Base[i]));
+        g.TipoIVA = numero(c.Iva[i]);
         g.CuotaIVA = RedondearImporte(moneda_, g.TipoIVA * g.Base / 100);
         if (!tique) {
-            g.TipoRE = numero(QStringLiteral("RE%1").arg(i + 1));
+            g.TipoRE = numero(c.Re[i]);
             g.CuotaRE = RedondearImporte(moneda_, g.TipoRE * g.Base / 100);
         }
     }
-    if (!tique) {
-        d.NombreF = texto("NOMBREF");
-        d.Cif = texto("CIF");
-        d.Retenido = convertir(numero(QStringLiteral("RETENIDO")));
-    }
+    if (!tique)
+        d.Retenido = convertir(numero(c.Retenido));
     d.Epigrafe = -1; // only received invoices go under a heading
     if (libro_ == TLibroIVA::Recibidas) {
-        d.NumFactura = texto("NUMFACTURA");
-        d.Epigrafe = int(numero(QStringLiteral("EPIGRAFE")));
-        d.Deducible = int(numero(QStringLiteral("DEDUCIBLE")));
+        d.Epigrafe = int(numero(c.Epigrafe));
+        d.Deducible = int(numero(c.Deducible));
     }
-    if (const db::Field *f = campo("FACTURADO"))
-        d.Facturado = f->asBoolean();
+    if (c.Facturado)
+        d.Facturado = c.Facturado->asBoolean();
+    if (textos) {
+        d.Numero = texto(c.Numero);
+        if (!tique) {
+            d.NombreF = texto(c.NombreF);
+            d.Cif = texto(c.Cif);
+        }
+        if (libro_ == TLibroIVA::Recibidas)
+            d.NumFactura = texto(c.NumFactura);
+    }
     return d;
 }
 
 void TLectorLibro::Recorrer(const QDate &desde, const QDate &hasta, bool hastaExcluido,
-                            const std::function<void(const db::Table &)> &cada) const
+                            const std::function<void(const Campos &)> &cada) const
 {
     db::Table t;
     t.setDatabaseName(DirDatos);
@@ -132,11 +151,12 @@ void TLectorLibro::Recorrer(const QDate &desde, const QDate &hasta, bool hastaEx
     if (hasta.isValid())
         fin = {hasta};
     t.setRange(inicio, fin, false, hastaExcluido);
-    const db::Field *epigrafe = epigrafe_ >= 0 ? t.findField(QStringLiteral("EPIGRAFE")) : nullptr;
+    const Campos campos(t);
+    const db::Field *epigrafe = epigrafe_ >= 0 ? campos.Epigrafe : nullptr;
     for (t.first(); !t.eof(); t.next()) {
         if (epigrafe && epigrafe->asInteger() != epigrafe_)
             continue;
-        cada(t);
+        cada(campos);
     }
     t.close();
 }
@@ -145,8 +165,8 @@ QList<TDocumentoLibro> TLectorLibro::Documentos(const QDate &desde, const QDate 
                                                 bool sinFacturados) const
 {
     QList<TDocumentoLibro> documentos;
-    Recorrer(desde, hasta, false, [&](const db::Table &t) {
-        TDocumentoLibro d = Leer(t);
+    Recorrer(desde, hasta, false, [&](const Campos &c) {
+        TDocumentoLibro d = Leer(c, true);
         if (!(sinFacturados && d.Facturado))
             documentos.append(std::move(d));
     });
@@ -165,6 +185,6 @@ TSumasLibro TLectorLibro::Anteriores(const QDate &desde, const QDate &hasta, boo
     TSumasLibro sumas;
     if (!hasta.isValid())
         return sumas;
-    Recorrer(desde, hasta, true, [&](const db::Table &t) { sumas.Sumar(Leer(t), empresaRE); });
+    Recorrer(desde, hasta, true, [&](const Campos &c) { sumas.Sumar(Leer(c, false), empresaRE); });
     return sumas;
 }

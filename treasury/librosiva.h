@@ -91,8 +91,11 @@ public:
     TDocumentoLibro Leer(const db::Table &tabla) const;
 
 private:
+    // The book's fields of one open table, looked up once for all its records.
+    struct Campos;
+    TDocumentoLibro Leer(const Campos &c, bool textos) const;
     void Recorrer(const QDate &desde, const QDate &hasta, bool hastaExcluido,
-                  const std::function<void(const db::Table &)> &cada) const;
+                  const std::function<void(const Campos &)> &cada) const;
     TLibroIVA libro_;
     TMoneda moneda_;
     QString serie_;

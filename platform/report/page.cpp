@@ -216,6 +216,11 @@ QStringList wrapText(const QFont &font, const QString &text, double width)
     normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     for (const QString &paragraph : normalised.split(QLatin1Char('\n'))) {
+        // Most texts fit their width: one measure instead of one per word.
+        if (fm.horizontalAdvance(paragraph) <= limit) {
+            lines.append(paragraph);
+            continue;
+        }
         QString line;
         const QStringList words = paragraph.split(QLatin1Char(' '));
         for (int i = 0; i < words.size(); ++i) {

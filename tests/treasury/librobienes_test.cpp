@@ -394,6 +394,17 @@ TEST(TLBienes, LaidOutPagesCarryEveryGoodAndTheRunningSumsTwiceAlike)
         EXPECT_EQ(pie.at(210), Texto(suma.anterior + suma.cuota));
     }
     EXPECT_EQ(siguiente, orden.size());
+    // Shaded lines: the first line of every page is grey, whatever the last one before it was.
+    const double arriba =
+        libro.setup.margins.top() + libro.TitleBand1->height + libro.ColumnHeaderBand1->height;
+    for (size_t n = 0; n < libro.pages().size(); ++n) {
+        bool gris = false;
+        for (const report::Item &item : libro.pages()[n].items)
+            if (const auto *s = std::get_if<report::ShapeItem>(&item))
+                gris |=
+                    std::abs(s->rect.top() - arriba) < 0.01 && s->brush == QColor(0xF0, 0xF0, 0xF0);
+        EXPECT_TRUE(gris) << "page " << n + 1;
+    }
     // Laid out again, as printing from the preview does: the same pages.
     ASSERT_TRUE(libro.Preparar());
     libro.prepare();
@@ -473,8 +484,9 @@ TEST(TLBienes, ABusyYearsGoodsAgreeWithAnIndependentComputationInBothCurrencies)
                 // 2013 lists the year's goods and the earlier ones; in 2030 every good is
                 // amortised in full: listed with 0, or nothing with "Sólo amortizaciones".
                 EXPECT_EQ(x.isEmpty(), ano == 2030 && solo);
-                if (ano == 2013)
+                if (ano == 2013) {
                     EXPECT_GT(x.size(), 30);
+                }
                 TLBienes libro(ano, solo, false, moneda);
                 const Pagina pag = Publicar(libro);
                 if (x.isEmpty()) {

@@ -130,8 +130,9 @@ void ComprobarLibro(const TListLibros &libro, const QJsonObject &x, bool reparto
         epigrafes[i] = previas.value(QStringLiteral("epigrafes")).toArray()[i].toInteger();
     const std::vector<PaginaLeida> paginas = Leer(libro);
     ASSERT_FALSE(paginas.empty());
-    if (reparto)
+    if (reparto) {
         ASSERT_EQ(paginas.size() % 2, 0u) << "every main page has its distribution page";
+    }
     int n = 0;
     QList<int> lineasPagina;
     for (size_t p = 0; p < paginas.size(); ++p) {
@@ -357,6 +358,121 @@ TEST(TListLibros, PublishedAndPrintedBooksCarryEveryDocumentAndTheLastSums)
                 EXPECT_TRUE(pie.contains(u'>' + FormatoNumero(moEuros, ep[i] / 100.0) + u'<')) << i;
         }
     }
+}
+
+// A company under the equivalence surcharge spreads each received invoice's total, not its bases,
+// into its heading: in the carry-over, the distribution pages and the published foot, as the
+// dialog hands the company's regime to the book.
+TEST(TListLibros, UnderTheSurchargeEachHeadingTakesTheInvoicesTotal)
+{
+    AplicacionDeWidgets();
+    RaizDePrueba raiz;
+    pruebas::Empresa empresa;
+    pruebas::AnoConcurrido(2012, 2012u);
+    pruebas::NumerarLibros();
+    lprueba::Principal principal;
+    ListaEpigrafes.clear();
+    for (int i = 0; i < 10; ++i)
+        ListaEpigrafes << QStringLiteral("Epígrafe %1").arg(i);
+    const QDate enero(2012, 1, 1), abril(2012, 4, 1), junio(2012, 6, 30);
+    const QJsonObject bases =
+        pruebas::LibroIndependiente(2, QStringLiteral("A  "), abril, junio, enero, true, -1, false);
+    const QJsonObject totales =
+        pruebas::LibroIndependiente(2, QStringLiteral("A  "), abril, junio, enero, true, -1, true);
+    ASSERT_NE(bases.value(QStringLiteral("previas")), totales.value(QStringLiteral("previas")))
+        << "the surcharge must change the headings' figures";
+    for (const bool enRE : {true, false}) {
+        SCOPED_TRACE(enRE);
+        EmpresaEnRE = enRE;
+        TVLibros d;
+        d.Libros[2]->click();
+        d.EditInicial->setText(QStringLiteral("01/04/2012"));
+        d.EditFinal->setText(QStringLiteral("30/06/2012"));
+        d.EditAcumular->setText(QStringLiteral("01/01/2012"));
+        d.ComboSerie->setEditText(QStringLiteral("A"));
+        const TOpcionesLibro o = d.Opciones();
+        EXPECT_EQ(o.EmpresaRE, enRE);
+        const QJsonObject &x = enRE ? totales : bases;
+        TListLibroGastos libro(o);
+        ASSERT_TRUE(libro.Preparar());
+        libro.prepare();
+        ComprobarLibro(libro, x, true);
+        // Published: the foot's heading cells.
+        std::array<qint64, 10> ep{};
+        for (int i = 0; i < 10; ++i)
+            ep[size_t(i)] = x.value(QStringLiteral("previas"))
+                                .toObject()
+                                .value(QStringLiteral("epigrafes"))
+                                .toArray()[i]
+                                .toInteger();
+        for (const QJsonValue &v : x.value(QStringLiteral("documentos")).toArray())
+            ep[size_t(v.toObject().value(QStringLiteral("epigrafe")).toInt())] +=
+                v.toObject().value(QStringLiteral("importe_epigrafe")).toInteger();
+        TListLibroGastos publicado(o);
+        QStringList lineas;
+        ASSERT_TRUE(publicado.Publicar(lineas));
+        const QString html = lineas.join(u'\n');
+        const QString pie = html.mid(html.lastIndexOf(QStringLiteral("Acumulado...")));
+        for (int i = 0; i < 10; ++i)
+            EXPECT_TRUE(pie.contains(u'>' + FormatoNumero(moEuros, ep[size_t(i)] / 100.0) + u'<'))
+                << i;
+    }
+}
+
+// A received invoice under a heading outside 0..9 (the expense editor never stores one) is listed
+// on the main page and counted in its sums, but in no heading column nor heading sum.
+TEST(TListLibros, AHeadingOutOfRangeIsListedInNoHeadingColumn)
+{
+    AplicacionDeWidgets();
+    RaizDePrueba raiz;
+    pruebas::Empresa empresa;
+    lprueba::Principal principal;
+    // A table of another make, whose heading field holds two places.
+    db::TableLayout ancha = EstructuraDeActividad(EstructuraGASTOS(), u'1');
+    for (db::FieldDef &f : ancha.fields)
+        if (f.name == QLatin1String("EPIGRAFE"))
+            f.width = 2;
+    db::deleteTable(DirDatos, ancha.name);
+    db::createTable(DirDatos, ancha);
+    ListaEpigrafes.clear();
+    for (int i = 0; i < 10; ++i)
+        ListaEpigrafes << QStringLiteral("Epígrafe %1").arg(i);
+    const struct {
+        int epigrafe;
+        double base;
+    } gastos[] = {{0, 100}, {12, 40}, {9, 20}, {-1, 8}};
+    for (const auto &g : gastos) {
+        pruebas::Documento d = pruebas::Doc(QDate(2024, 5, 2), g.base, 21);
+        d.epigrafe = g.epigrafe;
+        empresa.Gasto(d);
+    }
+    TOpcionesLibro o;
+    o.Libro = TLibroIVA::Recibidas;
+    TListLibroGastos libro(o);
+    ASSERT_TRUE(libro.Preparar());
+    libro.prepare();
+    const std::vector<PaginaLeida> paginas = Leer(libro);
+    ASSERT_EQ(paginas.size(), 2u);
+    // The main page: every invoice, the foot all four.
+    int lineas = 0;
+    for (const Fila &f : paginas[0].filas)
+        lineas += !Texto(f, XPercent).isEmpty() && Texto(f, XPercent) != QStringLiteral("%");
+    EXPECT_EQ(lineas, 4);
+    EXPECT_TRUE(paginas[0].cabecera.contains(QStringLiteral("168,00\n")));
+    // The distribution page: 100 under heading 0 and 20 under heading 9, nothing else.
+    QStringList importes;
+    for (const Fila &f : paginas[1].filas)
+        for (const auto &[x, t] : f)
+            if (t.contains(u',') && t != QStringLiteral("0,00"))
+                importes << t;
+    EXPECT_EQ(importes, (QStringList{QStringLiteral("100,00"), QStringLiteral("20,00"),
+                                     QStringLiteral("100,00"), QStringLiteral("20,00")}))
+        << "each amount in its column and again in its heading's sum";
+    QStringList lineasHtml;
+    TListLibroGastos publicado(o);
+    ASSERT_TRUE(publicado.Publicar(lineasHtml));
+    const QString html = lineasHtml.join(u'\n');
+    EXPECT_TRUE(html.contains(QStringLiteral(">168,00<")));
 }
 
 TEST(TVLibros, DatesOptionsAndPagesFollowTheRules)
