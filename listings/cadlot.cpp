@@ -103,9 +103,9 @@ bool TLCad::ListadoBeforePrint()
 QString TLCad::CabeceraHTML()
 {
     return QStringLiteral("<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=2>\r\n") +
-           FormatoHTML(QStringLiteral("<TR><TH>%s</TH><TH>%s</TH><TH>%s</TH><TH ID=d>%s</TH></TR>"),
-                       {QRLabel5->Caption, QRLabel6->Caption, QRLabel7->Caption,
-                        QRLabel8->Caption}) +
+           FormatoHTML(
+               QStringLiteral("<TR><TH>%s</TH><TH>%s</TH><TH>%s</TH><TH ID=d>%s</TH></TR>"),
+               {QRLabel5->Caption, QRLabel6->Caption, QRLabel7->Caption, QRLabel8->Caption}) +
            QStringLiteral("\r\n") + FilaEspacioHTML(4);
 }
 

@@ -43,8 +43,7 @@ private:
     void SaltarLotes();
     db::Table *lotes_ = nullptr;
     db::Table *articulos_ = nullptr;
-    const db::Field *codigo_ = nullptr, *lote_ = nullptr, *caducidad_ = nullptr,
-                    *stock_ = nullptr;
+    const db::Field *codigo_ = nullptr, *lote_ = nullptr, *caducidad_ = nullptr, *stock_ = nullptr;
 };
 
 class TVCadLot : public TVDialogoListado {

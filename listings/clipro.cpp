@@ -78,11 +78,12 @@ bool TLCliPro::PrepararDatos()
     for (size_t i = 0; i < 6; ++i)
         campos_[i] = &tabla_->fieldByName(QString::fromLatin1(kCampos[i]));
     for (size_t i = 0; i < 6; ++i)
-        detalles_[i] = i < 4 || EsCliente ? tabla_->findField(QString::fromLatin1(kCamposDetalle[i]))
-                                          : nullptr;
-    agentes_ = VerAgente ? &AbrirTabla(DirDatos, QStringLiteral("AGENTE.DBF"),
-                                       QStringLiteral("CODIGO"))
-                         : nullptr;
+        detalles_[i] = i < 4 || EsCliente
+                           ? tabla_->findField(QString::fromLatin1(kCamposDetalle[i]))
+                           : nullptr;
+    agentes_ = VerAgente
+                   ? &AbrirTabla(DirDatos, QStringLiteral("AGENTE.DBF"), QStringLiteral("CODIGO"))
+                   : nullptr;
     tabla_->setRange({Desde}, {Hasta});
     RutaBuscada = NormalizarBusqueda(Ruta);
     SiguienteValido();
@@ -166,9 +167,10 @@ bool TLCliPro::ListadoBeforePrint()
 
 QString TLCliPro::CabeceraHTML()
 {
-    static const char *const kPrimera[] = {"<TD ID=t8>%s</TD>", "<TD ID=t12><B><I>%s</I></B></TD>",
-                                           "<TD>%s</TD>",       "<TD>%s</TD>",
-                                           "<TD><I>%s</I> %s</TD>", "<TD><I>%s</I> %s</TD>"};
+    static const char *const kPrimera[] = {
+        "<TD ID=t8>%s</TD>",     "<TD ID=t12><B><I>%s</I></B></TD>",
+        "<TD>%s</TD>",           "<TD>%s</TD>",
+        "<TD><I>%s</I> %s</TD>", "<TD><I>%s</I> %s</TD>"};
     FormatoFilaHTML.clear();
     for (const char *primera : kPrimera)
         FormatoFilaHTML += QStringLiteral("\r\n<TR>") + QString::fromLatin1(primera) +
@@ -180,11 +182,10 @@ QString TLCliPro::CabeceraHTML()
 QString TLCliPro::DetalleHTML()
 {
     const auto t = [](const TQRLabel *l) { return Texto(l); };
-    return FormatoHTML(FormatoFilaHTML,
-                       {t(Codigo),   t(L[0]),    t(C[0]),   t(Nombre), t(L[1]),
-                        t(C[1]),     t(Direccion), t(L[2]), t(C[2]),   t(Ciudad),
-                        t(L[3]),     t(C[3]),    t(QRLabel5), t(CIF),  t(L[4]),
-                        t(C[4]),     t(QRLabel7), t(Telefono), t(L[5]), t(C[5])});
+    return FormatoHTML(FormatoFilaHTML, {t(Codigo), t(L[0]),      t(C[0]),     t(Nombre), t(L[1]),
+                                         t(C[1]),   t(Direccion), t(L[2]),     t(C[2]),   t(Ciudad),
+                                         t(L[3]),   t(C[3]),      t(QRLabel5), t(CIF),    t(L[4]),
+                                         t(C[4]),   t(QRLabel7),  t(Telefono), t(L[5]),   t(C[5])});
 }
 
 // ---- The dialog ----
@@ -211,8 +212,7 @@ TVCliPro::TVCliPro(QWidget *parent) : TVDialogoListado(parent, QStringLiteral("&
     arriba->addWidget(listar);
     auto *detallar = new QGroupBox(QStringLiteral("Detallar"), Cuerpo);
     auto *ld = new QGridLayout(detallar);
-    const char *const casillas[] = {"&Fax",      "&Móvil", "Corr&eo-e",
-                                    "C&ontacto", "R&uta",  "Age&nte"};
+    const char *const casillas[] = {"&Fax", "&Móvil", "Corr&eo-e", "C&ontacto", "R&uta", "Age&nte"};
     for (int i = 0; i < 6; ++i) {
         CheckBox[size_t(i)] = new QCheckBox(QString::fromUtf8(casillas[i]), detallar);
         CheckBox[size_t(i)]->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
@@ -259,8 +259,8 @@ TVCliPro::TVCliPro(QWidget *parent) : TVDialogoListado(parent, QStringLiteral("&
     Edit4->setObjectName(QStringLiteral("Edit4"));
     Edit4->setMaxLength(3);
     // Digits only: the agents' codes are three digits.
-    Edit4->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")),
-                                                        Edit4));
+    Edit4->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit4));
     RBase3 = new TRBase(ambito);
     RBase3->setArchivo(arAgentes);
     RBase3->setDevuelve(QStringLiteral("CODIGO"));

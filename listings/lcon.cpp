@@ -200,7 +200,8 @@ TLCon::TLCon()
     Moneda = moNinguna;
     MonedaLabel->enabled = false;
     QRLabel1 = Etiqueta(ColumnHeaderBand1, QRectF(0, 0.5, 100, 5), QStringLiteral("Cliente"));
-    QRLabel2 = Etiqueta(ColumnHeaderBand1, QRectF(102, 0.5, 28, 5), QStringLiteral("En factura"), 1);
+    QRLabel2 =
+        Etiqueta(ColumnHeaderBand1, QRectF(102, 0.5, 28, 5), QStringLiteral("En factura"), 1);
     QRLabel3 =
         Etiqueta(ColumnHeaderBand1, QRectF(132, 0.5, 28, 5), QStringLiteral("En albarán"), 1);
     QRLabel4 = Etiqueta(ColumnHeaderBand1, QRectF(162, 0.5, 28, 5), QStringLiteral("Total"), 1);
@@ -238,12 +239,11 @@ bool TLCon::ListadoBeforePrint()
     }
     if (Trabajo)
         Trabajo->first();
-    AsignarParametros(QStringLiteral("De ") +
-                      Resaltado(Articulo + QStringLiteral(": \"") + Descripcion +
-                                QLatin1Char('"')) +
-                      QStringLiteral("\nDesde el día ") + Citado(FechaATexto(Desde)) +
-                      QStringLiteral(" hasta el ") + Citado(FechaATexto(Hasta)) +
-                      QLatin1Char('.'));
+    AsignarParametros(
+        QStringLiteral("De ") +
+        Resaltado(Articulo + QStringLiteral(": \"") + Descripcion + QLatin1Char('"')) +
+        QStringLiteral("\nDesde el día ") + Citado(FechaATexto(Desde)) +
+        QStringLiteral(" hasta el ") + Citado(FechaATexto(Hasta)) + QLatin1Char('.'));
     return true;
 }
 
@@ -272,10 +272,10 @@ void TLCon::EscribirPie()
 
 QString TLCon::CabeceraHTML()
 {
-    return FormatoHTML(QStringLiteral("<TR><TH>%s</TH><TH WIDTH=15%% ID=d>%s</TH>"
-                                      "<TH WIDTH=15%% ID=d>%s</TH><TH WIDTH=15%% ID=d>%s</TH></TR>"),
-                       {QRLabel1->Caption, QRLabel2->Caption, QRLabel3->Caption,
-                        QRLabel4->Caption}) +
+    return FormatoHTML(
+               QStringLiteral("<TR><TH>%s</TH><TH WIDTH=15%% ID=d>%s</TH>"
+                              "<TH WIDTH=15%% ID=d>%s</TH><TH WIDTH=15%% ID=d>%s</TH></TR>"),
+               {QRLabel1->Caption, QRLabel2->Caption, QRLabel3->Caption, QRLabel4->Caption}) +
            QStringLiteral("\r\n") + FilaEspacioHTML(4);
 }
 
@@ -291,8 +291,8 @@ QString TLCon::PieHTML()
 {
     EscribirPie();
     return FilaEspacioHTML(4) + QStringLiteral("\r\n") +
-           FormatoHTML(QStringLiteral("<TR><TD ID=d>%s</TD><TD ID=d><B>%s</B></TD>"
-                                      "<TD ID=d><B>%s</B></TD><TD ID=d><B>%s</B></TD></TR>"),
-                       {QRLabel12->Caption, AFacturado->Caption, AEnAlbaran->Caption,
-                        ATotal->Caption});
+           FormatoHTML(
+               QStringLiteral("<TR><TD ID=d>%s</TD><TD ID=d><B>%s</B></TD>"
+                              "<TD ID=d><B>%s</B></TD><TD ID=d><B>%s</B></TD></TR>"),
+               {QRLabel12->Caption, AFacturado->Caption, AEnAlbaran->Caption, ATotal->Caption});
 }

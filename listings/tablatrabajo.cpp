@@ -7,8 +7,7 @@
 
 #include <QFileInfo>
 
-TTablaTrabajo::TTablaTrabajo(const QString &carpeta, db::TableLayout layout,
-                             const QString &indice)
+TTablaTrabajo::TTablaTrabajo(const QString &carpeta, db::TableLayout layout, const QString &indice)
         : carpeta_(carpeta)
 {
     layout.name = FicheroTemporalLibre(carpeta, QStringLiteral("dbf"));

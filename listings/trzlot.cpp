@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -370,12 +371,13 @@ TVTrzLot::TVTrzLot(QWidget *parent) : TVDialogoListado(parent, QStringLiteral("L
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->verticalHeader()->hide();
     Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 4);
-    const int anchos[] = {24, 72, 64, 352, 60};
+    // The name takes what the other columns leave; they fit their texts.
     for (int i = 0; i < 5; ++i)
-        Grid->setColumnWidth(i, anchos[i] * logicalDpiX() / 96);
-    Grid->horizontalHeader()->setStretchLastSection(false);
+        Grid->horizontalHeader()->setSectionResizeMode(
+            i, i == 3 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     lr->addWidget(Grid);
     principal->addWidget(Resultado, 1);
+    Resultado->setVisible(false);
 
     connect(Edit1, &QLineEdit::textChanged, this, &TVTrzLot::Edit1Change);
     connect(Edit2, &QLineEdit::textChanged, this, &TVTrzLot::ValidarTrazar);
@@ -402,6 +404,8 @@ TVTrzLot::TVTrzLot(QWidget *parent) : TVDialogoListado(parent, QStringLiteral("L
 void TVTrzLot::AlMostrar()
 {
     Plegar();
+    if (alturaPlegada_ == 0)
+        alturaPlegada_ = height();
     Edit1->setFocus();
 }
 
@@ -418,10 +422,10 @@ void TVTrzLot::Plegar()
     trazado_ = false;
     HabilitarBotones(false);
     Grid->setEnabled(false);
-    if (Resultado->isVisible() || !isVisible()) {
+    if (!Resultado->isHidden()) {
         Resultado->setVisible(false);
-        if (isVisible())
-            adjustSize();
+        if (alturaPlegada_ > 0)
+            setFixedHeight(alturaPlegada_);
     }
 }
 
@@ -484,9 +488,17 @@ void TVTrzLot::BtnTrazarClick()
     trazado_ = true;
     Grid->setEnabled(true);
     HabilitarBotones(true);
-    Resultado->setVisible(true);
-    if (isVisible())
-        resize(width(), qMax(height(), 458));
+    if (Resultado->isHidden()) {
+        Resultado->setVisible(true);
+        if (alturaPlegada_ > 0) {
+            // The grid's area below the choices, the dialog in the middle of the screen.
+            const int alto = qMax(458, alturaPlegada_ + 200);
+            setFixedHeight(alto);
+            if (QScreen *s = screen())
+                move(x(), s->availableGeometry().top() +
+                              (s->availableGeometry().height() - alto) / 2);
+        }
+    }
 }
 
 std::unique_ptr<TListado> TVTrzLot::CrearListado()

@@ -122,6 +122,7 @@ private:
     void Plegar();
     QString Lote() const;
     bool trazado_ = false;
+    int alturaPlegada_ = 0; // the height fixed at the first showing
 };
 
 // Registers "TrzLot1" with the main menu.

@@ -178,8 +178,7 @@ void TVEstCon::Edit1Change()
                        db::Table::Access::ReadOnly);
         const QString codigo = Edit1->text().trimmed();
         if (!codigo.isEmpty() && articulos.findKey({codigo}))
-            LabelArticulo->setText(
-                articulos.fieldByName(QStringLiteral("DESCRIPCIO")).asString());
+            LabelArticulo->setText(articulos.fieldByName(QStringLiteral("DESCRIPCIO")).asString());
     } catch (...) {
         MostrarFallo();
     }
@@ -273,7 +272,8 @@ void TVEstCon::CerrarTablas()
 void TVEstCon::Rojo(QLabel *etiqueta, bool rojo)
 {
     QPalette p = etiqueta->palette();
-    p.setColor(QPalette::WindowText, rojo ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    p.setColor(QPalette::WindowText,
+               rojo ? QColor(Qt::red) : palette().color(QPalette::WindowText));
     etiqueta->setPalette(p);
 }
 
@@ -414,8 +414,8 @@ void TVEstCon::Listar(bool publicar, bool segundo)
     CodigoActual = Edit1->text().left(20).trimmed();
     Fechas(FechaInicial, FechaFinal);
     TTablaTrabajo trabajo(DirLocal, EstructuraConsumidores(), QStringLiteral("CLIENTE"));
-    if (!LlenarConsumidores(trabajo.Tabla(), DirDatos, DigitoActividad, CodigoActual,
-                            FechaInicial, FechaFinal)) {
+    if (!LlenarConsumidores(trabajo.Tabla(), DirDatos, DigitoActividad, CodigoActual, FechaInicial,
+                            FechaFinal)) {
         MostrarError(QStringLiteral("No hay consumidores que cumplan esos requisitos."));
         return;
     }
