@@ -373,8 +373,8 @@ TVTrzLot::TVTrzLot(QWidget *parent) : TVDialogoListado(parent, QStringLiteral("L
     Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 4);
     // The name takes what the other columns leave; they fit their texts.
     for (int i = 0; i < 5; ++i)
-        Grid->horizontalHeader()->setSectionResizeMode(
-            i, i == 3 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+        Grid->horizontalHeader()->setSectionResizeMode(i, i == 3 ? QHeaderView::Stretch
+                                                                 : QHeaderView::ResizeToContents);
     lr->addWidget(Grid);
     principal->addWidget(Resultado, 1);
     Resultado->setVisible(false);
@@ -495,8 +495,8 @@ void TVTrzLot::BtnTrazarClick()
             const int alto = qMax(458, alturaPlegada_ + 200);
             setFixedHeight(alto);
             if (QScreen *s = screen())
-                move(x(), s->availableGeometry().top() +
-                              (s->availableGeometry().height() - alto) / 2);
+                move(x(),
+                     s->availableGeometry().top() + (s->availableGeometry().height() - alto) / 2);
         }
     }
 }

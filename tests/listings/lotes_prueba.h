@@ -52,8 +52,8 @@ public:
     // The work tables left in the program folder (eight-digit names).
     static QStringList TablasDeTrabajo()
     {
-        return QDir(DirLocal).entryList({QStringLiteral("[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9].*")},
-                                        QDir::Files);
+        return QDir(DirLocal).entryList(
+            {QStringLiteral("[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9].*")}, QDir::Files);
     }
 
 private:

@@ -93,9 +93,8 @@ TEST_F(TrzLot, EachTraceIsTheIndependentReadersAndNamesItsDocuments)
         QStringList esperado; // the trace's rows as Filas writes them
     } casos[] = {
         {"L1",
-         {"|||ENTRADAS|10000", "Ped|0000001|02/01/2025|Proveedor Uno|10000",
-          "|||SALIDAS|5500", "Fra|0000001|05/01/2025|Cliente Uno|3000",
-          "Fra|0000002|06/01/2025|Cliente Dos|2500"}},
+         {"|||ENTRADAS|10000", "Ped|0000001|02/01/2025|Proveedor Uno|10000", "|||SALIDAS|5500",
+          "Fra|0000001|05/01/2025|Cliente Uno|3000", "Fra|0000002|06/01/2025|Cliente Dos|2500"}},
         {"l1", {"|||SALIDAS|1000", "Fra|0000002|06/01/2025|Cliente Dos|1000"}},
         {"L2", {"|||SALIDAS|1000", "Fra|0000001|05/01/2025|Cliente Uno|1000"}},
         {"L3", {"|||ENTRADAS|4000", "Gas|A/0000001|01/02/2025|Proveedor Dos|4000"}},
@@ -108,8 +107,7 @@ TEST_F(TrzLot, EachTraceIsTheIndependentReadersAndNamesItsDocuments)
     };
     for (const auto &c : casos) {
         const QString lote = QString::fromLatin1(c.lote);
-        const QStringList nuestras =
-            Filas(TrazarLote(DirDatos, u'1', QStringLiteral("A1"), lote));
+        const QStringList nuestras = Filas(TrazarLote(DirDatos, u'1', QStringLiteral("A1"), lote));
         EXPECT_EQ(nuestras, c.esperado) << c.lote;
         EXPECT_EQ(nuestras, lpruebas::Independiente(QStringLiteral("trzlot_independiente.py"),
                                                     {QStringLiteral("A1"), lote}))
@@ -200,8 +198,7 @@ TEST_F(TrzLot, TheReportPublishesTheTraceWithBlackTitlesAndShadingRestartingBelo
     const auto filas = lpruebas::Filas(lineas); // the line rows
     ASSERT_EQ(filas.size(), 4);
     EXPECT_EQ(filas[0], (QStringList{"", "Doc", "Número", "Fecha", "Nombre", "Cantidad"}));
-    EXPECT_EQ(filas[3],
-              (QStringList{"g", "Fra", "0000002", "06/01/2025", "Cliente Dos", "2,5"}));
+    EXPECT_EQ(filas[3], (QStringList{"g", "Fra", "0000002", "06/01/2025", "Cliente Dos", "2,5"}));
 }
 
 } // namespace
