@@ -28,8 +28,7 @@ class CadLot : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto lote = [](const char *codigo, const char *lote, QDate caducidad,
-                             double stock) {
+        const auto lote = [](const char *codigo, const char *lote, QDate caducidad, double stock) {
             QVariantMap m{{QStringLiteral("CODIGO"), QString::fromLatin1(codigo)},
                           {QStringLiteral("LOTE"), QString::fromLatin1(lote)},
                           {QStringLiteral("STOCK"), stock}};
@@ -83,17 +82,26 @@ TEST_F(CadLot, TheListingHoldsTheBatchesInStockUpToTheLimitInExpiryOrder)
         QStringList familias;
         QStringList filas;
     } casos[] = {
-        {"0 days: today and the expired ones; no date first, empty", 0, {},
+        {"0 days: today and the expired ones; no date first, empty",
+         0,
+         {},
          {"|A3|L4|4", "01/05/2025|A1|L0|2", "01/06/2025|A1|L1|5"}},
-        {"30 days: the limit date is in, an article gone listed without a family filter", 30, {},
+        {"30 days: the limit date is in, an article gone listed without a family filter",
+         30,
+         {},
          {"|A3|L4|4", "01/05/2025|A1|L0|2", "01/06/2025|A1|L1|5", "03/06/2025|ZZ|L7|1",
           "01/07/2025|A2|L2|3"}},
-        {"29 days: the day before the limit leaves it out", 29, {},
+        {"29 days: the day before the limit leaves it out",
+         29,
+         {},
          {"|A3|L4|4", "01/05/2025|A1|L0|2", "01/06/2025|A1|L1|5", "03/06/2025|ZZ|L7|1"}},
-        {"31 days: the day after comes in", 31, {},
+        {"31 days: the day after comes in",
+         31,
+         {},
          {"|A3|L4|4", "01/05/2025|A1|L0|2", "01/06/2025|A1|L1|5", "03/06/2025|ZZ|L7|1",
           "01/07/2025|A2|L2|3", "02/07/2025|A2|L3|1"}},
-        {"families folded: \"lácteos\" takes Lácteos and LACTEOS; the article gone is out", 30,
+        {"families folded: \"lácteos\" takes Lácteos and LACTEOS; the article gone is out",
+         30,
          {QStringLiteral("LÁCTEOS")},
          {"|A3|L4|4", "01/05/2025|A1|L0|2", "01/06/2025|A1|L1|5"}},
         {"another family", 30, {QStringLiteral("carnes")}, {"01/07/2025|A2|L2|3"}},
