@@ -8,6 +8,7 @@
 #include "documents/servicioslineas.h"
 #include "platform/db/field.h"
 #include "platform/db/table.h"
+#include "platform/db/writegroup.h"
 
 #include <algorithm>
 
@@ -170,6 +171,9 @@ bool LlenarConsumidores(db::Table &trabajo, const QString &carpeta, QChar digito
     db::Field &albaran = trabajo.fieldByName(QStringLiteral("ALBARAN"));
     TLineasConsumo lineas(carpeta, digito);
     TLineaConsumo l;
+    // The rows land together: one sync for the run instead of one per line (the table is the
+    // run's alone and is deleted after it).
+    db::WriteGroup grupo(trabajo.databaseName());
     if (lineas.Empezar(codigo, desde, hasta))
         while (lineas.Siguiente(l)) {
             if (!l.Cuenta || !l.ConCabecera)
@@ -188,6 +192,7 @@ bool LlenarConsumidores(db::Table &trabajo, const QString &carpeta, QChar digito
             }
             trabajo.post();
         }
+    grupo.commit();
     trabajo.first();
     return !trabajo.eof();
 }

@@ -13,7 +13,8 @@
 
 class TTablaTrabajo {
 public:
-    // Creates the table (layout.name is replaced by the free name) in `carpeta` and opens it on
+    // Creates the table (layout.name is replaced by the first eight-digit name, from 00000000,
+    // that no table of the folder has in any letter case) in `carpeta` and opens it on
     // the tag `indice` (none when empty). Throws db::EngineError when it cannot be made or
     // opened (nothing is left then), EQuantoria when every name is taken.
     TTablaTrabajo(const QString &carpeta, db::TableLayout layout, const QString &indice);

@@ -98,11 +98,11 @@ TEST_F(CliPro, ChosenDetailsArePackedFromTheTopAndTheRestLeftEmpty)
         Rango(l);
         const auto t = Tarjetas(l);
         ASSERT_EQ(t.size(), 4);
-        EXPECT_EQ(t[0], (QStringList{"000001|Fax:|fax000001", "Alfa|Móvil:|6000001",
-                                     "Calle 000001|Correo-e:|000001@correo.es",
-                                     "28001 Madrid|Contacto:|Sr. 000001",
-                                     "CIF/NIF: B000001|Ruta:|Norte",
-                                     "Teléfono: 91000001|Agente:|Agente Siete"}));
+        EXPECT_EQ(t[0],
+                  (QStringList{"000001|Fax:|fax000001", "Alfa|Móvil:|6000001",
+                               "Calle 000001|Correo-e:|000001@correo.es",
+                               "28001 Madrid|Contacto:|Sr. 000001", "CIF/NIF: B000001|Ruta:|Norte",
+                               "Teléfono: 91000001|Agente:|Agente Siete"}));
         // Name order of the NOMBRE tag: Ñ between N and O; an agent not on file shows nothing.
         EXPECT_EQ(t[1][5], QStringLiteral("Teléfono: 91000002|Agente:|"));
         EXPECT_EQ(t[3][1], QStringLiteral("Ñu|Móvil:|6000004"));
@@ -201,7 +201,7 @@ TEST_F(CliPro, RouteAndAgentFiltersAndTheSuppliersFourDetails)
 TEST_F(CliPro, TheCardsTwentyTextsGoIntoTheRowsOfThePage)
 {
     TLCliPro l;
-        Rango(l);
+    Rango(l);
     l.Hasta = QStringLiteral("Alfa");
     QStringList lineas;
     ASSERT_TRUE(l.Publicar(lineas));
@@ -210,9 +210,9 @@ TEST_F(CliPro, TheCardsTwentyTextsGoIntoTheRowsOfThePage)
         "<TR><TD ID=t8>000001</TD><TD ID=d><I>Fax:</I></TD><TD>fax000001</TD></TR>")));
     EXPECT_TRUE(html.contains(QStringLiteral(
         "<TR><TD ID=t12><B><I>Alfa</I></B></TD><TD ID=d><I>Móvil:</I></TD><TD>6000001</TD></TR>")));
-    EXPECT_TRUE(html.contains(QStringLiteral(
-        "<TR><TD><I>Teléfono:</I> 91000001</TD><TD ID=d><I>Agente:</I></TD>"
-        "<TD>Agente Siete</TD></TR>")));
+    EXPECT_TRUE(html.contains(
+        QStringLiteral("<TR><TD><I>Teléfono:</I> 91000001</TD><TD ID=d><I>Agente:</I></TD>"
+                       "<TD>Agente Siete</TD></TR>")));
     EXPECT_TRUE(html.contains(TListado::FilaRayaHTML(3)));
     EXPECT_FALSE(html.contains(QStringLiteral("(Actividad)")));
 }
