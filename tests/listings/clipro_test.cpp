@@ -274,6 +274,37 @@ protected:
     std::unique_ptr<TVQN> vqn_;
 };
 
+TEST_F(CliProVentanas, TheFourItemsOpenTheirDialogsAndTheBatchItemsShowWhileBatchesAreInUse)
+{
+    const struct {
+        const char *item, *titulo;
+    } items[] = {{"EstCon1", "Consumidores de un artículo"},
+                 {"CliPro1", "Listado de clientes y proveedores"},
+                 {"TrzLot1", "Trazar un lote"},
+                 {"CadLot1", "Caducidad de lotes"}};
+    for (const auto &i : items) {
+        QAction *a = vqn_->Opcion(QString::fromLatin1(i.item));
+        ASSERT_TRUE(a && a->isEnabled() && a->isVisible()) << i.item;
+        int vistos = 0;
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<TVDialogoListado *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            ++vistos;
+            EXPECT_EQ(d->windowTitle(), QString::fromUtf8(i.titulo));
+            Guardar(d, QStringLiteral("menu_") + QString::fromLatin1(i.item));
+            d->reject();
+        });
+        a->trigger();
+        EXPECT_EQ(vistos, 1) << i.item;
+        EXPECT_EQ(vqn_->Repeticion(), a) << i.item;
+    }
+    UsarTrazabilidad = false;
+    vqn_->ActualizarMenus();
+    EXPECT_FALSE(vqn_->Opcion(QStringLiteral("TrzLot1"))->isVisible());
+    EXPECT_FALSE(vqn_->Opcion(QStringLiteral("CadLot1"))->isVisible());
+    EXPECT_TRUE(vqn_->Opcion(QStringLiteral("EstCon1"))->isVisible());
+}
+
 TEST_F(CliProVentanas, BothBrowsesOpenTheCardsOnTheirKindFromTheirParty)
 {
     const auto abrir = [this](const char *item) {

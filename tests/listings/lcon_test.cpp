@@ -87,11 +87,11 @@ protected:
         EmpresaConLotes::Linea(u'F', QStringLiteral("   0000001"), 9, {2025, 3, 1},
                                QStringLiteral("C2"), 11, true);
         for (const char *codigo : {"C0", "C1", "C2"})
-            EmpresaConLotes::Escribir(QStringLiteral("ARTICULO"),
-                                      {{QStringLiteral("CODIGO"), QString::fromLatin1(codigo)},
-                                       {QStringLiteral("DESCRIPCIO"),
-                                        QStringLiteral("Artículo ") +
-                                            QString::fromLatin1(codigo)}});
+            EmpresaConLotes::Escribir(
+                QStringLiteral("ARTICULO"),
+                {{QStringLiteral("CODIGO"), QString::fromLatin1(codigo)},
+                 {QStringLiteral("DESCRIPCIO"),
+                  QStringLiteral("Artículo ") + QString::fromLatin1(codigo)}});
     }
 
     // Many lines of one article, for a computation that spans several turns of the event loop.
@@ -133,13 +133,13 @@ QStringList FilasTrabajo(db::Table &t)
 TEST_F(LCon, TheWorkTableHoldsEachNameCutTo40InTheTagsOrderAsTheIndependentReaderSums)
 {
     TTablaTrabajo trabajo(DirLocal, EstructuraConsumidores(), QStringLiteral("CLIENTE"));
-    ASSERT_TRUE(LlenarConsumidores(trabajo.Tabla(), DirDatos, u'1', QStringLiteral("C1"), kDesde,
-                                   kHasta));
+    ASSERT_TRUE(
+        LlenarConsumidores(trabajo.Tabla(), DirDatos, u'1', QStringLiteral("C1"), kDesde, kHasta));
     const QStringList filas = FilasTrabajo(trabajo.Tabla());
     // Case and accent variants stay apart, in the key order; the two long names share a row.
-    EXPECT_EQ(filas, (QStringList{"Distribuciones Alimentarias del Norte, S|10500|0",
-                                  "GARCIA|0|3000", "García|4000|0", "garcía|1000|0",
-                                  "Zapata|0|250"}));
+    EXPECT_EQ(filas,
+              (QStringList{"Distribuciones Alimentarias del Norte, S|10500|0", "GARCIA|0|3000",
+                           "García|4000|0", "garcía|1000|0", "Zapata|0|250"}));
     QStringList suyas = lpruebas::Independiente(
         QStringLiteral("lcon_independiente.py"),
         {QStringLiteral("C1"), QStringLiteral("20250101"), QStringLiteral("20251231")});
@@ -150,8 +150,8 @@ TEST_F(LCon, TheWorkTableHoldsEachNameCutTo40InTheTagsOrderAsTheIndependentReade
     EXPECT_EQ(nuestras, suyas);
 
     TTablaTrabajo vacia(DirLocal, EstructuraConsumidores(), QStringLiteral("CLIENTE"));
-    EXPECT_FALSE(LlenarConsumidores(vacia.Tabla(), DirDatos, u'1', QStringLiteral("C0"), kDesde,
-                                    kHasta));
+    EXPECT_FALSE(
+        LlenarConsumidores(vacia.Tabla(), DirDatos, u'1', QStringLiteral("C0"), kDesde, kHasta));
 }
 
 TEST_F(LCon, OnScreenFoldedNamesShareARowAndTheUnitsCountMissingHeaders)
@@ -272,8 +272,7 @@ protected:
     {
         LCon::SetUp();
         correo_ = CorreoListados();
-        CorreoListados().EnviarHTMLPorDorizev = [this](const QString &,
-                                                       const QStringList &lineas) {
+        CorreoListados().EnviarHTMLPorDorizev = [this](const QString &, const QStringList &lineas) {
             paginas_ << lineas;
             tablasDurante_ = EmpresaConLotes::TablasDeTrabajo();
             return true;
@@ -301,15 +300,14 @@ TEST_F(LConListar, TheListingIsTheTestsSumsAndLeavesNoWorkTable)
     EXPECT_EQ(QDir(DirLocal).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
     EXPECT_FALSE(d.Calculando);
     const auto filas = lpruebas::Filas(paginas_[0]);
-    EXPECT_EQ(filas,
-              (QList<QStringList>{
-                  {"", "Cliente", "En factura", "En albarán", "Total"},
-                  {"g", "Distribuciones Alimentarias del Norte, S", "10,5", "0", "10,5"},
-                  {"", "GARCIA", "0", "3", "3"},
-                  {"g", "García", "4", "0", "4"},
-                  {"", "garcía", "1", "0", "1"},
-                  {"g", "Zapata", "0", "0,25", "0,25"},
-                  {"", "Acumulado .......", "15,5", "3,25", "18,75"}}));
+    EXPECT_EQ(filas, (QList<QStringList>{
+                         {"", "Cliente", "En factura", "En albarán", "Total"},
+                         {"g", "Distribuciones Alimentarias del Norte, S", "10,5", "0", "10,5"},
+                         {"", "GARCIA", "0", "3", "3"},
+                         {"g", "García", "4", "0", "4"},
+                         {"", "garcía", "1", "0", "1"},
+                         {"g", "Zapata", "0", "0,25", "0,25"},
+                         {"", "Acumulado .......", "15,5", "3,25", "18,75"}}));
     const QString html = paginas_[0].join(u'\n');
     EXPECT_TRUE(html.contains(QStringLiteral("C1: &quot;Artículo C1&quot;")) ||
                 html.contains(QStringLiteral("C1: \"Artículo C1\"")));
@@ -346,8 +344,8 @@ TEST_F(LConListar, ListarStopsARunningComputationFirst)
     ASSERT_EQ(paginas_.size(), 1);
     const auto filas = lpruebas::Filas(paginas_[0]);
     ASSERT_EQ(filas.size(), 3);
-    EXPECT_EQ(filas[1].mid(1), (QStringList{"García", FormatoCantidad(kGrande), "0",
-                                            FormatoCantidad(kGrande)}));
+    EXPECT_EQ(filas[1].mid(1),
+              (QStringList{"García", FormatoCantidad(kGrande), "0", FormatoCantidad(kGrande)}));
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents(); // the stopped loop never runs again
     EXPECT_FALSE(d.Calculando);
