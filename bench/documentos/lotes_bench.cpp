@@ -146,8 +146,8 @@ void DarLotes()
     UsarTrazabilidad = true;
     std::printf("Batches given in %.1f s: %d batch rows; most sold article %s (%d units), its "
                 "busiest batch %s\n",
-                reloj.elapsed() / 1000.0, filas, qPrintable(gArticulo),
-                vendidas.value(gArticulo), qPrintable(gLote));
+                reloj.elapsed() / 1000.0, filas, qPrintable(gArticulo), vendidas.value(gArticulo),
+                qPrintable(gLote));
 }
 
 // Prepares the listing and lays details out until its first page is complete, as the preview
@@ -200,7 +200,9 @@ void BM_ConsumidoresEnPantalla_SQLite(benchmark::State &state)
     benchsql::Statement s(*gSql, kConsumidoresSQL);
     int n = 0;
     for (auto _ : state) {
-        s.bind(1, gArticulo).bind(2, QStringLiteral("20210101")).bind(3, QStringLiteral("20251231"));
+        s.bind(1, gArticulo)
+            .bind(2, QStringLiteral("20210101"))
+            .bind(3, QStringLiteral("20251231"));
         n = 0;
         while (s.step())
             ++n;
@@ -369,9 +371,9 @@ void CargarSQLite(const QString &ruta)
                                    "?)");
         db::Table t;
         abrir(t, "CLIENTE");
-        const char *const campos[] = {"CODIGO",   "NOMBRE", "DIRECCION", "CIUDAD",
-                                      "CIF",      "TELEFONO", "FAX",     "MOVIL",
-                                      "DORIZEV",  "CONTACTO", "RUTA",    "AGENTE"};
+        const char *const campos[] = {"CODIGO",  "NOMBRE",   "DIRECCION", "CIUDAD",
+                                      "CIF",     "TELEFONO", "FAX",       "MOVIL",
+                                      "DORIZEV", "CONTACTO", "RUTA",      "AGENTE"};
         for (; !t.eof(); t.next()) {
             for (int i = 0; i < 12; ++i)
                 ins.bind(i + 1, texto(t, campos[i]));
@@ -433,9 +435,8 @@ int main(int argc, char **argv)
                            "the listing also makes its work table and writes the HTML page");
         informe.printRatio("One batch traced (engine / SQLite)", "BM_TrazarLote",
                            "BM_TrazarLote_SQLite", "the trace also finds each line's header");
-        informe.printRatio("Customer cards, first page (engine / SQLite)",
-                           "BM_FichasPrimeraPagina", "BM_FichasPrimeraPagina_SQLite",
-                           "the listing also lays the page out");
+        informe.printRatio("Customer cards, first page (engine / SQLite)", "BM_FichasPrimeraPagina",
+                           "BM_FichasPrimeraPagina_SQLite", "the listing also lays the page out");
         informe.printRatio("Expiry of every batch, first page (engine / SQLite)",
                            "BM_CaducidadPrimeraPagina", "BM_CaducidadPrimeraPagina_SQLite",
                            "the listing also lays the page out");
