@@ -1,5 +1,9 @@
 #include "listings/listados.h"
 
+#include "listings/cadlot.h"
+#include "listings/clipro.h"
+#include "listings/trzlot.h"
+#include "listings/vestcon.h"
 #include "listings/vliq.h"
 #include "listings/vlistdoc.h"
 #include "listings/vlistfpago.h"
@@ -9,4 +13,8 @@ void RegistrarListados()
     RegistrarListadoDocumentos();
     RegistrarVentasFormaPago();
     RegistrarLiquidaciones();
+    RegistrarConsumidores();
+    RegistrarListadoClientesProveedores();
+    RegistrarTrazarLote();
+    RegistrarCaducidadLotes();
 }

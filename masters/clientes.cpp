@@ -9,6 +9,7 @@
 namespace {
 
 const QString kEstadistica = QStringLiteral("EstCli1");
+const QString kListado = QStringLiteral("CliPro1");
 
 QPointer<TVClientes> &VClientes()
 {
@@ -26,7 +27,7 @@ TVClientes::TVClientes(QWidget *propietario)
 {
     AbrirTabla();
     PopupMenu1->addSeparator();
-    Listado1 = NuevaOpcion(QStringLiteral("Listado..."), 0, nullptr, {});
+    Listado1 = NuevaOpcion(QStringLiteral("Listado..."), 0, nullptr, [this] { Listar(); });
     Estadistica1 = NuevaOpcion(QStringLiteral("Estadística..."), 0, nullptr,
                                [] { PulsarOpcionPrincipal(kEstadistica); });
     EdCli = new TEdCli(this);
@@ -74,19 +75,31 @@ void TVClientes::DefinirColumnas()
         DefinirCampo(QString::fromLatin1(c.campo), c.titulo, c.tipo);
 }
 
-quint8 TVClientes::BotonesDisponibles() const { return BotonSiOpcion(4, kEstadistica); }
+quint8 TVClientes::BotonesDisponibles() const
+{
+    return BotonSiOpcion(0, kListado) | BotonSiOpcion(4, kEstadistica);
+}
 
 void TVClientes::MenuPopup()
 {
     TFicheroMaestro::MenuPopup();
-    Listado1->setEnabled(false);
+    Listado1->setEnabled(OpcionPrincipal(kListado) != nullptr);
     Estadistica1->setEnabled(!TablaVacia() && OpcionPrincipal(kEstadistica));
 }
 
 void TVClientes::BotonPrincipal(int indice)
 {
-    if (indice == 4)
+    if (indice == 0)
+        Listar();
+    else if (indice == 4)
         PulsarOpcionPrincipal(kEstadistica);
+}
+
+void TVClientes::Listar()
+{
+    const QString nombre =
+        TablaVacia() ? QString() : Tabla.fieldByName(QStringLiteral("NOMBRE")).asString();
+    ListarClientesProveedores(kListado, 0, nombre);
 }
 
 void RegistrarClientes()

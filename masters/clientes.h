@@ -4,8 +4,10 @@
 // the name search gives its fiscal name), and the window lookup buttons open to pick a customer.
 // Its editor is TEdCli (masters/edclientes.h). Its grid menu adds "Listado..." and
 // "Estadística..."; the statistics are the main window's item "EstCli1", offered (with the
-// toolbar's "Estadísticas") only while that item is enabled; the customers listing and sending
-// e-mail to a customer are not offered by this window yet, so those stay disabled.
+// toolbar's "Estadísticas") only while that item is enabled; the listing (with the toolbar's
+// "Listados") is the main window's customers and suppliers listing "CliPro1", opened on the
+// customers from the current customer's name, offered likewise. Sending e-mail to a customer is
+// not offered by this window yet, so that stays disabled.
 #pragma once
 
 #include "masters/fichmaestro.h"
@@ -18,10 +20,13 @@ class TVClientes : public TFicheroMaestro {
 public:
     explicit TVClientes(QWidget *propietario);
 
-    // The grid menu's items besides the base's: both need records; "Listado..." stays disabled.
+    // The grid menu's items besides the base's: the statistics need records; each needs its
+    // main-window item enabled.
     void MenuPopup() override;
-    // 4 (Estadísticas): the main window's customer statistics; the others do nothing.
+    // 0 (Listados): the customers listing from the current customer; 4 (Estadísticas): the main
+    // window's customer statistics; the others do nothing.
     void BotonPrincipal(int indice) override;
+    void Listar();
 
     TEdCli *EdCli;
     QAction *Listado1, *Estadistica1;

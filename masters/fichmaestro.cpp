@@ -5,6 +5,7 @@
 #include "frame/qn.h"
 
 #include <QAction>
+#include <QDialog>
 
 TFicheroMaestro::TFicheroMaestro(QWidget *propietario, const QString &titulo, const QString &tabla,
                                  const QString &campoDrop)
@@ -47,4 +48,17 @@ bool TFicheroMaestro::PulsarOpcionPrincipal(const QString &item)
 quint8 TFicheroMaestro::BotonSiOpcion(int indice, const QString &item)
 {
     return OpcionPrincipal(item) ? quint8(1u << indice) : quint8(0);
+}
+
+void TFicheroMaestro::ListarClientesProveedores(const QString &item, int tipo,
+                                                const QString &nombre)
+{
+    TVQN *principal = TVQN::VQN();
+    if (!principal || !OpcionPrincipal(item))
+        return;
+    principal->AbrirDialogoPreparado(item, [&](QDialog *dialogo) {
+        if (dialogo->metaObject()->indexOfMethod("Preparar(int,QString)") >= 0)
+            QMetaObject::invokeMethod(dialogo, "Preparar", Q_ARG(int, tipo),
+                                      Q_ARG(QString, nombre));
+    });
 }

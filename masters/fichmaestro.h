@@ -39,6 +39,11 @@ public:
     static quint8 BotonSiOpcion(int indice, const QString &item);
 
 protected:
+    // Opens the customers and suppliers listing (the main window's item) on the kind (0
+    // customers, 1 suppliers) and, when not empty, from that name; nothing when the item is not
+    // enabled. The listing's dialog takes them through its invokable Preparar(int, QString), so
+    // this unit does not build on the listings that build on it.
+    static void ListarClientesProveedores(const QString &item, int tipo, const QString &nombre);
     // The main-toolbar buttons the window offers now (bit i: button i).
     virtual quint8 BotonesDisponibles() const { return 0; }
 };

@@ -8,6 +8,8 @@
 
 namespace {
 
+const QString kListado = QStringLiteral("CliPro1");
+
 QPointer<TVProveedores> &VProveedores()
 {
     static QPointer<TVProveedores> ventana;
@@ -24,7 +26,7 @@ TVProveedores::TVProveedores(QWidget *propietario)
 {
     AbrirTabla();
     PopupMenu1->addSeparator();
-    Listado1 = NuevaOpcion(QStringLiteral("Listado..."), 0, nullptr, {});
+    Listado1 = NuevaOpcion(QStringLiteral("Listado..."), 0, nullptr, [this] { Listar(); });
     EdPro = new TEdPro(this);
     AsignarEditor(EdPro);
     CambiaFormStyle(TEstiloFichero::HijaMdi);
@@ -66,7 +68,22 @@ void TVProveedores::DefinirColumnas()
 void TVProveedores::MenuPopup()
 {
     TFicheroMaestro::MenuPopup();
-    Listado1->setEnabled(false);
+    Listado1->setEnabled(OpcionPrincipal(kListado) != nullptr);
+}
+
+quint8 TVProveedores::BotonesDisponibles() const { return BotonSiOpcion(0, kListado); }
+
+void TVProveedores::BotonPrincipal(int indice)
+{
+    if (indice == 0)
+        Listar();
+}
+
+void TVProveedores::Listar()
+{
+    const QString nombre =
+        TablaVacia() ? QString() : Tabla.fieldByName(QStringLiteral("NOMBRE")).asString();
+    ListarClientesProveedores(kListado, 1, nombre);
 }
 
 void RegistrarProveedores()

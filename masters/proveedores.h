@@ -2,9 +2,10 @@
 //
 // The window of PROVEEDO.DBF in the company folder, found by code and by name (a row dropped on
 // the name search gives its fiscal name), and the window lookup buttons open to pick a supplier.
-// Its editor is TEdPro (masters/edproveedores.h). Its grid menu adds "Listado..."; the suppliers
-// listing and sending e-mail to a supplier are not offered by this window yet, so the item and
-// the toolbar's buttons stay disabled.
+// Its editor is TEdPro (masters/edproveedores.h). Its grid menu's "Listado..." and the toolbar's
+// "Listados" open the main window's customers and suppliers listing ("CliPro1") on the suppliers,
+// from the current supplier's name, offered while that item is enabled; sending e-mail to a
+// supplier is not offered by this window yet, so that button stays disabled.
 #pragma once
 
 #include "masters/fichmaestro.h"
@@ -17,14 +18,18 @@ class TVProveedores : public TFicheroMaestro {
 public:
     explicit TVProveedores(QWidget *propietario);
 
-    // "Listado..." stays disabled.
+    // "Listado..." is enabled with the listing's item.
     void MenuPopup() override;
+    // 0 (Listados): the suppliers listing from the current supplier; the others do nothing.
+    void BotonPrincipal(int indice) override;
+    void Listar();
 
     TEdPro *EdPro;
     QAction *Listado1;
 
 protected:
     void DefinirColumnas() override;
+    quint8 BotonesDisponibles() const override;
 };
 
 // The open suppliers window; nullptr when it is closed.

@@ -1,0 +1,46 @@
+#include "listings/tablatrabajo.h"
+
+#include "core/errores.h"
+#include "platform/db/catalog.h"
+#include "platform/db/error.h"
+
+#include <QFileInfo>
+
+TTablaTrabajo::TTablaTrabajo(const QString &carpeta, db::TableLayout layout, const QString &indice)
+        : carpeta_(carpeta)
+{
+    // The first eight-digit name free in any letter case (tables are made in upper case).
+    layout.name.clear();
+    for (int i = 0; i < 100000000 && layout.name.isEmpty(); ++i) {
+        const QString nombre = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
+        if (!db::tableExists(carpeta, nombre))
+            layout.name = nombre;
+    }
+    if (layout.name.isEmpty())
+        throw EQuantoria(QStringLiteral("No queda ningún nombre libre para la tabla de trabajo."));
+    nombre_ = QFileInfo(db::createTable(carpeta, layout)).fileName();
+    try {
+        tabla_.open(carpeta, nombre_, indice);
+    } catch (...) {
+        try {
+            db::deleteTable(carpeta_, nombre_);
+        } catch (const db::EngineError &) {
+        }
+        throw;
+    }
+}
+
+TTablaTrabajo::~TTablaTrabajo()
+{
+    try {
+        if (tabla_.isOpen()) {
+            if (tabla_.state() != db::Table::State::Browse)
+                tabla_.cancel();
+            tabla_.close();
+        }
+        db::deleteTable(carpeta_, nombre_);
+    } catch (...) {
+        // Nothing to tell the user: the name is free again at the next run only when deleted,
+        // and FicheroTemporalLibre skips a name still taken.
+    }
+}
