@@ -12,7 +12,9 @@
 #include "tests/core/stock_prueba.h"
 #include "tests/listings/listados_prueba.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -555,6 +557,76 @@ TEST_F(LArticulos, InventoryNeverListsNoStockAndFoldsTheFamilyOfASupplier)
         EXPECT_EQ(codigos(l), c.codigos) << c.porque;
         EXPECT_EQ(l.TextoParametros(), QString::fromUtf8(c.condiciones)) << c.porque;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The footer of the inventory computed apart from the program (python3-dbfread, exact decimals).
+QString Independiente(bool incluir, TMoneda moneda)
+{
+    QStringList tipos;
+    for (const TTipoIVA &t : TiposIVA)
+        tipos << QString::number(t.IVA);
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(QUANTORIA_SOURCE_DIR "/tests/listings/linv_independiente.py"),
+             QDir::cleanPath(DirDatos), incluir ? QStringLiteral("1") : QStringLiteral("0"),
+             moneda == moPesetas ? QStringLiteral("p") : QStringLiteral("e"), tipos.join(u',')});
+    EXPECT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// A figure as printed, in units of 10^-decimales ("1.234,5" with 2 gives 123450).
+qint64 Unidades(const QString &texto, int decimales)
+{
+    return TDecimal::DeTexto(texto).Unidades(decimales);
+}
+
+TEST_F(LArticulos, OnThousandsOfArticlesTheInventoryFooterIsTheExactSumAnOutsideReaderFinds)
+{
+    {
+        db::Table t;
+        t.open(DirDatos, QStringLiteral("ARTICULO.DBF"));
+        quint32 x = 12345;
+        const auto azar = [&x](quint32 n) {
+            x = x * 1103515245u + 12345u;
+            return (x >> 8) % n;
+        };
+        for (int i = 0; i < 3000; ++i) {
+            t.append();
+            t.fieldByName(QStringLiteral("CODIGO"))
+                .setAsString(QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')));
+            t.fieldByName(QStringLiteral("DESCRIPCIO"))
+                .setAsString(QStringLiteral("Artículo %1").arg(i));
+            // Stock from -2 to 60, a third with decimals; prices with up to four decimals.
+            double stock = double(azar(63)) - 2;
+            if (i % 3 == 0)
+                stock += double(azar(1000)) / 1000;
+            t.fieldByName(QStringLiteral("STOCK")).setAsFloat(stock);
+            t.fieldByName(QStringLiteral("COMPRA")).setAsFloat(double(azar(2000000)) / 10000);
+            t.fieldByName(QStringLiteral("IVA")).setAsFloat(azar(4));
+            t.fieldByName(QStringLiteral("IVAINCL")).setAsBoolean(azar(2) == 1);
+            t.post();
+        }
+    }
+    for (const bool incluir : {false, true})
+        for (const TMoneda moneda : {moEuros, moPesetas}) {
+            TLInv l;
+            l.IncluirIVA = incluir;
+            l.Moneda = moneda;
+            const auto filas = Filas(l);
+            ASSERT_FALSE(filas.isEmpty());
+            const QStringList pie = filas.last();
+            const QString programa = QStringLiteral("%1|%2|%3")
+                                         .arg(filas.size() - 1)
+                                         .arg(Unidades(pie.value(2), 3))
+                                         .arg(Unidades(pie.value(3), moneda == moEuros ? 2 : 0));
+            EXPECT_EQ(programa, Independiente(incluir, moneda))
+                << "incluir " << incluir << ", moneda " << int(moneda);
+        }
 }
 
 } // namespace

@@ -282,8 +282,8 @@ TEST_F(VListArt, EachPageHandsItsChoicesToItsListing)
 TEST_F(VListArt, TheArticlesBrowsePresetsTheActivePagesRangesFromItsArticle)
 {
     Articulo("B2", "Lechuga", "VERDURAS", "Huerta");
-    ventana_ = qobject_cast<TVArticulos *>(
-        AbrirVentanaFicheroPorNombre(QStringLiteral("TVArticulos")));
+    ventana_ =
+        qobject_cast<TVArticulos *>(AbrirVentanaFicheroPorNombre(QStringLiteral("TVArticulos")));
     ASSERT_TRUE(ventana_);
     TVArticulos *v = ventana_.data();
     EXPECT_EQ(v->BotonesPrincipales, 1) << "button 0: the listings";
