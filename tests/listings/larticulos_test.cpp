@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <variant>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -627,6 +629,44 @@ TEST_F(LArticulos, OnThousandsOfArticlesTheInventoryFooterIsTheExactSumAnOutside
             EXPECT_EQ(programa, Independiente(incluir, moneda))
                 << "incluir " << incluir << ", moneda " << int(moneda);
         }
+}
+
+} // namespace
+
+namespace {
+
+// The tops (millimetres, rounded) of the grey bands of each printed page.
+QList<QList<int>> Grises(const TListado &l)
+{
+    QList<QList<int>> paginas;
+    for (const report::Page &p : l.pages()) {
+        paginas.append(QList<int>());
+        for (const auto &item : p.items)
+            if (const auto *s = std::get_if<report::ShapeItem>(&item))
+                if (s->brush == TListadoBloques::Gris)
+                    paginas.last() << qRound(s->rect.top());
+    }
+    return paginas;
+}
+
+TEST_F(LArticulos, PrintedBlocksAlternateGreyAndWhiteEachPageStartingGrey)
+{
+    for (int i = 0; i < 80; ++i)
+        Art(QStringLiteral("A%1").arg(i, 3, 10, QLatin1Char('0')).toLatin1().constData(), "Uno",
+            {{QStringLiteral("STOCK"), 1.0}});
+    TLSto l;
+    l.LineasResaltadas = true;
+    ASSERT_TRUE(l.Preparar());
+    l.prepare();
+    const auto grises = Grises(l);
+    ASSERT_GE(grises.size(), 2);
+    for (const auto &pagina : grises) {
+        ASSERT_GE(pagina.size(), 2);
+        // Every other block: the grey bands stand two rows apart.
+        EXPECT_EQ(pagina[1] - pagina[0], 2 * qRound(l.DetailBand1->height)) << pagina[0];
+    }
+    // The second page starts grey again, at its first row.
+    EXPECT_EQ(grises[1][0], grises[0][0]);
 }
 
 } // namespace
