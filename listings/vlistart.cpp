@@ -37,8 +37,7 @@
 namespace {
 
 const char *const kTarifas[] = {"P&recio de compra", "Tarifa &1", "Tarifa &2", "Tarifa &3"};
-const char *const kOrdenes[] = {"&Código", "C&oncepto", "&Familia + código",
-                                "Fa&milia + concepto"};
+const char *const kOrdenes[] = {"&Código", "C&oncepto", "&Familia + código", "Fa&milia + concepto"};
 const QString kHastaPorOmision = QStringLiteral("ZZZ");
 
 QButtonGroup *Grupo(QObject *padre, QGroupBox *caja, const char *const *textos, int n, int elegido)
@@ -272,8 +271,8 @@ TVListArt::TVListArt(QWidget *parent)
     Vigilar(EditIFamilia, RadioIFamilia);
     for (QRadioButton *b : {RadioTTodos, RadioSTodos, RadioITodosPro, RadioITodasFam})
         connect(b, &QRadioButton::clicked, this, &TVListArt::Habilitar);
-    for (QLineEdit *e : {EditTDesde, EditTHasta, EditSDesde, EditSHasta, EditSProveedor,
-                         EditIProveedor})
+    for (QLineEdit *e :
+         {EditTDesde, EditTHasta, EditSDesde, EditSHasta, EditSProveedor, EditIProveedor})
         connect(e, &QLineEdit::textChanged, this, &TVListArt::Habilitar);
     for (QComboBox *c : {EditSFamilia, EditIFamilia})
         connect(c, &QComboBox::currentTextChanged, this, &TVListArt::Habilitar);
