@@ -37,7 +37,8 @@ TEST(LStoSalida, PrintedFromThePreviewTheSortedFamilyListsEveryArticleOnceAndTot
         // codes' order; one article of another family.
         for (int i = 1; i <= 151; ++i) {
             t.append();
-            t.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("A%1").arg(i, 4, 10, QLatin1Char('0')));
+            t.fieldByName(QStringLiteral("CODIGO"))
+                .setAsString(QStringLiteral("A%1").arg(i, 4, 10, QLatin1Char('0')));
             t.fieldByName(QStringLiteral("DESCRIPCIO"))
                 .setAsString(QStringLiteral("Artículo %1").arg(1000 - i, 4, 10, QLatin1Char('0')));
             t.fieldByName(QStringLiteral("FAMILIA"))
