@@ -63,10 +63,7 @@ int PrimeraPagina(TListado &l)
     return detalles;
 }
 
-void SinDesglose()
-{
-    DesglosePorTallas = DesglosePorColores = HayDesglose = false;
-}
+void SinDesglose() { DesglosePorTallas = DesglosePorColores = HayDesglose = false; }
 
 // ---- The engine ----
 
@@ -197,8 +194,8 @@ double FilasExistencias(benchsql::Statement &articulos, benchsql::Statement &com
 {
     double suma = 0;
     while (articulos.step()) {
-        const QString codigo = QString::fromUtf8(articulos.columnText(0).data(),
-                                                 articulos.columnText(0).size());
+        const QString codigo =
+            QString::fromUtf8(articulos.columnText(0).data(), articulos.columnText(0).size());
         const QString clave = AjustarAncho(codigo, 14);
         combinaciones.bind(1, clave).bind(2, clave + QChar(0xFFFF));
         if (combinaciones.step())
@@ -245,8 +242,8 @@ void BM_InventarioConTallasYColores_SQLite(benchmark::State &state)
     for (auto _ : state) {
         qint64 centimos = 0;
         while (articulos.step()) {
-            const QString codigo = QString::fromUtf8(articulos.columnText(0).data(),
-                                                     articulos.columnText(0).size());
+            const QString codigo =
+                QString::fromUtf8(articulos.columnText(0).data(), articulos.columnText(0).size());
             const double tipo = TiposIVA[size_t(std::clamp(articulos.columnInt(3), 0, 3))].IVA;
             const double precio = PrecioInventario(articulos.columnDouble(2), tipo,
                                                    articulos.columnInt(4) != 0, true, moEuros);
