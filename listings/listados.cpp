@@ -4,6 +4,7 @@
 #include "listings/clipro.h"
 #include "listings/trzlot.h"
 #include "listings/vestcon.h"
+#include "listings/vlistart.h"
 #include "listings/vliq.h"
 #include "listings/vlistdoc.h"
 #include "listings/vlistfpago.h"
@@ -17,4 +18,5 @@ void RegistrarListados()
     RegistrarListadoClientesProveedores();
     RegistrarTrazarLote();
     RegistrarCaducidadLotes();
+    RegistrarListadoArticulos();
 }

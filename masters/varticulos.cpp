@@ -115,6 +115,12 @@ bool TBuscarEnLotes::operator()(const QString &clave, const QString &texto, cons
 
 TVArticulos *VentanaArticulos() { return VArticulos().data(); }
 
+TListadoArticulos &ListadoArticulos()
+{
+    static TListadoArticulos listado;
+    return listado;
+}
+
 TVArticulos::TVArticulos(QWidget *propietario) : TFicheros(propietario)
 {
     setWindowTitle(QStringLiteral("Artículos"));
@@ -126,15 +132,18 @@ TVArticulos::TVArticulos(QWidget *propietario) : TFicheros(propietario)
     CampoBusqueda2 = QStringLiteral("DESCRIPCIO");
     TipoBusqueda = {tbTexto, tbTexto}; // article codes are never filled with zeros
     Global = false;
-    // Listados (0) and Estadísticas (4) open the article listings and statistics dialogs; until
-    // those exist the buttons stay disabled.
-    BotonesPrincipales = 0;
+    // Listados (0) and Estadísticas (4) open the article listings and statistics dialogs, each
+    // enabled once its dialog is installed.
+    BotonesPrincipales = ListadoArticulos() ? 1u : 0u;
     AbrirTabla();
 
     PopupMenu1->addSeparator();
-    Listado1 = NuevaOpcion(QStringLiteral("Listado..."), 0, nullptr, [] {});
+    Listado1 = NuevaOpcion(QStringLiteral("Listado..."), 0, nullptr, [this] {
+        if (ListadoArticulos() && !TablaVacia())
+            ListadoArticulos()(*this, true);
+    });
     Estadistica1 = NuevaOpcion(QStringLiteral("Estadística..."), 0, nullptr, [] {});
-    Listado1->setEnabled(false);
+    Listado1->setEnabled(bool(ListadoArticulos()));
     Estadistica1->setEnabled(false);
 
     // The search dialog's extra match: the batches of the record's article, the batches table
@@ -162,6 +171,31 @@ TVArticulos::TVArticulos(QWidget *propietario) : TFicheros(propietario)
                 v->Actualizar();
         };
     CambiaFormStyle(TEstiloFichero::HijaMdi);
+}
+
+void TVArticulos::MenuPopup()
+{
+    TFicheros::MenuPopup();
+    Listado1->setEnabled(ListadoArticulos() && !TablaVacia());
+    Estadistica1->setEnabled(false);
+}
+
+void TVArticulos::BotonPrincipal(int indice)
+{
+    if (indice == 0 && ListadoArticulos())
+        ListadoArticulos()(*this, false);
+}
+
+bool TVArticulos::AceptaArrastre(const QMimeData *datos, int indice)
+{
+    return indice == 0 && ListadoArticulos() && TFicheros::AceptaArrastre(datos, indice);
+}
+
+void TVArticulos::SoltarEnBoton(const QMimeData *datos, int indice)
+{
+    if (!AceptaArrastre(datos, indice) || TablaVacia())
+        return;
+    ListadoArticulos()(*this, true);
 }
 
 TVArticulos::~TVArticulos()

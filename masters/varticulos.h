@@ -9,8 +9,9 @@
 // and the Tab the scanner sends after it is dropped. Its editor is TEdArt.
 //
 // The listings and statistics of articles (main-toolbar buttons 0 and 4, the pop-up's
-// "Listado..." and "Estadística...", drops on those buttons) belong to their dialogs: the items
-// are visible and stay disabled until those exist. A copied article carries its stock break-down
+// "Listado..." and "Estadística...", drops on those buttons) belong to their dialogs, which
+// install themselves (ListadoArticulos); an item whose dialog is not installed stays visible and
+// disabled. A copied article carries its stock break-down
 // ("TYC" or "TRZ" lines after the record's own, LineasPortapapeles); a pasted one gets the next
 // article code and its editor shows that break-down, stored with the new article on Aceptar.
 //
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TEdArt;
@@ -75,9 +77,19 @@ public:
     // code (the browse moves to it) and is selected. A scan that matches no article leaves the
     // text and the base's nearest match as they are.
     void Edit1Change();
+
+    // ---- Main-toolbar buttons ----
+    // Button 0 opens the article listings; a row dropped on it and the pop-up's "Listado..."
+    // open them with the active page's ranges filled from the current article.
+    void BotonPrincipal(int indice) override;
+    bool AceptaArrastre(const QMimeData *datos, int indice) override;
+    void SoltarEnBoton(const QMimeData *datos, int indice) override;
     // The time of the key that completed the last scan taken; a Tab key event up to the reader's
     // time per character (OpcionesDM.TiempoPorCaracterLector) after it is dropped.
     bool TabDeLector(const QKeyEvent *tecla) const;
+
+    // The base's, then "Listado..." enabled with records and an installed listings dialog.
+    void MenuPopup() override;
 
 protected:
     void DefinirColumnas() override;
@@ -91,6 +103,11 @@ private:
     quint64 instanteLectura_ = 0; // of the key that completed the last scan taken
     bool lectura_ = false;
 };
+
+// The article listings dialog, installed by the listings: shows it for the window, its ranges
+// filled from the window's current article when desdeArticulo. Empty: not installed.
+using TListadoArticulos = std::function<void(TVArticulos &ventana, bool desdeArticulo)>;
+TListadoArticulos &ListadoArticulos();
 
 // The one articles window; nullptr when it is closed.
 TVArticulos *VentanaArticulos();

@@ -12,6 +12,7 @@
 //   bench_articulos [--articulos N]     N articles (50,000 unless told; Google Benchmark flags
 //                                       accepted)
 #include "bench/comun/bench_report.h"
+#include "bench/comun/catalogo_bench.h"
 #include "bench/comun/empresa_bench.h"
 #include "bench/comun/sqlite_bench.h"
 #include "core/dm1.h"
@@ -43,24 +44,8 @@ namespace {
 int Articulos = 50000;
 constexpr int FilasRejilla = 30;
 
-const char *const Nombres[] = {"Tornillo", "Tuerca", "Arandela", "Bisagra",  "Cerrojo",
-                               "Manilla",  "Taco",   "Clavo",    "Escuadra", "Pletina",
-                               "Cadena",   "Muelle", "Grapa",    "Remache",  "Abrazadera"};
-const char *const Materiales[] = {"acero", "latón", "inox", "zinc", "nylon", "cobre"};
-
-// The article of a number: codes in a scattered order, descriptions of several words.
-QString Codigo(int i)
-{
-    return QStringLiteral("A%1").arg((i * 7919) % Articulos, 7, 10, QChar(u'0'));
-}
-QString Descripcion(int i)
-{
-    return QStringLiteral("%1 %2 %3x%4 ref %5")
-        .arg(QString::fromUtf8(Nombres[i % 15]), QString::fromUtf8(Materiales[(i / 15) % 6]))
-        .arg(3 + i % 12)
-        .arg(10 + (i / 7) % 90)
-        .arg(i);
-}
+// The catalogue of bench/comun, with the browse's letter codes.
+catalogo::TCatalogo Catalogo() { return {Articulos, catalogo::Codigos::Letra, false}; }
 
 struct Entorno {
     QTemporaryDir carpeta;
@@ -75,26 +60,7 @@ void Preparar()
 {
     entorno = new Entorno;
     PrepararEmpresaDeBench(entorno->carpeta.path());
-    CrearTablaSiFalta(QStringLiteral("ARTICULO"), true, QString());
-    {
-        db::Table t;
-        t.open(DirDatos, QStringLiteral("ARTICULO"), QStringLiteral("CODIGO"));
-        db::WriteGroup grupo = db::joinOrBeginGroup(t);
-        for (int i = 0; i < Articulos; ++i) {
-            t.append();
-            t.fieldByName(QStringLiteral("CODIGO")).setAsString(Codigo(i));
-            t.fieldByName(QStringLiteral("DESCRIPCIO")).setAsString(Descripcion(i));
-            t.fieldByName(QStringLiteral("FAMILIA")).setAsString(QStringLiteral("F%1").arg(i % 40));
-            t.fieldByName(QStringLiteral("COMPRA")).setAsFloat(1 + i % 500 / 7.0);
-            t.fieldByName(QStringLiteral("MARGEN1")).setAsFloat(25);
-            t.fieldByName(QStringLiteral("VENTA1")).setAsFloat((1 + i % 500 / 7.0) * 1.25);
-            t.fieldByName(QStringLiteral("IVA")).setAsInteger(3);
-            t.fieldByName(QStringLiteral("STOCK")).setAsFloat(i % 37);
-            t.post();
-        }
-        if (grupo.isActive())
-            grupo.commit();
-    }
+    catalogo::Escribir(Catalogo());
     entorno->dm = std::make_unique<TDM1>();
     DM1 = entorno->dm.get();
     entorno->vqn = std::make_unique<TVQN>();
@@ -104,27 +70,7 @@ void Preparar()
     RegistrarArticulos();
 
     entorno->sqlite = entorno->carpeta.path() + QStringLiteral("/articulos.db");
-    benchsql::Database db(entorno->sqlite, benchsql::Mode::Off);
-    db.exec("CREATE TABLE articulo (codigo TEXT PRIMARY KEY, descripcio TEXT, familia TEXT,"
-            " proveedor TEXT, rfaprov TEXT, compra REAL, margen1 REAL, margen2 REAL,"
-            " margen3 REAL, venta1 REAL, venta2 REAL, venta3 REAL, iva INTEGER,"
-            " ivaincl INTEGER, descuento REAL, sindto INTEGER, comision REAL, stock REAL,"
-            " stockmin REAL)");
-    db.exec("CREATE INDEX descripcio ON articulo (descripcio)");
-    db.exec("BEGIN");
-    benchsql::Statement insertar(db, "INSERT INTO articulo (codigo, descripcio, familia, compra,"
-                                     " margen1, venta1, iva, stock) VALUES (?,?,?,?,?,?,?,?)");
-    for (int i = 0; i < Articulos; ++i)
-        insertar.bind(1, Codigo(i))
-            .bind(2, Descripcion(i))
-            .bind(3, QStringLiteral("F%1").arg(i % 40))
-            .bind(4, 1 + i % 500 / 7.0)
-            .bind(5, 25.0)
-            .bind(6, (1 + i % 500 / 7.0) * 1.25)
-            .bind(7, 3)
-            .bind(8, double(i % 37))
-            .run();
-    db.exec("COMMIT");
+    catalogo::EscribirSQLite(Catalogo(), entorno->sqlite);
 }
 
 // Closes the articles window and lets it go.
@@ -179,7 +125,7 @@ void BM_BuscarDescripcion(benchmark::State &state)
     v->EntrarEdit(2);
     int vuelta = 0;
     for (auto _ : state) {
-        const QString palabra = QString::fromUtf8(Nombres[vuelta++ % 15]).left(6).toLower();
+        const QString palabra = catalogo::Nombre(vuelta++).left(6).toLower();
         for (QChar c : palabra) {
             QTest::keyClick(v->Edit2, c.toLatin1());
             v->DBGrid1->viewport()->repaint();
@@ -233,7 +179,7 @@ void BM_BuscarDescripcion_SQLite(benchmark::State &state)
         db, "SELECT * FROM articulo WHERE descripcio >= ? ORDER BY descripcio LIMIT 30");
     int vuelta = 0;
     for (auto _ : state) {
-        const QString palabra = QString::fromUtf8(Nombres[vuelta++ % 15]).left(6);
+        const QString palabra = catalogo::Nombre(vuelta++).left(6);
         for (int n = 1; n <= palabra.size(); ++n) {
             buscar.bind(1, palabra.left(n));
             benchmark::DoNotOptimize(LeerPagina(buscar));

@@ -14,6 +14,7 @@
 //   bench_tallasycolores [--articulos N]   N articles (50,000 unless told; Google Benchmark flags
 //                                          accepted)
 #include "bench/comun/bench_report.h"
+#include "bench/comun/catalogo_bench.h"
 #include "bench/comun/empresa_bench.h"
 #include "bench/comun/sqlite_bench.h"
 #include "core/dm1.h"
@@ -41,13 +42,13 @@ namespace {
 
 int Articulos = 50000;
 
-const char *const Tallas[] = {"S   ", "M   ", "L   ", "XL  "};
-const char *const Colores[] = {"0FF0000", "00000FF", "0000000", "0FFFFFF", "000FF00"};
+using catalogo::Color;
+using catalogo::Tallas;
 
-// Article codes of up to five digits in a scattered order; each article in four sizes of one
-// colour.
-QString Codigo(int i) { return QString::number((qint64(i) * 7919) % Articulos + 1); }
-QString Color(int i) { return QString::fromLatin1(Colores[i % 5]); }
+// The catalogue of bench/comun: codes of up to five digits in a scattered order, each article in
+// four sizes of one colour.
+catalogo::TCatalogo Catalogo() { return {Articulos, catalogo::Codigos::Numero, true}; }
+QString Codigo(int i) { return catalogo::Codigo(Catalogo(), i); }
 
 struct Entorno {
     QTemporaryDir carpeta;
@@ -70,30 +71,7 @@ void Preparar()
     ListaColores = {QStringLiteral("0FF0000Azul"), QStringLiteral("00000FFRojo"),
                     QStringLiteral("0000000Negro"), QStringLiteral("0FFFFFFBlanco"),
                     QStringLiteral("000FF00Verde")};
-    CrearTablaSiFalta(QStringLiteral("ARTICULO"), true, QString());
-    CrearTablaSiFalta(QStringLiteral("TALLASYC"), true, QString());
-    {
-        db::Table a, t;
-        a.open(DirDatos, QStringLiteral("ARTICULO"), QStringLiteral("CODIGO"));
-        t.open(DirDatos, QStringLiteral("TALLASYC"), QStringLiteral("CTC"));
-        db::WriteGroup grupo = db::joinOrBeginGroup(a);
-        for (int i = 0; i < Articulos; ++i) {
-            a.append();
-            a.fieldByName(QStringLiteral("CODIGO")).setAsString(Codigo(i));
-            a.fieldByName(QStringLiteral("STOCK")).setAsFloat(4);
-            a.post();
-            for (const char *talla : Tallas) {
-                t.append();
-                t.fieldByName(QStringLiteral("CTC"))
-                    .setAsString(AjustarAncho(Codigo(i), 14) + QString::fromLatin1(talla) +
-                                 Color(i));
-                t.fieldByName(QStringLiteral("STOCK")).setAsFloat(1);
-                t.post();
-            }
-        }
-        if (grupo.isActive())
-            grupo.commit();
-    }
+    catalogo::Escribir(Catalogo());
     entorno->dm = std::make_unique<TDM1>();
     DM1 = entorno->dm.get();
     // The standard pattern and a supplier's with the colour first.
@@ -123,18 +101,7 @@ void Preparar()
     DM1->AbrirTallasYColores();
 
     entorno->sqlite = entorno->carpeta.path() + QStringLiteral("/tyc.db");
-    benchsql::Database db(entorno->sqlite, benchsql::Mode::Off);
-    db.exec("CREATE TABLE articulo (codigo TEXT PRIMARY KEY, stock REAL)");
-    db.exec("CREATE TABLE tallasyc (ctc TEXT PRIMARY KEY, stock REAL)");
-    db.exec("BEGIN");
-    benchsql::Statement art(db, "INSERT INTO articulo VALUES (?, 4)");
-    benchsql::Statement tyc(db, "INSERT INTO tallasyc VALUES (?, 1)");
-    for (int i = 0; i < Articulos; ++i) {
-        art.bind(1, Codigo(i)).run();
-        for (const char *talla : Tallas)
-            tyc.bind(1, AjustarAncho(Codigo(i), 14) + QString::fromLatin1(talla) + Color(i)).run();
-    }
-    db.exec("COMMIT");
+    catalogo::EscribirSQLite(Catalogo(), entorno->sqlite);
 }
 
 void BM_EscaneoEstandar(benchmark::State &state)
