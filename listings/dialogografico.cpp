@@ -109,9 +109,9 @@ TVDialogoGraf::TVDialogoGraf(QWidget *parent) : TVDialogo0(parent)
     RFecha1->setCampoEdit(Edit3);
     RFecha2 = new TRFecha(GroupPeriodo);
     RFecha2->setCampoEdit(Edit4);
-    auto *l3 = new QLabel(QStringLiteral("Fecha &inicial:"), GroupPeriodo);
+    auto *l3 = LabelFechaInicial = new QLabel(QStringLiteral("Fecha &inicial:"), GroupPeriodo);
     l3->setBuddy(Edit3);
-    auto *l4 = new QLabel(QStringLiteral("Fecha &final:"), GroupPeriodo);
+    auto *l4 = LabelFechaFinal = new QLabel(QStringLiteral("Fecha &final:"), GroupPeriodo);
     l4->setBuddy(Edit4);
     periodo->addWidget(l3, 0, 0);
     periodo->addWidget(Edit3, 0, 1);
@@ -162,8 +162,8 @@ TVDialogoGraf::TVDialogoGraf(QWidget *parent) : TVDialogo0(parent)
     Label6 = new QLabel(Panel1);
     Label7 = new QLabel(Panel1);
     Label8 = new QLabel(Panel1);
-    for (auto [panel, etiqueta] : {std::pair{PanelSal, Label6}, std::pair{PanelEnt, Label7},
-                                   std::pair{PanelBal, Label8}}) {
+    for (auto [panel, etiqueta] :
+         {std::pair{PanelSal, Label6}, std::pair{PanelEnt, Label7}, std::pair{PanelBal, Label8}}) {
         leyenda->addWidget(panel);
         leyenda->addWidget(etiqueta);
         leyenda->addSpacing(8);

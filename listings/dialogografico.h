@@ -71,6 +71,7 @@ public:
     // ---- Components ----
     QGroupBox *GroupPeriodo;
     QLineEdit *Edit3, *Edit4; // initial and final date
+    QLabel *LabelFechaInicial, *LabelFechaFinal;
     TRFecha *RFecha1, *RFecha2;
     QGroupBox *GroupContabilizar;
     QCheckBox *CheckSal, *CheckEnt, *CheckBal; // series 1, 2, 3

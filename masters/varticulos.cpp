@@ -26,6 +26,12 @@
 namespace {
 
 const QString kCodigo = QStringLiteral("CODIGO");
+
+std::function<void(const QString &)> &EstadisticaArticulos()
+{
+    static std::function<void(const QString &)> abrir;
+    return abrir;
+}
 // Milliseconds in a day: the reader's time per character is kept in days.
 constexpr double kMsPorDia = 86400000.0;
 
@@ -51,6 +57,11 @@ QStringList TextosLote(const db::Table &t)
 }
 
 } // namespace
+
+void FijarEstadisticaArticulos(std::function<void(const QString &codigo)> abrir)
+{
+    EstadisticaArticulos() = std::move(abrir);
+}
 
 // ---- Scanned codes ----
 
@@ -128,14 +139,15 @@ TVArticulos::TVArticulos(QWidget *propietario) : TFicheros(propietario)
     Global = false;
     // Listados (0) and Estadísticas (4) open the article listings and statistics dialogs; until
     // those exist the buttons stay disabled.
-    BotonesPrincipales = 0;
+    BotonesPrincipales = EstadisticaArticulos() ? 1u << 4 : 0;
     AbrirTabla();
 
     PopupMenu1->addSeparator();
     Listado1 = NuevaOpcion(QStringLiteral("Listado..."), 0, nullptr, [] {});
-    Estadistica1 = NuevaOpcion(QStringLiteral("Estadística..."), 0, nullptr, [] {});
+    Estadistica1 =
+        NuevaOpcion(QStringLiteral("Estadística..."), 0, nullptr, [this] { BotonPrincipal(4); });
     Listado1->setEnabled(false);
-    Estadistica1->setEnabled(false);
+    Estadistica1->setEnabled(bool(EstadisticaArticulos()));
 
     // The search dialog's extra match: the batches of the record's article, the batches table
     // kept open from the dialog's "INI" to its "FIN".
@@ -162,6 +174,20 @@ TVArticulos::TVArticulos(QWidget *propietario) : TFicheros(propietario)
                 v->Actualizar();
         };
     CambiaFormStyle(TEstiloFichero::HijaMdi);
+}
+
+void TVArticulos::BotonPrincipal(int indice)
+{
+    if (indice == 4 && EstadisticaArticulos() && !TablaVacia())
+        EstadisticaArticulos()(Tabla.fieldByName(kCodigo).asString());
+}
+
+void TVArticulos::MenuPopup()
+{
+    TFicheros::MenuPopup();
+    Listado1->setEnabled(false);
+    if (!EstadisticaArticulos())
+        Estadistica1->setEnabled(false);
 }
 
 TVArticulos::~TVArticulos()

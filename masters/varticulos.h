@@ -25,6 +25,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 
 class TEdArt;
@@ -58,6 +60,10 @@ private:
     std::unique_ptr<db::Table> trazabil_;
 };
 
+// "Estadística..." and main-toolbar button 4 (also a row dropped on it): the article statistics
+// dialog on an article's code, once the listings install it (empty until then: disabled).
+void FijarEstadisticaArticulos(std::function<void(const QString &codigo)> abrir);
+
 class TVArticulos : public TFicheros {
     Q_OBJECT
 public:
@@ -78,6 +84,10 @@ public:
     // The time of the key that completed the last scan taken; a Tab key event up to the reader's
     // time per character (OpcionesDM.TiempoPorCaracterLector) after it is dropped.
     bool TabDeLector(const QKeyEvent *tecla) const;
+
+    // Button 4: the article statistics on the current article.
+    void BotonPrincipal(int indice) override;
+    void MenuPopup() override;
 
 protected:
     void DefinirColumnas() override;
