@@ -109,7 +109,10 @@ bool TLectorLineasEA::Leer(TCabecerasLineas &cabeceras, TLineaEA &linea) const
 
 namespace {
 
-QString Conteni(QChar digito) { return QStringLiteral("CONTENI") + digito + QStringLiteral(".DBF"); }
+QString Conteni(QChar digito)
+{
+    return QStringLiteral("CONTENI") + digito + QStringLiteral(".DBF");
+}
 
 } // namespace
 
@@ -119,8 +122,7 @@ TRecorridoEA::TRecorridoEA(const TConsultaEA &consulta, const QString &clave)
         : consulta_(consulta), clave_(clave)
 {
     const auto soloLectura = db::Table::Access::ReadOnly;
-    lineas_.open(consulta.carpeta, Conteni(consulta.digito), QStringLiteral("CODIGO"),
-                 soloLectura);
+    lineas_.open(consulta.carpeta, Conteni(consulta.digito), QStringLiteral("CODIGO"), soloLectura);
     cabeceras_ = std::make_unique<TCabecerasLineas>(consulta.carpeta, consulta.digito);
     lector_ = std::make_unique<TLectorLineasEA>(lineas_, consulta.desde, consulta.hasta,
                                                 consulta.euros, consulta.conRecargo, false);
@@ -207,12 +209,10 @@ TPreparacionEA::TPreparacionEA(const Opciones &opciones, db::Table &trabajo)
     if (o_.desglose)
         desglosador_ = std::make_unique<TTyCDesglosadorEA>();
     if (!c.porFamilias && !o_.todos) {
-        const QVariantList desde = o_.desdeClave.trimmed().isEmpty()
-                                       ? QVariantList{}
-                                       : QVariantList{o_.desdeClave};
-        const QVariantList hasta = o_.hastaClave.trimmed().isEmpty()
-                                       ? QVariantList{}
-                                       : QVariantList{o_.hastaClave};
+        const QVariantList desde =
+            o_.desdeClave.trimmed().isEmpty() ? QVariantList{} : QVariantList{o_.desdeClave};
+        const QVariantList hasta =
+            o_.hastaClave.trimmed().isEmpty() ? QVariantList{} : QVariantList{o_.hastaClave};
         lineas_.setRange(desde, hasta);
     }
     if (c.porFamilias)

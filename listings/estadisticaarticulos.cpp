@@ -443,8 +443,7 @@ void TVEstArt::MostrarTotales(bool final)
     LabelUS->setText(FechaATexto(Totales.salUlt));
     const double balance = double(Totales.salCentimos - Totales.entCentimos) / 100;
     LabelB->setText(FormatoNumero(m, balance));
-    LabelCB->setText(
-        FormatoCantidad(double(Totales.salMilesimas - Totales.entMilesimas) / 1000));
+    LabelCB->setText(FormatoCantidad(double(Totales.salMilesimas - Totales.entMilesimas) / 1000));
     LabelTB->setText(FormatoNumero(m, media(balance, Totales.SalCantidad())));
 }
 
@@ -486,12 +485,12 @@ void TVEstArt::PasoCalculo()
             break;
         }
         articulos_.findNearest({familias ? InicioFamilia(ClaveActual) : ClaveActual});
-        paso = !articulos_.eof() && (familias ? MismaFamilia(articulos_.fieldByName(
-                                                                QStringLiteral("FAMILIA"))
-                                                                  .asString(),
-                                                              ClaveActual)
-                                              : articulos_.fieldByName(QStringLiteral("CODIGO"))
-                                                        .asString() == ClaveActual)
+        paso = !articulos_.eof() &&
+                       (familias ? MismaFamilia(
+                                       articulos_.fieldByName(QStringLiteral("FAMILIA")).asString(),
+                                       ClaveActual)
+                                 : articulos_.fieldByName(QStringLiteral("CODIGO")).asString() ==
+                                       ClaveActual)
                    ? 2
                    : 250;
         break;
@@ -574,8 +573,9 @@ void TVEstArt::PasoCalculo()
         // The article itself, or its family's first article in the tag's order.
         articulos_.findNearest({Modo == 1 ? InicioFamilia(ClaveActual) : ClaveActual});
         if (adelante) {
-            if (Modo == 1 || (!articulos_.eof() && articulos_.fieldByName(QStringLiteral("CODIGO"))
-                                                           .asString() == ClaveActual))
+            if (Modo == 1 ||
+                (!articulos_.eof() &&
+                 articulos_.fieldByName(QStringLiteral("CODIGO")).asString() == ClaveActual))
                 articulos_.next();
             while (Modo == 1 && !articulos_.eof() && MismaFamilia(familia.asString(), ClaveActual))
                 articulos_.next();
@@ -642,8 +642,12 @@ void TVEstArt::done(int resultado)
         BarraDeEstado1->TerminarProgreso();
     pasosListado_->Detener();
     FinListado(false);
+    // A running chart ends here, closing its tables.
+    calculo_.Paso = 251;
+    calculo_.Agilizar();
     calculo_.Paso = 255;
-    calculo_.Agilizar(); // the loop runs its closing steps now
+    recorrido_.reset();
+    articulos_.close();
     mostrado_ = false;
     LeerDesglose(*ComboTyC);
     TVDialogoGraf::done(resultado);
@@ -709,9 +713,8 @@ void TVEstArt::Listar(bool publicar, bool segundo)
     opcionesListado_ = o;
     publicar_ = publicar;
     segundo_ = segundo;
-    trabajo_ = std::make_unique<TTablaTrabajo>(DirLocal,
-                                               EstructuraTrabajoEA(o.consulta.porFamilias,
-                                                                   o.desglose));
+    trabajo_ = std::make_unique<TTablaTrabajo>(
+        DirLocal, EstructuraTrabajoEA(o.consulta.porFamilias, o.desglose));
     preparacion_ = std::make_unique<TPreparacionEA>(o, trabajo_->Tabla());
     BarraDeEstado1->ClaveInicial(preparacion_->PrimerCodigo());
     BarraDeEstado1->ClaveFinal(preparacion_->UltimoCodigo());

@@ -80,15 +80,15 @@ QString TLEstArt::Condiciones() const
     const bool conLimite = !desde.isEmpty() || !hasta.isEmpty();
     QString t;
     if (PorFamilias)
-        t = conLimite ? QStringLiteral("Desde la familia ") + Citado(desde) +
-                            QStringLiteral(" hasta ") + Citado(hasta) + u'.'
-                      : QStringLiteral("De ") + Resaltado(QStringLiteral("todas las familias")) +
-                            u'.';
+        t = conLimite
+                ? QStringLiteral("Desde la familia ") + Citado(desde) + QStringLiteral(" hasta ") +
+                      Citado(hasta) + u'.'
+                : QStringLiteral("De ") + Resaltado(QStringLiteral("todas las familias")) + u'.';
     else
-        t = conLimite ? QStringLiteral("Desde el artículo ") + Citado(desde) +
-                            QStringLiteral(" hasta el ") + Citado(hasta) + u'.'
-                      : QStringLiteral("De ") + Resaltado(QStringLiteral("todos los artículos")) +
-                            u'.';
+        t = conLimite
+                ? QStringLiteral("Desde el artículo ") + Citado(desde) +
+                      QStringLiteral(" hasta el ") + Citado(hasta) + u'.'
+                : QStringLiteral("De ") + Resaltado(QStringLiteral("todos los artículos")) + u'.';
     return t + QStringLiteral("\nDesde el día ") + Citado(FechaATexto(FechaInicial)) +
            QStringLiteral(" hasta el ") + Citado(FechaATexto(FechaFinal)) + u'.';
 }
@@ -177,9 +177,8 @@ QString TLEstArt::CabeceraHTML()
     return FormatoHTML(QStringLiteral("<TR><TH WIDTH=15%%>%s</TH><TH WIDTH=50%%>%s</TH><TH>%s</TH>"
                                       "<TH WIDTH=10%% ID=d>%s</TH><TH ID=d>%s</TH>"
                                       "<TH WIDTH=10%% ID=d>%s</TH><TH>%s</TH></TR>\r\n"),
-                       {QRLabel1->Caption, QRLabel2->Caption, QRLabel3->Caption,
-                        QRLabel4->Caption, QRLabel5->Caption, QRLabel6->Caption,
-                        QRLabel7->Caption}) +
+                       {QRLabel1->Caption, QRLabel2->Caption, QRLabel3->Caption, QRLabel4->Caption,
+                        QRLabel5->Caption, QRLabel6->Caption, QRLabel7->Caption}) +
            FilaEspacioHTML(7);
 }
 
@@ -191,9 +190,9 @@ QString TLEstArt::DetalleHTML()
         const auto &l = Lineas[tipos_[n]];
         QString fila = FormatoHTML(QStringLiteral("<TR VALIGN=TOP%x><TD>"), {gris});
         if (n == 0)
-            fila += FormatoHTML(QStringLiteral("%c</TD><TD ROWSPAN=%x>%s</TD>"),
-                                {CCodigo->Caption, QString::number(tipos_.size()),
-                                 CConcepto->Caption});
+            fila +=
+                FormatoHTML(QStringLiteral("%c</TD><TD ROWSPAN=%x>%s</TD>"),
+                            {CCodigo->Caption, QString::number(tipos_.size()), CConcepto->Caption});
         else
             fila += QStringLiteral("</TD>");
         fila += FormatoHTML(QStringLiteral("<TD>%s</TD><TD ID=d>%s</TD><TD ID=d>%s</TD>"

@@ -7,8 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-TTablaTrabajo::TTablaTrabajo(const QString &carpeta, db::TableLayout estructura)
-        : carpeta_(carpeta)
+TTablaTrabajo::TTablaTrabajo(const QString &carpeta, db::TableLayout estructura) : carpeta_(carpeta)
 {
     nombre_ = FicheroTemporalLibre(IncluirBarra(carpeta), QStringLiteral("DBF"));
     if (nombre_.isEmpty())
@@ -28,10 +27,9 @@ TTablaTrabajo::TTablaTrabajo(const QString &carpeta, db::TableLayout estructura)
 
 TTablaTrabajo::~TTablaTrabajo()
 {
-    const bool mismo =
-        QFileInfo(tabla_.isOpen() ? tabla_.filePath() : ruta_).absoluteFilePath() ==
-            QFileInfo(ruta_).absoluteFilePath() &&
-        QDir(tabla_.databaseName()) == QDir(carpeta_);
+    const bool mismo = QFileInfo(tabla_.isOpen() ? tabla_.filePath() : ruta_).absoluteFilePath() ==
+                           QFileInfo(ruta_).absoluteFilePath() &&
+                       QDir(tabla_.databaseName()) == QDir(carpeta_);
     tabla_.close();
     if (!mismo)
         return;

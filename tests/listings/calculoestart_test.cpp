@@ -147,8 +147,7 @@ protected:
         o.consulta.carpeta = DirDatos;
         o.consulta.desde = D(1, 1);
         o.consulta.hasta = D(31, 12);
-        TTablaTrabajo trabajo(DirLocal,
-                              EstructuraTrabajoEA(o.consulta.porFamilias, o.desglose));
+        TTablaTrabajo trabajo(DirLocal, EstructuraTrabajoEA(o.consulta.porFamilias, o.desglose));
         ruta_ = trabajo.Ruta();
         TPreparacionEA p(o, trabajo.Tabla());
         while (p.Paso()) {
@@ -189,10 +188,11 @@ TEST_F(EstArtListado, TheMaskChoosesTheLinesOfEachBlock)
           {"", "", "S", "18,00", "10", "1,80", "10/03/2025"},
           {"", "", "B", "-2,00", "-10", "-0,20", ""}},
          "three lines"},
-        {4, {{"", "A1", "Agua mineral de manantial 1,5 l", "B", "-2,00", "-10", "-0,20", ""}},
+        {4,
+         {{"", "A1", "Agua mineral de manantial 1,5 l", "B", "-2,00", "-10", "-0,20", ""}},
          "the balance alone, at the top, counting both sides"},
-        {2, {{"", "A1", "Agua mineral de manantial 1,5 l", "S", "18,00", "10", "1,80",
-              "10/03/2025"}},
+        {2,
+         {{"", "A1", "Agua mineral de manantial 1,5 l", "S", "18,00", "10", "1,80", "10/03/2025"}},
          "exits only"},
     };
     for (const Caso &c : casos) {
@@ -243,8 +243,8 @@ TEST_F(EstArtListado, ArticleBoundsAndFamilyBoundsInTheTagsOrder)
     for (const QStringList &f : Listar(o))
         if (f.size() == 8 && f[3] == QLatin1String("B"))
             familias << f[1] + u'=' + f[2] + u'=' + f[4];
-    EXPECT_EQ(familias, (QStringList{"bebidas=A1, A10, C1=6,00", "bolleria=B1=-3,99",
-                                     "òleos=O1=-7,00"}))
+    EXPECT_EQ(familias,
+              (QStringList{"bebidas=A1, A10, C1=6,00", "bolleria=B1=-3,99", "òleos=O1=-7,00"}))
         << "Òleos between A and Z (folded: ò stays, í goes); Z1 without family left out";
     o.todos = true;
     EXPECT_EQ(Listar(o).size(), 4) << "the header and the three families";
@@ -298,8 +298,8 @@ TEST_F(EstArtListado, CombinationRowsPrintGreyWithoutCodeInTheirArticlesBlock)
     QStringList pagina;
     const QList<QStringList> filas = Listar(o, &pagina);
     ASSERT_EQ(filas.size(), 5);
-    EXPECT_EQ(filas[1], (QStringList{"", "C1", "Café molido", "S", "18,00", "6", "3,00",
-                                     "21/03/2025"}));
+    EXPECT_EQ(filas[1],
+              (QStringList{"", "C1", "Café molido", "S", "18,00", "6", "3,00", "21/03/2025"}));
     EXPECT_EQ(filas[2], (QStringList{"g", "", "*", "S", "3,00", "1", "3,00", "16/03/2025"}))
         << "the line without combination";
     EXPECT_EQ(filas[3], (QStringList{"g", "", "* L", "S", "9,00", "3", "3,00", "21/03/2025"}));

@@ -21,14 +21,15 @@ inline void Articulo(const QString &codigo, const QString &descripcion, const QS
                                                    {QStringLiteral("FAMILIA"), familia}});
 }
 
-inline void Linea(const QString &rfalin, const QDate &fecha, const QString &codigo,
-                  double cantidad, double precio, double iva, bool valestock = true,
-                  bool euro = true, const QString &ctc = {})
+inline void Linea(const QString &rfalin, const QDate &fecha, const QString &codigo, double cantidad,
+                  double precio, double iva, bool valestock = true, bool euro = true,
+                  const QString &ctc = {})
 {
-    QVariantMap campos{{QStringLiteral("RFALIN"), rfalin},  {QStringLiteral("FECHA"), fecha},
-                       {QStringLiteral("CODIGO"), codigo},  {QStringLiteral("CANTIDAD"), cantidad},
-                       {QStringLiteral("PRECIO"), precio},  {QStringLiteral("IVA"), iva},
-                       {QStringLiteral("VALESTOCK"), valestock}, {QStringLiteral("EURO"), euro}};
+    QVariantMap campos{
+        {QStringLiteral("RFALIN"), rfalin},       {QStringLiteral("FECHA"), fecha},
+        {QStringLiteral("CODIGO"), codigo},       {QStringLiteral("CANTIDAD"), cantidad},
+        {QStringLiteral("PRECIO"), precio},       {QStringLiteral("IVA"), iva},
+        {QStringLiteral("VALESTOCK"), valestock}, {QStringLiteral("EURO"), euro}};
     if (!ctc.isEmpty())
         campos.insert(QStringLiteral("CTC"), ctc);
     Empresa::Escribir(QStringLiteral("CONTENI1"), campos);
@@ -63,8 +64,8 @@ public:
                           {{QStringLiteral("DESCUENTO"), 10.0}, {QStringLiteral("RE1"), 5.2}});
         Empresa::Cabecera(QStringLiteral("GASTOS1"), QStringLiteral("   0000001"), D(1, 3),
                           QStringLiteral("Proveedor"), 20, 21);
-        Empresa::Cabecera(QStringLiteral("MOSTRAD1"), QStringLiteral("   0000001"), D(15, 3),
-                          {}, 5, 21, {{QStringLiteral("IVAINCL"), true}});
+        Empresa::Cabecera(QStringLiteral("MOSTRAD1"), QStringLiteral("   0000001"), D(15, 3), {}, 5,
+                          21, {{QStringLiteral("IVAINCL"), true}});
         Empresa::Cabecera(QStringLiteral("PEDIDOS1"), QStringLiteral("   0000001"), D(20, 4),
                           QStringLiteral("Proveedor"), 7, 10);
 
