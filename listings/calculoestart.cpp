@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 // ---- Families ----
 
 int CompararFamilias(const QString &a, const QString &b) { return db::compareTextPrimary(a, b); }
@@ -193,12 +195,19 @@ db::TableLayout EstructuraTrabajoEA(bool porFamilias, bool desglose)
 
 // ---- TPreparacionEA ----
 
+struct TPreparacionEA::Articulo {
+    bool incluido = false;
+    QString familia, descripcion;
+    TTotalesEA totales;
+    std::unique_ptr<TTyCDesglosadorEA> desglose;
+};
+
 TPreparacionEA::TPreparacionEA(const Opciones &opciones, db::Table &trabajo)
         : o_(opciones), trabajo_(trabajo)
 {
     const TConsultaEA &c = o_.consulta;
     const auto soloLectura = db::Table::Access::ReadOnly;
-    lineas_.open(c.carpeta, Conteni(c.digito), QStringLiteral("CODIGO"), soloLectura);
+    lineas_.open(c.carpeta, Conteni(c.digito), {}, soloLectura);
     articulos_.open(c.carpeta, QStringLiteral("ARTICULO.DBF"), QStringLiteral("CODIGO"),
                     soloLectura);
     descripcion_ = &articulos_.fieldByName(QStringLiteral("DESCRIPCIO"));
@@ -206,80 +215,89 @@ TPreparacionEA::TPreparacionEA(const Opciones &opciones, db::Table &trabajo)
     cabeceras_ = std::make_unique<TCabecerasLineas>(c.carpeta, c.digito);
     lector_ = std::make_unique<TLectorLineasEA>(lineas_, c.desde, c.hasta, c.euros, c.conRecargo,
                                                 o_.desglose);
-    if (o_.desglose)
-        desglosador_ = std::make_unique<TTyCDesglosadorEA>();
-    if (!c.porFamilias && !o_.todos) {
-        const QVariantList desde =
-            o_.desdeClave.trimmed().isEmpty() ? QVariantList{} : QVariantList{o_.desdeClave};
-        const QVariantList hasta =
-            o_.hastaClave.trimmed().isEmpty() ? QVariantList{} : QVariantList{o_.hastaClave};
-        lineas_.setRange(desde, hasta);
-    }
     if (c.porFamilias)
         trabajo_.setIndexName(QStringLiteral("ARTICULO"));
-    lineas_.last();
-    if (!lineas_.eof() || !lineas_.bof())
-        ultimo_ = lector_->Codigo();
-    lineas_.first();
-    if (!lineas_.eof())
-        primero_ = lector_->Codigo();
+    total_ = lineas_.recordCount();
 }
 
 TPreparacionEA::~TPreparacionEA() = default;
+
+int TPreparacionEA::Porcentaje() const
+{
+    if (!leyendo_)
+        return orden_.empty() ? 100 : 90 + int(10 * escrito_ / orden_.size());
+    return total_ == 0 ? 0 : int(90.0 * leidas_ / total_);
+}
+
+TPreparacionEA::Articulo *TPreparacionEA::ArticuloDe(const QString &codigo)
+{
+    if (ultimo_ && codigo == ultimoCodigo_)
+        return ultimo_;
+    std::shared_ptr<Articulo> &a = articulosVistos_[codigo];
+    if (!a) {
+        a = std::make_shared<Articulo>();
+        const bool hallado = articulos_.findKey({codigo});
+        a->descripcion = hallado ? descripcion_->asString() : QStringLiteral("*** DESCONOCIDO ***");
+        if (o_.consulta.porFamilias) {
+            a->familia = hallado ? NormalizarBusqueda(familia_->asString().trimmed()) : QString();
+            // Articles without a family never join a family's row.
+            a->incluido = !a->familia.isEmpty() &&
+                          (o_.todos || (CompararFamilias(a->familia, o_.desdeClave) >= 0 &&
+                                        CompararFamilias(a->familia, o_.hastaClave) <= 0));
+        } else {
+            // The bounds of codes as the CODIGO tag orders them; a blank bound is open.
+            a->incluido = o_.todos || ((o_.desdeClave.trimmed().isEmpty() ||
+                                        db::compareTextKeys(codigo, o_.desdeClave, 14) >= 0) &&
+                                       (o_.hastaClave.trimmed().isEmpty() ||
+                                        db::compareTextKeys(codigo, o_.hastaClave, 14) <= 0));
+        }
+        if (o_.desglose && a->incluido)
+            a->desglose = std::make_unique<TTyCDesglosadorEA>();
+    }
+    ultimoCodigo_ = codigo;
+    ultimo_ = a.get();
+    return ultimo_;
+}
 
 bool TPreparacionEA::Paso()
 {
     if (terminado_)
         return false;
-    if (lineas_.eof()) {
-        VolcarArticulo();
-        conArticulo_ = false;
-        lineas_.cancelRange();
-        trabajo_.first();
-        terminado_ = true;
-        return false;
-    }
-    const QString codigo = lector_->Codigo();
-    if (!conArticulo_ || codigo != codigo_) {
-        VolcarArticulo();
-        EmpezarArticulo(codigo);
-    }
-    if (incluido_) {
-        TLineaEA l;
-        if (lector_->Leer(*cabeceras_, l)) {
-            const bool cuenta = l.salida ? (o_.mascara & 6) != 0 : (o_.mascara & 5) != 0;
-            if (cuenta) {
-                totales_.Sumar(l.salida, l.importe, l.cantidad, l.fecha);
-                if (desglosador_)
-                    desglosador_->Acumular(l.ctc, l.salida, l.importe, l.cantidad, l.fecha);
+    if (leyendo_) {
+        if (!lineas_.eof()) {
+            ++leidas_;
+            TLineaEA l;
+            if (lector_->Leer(*cabeceras_, l)) {
+                const bool cuenta = l.salida ? (o_.mascara & 6) != 0 : (o_.mascara & 5) != 0;
+                if (cuenta) {
+                    Articulo *a = ArticuloDe(lector_->Codigo());
+                    if (a->incluido) {
+                        a->totales.Sumar(l.salida, l.importe, l.cantidad, l.fecha);
+                        if (a->desglose)
+                            a->desglose->Acumular(l.ctc, l.salida, l.importe, l.cantidad, l.fecha);
+                    }
+                }
             }
+            lineas_.next();
+            return true;
         }
+        // Every line read: the articles in the CODIGO tag's order.
+        leyendo_ = false;
+        lineas_.close();
+        for (auto i = articulosVistos_.cbegin(); i != articulosVistos_.cend(); ++i)
+            if (i.value()->incluido && !i.value()->totales.Vacio())
+                orden_.emplace_back(db::textSortKey(i.key(), 14), i.key());
+        std::sort(orden_.begin(), orden_.end());
+        return true;
     }
-    lineas_.next();
-    return true;
-}
-
-void TPreparacionEA::EmpezarArticulo(const QString &codigo)
-{
-    codigo_ = codigo;
-    conArticulo_ = true;
-    totales_ = TTotalesEA();
-    if (desglosador_)
-        desglosador_->Vaciar();
-    if (NuevoArticulo)
-        NuevoArticulo(codigo);
-    const bool hallado = articulos_.findKey({codigo});
-    descripcionArticulo_ =
-        hallado ? descripcion_->asString() : QStringLiteral("*** DESCONOCIDO ***");
-    if (!o_.consulta.porFamilias) {
-        incluido_ = true;
-        return;
+    if (escrito_ < orden_.size()) {
+        const QString &codigo = orden_[escrito_++].second;
+        VolcarArticulo(codigo, *articulosVistos_.value(codigo));
+        return true;
     }
-    familiaArticulo_ = hallado ? NormalizarBusqueda(familia_->asString().trimmed()) : QString();
-    // Articles without a family never join a family's row.
-    incluido_ = !familiaArticulo_.isEmpty() &&
-                (o_.todos || (CompararFamilias(familiaArticulo_, o_.desdeClave) >= 0 &&
-                              CompararFamilias(familiaArticulo_, o_.hastaClave) <= 0));
+    trabajo_.first();
+    terminado_ = true;
+    return false;
 }
 
 namespace {
@@ -298,19 +316,17 @@ void Posterior(db::Field &f, const QDate &fecha)
 
 } // namespace
 
-void TPreparacionEA::VolcarArticulo()
+void TPreparacionEA::VolcarArticulo(const QString &codigo, const Articulo &a)
 {
-    if (!conArticulo_ || !incluido_ || totales_.Vacio())
-        return;
     const bool familias = o_.consulta.porFamilias;
     db::Field &articulo = trabajo_.fieldByName(QStringLiteral("ARTICULO"));
     db::Field &descripcion = trabajo_.fieldByName(QStringLiteral("DESCRIPCIO"));
     if (!familias) {
         trabajo_.append();
-        articulo.setAsString(codigo_);
-        descripcion.setAsString(descripcionArticulo_);
+        articulo.setAsString(codigo);
+        descripcion.setAsString(a.descripcion);
     } else {
-        const QString familia = familiaArticulo_.left(14);
+        const QString familia = a.familia.left(14);
         if (trabajo_.findKey({familia})) {
             trabajo_.edit();
         } else {
@@ -319,19 +335,20 @@ void TPreparacionEA::VolcarArticulo()
         }
         QString d = descripcion.asString();
         if (!d.endsWith(QLatin1String(",..."))) {
-            QString nueva = d.isEmpty() ? codigo_ : d + QStringLiteral(", ") + codigo_;
+            QString nueva = d.isEmpty() ? codigo : d + QStringLiteral(", ") + codigo;
             if (nueva.size() > 96)
                 nueva = d + QStringLiteral(",...");
             descripcion.setAsString(nueva);
         }
     }
-    Sumar(trabajo_.fieldByName(QStringLiteral("ENTPTAS")), totales_.entCentimos, 100);
-    Sumar(trabajo_.fieldByName(QStringLiteral("SALPTAS")), totales_.salCentimos, 100);
-    Sumar(trabajo_.fieldByName(QStringLiteral("ENTCAN")), totales_.entMilesimas, 1000);
-    Sumar(trabajo_.fieldByName(QStringLiteral("SALCAN")), totales_.salMilesimas, 1000);
-    Posterior(trabajo_.fieldByName(QStringLiteral("ENTULT")), totales_.entUlt);
-    Posterior(trabajo_.fieldByName(QStringLiteral("SALULT")), totales_.salUlt);
+    const TTotalesEA &t = a.totales;
+    Sumar(trabajo_.fieldByName(QStringLiteral("ENTPTAS")), t.entCentimos, 100);
+    Sumar(trabajo_.fieldByName(QStringLiteral("SALPTAS")), t.salCentimos, 100);
+    Sumar(trabajo_.fieldByName(QStringLiteral("ENTCAN")), t.entMilesimas, 1000);
+    Sumar(trabajo_.fieldByName(QStringLiteral("SALCAN")), t.salMilesimas, 1000);
+    Posterior(trabajo_.fieldByName(QStringLiteral("ENTULT")), t.entUlt);
+    Posterior(trabajo_.fieldByName(QStringLiteral("SALULT")), t.salUlt);
     trabajo_.post();
-    if (desglosador_)
-        desglosador_->Volcar(familias, trabajo_);
+    if (a.desglose)
+        a.desglose->Volcar(familias, trabajo_);
 }

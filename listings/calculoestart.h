@@ -18,10 +18,12 @@
 #include "platform/db/table.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TTyCDesglosadorEA;
 
@@ -116,10 +118,11 @@ private:
 // break-down.
 db::TableLayout EstructuraTrabajoEA(bool porFamilias, bool desglose);
 
-// The listing's preparation: every line of the range in code order, the totals of each article
-// written into the work table (a row per article, or added to its family's row), with the
-// break-down's combination rows after it. Runs by steps (Paso) so that a window can answer and
-// cancel between them.
+// The listing's preparation: the lines of the period read once in the table's record order (a
+// document's lines together, so each header is read once), their sums kept per article (never per
+// line), then each article's row written into the work table in code order (a row per article,
+// or added to its family's row), with the break-down's combination rows after it. Runs by steps
+// (Paso) so that a window can answer and cancel between them.
 class TPreparacionEA {
 public:
     struct Opciones {
@@ -129,35 +132,34 @@ public:
         int mascara = 7; // 1 entries, 2 exits, 4 balance
         bool desglose = false;
     };
-    // Opens CONTENI (by CODIGO, ranged in article mode), ARTICULO and the headers. The work
-    // table must have EstructuraTrabajoEA's fields. Throws db::EngineError.
+    // Opens CONTENI, ARTICULO (by CODIGO) and the headers. The work table must have
+    // EstructuraTrabajoEA's fields. Throws db::EngineError.
     TPreparacionEA(const Opciones &opciones, db::Table &trabajo);
     ~TPreparacionEA();
 
-    // Processes one line; false once every line was read and the last article written, the
+    // Reads one line, or writes one article once every line was read; false at the end, the
     // work table rewound.
     bool Paso();
-    // Told at each new article's code (the progress).
-    std::function<void(const QString &codigo)> NuevoArticulo;
-    // The first and last codes of the range (for the progress); empty when it has no line.
-    QString PrimerCodigo() const { return primero_; }
-    QString UltimoCodigo() const { return ultimo_; }
+    // The share done, 0 to 100 (the progress).
+    int Porcentaje() const;
     bool Terminado() const { return terminado_; }
 
 private:
-    void EmpezarArticulo(const QString &codigo);
-    void VolcarArticulo();
+    struct Articulo;
+    Articulo *ArticuloDe(const QString &codigo);
+    void VolcarArticulo(const QString &codigo, const Articulo &a);
     Opciones o_;
     db::Table &trabajo_;
     db::Table lineas_, articulos_;
     std::unique_ptr<TCabecerasLineas> cabeceras_;
     std::unique_ptr<TLectorLineasEA> lector_;
-    std::unique_ptr<TTyCDesglosadorEA> desglosador_;
     db::Field *descripcion_ = nullptr, *familia_ = nullptr;
-    QString codigo_, familiaArticulo_, descripcionArticulo_;
-    bool incluido_ = false;
-    bool conArticulo_ = false;
-    TTotalesEA totales_;
-    QString primero_, ultimo_;
+    QHash<QString, std::shared_ptr<Articulo>> articulosVistos_;
+    QString ultimoCodigo_;
+    Articulo *ultimo_ = nullptr;
+    std::vector<std::pair<QByteArray, QString>> orden_; // the articles to write, in code order
+    size_t escrito_ = 0;
+    quint32 total_ = 0, leidas_ = 0;
+    bool leyendo_ = true;
     bool terminado_ = false;
 };

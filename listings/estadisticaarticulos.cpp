@@ -48,8 +48,11 @@ QLabel *Resultado(QWidget *padre, const QString &nombre)
 
 void Color(QLabel *l, bool rojo)
 {
+    const QColor color = rojo ? Qt::red : Qt::black;
+    if (l->palette().color(QPalette::WindowText) == color)
+        return;
     QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, rojo ? Qt::red : Qt::black);
+    p.setColor(QPalette::WindowText, color);
     l->setPalette(p);
 }
 
@@ -240,7 +243,14 @@ TVEstArt::TVEstArt(QWidget *parent)
     disconnect(CheckBox1, &QCheckBox::clicked, this, nullptr);
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
 
-    pasosListado_ = new TPasos([this] { return preparacion_ && preparacion_->Paso(); }, this);
+    pasosListado_ = new TPasos(
+        [this] {
+            if (!preparacion_ || !preparacion_->Paso())
+                return false;
+            BarraDeEstado1->PosicionProgreso(preparacion_->Porcentaje());
+            return true;
+        },
+        this);
     pasosListado_->Seguir = [this] { return BarraDeEstado1->HayProgreso(); };
     pasosListado_->AlFallar = [this](std::exception_ptr fallo) {
         FinListado(false);
@@ -543,7 +553,9 @@ void TVEstArt::PasoCalculo()
         }
         if (cuenta) {
             Totales.Sumar(l.salida, l.importe, l.cantidad, l.fecha);
-            MostrarTotales(false);
+            // Shown at once while the window answers; without yielding only the end is seen.
+            if (calculo_.AtenderMensajes)
+                MostrarTotales(false);
             GrafEst1->AsignaPunto(l.salida ? 1 : 2, l.importe, l.fecha);
         }
         break;
@@ -716,12 +728,7 @@ void TVEstArt::Listar(bool publicar, bool segundo)
     trabajo_ = std::make_unique<TTablaTrabajo>(
         DirLocal, EstructuraTrabajoEA(o.consulta.porFamilias, o.desglose));
     preparacion_ = std::make_unique<TPreparacionEA>(o, trabajo_->Tabla());
-    BarraDeEstado1->ClaveInicial(preparacion_->PrimerCodigo());
-    BarraDeEstado1->ClaveFinal(preparacion_->UltimoCodigo());
     BarraDeEstado1->IniciarPorcentaje();
-    preparacion_->NuevoArticulo = [this](const QString &codigo) {
-        BarraDeEstado1->ProgresoClave(codigo);
-    };
     pasosListado_->Iniciar();
 }
 

@@ -107,8 +107,8 @@ protected:
     std::function<TImpresorasSistema()> fuente_;
 };
 
-const QStringList kA1{"20,00",      "20", "1,00",  "01/03/2025", "18,00", "10",
-                      "1,80",       "10/03/2025", "-2,00", "-10", "-0,20"};
+const QStringList kA1{"20,00", "20",         "1,00",  "01/03/2025", "18,00", "10",
+                      "1,80",  "10/03/2025", "-2,00", "-10",        "-0,20"};
 
 TEST_F(VEstArt, ADroppedArticleRowOpensItsFiguresAndChart)
 {
@@ -170,8 +170,8 @@ TEST_F(VEstArt, PreviousAndNextStepThroughArticles)
         bool siguiente;
         const char *clave;
         const char *salidas;
-    } pasos[] = {{true, "A10", "5,00"}, {true, "B1", "6,01"},  {true, "C1", "3,00"},
-                 {true, "O1", "0,00"},  {true, "Z1", "2,00"},  {false, "O1", "0,00"},
+    } pasos[] = {{true, "A10", "5,00"}, {true, "B1", "6,01"}, {true, "C1", "3,00"},
+                 {true, "O1", "0,00"},  {true, "Z1", "2,00"}, {false, "O1", "0,00"},
                  {false, "C1", "3,00"}};
     for (const auto &p : pasos) {
         (p.siguiente ? d->BtnSiguiente : d->BtnAnterior)->click();
