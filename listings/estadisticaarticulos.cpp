@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -233,8 +234,11 @@ TVEstArt::TVEstArt(QWidget *parent)
             RadioButton2->setChecked(true);
             Valida();
         });
-    connect(Edit1, &QLineEdit::textEdited, this, [this] { RadioButton2->setChecked(true); });
-    connect(Edit2, &QLineEdit::textEdited, this, [this] { RadioButton2->setChecked(true); });
+    // Entering a bound chooses "&Desde:".
+    for (QWidget *w : {static_cast<QWidget *>(Edit1), static_cast<QWidget *>(Edit2),
+                       static_cast<QWidget *>(ComboBox1), static_cast<QWidget *>(ComboBox2)})
+        w->installEventFilter(this);
+    RadioButton2->installEventFilter(this);
     connect(Edit1, &QLineEdit::textChanged, this, [this] { DescripcionTecleada(Edit1, Label4); });
     connect(Edit2, &QLineEdit::textChanged, this, [this] { DescripcionTecleada(Edit2, Label5); });
     for (QCheckBox *c : {CheckEnt, CheckSal, CheckBal})
@@ -625,6 +629,21 @@ void TVEstArt::PasoCalculo()
         paso = 255;
         break;
     }
+}
+
+bool TVEstArt::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (evento->type() == QEvent::FocusIn) {
+        if (objeto == RadioButton2) {
+            // Entering "&Desde:" goes on to its first bound.
+            if (isVisible())
+                (ModoElegido() == 1 ? static_cast<QWidget *>(ComboBox1) : Edit1)->setFocus();
+        } else if (!RadioButton2->isChecked()) {
+            RadioButton2->setChecked(true);
+            Valida();
+        }
+    }
+    return TVDialogoGraf::eventFilter(objeto, evento);
 }
 
 // ---- Showing and closing ----

@@ -90,6 +90,7 @@ public:
 protected:
     void AlMostrar() override;
     void done(int resultado) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     void PasoCalculo();

@@ -89,15 +89,14 @@ void BM_AnoTodosLosArticulos(benchmark::State &state)
 
 void BM_AnoTodosLosArticulos_SQLite(benchmark::State &state)
 {
-    benchsql::Statement s(*gSql,
-                          "SELECT codigo, SUM(CASE WHEN entrada THEN importe ELSE 0 END), "
-                          "SUM(CASE WHEN entrada THEN cantidad ELSE 0 END), "
-                          "MAX(CASE WHEN entrada THEN fecha END), "
-                          "SUM(CASE WHEN entrada THEN 0 ELSE importe END), "
-                          "SUM(CASE WHEN entrada THEN 0 ELSE cantidad END), "
-                          "MAX(CASE WHEN entrada THEN NULL ELSE fecha END) FROM conteni "
-                          "WHERE fecha BETWEEN ? AND ? AND valestock = 1 GROUP BY codigo "
-                          "ORDER BY codigo");
+    benchsql::Statement s(*gSql, "SELECT codigo, SUM(CASE WHEN entrada THEN importe ELSE 0 END), "
+                                 "SUM(CASE WHEN entrada THEN cantidad ELSE 0 END), "
+                                 "MAX(CASE WHEN entrada THEN fecha END), "
+                                 "SUM(CASE WHEN entrada THEN 0 ELSE importe END), "
+                                 "SUM(CASE WHEN entrada THEN 0 ELSE cantidad END), "
+                                 "MAX(CASE WHEN entrada THEN NULL ELSE fecha END) FROM conteni "
+                                 "WHERE fecha BETWEEN ? AND ? AND valestock = 1 GROUP BY codigo "
+                                 "ORDER BY codigo");
     for (auto _ : state) {
         s.bind(1, QStringLiteral("20250101")).bind(2, QStringLiteral("20251231"));
         int n = 0;
@@ -158,7 +157,10 @@ void BM_Grafico_SQLite(benchmark::State &state, bool familia)
     }
 }
 
-void BM_GraficoArticuloMasActivo_SQLite(benchmark::State &state) { BM_Grafico_SQLite(state, false); }
+void BM_GraficoArticuloMasActivo_SQLite(benchmark::State &state)
+{
+    BM_Grafico_SQLite(state, false);
+}
 void BM_GraficoFamiliaMayor_SQLite(benchmark::State &state) { BM_Grafico_SQLite(state, true); }
 
 // The listing of every article over a month (0), a year (1) and five years (2); the counter is
@@ -238,7 +240,12 @@ BENCHMARK(BM_GraficoArticuloMasActivo)->Unit(benchmark::kMillisecond)->MinTime(1
 BENCHMARK(BM_GraficoArticuloMasActivo_SQLite)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_GraficoFamiliaMayor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GraficoFamiliaMayor_SQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ListadoSegunPeriodo)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ListadoSegunPeriodo)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace
 
