@@ -194,6 +194,7 @@ TVDialogoGraf::TVDialogoGraf(QWidget *parent) : TVDialogo0(parent)
     Botones->addWidget(BtnAyuda);
 
     connect(BtnAgilizar, &QPushButton::clicked, this, [this] { BtnAgilizarClick(); });
+    connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtnImpGraf, &QPushButton::clicked, this, [this] {
         try {
             BtnImpGrafClick();

@@ -79,7 +79,8 @@ public:
     QLabel *Panel4; // the chart's title
     QPushButton *PanelSal, *PanelEnt, *PanelBal; // the legend's swatches
     QLabel *Label6, *Label7, *Label8; // their names
-    QPushButton *BtnAgilizar, *BtnImpGraf, *BtnOK, *BtnAyuda;
+    QPushButton *BtnAgilizar, *BtnImpGraf, *BtnAyuda;
+    QPushButton *BtnOK; // "&Aceptar": closes the dialog (a derived dialog may give it another job)
     QCheckBox *CheckBox1; // "A&cumulado"
 
     // The period of the last completed chart; a computation for the same inputs ends at once.

@@ -218,6 +218,8 @@ TVEstArt::TVEstArt(QWidget *parent)
     else
         connect(BtnPublicar, &QPushButton::clicked, this,
                 [this] { Salida(BtnPublicar, true, false); });
+    // Here BtnOK prints the listing instead of closing the dialog.
+    disconnect(BtnOK, &QPushButton::clicked, this, nullptr);
     connect(BtnOK, &QPushButton::clicked, this, [this] { Salida(BtnOK, false, false); });
     connect(BtnVisualizar, &QPushButton::clicked, this,
             [this] { Salida(BtnVisualizar, false, true); });
