@@ -5,6 +5,7 @@
 #include "listings/trzlot.h"
 #include "listings/vestcon.h"
 #include "listings/vlistart.h"
+#include "listings/estadisticaarticulos.h"
 #include "listings/vliq.h"
 #include "listings/vlistdoc.h"
 #include "listings/vlistfpago.h"
@@ -19,4 +20,5 @@ void RegistrarListados()
     RegistrarTrazarLote();
     RegistrarCaducidadLotes();
     RegistrarListadoArticulos();
+    RegistrarEstadisticaArticulos();
 }

@@ -4,6 +4,7 @@
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 TTablaTrabajo::TTablaTrabajo(const QString &carpeta, db::TableLayout layout, const QString &indice)
@@ -18,7 +19,8 @@ TTablaTrabajo::TTablaTrabajo(const QString &carpeta, db::TableLayout layout, con
     }
     if (layout.name.isEmpty())
         throw EQuantoria(QStringLiteral("No queda ningún nombre libre para la tabla de trabajo."));
-    nombre_ = QFileInfo(db::createTable(carpeta, layout)).fileName();
+    ruta_ = db::createTable(carpeta, layout);
+    nombre_ = QFileInfo(ruta_).fileName();
     try {
         tabla_.open(carpeta, nombre_, indice);
     } catch (...) {
@@ -33,14 +35,21 @@ TTablaTrabajo::TTablaTrabajo(const QString &carpeta, db::TableLayout layout, con
 TTablaTrabajo::~TTablaTrabajo()
 {
     try {
+        // A caller may have pointed the cursor at another table meanwhile: only the table made
+        // here is deleted.
+        const bool mismo =
+            QFileInfo(tabla_.isOpen() ? tabla_.filePath() : ruta_).absoluteFilePath() ==
+                QFileInfo(ruta_).absoluteFilePath() &&
+            (!tabla_.isOpen() || QDir(tabla_.databaseName()) == QDir(carpeta_));
         if (tabla_.isOpen()) {
             if (tabla_.state() != db::Table::State::Browse)
                 tabla_.cancel();
             tabla_.close();
         }
-        db::deleteTable(carpeta_, nombre_);
+        if (mismo)
+            db::deleteTable(carpeta_, nombre_);
     } catch (...) {
         // Nothing to tell the user: the name is free again at the next run only when deleted,
-        // and FicheroTemporalLibre skips a name still taken.
+        // and the next run skips a name still taken.
     }
 }

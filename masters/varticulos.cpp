@@ -26,6 +26,12 @@
 namespace {
 
 const QString kCodigo = QStringLiteral("CODIGO");
+
+std::function<void(const QString &)> &EstadisticaArticulos()
+{
+    static std::function<void(const QString &)> abrir;
+    return abrir;
+}
 // Milliseconds in a day: the reader's time per character is kept in days.
 constexpr double kMsPorDia = 86400000.0;
 
@@ -51,6 +57,11 @@ QStringList TextosLote(const db::Table &t)
 }
 
 } // namespace
+
+void FijarEstadisticaArticulos(std::function<void(const QString &codigo)> abrir)
+{
+    EstadisticaArticulos() = std::move(abrir);
+}
 
 // ---- Scanned codes ----
 
@@ -134,7 +145,7 @@ TVArticulos::TVArticulos(QWidget *propietario) : TFicheros(propietario)
     Global = false;
     // Listados (0) and Estadísticas (4) open the article listings and statistics dialogs, each
     // enabled once its dialog is installed.
-    BotonesPrincipales = ListadoArticulos() ? 1u : 0u;
+    BotonesPrincipales = (ListadoArticulos() ? 1u : 0u) | (EstadisticaArticulos() ? 1u << 4 : 0u);
     AbrirTabla();
 
     PopupMenu1->addSeparator();
@@ -142,9 +153,10 @@ TVArticulos::TVArticulos(QWidget *propietario) : TFicheros(propietario)
         if (ListadoArticulos() && !TablaVacia())
             ListadoArticulos()(*this, true);
     });
-    Estadistica1 = NuevaOpcion(QStringLiteral("Estadística..."), 0, nullptr, [] {});
+    Estadistica1 =
+        NuevaOpcion(QStringLiteral("Estadística..."), 0, nullptr, [this] { BotonPrincipal(4); });
     Listado1->setEnabled(bool(ListadoArticulos()));
-    Estadistica1->setEnabled(false);
+    Estadistica1->setEnabled(bool(EstadisticaArticulos()));
 
     // The search dialog's extra match: the batches of the record's article, the batches table
     // kept open from the dialog's "INI" to its "FIN".
@@ -177,17 +189,22 @@ void TVArticulos::MenuPopup()
 {
     TFicheros::MenuPopup();
     Listado1->setEnabled(ListadoArticulos() && !TablaVacia());
-    Estadistica1->setEnabled(false);
+    if (!EstadisticaArticulos())
+        Estadistica1->setEnabled(false);
 }
 
 void TVArticulos::BotonPrincipal(int indice)
 {
     if (indice == 0 && ListadoArticulos())
         ListadoArticulos()(*this, false);
+    else if (indice == 4 && EstadisticaArticulos() && !TablaVacia())
+        EstadisticaArticulos()(Tabla.fieldByName(kCodigo).asString());
 }
 
 bool TVArticulos::AceptaArrastre(const QMimeData *datos, int indice)
 {
+    if (indice == 4)
+        return EstadisticaArticulos() && TFicheros::AceptaArrastre(datos, indice);
     return indice == 0 && ListadoArticulos() && TFicheros::AceptaArrastre(datos, indice);
 }
 
@@ -195,6 +212,10 @@ void TVArticulos::SoltarEnBoton(const QMimeData *datos, int indice)
 {
     if (!AceptaArrastre(datos, indice) || TablaVacia())
         return;
+    if (indice == 4) {
+        TFicheros::SoltarEnBoton(datos, indice);
+        return;
+    }
     ListadoArticulos()(*this, true);
 }
 

@@ -60,6 +60,10 @@ private:
     std::unique_ptr<db::Table> trazabil_;
 };
 
+// "Estadística..." and main-toolbar button 4 (also a row dropped on it): the article statistics
+// dialog on an article's code, once the listings install it (empty until then: disabled).
+void FijarEstadisticaArticulos(std::function<void(const QString &codigo)> abrir);
+
 class TVArticulos : public TFicheros {
     Q_OBJECT
 public:
@@ -80,7 +84,9 @@ public:
 
     // ---- Main-toolbar buttons ----
     // Button 0 opens the article listings; a row dropped on it and the pop-up's "Listado..."
-    // open them with the active page's ranges filled from the current article.
+    // open them with the active page's ranges filled from the current article. Button 4 (and a
+    // row dropped on it, and "Estadística...") opens the article statistics on the current
+    // article.
     void BotonPrincipal(int indice) override;
     bool AceptaArrastre(const QMimeData *datos, int indice) override;
     void SoltarEnBoton(const QMimeData *datos, int indice) override;
@@ -88,7 +94,8 @@ public:
     // time per character (OpcionesDM.TiempoPorCaracterLector) after it is dropped.
     bool TabDeLector(const QKeyEvent *tecla) const;
 
-    // The base's, then "Listado..." enabled with records and an installed listings dialog.
+    // The base's, then "Listado..." enabled with records and an installed listings dialog, and
+    // "Estadística..." only with an installed statistics dialog.
     void MenuPopup() override;
 
 protected:

@@ -1,0 +1,354 @@
+#include "listings/calculoestart.h"
+
+#include "core/desglosadortyc.h"
+#include "core/textos.h"
+#include "platform/db/field.h"
+#include "platform/db/sorttable.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+// ---- Families ----
+
+int CompararFamilias(const QString &a, const QString &b) { return db::compareTextPrimary(a, b); }
+
+QString InicioFamilia(const QString &familia)
+{
+    // For each character, the first of the tag's order among those equal to it on the first
+    // level: an upper-case letter without accent where one exists.
+    static QHash<QChar, QChar> cache;
+    QString resultado;
+    resultado.reserve(familia.size());
+    for (QChar c : familia) {
+        auto hallado = cache.constFind(c);
+        if (hallado == cache.cend()) {
+            QChar mejor = c;
+            const QString propio(c);
+            for (char16_t u = 0x20; u <= 0xFF; ++u) {
+                if (u >= 0x7F && u < 0xA0)
+                    continue;
+                const QString candidato(QChar{u});
+                if (db::compareTextPrimary(candidato, propio) == 0 &&
+                    db::compareTextKeys(candidato, QString(mejor), 1) < 0)
+                    mejor = QChar(u);
+            }
+            hallado = cache.insert(c, mejor);
+        }
+        resultado += hallado.value();
+    }
+    return resultado;
+}
+
+// ---- Totals ----
+
+void TTotalesEA::Sumar(bool salida, double importe, double cantidad, const QDate &fecha)
+{
+    const qint64 centimos = RedondearEntero(importe * 100);
+    const qint64 milesimas = RedondearEntero(cantidad * 1000);
+    if (salida) {
+        salCentimos += centimos;
+        salMilesimas += milesimas;
+        if (!salUlt.isValid() || fecha > salUlt)
+            salUlt = fecha;
+    } else {
+        entCentimos += centimos;
+        entMilesimas += milesimas;
+        if (!entUlt.isValid() || fecha > entUlt)
+            entUlt = fecha;
+    }
+}
+
+// ---- Lines ----
+
+namespace {
+
+double Real(const db::Field *f) { return f && !f->isNull() ? f->asFloat() : 0; }
+
+} // namespace
+
+TLectorLineasEA::TLectorLineasEA(db::Table &t, const QDate &desde, const QDate &hasta, bool euros,
+                                 bool conRecargo, bool conCTC)
+        : rfalin_(&t.fieldByName(QStringLiteral("RFALIN"))),
+          fecha_(&t.fieldByName(QStringLiteral("FECHA"))),
+          codigo_(&t.fieldByName(QStringLiteral("CODIGO"))),
+          cantidad_(&t.fieldByName(QStringLiteral("CANTIDAD"))),
+          precio_(&t.fieldByName(QStringLiteral("PRECIO"))),
+          descuento_(t.findField(QStringLiteral("DESCUENTO"))),
+          iva_(t.findField(QStringLiteral("IVA"))),
+          valestock_(&t.fieldByName(QStringLiteral("VALESTOCK"))),
+          euro_(t.findField(QStringLiteral("EURO"))), desde_(desde), hasta_(hasta), euros_(euros),
+          conRecargo_(conRecargo)
+{
+    if (conCTC)
+        ctc_ = t.findField(QStringLiteral("CTC"));
+}
+
+QString TLectorLineasEA::Codigo() const { return codigo_->asString(); }
+
+bool TLectorLineasEA::Leer(TCabecerasLineas &cabeceras, TLineaEA &linea) const
+{
+    if (!valestock_->asBoolean())
+        return false;
+    const QDate fecha = fecha_->asDate();
+    if (!fecha.isValid() || fecha < desde_ || fecha > hasta_)
+        return false;
+    const QString rfalin = rfalin_->asString();
+    TDatosLinea d;
+    d.letra = rfalin.isEmpty() ? QChar() : rfalin.at(0);
+    d.precio = Real(precio_);
+    d.cantidad = Real(cantidad_);
+    d.descuento = Real(descuento_);
+    d.iva = Real(iva_);
+    d.euro = euro_ && euro_->asBoolean();
+    linea.salida = !EsEntrada(d.letra);
+    linea.importe = ImporteLinea(d, cabeceras.Buscar(rfalin), conRecargo_, euros_);
+    linea.cantidad = d.cantidad;
+    linea.fecha = fecha;
+    linea.ctc = ctc_ ? ctc_->asString() : QString();
+    return true;
+}
+
+namespace {
+
+QString Conteni(QChar digito)
+{
+    return QStringLiteral("CONTENI") + digito + QStringLiteral(".DBF");
+}
+
+} // namespace
+
+// ---- TRecorridoEA ----
+
+TRecorridoEA::TRecorridoEA(const TConsultaEA &consulta, const QString &clave)
+        : consulta_(consulta), clave_(clave)
+{
+    const auto soloLectura = db::Table::Access::ReadOnly;
+    lineas_.open(consulta.carpeta, Conteni(consulta.digito), QStringLiteral("CODIGO"), soloLectura);
+    cabeceras_ = std::make_unique<TCabecerasLineas>(consulta.carpeta, consulta.digito);
+    lector_ = std::make_unique<TLectorLineasEA>(lineas_, consulta.desde, consulta.hasta,
+                                                consulta.euros, consulta.conRecargo, false);
+    if (!consulta.porFamilias) {
+        lineas_.setRange({clave}, {clave});
+        return;
+    }
+    articulos_.open(consulta.carpeta, QStringLiteral("ARTICULO.DBF"), QStringLiteral("FAMILIA"),
+                    soloLectura);
+    familia_ = &articulos_.fieldByName(QStringLiteral("FAMILIA"));
+    codigoArticulo_ = &articulos_.fieldByName(QStringLiteral("CODIGO"));
+    articulos_.findNearest({InicioFamilia(clave)});
+    fin_ = !SiguienteArticulo();
+}
+
+TRecorridoEA::~TRecorridoEA() = default;
+
+bool TRecorridoEA::SiguienteArticulo()
+{
+    if (!primera_)
+        articulos_.next();
+    primera_ = false;
+    if (articulos_.eof() || !MismaFamilia(familia_->asString(), clave_))
+        return false;
+    const QString codigo = codigoArticulo_->asString();
+    lineas_.setRange({codigo}, {codigo});
+    return true;
+}
+
+bool TRecorridoEA::Siguiente(bool &cuenta, TLineaEA &linea)
+{
+    for (;;) {
+        if (fin_)
+            return false;
+        if (!lineas_.eof()) {
+            cuenta = lector_->Leer(*cabeceras_, linea);
+            lineas_.next();
+            return true;
+        }
+        if (!consulta_.porFamilias || !SiguienteArticulo()) {
+            fin_ = true;
+            return false;
+        }
+    }
+}
+
+// ---- The listing's work table ----
+
+db::TableLayout EstructuraTrabajoEA(bool porFamilias, bool desglose)
+{
+    using db::FieldType;
+    db::TableLayout l;
+    l.name = QStringLiteral("ESTART");
+    l.fields.append({QStringLiteral("ARTICULO"), FieldType::Character, 14, 0});
+    if (desglose)
+        l.fields.append({QStringLiteral("CTC"), FieldType::Character, 25, 0});
+    l.fields.append({QStringLiteral("DESCRIPCIO"), FieldType::Character, 100, 0});
+    for (const char *n : {"ENTPTAS", "SALPTAS", "ENTCAN", "SALCAN"})
+        l.fields.append({QString::fromLatin1(n), FieldType::Float, 20, 5});
+    l.fields.append({QStringLiteral("ENTULT"), FieldType::Date, 8, 0});
+    l.fields.append({QStringLiteral("SALULT"), FieldType::Date, 8, 0});
+    if (porFamilias)
+        l.indexes.append({QStringLiteral("ARTICULO"), QStringLiteral("ARTICULO")});
+    if (desglose)
+        l.indexes.append({QStringLiteral("CTC"), QStringLiteral("CTC")});
+    return l;
+}
+
+// ---- TPreparacionEA ----
+
+struct TPreparacionEA::Articulo {
+    bool incluido = false;
+    QString familia, descripcion;
+    TTotalesEA totales;
+    std::unique_ptr<TTyCDesglosadorEA> desglose;
+};
+
+TPreparacionEA::TPreparacionEA(const Opciones &opciones, db::Table &trabajo)
+        : o_(opciones), trabajo_(trabajo)
+{
+    const TConsultaEA &c = o_.consulta;
+    const auto soloLectura = db::Table::Access::ReadOnly;
+    lineas_.open(c.carpeta, Conteni(c.digito), {}, soloLectura);
+    articulos_.open(c.carpeta, QStringLiteral("ARTICULO.DBF"), QStringLiteral("CODIGO"),
+                    soloLectura);
+    descripcion_ = &articulos_.fieldByName(QStringLiteral("DESCRIPCIO"));
+    familia_ = &articulos_.fieldByName(QStringLiteral("FAMILIA"));
+    cabeceras_ = std::make_unique<TCabecerasLineas>(c.carpeta, c.digito);
+    lector_ = std::make_unique<TLectorLineasEA>(lineas_, c.desde, c.hasta, c.euros, c.conRecargo,
+                                                o_.desglose);
+    if (c.porFamilias)
+        trabajo_.setIndexName(QStringLiteral("ARTICULO"));
+    total_ = lineas_.recordCount();
+}
+
+TPreparacionEA::~TPreparacionEA() = default;
+
+int TPreparacionEA::Porcentaje() const
+{
+    if (!leyendo_)
+        return orden_.empty() ? 100 : 90 + int(10 * escrito_ / orden_.size());
+    return total_ == 0 ? 0 : int(90.0 * leidas_ / total_);
+}
+
+TPreparacionEA::Articulo *TPreparacionEA::ArticuloDe(const QString &codigo)
+{
+    if (ultimo_ && codigo == ultimoCodigo_)
+        return ultimo_;
+    std::shared_ptr<Articulo> &a = articulosVistos_[codigo];
+    if (!a) {
+        a = std::make_shared<Articulo>();
+        const bool hallado = articulos_.findKey({codigo});
+        a->descripcion = hallado ? descripcion_->asString() : QStringLiteral("*** DESCONOCIDO ***");
+        if (o_.consulta.porFamilias) {
+            a->familia = hallado ? NormalizarBusqueda(familia_->asString().trimmed()) : QString();
+            // Articles without a family never join a family's row.
+            a->incluido = !a->familia.isEmpty() &&
+                          (o_.todos || (CompararFamilias(a->familia, o_.desdeClave) >= 0 &&
+                                        CompararFamilias(a->familia, o_.hastaClave) <= 0));
+        } else {
+            // The bounds of codes as the CODIGO tag orders them; a blank bound is open.
+            a->incluido = o_.todos || ((o_.desdeClave.trimmed().isEmpty() ||
+                                        db::compareTextKeys(codigo, o_.desdeClave, 14) >= 0) &&
+                                       (o_.hastaClave.trimmed().isEmpty() ||
+                                        db::compareTextKeys(codigo, o_.hastaClave, 14) <= 0));
+        }
+        if (o_.desglose && a->incluido)
+            a->desglose = std::make_unique<TTyCDesglosadorEA>();
+    }
+    ultimoCodigo_ = codigo;
+    ultimo_ = a.get();
+    return ultimo_;
+}
+
+bool TPreparacionEA::Paso()
+{
+    if (terminado_)
+        return false;
+    if (leyendo_) {
+        if (!lineas_.eof()) {
+            ++leidas_;
+            TLineaEA l;
+            if (lector_->Leer(*cabeceras_, l)) {
+                const bool cuenta = l.salida ? (o_.mascara & 6) != 0 : (o_.mascara & 5) != 0;
+                if (cuenta) {
+                    Articulo *a = ArticuloDe(lector_->Codigo());
+                    if (a->incluido) {
+                        a->totales.Sumar(l.salida, l.importe, l.cantidad, l.fecha);
+                        if (a->desglose)
+                            a->desglose->Acumular(l.ctc, l.salida, l.importe, l.cantidad, l.fecha);
+                    }
+                }
+            }
+            lineas_.next();
+            return true;
+        }
+        // Every line read: the articles in the CODIGO tag's order.
+        leyendo_ = false;
+        lineas_.close();
+        for (auto i = articulosVistos_.cbegin(); i != articulosVistos_.cend(); ++i)
+            if (i.value()->incluido && !i.value()->totales.Vacio())
+                orden_.emplace_back(db::textSortKey(i.key(), 14), i.key());
+        std::sort(orden_.begin(), orden_.end());
+        return true;
+    }
+    if (escrito_ < orden_.size()) {
+        const QString &codigo = orden_[escrito_++].second;
+        VolcarArticulo(codigo, *articulosVistos_.value(codigo));
+        return true;
+    }
+    trabajo_.first();
+    terminado_ = true;
+    return false;
+}
+
+namespace {
+
+void Sumar(db::Field &f, qint64 unidades, int escala)
+{
+    const qint64 antes = f.isNull() ? 0 : RedondearEntero(f.asFloat() * escala);
+    f.setAsFloat(double(antes + unidades) / escala);
+}
+
+void Posterior(db::Field &f, const QDate &fecha)
+{
+    if (fecha.isValid() && (f.isNull() || f.asDate() < fecha))
+        f.setAsDate(fecha);
+}
+
+} // namespace
+
+void TPreparacionEA::VolcarArticulo(const QString &codigo, const Articulo &a)
+{
+    const bool familias = o_.consulta.porFamilias;
+    db::Field &articulo = trabajo_.fieldByName(QStringLiteral("ARTICULO"));
+    db::Field &descripcion = trabajo_.fieldByName(QStringLiteral("DESCRIPCIO"));
+    if (!familias) {
+        trabajo_.append();
+        articulo.setAsString(codigo);
+        descripcion.setAsString(a.descripcion);
+    } else {
+        const QString familia = a.familia.left(14);
+        if (trabajo_.findKey({familia})) {
+            trabajo_.edit();
+        } else {
+            trabajo_.append();
+            articulo.setAsString(familia);
+        }
+        QString d = descripcion.asString();
+        if (!d.endsWith(QLatin1String(",..."))) {
+            QString nueva = d.isEmpty() ? codigo : d + QStringLiteral(", ") + codigo;
+            if (nueva.size() > 96)
+                nueva = d + QStringLiteral(",...");
+            descripcion.setAsString(nueva);
+        }
+    }
+    const TTotalesEA &t = a.totales;
+    Sumar(trabajo_.fieldByName(QStringLiteral("ENTPTAS")), t.entCentimos, 100);
+    Sumar(trabajo_.fieldByName(QStringLiteral("SALPTAS")), t.salCentimos, 100);
+    Sumar(trabajo_.fieldByName(QStringLiteral("ENTCAN")), t.entMilesimas, 1000);
+    Sumar(trabajo_.fieldByName(QStringLiteral("SALCAN")), t.salMilesimas, 1000);
+    Posterior(trabajo_.fieldByName(QStringLiteral("ENTULT")), t.entUlt);
+    Posterior(trabajo_.fieldByName(QStringLiteral("SALULT")), t.salUlt);
+    trabajo_.post();
+    if (a.desglose)
+        a.desglose->Volcar(familias, trabajo_);
+}
