@@ -1,5 +1,6 @@
 #include "listings/listados.h"
 
+#include "listings/vestcli.h"
 #include "listings/vliq.h"
 #include "listings/vlistdoc.h"
 #include "listings/vlistfpago.h"
@@ -9,4 +10,5 @@ void RegistrarListados()
     RegistrarListadoDocumentos();
     RegistrarVentasFormaPago();
     RegistrarLiquidaciones();
+    RegistrarEstadisticaClientes();
 }

@@ -1,9 +1,12 @@
 #include "masters/clientes.h"
 
 #include "core/estado.h"
+#include "frame/qn.h"
 #include "masters/edclientes.h"
+#include "platform/db/field.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 
 namespace {
@@ -27,8 +30,8 @@ TVClientes::TVClientes(QWidget *propietario)
     AbrirTabla();
     PopupMenu1->addSeparator();
     Listado1 = NuevaOpcion(QStringLiteral("Listado..."), 0, nullptr, {});
-    Estadistica1 = NuevaOpcion(QStringLiteral("Estadística..."), 0, nullptr,
-                               [] { PulsarOpcionPrincipal(kEstadistica); });
+    Estadistica1 =
+        NuevaOpcion(QStringLiteral("Estadística..."), 0, nullptr, [this] { Estadistica(); });
     EdCli = new TEdCli(this);
     AsignarEditor(EdCli);
     CambiaFormStyle(TEstiloFichero::HijaMdi);
@@ -86,7 +89,22 @@ void TVClientes::MenuPopup()
 void TVClientes::BotonPrincipal(int indice)
 {
     if (indice == 4)
-        PulsarOpcionPrincipal(kEstadistica);
+        Estadistica();
+}
+
+void TVClientes::Estadistica()
+{
+    TVQN *principal = TVQN::VQN();
+    if (!principal || !OpcionPrincipal(kEstadistica))
+        return;
+    const QString nombre =
+        TablaVacia() ? QString() : Tabla.fieldByName(QStringLiteral("NOMBREF")).asString();
+    // The statistics take the customer through their invokable DeUno(QString), so this unit does
+    // not build on the listings that build on it.
+    principal->AbrirDialogoPreparado(kEstadistica, [&](QDialog *dialogo) {
+        if (!nombre.isEmpty() && dialogo->metaObject()->indexOfMethod("DeUno(QString)") >= 0)
+            QMetaObject::invokeMethod(dialogo, "DeUno", Q_ARG(QString, nombre));
+    });
 }
 
 void RegistrarClientes()

@@ -4,7 +4,8 @@
 // the name search gives its fiscal name), and the window lookup buttons open to pick a customer.
 // Its editor is TEdCli (masters/edclientes.h). Its grid menu adds "Listado..." and
 // "Estadística..."; the statistics are the main window's item "EstCli1", offered (with the
-// toolbar's "Estadísticas") only while that item is enabled; the customers listing and sending
+// toolbar's "Estadísticas" and a row dropped on it) only while that item is enabled, opened with
+// "&Desde" chosen and the current customer's fiscal name in both bounds; the customers listing and sending
 // e-mail to a customer are not offered by this window yet, so those stay disabled.
 #pragma once
 
@@ -20,8 +21,12 @@ public:
 
     // The grid menu's items besides the base's: both need records; "Listado..." stays disabled.
     void MenuPopup() override;
-    // 4 (Estadísticas): the main window's customer statistics; the others do nothing.
+    // 4 (Estadísticas, also a dropped row): the customer statistics on the current customer;
+    // the others do nothing.
     void BotonPrincipal(int indice) override;
+    // The main window's "EstCli1" on the current customer's fiscal name (all customers on an
+    // empty table); nothing while the item is disabled.
+    void Estadistica();
 
     TEdCli *EdCli;
     QAction *Listado1, *Estadistica1;
