@@ -90,12 +90,12 @@ void TCalculoBeneficio::AbrirSiguiente()
     tabla_ = std::make_unique<db::Table>();
     tabla_->setReadOnly(true);
     const QString fecha = QString::fromLatin1(f.fecha);
-    tabla_->open(DirDatos,
-                 QString::fromLatin1(f.base) + DigitoActividad + QStringLiteral(".dbf"), fecha);
+    tabla_->open(DirDatos, QString::fromLatin1(f.base) + DigitoActividad + QStringLiteral(".dbf"),
+                 fecha);
     fecha_ = &tabla_->fieldByName(fecha);
     facturado_ = tabla_->findField(QStringLiteral("FACTURADO"));
-    importe_ = std::make_unique<TImporteRegistro>(*tabla_, f.tipo, c_.Recargo, c_.SoloPagado,
-                                                  c_.Moneda);
+    importe_ =
+        std::make_unique<TImporteRegistro>(*tabla_, f.tipo, c_.Recargo, c_.SoloPagado, c_.Moneda);
     // The period alone: a source with nothing from the initial date adds nothing.
     tabla_->setRange({c_.Desde}, {c_.Hasta});
     tabla_->first();

@@ -50,8 +50,8 @@ double ImporteLineaCliente(const TCabeceraLinea &cabecera, double precio, double
                            double descuentoLinea, double ivaLinea, bool recargo, TMoneda moneda)
 {
     const TMoneda m = MonedaDeEuro(cabecera.Euro);
-    const double neto = RedondearImporte(
-        m, (1 - cabecera.Descuento / 100) * (1 - descuentoLinea / 100) * precio * cantidad);
+    const double neto = RedondearImporte(m, (1 - cabecera.Descuento / 100) *
+                                                (1 - descuentoLinea / 100) * precio * cantidad);
     const double re = RecargoDeLinea(cabecera, ivaLinea);
     double importe;
     if (cabecera.IVAIncluido) {
@@ -173,9 +173,10 @@ void TContadorDocumentos::LineasDe(
 
 int TRejillaArticulos::Lugar(const QString &codigo, bool &existe) const
 {
-    const auto i = std::lower_bound(
-        filas_.begin(), filas_.end(), codigo,
-        [](const Fila &f, const QString &c) { return db::compareTextKeys(f.Codigo, c, AnchoCodigo) < 0; });
+    const auto i =
+        std::lower_bound(filas_.begin(), filas_.end(), codigo, [](const Fila &f, const QString &c) {
+            return db::compareTextKeys(f.Codigo, c, AnchoCodigo) < 0;
+        });
     existe = i != filas_.end() && i->Codigo == codigo;
     return int(i - filas_.begin());
 }
@@ -192,9 +193,9 @@ void TRejillaArticulos::Anotar(const QString &codigo, double cantidad, double im
         f.Importe = FormatoImporte(moneda, TextoAReal(f.Importe) + importe);
         return;
     }
-    filas_.insert(filas_.begin() + i, Fila{codigo, descripcion ? descripcion(codigo) : QString(),
-                                            FormatoCantidad(cantidad),
-                                            FormatoImporte(moneda, importe)});
+    filas_.insert(filas_.begin() + i,
+                  Fila{codigo, descripcion ? descripcion(codigo) : QString(),
+                       FormatoCantidad(cantidad), FormatoImporte(moneda, importe)});
 }
 
 // ---- One customer ----
@@ -217,9 +218,8 @@ bool TCalculoCliente::Abrir(int tipo)
     cabeceras_->setReadOnly(true);
     cabeceras_->open(DirDatos, FicheroDocumento(tipo), QStringLiteral("NOMBREF"));
     nombref_ = &cabeceras_->fieldByName(QStringLiteral("NOMBREF"));
-    contador_ = std::make_unique<TContadorDocumentos>(*cabeceras_,
-                                                      tipo == tsIngresos ? u'F' : u'A', desde_,
-                                                      hasta_, moneda_, recargo_, detalle_);
+    contador_ = std::make_unique<TContadorDocumentos>(*cabeceras_, tipo == tsIngresos ? u'F' : u'A',
+                                                      desde_, hasta_, moneda_, recargo_, detalle_);
     cabeceras_->findNearest({nombre_});
     return !cabeceras_->eof();
 }
@@ -315,9 +315,9 @@ bool TPreparacionEstCli::AbrirTabla(int cual)
     cabeceras_->open(DirDatos, FicheroDocumento(cual == 0 ? tsIngresos : tsAlbaranes),
                      QStringLiteral("FECHA"));
     nombref_ = &cabeceras_->fieldByName(QStringLiteral("NOMBREF"));
-    contador_ = std::make_unique<TContadorDocumentos>(*cabeceras_, cual == 0 ? u'F' : u'A',
-                                                      c_.FechaInicial, c_.FechaFinal, c_.Moneda,
-                                                      c_.Recargo, c_.Detallar);
+    contador_ =
+        std::make_unique<TContadorDocumentos>(*cabeceras_, cual == 0 ? u'F' : u'A', c_.FechaInicial,
+                                              c_.FechaFinal, c_.Moneda, c_.Recargo, c_.Detallar);
     cabeceras_->setRange({c_.FechaInicial}, {c_.FechaFinal});
     cabeceras_->first();
     return !cabeceras_->eof();
@@ -344,12 +344,12 @@ bool TPreparacionEstCli::Paso()
                 Acumulado &a = nombres_[nombre];
                 a.figuras.Anotar(contador_->Valor(), contador_->Fecha());
                 if (c_.Detallar)
-                    contador_->LineasDe([&a](const QString &codigo, double cantidad,
-                                             double importe) {
-                        auto &[q, i] = a.articulos[codigo];
-                        q += cantidad;
-                        i += importe;
-                    });
+                    contador_->LineasDe(
+                        [&a](const QString &codigo, double cantidad, double importe) {
+                            auto &[q, i] = a.articulos[codigo];
+                            q += cantidad;
+                            i += importe;
+                        });
             }
             cabeceras_->next();
             return true;

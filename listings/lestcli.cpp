@@ -15,12 +15,9 @@ TLEstCli::TLEstCli()
 {
     title = QStringLiteral("Estadística de clientes");
     QRLabel1 = Etiqueta(ColumnHeaderBand1, QRectF(0, 0.5, 100, 5), QStringLiteral("Cliente"));
-    QRLabel2 =
-        Etiqueta(ColumnHeaderBand1, QRectF(110, 0.5, 26, 5), QStringLiteral("Acumulado"), 1);
-    QRLabel3 =
-        Etiqueta(ColumnHeaderBand1, QRectF(140.5, 0.5, 24, 5), QStringLiteral("1.ª compra"));
-    QRLabel4 =
-        Etiqueta(ColumnHeaderBand1, QRectF(165, 0.5, 25, 5), QStringLiteral("Últ. compra"));
+    QRLabel2 = Etiqueta(ColumnHeaderBand1, QRectF(110, 0.5, 26, 5), QStringLiteral("Acumulado"), 1);
+    QRLabel3 = Etiqueta(ColumnHeaderBand1, QRectF(140.5, 0.5, 24, 5), QStringLiteral("1.ª compra"));
+    QRLabel4 = Etiqueta(ColumnHeaderBand1, QRectF(165, 0.5, 25, 5), QStringLiteral("Últ. compra"));
     for (TQRLabel *l : {QRLabel1, QRLabel2, QRLabel3, QRLabel4})
         l->Font.setBold(true);
     DetailBand1->height = 5.5;
@@ -71,7 +68,8 @@ bool TLEstCli::PrepararDatos()
     if (Detallar && !RutaDetalle.isEmpty()) {
         const QFileInfo d(RutaDetalle);
         detalle_ = &AbrirTabla(d.absolutePath(), d.fileName(), QStringLiteral("CLIART"));
-        articulos_ = &AbrirTabla(DirDatos, QStringLiteral("ARTICULO.DBF"), QStringLiteral("CODIGO"));
+        articulos_ =
+            &AbrirTabla(DirDatos, QStringLiteral("ARTICULO.DBF"), QStringLiteral("CODIGO"));
     }
     clientes_->first();
     return !clientes_->eof();
@@ -124,10 +122,10 @@ bool TLEstCli::SiguienteArticulo()
 
 QString TLEstCli::CabeceraHTML()
 {
-    return FormatoHTML(QStringLiteral("<TR><TH WIDTH=55%%>%s</TH><TH WIDTH=15%% ID=d>%s</TH>"
-                                      "<TH WIDTH=15%%>%s</TH><TH WIDTH=15%%>%s</TH></TR>\r\n"),
-                       {QRLabel1->Caption, QRLabel2->Caption, QRLabel3->Caption,
-                        QRLabel4->Caption}) +
+    return FormatoHTML(
+               QStringLiteral("<TR><TH WIDTH=55%%>%s</TH><TH WIDTH=15%% ID=d>%s</TH>"
+                              "<TH WIDTH=15%%>%s</TH><TH WIDTH=15%%>%s</TH></TR>\r\n"),
+               {QRLabel1->Caption, QRLabel2->Caption, QRLabel3->Caption, QRLabel4->Caption}) +
            FilaEspacioHTML(4);
 }
 
@@ -145,13 +143,15 @@ QString TLEstCli::SubdetalleHTML()
 {
     if (!SiguienteArticulo())
         return {};
-    QString s = FilaEspacioHTML(4) + QStringLiteral("\r\n<TR><TD COLSPAN=4 ID=d>\r\n<TABLE WIDTH=90%>");
+    QString s =
+        FilaEspacioHTML(4) + QStringLiteral("\r\n<TR><TD COLSPAN=4 ID=d>\r\n<TABLE WIDTH=90%>");
     do {
         s += QStringLiteral("\r\n") +
-             FormatoHTML(QStringLiteral("<TR VALIGN=TOP><TD WIDTH=20%%>%s</TD><TD WIDTH=60%%>%s</TD>"
-                                        "<TD WIDTH=8%% ID=d>%s</TD><TD WIDTH=12%% ID=d>%s</TD></TR>"),
-                         {CCodigo->Caption, CConcepto->Caption.left(50), CCantidad->Caption,
-                          CImporte->Caption});
+             FormatoHTML(
+                 QStringLiteral("<TR VALIGN=TOP><TD WIDTH=20%%>%s</TD><TD WIDTH=60%%>%s</TD>"
+                                "<TD WIDTH=8%% ID=d>%s</TD><TD WIDTH=12%% ID=d>%s</TD></TR>"),
+                 {CCodigo->Caption, CConcepto->Caption.left(50), CCantidad->Caption,
+                  CImporte->Caption});
     } while (SiguienteArticulo());
     return s + QStringLiteral("\r\n</TABLE></TD></TR>\r\n") + FilaEspacioHTML(4);
 }

@@ -375,8 +375,7 @@ bool TVEstCli::Paso()
     case 2: {
         ClienteActual = clientes_->fieldByName(QStringLiteral("NOMBREF")).asString();
         LeerPeriodo(desde_, hasta_);
-        if (ClienteActual != ultimoCliente_ || desde_ != ultimaInicial_ ||
-            hasta_ != ultimaFinal_) {
+        if (ClienteActual != ultimoCliente_ || desde_ != ultimaInicial_ || hasta_ != ultimaFinal_) {
             ultimaInicial_ = QDate();
             paso_ = 3;
         } else {

@@ -64,9 +64,11 @@ public:
     // The fiscal name shown.
     QString ClienteActual;
 
+    // "Cerrar" and Escape: during a preparation it stops it (the dialog stays), else closes.
+    void reject() override;
+
 protected:
     void AlMostrar() override;
-    void reject() override;
     bool eventFilter(QObject *objeto, QEvent *evento) override;
     void keyPressEvent(QKeyEvent *evento) override;
 

@@ -18,8 +18,8 @@ using lpruebas::Empresa;
 
 QString U(const char *t) { return QString::fromUtf8(t); }
 
-void Linea(const QString &rfalin, const QString &codigo, double cantidad, double precio,
-           double iva, QVariantMap resto = {})
+void Linea(const QString &rfalin, const QString &codigo, double cantidad, double precio, double iva,
+           QVariantMap resto = {})
 {
     resto.insert(QStringLiteral("RFALIN"), rfalin);
     resto.insert(QStringLiteral("CODIGO"), codigo);
@@ -34,8 +34,8 @@ void Linea(const QString &rfalin, const QString &codigo, double cantidad, double
 
 void Cliente(const char *codigo, const char *nombref)
 {
-    Empresa::Escribir(QStringLiteral("CLIENTE"),
-                      {{QStringLiteral("CODIGO"), U(codigo)}, {QStringLiteral("NOMBREF"), U(nombref)}});
+    Empresa::Escribir(QStringLiteral("CLIENTE"), {{QStringLiteral("CODIGO"), U(codigo)},
+                                                  {QStringLiteral("NOMBREF"), U(nombref)}});
 }
 
 TEST(ImporteLineaCliente, AmountsFollowDiscountsVatAndSurchargeToTheCent)
@@ -64,8 +64,8 @@ TEST(ImporteLineaCliente, AmountsFollowDiscountsVatAndSurchargeToTheCent)
         {"a rate in no group has no surcharge", sinIVA, 100, 1, 0, 4, true, moEuros, 104.00},
         {"VAT included: the base without the surcharge", incluido, 121, 1, 0, 21, false, moEuros,
          100.00},
-        {"VAT included: net plus the surcharge on the base", incluido, 121, 1, 0, 21, true,
-         moEuros, 126.20},
+        {"VAT included: net plus the surcharge on the base", incluido, 121, 1, 0, 21, true, moEuros,
+         126.20},
         {"header and line discounts multiply", conDto, 100, 1, 50, 21, false, moEuros, 45.00},
         {"pesetas into euros", pesetas, 1000, 1, 0, 0, false, moEuros, 6.01},
         {"pesetas stay pesetas", pesetas, 1000, 1, 0, 0, false, moPesetas, 1000},
@@ -144,23 +144,28 @@ protected:
         db::Table t;
         t.open(carpeta_.path(), QFileInfo(p.RutaClientes()).fileName(), QStringLiteral("CLIENTE"));
         for (t.first(); !t.eof(); t.next())
-            l.clientes << QStringList{t.fieldByName(QStringLiteral("CLIENTE")).asString(),
-                                      QString::number(t.fieldByName(QStringLiteral("ACUMULADO")).asFloat(), 'f', 2),
-                                      t.fieldByName(QStringLiteral("PRIMERA")).asDate().toString(Qt::ISODate),
-                                      t.fieldByName(QStringLiteral("ULTIMA")).asDate().toString(Qt::ISODate)};
+            l.clientes << QStringList{
+                t.fieldByName(QStringLiteral("CLIENTE")).asString(),
+                QString::number(t.fieldByName(QStringLiteral("ACUMULADO")).asFloat(), 'f', 2),
+                t.fieldByName(QStringLiteral("PRIMERA")).asDate().toString(Qt::ISODate),
+                t.fieldByName(QStringLiteral("ULTIMA")).asDate().toString(Qt::ISODate)};
         if (c.Detallar) {
             db::Table d;
-            d.open(carpeta_.path(), QFileInfo(p.RutaDetalle()).fileName(), QStringLiteral("CLIART"));
+            d.open(carpeta_.path(), QFileInfo(p.RutaDetalle()).fileName(),
+                   QStringLiteral("CLIART"));
             for (d.first(); !d.eof(); d.next())
-                l.detalle << QStringList{d.fieldByName(QStringLiteral("CLIART")).asString().simplified(),
-                                         QString::number(d.fieldByName(QStringLiteral("CANTIDAD")).asFloat()),
-                                         QString::number(d.fieldByName(QStringLiteral("IMPORTE")).asFloat(), 'f', 2)};
+                l.detalle << QStringList{
+                    d.fieldByName(QStringLiteral("CLIART")).asString().simplified(),
+                    QString::number(d.fieldByName(QStringLiteral("CANTIDAD")).asFloat()),
+                    QString::number(d.fieldByName(QStringLiteral("IMPORTE")).asFloat(), 'f', 2)};
         }
         return l;
     }
     int TablasDeTrabajo() const
     {
-        return int(QDir(carpeta_.path()).entryList({QStringLiteral("*.dbf"), QStringLiteral("*.DBF")}, QDir::Files).size());
+        return int(QDir(carpeta_.path())
+                       .entryList({QStringLiteral("*.dbf"), QStringLiteral("*.DBF")}, QDir::Files)
+                       .size());
     }
 
     RaizDePrueba raiz_;
@@ -214,10 +219,9 @@ TEST_F(EstCli, CountedDocumentsToTheCent)
          "2024-03-01", "2024-05-02", 1},
         {"pesetas in a euro dialog; comments, blank codes and no stock left out", "Bea", false,
          60.10, "2024-06-01", "2024-06-01", 1},
-        {"two customers of one fiscal name", "Casa Pepe", false, 30.00, "2024-01-01",
-         "2024-12-31", 0},
-        {"another name in other letters", "CASA PEPE", false, 5.00, "2024-07-07", "2024-07-07",
+        {"two customers of one fiscal name", "Casa Pepe", false, 30.00, "2024-01-01", "2024-12-31",
          0},
+        {"another name in other letters", "CASA PEPE", false, 5.00, "2024-07-07", "2024-07-07", 0},
         {"no documents", "Nadie", false, 0, "", "", 0},
     };
     for (const auto &c : casos) {
@@ -274,7 +278,8 @@ TEST_F(EstCli, ARangeOfAccentedNamesMissesNone)
     for (const QStringList &f : Preparar(c).clientes)
         listados << f[0];
     // In the name tag's order.
-    EXPECT_EQ(listados, (QStringList{U("Àngels"), U("Bernat"), U("Ñúñez"), U("Òscar"), U("Zurita")}));
+    EXPECT_EQ(listados,
+              (QStringList{U("Àngels"), U("Bernat"), U("Ñúñez"), U("Òscar"), U("Zurita")}));
     c.Desde = U("C");
     c.Hasta = U("O");
     listados.clear();
