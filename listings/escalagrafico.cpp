@@ -1,0 +1,128 @@
+#include "listings/escalagrafico.h"
+
+#include "core/basico.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+int RedondearCoordenada(double valor) { return int(RedondearEntero(valor)); }
+
+int PuntoDeFecha(const QDate &fecha, const QDate &inicial, int dias, int puntos)
+{
+    if (!fecha.isValid() || fecha < inicial || inicial.daysTo(fecha) >= dias)
+        return -1;
+    if (dias <= 1)
+        return 0;
+    const qint64 e = DiasEntre(fecha, inicial);
+    return RedondearCoordenada(double(e - 1) * (puntos - 1) / double(dias - 1));
+}
+
+QString MesCorto(int mes)
+{
+    static const char *const meses[12] = {"ene", "feb", "mar", "abr", "may", "jun",
+                                          "jul", "ago", "sep", "oct", "nov", "dic"};
+    return mes >= 1 && mes <= 12 ? QString::fromLatin1(meses[mes - 1]) : QString();
+}
+
+namespace {
+
+QString DiaCorto(const QDate &fecha)
+{
+    QString texto = FechaATexto(fecha); // dd/mm/yyyy: the 7th and 8th characters go
+    return texto.remove(6, 2);
+}
+
+// The ends and the first days of months (or years) between them, with the margin rule.
+QList<TEtiquetaFecha> EtiquetasPeriodicas(const QDate &inicial, const QDate &final, int ancho,
+                                          bool anos)
+{
+    const qint64 dias = DiasEntre(final, inicial);
+    const int margen = anos ? 100 : 15;
+    QList<TEtiquetaFecha> etiquetas{{0, DiaCorto(inicial)}};
+    QList<QDate> primeros;
+    QDate d = anos ? QDate(inicial.year() + 1, 1, 1)
+                   : QDate(inicial.year(), inicial.month(), 1).addMonths(1);
+    while (d <= final) {
+        primeros.append(d);
+        d = anos ? d.addYears(1) : d.addMonths(1);
+    }
+    if (!primeros.isEmpty() && DiasEntre(primeros.first(), inicial) < margen)
+        primeros.removeFirst();
+    if (!primeros.isEmpty() && DiasEntre(final, primeros.last()) < margen)
+        primeros.removeLast();
+    for (const QDate &p : primeros)
+        etiquetas.append({RedondearCoordenada(double(ancho) * DiasEntre(p, inicial) / dias),
+                          anos ? QString::number(p.year()) : MesCorto(p.month())});
+    etiquetas.append({ancho, DiaCorto(final)});
+    return etiquetas;
+}
+
+} // namespace
+
+QList<TEtiquetaFecha> EtiquetasFecha(const QDate &inicial, const QDate &final, int ancho)
+{
+    const qint64 dias = DiasEntre(final, inicial);
+    if (dias <= 50) {
+        const int m = int(std::min<qint64>(dias, 5));
+        QList<TEtiquetaFecha> etiquetas{{0, DiaCorto(inicial)}};
+        for (int j = 1; j <= m - 2; ++j)
+            etiquetas.append({(ancho * j) / (m - 1), DiaCorto(inicial.addDays((dias * j) / (m - 1)))});
+        etiquetas.append({ancho, DiaCorto(final)});
+        return etiquetas;
+    }
+    if (dias <= 366)
+        return EtiquetasPeriodicas(inicial, final, ancho, false);
+    if (dias <= 7300)
+        return EtiquetasPeriodicas(inicial, final, ancho, true);
+    return {};
+}
+
+namespace {
+
+// Integer part of x / paso and whether it had a fraction.
+qint64 Pasos(double x, qint64 paso, bool &fraccion)
+{
+    const double cociente = x / double(paso);
+    const double entero = std::floor(cociente);
+    fraccion = cociente > entero;
+    return qint64(entero);
+}
+
+} // namespace
+
+TEscalaValores EscalaValores(double maximo, double minimo)
+{
+    const double grande = std::max(maximo, -minimo);
+    const double pequeno = std::min(maximo, -minimo);
+    TEscalaValores e;
+    // 10 to the integer part of log10, counted without a logarithm's rounding.
+    qint64 paso = 1;
+    while (paso <= std::numeric_limits<qint64>::max() / 10 && double(paso) * 10 <= grande)
+        paso *= 10;
+    bool fraccion = false;
+    qint64 a = Pasos(grande, paso, fraccion);
+    if (a == 1 && paso > 10) {
+        paso /= 10;
+        a = Pasos(grande, paso, fraccion);
+    }
+    if (fraccion)
+        ++a;
+    qint64 b = 0;
+    if (pequeno != 0) {
+        b = Pasos(pequeno, paso, fraccion);
+        if (fraccion)
+            ++b;
+    }
+    if (-minimo > maximo)
+        std::swap(a, b);
+    if (a + b > 15) {
+        a = (a + 1) / 2;
+        b = (b + 1) / 2;
+        paso *= 2;
+    }
+    e.paso = paso;
+    e.arriba = int(a);
+    e.abajo = int(b);
+    return e;
+}
