@@ -162,8 +162,8 @@ TVDialogoGraf::TVDialogoGraf(QWidget *parent) : TVDialogo0(parent)
     Label6 = new QLabel(Panel1);
     Label7 = new QLabel(Panel1);
     Label8 = new QLabel(Panel1);
-    for (auto [panel, etiqueta] : {std::pair{PanelSal, Label6}, std::pair{PanelEnt, Label7},
-                                   std::pair{PanelBal, Label8}}) {
+    for (auto [panel, etiqueta] :
+         {std::pair{PanelSal, Label6}, std::pair{PanelEnt, Label7}, std::pair{PanelBal, Label8}}) {
         leyenda->addWidget(panel);
         leyenda->addWidget(etiqueta);
         leyenda->addSpacing(8);

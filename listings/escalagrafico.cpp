@@ -67,7 +67,8 @@ QList<TEtiquetaFecha> EtiquetasFecha(const QDate &inicial, const QDate &final, i
         const int m = int(std::min<qint64>(dias, 5));
         QList<TEtiquetaFecha> etiquetas{{0, DiaCorto(inicial)}};
         for (int j = 1; j <= m - 2; ++j)
-            etiquetas.append({(ancho * j) / (m - 1), DiaCorto(inicial.addDays((dias * j) / (m - 1)))});
+            etiquetas.append(
+                {(ancho * j) / (m - 1), DiaCorto(inicial.addDays((dias * j) / (m - 1)))});
         etiquetas.append({ancho, DiaCorto(final)});
         return etiquetas;
     }

@@ -3,6 +3,7 @@
 #include "core/estado.h"
 #include "core/ficheros.h"
 #include "core/seriesdocumentos.h"
+#include "listings/importelinea.h"
 #include "listings/listadofilas.h"
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
@@ -49,20 +50,20 @@ double ConvertirImporte(bool euro, TMoneda moneda, double importe)
 double ImporteLineaCliente(const TCabeceraLinea &cabecera, double precio, double cantidad,
                            double descuentoLinea, double ivaLinea, bool recargo, TMoneda moneda)
 {
-    const TMoneda m = MonedaDeEuro(cabecera.Euro);
-    const double neto = RedondearImporte(m, (1 - cabecera.Descuento / 100) *
-                                                (1 - descuentoLinea / 100) * precio * cantidad);
-    const double re = RecargoDeLinea(cabecera, ivaLinea);
-    double importe;
-    if (cabecera.IVAIncluido) {
-        const double base = RedondearImporte(m, neto / (1 + ivaLinea / 100));
-        importe = recargo ? neto + RedondearImporte(m, re / 100 * base) : base;
-    } else {
-        importe = recargo ? neto + RedondearImporte(m, ivaLinea / 100 * neto) +
-                                RedondearImporte(m, re / 100 * neto)
-                          : neto;
-    }
-    return ConvertirImporte(cabecera.Euro, moneda, importe);
+    // The statistics' line amount, in the header's currency (the customer's documents carry it).
+    TDatosLinea l;
+    l.letra = u'F';
+    l.precio = precio;
+    l.cantidad = cantidad;
+    l.descuento = descuentoLinea;
+    l.iva = ivaLinea;
+    l.euro = cabecera.Euro;
+    TDatosCabecera c;
+    c.descuento = cabecera.Descuento;
+    c.ivaIncluido = cabecera.IVAIncluido;
+    c.iva = cabecera.IVA;
+    c.re = cabecera.RE;
+    return ImporteLinea(l, &c, recargo, moneda == moEuros);
 }
 
 // ---- Name bounds ----

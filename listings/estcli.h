@@ -48,11 +48,12 @@ struct TCabeceraLinea {
 // The surcharge rate of the header's first VAT group whose rate is the line's (0 when none).
 double RecargoDeLinea(const TCabeceraLinea &cabecera, double ivaLinea);
 
-// A line's amount in the header's currency, each step rounded in it (m = the header's):
-// net = R((1 − header discount/100)(1 − line discount/100) × price × quantity); with VAT included
-// the base is R(net / (1 + VAT/100)) and the amount net + R(re/100 × base) under the surcharge,
-// else the base; otherwise net + R(VAT/100 × net) + R(re/100 × net) under the surcharge, else
-// net. Then converted and rounded into `moneda` when the header's currency differs.
+// A line's amount (ImporteLinea, listings/importelinea.h) with the header's currency taken as the
+// line's, each step rounded in it: net = R((1 − header discount/100)(1 − line discount/100) ×
+// price × quantity); with VAT included the base is R(net / (1 + VAT/100)) and the amount net +
+// R(re/100 × base) under the surcharge, else the base; otherwise net + R(VAT/100 × net) +
+// R(re/100 × net) under the surcharge, else net. Then converted and rounded into `moneda` when
+// the header's currency differs.
 double ImporteLineaCliente(const TCabeceraLinea &cabecera, double precio, double cantidad,
                            double descuentoLinea, double ivaLinea, bool recargo, TMoneda moneda);
 

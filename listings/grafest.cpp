@@ -126,9 +126,9 @@ TDibujoGrafEst TGrafEst::Disponer(bool imprimiendo, const QString &titulo, const
     // Date axis.
     if (Dias >= 1)
         for (const TEtiquetaFecha &e : EtiquetasFecha(FechaInicial, FechaFinal, PW))
-            d.fechas.append({QLine(P(50 + e.desplazamiento, H - 30),
-                                   P(50 + e.desplazamiento, H - 25)),
-                             e.texto, P(50 + e.desplazamiento, H - 25)});
+            d.fechas.append(
+                {QLine(P(50 + e.desplazamiento, H - 30), P(50 + e.desplazamiento, H - 25)), e.texto,
+                 P(50 + e.desplazamiento, H - 25)});
     if (Estado == RangoFijado || NumPuntos == 0)
         return d;
 
@@ -156,8 +156,8 @@ TDibujoGrafEst TGrafEst::Disponer(bool imprimiendo, const QString &titulo, const
     const double R = double(escala.paso) * (A + E);
     for (int p = -E; p <= A; ++p) {
         const int y = H - 30 - RedondearCoordenada(double(PH) * (E + p) / (A + E));
-        d.pasos.append({QLine(P(45, y), P(50, y)),
-                        FormatoNumero(Moneda, double(escala.paso) * p), P(42, y)});
+        d.pasos.append(
+            {QLine(P(45, y), P(50, y)), FormatoNumero(Moneda, double(escala.paso) * p), P(42, y)});
         if (p != -E)
             d.rejilla.append(QLine(P(50, y), P(50 + PW, y)));
     }
@@ -346,13 +346,13 @@ void TGrafEst::Imprimir(const QString &titulo)
     const TCursorEspera espera;
     report::Page pagina;
     pagina.size = QSizeF(297, 210);
-    pagina.items.push_back(report::CustomItem{
-        QRectF(QPointF(0, 0), pagina.size), [this, titulo](QPainter &p, const QRectF &r) {
-            p.save();
-            p.translate(r.topLeft());
-            Dibuja(p, true, titulo, r.size().toSize());
-            p.restore();
-        }});
+    pagina.items.push_back(report::CustomItem{QRectF(QPointF(0, 0), pagina.size),
+                                              [this, titulo](QPainter &p, const QRectF &r) {
+                                                  p.save();
+                                                  p.translate(r.topLeft());
+                                                  Dibuja(p, true, titulo, r.size().toSize());
+                                                  p.restore();
+                                              }});
     report::PrintSettings ajustes;
     if (report::cupsQueues().names.contains(NombreImpresora))
         ajustes.printer = NombreImpresora;

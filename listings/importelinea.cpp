@@ -39,8 +39,7 @@ double ImporteLinea(const TDatosLinea &linea, const TDatosCabecera *cabecera, bo
         const TDecimal base = (neto * Cien).Dividido(Cien + iva, m);
         importe = conRecargo ? neto + PorcentajeDe(m, re, base) : base;
     } else {
-        importe = conRecargo ? neto + PorcentajeDe(m, iva, neto) + PorcentajeDe(m, re, neto)
-                             : neto;
+        importe = conRecargo ? neto + PorcentajeDe(m, iva, neto) + PorcentajeDe(m, re, neto) : neto;
     }
     double resultado = importe.AReal();
     if (linea.euro != enEuros)

@@ -28,9 +28,15 @@ TLEstCli::TLEstCli()
     CAcumulado = Etiqueta(DetailBand1, QRectF(113.5, 0.8, 22.5, 4.5), {}, 1);
     CPri = Etiqueta(DetailBand1, QRectF(140.5, 0.8, 24, 4.5));
     CUlt = Etiqueta(DetailBand1, QRectF(165, 0.8, 25, 4.5));
-    bandaArticulos_ = std::make_unique<report::Band>();
-    QRSubDetail1 = bandaArticulos_.get();
+    QRSubDetail1 = DetailBand1->addSubDetail(QStringLiteral("QRSubDetail1"));
     QRSubDetail1->height = 4.6;
+    QRSubDetail1->needData = [this] {
+        const bool hay = SiguienteArticulo();
+        // One customer a page: after its last article, the next customer starts a new page.
+        if (!hay && UnoPorHoja && !Publicando() && clientes_ && !clientes_->eof())
+            newColumn();
+        return hay;
+    };
     CCodigo = Etiqueta(QRSubDetail1, QRectF(10, 0.3, 32, 4));
     CConcepto = Etiqueta(QRSubDetail1, QRectF(43, 0.3, 93, 4));
     CCantidad = Etiqueta(QRSubDetail1, QRectF(138, 0.3, 18, 4), {}, 1);

@@ -41,7 +41,7 @@ public:
     TQRLabel *CCliente, *CAcumulado, *CPri, *CUlt;
     TQRLabel *CCodigo, *CConcepto, *CCantidad, *CImporte;
     TQRShape *Raya; // the rule over each customer, with the detail
-    report::Band *QRSubDetail1 = nullptr; // the articles (null until the report has one)
+    report::SubDetailBand *QRSubDetail1; // the articles, under each customer
 
 protected:
     bool PrepararDatos() override;
@@ -51,5 +51,4 @@ private:
     QString Condiciones() const;
     db::Table *clientes_ = nullptr, *detalle_ = nullptr, *articulos_ = nullptr;
     QString prefijo_; // the current customer's name padded to 40
-    std::unique_ptr<report::Band> bandaArticulos_;
 };

@@ -74,9 +74,13 @@ TEST(EtiquetasFecha, LabelDaysMonthsOrYearsByTheLengthOfTheRange)
          {"15/07/24", "ago", "sep", "oct", "nov", "dic", "ene", "feb", "mar", "abr", "may", "jun",
           "14/07/25"},
          "twelve months across New Year, July's first day 13 days before the end left out"},
-        {F(1, 1, 2020), F(31, 12, 2024), {"01/01/20", "2021", "2022", "2023", "2024", "31/12/24"},
+        {F(1, 1, 2020),
+         F(31, 12, 2024),
+         {"01/01/20", "2021", "2022", "2023", "2024", "31/12/24"},
          "years"},
-        {F(1, 10, 2020), F(20, 3, 2024), {"01/10/20", "2022", "2023", "20/03/24"},
+        {F(1, 10, 2020),
+         F(20, 3, 2024),
+         {"01/10/20", "2022", "2023", "20/03/24"},
          "years: 2021 begins 93 days in and 2024 79 days before the end: both left out"},
         {F(1, 1, 2000), F(31, 12, 2020), {}, "over 7300 days: no labels"},
     };
@@ -182,9 +186,9 @@ TEST_F(GrafEst, OffscreenShowsTheTicksTheAreasAndEachPointAtItsValue)
     EXPECT_EQ(Textos(d.fechas),
               (QStringList{"01/03/25", "03/03/25", "06/03/25", "08/03/25", "10/03/25"}));
     // M = 170 gives 0 to 180 by 20, and the balance's -40 two steps below zero.
-    EXPECT_EQ(Textos(d.pasos), (QStringList{"-40,00", "-20,00", "0,00", "20,00", "40,00", "60,00",
-                                            "80,00", "100,00", "120,00", "140,00", "160,00",
-                                            "180,00"}));
+    EXPECT_EQ(Textos(d.pasos),
+              (QStringList{"-40,00", "-20,00", "0,00", "20,00", "40,00", "60,00", "80,00", "100,00",
+                           "120,00", "140,00", "160,00", "180,00"}));
     ASSERT_EQ(d.series.size(), 3);
     EXPECT_EQ(d.series[0].serie, 0) << "series 1 at the back";
     EXPECT_EQ(d.series[2].serie, 2) << "the balance in front";
@@ -224,9 +228,8 @@ TEST_F(GrafEst, HidingASeriesKeepsTheScale)
     EXPECT_EQ(d.series[0].serie, 1);
     // Between where the exits reached (170) and the balance's top (130), right of the plot.
     const int y0 = d.lineaCero.y1(), PH = g_.height() - 50;
-    const QPoint dondeEstabanLasSalidas(
-        d.series[1].puntos[9].x() - 1,
-        y0 - RedondearCoordenada(PH * 150 / 220.0));
+    const QPoint dondeEstabanLasSalidas(d.series[1].puntos[9].x() - 1,
+                                        y0 - RedondearCoordenada(PH * 150 / 220.0));
     EXPECT_EQ(QColor(imagen.pixel(dondeEstabanLasSalidas)), QColor(Qt::white));
 }
 
@@ -298,8 +301,9 @@ QList<Palabra> Palabras(const QString &pdf)
     QList<Palabra> lista;
     for (auto m = palabra.globalMatch(html); m.hasNext();) {
         const auto w = m.next();
-        lista.append({w.captured(5), QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
-                                            QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()))});
+        lista.append(
+            {w.captured(5), QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                                   QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()))});
     }
     return lista;
 }
@@ -340,8 +344,8 @@ TEST_F(GrafEst, PrintedOnOneLandscapePageWithTitleAxesAndLegend)
     info.waitForFinished(60000);
     const QString datos = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(datos.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
-    const auto tam = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)"))
-                         .match(datos);
+    const auto tam =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(datos);
     ASSERT_TRUE(tam.hasMatch());
     const double ancho = tam.captured(1).toDouble(), alto = tam.captured(2).toDouble();
     EXPECT_GT(ancho, alto) << "landscape";

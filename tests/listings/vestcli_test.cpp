@@ -49,11 +49,12 @@ protected:
         RegistrarListados();
         vqn_->PrimeraEmpresaAbierta();
         vqn_->ActualizarMenus();
-        for (auto [codigo, nombre] : {std::pair{"000001", "Ana"}, {"000002", "Casa Pepe"},
-                                      {"000003", "Casa Pepe"}, {"000004", "Zoe"}})
+        for (auto [codigo, nombre] : {std::pair{"000001", "Ana"},
+                                      {"000002", "Casa Pepe"},
+                                      {"000003", "Casa Pepe"},
+                                      {"000004", "Zoe"}})
             Registro(QStringLiteral("CLIENTE"), {{"CODIGO", U(codigo)}, {"NOMBREF", U(nombre)}});
-        for (auto [codigo, desc] :
-             {std::pair{"A1", "Aceite"}, {"B2", "Berenjena"}, {"C3", "Col"}})
+        for (auto [codigo, desc] : {std::pair{"A1", "Aceite"}, {"B2", "Berenjena"}, {"C3", "Col"}})
             Registro(QStringLiteral("ARTICULO"), {{"CODIGO", U(codigo)}, {"DESCRIPCIO", U(desc)}});
         const auto linea = [](const char *rfalin, const char *codigo, double cantidad,
                               double precio, bool comentario = false) {
@@ -139,8 +140,8 @@ TEST_F(VEstCli, ADroppedCustomerShowsItsFiguresAndStepsByFiscalName)
             EXPECT_EQ(d.LabelFacturado->text(), U("40,00 Euros"));
             EXPECT_EQ(d.LabelPrimera->text(), U("01/02/2024"));
             EXPECT_EQ(d.LabelUltima->text(), U("01/03/2024"));
-            EXPECT_EQ(Rejilla(d), (QStringList{U("A1|Aceite|3|30,00 Euros"),
-                                               U("C3|Col|1|10,00 Euros")}));
+            EXPECT_EQ(Rejilla(d),
+                      (QStringList{U("A1|Aceite|3|30,00 Euros"), U("C3|Col|1|10,00 Euros")}));
             d.resize(640, 520);
             Guardar(&d, QStringLiteral("estadistica_clientes"));
 
@@ -148,8 +149,8 @@ TEST_F(VEstCli, ADroppedCustomerShowsItsFiguresAndStepsByFiscalName)
             ASSERT_TRUE(d.FormKeyDown(Qt::Key_F5));
             Esperar(d);
             EXPECT_EQ(d.LabelFacturado->text(), U("6.656 Ptas"));
-            EXPECT_EQ(Rejilla(d), (QStringList{U("A1|Aceite|3|4.992 Ptas"),
-                                               U("C3|Col|1|1.664 Ptas")}));
+            EXPECT_EQ(Rejilla(d),
+                      (QStringList{U("A1|Aceite|3|4.992 Ptas"), U("C3|Col|1|1.664 Ptas")}));
             ASSERT_TRUE(d.FormKeyDown(Qt::Key_F5));
             Esperar(d);
 
