@@ -33,7 +33,7 @@ TLEstCli::TLEstCli()
     QRSubDetail1->needData = [this] {
         const bool hay = SiguienteArticulo();
         // One customer a page: after its last article, the next customer starts a new page.
-        if (!hay && UnoPorHoja && !Publicando() && clientes_ && !clientes_->eof())
+        if (!hay && UnoPorHoja && Detallar && !Publicando() && clientes_ && !clientes_->eof())
             newColumn();
         return hay;
     };
@@ -54,17 +54,10 @@ QString TLEstCli::Condiciones() const
            QStringLiteral(" hasta el ") + Citado(FechaATexto(FechaFinal)) + QStringLiteral(".");
 }
 
-bool TLEstCli::ListadoBeforePrint()
-{
-    if (!TListadoFilas::ListadoBeforePrint())
-        return false;
-    Raya->enabled = Detallar;
-    AsignarParametros(Condiciones());
-    return true;
-}
-
 bool TLEstCli::PrepararDatos()
 {
+    Raya->enabled = Detallar;
+    AsignarParametros(Condiciones());
     clientes_ = detalle_ = articulos_ = nullptr;
     prefijo_.clear();
     if (RutaClientes.isEmpty())

@@ -28,7 +28,6 @@ public:
     QString RutaClientes; // the customers work table (CLIENTE, ACUMULADO, PRIMERA, ULTIMA)
     QString RutaDetalle; // the detail work table (CLIART, CANTIDAD, IMPORTE); with the detail
 
-    bool ListadoBeforePrint() override;
     QString CabeceraHTML() override;
     QString DetalleHTML() override;
     QString SubdetalleHTML() override;
