@@ -1,5 +1,6 @@
 #include "listings/listados.h"
 
+#include "listings/beneficio.h"
 #include "listings/vestcli.h"
 #include "listings/vliq.h"
 #include "listings/vlistdoc.h"
@@ -11,4 +12,5 @@ void RegistrarListados()
     RegistrarVentasFormaPago();
     RegistrarLiquidaciones();
     RegistrarEstadisticaClientes();
+    RegistrarBeneficio();
 }

@@ -37,8 +37,8 @@ protected:
         Empresa::Escribir(
             QStringLiteral("ARTICULO"),
             {{QStringLiteral("CODIGO"), U("B2")},
-             {QStringLiteral("DESCRIPCIO"),
-              U("Bandeja de cartón reciclado para frutas y verduras de temporada, tamaño grande")}});
+             {QStringLiteral("DESCRIPCIO"), U("Bandeja de cartón reciclado para frutas y verduras "
+                                              "de temporada, tamaño grande")}});
         const char *nombres[] = {"Zurita", "Òscar Puig", "Àngels Roca", "Ñúñez"};
         int n = 0;
         for (const char *nombre : nombres) {
@@ -108,8 +108,8 @@ TEST_F(LEstCli, ARangeOfAccentedNamesMissesNoneWithOrWithoutTheArticles)
     auto sin = Listado(false);
     QList<QStringList> filas = lpruebas::Publicado(*sin);
     ASSERT_FALSE(filas.isEmpty());
-    EXPECT_EQ(filas.first(), (QStringList{QString(), U("Cliente"), U("Acumulado"),
-                                          U("1.ª compra"), U("Últ. compra")}));
+    EXPECT_EQ(filas.first(), (QStringList{QString(), U("Cliente"), U("Acumulado"), U("1.ª compra"),
+                                          U("Últ. compra")}));
     filas.removeFirst();
     EXPECT_EQ(filas, clientes);
     EXPECT_FALSE(sin->TextoParametros().isEmpty());
@@ -128,8 +128,8 @@ TEST_F(LEstCli, ARangeOfAccentedNamesMissesNoneWithOrWithoutTheArticles)
     EXPECT_TRUE(bajoZurita.contains(U("<TD WIDTH=20%>A1</TD>")));
     EXPECT_TRUE(bajoZurita.contains(U("<TD WIDTH=8% ID=d>2</TD><TD WIDTH=12% ID=d>5,00</TD>")));
     // The long description is cut to 50 characters in the page.
-    EXPECT_TRUE(html.contains(
-        U("<TD WIDTH=60%>Bandeja de cartón reciclado para frutas y verduras</TD>")));
+    EXPECT_TRUE(
+        html.contains(U("<TD WIDTH=60%>Bandeja de cartón reciclado para frutas y verduras</TD>")));
     EXPECT_TRUE(html.contains(U("Aceite &lt;virgen> extra")));
 }
 
