@@ -26,7 +26,10 @@ namespace {
 
 const QString kItem = QStringLiteral("Beneficio1");
 
-void Rojo(QLabel *l, bool rojo) { l->setStyleSheet(rojo ? QStringLiteral("color: red;") : QString()); }
+void Rojo(QLabel *l, bool rojo)
+{
+    l->setStyleSheet(rojo ? QStringLiteral("color: red;") : QString());
+}
 
 } // namespace
 
@@ -117,8 +120,12 @@ TVBeneficio::TVBeneficio(QWidget *parent)
     connect(CheckBal, &QCheckBox::toggled, this, &TVBeneficio::MostrarSeriesBeneficio);
     connect(CheckBox3, &QCheckBox::clicked, this, [this] { ValidaF(); });
 
-    Edit3->setText(PeriodoDesde());
-    Edit4->setText(PeriodoHasta());
+    // The period preset; the first computation comes when the dialog shows.
+    for (auto [edit, texto] :
+         {std::pair{Edit3, PeriodoDesde()}, std::pair{Edit4, PeriodoHasta()}}) {
+        const QSignalBlocker b(edit);
+        edit->setText(texto);
+    }
     FijarTamanoDiseno(QSize(640, 400));
 }
 
@@ -151,7 +158,8 @@ void TVBeneficio::Preparar(int tipo)
 
 void TVBeneficio::CheckSalClick()
 {
-    PanelSal->setChecked(!(CheckSal->isChecked() || CheckAlb->isChecked() || CheckTiq->isChecked()));
+    PanelSal->setChecked(
+        !(CheckSal->isChecked() || CheckAlb->isChecked() || CheckTiq->isChecked()));
     MostrarSeriesBeneficio();
     ValidaF();
 }

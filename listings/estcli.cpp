@@ -8,6 +8,7 @@
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
 #include "platform/db/field.h"
+#include "platform/db/maintenance.h"
 #include "platform/db/sorttable.h"
 #include "platform/db/table.h"
 #include "platform/db/writegroup.h"
@@ -371,6 +372,22 @@ bool TPreparacionEstCli::Paso()
 
 void TPreparacionEstCli::Escribir()
 {
+    using db::FieldType;
+    db::TableLayout clientes;
+    clientes.fields = {{QStringLiteral("CLIENTE"), FieldType::Character, AnchoNombreCliente, 0},
+                       {QStringLiteral("ACUMULADO"), FieldType::Float, 20, 4},
+                       {QStringLiteral("PRIMERA"), FieldType::Date, 8, 0},
+                       {QStringLiteral("ULTIMA"), FieldType::Date, 8, 0}};
+    const QList<db::IndexDef> tagClientes = {
+        {QStringLiteral("CLIENTE"), QStringLiteral("CLIENTE")}};
+    db::TableLayout detalle;
+    detalle.fields = {
+        {QStringLiteral("CLIART"), FieldType::Character, AnchoNombreCliente + AnchoCodigo, 0},
+        {QStringLiteral("CANTIDAD"), FieldType::Float, 20, 4},
+        {QStringLiteral("IMPORTE"), FieldType::Float, 20, 4}};
+    const QList<db::IndexDef> tagDetalle = {{QStringLiteral("CLIART"), QStringLiteral("CLIART")}};
+    // Created without their tags, filled in one group, then each tag built in one pass: the
+    // rows of a year's customers are not sorted into a tag one at a time.
     const auto crear = [this](db::TableLayout layout) {
         const QString nombre = FicheroTemporalLibre(carpeta_, QStringLiteral("DBF"));
         if (nombre.isEmpty())
@@ -378,52 +395,48 @@ void TPreparacionEstCli::Escribir()
         layout.name = nombre;
         return db::createTable(carpeta_, layout);
     };
-    using db::FieldType;
-    db::TableLayout clientes;
-    clientes.fields = {{QStringLiteral("CLIENTE"), FieldType::Character, AnchoNombreCliente, 0},
-                       {QStringLiteral("ACUMULADO"), FieldType::Float, 20, 4},
-                       {QStringLiteral("PRIMERA"), FieldType::Date, 8, 0},
-                       {QStringLiteral("ULTIMA"), FieldType::Date, 8, 0}};
-    clientes.indexes = {{QStringLiteral("CLIENTE"), QStringLiteral("CLIENTE")}};
     rutaClientes_ = crear(clientes);
-    if (c_.Detallar) {
-        db::TableLayout detalle;
-        detalle.fields = {
-            {QStringLiteral("CLIART"), FieldType::Character, AnchoNombreCliente + AnchoCodigo, 0},
-            {QStringLiteral("CANTIDAD"), FieldType::Float, 20, 4},
-            {QStringLiteral("IMPORTE"), FieldType::Float, 20, 4}};
-        detalle.indexes = {{QStringLiteral("CLIART"), QStringLiteral("CLIART")}};
-        rutaDetalle_ = crear(detalle);
-    }
-    // Written at once: one group, one sync, however many rows.
-    db::WriteGroup grupo(carpeta_);
-    db::Table tc, td;
-    tc.open(carpeta_, QFileInfo(rutaClientes_).fileName());
-    const auto campo = [](db::Table &t, const char *n) -> db::Field & {
-        return t.fieldByName(QString::fromLatin1(n));
-    };
     if (c_.Detallar)
-        td.open(carpeta_, QFileInfo(rutaDetalle_).fileName());
-    for (const auto &[nombre, a] : nombres_) {
-        tc.append();
-        campo(tc, "CLIENTE").setAsString(nombre);
-        campo(tc, "ACUMULADO").setAsFloat(a.figuras.Total);
-        campo(tc, "PRIMERA").setAsDate(a.figuras.Primera);
-        campo(tc, "ULTIMA").setAsDate(a.figuras.Ultima);
-        tc.post();
-        ++clientes_;
-        if (!c_.Detallar)
-            continue;
-        for (const auto &[codigo, v] : a.articulos) {
-            td.append();
-            campo(td, "CLIART").setAsString(ClaveDetalle(nombre, codigo));
-            campo(td, "CANTIDAD").setAsFloat(v.first);
-            campo(td, "IMPORTE").setAsFloat(v.second);
-            td.post();
+        rutaDetalle_ = crear(detalle);
+    {
+        db::WriteGroup grupo(carpeta_);
+        db::Table tc, td;
+        tc.open(carpeta_, QFileInfo(rutaClientes_).fileName());
+        db::Field &cliente = tc.fieldByName(QStringLiteral("CLIENTE"));
+        db::Field &acumulado = tc.fieldByName(QStringLiteral("ACUMULADO"));
+        db::Field &primera = tc.fieldByName(QStringLiteral("PRIMERA"));
+        db::Field &ultima = tc.fieldByName(QStringLiteral("ULTIMA"));
+        db::Field *cliart = nullptr, *cantidad = nullptr, *importe = nullptr;
+        if (c_.Detallar) {
+            td.open(carpeta_, QFileInfo(rutaDetalle_).fileName());
+            cliart = &td.fieldByName(QStringLiteral("CLIART"));
+            cantidad = &td.fieldByName(QStringLiteral("CANTIDAD"));
+            importe = &td.fieldByName(QStringLiteral("IMPORTE"));
         }
+        for (const auto &[nombre, a] : nombres_) {
+            tc.append();
+            cliente.setAsString(nombre);
+            acumulado.setAsFloat(a.figuras.Total);
+            primera.setAsDate(a.figuras.Primera);
+            ultima.setAsDate(a.figuras.Ultima);
+            tc.post();
+            ++clientes_;
+            if (!c_.Detallar)
+                continue;
+            for (const auto &[codigo, v] : a.articulos) {
+                td.append();
+                cliart->setAsString(ClaveDetalle(nombre, codigo));
+                cantidad->setAsFloat(v.first);
+                importe->setAsFloat(v.second);
+                td.post();
+            }
+        }
+        grupo.commit();
     }
-    grupo.commit();
     nombres_.clear();
+    db::rebuildIndex(carpeta_, QFileInfo(rutaClientes_).fileName(), tagClientes);
+    if (c_.Detallar)
+        db::rebuildIndex(carpeta_, QFileInfo(rutaDetalle_).fileName(), tagDetalle);
 }
 
 void TPreparacionEstCli::Borrar()

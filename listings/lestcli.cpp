@@ -60,6 +60,7 @@ bool TLEstCli::PrepararDatos()
     AsignarParametros(Condiciones());
     clientes_ = detalle_ = articulos_ = nullptr;
     prefijo_.clear();
+    descripciones_.clear();
     if (RutaClientes.isEmpty())
         return false;
     const QFileInfo c(RutaClientes);
@@ -67,6 +68,9 @@ bool TLEstCli::PrepararDatos()
     if (Detallar && !RutaDetalle.isEmpty()) {
         const QFileInfo d(RutaDetalle);
         detalle_ = &AbrirTabla(d.absolutePath(), d.fileName(), QStringLiteral("CLIART"));
+        cliart_ = &detalle_->fieldByName(QStringLiteral("CLIART"));
+        cantidad_ = &detalle_->fieldByName(QStringLiteral("CANTIDAD"));
+        importe_ = &detalle_->fieldByName(QStringLiteral("IMPORTE"));
         articulos_ =
             &AbrirTabla(DirDatos, QStringLiteral("ARTICULO.DBF"), QStringLiteral("CODIGO"));
     }
@@ -96,23 +100,25 @@ bool TLEstCli::SiguienteArticulo()
 {
     if (!detalle_)
         return false;
-    const db::Field &cliart = detalle_->fieldByName(QStringLiteral("CLIART"));
     // Names that differ only in letter case or accents share the tag's first level: their rows
     // come mixed by code, so the walk passes over the other names' rows.
     for (; !detalle_->eof(); detalle_->next()) {
-        const QString clave = cliart.asString().leftJustified(AnchoNombreCliente, u' ');
-        const QString nombre = clave.left(AnchoNombreCliente);
-        if (db::compareTextPrimary(nombre, prefijo_) != 0)
-            return false;
-        if (nombre != prefijo_)
+        const QString clave = cliart_->asString().leftJustified(AnchoNombreCliente, u' ');
+        const QStringView nombre = QStringView(clave).left(AnchoNombreCliente);
+        if (nombre != prefijo_) {
+            if (db::compareTextPrimary(nombre.toString(), prefijo_) != 0)
+                return false;
             continue;
+        }
         const QString codigo = clave.mid(AnchoNombreCliente).trimmed();
         CCodigo->Caption = codigo;
-        CConcepto->Caption = DescripcionArticulo(*articulos_, codigo, 100);
-        CCantidad->Caption =
-            FormatoCantidad(detalle_->fieldByName(QStringLiteral("CANTIDAD")).asFloat());
-        CImporte->Caption =
-            FormatoNumero(Moneda, detalle_->fieldByName(QStringLiteral("IMPORTE")).asFloat());
+        // Many customers buy the same articles: each description is looked up once a run.
+        auto d = descripciones_.find(codigo);
+        if (d == descripciones_.end())
+            d = descripciones_.insert(codigo, DescripcionArticulo(*articulos_, codigo, 100));
+        CConcepto->Caption = *d;
+        CCantidad->Caption = FormatoCantidad(cantidad_->asFloat());
+        CImporte->Caption = FormatoNumero(Moneda, importe_->asFloat());
         detalle_->next();
         return true;
     }

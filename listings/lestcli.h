@@ -12,6 +12,7 @@
 #include "listings/listadofilas.h"
 
 #include <QDate>
+#include <QHash>
 
 #include <memory>
 
@@ -49,5 +50,7 @@ protected:
 private:
     QString Condiciones() const;
     db::Table *clientes_ = nullptr, *detalle_ = nullptr, *articulos_ = nullptr;
+    const db::Field *cliart_ = nullptr, *cantidad_ = nullptr, *importe_ = nullptr;
     QString prefijo_; // the current customer's name padded to 40
+    QHash<QString, QString> descripciones_; // by code, this run's
 };

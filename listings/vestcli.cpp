@@ -309,10 +309,8 @@ void TVEstCli::Arrancar(int paso)
         CerrarTablas();
         return;
     }
-    if (!pasos_->EnMarcha()) {
-        atender_ = true;
+    if (!pasos_->EnMarcha())
         pasos_->Iniciar();
-    }
 }
 
 void TVEstCli::Siguiente()
@@ -329,7 +327,6 @@ void TVEstCli::Anterior()
 
 void TVEstCli::Agilizar()
 {
-    atender_ = false;
     if (pasos_->EnMarcha()) {
         try {
             pasos_->Completar();

@@ -81,7 +81,6 @@ private:
     void FinPreparacion(bool publicar, bool segundo);
 
     int paso_ = 0;
-    bool atender_ = true;
     TPasos *pasos_;
     std::unique_ptr<db::Table> clientes_;
     std::unique_ptr<db::Table> articulos_;

@@ -133,6 +133,29 @@ TEST_F(LEstCli, ARangeOfAccentedNamesMissesNoneWithOrWithoutTheArticles)
     EXPECT_TRUE(html.contains(U("Aceite &lt;virgen> extra")));
 }
 
+TEST_F(LEstCli, NamesDifferingInLetterCaseKeepTheirOwnArticles)
+{
+    // "ZURITA" shares the name tag's first level with "Zurita": their detail rows come mixed
+    // by code, and each must still get only its own.
+    Empresa::Cabecera(QStringLiteral("INGRESO1"), QStringLiteral("   2400009"), QDate(2024, 8, 8),
+                      U("ZURITA"), 7.5, 21);
+    Linea(QStringLiteral("F   24000090001"), QStringLiteral("B2"), 3, 2.5);
+    auto l = Listado(true);
+    QStringList lineas;
+    ASSERT_TRUE(l->Publicar(lineas));
+    const QString html = lineas.join(u'\n');
+    const qsizetype mayusculas = html.indexOf(U("<TD>ZURITA</TD>"));
+    const qsizetype minusculas = html.indexOf(U("<TD>Zurita</TD>"));
+    ASSERT_GT(mayusculas, 0);
+    ASSERT_GT(minusculas, mayusculas);
+    const QString suyos = html.mid(mayusculas, minusculas - mayusculas);
+    EXPECT_EQ(suyos.count(U("<TR VALIGN=TOP>")), 1);
+    EXPECT_TRUE(suyos.contains(U("<TD WIDTH=8% ID=d>3</TD><TD WIDTH=12% ID=d>7,50</TD>")));
+    const QString deZurita = html.mid(minusculas);
+    EXPECT_EQ(deZurita.count(U("<TR VALIGN=TOP>")), 2);
+    EXPECT_TRUE(deZurita.contains(U("<TD WIDTH=8% ID=d>2</TD><TD WIDTH=12% ID=d>5,00</TD>")));
+}
+
 TEST_F(LEstCli, ThePublishedPageMatchesItsGoldenFile)
 {
     auto l = Listado(true, true);

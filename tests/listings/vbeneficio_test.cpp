@@ -56,10 +56,11 @@ protected:
         doc("ALBARAN1", 1, QDate(2024, 3, 3), 40);
         doc("ALBARAN1", 2, QDate(2024, 3, 4), 4000, {{QStringLiteral("FACTURADO"), true}});
         doc("MOSTRAD1", 1, QDate(2024, 4, 4), 7);
-        Empresa::Escribir(QStringLiteral("BIENES1"), {{QStringLiteral("FCOMIENZO"), QDate(2024, 6, 1)},
-                                                      {QStringLiteral("BASE"), 500.0},
-                                                      {QStringLiteral("IVA"), 21.0},
-                                                      {QStringLiteral("EURO"), true}});
+        Empresa::Escribir(QStringLiteral("BIENES1"),
+                          {{QStringLiteral("FCOMIENZO"), QDate(2024, 6, 1)},
+                           {QStringLiteral("BASE"), 500.0},
+                           {QStringLiteral("IVA"), 21.0},
+                           {QStringLiteral("EURO"), true}});
     }
     void TearDown() override
     {

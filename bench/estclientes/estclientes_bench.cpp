@@ -7,7 +7,7 @@
 // without the articles (under a second) and with them (a few seconds); the five-year profit chart
 // with only what is paid (under two seconds).
 //
-//   bench_estadisticas [--escala=F] [--carpeta=DIR]   (Google Benchmark flags accepted)
+//   bench_estclientes [--escala=F] [--carpeta=DIR]   (Google Benchmark flags accepted)
 #include "bench/comun/bench_report.h"
 #include "bench/comun/sqlite_bench.h"
 #include "bench/documentos/tienda.h"
@@ -66,9 +66,12 @@ int GenerarGastos()
             const double iva = tipos[entre(0, 2)];
             t.append();
             t.fieldByName(QStringLiteral("NUMERO"))
-                .setAsString(QStringLiteral("   %1%2").arg(ano % 100).arg(i + 1, 5, 10, QLatin1Char('0')));
-            t.fieldByName(QStringLiteral("FECHA")).setAsDate(QDate(ano, 1, 1).addDays(entre(0, 364)));
-            t.fieldByName(QStringLiteral("NOMBREF")).setAsString(QStringLiteral("Proveedor %1").arg(entre(1, 300)));
+                .setAsString(
+                    QStringLiteral("   %1%2").arg(ano % 100).arg(i + 1, 5, 10, QLatin1Char('0')));
+            t.fieldByName(QStringLiteral("FECHA"))
+                .setAsDate(QDate(ano, 1, 1).addDays(entre(0, 364)));
+            t.fieldByName(QStringLiteral("NOMBREF"))
+                .setAsString(QStringLiteral("Proveedor %1").arg(entre(1, 300)));
             t.fieldByName(QStringLiteral("BASE1")).setAsFloat(base);
             t.fieldByName(QStringLiteral("IVA1")).setAsFloat(iva);
             t.fieldByName(QStringLiteral("EURO")).setAsBoolean(true);
@@ -336,7 +339,7 @@ int main(int argc, char **argv)
     }
     QTemporaryDir temporal;
     gLocal = temporal.path();
-    CargarSQLite(temporal.filePath(QStringLiteral("estadisticas.sqlite")));
+    CargarSQLite(temporal.filePath(QStringLiteral("estclientes.sqlite")));
     std::vector<char *> resto;
     for (int i = 0; i < argc; ++i)
         if (std::strncmp(argv[i], "--escala", 8) != 0 && std::strncmp(argv[i], "--carpeta", 9) != 0)
