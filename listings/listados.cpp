@@ -1,11 +1,13 @@
 #include "listings/listados.h"
 
+#include "listings/beneficio.h"
 #include "listings/cadlot.h"
 #include "listings/clipro.h"
+#include "listings/estadisticaarticulos.h"
 #include "listings/trzlot.h"
+#include "listings/vestcli.h"
 #include "listings/vestcon.h"
 #include "listings/vlistart.h"
-#include "listings/estadisticaarticulos.h"
 #include "listings/vliq.h"
 #include "listings/vlistdoc.h"
 #include "listings/vlistfpago.h"
@@ -21,4 +23,6 @@ void RegistrarListados()
     RegistrarCaducidadLotes();
     RegistrarListadoArticulos();
     RegistrarEstadisticaArticulos();
+    RegistrarEstadisticaClientes();
+    RegistrarBeneficio();
 }

@@ -3,7 +3,7 @@
 
 // "ListDoc1" (and the document browses' "Listado..."), "ListFPago1", "LiqAge1", "LiqVen1", "EstCon1",
 // "CliPro1" (and the customers' and suppliers' browses' "Listado..."), "TrzLot1", "CadLot1",
-// "Tarifas1", "Existencias1", "Inventario1" (and the articles browse's "Listado...").
-// "ListDoc1" (and the document browses' "Listado..."), "ListFPago1", "LiqAge1", "LiqVen1", "EstArt1" (and the articles
-// browse's "Estadística...").
+// "Tarifas1", "Existencias1", "Inventario1" (and the articles browse's "Listado..."), "EstArt1"
+// (and the articles browse's "Estadística..."), "EstCli1", "Beneficio1" (and the invoices' and
+// expenses' "Estadística...").
 void RegistrarListados();

@@ -1,9 +1,12 @@
 #include "masters/clientes.h"
 
 #include "core/estado.h"
+#include "frame/qn.h"
 #include "masters/edclientes.h"
+#include "platform/db/field.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 
 namespace {
@@ -28,8 +31,8 @@ TVClientes::TVClientes(QWidget *propietario)
     AbrirTabla();
     PopupMenu1->addSeparator();
     Listado1 = NuevaOpcion(QStringLiteral("Listado..."), 0, nullptr, [this] { Listar(); });
-    Estadistica1 = NuevaOpcion(QStringLiteral("Estadística..."), 0, nullptr,
-                               [] { PulsarOpcionPrincipal(kEstadistica); });
+    Estadistica1 =
+        NuevaOpcion(QStringLiteral("Estadística..."), 0, nullptr, [this] { Estadistica(); });
     EdCli = new TEdCli(this);
     AsignarEditor(EdCli);
     CambiaFormStyle(TEstiloFichero::HijaMdi);
@@ -92,7 +95,22 @@ void TVClientes::BotonPrincipal(int indice)
     if (indice == 0)
         Listar();
     else if (indice == 4)
-        PulsarOpcionPrincipal(kEstadistica);
+        Estadistica();
+}
+
+void TVClientes::Estadistica()
+{
+    TVQN *principal = TVQN::VQN();
+    if (!principal || !OpcionPrincipal(kEstadistica))
+        return;
+    const QString nombre =
+        TablaVacia() ? QString() : Tabla.fieldByName(QStringLiteral("NOMBREF")).asString();
+    // The statistics take the customer through their invokable DeUno(QString), so this unit does
+    // not build on the listings that build on it.
+    principal->AbrirDialogoPreparado(kEstadistica, [&](QDialog *dialogo) {
+        if (!nombre.isEmpty() && dialogo->metaObject()->indexOfMethod("DeUno(QString)") >= 0)
+            QMetaObject::invokeMethod(dialogo, "DeUno", Q_ARG(QString, nombre));
+    });
 }
 
 void TVClientes::Listar()
