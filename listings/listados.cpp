@@ -1,5 +1,7 @@
 #include "listings/listados.h"
 
+#include "listings/borblo.h"
+#include "listings/vherramientas.h"
 #include "listings/vliq.h"
 #include "listings/vlistdoc.h"
 #include "listings/vlistfpago.h"
@@ -9,4 +11,6 @@ void RegistrarListados()
     RegistrarListadoDocumentos();
     RegistrarVentasFormaPago();
     RegistrarLiquidaciones();
+    RegistrarBorBlo();
+    RegistrarHerramientas();
 }
