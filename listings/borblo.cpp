@@ -55,7 +55,10 @@ QString SinBlancosFinales(QString texto)
 
 // ---- The range ----
 
-QString TRangoDocumentos::Inicio() const { return AjustarAncho(AjustarAncho(Serie, 3) + Desde, 10); }
+QString TRangoDocumentos::Inicio() const
+{
+    return AjustarAncho(AjustarAncho(Serie, 3) + Desde, 10);
+}
 
 QString TRangoDocumentos::Fin() const { return AjustarAncho(AjustarAncho(Serie, 3) + Hasta, 10); }
 
@@ -158,8 +161,8 @@ namespace {
 
 const QString kItem = QStringLiteral("BorBlo1");
 
-const char *const kTipos[] = {"&Ingresos",           "&Albaranes", "&Presupuestos",
-                              "&Ventas en mostrador", "&Gastos",    "P&edidos"};
+const char *const kTipos[] = {"&Ingresos", "&Albaranes", "&Presupuestos", "&Ventas en mostrador",
+                              "&Gastos",   "P&edidos"};
 
 // Runs the item once the dialog that asked for it has closed (its modal loop has returned).
 void PulsarCuandoCierre(QPointer<QDialog> dialogo, const QString &item)
@@ -224,7 +227,8 @@ TVBorBlo::TVBorBlo(QWidget *parent) : TVDialogo1(parent)
         const char *rotulo;
         QWidget *control;
         QWidget *boton;
-    } filas[] = {{"&Desde:", EditDesde, RBase1}, {"&Hasta:", EditHasta, RBase2},
+    } filas[] = {{"&Desde:", EditDesde, RBase1},
+                 {"&Hasta:", EditHasta, RBase2},
                  {"&Serie:", ComboSerie, nullptr}};
     int f = 0;
     for (const auto &fila : filas) {
@@ -243,8 +247,8 @@ TVBorBlo::TVBorBlo(QWidget *parent) : TVDialogo1(parent)
 
     Animate1 = new TAnimacion(AnimacionBorrarFichero, Cuerpo);
     Animate1->setObjectName(QStringLiteral("Animate1"));
-    Label3 = new QLabel(QStringLiteral("Esta operación repone las existencias (si procede)."),
-                        Cuerpo);
+    Label3 =
+        new QLabel(QStringLiteral("Esta operación repone las existencias (si procede)."), Cuerpo);
     Label3->setObjectName(QStringLiteral("Label3"));
     auto *enlace = new QHBoxLayout;
     auto *label4 =

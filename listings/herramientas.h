@@ -48,8 +48,7 @@ std::optional<TAgente> BuscarAgente(const QString &codigo);
 
 // Gives every customer of CLIENTE whose RUTA folded equals the route's first 20 characters folded
 // the agent's code and, when given, the commission. Returns the number of customers changed.
-int AsignarAgenteRuta(const QString &ruta, const QString &agente,
-                      std::optional<double> comision);
+int AsignarAgenteRuta(const QString &ruta, const QString &agente, std::optional<double> comision);
 
 // ---- Stock to zero ----
 

@@ -280,8 +280,8 @@ void TVAgeRut::BitBtn1Click()
 {
     const QString ruta = Edit1->currentText().trimmed();
     if (!Confirmar(QStringLiteral("¿Está seguro de querer asignar el agente \"") +
-                   LabelAgente->text() + QStringLiteral("\" a los clientes de la ruta \"") +
-                   ruta + QStringLiteral("\"?")))
+                   LabelAgente->text() + QStringLiteral("\" a los clientes de la ruta \"") + ruta +
+                   QStringLiteral("\"?")))
         return;
     int n = 0;
     {
