@@ -167,7 +167,7 @@ int AsignarAgenteRuta(const QString &ruta, const QString &agente, std::optional<
 
 // ---- Stock to zero ----
 
-int PonerStockACero()
+int PonerStockACero(int porGrupo)
 {
     if (!DM1)
         throw std::logic_error("DM1 does not exist");
@@ -187,7 +187,7 @@ int PonerStockACero()
     while (!art.eof()) {
         // The articles of a group in code order (the table's), each with its rows after it.
         db::WriteGroup grupo = db::joinOrBeginGroup(art);
-        for (int n = 0; n < RegistrosPorGrupo && !art.eof(); ++n) {
+        for (int n = 0; n < std::max(1, porGrupo) && !art.eof(); ++n) {
             EditarConEspera(art);
             const QString codigo = Campo(art, kCODIGO).trimmed();
             art.fieldByName(kSTOCK).setAsFloat(0);

@@ -54,5 +54,6 @@ int AsignarAgenteRuta(const QString &ruta, const QString &agente, std::optional<
 
 // STOCK := 0 for every article, and for every non-empty STOCK of its size-and-colour rows (sizes
 // or colours in use) and batch rows (batches in use); empty rows stay empty. Through DM1's stock
-// tables, which it opens and closes (refreshing the articles browse). Returns the articles set.
-int PonerStockACero();
+// tables, which it opens and closes (refreshing the articles browse). `porGrupo` articles go to
+// a group of writes. Returns the articles set.
+int PonerStockACero(int porGrupo = RegistrosPorGrupo);

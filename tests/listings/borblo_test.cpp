@@ -253,8 +253,7 @@ TEST_P(BorradoPorModo, EachKindMovesStockByItsRuleAndTakesItsLinesAndInstalments
         if (tipo == tdMostrador) {
             EXPECT_TRUE(despues.plazos.isEmpty());
         } else {
-            EXPECT_EQ(despues.plazos,
-                      (QMap<QString, int>{{QStringLiteral("B  0000001"), 3}}));
+            EXPECT_EQ(despues.plazos, (QMap<QString, int>{{QStringLiteral("B  0000001"), 3}}));
         }
         // What is left of the kind's stock is the "B" document's alone.
         const double b = t.Stock == ssSalida ? -3 : t.Stock == ssEntrada ? 3 : 0;
@@ -269,8 +268,7 @@ TEST_P(BorradoPorModo, EachKindMovesStockByItsRuleAndTakesItsLinesAndInstalments
 }
 
 INSTANTIATE_TEST_SUITE_P(Modos, BorradoPorModo,
-                         ::testing::Values(docprueba::Ninguno, docprueba::Tallas,
-                                           docprueba::Lotes),
+                         ::testing::Values(docprueba::Ninguno, docprueba::Tallas, docprueba::Lotes),
                          [](const auto &info) { return docprueba::NombreModo(info.param); });
 
 namespace {
@@ -475,8 +473,8 @@ TEST(TVBorBlo, DeleteIsEnabledWhenBothBoundsAreTypedAndTheStartIsNotAboveTheEndA
     const struct {
         const char *desde, *hasta;
         bool habilitado;
-    } casos[] = {{"", "", false},     {"1", "", false},       {"", "5", false},
-                 {"1", "5", true},    {"5", "5", true},       {"6", "5", false},
+    } casos[] = {{"", "", false},        {"1", "", false},       {"", "5", false},
+                 {"1", "5", true},       {"5", "5", true},       {"6", "5", false},
                  {"0000001", "5", true}, {"5", "0000009", false}};
     for (const auto &c : casos) {
         v.EditDesde->setText(QString::fromLatin1(c.desde));
