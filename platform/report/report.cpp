@@ -44,6 +44,21 @@ double bandHeight(const std::unique_ptr<Band> &band)
 
 } // namespace
 
+SubDetailBand *Band::addSubDetail(const QString &name)
+{
+    subDetails.push_back(std::make_unique<SubDetailBand>());
+    subDetails.back()->name = name;
+    return subDetails.back().get();
+}
+
+SubDetailBand *Band::findSubDetail(const QString &name) const
+{
+    for (const auto &band : subDetails)
+        if (band->name == name)
+            return band.get();
+    return nullptr;
+}
+
 // One run: where the next detail goes, on which page. The pages go into `laid`, which is the
 // report's own vector for a run laid out a few details at a time.
 struct Report::Layout {
@@ -206,12 +221,32 @@ struct Report::Layout {
                           QPointF(r.setup.margins.left() + column * columnWidth, y),
                           grid ? QSizeF(columnWidth, height) : QSizeF(width(), height), context);
             pageUsed = true;
-            if (grid)
+            if (grid) {
                 ++column;
-            else
+            } else {
                 y += height;
+                subDetails(detail);
+            }
         }
         return false;
+    }
+
+    // The sub-detail bands of the band just printed, each as long as it has records.
+    void subDetails(Band &parent)
+    {
+        for (const auto &sub : parent.subDetails) {
+            if (!sub->needData || !sub->enabled)
+                continue;
+            while (sub->needData()) {
+                const double height = prepareBand(*sub, context);
+                nextPlace(height);
+                if (!sub->beforePrint || sub->beforePrint(context))
+                    printBand(*sub, laid.back(), QPointF(r.setup.margins.left(), y),
+                              QSizeF(width(), height), context);
+                y += height;
+                subDetails(*sub);
+            }
+        }
     }
 };
 

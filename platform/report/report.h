@@ -11,6 +11,10 @@
 //  - endless (roll paper): the page never breaks; its length is what was printed on it.
 // The report knows nothing of where its values come from: the owner sets the callbacks.
 //
+// A detail band may carry sub-detail bands: after each detail, each of them prints once for every
+// record its own data callback gives, under the detail and before the next one (the lines of a
+// document under its header, the sizes of an article under the article).
+//
 // Listings add a column header (repeated under the page header on every page), shaded bands, hooks
 // at the start and end of every page and after a run, and ask from their data callback for the
 // room left on the page or for a new column. A preview lays a long report out a few details at a
@@ -33,6 +37,7 @@ namespace report {
 
 class Band;
 class Report;
+class SubDetailBand;
 
 // What a control knows while its band prints.
 struct PrintContext {
@@ -72,12 +77,31 @@ public:
     // Called once the band has printed (not when beforePrint kept it off).
     std::function<void(const PrintContext &)> afterPrint;
 
+    // Printed under this band each time it prints (detail bands only; not in label reports), in
+    // this order.
+    std::vector<std::unique_ptr<SubDetailBand>> subDetails;
+    // A new sub-detail band, last of this band's; owned by this band.
+    SubDetailBand *addSubDetail(const QString &name = {});
+    // The sub-detail band of that name; nullptr when none.
+    SubDetailBand *findSubDetail(const QString &name) const;
+
     template <class T, class... A>
     T *add(A &&...args)
     {
         controls.push_back(std::make_unique<T>(std::forward<A>(args)...));
         return static_cast<T *>(controls.back().get());
     }
+};
+
+// A band printed under its parent band once per record of its own: before each print needData is
+// asked, true when one more record follows (whose values the controls then take). Without
+// needData, or disabled, it never prints (needData is not asked). A sub-detail that no longer fits on the page goes to the next one
+// (after the page footer, under the page and column headers); its beforePrint and afterPrint are
+// the band's.
+class SubDetailBand : public Band {
+public:
+    QString name; // to find the band again (Band::findSubDetail)
+    std::function<bool()> needData;
 };
 
 struct PageSetup {

@@ -80,20 +80,21 @@ public:
 };
 
 // The rows of a published page's data table, each as its cells' texts (tags removed, "&nbsp;"
-// as empty), the first cell "g" or "" for the row's shading. The title block is left out.
+// as empty), the first cell the row's ID ("g" for a grey row, "nfam" for a family title) or "".
+// The title block is left out.
 inline QList<QStringList> Filas(const QStringList &lineas)
 {
     QList<QStringList> filas;
     const QString html = lineas.join(QStringLiteral("\n"));
     const qsizetype inicio = html.indexOf(QLatin1String("<HR COLOR=BLACK WIDTH=100% SIZE=4>"));
-    static const QRegularExpression fila(QStringLiteral("<TR( ID=g)?>(.*?)</TR>"),
+    static const QRegularExpression fila(QStringLiteral("<TR(?: ID=(\\w+))?>(.*?)</TR>"),
                                          QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression celda(QStringLiteral("<T[DH][^>]*>(.*?)</T[DH]>"),
                                           QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression etiqueta(QStringLiteral("<[^>]*>"));
     for (auto m = fila.globalMatch(html, inicio); m.hasNext();) {
         const auto f = m.next();
-        QStringList celdas{f.captured(1).isEmpty() ? QString() : QStringLiteral("g")};
+        QStringList celdas{f.captured(1)};
         for (auto c = celda.globalMatch(f.captured(2)); c.hasNext();) {
             QString t = c.next().captured(1);
             t.remove(etiqueta);

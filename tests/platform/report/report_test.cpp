@@ -274,3 +274,80 @@ TEST(Report, AFailureInASliceEndsTheRunAndPassesOn)
     EXPECT_TRUE(r->finished());
     EXPECT_EQ(r->pages().size(), 2u) << "the pages laid so far are kept";
 }
+
+namespace {
+
+// Prints a text item with a fixed text where it lands.
+class Texto : public report::Control {
+public:
+    QString texto;
+    void print(report::Page &page, QPointF origin, const report::PrintContext &) override
+    {
+        report::TextItem t;
+        t.rect = geometry.translated(origin);
+        t.lines = {texto};
+        page.items.push_back(t);
+    }
+};
+
+// Each page's items as "text@top".
+std::vector<QStringList> Rotulos(const report::Report &r)
+{
+    std::vector<QStringList> paginas;
+    for (const report::Page &p : r.pages()) {
+        paginas.emplace_back();
+        for (const auto &item : p.items) {
+            const auto &t = std::get<report::TextItem>(item);
+            paginas.back() << t.lines.value(0) + u'@' + QString::number(t.rect.top());
+        }
+    }
+    return paginas;
+}
+
+} // namespace
+
+TEST(Report, SubDetailsPrintUnderEachDetailAsLongAsTheirOwnDataLastsAndBreakPages)
+{
+    // Room 297 − 10 − 10 − 10 = 267 below a 0 header: details of 50, sub-details of 40.
+    auto r = Informe(0, 50, 10, 3);
+    r->detail->controls.clear();
+    auto *detalle = r->detail->add<Texto>();
+    detalle->geometry = QRectF(0, 0, 10, 50);
+    report::SubDetailBand *sub = r->detail->addSubDetail(QStringLiteral("TYCBanda"));
+    sub->height = 40;
+    auto *linea = sub->add<Texto>();
+    linea->geometry = QRectF(0, 0, 10, 40);
+    // Article n has n - 1 lines under it.
+    int articulo = 0, lineas = 0;
+    auto previo = r->needData;
+    r->needData = [&, previo] {
+        const bool hay = previo();
+        if (hay) {
+            ++articulo;
+            lineas = 0;
+            detalle->texto = QStringLiteral("A%1").arg(articulo);
+        }
+        return hay;
+    };
+    sub->needData = [&] {
+        if (++lineas >= articulo)
+            return false;
+        linea->texto = QStringLiteral("L%1.%2").arg(articulo).arg(lineas);
+        return true;
+    };
+    EXPECT_EQ(r->detail->findSubDetail(QStringLiteral("TYCBanda")), sub);
+    EXPECT_EQ(r->detail->findSubDetail(QStringLiteral("Otra")), nullptr);
+    r->prepare();
+    const auto paginas = Rotulos(*r);
+    ASSERT_EQ(paginas.size(), 2u);
+    EXPECT_EQ(paginas[0], QStringList({"A1@10", "A2@60", "L2.1@110", "A3@150", "L3.1@200"}));
+    // The second line no longer fits above the footer: the next page takes it.
+    EXPECT_EQ(paginas[1], QStringList({"L3.2@10"}));
+    EXPECT_EQ(r->detailCount(), 3);
+
+    // A disabled sub-detail is not asked for data and takes no room.
+    sub->enabled = false;
+    articulo = 0;
+    r->prepare();
+    EXPECT_EQ(Rotulos(*r), (std::vector<QStringList>{{"A1@10", "A2@60", "A3@110"}}));
+}
