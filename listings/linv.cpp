@@ -51,8 +51,8 @@ TLInv::TLInv()
     CPrecio = Etiqueta(DetailBand1, QRectF(112, 0.5, 28, 4.5), {}, 1);
     CCantidad = Etiqueta(DetailBand1, QRectF(142, 0.5, 18, 4.5), {}, 1);
     CImporte = Etiqueta(DetailBand1, QRectF(162, 0.5, 28, 4.5), {}, 1);
-    QRLabel6 = Etiqueta(PageFooterBand1, QRectF(46, 1, 64, 5),
-                        QStringLiteral("Acumulado .............."));
+    QRLabel6 =
+        Etiqueta(PageFooterBand1, QRectF(46, 1, 64, 5), QStringLiteral("Acumulado .............."));
     ACantidad = Etiqueta(PageFooterBand1, QRectF(130, 1, 30, 5), {}, 1);
     AImporte = Etiqueta(PageFooterBand1, QRectF(162, 1, 28, 5), {}, 1);
     for (TQRLabel *l : {QRLabel6, ACantidad, AImporte})
@@ -127,8 +127,8 @@ bool TLInv::ListadoBeforePrint()
              Citado(NombreFamilia);
     if (!SoloProveedor && !SoloFamilia)
         t += u' ' + Resaltado(QStringLiteral("todos los artículos"));
-    t += QStringLiteral("\nPrecios ") + (IncluirIVA ? QStringLiteral("con") : QStringLiteral("sin")) +
-         u' ' + NombreIVA;
+    t += QStringLiteral("\nPrecios ") +
+         (IncluirIVA ? QStringLiteral("con") : QStringLiteral("sin")) + u' ' + NombreIVA;
     AsignarParametros(t);
     linea_ = lineas_ = 0;
     grupos_ = false;
@@ -142,8 +142,8 @@ bool TLInv::NecesitaDatos()
         return HayMasDatos(false);
     if (linea_ == 0) {
         // An empty description still takes one row.
-        lineas_ = std::max(
-            1, ContarLineas(descripcion_->asString(), CConcepto->Font, CConcepto->geometry.width()));
+        lineas_ = std::max(1, ContarLineas(descripcion_->asString(), CConcepto->Font,
+                                           CConcepto->geometry.width()));
         if (HayDesglose)
             DesglosadorTyC().Cargar(codigo_->asString());
     }
@@ -212,8 +212,8 @@ QString TLInv::CabeceraHTML()
     return FormatoHTML(QStringLiteral("<TR><TH WIDTH=15%%>%s</TH><TH WIDTH=45%%>%s</TH>"
                                       "<TH WIDTH=15%% ID=d>%s</TH><TH WIDTH=10%% ID=d>%s</TH>"
                                       "<TH WIDTH=15%% ID=d>%s</TH></TR>"),
-                       {QRLabel1->Caption, QRLabel2->Caption, QRLabel3->Caption,
-                        QRLabel4->Caption, QRLabel5->Caption}) +
+                       {QRLabel1->Caption, QRLabel2->Caption, QRLabel3->Caption, QRLabel4->Caption,
+                        QRLabel5->Caption}) +
            QStringLiteral("\r\n") + FilaEspacioHTML(5);
 }
 
@@ -236,11 +236,11 @@ QString TLInv::SubdetalleHTML()
     while (SiguienteGrupo()) {
         if (!filas.isEmpty())
             filas += QStringLiteral("\r\n");
-        filas += FormatoHTML(QStringLiteral("<TR%s><TD ID=t8>&nbsp;</TD><TD ID=t8>%s</TD>"
-                                            "<TD ID=t8>&nbsp;</TD><TD ID=t8d>%c</TD>"
-                                            "<TD ID=t8d>%c</TD></TR>"),
-                             {ClaseFila(), GConcepto->Caption, GCantidad->Caption,
-                              GImporte->Caption});
+        filas +=
+            FormatoHTML(QStringLiteral("<TR%s><TD ID=t8>&nbsp;</TD><TD ID=t8>%s</TD>"
+                                       "<TD ID=t8>&nbsp;</TD><TD ID=t8d>%c</TD>"
+                                       "<TD ID=t8d>%c</TD></TR>"),
+                        {ClaseFila(), GConcepto->Caption, GCantidad->Caption, GImporte->Caption});
     }
     return filas;
 }

@@ -88,7 +88,10 @@ void TListadoBloques::Fila(TFila tipo)
         Colocar(*DetailBand1, 1);
 }
 
-void TListadoBloques::SumarFila(int i, const TDecimal &valor) { pendientes_.at(size_t(i)) += valor; }
+void TListadoBloques::SumarFila(int i, const TDecimal &valor)
+{
+    pendientes_.at(size_t(i)) += valor;
+}
 
 void TListadoBloques::ColocarGruposEn(report::Band &banda)
 {

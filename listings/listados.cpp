@@ -1,6 +1,7 @@
 #include "listings/listados.h"
 
 #include "listings/borblo.h"
+#include "listings/modpre.h"
 #include "listings/vherramientas.h"
 #include "listings/vliq.h"
 #include "listings/vlistdoc.h"
@@ -13,4 +14,5 @@ void RegistrarListados()
     RegistrarLiquidaciones();
     RegistrarBorBlo();
     RegistrarHerramientas();
+    RegistrarModPre();
 }

@@ -2,5 +2,5 @@
 #pragma once
 
 // "ListDoc1" (and the document browses' "Listado..."), "ListFPago1", "LiqAge1", "LiqVen1",
-// "BorBlo1", "AsgCom1", "AgeRut1", "StockACero1".
+// "BorBlo1", "AsgCom1", "AgeRut1", "StockACero1", "ModPre1".
 void RegistrarListados();

@@ -32,8 +32,8 @@ TLSto::TLSto()
     CStock = Etiqueta(DetailBand1, QRectF(128, 0.5, 20, 4.5), {}, 1);
     CMinimo = Etiqueta(DetailBand1, QRectF(150, 0.5, 18, 4.5), {}, 1);
     CFaltan = Etiqueta(DetailBand1, QRectF(170, 0.5, 20, 4.5), {}, 1);
-    QRLabel6 = Etiqueta(PageFooterBand1, QRectF(60, 1, 66, 5),
-                        QStringLiteral("Acumulado .............."));
+    QRLabel6 =
+        Etiqueta(PageFooterBand1, QRectF(60, 1, 66, 5), QStringLiteral("Acumulado .............."));
     AStock = Etiqueta(PageFooterBand1, QRectF(128, 1, 20, 5), {}, 1);
     AFaltan = Etiqueta(PageFooterBand1, QRectF(170, 1, 20, 5), {}, 1);
     for (TQRLabel *l : {QRLabel6, AStock, AFaltan})
@@ -152,8 +152,8 @@ bool TLSto::NecesitaDatos()
         if (tabla_->eof())
             return HayMasDatos(false);
         // An empty description still takes one row.
-        lineas_ = std::max(
-            1, ContarLineas(descripcion_->asString(), CConcepto->Font, CConcepto->geometry.width()));
+        lineas_ = std::max(1, ContarLineas(descripcion_->asString(), CConcepto->Font,
+                                           CConcepto->geometry.width()));
     }
     ++linea_;
     CCodigo->Caption = linea_ == 1 ? codigo_->asString().trimmed() : QString();
@@ -234,8 +234,8 @@ QString TLSto::CabeceraHTML()
 
 QString TLSto::DetalleHTML()
 {
-    const QString celda =
-        HayDesglose ? QStringLiteral("<TD ID=d><B>%c</B></TD>") : QStringLiteral("<TD ID=d>%c</TD>");
+    const QString celda = HayDesglose ? QStringLiteral("<TD ID=d><B>%c</B></TD>")
+                                      : QStringLiteral("<TD ID=d>%c</TD>");
     QString f = QStringLiteral("<TR%s><TD>%c</TD><TD>%s</TD>") + celda + celda;
     QStringList a{ClaseFila(), CCodigo->Caption, CConcepto->Caption, CStock->Caption,
                   CMinimo->Caption};
@@ -274,7 +274,8 @@ QString TLSto::PieHTML()
                 FormatoHTML(QStringLiteral("<TR><TD COLSPAN=2 ID=d>%s</TD><TD ID=d><B>%s</B></TD>"),
                             {QRLabel6->Caption, AStock->Caption});
     if (BajoMinimos)
-        t += FormatoHTML(QStringLiteral("<TD COLSPAN=2 ID=d><B>%s</B></TD></TR>"), {AFaltan->Caption});
+        t += FormatoHTML(QStringLiteral("<TD COLSPAN=2 ID=d><B>%s</B></TD></TR>"),
+                         {AFaltan->Caption});
     else
         t += QStringLiteral("<TD></TD></TR>");
     return t;

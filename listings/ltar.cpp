@@ -78,7 +78,8 @@ TLTar::TLTar()
     title = QStringLiteral("Tarifa de precios");
     QRLabel1 = Etiqueta(ColumnHeaderBand1, QRectF(0, 0.5, 24, 5), QStringLiteral("Código"));
     QRLabel2 = Etiqueta(ColumnHeaderBand1, QRectF(26, 0.5, 74, 5), QStringLiteral("Concepto"));
-    QRLabel3 = Etiqueta(ColumnHeaderBand1, QRectF(102, 0.5, 22, 5), QStringLiteral("Precio/ud."), 1);
+    QRLabel3 =
+        Etiqueta(ColumnHeaderBand1, QRectF(102, 0.5, 22, 5), QStringLiteral("Precio/ud."), 1);
     QRLabel4 = Etiqueta(ColumnHeaderBand1, QRectF(126, 0.5, 12, 5), QStringLiteral("IVA"), 1);
     QRLabel6 = Etiqueta(ColumnHeaderBand1, QRectF(140, 0.5, 24, 5), QStringLiteral("Importe"), 1);
     QRLabel7 = Etiqueta(ColumnHeaderBand1, QRectF(166, 0.5, 24, 5), QStringLiteral("Importe"), 1);
@@ -210,8 +211,8 @@ bool TLTar::NecesitaDatos()
     if (linea_ == 0) {
         Estilo(false);
         // An empty description still takes one row.
-        lineas_ = std::max(
-            1, ContarLineas(descripcion_->asString(), CConcepto->Font, CConcepto->geometry.width()));
+        lineas_ = std::max(1, ContarLineas(descripcion_->asString(), CConcepto->Font,
+                                           CConcepto->geometry.width()));
     }
     ++linea_;
     CCodigo->Caption = linea_ == 1 ? SinBlancosFinales(codigo_->asString()) : QString();
@@ -267,8 +268,8 @@ QString TLTar::DetalleHTML()
 {
     QString f = QStringLiteral(
         "<TR%s><TD>%c</TD><TD>%s</TD><TD ID=d>%c</TD><TD ID=d>%c</TD><TD ID=d>%c</TD>");
-    QStringList a{ClaseFila(),       CCodigo->Caption, CConcepto->Caption,
-                  CPrecio->Caption,  CIVA->Caption,    CImporte->Caption};
+    QStringList a{ClaseFila(),      CCodigo->Caption, CConcepto->Caption,
+                  CPrecio->Caption, CIVA->Caption,    CImporte->Caption};
     if (Dual) {
         f += QStringLiteral("<TD ID=d>%c</TD>");
         a << CImporte2->Caption;

@@ -37,8 +37,8 @@ struct TPreciosTarifa {
 };
 // The row's figures for a stored price (euros), the VAT rate, whether the price includes VAT, the
 // listing's currency and whether the other currency is printed too.
-TPreciosTarifa CalcularPreciosTarifa(double guardado, double tipoIVA, bool ivaIncluido,
-                                     bool euros, bool dual);
+TPreciosTarifa CalcularPreciosTarifa(double guardado, double tipoIVA, bool ivaIncluido, bool euros,
+                                     bool dual);
 
 class TLTar : public TListadoBloques {
 public:

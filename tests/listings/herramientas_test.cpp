@@ -36,7 +36,10 @@
 #include <gtest/gtest.h>
 
 // Readable texts in the tests' failures.
-inline void PrintTo(const QString &texto, std::ostream *os) { *os << '"' << texto.toStdString() << '"'; }
+inline void PrintTo(const QString &texto, std::ostream *os)
+{
+    *os << '"' << texto.toStdString() << '"';
+}
 
 namespace {
 
@@ -97,12 +100,16 @@ void Articulos()
     const struct {
         const char *codigo, *proveedor, *familia;
     } arts[] = {
-        {"A1", "FRUTERÍA PÉREZ", "FRUTAS"},   {"A2", "Frutería Pérez", "Frútas"},
-        {"A3", "frutería pérez", "VERDURAS"}, {"A4", "HUERTA SUR", "frutas"},
-        {"A5", "HUERTA SUR", "VERDURAS"},     {"A6", "Fruterías Unidas", "FRUTAS"},
+        {"A1", "FRUTERÍA PÉREZ", "FRUTAS"},
+        {"A2", "Frutería Pérez", "Frútas"},
+        {"A3", "frutería pérez", "VERDURAS"},
+        {"A4", "HUERTA SUR", "frutas"},
+        {"A5", "HUERTA SUR", "VERDURAS"},
+        {"A6", "Fruterías Unidas", "FRUTAS"},
         {"A7", "", "FRUTAS SECAS"},
         // Families that fill the field: the seek must start before the capitals.
-        {"A8", "HUERTA SUR", "HORTALIZA FINA"}, {"A9", "HUERTA SUR", "hortaliza fina"},
+        {"A8", "HUERTA SUR", "HORTALIZA FINA"},
+        {"A9", "HUERTA SUR", "hortaliza fina"},
         {"B1", "Huerta Sur", "Hortaliza Fina"},
     };
     for (const auto &a : arts)
@@ -153,8 +160,8 @@ TEST(AsignarComisiones, SuppliersAndFamiliesAreFoundFoldedAndOnlyTheSelectedArti
         const QMap<QString, QString> comisiones =
             Valores(QStringLiteral("ARTICULO"), QStringLiteral("COMISION"));
         for (auto it = comisiones.cbegin(); it != comisiones.cend(); ++it)
-            EXPECT_EQ(it.value(), c.cambian.contains(it.key()) ? QStringLiteral("12,5")
-                                                                : QStringLiteral("7"))
+            EXPECT_EQ(it.value(),
+                      c.cambian.contains(it.key()) ? QStringLiteral("12,5") : QStringLiteral("7"))
                 << qPrintable(it.key());
     }
 }
@@ -193,10 +200,10 @@ TEST(TVAsgCom, AcceptNeedsACommissionFromZeroToOneHundredAndTheChosenSupplierOrF
         const char *proveedor, *familia;
         bool habilitado;
     } casos[] = {
-        {"100", false, false, "", "", true},   {"100,5", false, false, "", "", false},
-        {"0", false, false, "", "", true},     {"", false, false, "", "", false},
-        {"12,5", true, false, "", "", false},  {"12,5", true, false, "Huerta", "", true},
-        {"12,5", false, true, "", "", false},  {"12,5", false, true, "", "FRUTAS", true},
+        {"100", false, false, "", "", true},       {"100,5", false, false, "", "", false},
+        {"0", false, false, "", "", true},         {"", false, false, "", "", false},
+        {"12,5", true, false, "", "", false},      {"12,5", true, false, "Huerta", "", true},
+        {"12,5", false, true, "", "", false},      {"12,5", false, true, "", "FRUTAS", true},
         {"12,5", true, true, "Huerta", "", false},
     };
     for (const auto &c : casos) {
@@ -253,13 +260,17 @@ void Clientes()
 {
     const struct {
         const char *codigo, *ruta;
-    } clientes[] = {{"000003", "Norte"}, {"000001", "NORTE"}, {"000002", "Nórte"},
-                    {"000004", "Sur"},   {"000005", "Norte alto"}};
+    } clientes[] = {{"000003", "Norte"},
+                    {"000001", "NORTE"},
+                    {"000002", "Nórte"},
+                    {"000004", "Sur"},
+                    {"000005", "Norte alto"}};
     for (const auto &c : clientes)
-        Anadir(QStringLiteral("CLIENTE"), {{QStringLiteral("CODIGO"), QString::fromLatin1(c.codigo)},
-                                           {QStringLiteral("RUTA"), QString::fromUtf8(c.ruta)},
-                                           {QStringLiteral("AGENTE"), QStringLiteral("009")},
-                                           {QStringLiteral("COMISION"), 1.0}});
+        Anadir(QStringLiteral("CLIENTE"),
+               {{QStringLiteral("CODIGO"), QString::fromLatin1(c.codigo)},
+                {QStringLiteral("RUTA"), QString::fromUtf8(c.ruta)},
+                {QStringLiteral("AGENTE"), QStringLiteral("009")},
+                {QStringLiteral("COMISION"), 1.0}});
     Anadir(QStringLiteral("AGENTE"), {{QStringLiteral("CODIGO"), QStringLiteral("001")},
                                       {QStringLiteral("NOMBRE"), QStringLiteral("Ana Ruiz")},
                                       {QStringLiteral("COMISION"), 4.5}});
@@ -279,24 +290,23 @@ TEST(AsignarAgenteRuta, TheRouteIsFoundFoldedAndTheCommissionOnlyWhenAsked)
         ASSERT_TRUE(a);
         EXPECT_EQ(a->Codigo, QStringLiteral("001"));
         EXPECT_EQ(a->Nombre, QStringLiteral("Ana Ruiz"));
-        EXPECT_EQ(AsignarAgenteRuta(QStringLiteral("norte"), QStringLiteral("1"),
-                                    conComision ? std::optional<double>(a->Comision)
-                                                : std::nullopt),
-                  3);
+        EXPECT_EQ(
+            AsignarAgenteRuta(QStringLiteral("norte"), QStringLiteral("1"),
+                              conComision ? std::optional<double>(a->Comision) : std::nullopt),
+            3);
         const auto agentes = Valores(QStringLiteral("CLIENTE"), QStringLiteral("AGENTE"));
         const auto comisiones = Valores(QStringLiteral("CLIENTE"), QStringLiteral("COMISION"));
         for (const char *c : {"000001", "000002", "000003"}) {
             EXPECT_EQ(agentes.value(c), QStringLiteral("001")) << c;
-            EXPECT_EQ(comisiones.value(c), conComision ? QStringLiteral("4,5")
-                                                       : QStringLiteral("1"))
+            EXPECT_EQ(comisiones.value(c),
+                      conComision ? QStringLiteral("4,5") : QStringLiteral("1"))
                 << c;
         }
         for (const char *c : {"000004", "000005"}) {
             EXPECT_EQ(agentes.value(c), QStringLiteral("009")) << c;
             EXPECT_EQ(comisiones.value(c), QStringLiteral("1")) << c;
         }
-        EXPECT_EQ(AsignarAgenteRuta(QStringLiteral("Oeste"), QStringLiteral("1"), std::nullopt),
-                  0);
+        EXPECT_EQ(AsignarAgenteRuta(QStringLiteral("Oeste"), QStringLiteral("1"), std::nullopt), 0);
     }
 }
 
@@ -356,8 +366,8 @@ void ArticulosConStock(bool tallas)
             QVariantMap fila;
             if (tallas)
                 fila[QStringLiteral("CTC")] =
-                    AjustarAncho(codigo, 14) + (f ? QStringLiteral("L   0FF0000")
-                                                  : QStringLiteral("M   0FF0000"));
+                    AjustarAncho(codigo, 14) +
+                    (f ? QStringLiteral("L   0FF0000") : QStringLiteral("M   0FF0000"));
             else {
                 fila[QStringLiteral("CODIGO")] = codigo;
                 fila[QStringLiteral("LOTE")] = QStringLiteral("L%1").arg(f);

@@ -105,7 +105,7 @@ TEST(RedondearDecimales, RoundsHalfAwayFromZeroAtTheDecimalsAsked)
     const struct {
         int decimales;
         double valor, esperado;
-    } casos[] = {{2, 15.125, 15.13},   {2, -15.125, -15.13}, {0, 2516.58825, 2517},
+    } casos[] = {{2, 15.125, 15.13},   {2, -15.125, -15.13},  {0, 2516.58825, 2517},
                  {4, 1.23455, 1.2346}, {2, 10.330578, 10.33}, {0, 0.5, 1}};
     for (const auto &c : casos)
         EXPECT_DOUBLE_EQ(RedondearDecimales(c.decimales, c.valor), c.esperado)
@@ -147,26 +147,54 @@ TEST_F(LTarOrden, EachOrderListsTheRangeFamiliesUnderTheirTitles)
         QList<QStringList> filas;
     } casos[] = {
         {"by family and code: a title per family, a blank row between, none for a blank family",
-         2, true, "", "", false,
+         2,
+         true,
+         "",
+         "",
+         false,
          {F({"", "C1", "Pan"}), F({"", "", ""}), F({"nfam", "", "frutas"}), F({"", "A1", "Pera"}),
           F({"", "A2", "Manzana"}), F({"", "", ""}), F({"nfam", "", "verduras"}),
           F({"", "B1", "Lechuga"}), F({"", "Z9", "Ajo"}), F({"", "ZZZ1", "Col"})}},
-        {"shaded: the first block after a title is white", 2, true, "", "", true,
+        {"shaded: the first block after a title is white",
+         2,
+         true,
+         "",
+         "",
+         true,
          {F({"g", "C1", "Pan"}), F({"", "", ""}), F({"nfam", "", "frutas"}), F({"", "A1", "Pera"}),
           F({"g", "A2", "Manzana"}), F({"", "", ""}), F({"nfam", "", "verduras"}),
           F({"", "B1", "Lechuga"}), F({"g", "Z9", "Ajo"}), F({"", "ZZZ1", "Col"})}},
-        {"by family and description, the last family of the range whole", 3, false, "FRUTAS",
-         "verduras", false,
+        {"by family and description, the last family of the range whole",
+         3,
+         false,
+         "FRUTAS",
+         "verduras",
+         false,
          {F({"nfam", "", "frutas"}), F({"", "A2", "Manzana"}), F({"", "A1", "Pera"}),
           F({"", "", ""}), F({"nfam", "", "verduras"}), F({"", "Z9", "Ajo"}),
           F({"", "ZZZ1", "Col"}), F({"", "B1", "Lechuga"})}},
-        {"by description, no titles", 1, true, "", "", false,
+        {"by description, no titles",
+         1,
+         true,
+         "",
+         "",
+         false,
          {F({"", "Z9", "Ajo"}), F({"", "ZZZ1", "Col"}), F({"", "B1", "Lechuga"}),
           F({"", "A2", "Manzana"}), F({"", "C1", "Pan"}), F({"", "A1", "Pera"})}},
-        {"from a code with an empty end: to the last code", 0, false, "B1", "", false,
+        {"from a code with an empty end: to the last code",
+         0,
+         false,
+         "B1",
+         "",
+         false,
          {F({"", "B1", "Lechuga"}), F({"", "C1", "Pan"}), F({"", "Z9", "Ajo"}),
           F({"", "ZZZ1", "Col"})}},
-        {"a code range ends at its bound", 0, false, "B1", "ZZZ", false,
+        {"a code range ends at its bound",
+         0,
+         false,
+         "B1",
+         "ZZZ",
+         false,
          {F({"", "B1", "Lechuga"}), F({"", "C1", "Pan"}), F({"", "Z9", "Ajo"})}},
     };
     for (const auto &c : casos) {
@@ -261,8 +289,8 @@ protected:
             {{QStringLiteral("STOCK"), 0.0},
              {QStringLiteral("STOCKMIN"), 1.0},
              {QStringLiteral("PROVEEDOR"), QStringLiteral("Prov")}});
-        Art("D", "Abono", {{QStringLiteral("STOCK"), -1.0}, {QStringLiteral("FAMILIA"),
-                                                              QStringLiteral("F1")}});
+        Art("D", "Abono",
+            {{QStringLiteral("STOCK"), -1.0}, {QStringLiteral("FAMILIA"), QStringLiteral("F1")}});
         Art("ZZZ1", "Boli",
             {{QStringLiteral("STOCK"), 7.5},
              {QStringLiteral("STOCKMIN"), 10.0},
@@ -278,14 +306,20 @@ TEST_F(LSto, BelowMinimumListsTheShortfallAndAllCanIgnoreNoStock)
         bool bajo, ignorar;
         QList<QStringList> filas;
     } casos[] = {
-        {"below minimum: 2 under 5 short by 3, 5 and 5 not", true, false,
+        {"below minimum: 2 under 5 short by 3, 5 and 5 not",
+         true,
+         false,
          {F({"", "A", "Dos bajo cinco", "2", "5", "3"}), F({"", "C", "Cero", "0", "1", "1"}),
           F({"", "D", "Abono", "-1", "0", "1"}), F({"", "ZZZ1", "Boli", "7,5", "10", "2,5"}),
           F({"", "Acumulado ..............", "8,5", "7,5"})}},
-        {"all, ignoring stock 0 and -1", false, true,
+        {"all, ignoring stock 0 and -1",
+         false,
+         true,
          {F({"", "A", "Dos bajo cinco", "2", "5"}), F({"", "B", "Cinco en cinco", "5", "5"}),
           F({"", "ZZZ1", "Boli", "7,5", "10"}), F({"", "Acumulado ..............", "14,5", ""})}},
-        {"all", false, false,
+        {"all",
+         false,
+         false,
          {F({"", "A", "Dos bajo cinco", "2", "5"}), F({"", "B", "Cinco en cinco", "5", "5"}),
           F({"", "C", "Cero", "0", "1"}), F({"", "D", "Abono", "-1", "0"}),
           F({"", "ZZZ1", "Boli", "7,5", "10"}), F({"", "Acumulado ..............", "13,5", ""})}},
@@ -338,7 +372,8 @@ protected:
         stock::CrearTablas();
         // The article's own STOCK is not what the listing shows with sizes and colours in use.
         Art("A", "Camiseta",
-            {{QStringLiteral("STOCK"), 99.0}, {QStringLiteral("COMPRA"), 10.0},
+            {{QStringLiteral("STOCK"), 99.0},
+             {QStringLiteral("COMPRA"), 10.0},
              {QStringLiteral("IVA"), 3}});
         stock::FilaTyC(QStringLiteral("A"), QStringLiteral("M   0FF0000"), 2, 5);
         stock::FilaTyC(QStringLiteral("A"), QStringLiteral("L   0FF0000"), 4, 1);
@@ -361,22 +396,40 @@ TEST_F(LStoTyC, WithSizesInUseTheFiguresAreTheCombinationsThatPass)
         bool bajo, ignorar, tallas, colores;
         QList<QStringList> filas;
     } casos[] = {
-        {"no break-down: the sums of every combination", false, false, false, false,
+        {"no break-down: the sums of every combination",
+         false,
+         false,
+         false,
+         false,
          {F({"", "A", "Camiseta", "6", "9"}), F({"", "B", "Sin nada", "0", "0"}),
           F({"", "Acumulado ..............", "6", ""})}},
-        {"below minimum: only the combinations short", true, false, false, false,
-         {F({"", "A", "Camiseta", "2", "8", "6"}),
-          F({"", "Acumulado ..............", "2", "6"})}},
-        {"ignoring no stock: the combinations with stock", false, true, false, false,
+        {"below minimum: only the combinations short",
+         true,
+         false,
+         false,
+         false,
+         {F({"", "A", "Camiseta", "2", "8", "6"}), F({"", "Acumulado ..............", "2", "6"})}},
+        {"ignoring no stock: the combinations with stock",
+         false,
+         true,
+         false,
+         false,
          {F({"", "A", "Camiseta", "6", "6"}), F({"", "Acumulado ..............", "6", ""})}},
-        {"by colour: a row per colour under the article", false, false, false, true,
+        {"by colour: a row per colour under the article",
+         false,
+         false,
+         false,
+         true,
          {F({"", "A", "Camiseta", "6", "9"}), F({"", "", "* Rojo", "0", "3"}),
           F({"", "", "* Azul", "6", "6"}), F({"", "B", "Sin nada", "0", "0"}),
           F({"", "Acumulado ..............", "6", ""})}},
-        {"by size and colour, below minimum", true, false, true, true,
+        {"by size and colour, below minimum",
+         true,
+         false,
+         true,
+         true,
          {F({"", "A", "Camiseta", "2", "8", "6"}), F({"", "", "* M / Rojo", "0", "3", "3"}),
-          F({"", "", "* M / Azul", "2", "5", "3"}),
-          F({"", "Acumulado ..............", "2", "6"})}},
+          F({"", "", "* M / Azul", "2", "5", "3"}), F({"", "Acumulado ..............", "2", "6"})}},
     };
     for (const auto &c : casos) {
         Desglose(c.tallas, c.colores);
@@ -473,14 +526,23 @@ TEST_F(LArticulos, InventoryNeverListsNoStockAndFoldsTheFamilyOfASupplier)
         QStringList codigos;
         const char *condiciones;
     } casos[] = {
-        {"everything with stock", false, false, "",
+        {"everything with stock",
+         false,
+         false,
+         "",
          {"A", "D", "E", "F", "ZZZ1", "Acumulado .............."},
          "Inventario de \\todos los artículos\\\nPrecios sin IVA"},
-        {"one supplier, one family folded, cut to 14", true, true, "Tornillería-ABCD",
+        {"one supplier, one family folded, cut to 14",
+         true,
+         true,
+         "Tornillería-ABCD",
          {"A", "D", "ZZZ1", "Acumulado .............."},
          "Inventario del proveedor \\\"Ferretes\"\\ y  la familia \\\"Tornillería-ABCD\"\\\n"
          "Precios sin IVA"},
-        {"one family alone, its last code included", false, true, "TORNILLERÍA-AB",
+        {"one family alone, its last code included",
+         false,
+         true,
+         "TORNILLERÍA-AB",
          {"A", "D", "F", "ZZZ1", "Acumulado .............."},
          "Inventario de la familia \\\"TORNILLERÍA-AB\"\\\nPrecios sin IVA"},
     };

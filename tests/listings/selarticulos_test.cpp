@@ -55,26 +55,36 @@ TEST_F(SelArticulos, RangesTakeEveryCodeOfTheirLastFamilyOrSupplierWhateverTheCa
         S seleccion;
         QStringList codigos;
     } casos[] = {
-        {"every article by code", {S::siCodigo, true, {}, {}, {}},
+        {"every article by code",
+         {S::siCodigo, true, {}, {}, {}},
          {"A1", "B2", "C3", "D4", "E5", "F6", "ZZZ1", "ZZZZ"}},
-        {"a code range ends at its bound", {S::siCodigo, false, "B", "ZZZ", {}}, {"B2", "C3", "D4",
-                                                                                 "E5", "F6"}},
-        {"a code range with an empty end goes to the last code", {S::siCodigo, false, "E", "", {}},
+        {"a code range ends at its bound",
+         {S::siCodigo, false, "B", "ZZZ", {}},
+         {"B2", "C3", "D4", "E5", "F6"}},
+        {"a code range with an empty end goes to the last code",
+         {S::siCodigo, false, "E", "", {}},
          {"E5", "F6", "ZZZ1", "ZZZZ"}},
         {"one family takes every code, ZZZ1 and ZZZZ included, in either case",
-         {S::siFamilia, false, "FRUTAS", "FRUTAS", {}}, {"A1", "ZZZ1", "ZZZZ"}},
-        {"a family typed in lower case", {S::siFamilia, false, "frutas", "frutas", {}},
+         {S::siFamilia, false, "FRUTAS", "FRUTAS", {}},
+         {"A1", "ZZZ1", "ZZZZ"}},
+        {"a family typed in lower case",
+         {S::siFamilia, false, "frutas", "frutas", {}},
          {"A1", "ZZZ1", "ZZZZ"}},
         {"a family range: the last family whole, whatever its spelling, by code",
-         {S::siFamilia, false, "PANADERIAFRESCA", "VERDURAS", {}}, {"E5", "B2", "C3", "F6"}},
+         {S::siFamilia, false, "PANADERIAFRESCA", "VERDURAS", {}},
+         {"E5", "B2", "C3", "F6"}},
         {"a family text longer than the field is cut to its 14 characters",
-         {S::siFamilia, false, "PANADERIAFRESCAS Y MAS", "PANADERIAFRESCAS", {}}, {"E5"}},
-        {"one supplier in any spelling, its codes in order", {S::siProveedor, false, "Huerta", "Huerta", {}},
+         {S::siFamilia, false, "PANADERIAFRESCAS Y MAS", "PANADERIAFRESCAS", {}},
+         {"E5"}},
+        {"one supplier in any spelling, its codes in order",
+         {S::siProveedor, false, "Huerta", "Huerta", {}},
          {"A1", "B2", "F6", "ZZZ1"}},
         {"one supplier and one family, folded (case, accents)",
-         {S::siProveedor, false, "Huerta", "Huerta", "VERDURAS"}, {"B2", "F6"}},
+         {S::siProveedor, false, "Huerta", "Huerta", "VERDURAS"},
+         {"B2", "F6"}},
         {"descriptions in order, equal ones by their records",
-         {S::siDescripcion, false, "c", "Pz", {}}, {"ZZZZ", "B2", "A1", "D4", "E5", "ZZZ1"}},
+         {S::siDescripcion, false, "c", "Pz", {}},
+         {"ZZZZ", "B2", "A1", "D4", "E5", "ZZZ1"}},
         {"nothing between the bounds", {S::siFamilia, false, "GRANOS", "LACTEOS", {}}, {}},
     };
     for (const auto &c : casos)
@@ -95,7 +105,8 @@ TEST_F(SelArticulos, TheRangeIsTheTablesViewSoASortTakesOnlyTheSelection)
 TEST_F(SelArticulos, AWalkStopsWhenTheVisitSaysSo)
 {
     int vistos = 0;
-    const qint64 n = RecorrerArticulos(DirDatos, {}, [&](const db::Table &) { return ++vistos < 3; });
+    const qint64 n =
+        RecorrerArticulos(DirDatos, {}, [&](const db::Table &) { return ++vistos < 3; });
     EXPECT_EQ(n, 3);
     EXPECT_EQ(vistos, 3);
 }
@@ -106,9 +117,9 @@ TEST(LimitesEnOrden, BoundsCompareAsTheTagsOrderThemApartFromCaseAndAccents)
         const char *desde, *hasta;
         bool enOrden;
     } casos[] = {
-        {"a", "A", true},   {"M", "b", false}, {"b", "M", true},   {"ZZZ", "", true},
-        {"ZZZ1", "ZZZ", false}, {"Ñu", "Oso", true}, {"Oso", "Ñu", false}, {"1", "A", true},
-        {"canción", "CANCION", true},
+        {"a", "A", true},     {"M", "b", false},      {"b", "M", true},
+        {"ZZZ", "", true},    {"ZZZ1", "ZZZ", false}, {"Ñu", "Oso", true},
+        {"Oso", "Ñu", false}, {"1", "A", true},       {"canción", "CANCION", true},
     };
     for (const auto &c : casos)
         EXPECT_EQ(LimitesEnOrden(QString::fromUtf8(c.desde), QString::fromUtf8(c.hasta)), c.enOrden)
