@@ -42,10 +42,7 @@ constexpr double kAnchoColumna = 20; // mm a tariff column takes, and moves left
 
 // The text of a price as the program writes a number: the shortest that reads back the same (15
 // significant digits), with the decimal comma.
-QString TextoPrecio(double valor)
-{
-    return QString::number(valor, 'g', 15).replace(u'.', u',');
-}
+QString TextoPrecio(double valor) { return QString::number(valor, 'g', 15).replace(u'.', u','); }
 
 // The text shortened with a trailing "..." until it fits the width (mm) in the font.
 QString Recortar(const QString &texto, const QFont &fuente, double ancho)
@@ -95,7 +92,8 @@ TSeleccionArticulos TCambioPrecios::Seleccion() const
 
 bool TCambioPrecios::Completo() const
 {
-    return Porcentaje != 0 && std::any_of(Cambiar.begin(), Cambiar.end(), [](bool b) { return b; }) &&
+    return Porcentaje != 0 &&
+           std::any_of(Cambiar.begin(), Cambiar.end(), [](bool b) { return b; }) &&
            !(!TodosProveedores && EnBlanco(NombreProveedor)) &&
            !(!TodasFamilias && EnBlanco(NombreFamilia));
 }
@@ -151,11 +149,11 @@ TLModPre::TLModPre()
     Codigo = Etiqueta(DetailBand1, QRectF(0, 0.5, 28, 4.5));
     Concepto = Etiqueta(DetailBand1, QRectF(30, 0.5, 78, 4.5));
     for (int i = 0; i < 4; ++i) {
-        TCol[i] = Etiqueta(ColumnHeaderBand1,
-                           QRectF(110 + kAnchoColumna * i, 0.5, kAnchoColumna, 5),
-                           QString::fromUtf8(kCabeceras[i]), 1);
-        Col[i] = Etiqueta(DetailBand1, QRectF(110 + kAnchoColumna * i, 0.5, kAnchoColumna, 4.5),
-                          {}, 1);
+        TCol[i] =
+            Etiqueta(ColumnHeaderBand1, QRectF(110 + kAnchoColumna * i, 0.5, kAnchoColumna, 5),
+                     QString::fromUtf8(kCabeceras[i]), 1);
+        Col[i] =
+            Etiqueta(DetailBand1, QRectF(110 + kAnchoColumna * i, 0.5, kAnchoColumna, 4.5), {}, 1);
     }
     for (TQRLabel *l : {TCodigo, TConcepto, TCol[0], TCol[1], TCol[2], TCol[3]})
         l->Font.setBold(true);
@@ -189,15 +187,15 @@ bool TLModPre::PrepararDatos()
 {
     Columnas();
     const TCambioPrecios &c = Cambio;
-    AsignarParametros(
-        QStringLiteral("En ") +
-        (c.TodosProveedores ? Resaltado(QStringLiteral("todos los proveedores"))
-                            : QStringLiteral("el proveedor ") + Citado(c.NombreProveedor)) +
-        QStringLiteral(" y ") +
-        (c.TodasFamilias ? Resaltado(QStringLiteral("todas las familias"))
-                         : QStringLiteral("la familia ") + Citado(c.NombreFamilia)) +
-        QStringLiteral(".\nVariación de precio: ") +
-        Resaltado(FormatoCantidad(c.Porcentaje) + u'%') + u'.');
+    AsignarParametros(QStringLiteral("En ") +
+                      (c.TodosProveedores
+                           ? Resaltado(QStringLiteral("todos los proveedores"))
+                           : QStringLiteral("el proveedor ") + Citado(c.NombreProveedor)) +
+                      QStringLiteral(" y ") +
+                      (c.TodasFamilias ? Resaltado(QStringLiteral("todas las familias"))
+                                       : QStringLiteral("la familia ") + Citado(c.NombreFamilia)) +
+                      QStringLiteral(".\nVariación de precio: ") +
+                      Resaltado(FormatoCantidad(c.Porcentaje) + u'%') + u'.');
     tabla_ = &AbrirTabla(DirDatos, QStringLiteral("ARTICULO"), QStringLiteral("CODIGO"));
     seleccion_ = std::make_unique<TSelArticulos>(*tabla_, c.Seleccion());
     return seleccion_->Primero();
@@ -227,9 +225,9 @@ bool TLModPre::SiguienteFila()
 QString TLModPre::CabeceraHTML()
 {
     const int columnas = ColumnasHTML();
-    QString html = FormatoHTML(QStringLiteral("<TR><TH WIDTH=15%%>%s</TH><TH WIDTH=%s%%>%s</TH>"),
-                               {Texto(TCodigo), QString::number(105 - 10 * columnas),
-                                Texto(TConcepto)});
+    QString html =
+        FormatoHTML(QStringLiteral("<TR><TH WIDTH=15%%>%s</TH><TH WIDTH=%s%%>%s</TH>"),
+                    {Texto(TCodigo), QString::number(105 - 10 * columnas), Texto(TConcepto)});
     for (int i = 0; i < 4; ++i)
         if (TCol[i]->enabled)
             html += FormatoHTML(QStringLiteral("<TH WIDTH=10%% ID=d>%c</TH>"), {Texto(TCol[i])});
@@ -248,8 +246,7 @@ QString TLModPre::DetalleHTML()
 
 // ---- The dialog ----
 
-TVModPre::TVModPre(QWidget *parent)
-        : TVDialogoListado(parent, QStringLiteral("&Líneas resaltadas"))
+TVModPre::TVModPre(QWidget *parent) : TVDialogoListado(parent, QStringLiteral("&Líneas resaltadas"))
 {
     setObjectName(QStringLiteral("VModPre"));
     setWindowTitle(QStringLiteral("Modificación automática de precios"));
@@ -354,6 +351,16 @@ TVModPre::TVModPre(QWidget *parent)
     });
     FijarTamanoDiseno(QSize(520, 360));
     ValidaModPre();
+}
+
+// The edits lose the focus while the dialog goes: nothing of it may run then.
+TVModPre::~TVModPre()
+{
+    for (QObject *o : std::initializer_list<QObject *>{EditNum1, EditProveedor, EditFamilia,
+                                                       EditFamilia->lineEdit()}) {
+        o->disconnect(this);
+        o->removeEventFilter(this);
+    }
 }
 
 bool TVModPre::eventFilter(QObject *objeto, QEvent *evento)

@@ -91,6 +91,7 @@ class TVModPre : public TVDialogoListado {
     Q_OBJECT
 public:
     explicit TVModPre(QWidget *parent = nullptr);
+    ~TVModPre() override;
     std::unique_ptr<TListado> CrearListado() override;
 
     TEditNum *EditNum1; // "Po&rcentaje", may be negative

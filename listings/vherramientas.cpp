@@ -147,6 +147,15 @@ TVAsgCom::TVAsgCom(QWidget *parent) : TVDialogo1(parent)
     Valida();
 }
 
+// The edits lose the focus while the dialog goes: nothing of it may run then.
+TVAsgCom::~TVAsgCom()
+{
+    for (QObject *o : std::initializer_list<QObject *>{EditNum1, Edit1, Edit2, Edit2->lineEdit()}) {
+        o->disconnect(this);
+        o->removeEventFilter(this);
+    }
+}
+
 bool TVAsgCom::eventFilter(QObject *objeto, QEvent *evento)
 {
     // Entering an edit chooses its radio button.
@@ -248,6 +257,12 @@ TVAgeRut::TVAgeRut(QWidget *parent) : TVDialogo1(parent)
     AceptarTrasManejador(this, [this] { BitBtn1Click(); });
     FijarTamanoDiseno(QSize(380, 140));
     Valida();
+}
+
+TVAgeRut::~TVAgeRut()
+{
+    for (QObject *o : std::initializer_list<QObject *>{Edit1, Edit2, CheckBox1})
+        o->disconnect(this);
 }
 
 void TVAgeRut::AlMostrar()

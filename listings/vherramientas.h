@@ -23,6 +23,7 @@ class TVAsgCom : public TVDialogo1 {
     Q_OBJECT
 public:
     explicit TVAsgCom(QWidget *parent = nullptr);
+    ~TVAsgCom() override;
 
     TEditNum *EditNum1; // "&Comisión:", percent, no negatives
     QRadioButton *RadioButton1, *RadioButton2; // "&A todos" / "A &uno:" (supplier)
@@ -47,6 +48,7 @@ class TVAgeRut : public TVDialogo1 {
     Q_OBJECT
 public:
     explicit TVAgeRut(QWidget *parent = nullptr);
+    ~TVAgeRut() override;
 
     QComboBox *Edit1; // "&Ruta:", at most 20, the company's routes
     QLineEdit *Edit2; // "&Agente:", code of at most 3
