@@ -11,6 +11,7 @@
 //
 //   bench_articulos [--articulos N]     N articles (50,000 unless told; Google Benchmark flags
 //                                       accepted)
+#include "bench/articulos/catalogo.h"
 #include "bench/comun/bench_report.h"
 #include "bench/comun/empresa_bench.h"
 #include "bench/comun/sqlite_bench.h"
@@ -43,24 +44,10 @@ namespace {
 int Articulos = 50000;
 constexpr int FilasRejilla = 30;
 
-const char *const Nombres[] = {"Tornillo", "Tuerca", "Arandela", "Bisagra",  "Cerrojo",
-                               "Manilla",  "Taco",   "Clavo",    "Escuadra", "Pletina",
-                               "Cadena",   "Muelle", "Grapa",    "Remache",  "Abrazadera"};
-const char *const Materiales[] = {"acero", "latón", "inox", "zinc", "nylon", "cobre"};
+using catalogo::Nombres;
 
-// The article of a number: codes in a scattered order, descriptions of several words.
-QString Codigo(int i)
-{
-    return QStringLiteral("A%1").arg((i * 7919) % Articulos, 7, 10, QChar(u'0'));
-}
-QString Descripcion(int i)
-{
-    return QStringLiteral("%1 %2 %3x%4 ref %5")
-        .arg(QString::fromUtf8(Nombres[i % 15]), QString::fromUtf8(Materiales[(i / 15) % 6]))
-        .arg(3 + i % 12)
-        .arg(10 + (i / 7) % 90)
-        .arg(i);
-}
+QString Codigo(int i) { return catalogo::Codigo(i, Articulos); }
+QString Descripcion(int i) { return catalogo::Descripcion(i); }
 
 struct Entorno {
     QTemporaryDir carpeta;
@@ -76,25 +63,7 @@ void Preparar()
     entorno = new Entorno;
     PrepararEmpresaDeBench(entorno->carpeta.path());
     CrearTablaSiFalta(QStringLiteral("ARTICULO"), true, QString());
-    {
-        db::Table t;
-        t.open(DirDatos, QStringLiteral("ARTICULO"), QStringLiteral("CODIGO"));
-        db::WriteGroup grupo = db::joinOrBeginGroup(t);
-        for (int i = 0; i < Articulos; ++i) {
-            t.append();
-            t.fieldByName(QStringLiteral("CODIGO")).setAsString(Codigo(i));
-            t.fieldByName(QStringLiteral("DESCRIPCIO")).setAsString(Descripcion(i));
-            t.fieldByName(QStringLiteral("FAMILIA")).setAsString(QStringLiteral("F%1").arg(i % 40));
-            t.fieldByName(QStringLiteral("COMPRA")).setAsFloat(1 + i % 500 / 7.0);
-            t.fieldByName(QStringLiteral("MARGEN1")).setAsFloat(25);
-            t.fieldByName(QStringLiteral("VENTA1")).setAsFloat((1 + i % 500 / 7.0) * 1.25);
-            t.fieldByName(QStringLiteral("IVA")).setAsInteger(3);
-            t.fieldByName(QStringLiteral("STOCK")).setAsFloat(i % 37);
-            t.post();
-        }
-        if (grupo.isActive())
-            grupo.commit();
-    }
+    catalogo::Llenar(Articulos);
     entorno->dm = std::make_unique<TDM1>();
     DM1 = entorno->dm.get();
     entorno->vqn = std::make_unique<TVQN>();
@@ -117,12 +86,12 @@ void Preparar()
     for (int i = 0; i < Articulos; ++i)
         insertar.bind(1, Codigo(i))
             .bind(2, Descripcion(i))
-            .bind(3, QStringLiteral("F%1").arg(i % 40))
-            .bind(4, 1 + i % 500 / 7.0)
+            .bind(3, catalogo::Familia(i))
+            .bind(4, catalogo::Compra(i))
             .bind(5, 25.0)
-            .bind(6, (1 + i % 500 / 7.0) * 1.25)
+            .bind(6, catalogo::Venta1(i))
             .bind(7, 3)
-            .bind(8, double(i % 37))
+            .bind(8, catalogo::Stock(i))
             .run();
     db.exec("COMMIT");
 }

@@ -43,14 +43,14 @@ TEST(NuevoPrecio, RoundsToTheDecimalsWrittenInTheOldPriceAndLeavesUnchangedPrice
         bool cambia;
         double nuevo;
     } casos[] = {
-        {12.5, 10, true, 13.75},     // two decimals at least
-        {1.2345, 10, true, 1.358},   // 1,35795 to four decimals: 1,3580
-        {0, 10, false, 0},           // a price of 0 never changes
-        {12.5, -100, true, 0},       // every price to 0
-        {12.5, 0, false, 12.5},      // no change at all
-        {19.99, 5, true, 20.99},     // 20,9895
-        {10, 2.5, true, 10.25},      //
-        {-4, 10, true, -4.4},        // a negative price keeps its sign
+        {12.5, 10, true, 13.75}, // two decimals at least
+        {1.2345, 10, true, 1.358}, // 1,35795 to four decimals: 1,3580
+        {0, 10, false, 0}, // a price of 0 never changes
+        {12.5, -100, true, 0}, // every price to 0
+        {12.5, 0, false, 12.5}, // no change at all
+        {19.99, 5, true, 20.99}, // 20,9895
+        {10, 2.5, true, 10.25}, //
+        {-4, 10, true, -4.4}, // a negative price keeps its sign
         {3.00005, 50, true, 4.50008}, // 4,500075 half away from zero
     };
     for (const auto &c : casos) {
@@ -198,9 +198,9 @@ TEST(TLModPre, ThePublishedSimulationIsWhatFixingWrites)
         const QList<QStringList> filas = lpruebas::Publicado(l);
         ASSERT_EQ(filas.size(), c.codigos.size() + 1);
         // Compra and Tarifa 2 alone, closed up after the concept.
-        EXPECT_EQ(filas[0], (QStringList{QString(), QStringLiteral("Código"),
-                                         QStringLiteral("Concepto"), QStringLiteral("Compra"),
-                                         QStringLiteral("Tarifa 2")}));
+        EXPECT_EQ(filas[0],
+                  (QStringList{QString(), QStringLiteral("Código"), QStringLiteral("Concepto"),
+                               QStringLiteral("Compra"), QStringLiteral("Tarifa 2")}));
         EXPECT_EQ(FijarPrecios(cambio), c.codigos.size());
         const auto despues = Precios();
         EXPECT_TRUE(Iguales(despues, Cambiados(antes, cambio, c.codigos)));
@@ -266,7 +266,8 @@ TEST(FijarPrecios, AProcessKilledAtAnyWriteLeavesAllPricesOldOrAllNew)
     Catalogo();
     const auto antes = Precios();
     const TCambioPrecios cambio = Cambio(10, "", "");
-    const auto nuevos = Cambiados(antes, cambio, QStringList(std::begin(kCodigos), std::end(kCodigos)));
+    const auto nuevos =
+        Cambiados(antes, cambio, QStringList(std::begin(kCodigos), std::end(kCodigos)));
     QTemporaryDir copia;
     docprueba::CopiarCarpeta(DirDatos, copia.path());
     bool completo = false;
@@ -358,8 +359,9 @@ TEST(FijarPrecios, AnArticleHeldElsewhereIsWaitedForAndCancellingRollsEverything
     EXPECT_EQ(FijarPrecios(cambio), 7);
     FijarFabricaEspera(antesEspera);
     EXPECT_GE(pausas, 3);
-    EXPECT_TRUE(Iguales(
-        Precios(), Cambiados(antes, cambio, QStringList(std::begin(kCodigos), std::end(kCodigos)))));
+    EXPECT_TRUE(
+        Iguales(Precios(),
+                Cambiados(antes, cambio, QStringList(std::begin(kCodigos), std::end(kCodigos)))));
 }
 
 // Another process stores invoices on the same articles while the prices are fixed: both finish,
@@ -374,7 +376,8 @@ TEST(FijarPrecios, InvoicesStoredByAnotherProcessMeanwhileBothFinishExact)
         t.open(DirDatos, QStringLiteral("ARTICULO"));
         for (int i = 0; i < 1500; ++i) {
             t.append();
-            t.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("Z%1").arg(i, 5, 10, QChar(u'0')));
+            t.fieldByName(QStringLiteral("CODIGO"))
+                .setAsString(QStringLiteral("Z%1").arg(i, 5, 10, QChar(u'0')));
             t.fieldByName(QStringLiteral("COMPRA")).setAsFloat(1 + i % 97);
             t.post();
         }
@@ -398,9 +401,14 @@ TEST(FijarPrecios, InvoicesStoredByAnotherProcessMeanwhileBothFinishExact)
                 return false;
             });
             for (int f = 1; f <= kFacturas; ++f) {
-                docprueba::Linea l{QStringLiteral("ART1"), QStringLiteral("Artículo"), {}, {},
-                                   QStringLiteral("2"), QStringLiteral("10,5"),
-                                   QStringLiteral("0"), QStringLiteral("21")};
+                docprueba::Linea l{QStringLiteral("ART1"),
+                                   QStringLiteral("Artículo"),
+                                   {},
+                                   {},
+                                   QStringLiteral("2"),
+                                   QStringLiteral("10,5"),
+                                   QStringLiteral("0"),
+                                   QStringLiteral("21")};
                 docprueba::Guardar(tdIngresos, QStringLiteral("   %1").arg(f, 7, 10, QChar(u'0')),
                                    QString(), docprueba::Filas({l}), {});
             }
@@ -446,14 +454,10 @@ TEST(TVModPre, TheButtonsNeedAPercentageATariffAndTheChosenSupplierOrFamily)
         const char *proveedor, *familia;
         bool habilitado;
     } casos[] = {
-        {"10", true, false, false, "", "", true},
-        {"0", true, false, false, "", "", false},
-        {"-5", true, false, false, "", "", true},
-        {"10", false, false, false, "", "", false},
-        {"10", true, true, false, "", "", false},
-        {"10", true, true, false, "Huerta", "", true},
-        {"10", true, false, true, "", "", false},
-        {"10", true, false, true, "", "frutas", true},
+        {"10", true, false, false, "", "", true}, {"0", true, false, false, "", "", false},
+        {"-5", true, false, false, "", "", true}, {"10", false, false, false, "", "", false},
+        {"10", true, true, false, "", "", false}, {"10", true, true, false, "Huerta", "", true},
+        {"10", true, false, true, "", "", false}, {"10", true, false, true, "", "frutas", true},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.porcentaje) + (c.tarifa ? " t" : "") + (c.uno ? " uno" : "") +
@@ -464,8 +468,8 @@ TEST(TVModPre, TheButtonsNeedAPercentageATariffAndTheChosenSupplierOrFamily)
         v.EditFamilia->setEditText(QString::fromLatin1(c.familia));
         v.CheckBox[2]->setChecked(c.tarifa);
         v.EditNum1->setText(QString::fromLatin1(c.porcentaje));
-        for (QPushButton *b : {v.BtnVisualizar, v.BtnImprimir,
-                               static_cast<QPushButton *>(v.BtnFijar)})
+        for (QPushButton *b :
+             {v.BtnVisualizar, v.BtnImprimir, static_cast<QPushButton *>(v.BtnFijar)})
             EXPECT_EQ(b->isEnabled(), c.habilitado) << qPrintable(b->text());
     }
 }
