@@ -163,10 +163,10 @@ void CargarSQLite(const QString &ruta)
     }
     {
         benchsql::Statement i(
-            db, "INSERT INTO plazos (referencia, tipo, fecha, concepto, importe) VALUES (?,?,?,?,?)");
+            db,
+            "INSERT INTO plazos (referencia, tipo, fecha, concepto, importe) VALUES (?,?,?,?,?)");
         db::Table t;
-        t.open(DirDatos, TablaPlazos(), QStringLiteral("REFERENCIA"),
-               db::Table::Access::ReadOnly);
+        t.open(DirDatos, TablaPlazos(), QStringLiteral("REFERENCIA"), db::Table::Access::ReadOnly);
         for (t.findNearest({QStringLiteral("F   24")});
              !t.eof() && texto(t, "REFERENCIA").startsWith(QLatin1String("F   24")); t.next())
             i.bind(1, texto(t, "REFERENCIA").trimmed())

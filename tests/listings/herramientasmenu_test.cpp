@@ -84,7 +84,8 @@ TEST_F(MenuHerramientas, TheRangeAndTheYearDeletionsLinkToEachOther)
 {
     const struct {
         const char *desde, *hacia;
-    } enlaces[] = {{"BorBlo1", "Suprimir un ejercicio"}, {"Suprimir1", "Borrar un rango de documentos"}};
+    } enlaces[] = {{"BorBlo1", "Suprimir un ejercicio"},
+                   {"Suprimir1", "Borrar un rango de documentos"}};
     for (const auto &e : enlaces) {
         SCOPED_TRACE(e.desde);
         int primero = 0, segundo = 0;
