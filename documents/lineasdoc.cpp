@@ -14,6 +14,7 @@
 #include "platform/db/table.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -404,18 +405,29 @@ bool CargarLineasDocumento(db::Table &lineas, TFilasTexto &filas, QChar letra,
 
 void BorrarLineasDocumento(db::Table &lineas, QChar letra, const QString &numero)
 {
+    BorrarLineasDocumentos(lineas, letra, {numero}, true);
+}
+
+void BorrarLineasDocumentos(db::Table &lineas, QChar letra, const QStringList &numeros,
+                            bool conStock)
+{
     TDM1 &dm = Modulo();
     TTablaAbierta abierta(lineas, TablaLineas(), kRFALIN);
-    TArticulosAbiertos articulos(dm, true);
+    std::optional<TArticulosAbiertos> articulos;
+    if (conStock)
+        articulos.emplace(dm, true);
     db::WriteGroup grupo = Grupo(lineas);
     TMovimientos movimientos(LetraDeEntrada(letra));
-    QList<db::Bookmark> marcas;
-    RecorrerLineas(lineas, letra, numero,
-                   [&marcas](const db::Table &t) { marcas.append(t.bookmark()); });
-    for (const db::Bookmark &m : marcas) {
-        lineas.gotoBookmark(m);
-        movimientos.Anular(LeerLineaStock(lineas));
-        BorrarConEspera(lineas);
+    for (const QString &numero : numeros) {
+        QList<db::Bookmark> marcas;
+        RecorrerLineas(lineas, letra, numero,
+                       [&marcas](const db::Table &t) { marcas.append(t.bookmark()); });
+        for (const db::Bookmark &m : marcas) {
+            lineas.gotoBookmark(m);
+            if (conStock)
+                movimientos.Anular(LeerLineaStock(lineas));
+            BorrarConEspera(lineas);
+        }
     }
     movimientos.Hacer(dm, false, false);
     grupo.commit();
@@ -500,12 +512,18 @@ void GuardarPlazosDocumento(db::Table &plazos, const TFilasPlazos &filas, bool e
 
 void BorrarPlazosDocumento(db::Table &plazos, QChar letra, const QString &numero)
 {
+    BorrarPlazosDocumentos(plazos, letra, {numero});
+}
+
+void BorrarPlazosDocumentos(db::Table &plazos, QChar letra, const QStringList &numeros)
+{
     TTablaAbierta abierta(plazos, TablaPlazos(), kREFERENCIA);
     db::WriteGroup grupo = Grupo(plazos);
-    for (const db::Bookmark &m : FilasDe(plazos, ReferenciaPlazos(letra, numero))) {
-        plazos.gotoBookmark(m);
-        BorrarConEspera(plazos);
-    }
+    for (const QString &numero : numeros)
+        for (const db::Bookmark &m : FilasDe(plazos, ReferenciaPlazos(letra, numero))) {
+            plazos.gotoBookmark(m);
+            BorrarConEspera(plazos);
+        }
     grupo.commit();
 }
 

@@ -27,6 +27,7 @@
 #include <QChar>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -97,6 +98,12 @@ bool CargarLineasDocumento(db::Table &lineas, TFilasTexto &filas, QChar letra,
 
 // Undoes the stock of every line of the document and deletes the lines.
 void BorrarLineasDocumento(db::Table &lineas, QChar letra, const QString &numero);
+// Deletes the lines of several documents of the letter in one group (the caller's, or one of its
+// own). With `conStock` their stock is undone once all of them are gone, every article in code
+// order across the documents, so a group of many documents never waits for ever on a workstation
+// that takes articles in that order too; without it no stock moves (quotes).
+void BorrarLineasDocumentos(db::Table &lineas, QChar letra, const QStringList &numeros,
+                            bool conStock);
 
 // Sets VALESTOCK of every line of the document to `valor`, undoing the stock of the lines that had
 // it and moving it again (without price update) when `valor` is true.
@@ -118,6 +125,8 @@ void GuardarPlazosDocumento(db::Table &plazos, const TFilasPlazos &filas, bool e
 
 // Deletes every instalment row of the document.
 void BorrarPlazosDocumento(db::Table &plazos, QChar letra, const QString &numero);
+// The same for several documents of the letter, in one group.
+void BorrarPlazosDocumentos(db::Table &plazos, QChar letra, const QStringList &numeros);
 
 // The instalments store the editors' TPlazosDocumento uses, on a cursor of the caller's.
 class TAlmacenPlazosTabla final : public TAlmacenPlazos {

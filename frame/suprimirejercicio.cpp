@@ -18,12 +18,15 @@
 #include "platform/db/table.h"
 #include "platform/db/writegroup.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -272,6 +275,19 @@ void DocumentosAlPrincipio()
         }
 }
 
+// Runs the main menu's item once the dialog that asked for it has closed (its modal loop has
+// returned).
+void PulsarCuandoCierre(QPointer<QDialog> dialogo, const QString &item)
+{
+    if (dialogo && dialogo->isVisible()) {
+        QTimer::singleShot(0, [dialogo, item] { PulsarCuandoCierre(dialogo, item); });
+        return;
+    }
+    TVQN *principal = TVQN::VQN();
+    if (QAction *a = principal ? principal->Opcion(item) : nullptr; a && a->isEnabled())
+        a->trigger();
+}
+
 } // namespace
 
 int AnoDeEjercicio(int tecleado)
@@ -329,12 +345,17 @@ TVSuprimir::TVSuprimir(QWidget *parent) : TVDialogo1(parent)
     auto *label4 =
         new QLabel(QStringLiteral("Si lo que desea es suprimir parte de un ejercicio,"), Cuerpo);
     label4->setObjectName(QStringLiteral("Label4"));
-    Label5 = new QLabel(QStringLiteral("pinche aquí."), Cuerpo);
+    Label5 = new QLabel(QStringLiteral("<a href=\"#\">pinche aquí.</a>"), Cuerpo);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setCursor(Qt::PointingHandCursor);
-    // The deletion of a range of records belongs to the listings; until it exists the link
-    // stays visible and disabled.
-    Label5->setEnabled(false);
+    // The deletion of a range of documents: this dialog closes and the main menu's item opens it.
+    connect(Label5, &QLabel::linkActivated, this, [this] {
+        if (supresion_)
+            return;
+        const QPointer<QDialog> yo(this);
+        reject();
+        QTimer::singleShot(0, [yo] { PulsarCuandoCierre(yo, QStringLiteral("BorBlo1")); });
+    });
     rejilla->addWidget(label1, 0, 0);
     rejilla->addWidget(Edit1, 0, 1);
     rejilla->addWidget(Animate1, 1, 0, 1, 2, Qt::AlignCenter);

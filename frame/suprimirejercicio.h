@@ -93,7 +93,7 @@ public:
 
     TEditNum *Edit1; // the year, whole and non-negative, up to five digits, "0" at first
     TAnimacion *Animate1; // the delete-file animation, playing while a run goes on
-    QLabel *Label5; // "pinche aquí.": the deletion of a range of records, not built here: disabled
+    QLabel *Label5; // "pinche aquí.": closes this dialog and opens the deletion of a range
 
     // The question asked before the run, for the full year.
     static QString Pregunta(int ano);

@@ -5,5 +5,5 @@
 // "CliPro1" (and the customers' and suppliers' browses' "Listado..."), "TrzLot1", "CadLot1",
 // "Tarifas1", "Existencias1", "Inventario1" (and the articles browse's "Listado..."), "EstArt1"
 // (and the articles browse's "Estadística..."), "EstCli1", "Beneficio1" (and the invoices' and
-// expenses' "Estadística...").
+// expenses' "Estadística..."), "BorBlo1", "AsgCom1", "AgeRut1", "StockACero1", "ModPre1".
 void RegistrarListados();

@@ -421,7 +421,7 @@ TEST(TVSuprimir, AcceptIsEnabledExactlyWhenTheYearIsNotZero)
     EXPECT_EQ(v.Edit1->text().trimmed(), QStringLiteral("0"));
     EXPECT_FALSE(v.BtnAceptar->isEnabled());
     EXPECT_TRUE(v.Label5->isVisibleTo(&v));
-    EXPECT_FALSE(v.Label5->isEnabled());
+    EXPECT_TRUE(v.Label5->isEnabled());
     const struct {
         const char *texto;
         bool habilitado;
