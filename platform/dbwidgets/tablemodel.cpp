@@ -5,6 +5,9 @@
 
 #include <QBrush>
 
+#include <algorithm>
+#include <utility>
+
 namespace db {
 
 namespace {
@@ -113,6 +116,8 @@ void TableModel::rebuild()
     rows_ = 0;
     shown_.clear();
     dirty_ = false;
+    appended_.clear();
+    otherWrites_ = false;
     view_ = table_ ? viewOf(*table_) : ViewDef();
     if (view_.open) {
         try {
@@ -120,7 +125,8 @@ void TableModel::rebuild()
             reader_.setFilter(view_.filter);
             reader_.setFiltered(view_.filtered);
             reader_.open(view_.folder, view_.name, view_.tag, Table::Access::ReadOnly);
-            watch_ = std::make_unique<Table::WriteWatch>(reader_, [this] { written(); });
+            watch_ = std::make_unique<RecordWatch>(
+                reader_, [this](quint32 recNo, bool appended) { written(recNo, appended); });
             if (columns_.isEmpty()) {
                 for (int i = 0; i < reader_.fieldCount(); ++i)
                     shown_ << reader_.field(i).name();
@@ -146,6 +152,8 @@ void TableModel::rebuild()
 void TableModel::refresh()
 {
     dirty_ = false;
+    appended_.clear();
+    otherWrites_ = false;
     if (!reader_.isOpen())
         return;
     int rows = 0;
@@ -174,6 +182,54 @@ void TableModel::refresh()
     emit refreshed();
 }
 
+void TableModel::refreshWritten()
+{
+    std::vector<quint32> appended;
+    appended.swap(appended_);
+    const bool others = std::exchange(otherWrites_, false);
+    dirty_ = false;
+    // Another process's writes seen while the rows were placed make it all be read again.
+    if (others || appended.empty() || !reader_.isOpen() || !insertAppended(appended) ||
+        otherWrites_) {
+        refresh();
+        return;
+    }
+    updateCurrent();
+    emit refreshed();
+}
+
+bool TableModel::insertAppended(const std::vector<quint32> &appended)
+{
+    std::vector<int> places;
+    try {
+        for (quint32 recNo : appended) {
+            try {
+                reader_.setRecNo(recNo);
+            } catch (const EngineError &e) {
+                if (e.code() == ErrorCode::RecordNotFound)
+                    continue; // outside the view, or deleted since
+                throw;
+            }
+            places.push_back(int(reader_.seqNo()) - 1);
+        }
+    } catch (...) {
+        return false; // refresh() reads it all and reports what fails
+    }
+    std::sort(places.begin(), places.end());
+    for (size_t i = 0; i < places.size(); ++i)
+        if (places[i] < 0 || places[i] > rows_ + int(i))
+            return false;
+    for (int place : places) {
+        beginInsertRows(QModelIndex(), place, place);
+        ++rows_;
+        // The pages from the new row on hold rows that moved down.
+        pages_.remove_if([place](const Page &p) { return (p.number + 1) * kPageRows > place; });
+        endInsertRows();
+    }
+    stamp_ = reader_.changeStamp();
+    return true;
+}
+
 void TableModel::revalidate()
 {
     if (viewChanged()) {
@@ -189,7 +245,9 @@ void TableModel::revalidate()
             failed(std::current_exception());
         return;
     }
-    if (dirty_ || stamp_ != reader_.changeStamp())
+    if (dirty_)
+        refreshWritten();
+    else if (stamp_ != reader_.changeStamp())
         refresh();
 }
 
@@ -201,7 +259,7 @@ void TableModel::scheduleRefresh()
     QTimer::singleShot(0, this, [this] {
         refreshQueued_ = false;
         if (dirty_)
-            refresh();
+            refreshWritten();
     });
 }
 
@@ -228,7 +286,7 @@ void TableModel::recordChanged(Table &)
         return;
     }
     if (dirty_)
-        refresh();
+        refreshWritten();
     updateCurrent();
 }
 
@@ -238,10 +296,15 @@ void TableModel::tableDestroyed(Table &)
     rebuild();
 }
 
-void TableModel::written()
+void TableModel::written(quint32 recNo, bool appended)
 {
     // Inside the write: only noted here, read when the write is over.
     dirty_ = true;
+    const bool known = std::find(appended_.begin(), appended_.end(), recNo) != appended_.end();
+    if (recNo == 0 || (!appended && !known) || (appended && appended_.size() >= kAppendsKept))
+        otherWrites_ = true;
+    else if (!known)
+        appended_.push_back(recNo);
     scheduleRefresh();
 }
 
