@@ -116,6 +116,7 @@ void TableModel::rebuild()
     rows_ = 0;
     shown_.clear();
     dirty_ = false;
+    placed_ = {};
     appended_.clear();
     otherWrites_ = false;
     view_ = table_ ? viewOf(*table_) : ViewDef();
@@ -152,6 +153,7 @@ void TableModel::rebuild()
 void TableModel::refresh()
 {
     dirty_ = false;
+    placed_ = {};
     appended_.clear();
     otherWrites_ = false;
     if (!reader_.isOpen())
@@ -200,32 +202,48 @@ void TableModel::refreshWritten()
 
 bool TableModel::insertAppended(const std::vector<quint32> &appended)
 {
-    std::vector<int> places;
+    std::vector<std::pair<int, quint32>> places; // (row, record)
     try {
+        std::vector<quint32> shown;
         for (quint32 recNo : appended) {
             try {
                 reader_.setRecNo(recNo);
+                shown.push_back(recNo);
             } catch (const EngineError &e) {
-                if (e.code() == ErrorCode::RecordNotFound)
-                    continue; // outside the view, or deleted since
-                throw;
+                if (e.code() != ErrorCode::RecordNotFound)
+                    throw;
+                // Outside the view, or deleted since.
             }
-            places.push_back(int(reader_.seqNo()) - 1);
+        }
+        for (quint32 recNo : shown) {
+            reader_.setRecNo(recNo);
+            // A document stored at the end of its numbering is the view's last row: one step
+            // tells it, where its position would count the keys before it.
+            reader_.next();
+            if (reader_.eof()) {
+                places.emplace_back(rows_ + int(shown.size()) - 1, recNo);
+            } else {
+                reader_.setRecNo(recNo);
+                places.emplace_back(int(reader_.seqNo()) - 1, recNo);
+            }
         }
     } catch (...) {
         return false; // refresh() reads it all and reports what fails
     }
     std::sort(places.begin(), places.end());
     for (size_t i = 0; i < places.size(); ++i)
-        if (places[i] < 0 || places[i] > rows_ + int(i))
+        if (places[i].first < 0 || places[i].first > rows_ + int(i))
             return false;
-    for (int place : places) {
+    for (const auto &[place, recNo] : places) {
         beginInsertRows(QModelIndex(), place, place);
         ++rows_;
         // The pages from the new row on hold rows that moved down.
-        pages_.remove_if([place](const Page &p) { return (p.number + 1) * kPageRows > place; });
+        pages_.remove_if(
+            [place = place](const Page &p) { return (p.number + 1) * kPageRows > place; });
         endInsertRows();
     }
+    if (!places.empty())
+        placed_ = {places.back().second, places.back().first};
     stamp_ = reader_.changeStamp();
     return true;
 }
@@ -300,6 +318,7 @@ void TableModel::written(quint32 recNo, bool appended)
 {
     // Inside the write: only noted here, read when the write is over.
     dirty_ = true;
+    placed_ = {};
     const bool known = std::find(appended_.begin(), appended_.end(), recNo) != appended_.end();
     if (recNo == 0 || (!appended && !known) || (appended && appended_.size() >= kAppendsKept))
         otherWrites_ = true;
@@ -314,7 +333,9 @@ void TableModel::updateCurrent()
     if (table_ && table_->isOpen() && table_->state() != Table::State::Insert &&
         table_->recNo() != 0 && reader_.isOpen()) {
         try {
-            row = int(table_->seqNo()) - 1;
+            // The window's cursor on the record whose row was just inserted: its row is known.
+            row = placed_.first != 0 && table_->recNo() == placed_.first ? placed_.second
+                                                                         : int(table_->seqNo()) - 1;
         } catch (...) {
             failed(std::current_exception());
             row = -1;

@@ -35,6 +35,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -171,6 +172,8 @@ private:
     std::vector<quint32> appended_; // the records it appended meanwhile, when all it wrote
     bool otherWrites_ = false; // it wrote anything else (or too many appends)
     static constexpr size_t kAppendsKept = 32;
+    // The record whose row the last insertion placed, and that row, until the next write.
+    std::pair<quint32, int> placed_;
     bool refreshQueued_ = false;
     mutable bool reporting_ = false;
     mutable std::list<Page> pages_; // most recently used first
