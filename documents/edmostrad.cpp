@@ -402,6 +402,7 @@ void TEdMos::CopiarFiltroSerie()
 void TEdMos::Preparar(int modo)
 {
     modo_ = modo;
+    abiertoNuevo_ = modo == 1;
     DesactivaEventos();
     struct Reanudar {
         TEdMos *e;
@@ -488,7 +489,8 @@ void TEdMos::FormShow()
     EditFORMAPAGO->setEditText(Tabla.fieldByName(QStringLiteral("FORMAPAGO")).asString());
     const bool borrado = BtnBorrar->isVisibleTo(this);
     DesactivaEventos();
-    if (!Pegado)
+    // A new ticket has no stored lines yet: Preparar left its one empty row.
+    if (!Pegado && modo_ != 1)
         RecuperaContenido();
     if (ContarFilasDatos(*GridCont) <= 1 && UltimaFilaVacia(Filas())) {
         GridCont->setRowCount(GridCont->FixedRows() + 1);
@@ -760,12 +762,9 @@ void TEdMos::TrasAlmacenar(bool insertando)
             t.refresh();
             t.gotoBookmark(Tabla.bookmark());
         }
-        if (insertando) {
-            ReabrirVistasTabla(Tabla);
-            db::Table l;
-            l.open(DirDatos, TablaLineas(), {}, db::Table::Access::ReadOnly);
-            ReabrirVistasTabla(l);
-        }
+        // The other views of the ticket and lines tables in this process read the same files and
+        // hear every write of it (the browse's grid gets the new ticket's row): nothing to close
+        // and reopen, which at a till would read a big browse again after every ticket.
     } catch (...) {
         MostrarFallo();
     }
@@ -798,9 +797,38 @@ bool TEdMos::PedirCambio(double &entregado, double &cambio)
     return dialogo.OfrecerCambio(moneda, pago, total, cambio, entregado);
 }
 
+bool TEdMos::TiquesSeguidos() const
+{
+    return OpcionesDM.TiquesSeguidos && abiertoNuevo_ && !Pegado && isModal() && isVisible();
+}
+
+void TEdMos::SiguienteTique()
+{
+    // What closing the till and opening it again on a new ticket would do, the window staying up.
+    ModalResult = mrNone;
+    try {
+        DesactivaEventos();
+        GridCont->OcultarEditor();
+        ActivaEventos();
+        TotalesArticulo.clear();
+        if (Fichero)
+            Fichero->ActualizaBotones();
+        Preparar(1);
+        DibujaEstado();
+        Columnas();
+        MostrarFormato();
+        FormShow();
+    } catch (...) {
+        // The sale is stored; the till closes as after any ticket, the failure shown.
+        MostrarFallo();
+        ModalResult = mrOk;
+    }
+}
+
 void TEdMos::BtnAceptarClick()
 {
     BtnAceptar->setFocus();
+    const bool seguidos = TiquesSeguidos();
     if (!Almacenar())
         return;
     ModalResult = mrOk;
@@ -808,12 +836,15 @@ void TEdMos::BtnAceptarClick()
         double entregado = 0, cambio = 0;
         PedirCambio(entregado, cambio);
     }
+    if (seguidos)
+        SiguienteTique();
 }
 
 void TEdMos::BtnImprimirClick()
 {
     if (!BtnImprimir->isEnabled())
         return;
+    const bool seguidos = TiquesSeguidos();
     ModalResult = mrOk;
     try {
         if (!Almacenar())
@@ -833,6 +864,11 @@ void TEdMos::BtnImprimirClick()
             i->Imprimir(numero, moneda, copias, 0, entregado, cambio);
     } catch (...) {
         MostrarFallo();
+    }
+    if (seguidos) {
+        SiguienteTique();
+        if (ModalResult == mrNone)
+            return;
     }
     done(mrOk);
 }

@@ -11,8 +11,10 @@
 // stock, a fourth VAT rate, pesetas from 2002, "Impedir tiques 3000") comes before it and keeps
 // the editor open with nothing written. The drawer, the display and the printer act only after
 // the commit, and their failures are shown without undoing the ticket. With "Facilitar tiques
-// seguidos" a new ticket accepted opens the next one. Deleting an invoiced ticket may keep its
-// lines as sales (documents/tiques.h, ConservarVenta). GUI thread only.
+// seguidos" a new ticket accepted opens the next one in the till, which stays up between them.
+// The browse behind it hears the store and gets the new ticket's row (platform/dbwidgets'
+// model), so nothing is closed and reopened after a ticket. Deleting an invoiced ticket may keep
+// its lines as sales (documents/tiques.h, ConservarVenta). GUI thread only.
 #pragma once
 
 #include "documents/editorfapm.h"
@@ -85,8 +87,8 @@ public:
     // Mode 1 new, 0 modify (the browse's record), 2 pasted (Tabla already appended, its lines in
     // the grid), with events suspended. Does not show the editor.
     void Preparar(int modo);
-    // Shows the editor; with "Facilitar tiques seguidos" a new ticket closed with OK starts the
-    // next new one, until one is closed otherwise.
+    // Shows the editor; with "Facilitar tiques seguidos" a new ticket stored (Aceptar or F8) is
+    // followed at once by the next new one in the open till, until one is closed otherwise.
     bool Editar(bool nuevo, bool modal) override;
     void Sincronizar(db::Table &tabla) override;
 
@@ -138,8 +140,13 @@ private:
     void MostrarFormato();
     bool Bloqueado() const { return suspendidos_ > 0; }
     void TrasAlmacenar(bool insertando);
+    // "Facilitar tiques seguidos" on a till opened (modally, shown) for a new ticket.
+    bool TiquesSeguidos() const;
+    // The next new ticket in the open till after one stored (a failure closes it with mrOk).
+    void SiguienteTique();
 
     TCalculoTotales calculo_;
     int modo_ = 0;
+    bool abiertoNuevo_ = false; // the till was opened on a new ticket
     int suspendidos_ = 0;
 };

@@ -5,8 +5,9 @@
 //   the events' own times), found through the article indexes (the code, the company's bar-code
 //   patterns, then the supplier reference), to its line painted in the grid;
 // - a ten-line ticket from "Aceptar" (the checks, the store in one group of writes under the
-//   ticket table's network lock, the lines with their stock, the browse's views reopened) to the
-//   next empty ticket on screen, as "Facilitar tiques seguidos" opens it;
+//   ticket table's network lock, the lines with their stock, the browse's grid given the new
+//   ticket's row) to the next empty ticket painted, as "Facilitar tiques seguidos" opens it in the
+//   till that stays open;
 // - beside them, in the same run, a ten-line invoice stored as bench_documentos stores it.
 // The closing note prints the medians and the ratio of the ticket to the invoice.
 //
@@ -21,6 +22,7 @@
 #include "core/dm1.h"
 #include "core/estado.h"
 #include "core/hintstringgrid.h"
+#include "frame/tipofichero.h"
 
 #include "platform/db/table.h"
 
@@ -162,13 +164,16 @@ void BM_MostradorTique10Lineas(benchmark::State &state)
         state.ResumeTiming();
         QElapsedTimer reloj;
         reloj.start();
+        const QString numero = gTill->EditNUMERO->text();
+        // "Facilitar tiques seguidos": the till stores the ticket and opens the next one itself.
         gTill->BtnAceptar->click();
-        if (gTill->isVisible()) {
-            state.SkipWithError("the ticket was not stored");
+        QCoreApplication::processEvents(); // the next empty ticket painted
+        gTiques.push_back(reloj.nsecsElapsed() / 1e6);
+        if (!gTill->isVisible() || gTill->EditNUMERO->text() == numero ||
+            gTill->Tabla.state() != db::Table::State::Insert) {
+            state.SkipWithError("the ticket was not stored or the next one not opened");
             break;
         }
-        NuevoTique(); // the next one, as "Facilitar tiques seguidos" opens it
-        gTiques.push_back(reloj.nsecsElapsed() / 1e6);
     }
     gTill->Tabla.cancel();
     gTill->hide();
@@ -213,15 +218,17 @@ int main(int argc, char **argv)
     gTamano = bench.tamano();
     FicheroIni = bench.temporal() + QStringLiteral("/Quantoria.ini");
     DirLocal = bench.temporal() + u'/';
-    OpcionesDM.TiquesSeguidos = false; // the bench opens the next ticket itself
+    OpcionesDM.TiquesSeguidos = true; // the till opens the next ticket itself
     OpcionesDM.DetenerseEnCampoLibre = true;
     OpcionesDM.IvaIncluidoMostrador = true;
+    InstalarFicheros(); // what the main window installs: the reopening of a table's views
     TVMostradores ventana(nullptr);
     ventana.resize(900, 600);
     ventana.show();
     QCoreApplication::processEvents();
     gTill = ventana.EdMos;
-    gTill->setModal(false);
+    // Shown modally, as the browse shows it, without blocking the benchmark in its own loop.
+    gTill->setModal(true);
     gTill->CheckCambio->setChecked(false);
     bench.run(NotaFinal);
     gTill = nullptr;

@@ -5,6 +5,9 @@
 
 #include <QBrush>
 
+#include <algorithm>
+#include <utility>
+
 namespace db {
 
 namespace {
@@ -113,6 +116,9 @@ void TableModel::rebuild()
     rows_ = 0;
     shown_.clear();
     dirty_ = false;
+    placed_ = {};
+    appended_.clear();
+    otherWrites_ = false;
     view_ = table_ ? viewOf(*table_) : ViewDef();
     if (view_.open) {
         try {
@@ -120,7 +126,8 @@ void TableModel::rebuild()
             reader_.setFilter(view_.filter);
             reader_.setFiltered(view_.filtered);
             reader_.open(view_.folder, view_.name, view_.tag, Table::Access::ReadOnly);
-            watch_ = std::make_unique<Table::WriteWatch>(reader_, [this] { written(); });
+            watch_ = std::make_unique<RecordWatch>(
+                reader_, [this](quint32 recNo, bool appended) { written(recNo, appended); });
             if (columns_.isEmpty()) {
                 for (int i = 0; i < reader_.fieldCount(); ++i)
                     shown_ << reader_.field(i).name();
@@ -146,6 +153,9 @@ void TableModel::rebuild()
 void TableModel::refresh()
 {
     dirty_ = false;
+    placed_ = {};
+    appended_.clear();
+    otherWrites_ = false;
     if (!reader_.isOpen())
         return;
     int rows = 0;
@@ -174,6 +184,70 @@ void TableModel::refresh()
     emit refreshed();
 }
 
+void TableModel::refreshWritten()
+{
+    std::vector<quint32> appended;
+    appended.swap(appended_);
+    const bool others = std::exchange(otherWrites_, false);
+    dirty_ = false;
+    // Another process's writes seen while the rows were placed make it all be read again.
+    if (others || appended.empty() || !reader_.isOpen() || !insertAppended(appended) ||
+        otherWrites_) {
+        refresh();
+        return;
+    }
+    updateCurrent();
+    emit refreshed();
+}
+
+bool TableModel::insertAppended(const std::vector<quint32> &appended)
+{
+    std::vector<std::pair<int, quint32>> places; // (row, record)
+    try {
+        std::vector<quint32> shown;
+        for (quint32 recNo : appended) {
+            try {
+                reader_.setRecNo(recNo);
+                shown.push_back(recNo);
+            } catch (const EngineError &e) {
+                if (e.code() != ErrorCode::RecordNotFound)
+                    throw;
+                // Outside the view, or deleted since.
+            }
+        }
+        for (quint32 recNo : shown) {
+            reader_.setRecNo(recNo);
+            // A document stored at the end of its numbering is the view's last row: one step
+            // tells it, where its position would count the keys before it.
+            reader_.next();
+            if (reader_.eof()) {
+                places.emplace_back(rows_ + int(shown.size()) - 1, recNo);
+            } else {
+                reader_.setRecNo(recNo);
+                places.emplace_back(int(reader_.seqNo()) - 1, recNo);
+            }
+        }
+    } catch (...) {
+        return false; // refresh() reads it all and reports what fails
+    }
+    std::sort(places.begin(), places.end());
+    for (size_t i = 0; i < places.size(); ++i)
+        if (places[i].first < 0 || places[i].first > rows_ + int(i))
+            return false;
+    for (const auto &[place, recNo] : places) {
+        beginInsertRows(QModelIndex(), place, place);
+        ++rows_;
+        // The pages from the new row on hold rows that moved down.
+        pages_.remove_if(
+            [place = place](const Page &p) { return (p.number + 1) * kPageRows > place; });
+        endInsertRows();
+    }
+    if (!places.empty())
+        placed_ = {places.back().second, places.back().first};
+    stamp_ = reader_.changeStamp();
+    return true;
+}
+
 void TableModel::revalidate()
 {
     if (viewChanged()) {
@@ -189,7 +263,9 @@ void TableModel::revalidate()
             failed(std::current_exception());
         return;
     }
-    if (dirty_ || stamp_ != reader_.changeStamp())
+    if (dirty_)
+        refreshWritten();
+    else if (stamp_ != reader_.changeStamp())
         refresh();
 }
 
@@ -201,7 +277,7 @@ void TableModel::scheduleRefresh()
     QTimer::singleShot(0, this, [this] {
         refreshQueued_ = false;
         if (dirty_)
-            refresh();
+            refreshWritten();
     });
 }
 
@@ -228,7 +304,7 @@ void TableModel::recordChanged(Table &)
         return;
     }
     if (dirty_)
-        refresh();
+        refreshWritten();
     updateCurrent();
 }
 
@@ -238,10 +314,16 @@ void TableModel::tableDestroyed(Table &)
     rebuild();
 }
 
-void TableModel::written()
+void TableModel::written(quint32 recNo, bool appended)
 {
     // Inside the write: only noted here, read when the write is over.
     dirty_ = true;
+    placed_ = {};
+    const bool known = std::find(appended_.begin(), appended_.end(), recNo) != appended_.end();
+    if (recNo == 0 || (!appended && !known) || (appended && appended_.size() >= kAppendsKept))
+        otherWrites_ = true;
+    else if (!known)
+        appended_.push_back(recNo);
     scheduleRefresh();
 }
 
@@ -251,7 +333,9 @@ void TableModel::updateCurrent()
     if (table_ && table_->isOpen() && table_->state() != Table::State::Insert &&
         table_->recNo() != 0 && reader_.isOpen()) {
         try {
-            row = int(table_->seqNo()) - 1;
+            // The window's cursor on the record whose row was just inserted: its row is known.
+            row = placed_.first != 0 && table_->recNo() == placed_.first ? placed_.second
+                                                                         : int(table_->seqNo()) - 1;
         } catch (...) {
             failed(std::current_exception());
             row = -1;

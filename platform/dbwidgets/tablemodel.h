@@ -13,13 +13,17 @@
 // window's cursor reports a change; another workstation's writes are seen by revalidate(), which
 // a timer calls (every refreshInterval ms) and a window calls when it is activated. A refresh
 // keeps the rows the view shows in place: rows past the new count go, new rows come at the end,
-// and every row is read again when next shown.
+// and every row is read again when next shown. When all this process wrote since the last
+// refresh were a few appends (a document stored at a till), only their rows are inserted where
+// the view's order puts them: the count is not taken again, and the rows before them keep what
+// was read of them.
 //
 // Failures: a record that cannot be read shows empty cells; the failure goes once to the bound
 // controls' reporter (platform/dbwidgets/datasource.h) from the event loop, never from a paint.
 // Everything runs on the GUI thread.
 #pragma once
 
+#include "platform/db/recordwatch.h"
 #include "platform/db/table.h"
 
 #include <QAbstractTableModel>
@@ -31,6 +35,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -120,8 +125,15 @@ private:
     void fieldChanged(Field &field) override;
     void recordChanged(Table &table) override;
     void tableDestroyed(Table &table) override;
-    // Every write of this process to the table's file, through any cursor.
-    void written();
+    // Every write of this process to the table's file, through any cursor (record 0: the table
+    // changed as a whole).
+    void written(quint32 recNo, bool appended);
+    // The refresh after this process's writes: the appended records' rows alone when nothing
+    // else was written, else refresh().
+    void refreshWritten();
+    // Inserts the rows of the records appended (those in the view); false, with nothing
+    // changed, when their places cannot be told.
+    bool insertAppended(const std::vector<quint32> &appended);
 
     // Opens the reader on the window's cursor's view (closing the old one); resets the model.
     void rebuild();
@@ -136,7 +148,7 @@ private:
 
     Table *table_ = nullptr;
     mutable Table reader_;
-    std::unique_ptr<Table::WriteWatch> watch_; // while the reader is open
+    std::unique_ptr<RecordWatch> watch_; // while the reader is open
     QStringList columns_; // as asked for (empty: all)
     QStringList shown_; // the fields shown now
     QHash<int, QString> titles_;
@@ -157,6 +169,11 @@ private:
     int current_ = -1;
     Table::ChangeStamp stamp_; // the file's when the rows were counted
     bool dirty_ = false; // this process wrote since the rows were counted
+    std::vector<quint32> appended_; // the records it appended meanwhile, when all it wrote
+    bool otherWrites_ = false; // it wrote anything else (or too many appends)
+    static constexpr size_t kAppendsKept = 32;
+    // The record whose row the last insertion placed, and that row, until the next write.
+    std::pair<quint32, int> placed_;
     bool refreshQueued_ = false;
     mutable bool reporting_ = false;
     mutable std::list<Page> pages_; // most recently used first

@@ -33,6 +33,7 @@
 #include "platform/db/faults.h"
 
 #include "platform/dbwidgets/dbcontrols.h"
+#include "platform/dbwidgets/tablemodel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -253,22 +254,13 @@ TEST_F(VMostradores, TheMenuOpensTheTillThatScansGivesChangeStoresAndOpensTheNex
             cambio = CalcularCambio(moneda, t, entregado).Cambio;
             return true;
         };
-        // The next ticket, opened at once, is looked at and cancelled.
-        auto *sondeo = new QTimer(&e);
-        sondeo->setInterval(20);
-        QObject::connect(sondeo, &QTimer::timeout, &e, [&e, sondeo, &siguientes] {
-            if (!e.isVisible() || e.Tabla.state() != db::Table::State::Insert ||
-                e.EditNUMERO->text().trimmed() == QStringLiteral("2600001"))
-                return;
+        e.BtnAceptar->click();
+        // The next ticket, opened at once in the till that stays up, is looked at; then it is
+        // cancelled.
+        if (e.isVisible() && e.Tabla.state() == db::Table::State::Insert)
             siguientes << e.EditNUMERO->text().trimmed()
                        << QString::number(ContarFilasDatos(*e.GridCont))
                        << e.GridCont->Cells(1, e.GridCont->FixedRows());
-            sondeo->stop();
-            sondeo->deleteLater();
-            e.BtnCancelar->click();
-        });
-        sondeo->start();
-        e.BtnAceptar->click();
     });
     v->Insertar();
     EXPECT_EQ(vendedores, (QStringList{QStringLiteral("LUISA"), QStringLiteral("incl")}));
@@ -581,6 +573,62 @@ TEST_F(VMostradores, InvoicingRefusesAnInvoicedTicketAndAPastedTicketOpensWithIt
     EXPECT_EQ(Tiques().size(), 2) << mensajes.textos.join(u'\n').toStdString();
     EXPECT_EQ(LineasDe(QStringLiteral("M   2600002")).size(), 1);
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("1234")), 6);
+}
+
+// "Facilitar tiques seguidos": each ticket stored opens the next in the till, which stays up
+// between them; the browse behind it gets each ticket's row at once and stands on it.
+TEST_F(VMostradores, ConsecutiveTicketsFollowInTheOpenTillAndTheBrowseStandsOnEachNewRow)
+{
+    pruebas::CapturaMensajes mensajes;
+    TVMostradores *v = Abrir();
+    ASSERT_TRUE(v);
+    Vender(v, {{"1234", "Pan", "", "", "1", "3", "0", "21"}});
+    db::TableModel *modelo = v->DBGrid1->Modelo();
+    ASSERT_EQ(modelo->rowCount(), 1);
+
+    OpcionesDM.TiquesSeguidos = true;
+    struct Ocultaciones : QObject {
+        int veces = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            veces += e->type() == QEvent::Hide;
+            return false;
+        }
+    } ocultaciones;
+    QStringList vistos;
+    int ocultado = -1;
+    AlEditar(v->EdMos, [&](TEdMos &e) {
+        e.installEventFilter(&ocultaciones);
+        e.CheckCambio->setChecked(false);
+        for (const char *codigo : {"1234", "5678"}) {
+            const QString numero = e.EditNUMERO->text();
+            PonerLineas(e, {{codigo, "Artículo", "", "", "1", "3", "0", "21"}});
+            e.BtnAceptar->click();
+            QCoreApplication::processEvents();
+            const int fila = modelo->currentRow();
+            db::Table *r = fila >= 0 ? modelo->recordAt(fila) : nullptr;
+            vistos << numero + u'>' + e.EditNUMERO->text() + u'|' +
+                          QString::number(modelo->rowCount()) + u'|' + QString::number(fila) +
+                          u'|' +
+                          (r ? r->fieldByName(QStringLiteral("NUMERO")).asString().trimmed()
+                             : QString()) +
+                          u'|' + QString::number(ContarFilasDatos(*e.GridCont)) +
+                          (e.isVisible() ? QString() : QStringLiteral("|cerrado"));
+        }
+        ocultado = ocultaciones.veces;
+    });
+    v->Insertar();
+    EXPECT_EQ(ocultado, 0);
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("2600002>2600003|2|1|2600002|1"),
+                                   QStringLiteral("2600003>2600004|3|2|2600003|1")}))
+        << mensajes.textos.join(u'\n').toStdString();
+    EXPECT_EQ(Tiques().size(), 3);
+    EXPECT_EQ(LineasDe(QStringLiteral("M   2600003")).size(), 1);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("5678")), 9);
+    // The browse, back in front, still stands on the last ticket stored.
+    EXPECT_EQ(v->Tabla.fieldByName(QStringLiteral("NUMERO")).asString().trimmed(),
+              QStringLiteral("2600003"));
+    EXPECT_EQ(modelo->currentRow(), 2);
 }
 
 // The change dialog: OK only while the tendered amount covers the total; 20,00 on 12,35 gives

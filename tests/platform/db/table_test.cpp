@@ -3,6 +3,7 @@
 
 #include "platform/db/dbfformat.h"
 #include "platform/db/order.h"
+#include "platform/db/recordwatch.h"
 #include "platform/db/tablefile.h"
 #include "platform/db/writegroup.h"
 
@@ -900,6 +901,46 @@ TEST_F(Table, WriteWatchAndChangeStampFollowEveryWriteToTheFile)
     addClient(writer, QStringLiteral("3"));
     EXPECT_EQ(written, 3);
     EXPECT_ENGINE_ERROR(reader.changeStamp(), db::ErrorCode::TableClosed);
+}
+
+// What a grid needs to insert only the rows of records just appended: each write's record and
+// whether it appended it, inside a group of writes too, and record 0 when a rolled-back group
+// leaves the table to be read again.
+TEST_F(Table, ARecordWatchIsToldTheRecordWrittenAndWhetherItWasAppended)
+{
+    db::createTable(folder(), clientLayout());
+    db::Table reader;
+    reader.open(folder(), QStringLiteral("CLIENTE"), QString(), db::Table::Access::ReadOnly);
+    QStringList heard;
+    db::RecordWatch watch(reader, [&](quint32 recNo, bool appended) {
+        heard << QString::number(recNo) + QLatin1Char(appended ? '+' : '=');
+    });
+    db::Table writer;
+    writer.open(folder(), QStringLiteral("CLIENTE"));
+    addClient(writer, QStringLiteral("1"));
+    addClient(writer, QStringLiteral("2"));
+    writer.first();
+    writer.edit();
+    writer.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("ANA"));
+    writer.post();
+    EXPECT_EQ(heard,
+              (QStringList{QStringLiteral("1+"), QStringLiteral("2+"), QStringLiteral("1=")}));
+    heard.clear();
+    {
+        db::WriteGroup group(folder());
+        addClient(writer, QStringLiteral("3"));
+        group.commit();
+    }
+    ASSERT_FALSE(heard.isEmpty());
+    EXPECT_EQ(heard.first(), QStringLiteral("3+"));
+    heard.clear();
+    {
+        db::WriteGroup group(folder());
+        addClient(writer, QStringLiteral("4"));
+        group.rollback();
+    }
+    ASSERT_FALSE(heard.isEmpty());
+    EXPECT_EQ(heard.last(), QStringLiteral("0="));
 }
 
 } // namespace

@@ -144,6 +144,64 @@ TEST_F(ModeloTabla, WritesOfThisProcessReachTheRowsFromTheEventLoopOrAtTheCursor
     EXPECT_EQ(cell(m, m.currentRow(), 0), t.fieldByName(QStringLiteral("CODIGO")).asString());
 }
 
+// A till storing a ticket under a big browse: the appended records' rows come where the view's
+// order puts them (none for a record outside its filter), the rows before them are not read or
+// repainted again; any other write makes every row be read again.
+TEST_F(ModeloTabla, AppendsOfThisProcessInsertOnlyTheirRowsWhereTheViewsOrderPutsThem)
+{
+    fill(100);
+    t.setFilter(QStringLiteral("CODIGO = '0000*'")); // 000001 to 000099
+    t.setFiltered(true);
+    t.first();
+    TableModel m;
+    m.setTable(&t);
+    ASSERT_EQ(m.rowCount(), 99);
+    for (int row = 0; row < 99; row += 10)
+        cell(m, row, 0); // the pages a view has read
+    QSignalSpy insertadas(&m, &TableModel::rowsInserted);
+    QSignalSpy cambiadas(&m, &TableModel::dataChanged);
+    QSignalSpy reiniciado(&m, &TableModel::modelReset);
+    Table otro;
+    otro.setDatabaseName(folder());
+    otro.setTableName(QStringLiteral("CLIENTE"));
+    otro.open();
+    addClient(otro, QStringLiteral("00005X"), QStringLiteral("En medio"));
+    addClient(otro, QStringLiteral("000200"), QStringLiteral("Fuera del filtro"));
+    addClient(otro, QStringLiteral("0000ZZ"), QStringLiteral("Al final"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.rowCount(), 101);
+    ASSERT_EQ(insertadas.size(), 2);
+    EXPECT_EQ(insertadas[0][1].toInt(), 59);
+    EXPECT_EQ(insertadas[0][2].toInt(), 59);
+    EXPECT_EQ(insertadas[1][1].toInt(), 100);
+    EXPECT_TRUE(cambiadas.isEmpty());
+    EXPECT_TRUE(reiniciado.isEmpty());
+    const struct {
+        int fila;
+        const char *codigo;
+    } filas[] = {{0, "000001"},  {58, "000059"}, {59, "00005X"},
+                 {60, "000060"}, {99, "000099"}, {100, "0000ZZ"}};
+    for (const auto &f : filas)
+        EXPECT_EQ(cell(m, f.fila, 0), QString::fromLatin1(f.codigo)) << f.fila;
+    // The window's cursor going to the new record: its row, at once.
+    ASSERT_TRUE(t.findKey({QStringLiteral("0000ZZ")}));
+    EXPECT_EQ(m.currentRow(), 100);
+
+    // A change of a stored record may move any row: all are read again.
+    otro.setIndexName(QStringLiteral("CODIGO"));
+    ASSERT_TRUE(otro.findKey({QStringLiteral("000001")}));
+    otro.edit();
+    otro.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Cambiado"));
+    otro.post();
+    addClient(otro, QStringLiteral("000000"), QStringLiteral("Primero"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.rowCount(), 102);
+    EXPECT_FALSE(cambiadas.isEmpty());
+    EXPECT_EQ(cell(m, 0, 1), QStringLiteral("Primero"));
+    EXPECT_EQ(cell(m, 1, 1), QStringLiteral("Cambiado"));
+    EXPECT_EQ(cell(m, 60, 0), QStringLiteral("00005X"));
+}
+
 TEST_F(ModeloTabla, AnotherWorkstationsAppendsAreSeenOnRevalidation)
 {
     fill(50);
