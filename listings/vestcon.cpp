@@ -122,10 +122,10 @@ TVEstCon::TVEstCon(QWidget *parent)
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->verticalHeader()->hide();
     StringGrid1->verticalHeader()->setDefaultSectionSize(StringGrid1->fontMetrics().height() + 4);
-    const int anchos[] = {322, 66, 68, 74};
+    // The quantities fit their titles and figures; the name takes the rest.
     for (int i = 0; i < 4; ++i)
-        StringGrid1->setColumnWidth(i, anchos[i] * logicalDpiX() / 96);
-    StringGrid1->horizontalHeader()->setStretchLastSection(true);
+        StringGrid1->horizontalHeader()->setSectionResizeMode(
+            i, i == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     lr->addWidget(StringGrid1, 1, 0, 1, 6);
     auto *botones = new QHBoxLayout;
     BtnAgilizar = new QPushButton(QStringLiteral("Agili&zar"), resultados);
