@@ -195,7 +195,8 @@ TEST_F(TrzLot, TheReportPublishesTheTraceWithBlackTitlesAndShadingRestartingBelo
     EXPECT_EQ(clases, (QStringList{"ID=nfon", "", "ID=nfon", "", "ID=g"}));
     EXPECT_TRUE(html.contains(QStringLiteral(
         "<TR ID=nfon><TD></TD><TD></TD><TD></TD><TD>SALIDAS</TD><TD ID=d>5,5</TD></TR>")));
-    const auto filas = lpruebas::Filas(lineas); // the line rows
+    auto filas = lpruebas::Filas(lineas);
+    filas.removeIf([](const QStringList &f) { return f.value(0) == u"nfon"; }); // the line rows
     ASSERT_EQ(filas.size(), 4);
     EXPECT_EQ(filas[0], (QStringList{"", "Doc", "Número", "Fecha", "Nombre", "Cantidad"}));
     EXPECT_EQ(filas[3], (QStringList{"g", "Fra", "0000002", "06/01/2025", "Cliente Dos", "2,5"}));

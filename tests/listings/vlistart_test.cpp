@@ -286,10 +286,10 @@ TEST_F(VListArt, TheArticlesBrowsePresetsTheActivePagesRangesFromItsArticle)
         qobject_cast<TVArticulos *>(AbrirVentanaFicheroPorNombre(QStringLiteral("TVArticulos")));
     ASSERT_TRUE(ventana_);
     TVArticulos *v = ventana_.data();
-    EXPECT_EQ(v->BotonesPrincipales, 1) << "button 0: the listings";
+    EXPECT_EQ(v->BotonesPrincipales, 1 | 1 << 4) << "button 0: the listings; 4: the statistics";
     v->MenuPopup();
     EXPECT_TRUE(v->Listado1->isEnabled());
-    EXPECT_FALSE(v->Estadistica1->isEnabled());
+    EXPECT_TRUE(v->Estadistica1->isEnabled());
 
     int vistos = 0;
     // Button 0: the dialog as it was.
@@ -325,7 +325,8 @@ TEST_F(VListArt, TheArticlesBrowsePresetsTheActivePagesRangesFromItsArticle)
         &vistos);
     std::unique_ptr<QMimeData> fila(v->DBGrid1->DatosArrastre());
     ASSERT_TRUE(v->AceptaArrastre(fila.get(), 0));
-    EXPECT_FALSE(v->AceptaArrastre(fila.get(), 4)) << "no statistics yet";
+    EXPECT_TRUE(v->AceptaArrastre(fila.get(), 4)) << "the statistics take a row too";
+    EXPECT_FALSE(v->AceptaArrastre(fila.get(), 1));
     v->SoltarEnBoton(fila.get(), 0);
     AlAbrir(
         [](TVListArt &d) {
