@@ -4,6 +4,7 @@
 #include "core/textos.h"
 #include "platform/db/field.h"
 #include "platform/db/sorttable.h"
+#include "platform/db/writegroup.h"
 
 #include <QHash>
 
@@ -291,8 +292,14 @@ bool TPreparacionEA::Paso()
         return true;
     }
     if (escrito_ < orden_.size()) {
-        const QString &codigo = orden_[escrito_++].second;
-        VolcarArticulo(codigo, *articulosVistos_.value(codigo));
+        // A few hundred rows a step, in one group of writes: one sync for them, not one a row.
+        const size_t hasta = std::min(orden_.size(), escrito_ + 256);
+        db::WriteGroup grupo = db::joinOrBeginGroup(trabajo_);
+        for (; escrito_ < hasta; ++escrito_) {
+            const QString &codigo = orden_[escrito_].second;
+            VolcarArticulo(codigo, *articulosVistos_.value(codigo));
+        }
+        grupo.commit();
         return true;
     }
     trabajo_.first();
