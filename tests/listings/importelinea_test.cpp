@@ -1,6 +1,7 @@
 // The amount a document line counts for in the statistics, to the cent, and the finding of its
 // document's header.
 #include "listings/importelinea.h"
+#include "platform/db/writegroup.h"
 
 #include "core/estado.h"
 #include "tests/listings/listados_prueba.h"
@@ -136,6 +137,50 @@ TEST_F(CabecerasLineas, FindTheHeaderOfALineByItsLetterAndNumber)
     EXPECT_FALSE(cabeceras.Buscar(QStringLiteral("S   00000070001"))) << "S has no header";
     EXPECT_FALSE(cabeceras.Buscar(QStringLiteral("P   00000070001"))) << "quotes are not read";
     EXPECT_FALSE(cabeceras.Buscar(QString()));
+}
+
+TEST_F(CabecerasLineas, ManyDocumentsFindTheSameHeadersOnceTheTableIsReadWhole)
+{
+    const auto numero = [](int n) {
+        return QStringLiteral("   %1").arg(n, 7, 10, QLatin1Char('0'));
+    };
+    {
+        db::WriteGroup grupo(DirDatos);
+        for (int n = 1; n <= 1200; ++n)
+            lpruebas::Empresa::Cabecera(QStringLiteral("GASTOS1"), numero(n), QDate(2025, 1, 2),
+                                        QStringLiteral("Proveedor"), 100, n % 7,
+                                        {{QStringLiteral("DESCUENTO"), double(n % 5)}});
+        lpruebas::Empresa::Cabecera(QStringLiteral("GASTOS1"), QStringLiteral("B  0000005"),
+                                    QDate(2025, 1, 2), QStringLiteral("Proveedor"), 100, 4);
+        // A number stored twice: the tag's first one counts.
+        lpruebas::Empresa::Cabecera(QStringLiteral("GASTOS1"), numero(10), QDate(2025, 1, 2),
+                                    QStringLiteral("Proveedor"), 100, 99);
+        grupo.commit();
+    }
+    TCabecerasLineas cabeceras(DirDatos, u'1');
+    const auto linea = [&](int n) {
+        return QStringLiteral("G") + numero(n) + QStringLiteral("0001");
+    };
+    // The first round finds each document in the table, one by one, until the table is read
+    // whole; the second finds every one in what was read.
+    std::vector<TDatosCabecera> halladas;
+    for (int n = 1; n <= 1200; ++n) {
+        const TDatosCabecera *c = cabeceras.Buscar(linea(n));
+        ASSERT_TRUE(c) << n;
+        halladas.push_back(*c);
+    }
+    for (int n = 1; n <= 1200; ++n) {
+        const TDatosCabecera *c = cabeceras.Buscar(linea(n));
+        ASSERT_TRUE(c) << n;
+        EXPECT_EQ(c->iva[0], n % 7) << n;
+        EXPECT_EQ(c->descuento, n % 5) << n;
+        EXPECT_EQ(c->iva[0], halladas[size_t(n - 1)].iva[0]) << n;
+        EXPECT_EQ(c->descuento, halladas[size_t(n - 1)].descuento) << n;
+    }
+    const TDatosCabecera *serie = cabeceras.Buscar(QStringLiteral("GB  00000050001"));
+    ASSERT_TRUE(serie);
+    EXPECT_EQ(serie->iva[0], 4);
+    EXPECT_FALSE(cabeceras.Buscar(QStringLiteral("G   09999990001")));
 }
 
 } // namespace
