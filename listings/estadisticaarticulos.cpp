@@ -43,7 +43,7 @@ QLabel *Resultado(QWidget *padre, const QString &nombre)
     auto *l = new QLabel(padre);
     l->setObjectName(nombre);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(60);
+    l->setMinimumWidth(48);
     return l;
 }
 
@@ -143,6 +143,8 @@ TVEstArt::TVEstArt(QWidget *parent)
 
     // The results under the chart.
     auto *resultados = new QGridLayout;
+    // A right-aligned average beside a left-aligned date needs a visible gap.
+    resultados->setHorizontalSpacing(8);
     const QStringList columnas{QStringLiteral("Importe"), QStringLiteral("Cantidad"),
                                QStringLiteral("Promedio"), QStringLiteral("Último")};
     for (int c = 0; c < 4; ++c) {
