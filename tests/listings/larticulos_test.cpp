@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <variant>
 
@@ -51,10 +52,16 @@ QList<QStringList> Filas(TListado &l)
 
 class LArticulos : public ::testing::Test {
 protected:
-    // Descriptions are measured in the printer's fonts.
-    LArticulos() { AplicacionDeWidgets(); }
+    // Descriptions are measured in the printer's fonts. The sorted work files go to a folder of
+    // this test's own: the program folder is shared by every test process running at once.
+    LArticulos()
+    {
+        AplicacionDeWidgets();
+        DirLocal = local_.path() + u'/';
+    }
     RaizDePrueba raiz_;
     Empresa empresa_;
+    QTemporaryDir local_;
 };
 
 // ---- Price list ----
