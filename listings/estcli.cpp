@@ -1,7 +1,7 @@
 #include "listings/estcli.h"
 
 #include "core/estado.h"
-#include "core/ficheros.h"
+#include "core/ordenartabla.h"
 #include "core/seriesdocumentos.h"
 #include "listings/importelinea.h"
 #include "listings/listadofilas.h"
@@ -389,11 +389,10 @@ void TPreparacionEstCli::Escribir()
     // Created without their tags, filled in one group, then each tag built in one pass: the
     // rows of a year's customers are not sorted into a tag one at a time.
     const auto crear = [this](db::TableLayout layout) {
-        const QString nombre = FicheroTemporalLibre(carpeta_, QStringLiteral("DBF"));
-        if (nombre.isEmpty())
-            throw db::EngineError(db::ErrorCode::FileNoAccess, carpeta_);
-        layout.name = nombre;
-        return db::createTable(carpeta_, layout);
+        return CrearConNombreLibre(carpeta_, [this, &layout](const QString &nombre) {
+            layout.name = nombre;
+            return db::createTable(carpeta_, layout);
+        });
     };
     rutaClientes_ = crear(clientes);
     if (c_.Detallar)

@@ -1,6 +1,6 @@
 #include "listings/tablatrabajo.h"
 
-#include "core/errores.h"
+#include "core/ordenartabla.h"
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
 
@@ -10,16 +10,10 @@
 TTablaTrabajo::TTablaTrabajo(const QString &carpeta, db::TableLayout layout, const QString &indice)
         : carpeta_(carpeta)
 {
-    // The first eight-digit name free in any letter case (tables are made in upper case).
-    layout.name.clear();
-    for (int i = 0; i < 100000000 && layout.name.isEmpty(); ++i) {
-        const QString nombre = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
-        if (!db::tableExists(carpeta, nombre))
-            layout.name = nombre;
-    }
-    if (layout.name.isEmpty())
-        throw EQuantoria(QStringLiteral("No queda ningún nombre libre para la tabla de trabajo."));
-    ruta_ = db::createTable(carpeta, layout);
+    ruta_ = CrearConNombreLibre(carpeta, [&layout, &carpeta](const QString &nombre) {
+        layout.name = nombre;
+        return db::createTable(carpeta, layout);
+    });
     nombre_ = QFileInfo(ruta_).fileName();
     try {
         tabla_.open(carpeta, nombre_, indice);

@@ -285,4 +285,42 @@ TEST(OrdenarTabla, SortsIntoTheNextFreeWorkFileOfDirLocal)
     DirLocal.clear();
 }
 
+// Two program instances sharing a folder can look for a free scratch name at the same moment: the
+// one whose table lands second must take the next name, not fail the sort or the listing.
+TEST(OrdenarTabla, AScratchNameTakenMeanwhileOrInAnotherCaseGoesToTheNextName)
+{
+    QTemporaryDir dir;
+    db::createTable(dir.path(), Disposicion(QStringLiteral("00000000")));
+    QStringList probados;
+    const QString ruta = CrearConNombreLibre(dir.path(), [&](const QString &nombre) {
+        probados << nombre;
+        if (probados.size() == 1) // another workstation makes this very name first
+            db::createTable(dir.path(), Disposicion(nombre));
+        return db::createTable(dir.path(), Disposicion(nombre));
+    });
+    EXPECT_EQ(probados, (QStringList{"00000001", "00000002"}));
+    EXPECT_EQ(QFileInfo(ruta).fileName().toUpper(), QStringLiteral("00000002.DBF"));
+
+    // A name taken in lower case is not given again in upper case.
+    QFile otro(QDir(dir.path()).filePath(QStringLiteral("00000003.dbf")));
+    ASSERT_TRUE(QFile::copy(ruta, otro.fileName()));
+    probados.clear();
+    CrearConNombreLibre(dir.path(), [&](const QString &nombre) {
+        probados << nombre;
+        return db::createTable(dir.path(), Disposicion(nombre));
+    });
+    EXPECT_EQ(probados, QStringList{"00000004"});
+
+    // Any other failure is the caller's, at once.
+    probados.clear();
+    EXPECT_THROW(CrearConNombreLibre(dir.path(),
+                                     [&](const QString &nombre) -> QString {
+                                         probados << nombre;
+                                         throw db::EngineError(db::ErrorCode::FileNoAccess,
+                                                               QStringLiteral("sin acceso"));
+                                     }),
+                 db::EngineError);
+    EXPECT_EQ(probados, QStringList{"00000005"});
+}
+
 } // namespace
