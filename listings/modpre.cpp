@@ -325,22 +325,9 @@ TVModPre::TVModPre(QWidget *parent) : TVDialogoListado(parent, QStringLiteral("&
     abajo->addLayout(derecha);
     principal->addLayout(abajo);
 
-    for (QRadioButton *b : {RadioTodosP, RadioUnProveedor, RadioTodasF, RadioUnaFamilia})
-        connect(b, &QRadioButton::toggled, this, &TVModPre::ValidaModPre);
-    connect(RadioUnProveedor, &QRadioButton::clicked, this, [this] {
-        if (isVisible())
-            EditProveedor->setFocus();
-    });
-    connect(RadioUnaFamilia, &QRadioButton::clicked, this, [this] {
-        if (isVisible())
-            EditFamilia->setFocus();
-    });
-    connect(EditNum1, &QLineEdit::textChanged, this, &TVModPre::ValidaModPre);
-    connect(EditProveedor, &QLineEdit::textChanged, this, &TVModPre::ValidaModPre);
-    connect(EditFamilia, &QComboBox::currentTextChanged, this, &TVModPre::ValidaModPre);
-    EditProveedor->installEventFilter(this);
-    EditFamilia->installEventFilter(this);
-    EditFamilia->lineEdit()->installEventFilter(this);
+    radios_.Unir(RadioTodosP, RadioUnProveedor, EditProveedor);
+    radios_.Unir(RadioTodasF, RadioUnaFamilia, EditFamilia);
+    radios_.Vigilar(EditNum1);
     connect(BtnFijar, &QPushButton::clicked, this, [this] {
         try {
             Fijar();
@@ -351,28 +338,6 @@ TVModPre::TVModPre(QWidget *parent) : TVDialogoListado(parent, QStringLiteral("&
     });
     FijarTamanoDiseno(QSize(520, 360));
     ValidaModPre();
-}
-
-// The edits lose the focus while the dialog goes: nothing of it may run then.
-TVModPre::~TVModPre()
-{
-    for (QObject *o : std::initializer_list<QObject *>{EditNum1, EditProveedor, EditFamilia,
-                                                       EditFamilia->lineEdit()}) {
-        o->disconnect(this);
-        o->removeEventFilter(this);
-    }
-}
-
-bool TVModPre::eventFilter(QObject *objeto, QEvent *evento)
-{
-    // Entering an edit chooses its radio button.
-    if (evento->type() == QEvent::FocusIn) {
-        if (objeto == EditProveedor)
-            RadioUnProveedor->setChecked(true);
-        else if (objeto == EditFamilia || objeto == EditFamilia->lineEdit())
-            RadioUnaFamilia->setChecked(true);
-    }
-    return TVDialogoListado::eventFilter(objeto, evento);
 }
 
 TCambioPrecios TVModPre::Cambio() const

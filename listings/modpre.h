@@ -14,6 +14,7 @@
 #pragma once
 
 #include "listings/dialogolistado.h"
+#include "listings/radioconedicion.h"
 #include "listings/listadofilas.h"
 #include "listings/selarticulos.h"
 
@@ -91,7 +92,6 @@ class TVModPre : public TVDialogoListado {
     Q_OBJECT
 public:
     explicit TVModPre(QWidget *parent = nullptr);
-    ~TVModPre() override;
     std::unique_ptr<TListado> CrearListado() override;
 
     TEditNum *EditNum1; // "Po&rcentaje", may be negative
@@ -116,7 +116,9 @@ public:
 protected:
     bool Completo() const override;
     void AlMostrar() override;
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    TRadiosConEdicion radios_{[this] { ValidaModPre(); }};
 };
 
 // Registers "ModPre1" with the main menu.

@@ -126,46 +126,12 @@ TVAsgCom::TVAsgCom(QWidget *parent) : TVDialogo1(parent)
     principal->addWidget(familia);
     principal->addStretch(1);
 
-    for (QRadioButton *b : {RadioButton1, RadioButton2, RadioButton3, RadioButton4})
-        connect(b, &QRadioButton::toggled, this, &TVAsgCom::Valida);
-    connect(RadioButton2, &QRadioButton::clicked, this, [this] {
-        if (isVisible())
-            Edit1->setFocus();
-    });
-    connect(RadioButton4, &QRadioButton::clicked, this, [this] {
-        if (isVisible())
-            Edit2->setFocus();
-    });
-    connect(EditNum1, &QLineEdit::textChanged, this, &TVAsgCom::Valida);
-    connect(Edit1, &QLineEdit::textChanged, this, &TVAsgCom::Valida);
-    connect(Edit2, &QComboBox::currentTextChanged, this, &TVAsgCom::Valida);
-    Edit1->installEventFilter(this);
-    Edit2->installEventFilter(this);
-    Edit2->lineEdit()->installEventFilter(this);
+    radios_.Unir(RadioButton1, RadioButton2, Edit1);
+    radios_.Unir(RadioButton3, RadioButton4, Edit2);
+    radios_.Vigilar(EditNum1);
     AceptarTrasManejador(this, [this] { BitBtn1Click(); });
     FijarTamanoDiseno(QSize(330, 240));
     Valida();
-}
-
-// The edits lose the focus while the dialog goes: nothing of it may run then.
-TVAsgCom::~TVAsgCom()
-{
-    for (QObject *o : std::initializer_list<QObject *>{EditNum1, Edit1, Edit2, Edit2->lineEdit()}) {
-        o->disconnect(this);
-        o->removeEventFilter(this);
-    }
-}
-
-bool TVAsgCom::eventFilter(QObject *objeto, QEvent *evento)
-{
-    // Entering an edit chooses its radio button.
-    if (evento->type() == QEvent::FocusIn) {
-        if (objeto == Edit1)
-            RadioButton2->setChecked(true);
-        else if (objeto == Edit2 || objeto == Edit2->lineEdit())
-            RadioButton4->setChecked(true);
-    }
-    return TVDialogo1::eventFilter(objeto, evento);
 }
 
 void TVAsgCom::AlMostrar()

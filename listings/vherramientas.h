@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/dialogo1.h"
+#include "listings/radioconedicion.h"
 
 #include <optional>
 
@@ -23,7 +24,6 @@ class TVAsgCom : public TVDialogo1 {
     Q_OBJECT
 public:
     explicit TVAsgCom(QWidget *parent = nullptr);
-    ~TVAsgCom() override;
 
     TEditNum *EditNum1; // "&Comisión:", percent, no negatives
     QRadioButton *RadioButton1, *RadioButton2; // "&A todos" / "A &uno:" (supplier)
@@ -41,7 +41,9 @@ public:
 
 protected:
     void AlMostrar() override;
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    TRadiosConEdicion radios_{[this] { Valida(); }};
 };
 
 class TVAgeRut : public TVDialogo1 {
