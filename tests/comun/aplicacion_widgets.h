@@ -6,11 +6,16 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QInputDevice>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <functional>
 
 inline QApplication &AplicacionDeWidgets()
 {
@@ -41,6 +46,25 @@ inline bool MostrarActiva(QWidget *ventana)
     ventana->show();
     ventana->activateWindow();
     return QTest::qWaitForWindowActive(ventana);
+}
+
+// Runs `mirar` on the modal dialog of type D that the next call shows, once it is up (the loop's
+// first turn after the call), counting it in *vistos; then closes it with reject when still open.
+// The test fails at once when no such dialog is up by then.
+template <class D>
+void AlAbrirModal(std::function<void(D &)> mirar, int *vistos)
+{
+    QTimer::singleShot(0, [mirar = std::move(mirar), vistos] {
+        auto *d = qobject_cast<D *>(QApplication::activeModalWidget());
+        if (!d) {
+            ADD_FAILURE() << "no hay ningún diálogo modal del tipo esperado";
+            return;
+        }
+        ++*vistos;
+        mirar(*d);
+        if (d->isVisible())
+            d->reject();
+    });
 }
 
 // Runs the event loop until the condition holds or the time is up; true when it held.

@@ -3,12 +3,9 @@
 #include "listings/borblo.h"
 #include "listings/listados.h"
 
-#include "aplicacion_widgets.h"
 #include "capturas.h"
-#include "frame/lanzadores.h"
-#include "frame/qn.h"
 #include "frame/suprimirejercicio.h"
-#include "tests/listings/listados_prueba.h"
+#include "tests/listings/menu_prueba.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,37 +17,13 @@
 
 namespace {
 
-class MenuHerramientas : public ::testing::Test {
+class MenuHerramientas : public lpruebas::MenuListados {
 protected:
     void SetUp() override
     {
-        AplicacionDeWidgets();
-        RegistrarListados();
         RegistrarSuprimirEjercicio();
-        vqn_ = std::make_unique<TVQN>();
-        vqn_->setEnabled(true);
-        vqn_->PrimeraEmpresaAbierta();
-        vqn_->ActualizarMenus();
+        MenuListados::SetUp();
     }
-    void TearDown() override { vqn_.reset(); }
-
-    // Runs `mirar` on the modal dialog once it is up, then closes it when it is still open.
-    static void AlAbrir(std::function<void(QDialog &)> mirar, int *vistos)
-    {
-        QTimer::singleShot(0, [mirar, vistos] {
-            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(d);
-            ++*vistos;
-            mirar(*d);
-            if (d->isVisible())
-                d->reject();
-        });
-    }
-
-    RaizDePrueba raiz_;
-    lpruebas::Empresa empresa_;
-    GuardaLanzadores lanzadores_;
-    std::unique_ptr<TVQN> vqn_;
 };
 
 TEST_F(MenuHerramientas, EachToolOpensFromItsMenuItemAndBecomesTheRepeatItem)
@@ -67,7 +40,7 @@ TEST_F(MenuHerramientas, EachToolOpensFromItsMenuItemAndBecomesTheRepeatItem)
         QAction *a = vqn_->Opcion(QString::fromLatin1(i.item));
         ASSERT_TRUE(a && a->isEnabled()) << i.item;
         int vistos = 0;
-        AlAbrir(
+        AlAbrir<QDialog>(
             [&](QDialog &d) {
                 EXPECT_EQ(d.windowTitle(), QString::fromUtf8(i.titulo));
                 Guardar(&d, QStringLiteral("herramientas_") + QString::fromLatin1(i.item));
@@ -89,14 +62,14 @@ TEST_F(MenuHerramientas, TheRangeAndTheYearDeletionsLinkToEachOther)
     for (const auto &e : enlaces) {
         SCOPED_TRACE(e.desde);
         int primero = 0, segundo = 0;
-        AlAbrir(
+        AlAbrir<QDialog>(
             [&](QDialog &d) {
                 auto *enlace = d.findChild<QLabel *>(QStringLiteral("Label5"));
                 ASSERT_TRUE(enlace);
                 EXPECT_TRUE(enlace->isEnabled());
                 // The other comes up only after this one has gone.
                 QTimer::singleShot(0, [&] {
-                    AlAbrir(
+                    AlAbrir<QDialog>(
                         [&](QDialog &otro) {
                             EXPECT_EQ(otro.windowTitle(), QString::fromUtf8(e.hacia));
                             EXPECT_EQ(primero, 1);

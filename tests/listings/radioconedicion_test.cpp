@@ -30,8 +30,8 @@ struct Ventana : QWidget {
     Ventana()
     {
         auto *l = new QVBoxLayout(this);
-        for (QWidget *w : std::initializer_list<QWidget *>{porcentaje, todos, uno, nombre, todas,
-                                                           una, familia})
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{porcentaje, todos, uno, nombre, todas, una, familia})
             l->addWidget(w);
         familia->setEditable(true);
         todos->setAutoExclusive(false);

@@ -69,14 +69,7 @@ protected:
     }
     static void AlAbrir(std::function<void(TVBeneficio &)> mirar, int *vistos)
     {
-        QTimer::singleShot(0, [mirar, vistos] {
-            auto *d = qobject_cast<TVBeneficio *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(d);
-            ++*vistos;
-            mirar(*d);
-            if (d->isVisible())
-                d->reject();
-        });
+        AlAbrirModal(std::move(mirar), vistos);
     }
     static void Esperar(TVBeneficio &d)
     {

@@ -84,14 +84,7 @@ protected:
     // Runs `mirar` on the statistics once the dialog is up, then closes it.
     static void AlAbrir(std::function<void(TVEstCli &)> mirar, int *vistos)
     {
-        QTimer::singleShot(0, [mirar, vistos] {
-            auto *d = qobject_cast<TVEstCli *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(d);
-            ++*vistos;
-            mirar(*d);
-            if (d->isVisible())
-                d->reject();
-        });
+        AlAbrirModal(std::move(mirar), vistos);
     }
     static void Esperar(TVEstCli &d)
     {

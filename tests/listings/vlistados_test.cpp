@@ -7,14 +7,11 @@
 #include "listings/vlistdoc.h"
 #include "listings/vlistfpago.h"
 
-#include "aplicacion_widgets.h"
 #include "capturas.h"
 #include "core/editbase.h"
 #include "core/rapidos.h"
 #include "documents/vdocumentos.h"
-#include "frame/lanzadores.h"
-#include "frame/qn.h"
-#include "tests/listings/listados_prueba.h"
+#include "tests/listings/menu_prueba.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,40 +27,13 @@
 
 namespace {
 
-class VListados : public ::testing::Test {
+class VListados : public lpruebas::MenuListados {
 protected:
-    void SetUp() override
-    {
-        AplicacionDeWidgets();
-        RegistrarListados();
-        vqn_ = std::make_unique<TVQN>();
-        vqn_->setEnabled(true);
-        vqn_->PrimeraEmpresaAbierta();
-        vqn_->ActualizarMenus();
-    }
     void TearDown() override
     {
-        vqn_.reset();
+        MenuListados::TearDown();
         FijarServiciosDocumentos({});
     }
-    // Runs `mirar` on the modal dialog once it is up, then closes it.
-    template <class D>
-    static void AlAbrir(std::function<void(D &)> mirar, int *vistos)
-    {
-        QTimer::singleShot(0, [mirar, vistos] {
-            auto *d = qobject_cast<D *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(d);
-            ++*vistos;
-            mirar(*d);
-            if (d->isVisible())
-                d->reject();
-        });
-    }
-
-    RaizDePrueba raiz_;
-    lpruebas::Empresa empresa_;
-    GuardaLanzadores lanzadores_;
-    std::unique_ptr<TVQN> vqn_;
 };
 
 TEST_F(VListados, EachDialogOpensFromItsMenuItemAndBecomesTheRepeatItem)

@@ -67,14 +67,7 @@ protected:
     // Runs `mirar` on the modal dialog once it is up, then closes it.
     static void AlAbrir(std::function<void(TVListArt &)> mirar, int *vistos)
     {
-        QTimer::singleShot(0, [mirar, vistos] {
-            auto *d = qobject_cast<TVListArt *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(d);
-            ++*vistos;
-            mirar(*d);
-            if (d->isVisible())
-                d->reject();
-        });
+        AlAbrirModal(std::move(mirar), vistos);
     }
     static void Articulo(const char *codigo, const char *descripcion, const char *familia,
                          const char *proveedor)
