@@ -8,22 +8,17 @@
 //   bench_liquidaciones [--escala F] [--carpeta DIR] [Google Benchmark options]
 #include "bench/comun/bench_report.h"
 #include "bench/comun/sqlite_bench.h"
+#include "bench/documentos/librosiva_bench.h"
 #include "bench/documentos/tienda.h"
 #include "core/estado.h"
-#include "core/estructuras.h"
 #include "core/pasos.h"
-#include "documents/estructuras.h"
-#include "platform/db/catalog.h"
-#include "platform/db/table.h"
 #include "treasury/calculoirpf.h"
 #include "treasury/calculoiva.h"
-#include "treasury/estructuras.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
 
-#include <random>
 
 #include <benchmark/benchmark.h>
 
@@ -32,71 +27,6 @@ namespace {
 constexpr int kAno = 2025;
 std::unique_ptr<benchsql::Database> gSql;
 std::unique_ptr<benchsql::Statement> gBases, gDeducible; // prepared once, finalised before gSql
-
-// Expenses (about 4,000 a year), counter-sale tickets and capital goods of the five years, in the
-// program's tables and in SQLite's.
-void Crecer()
-{
-    std::mt19937 azar(7);
-    auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
-    for (const db::TableLayout &l : {EstructuraGASTOS(), EstructuraMOSTRAD(), EstructuraBIENES()})
-        if (!db::tableExists(DirDatos, l.name + u'1'))
-            db::createTable(DirDatos, EstructuraDeActividad(l, u'1'));
-    gSql->exec("CREATE TABLE docs (clase INTEGER, fecha TEXT, base REAL, iva REAL, "
-               "deducible INTEGER, facturado INTEGER)");
-    benchsql::Statement insertar(*gSql, "INSERT INTO docs VALUES (?, ?, ?, ?, ?, ?)");
-    gSql->exec("BEGIN");
-    // The invoices the shop already has.
-    {
-        db::Table t;
-        t.setDatabaseName(DirDatos);
-        t.setTableName(QStringLiteral("INGRESO1"));
-        t.open();
-        for (t.first(); !t.eof(); t.next())
-            insertar.bind(1, 0)
-                .bind(2, t.fieldByName(QStringLiteral("FECHA")).asDate().toString(Qt::ISODate))
-                .bind(3, t.fieldByName(QStringLiteral("BASE1")).asFloat())
-                .bind(4, t.fieldByName(QStringLiteral("IVA1")).asFloat())
-                .bind(5, 0)
-                .bind(6, 0)
-                .run();
-    }
-    const double tipos[] = {21, 10, 4};
-    for (int clase : {1, 2}) {
-        db::Table t;
-        t.setDatabaseName(DirDatos);
-        t.setTableName(clase == 1 ? QStringLiteral("GASTOS1") : QStringLiteral("MOSTRAD1"));
-        t.open();
-        const int porAno = clase == 1 ? 4000 : 10000;
-        for (int ano = kAno - 4; ano <= kAno; ++ano)
-            for (int n = 0; n < porAno; ++n) {
-                const QDate fecha = QDate(ano, 1, 1).addDays(entre(0, 364));
-                const double base = entre(100, 300000) / 100.0;
-                const double iva = tipos[entre(0, 2)];
-                const int deducible = clase == 1 ? entre(0, 2) : 0;
-                const bool facturado = clase == 2 && entre(0, 3) == 0;
-                t.append();
-                t.fieldByName(QStringLiteral("FECHA")).setAsDate(fecha);
-                t.fieldByName(QStringLiteral("BASE1")).setAsFloat(base);
-                t.fieldByName(QStringLiteral("IVA1")).setAsFloat(iva);
-                t.fieldByName(QStringLiteral("EURO")).setAsBoolean(true);
-                if (clase == 1)
-                    t.fieldByName(QStringLiteral("DEDUCIBLE")).setAsInteger(deducible);
-                else
-                    t.fieldByName(QStringLiteral("FACTURADO")).setAsBoolean(facturado);
-                t.post();
-                insertar.bind(1, clase)
-                    .bind(2, fecha.toString(Qt::ISODate))
-                    .bind(3, base)
-                    .bind(4, iva)
-                    .bind(5, deducible)
-                    .bind(6, facturado ? 1 : 0)
-                    .run();
-            }
-    }
-    gSql->exec("COMMIT");
-    gSql->exec("CREATE INDEX docs_fecha ON docs (clase, fecha)");
-}
 
 void Liquidar(int trimestre)
 {
@@ -196,7 +126,7 @@ int main(int argc, char **argv)
     QTemporaryDir sql;
     gSql = std::make_unique<benchsql::Database>(sql.filePath(QStringLiteral("docs.db")),
                                                 benchsql::Mode::WalFull);
-    Crecer();
+    CrecerLibrosIVA(*gSql, {kAno, 7, 2, 0});
     benchmark::Initialize(&argc, argv);
     benchreport::RatioReporter informe;
     benchmark::RunSpecifiedBenchmarks(&informe);
