@@ -10,10 +10,10 @@ class Database;
 }
 
 struct TLibrosIVABench {
-    int anoFinal = 2025;          // the last of the five years
-    unsigned semilla = 1;         // the same seed gives the same rows
-    int deducibleMaximo = 2;      // an expense's DEDUCIBLE drawn from 0 to this
-    int bienesPorAno = 0;         // capital goods (rate 21 %) a year, none by default
+    int anoFinal = 2025; // the last of the five years
+    unsigned semilla = 1; // the same seed gives the same rows
+    int deducibleMaximo = 2; // an expense's DEDUCIBLE drawn from 0 to this
+    int bienesPorAno = 0; // capital goods (rate 21 %) a year, none by default
 };
 
 void CrecerLibrosIVA(benchsql::Database &sql, const TLibrosIVABench &opciones);

@@ -19,7 +19,6 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 
-
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -2,11 +2,15 @@
 
 #include "taxforms/common/dlleditnum.h"
 
+#include "core/fechas.h"
 #include "core/mensajes.h"
 #include "platform/text/inifile.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -235,4 +239,86 @@ bool TAsistenteAnual::eventFilter(QObject *objeto, QEvent *evento)
         }
     }
     return QDialog::eventFilter(objeto, evento);
+}
+
+QGroupBox *TAsistenteAnual::DatosAdicionales(QWidget *padre)
+{
+    auto *grupo = new QGroupBox(QStringLiteral("Datos adicionales (*=obligatorio)"), padre);
+    auto *f = new QFormLayout(grupo);
+    EditPresentacion = EditAnual(grupo, "EditPresentacion", 10, TFiltroTeclas::ftFecha);
+    EditFirmante = EditAnual(grupo, "EditFirmante", 30, TFiltroTeclas::ftPersona);
+    EditCargo = EditAnual(grupo, "EditCargo", 25, TFiltroTeclas::ftPersona);
+    EditTelefono = EditAnual(grupo, "EditTelefono", 9, TFiltroTeclas::ftDigitos);
+    EditPersona = EditAnual(grupo, "EditPersona", 40, TFiltroTeclas::ftPersona);
+    const struct {
+        const char *rotulo;
+        QLineEdit *edit;
+    } filas[] = {{"&Fecha presentación (*):", EditPresentacion},
+                 {"Fi&rmante:", EditFirmante},
+                 {"&Cargo o empleo:", EditCargo},
+                 {"&Teléfono contacto (*):", EditTelefono},
+                 {"&Persona contacto (*):", EditPersona}};
+    for (const auto &fila : filas)
+        f->addRow(EtiquetaAnual(QString::fromUtf8(fila.rotulo), fila.edit, grupo), fila.edit);
+    QLineEdit *fecha = EditPresentacion;
+    QObject::connect(fecha, &QLineEdit::editingFinished, fecha, [fecha] {
+        const QString t = fecha->text();
+        if (t.isEmpty() || !fecha->isModified())
+            return;
+        fecha->setModified(false);
+        const QString normal = NormalizarFecha(t, false);
+        if (normal.isEmpty()) {
+            fecha->clear();
+            MostrarError(QStringLiteral("Fecha errónea."));
+        } else {
+            fecha->setText(normal);
+        }
+    });
+    return grupo;
+}
+
+QGroupBox *TAsistenteAnual::GrupoNombres(const QString &titulo, QWidget *padre)
+{
+    GroupDeclarados = new QGroupBox(titulo, padre);
+    GroupDeclarados->setObjectName(QStringLiteral("GroupDeclarados"));
+    auto *g = new QGridLayout(GroupDeclarados);
+    auto *rejilla = new TRejillaNombres(GroupDeclarados);
+    StringGrid1 = rejilla;
+    g->addWidget(rejilla, 0, 0, 6, 1);
+    const auto boton = [this](const char *texto, const char *nombre) {
+        auto *b = new QPushButton(QString::fromUtf8(texto), GroupDeclarados);
+        b->setObjectName(QString::fromLatin1(nombre));
+        b->setAutoDefault(false);
+        return b;
+    };
+    BtnIzq = boton("Desplazamiento &izquierda", "BtnIzq");
+    BtnDer = boton("Desplazamiento &derecha", "BtnDer");
+    BtnMas = boton("A&ñadir", "BtnMas");
+    BtnMenos = boton("&Quitar", "BtnMenos");
+    rejilla->izquierda = [b = BtnIzq] { b->click(); };
+    rejilla->derecha = [b = BtnDer] { b->click(); };
+    g->addWidget(NotaAnual(QStringLiteral("Consigne para las personas físicas el primer "
+                                          "apellido, luego el segundo y por último el nombre. "
+                                          "Para entidades, consigne la denominación completa sin "
+                                          "anagramas."),
+                           GroupDeclarados),
+                 0, 1, 1, 2);
+    g->addWidget(NotaAnual(QStringLiteral("Para ello, edite la casilla deseada o selecciónela y "
+                                          "pulse izquierda o derecha según el sentido en el que "
+                                          "quiera desplazar las palabras."),
+                           GroupDeclarados),
+                 1, 1, 1, 2);
+    g->addWidget(BtnIzq, 2, 1);
+    g->addWidget(BtnDer, 2, 2);
+    g->addWidget(NotaAnual(QStringLiteral("Además existe la posibilidad de añadir o quitar "
+                                          "personas con los botones de abajo. Los datos de las "
+                                          "personas que añada pueden editarse, junto al resto, en "
+                                          "el siguiente paso."),
+                           GroupDeclarados),
+                 3, 1, 1, 2);
+    g->addWidget(BtnMas, 4, 1);
+    g->addWidget(BtnMenos, 4, 2);
+    g->setRowStretch(5, 1);
+    g->setColumnStretch(0, 3);
+    return GroupDeclarados;
 }

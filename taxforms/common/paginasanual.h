@@ -14,6 +14,7 @@
 #include <functional>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -72,6 +73,13 @@ public:
     QStackedWidget *Notebook1 = nullptr;
     QPushButton *BtnSiguiente = nullptr, *BtnAnterior = nullptr, *Button3 = nullptr,
                 *Button4 = nullptr;
+    // Page 1's additional data, made by DatosAdicionales.
+    QLineEdit *EditPresentacion = nullptr, *EditFirmante = nullptr, *EditCargo = nullptr,
+              *EditTelefono = nullptr, *EditPersona = nullptr;
+    // Page 2's names, made by GrupoNombres.
+    QGroupBox *GroupDeclarados = nullptr;
+    QTableWidget *StringGrid1 = nullptr;
+    QPushButton *BtnIzq = nullptr, *BtnDer = nullptr, *BtnMas = nullptr, *BtnMenos = nullptr;
 
     // The buttons' captions of the last step and of the others.
     static const QString Siguiente, Terminar;
@@ -84,5 +92,13 @@ protected:
     // Lays the frame: `paginas` adds the pages to Notebook1 (made before the buttons, so that the
     // focus goes through the pages first); then the buttons, the page shown first and the size.
     void Montar(const std::function<void()> &paginas, int inicial, QSize tamano);
+    // Page 1's "Datos adicionales (*=obligatorio)": the presentation date (normalised when the
+    // box is left; "Fecha errónea." and cleared when it is not a date), the signer, the post, the
+    // contact phone and person, laid out in the group returned.
+    QGroupBox *DatosAdicionales(QWidget *padre);
+    // Page 2's group of names under `titulo`: the grid at the left, how to edit it, the word
+    // shifts (also the grid's arrows) and the add and remove buttons, whose handlers are the
+    // wizard's.
+    QGroupBox *GrupoNombres(const QString &titulo, QWidget *padre);
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 };

@@ -128,22 +128,7 @@ QWidget *TVM190::CrearPagina1()
     f->addRow(EtiquetaAnual(QStringLiteral("&Delegación/Admón. (*):"), EditDelegacion, p),
               delegacion);
     v->addLayout(f);
-    auto *g = new QGroupBox(QStringLiteral("Datos adicionales (*=obligatorio)"), p);
-    auto *gf = new QFormLayout(g);
-    EditPresentacion = EditAnual(g, "EditPresentacion", 10, TFiltroTeclas::ftFecha);
-    EditFirmante = EditAnual(g, "EditFirmante", 30, TFiltroTeclas::ftPersona);
-    EditCargo = EditAnual(g, "EditCargo", 25, TFiltroTeclas::ftPersona);
-    EditTelefono = EditAnual(g, "EditTelefono", 9, TFiltroTeclas::ftDigitos);
-    EditPersona = EditAnual(g, "EditPersona", 40, TFiltroTeclas::ftPersona);
-    gf->addRow(EtiquetaAnual(QStringLiteral("&Fecha presentación (*):"), EditPresentacion, g),
-               EditPresentacion);
-    gf->addRow(EtiquetaAnual(QStringLiteral("Fi&rmante:"), EditFirmante, g), EditFirmante);
-    gf->addRow(EtiquetaAnual(QStringLiteral("&Cargo o empleo:"), EditCargo, g), EditCargo);
-    gf->addRow(EtiquetaAnual(QStringLiteral("&Teléfono contacto (*):"), EditTelefono, g),
-               EditTelefono);
-    gf->addRow(EtiquetaAnual(QStringLiteral("&Persona contacto (*):"), EditPersona, g),
-               EditPersona);
-    v->addWidget(g);
+    v->addWidget(DatosAdicionales(p));
     v->addWidget(NotaAnual(QStringLiteral("Los datos que usted introduzca en esta ventana no se "
                                           "almacenan. Tampoco se conservan para la siguiente "
                                           "ocasión en que la abra."),
@@ -152,19 +137,6 @@ QWidget *TVM190::CrearPagina1()
     for (QLineEdit *e : {EditEjercicio, EditTelefono, EditPersona, EditPresentacion, EditDelegacion,
                          EditAdministracion})
         connect(e, &QLineEdit::textChanged, this, &TVM190::ValidaPaso1);
-    connect(EditPresentacion, &QLineEdit::editingFinished, this, [this] {
-        const QString t = EditPresentacion->text();
-        if (t.isEmpty() || !EditPresentacion->isModified())
-            return;
-        EditPresentacion->setModified(false);
-        const QString fecha = NormalizarFecha(t, false);
-        if (fecha.isEmpty()) {
-            EditPresentacion->clear();
-            MostrarError(QStringLiteral("Fecha errónea."));
-        } else {
-            EditPresentacion->setText(fecha);
-        }
-    });
     return p;
 }
 
@@ -175,48 +147,7 @@ QWidget *TVM190::CrearPagina2()
     Cabecera[pgNombres] = TituloAnual(QStringLiteral(" 2. Edición de los nombres"), p);
     Cabecera[pgNombres]->setObjectName(QStringLiteral("Cabecera2"));
     v->addWidget(Cabecera[pgNombres]);
-    GroupDeclarados = new QGroupBox(QStringLiteral("Retenedor y perceptores"), p);
-    GroupDeclarados->setObjectName(QStringLiteral("GroupDeclarados"));
-    auto *g = new QGridLayout(GroupDeclarados);
-    auto *rejilla = new TRejillaNombres(GroupDeclarados);
-    StringGrid1 = rejilla;
-    rejilla->izquierda = [this] { BtnIzq->click(); };
-    rejilla->derecha = [this] { BtnDer->click(); };
-    g->addWidget(StringGrid1, 0, 0, 6, 1);
-    BtnIzq = new QPushButton(QStringLiteral("Desplazamiento &izquierda"), GroupDeclarados);
-    BtnIzq->setObjectName(QStringLiteral("BtnIzq"));
-    BtnDer = new QPushButton(QStringLiteral("Desplazamiento &derecha"), GroupDeclarados);
-    BtnDer->setObjectName(QStringLiteral("BtnDer"));
-    BtnMas = new QPushButton(QStringLiteral("A&ñadir"), GroupDeclarados);
-    BtnMas->setObjectName(QStringLiteral("BtnMas"));
-    BtnMenos = new QPushButton(QStringLiteral("&Quitar"), GroupDeclarados);
-    BtnMenos->setObjectName(QStringLiteral("BtnMenos"));
-    for (QPushButton *b : {BtnIzq, BtnDer, BtnMas, BtnMenos})
-        b->setAutoDefault(false);
-    g->addWidget(NotaAnual(QStringLiteral("Consigne para las personas físicas el primer "
-                                          "apellido, luego el segundo y por último el nombre. "
-                                          "Para entidades, consigne la denominación completa sin "
-                                          "anagramas."),
-                           GroupDeclarados),
-                 0, 1, 1, 2);
-    g->addWidget(NotaAnual(QStringLiteral("Para ello, edite la casilla deseada o selecciónela y "
-                                          "pulse izquierda o derecha según el sentido en el que "
-                                          "quiera desplazar las palabras."),
-                           GroupDeclarados),
-                 1, 1, 1, 2);
-    g->addWidget(BtnIzq, 2, 1);
-    g->addWidget(BtnDer, 2, 2);
-    g->addWidget(NotaAnual(QStringLiteral("Además existe la posibilidad de añadir o quitar "
-                                          "personas con los botones de abajo. Los datos de las "
-                                          "personas que añada pueden editarse, junto al resto, en "
-                                          "el siguiente paso."),
-                           GroupDeclarados),
-                 3, 1, 1, 2);
-    g->addWidget(BtnMas, 4, 1);
-    g->addWidget(BtnMenos, 4, 2);
-    g->setRowStretch(5, 1);
-    g->setColumnStretch(0, 3);
-    v->addWidget(GroupDeclarados, 1);
+    v->addWidget(GrupoNombres(QStringLiteral("Retenedor y perceptores"), p), 1);
     connect(BtnIzq, &QPushButton::clicked, this, &TVM190::BtnIzqClick);
     connect(BtnDer, &QPushButton::clicked, this, &TVM190::BtnDerClick);
     connect(BtnMas, &QPushButton::clicked, this, &TVM190::BtnMasClick);

@@ -57,13 +57,8 @@ public:
     QLabel *Cabecera[6] = {};
     // Page 1.
     QLabel *LabelDeclarante = nullptr, *LabelCIF = nullptr, *LabelMoneda = nullptr;
-    QLineEdit *EditEjercicio = nullptr, *EditDelegacion = nullptr, *EditAdministracion = nullptr,
-              *EditPresentacion = nullptr, *EditFirmante = nullptr, *EditCargo = nullptr,
-              *EditTelefono = nullptr, *EditPersona = nullptr;
-    // Page 2.
-    QGroupBox *GroupDeclarados = nullptr;
-    QTableWidget *StringGrid1 = nullptr;
-    QPushButton *BtnIzq = nullptr, *BtnDer = nullptr, *BtnMas = nullptr, *BtnMenos = nullptr;
+    QLineEdit *EditEjercicio = nullptr, *EditDelegacion = nullptr, *EditAdministracion = nullptr;
+    // Page 1's additional data and page 2's names are the frame's.
     // Page "3-190".
     QComboBox *ComboPerceptor = nullptr, *ComboProvincia = nullptr, *ComboClave = nullptr,
               *ComboSubclave = nullptr, *ComboSituacion = nullptr, *ComboDiscapacidad = nullptr,

@@ -56,13 +56,8 @@ public:
     QLabel *Cabecera[5] = {};
     // Page 1.
     QLabel *LabelDeclarante = nullptr, *LabelCIF = nullptr, *LabelMoneda = nullptr;
-    QLineEdit *EditEjercicio = nullptr, *EditNIFRep = nullptr, *EditPresentacion = nullptr,
-              *EditFirmante = nullptr, *EditCargo = nullptr, *EditTelefono = nullptr,
-              *EditPersona = nullptr;
-    // Page 2.
-    QGroupBox *GroupDeclarados = nullptr;
-    QTableWidget *StringGrid1 = nullptr;
-    QPushButton *BtnIzq = nullptr, *BtnDer = nullptr, *BtnMas = nullptr, *BtnMenos = nullptr;
+    QLineEdit *EditEjercicio = nullptr, *EditNIFRep = nullptr;
+    // Page 1's additional data and page 2's names are the frame's.
     // Page 3.
     QComboBox *ComboDeclarado = nullptr, *ComboProvincia = nullptr, *ComboClave = nullptr;
     QLineEdit *EditNIF = nullptr, *EditNIFRepDeclarado = nullptr;
