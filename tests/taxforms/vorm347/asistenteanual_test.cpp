@@ -1,8 +1,12 @@
 // The texts and key filters shared by the annual wizards.
 #include "taxforms/common/asistenteanual.h"
+#include "taxforms/common/paginasanual.h"
+#include "tests/comun/captura_mensajes.h"
 #include "tests/comun/aplicacion_widgets.h"
 
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
@@ -78,4 +82,48 @@ TEST(AsistenteAnual, KeyFiltersTreatPastedTextAsTypedKeys)
     fecha.insert(QStringLiteral("12/h"));
     EXPECT_EQ(fecha.text().size(), 10); // "H" puts today's date
     EXPECT_FALSE(fecha.text().contains(QLatin1Char('H'), Qt::CaseInsensitive));
+}
+
+namespace {
+
+// The frame alone, with page 1's additional data on its only page.
+class AsistenteMinimo : public TAsistenteAnual {
+public:
+    AsistenteMinimo() : TAsistenteAnual(QStringLiteral("Minimo"), QStringLiteral("Prueba"), nullptr)
+    {
+        Montar([this] { Notebook1->addWidget(DatosAdicionales(Notebook1)); }, 0, QSize(400, 300));
+    }
+    void BtnSiguienteClick() override {}
+    void BtnAnteriorClick() override {}
+};
+
+} // namespace
+
+TEST(AsistenteAnual, ThePresentationDateIsNormalisedWhenLeftAndClearedWhenItIsNoDate)
+{
+    AplicacionDeWidgets();
+    struct Caso {
+        const char *tecleado, *queda;
+        bool error;
+    } casos[] = {
+        {"1/2/24", "01/02/2024", false},
+        {"15/12/2026", "15/12/2026", false},
+        {"31/02/2024", "", true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.tecleado);
+        AsistenteMinimo a;
+        pruebas::CapturaMensajes mensajes;
+        a.EditPresentacion->setText(QString::fromUtf8(c.tecleado));
+        a.EditPresentacion->setModified(true);
+        emit a.EditPresentacion->editingFinished();
+        EXPECT_EQ(a.EditPresentacion->text(), QString::fromUtf8(c.queda));
+        EXPECT_EQ(mensajes.textos,
+                  c.error ? QStringList{QStringLiteral("Fecha errónea.")} : QStringList{});
+    }
+    // A text set by the program, not typed, is left as it stands.
+    AsistenteMinimo a;
+    a.EditPresentacion->setText(QStringLiteral("1/2/24"));
+    emit a.EditPresentacion->editingFinished();
+    EXPECT_EQ(a.EditPresentacion->text(), QStringLiteral("1/2/24"));
 }
