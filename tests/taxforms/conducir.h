@@ -5,6 +5,7 @@
 
 #include "core/claves.h"
 #include "platform/registry/registry.h"
+#include "tests/taxforms/ventanas_modales.h"
 #include "treasury/enlacezareroz.h"
 
 #include <QAbstractButton>
@@ -105,69 +106,5 @@ private:
     QTemporaryDir reg_, raiz_;
     QString aeat_;
 };
-
-// What the test does with each modal window the library opens, in order.
-using Paso = std::function<void(QWidget *)>;
-
-// Runs the request while the steps answer the windows as they appear; the texts of the message
-// boxes seen are returned.
-inline QStringList Conducir(const std::function<void()> &peticion, QList<Paso> pasos)
-{
-    QStringList textos;
-    QWidget *ultima = nullptr;
-    // A window already answered that comes back on top is answered again only once it stays
-    // there: it may be on top for a moment only, between a box and the window its answer opens.
-    QList<QWidget *> vistas;
-    QWidget *candidata = nullptr;
-    int espera = 0;
-    QTimer t;
-    t.setInterval(20);
-    QObject::connect(&t, &QTimer::timeout, [&] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || w == ultima || !w->isVisible())
-            return;
-        if (pasos.isEmpty())
-            return;
-        if (vistas.contains(w)) {
-            if (w != candidata) {
-                candidata = w;
-                espera = 0;
-            }
-            if (++espera < 10)
-                return;
-        }
-        candidata = nullptr;
-        vistas.append(w);
-        ultima = w;
-        if (auto *m = qobject_cast<QMessageBox *>(w))
-            textos << m->text();
-        const Paso p = pasos.takeFirst();
-        p(w);
-        ultima = QApplication::activeModalWidget() == w ? w : nullptr;
-    });
-    t.start();
-    peticion();
-    t.stop();
-    EXPECT_TRUE(pasos.isEmpty()) << pasos.size() << " steps not reached";
-    return textos;
-}
-
-inline void Pulsar(QWidget *w, const char *nombre)
-{
-    auto *b = w->findChild<QAbstractButton *>(QString::fromLatin1(nombre));
-    ASSERT_NE(b, nullptr) << nombre;
-    QTimer::singleShot(0, b, &QAbstractButton::click);
-}
-
-inline void Responder(QWidget *w, QMessageBox::StandardButton boton)
-{
-    auto *m = qobject_cast<QMessageBox *>(w);
-    ASSERT_NE(m, nullptr);
-    QAbstractButton *b = m->button(boton);
-    if (!b && !m->buttons().isEmpty())
-        b = m->buttons().first();
-    ASSERT_NE(b, nullptr);
-    QTimer::singleShot(0, b, &QAbstractButton::click);
-}
 
 } // namespace pruebas

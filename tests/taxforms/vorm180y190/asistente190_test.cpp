@@ -14,6 +14,7 @@
 #include "tests/comun/capturas.h"
 #include "tests/taxforms/vorm180y190/empresa190.h"
 #include "treasury/enlacezareroz.h"
+#include "tests/taxforms/ventanas_modales.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,6 +41,8 @@ using pruebas190::Empresa190;
 using pruebas190::G;
 using pruebas190::Gasto;
 
+using namespace pruebas;
+
 namespace {
 
 // The library installed in a registered folder of its own, for the object's lifetime.
@@ -64,92 +67,6 @@ public:
 private:
     QTemporaryDir reg_, carpeta_;
 };
-
-using Paso = std::function<void(QWidget *)>;
-
-// Runs the request while the steps answer the modal windows as they appear, in order; the texts
-// of the message boxes seen are returned.
-QStringList Conducir(const std::function<void()> &peticion, QList<Paso> pasos)
-{
-    QStringList textos;
-    QWidget *ultima = nullptr;
-    QTimer t;
-    t.setInterval(20);
-    QObject::connect(&t, &QTimer::timeout, [&] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || w == ultima || !w->isVisible() || pasos.isEmpty())
-            return;
-        ultima = w;
-        if (auto *m = qobject_cast<QMessageBox *>(w))
-            textos << m->text();
-        const Paso p = pasos.takeFirst();
-        p(w);
-        ultima = QApplication::activeModalWidget() == w ? w : nullptr;
-    });
-    t.start();
-    peticion();
-    t.stop();
-    EXPECT_TRUE(pasos.isEmpty()) << pasos.size() << " steps not reached";
-    return textos;
-}
-
-template <typename T>
-T *Hijo(QWidget *w, const char *nombre)
-{
-    T *h = w->findChild<T *>(QString::fromLatin1(nombre));
-    EXPECT_NE(h, nullptr) << nombre;
-    return h;
-}
-
-void Pulsar(QWidget *w, const char *nombre)
-{
-    QAbstractButton *b = Hijo<QAbstractButton>(w, nombre);
-    ASSERT_TRUE(b);
-    QTimer::singleShot(0, b, &QAbstractButton::click);
-}
-
-void Aceptar(QWidget *w)
-{
-    auto *m = qobject_cast<QMessageBox *>(w);
-    ASSERT_NE(m, nullptr);
-    ASSERT_FALSE(m->buttons().isEmpty());
-    QTimer::singleShot(0, m->buttons().first(), &QAbstractButton::click);
-}
-
-int Pagina(QWidget *w) { return Hijo<QStackedWidget>(w, "Notebook1")->currentIndex(); }
-
-QStringList Filas(QWidget *w)
-{
-    auto *g = Hijo<QTableWidget>(w, "StringGrid1");
-    QStringList r;
-    for (int i = 0; i < g->rowCount(); ++i)
-        r << (g->item(i, 0) ? g->item(i, 0)->text() : QString());
-    return r;
-}
-
-void Siguiente(QWidget *w)
-{
-    auto *b = Hijo<QPushButton>(w, "BtnSiguiente");
-    ASSERT_TRUE(b->isEnabled());
-    b->click();
-}
-
-void Elegir(QWidget *w, const char *combo, const QString &texto)
-{
-    auto *c = Hijo<QComboBox>(w, combo);
-    const int i = c->findText(texto);
-    ASSERT_GE(i, 0) << texto.toStdString();
-    c->setCurrentIndex(i);
-    emit c->activated(i);
-}
-
-void Escribir(QWidget *w, const char *edit, const QString &texto)
-{
-    auto *e = Hijo<QLineEdit>(w, edit);
-    e->selectAll();
-    e->del();
-    e->insert(texto);
-}
 
 // Wages 0 and rents 4 as the default headings say; 5 is any other expense.
 // Types into a numeric box as a user does, key by key, after emptying it: the box shows its bare

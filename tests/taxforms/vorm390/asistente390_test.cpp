@@ -15,6 +15,7 @@
 #include "tests/comun/capturas.h"
 #include "tests/taxforms/vorm390/empresa390.h"
 #include "treasury/enlacezareroz.h"
+#include "tests/taxforms/ventanas_modales.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -39,6 +40,8 @@
 
 using pruebas390::D;
 using pruebas390::Empresa390;
+
+using namespace pruebas;
 
 namespace {
 
@@ -82,83 +85,21 @@ private:
     QTemporaryDir reg_, carpeta_;
 };
 
-using Paso = std::function<void(QWidget *)>;
-
-// Runs the request while the steps answer the modal windows as they appear, in order; the texts
-// of the message boxes seen are returned.
-QStringList Conducir(const std::function<void()> &peticion, QList<Paso> pasos)
-{
-    QStringList textos;
-    QWidget *ultima = nullptr;
-    QTimer t;
-    t.setInterval(20);
-    QObject::connect(&t, &QTimer::timeout, [&] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || w == ultima || !w->isVisible() || pasos.isEmpty())
-            return;
-        ultima = w;
-        if (auto *m = qobject_cast<QMessageBox *>(w))
-            textos << m->text();
-        const Paso p = pasos.takeFirst();
-        p(w);
-        ultima = QApplication::activeModalWidget() == w ? w : nullptr;
-    });
-    t.start();
-    peticion();
-    t.stop();
-    EXPECT_TRUE(pasos.isEmpty()) << pasos.size() << " steps not reached";
-    return textos;
-}
-
-template <typename T>
-T *Hijo(QWidget *w, const char *nombre)
-{
-    T *h = w->findChild<T *>(QString::fromLatin1(nombre));
-    EXPECT_NE(h, nullptr) << nombre;
-    return h;
-}
-
-void Pulsar(QWidget *w, const char *nombre)
-{
-    QAbstractButton *b = Hijo<QAbstractButton>(w, nombre);
-    ASSERT_TRUE(b);
-    QTimer::singleShot(0, b, &QAbstractButton::click);
-}
-
-// The first button of a message box ("&Sí" of a question, "OK" of the others).
-void Aceptar(QWidget *w)
-{
-    auto *m = qobject_cast<QMessageBox *>(w);
-    ASSERT_NE(m, nullptr);
-    ASSERT_FALSE(m->buttons().isEmpty());
-    QAbstractButton *b = m->buttons().first();
-    for (QAbstractButton *x : m->buttons())
-        if (m->buttonRole(x) == QMessageBox::YesRole || m->buttonRole(x) == QMessageBox::AcceptRole)
-            b = x;
-    QTimer::singleShot(0, b, &QAbstractButton::click);
-}
-
 // Runs the action once the condition holds (a modal window closing returns to its caller only
 // after its own loop ends, so the wizard may be on top before the caller has gone on).
 void Cuando(QWidget *w, std::function<bool()> condicion, std::function<void()> accion,
             int intentos = 500)
 {
-    if (condicion() || intentos == 0) {
-        EXPECT_GT(intentos, 0) << "the condition never held";
-        accion();
-        return;
-    }
-    QTimer::singleShot(20, w, [=] { Cuando(w, condicion, accion, intentos - 1); });
-}
-
-int Pagina(QWidget *w) { return Hijo<QStackedWidget>(w, "Notebook1")->currentIndex(); }
-
-void Escribir(QWidget *w, const char *edit, const QString &texto)
-{
-    auto *e = Hijo<QLineEdit>(w, edit);
-    e->selectAll();
-    e->del();
-    e->insert(texto);
+    // Always from a timer of its own: the action may open a modal box, which the driver's timer
+    // cannot answer while the step that called this is still running in it.
+    QTimer::singleShot(intentos == 500 ? 0 : 20, w, [=] {
+        if (condicion() || intentos == 0) {
+            EXPECT_GT(intentos, 0) << "the condition never held";
+            accion();
+            return;
+        }
+        Cuando(w, condicion, accion, intentos - 1);
+    });
 }
 
 // An amount typed as the user types it: the box focused in its active window, then left.
