@@ -226,14 +226,28 @@ void TableFile::writeState(QByteArray header)
 
 bool TableFile::settleAfterDeadWriter(const char *state, quint32 counter)
 {
+    // A process that may not write the table cannot clear the byte: it waits once per change
+    // counter (a writer clears the byte soon).
     if (state[dbf::kOffsetWriting - dbf::kOffsetCount] == 0 || writingMarked_ ||
-        (writeDepth_ == 0 && readDepth_ == 0 && !exclusive_) || settledAt_ == counter)
+        (writeDepth_ == 0 && readDepth_ == 0 && !exclusive_) ||
+        (!file_.isWritable() && settledAt_ == counter))
         return false;
     // Its holder let the lock go without clearing the byte: it was killed in the middle of a
     // change, and on NFS what it had on the wire may still reach the server, over what this
-    // process reads or writes now. Once per change: whoever writes next clears the byte.
+    // process reads or writes now. The byte is cleared once that is done (no writer is at work
+    // while this process holds the lock, shared or not), so a byte found set again is another
+    // dead writer's, whatever the counter says (a writer killed before its header write leaves
+    // the counter as it was).
     std::this_thread::sleep_for(std::chrono::milliseconds(File::kLateWritesMs));
     settledAt_ = counter;
+    if (file_.isWritable()) {
+        try {
+            const char off = 0;
+            file_.write(dbf::kOffsetWriting, &off, 1);
+        } catch (const EngineError &) {
+            // Each of the next holders waits once more.
+        }
+    }
     return true;
 }
 
@@ -280,6 +294,7 @@ void TableFile::revalidate()
     const bool mayLock = writeDepth_ == 0 && readDepth_ == 0 && !exclusive_;
     const auto readState = [&](bool confirmed) {
         char state[16];
+        bool waited = false;
         for (int look = 0;; ++look) {
             if (file_.read(dbf::kOffsetCount, state, sizeof state) != qint64(sizeof state))
                 throw EngineError(
@@ -298,6 +313,16 @@ void TableFile::revalidate()
                 break;
             if (look == 1 && !confirmed)
                 return false;
+            if (look == 1 && file_.isNetwork() && !waited) {
+                // On NFS what this process reads may still be overtaken by a request a killed
+                // writer left on the wire (byte 13 tells of most, not of every one): the table is
+                // looked at once more, once such a request has landed, before it is called
+                // damaged.
+                waited = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(File::kLateWritesMs));
+                look = -1;
+                continue;
+            }
             if (look == 1)
                 throw EngineError(ErrorCode::TableCorrupt,
                                   QStringLiteral("La tabla \"%1\" está dañada: su cabecera anuncia "

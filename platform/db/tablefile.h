@@ -286,8 +286,8 @@ private:
     // Bytes 1-19 of header (a whole prefix) written, byte 13 as this process's own mark stands.
     void writeState(QByteArray header);
     // Byte 13 set in state (the 16 header bytes from the count on) by another process while this
-    // one holds a lock of the table: that process died in the middle of a change. Waits once per
-    // change counter for its late requests; true when it waited.
+    // one holds a lock of the table: that process died in the middle of a change. Waits for its
+    // late requests and clears the byte; true when it waited.
     bool settleAfterDeadWriter(const char *state, quint32 counter);
     void dropCachedRecord(quint32 recNo);
     // Byte 14 found set under the write lock, by a process not applying: the applier died. Its
@@ -332,7 +332,7 @@ private:
     qint64 checkedAt_ = 0; // coarse monotonic clock, nanoseconds, of the last revalidate()
     bool changedUnderLock_ = false;
     bool writingMarked_ = false; // this process set byte 13 (NFS) in its hold of the write lock
-    std::optional<quint32> settledAt_; // the counter at which another's byte 13 was waited for
+    std::optional<quint32> settledAt_; // read-only: the counter at which byte 13 was waited for
     bool inGroup_ = false;
     bool applying_ = false;
     bool resolving_ = false;
