@@ -64,11 +64,12 @@ inline constexpr char kEndOfFile = 0x1A;
 inline constexpr char kLiveFlag = ' ';
 inline constexpr char kDeletedFlag = '*';
 // The header's bytes by name. Bytes 1-19 (date, count, lengths, flags, counter) are rewritten
-// together. Bytes 14, 16-27 and 30 are reserved by dBASE IV (zero in its own tables, ignored by
+// together. Bytes 13, 14, 16-27 and 30 are reserved by dBASE IV (zero in its own tables, ignored by
 // other readers); the engine gives them the meanings below.
 inline constexpr int kOffsetCount = 4; // bytes 4-7: the record count
 inline constexpr int kOffsetHeaderLength = 8; // bytes 8-9
 inline constexpr int kOffsetRecordLength = 10; // bytes 10-11
+inline constexpr int kOffsetWriting = 13; // a writer on NFS at work under the write lock
 inline constexpr int kOffsetApplyFlag = 14; // a group's apply in progress (README, I6)
 inline constexpr int kOffsetCounter = 16; // bytes 16-19: the change counter
 inline constexpr int kOffsetDurableMark = 20; // bytes 20-23: the durable mark (I7)

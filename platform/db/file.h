@@ -58,6 +58,10 @@ public:
     bool stillAtPath() const;
     // Whether the file is on NFS (and so read and written past the client's caches).
     bool isNetwork() const { return network_; }
+    // How long the requests a process killed on NFS left on the wire may take to reach the
+    // server after its locks are gone (they land within milliseconds; this leaves room for a
+    // loaded server). Whoever finds such a process's unfinished work waits this long first.
+    static constexpr int kLateWritesMs = 1500;
     // The device and inode of the file a path names now, as stat gives them; on NFS, as the
     // server has it (a client may keep a removed name's old file for a while). False when the
     // name is gone or cannot be asked.

@@ -202,6 +202,73 @@ void requireSafeFolder(const QString &canonicalFolder)
         refuse(canonicalFolder, judged);
 }
 
+namespace {
+ExportTableReader &exportReader()
+{
+    static ExportTableReader reader;
+    return reader;
+}
+
+QHash<QString, bool> &servedFolders()
+{
+    static QHash<QString, bool> kept;
+    return kept;
+}
+
+// The exports exportfs wrote for the server and those the kernel's server holds (it lists only the
+// ones clients have used), one after the other.
+std::optional<QByteArray> systemExportTable()
+{
+    std::optional<QByteArray> tables;
+    for (const char *name : {"/var/lib/nfs/etab", "/proc/fs/nfsd/exports"}) {
+        QFile table(QString::fromLatin1(name));
+        if (table.open(QIODevice::ReadOnly))
+            tables = tables.value_or(QByteArray()) + table.readAll() + '\n';
+    }
+    return tables;
+}
+} // namespace
+
+bool exportTableHolds(const QByteArray &exportTable, const QString &canonicalFolder)
+{
+    for (const QByteArray &line : exportTable.split('\n')) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        qsizetype end = 0;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+            ++end;
+        QString path = unescapeMountField(line.left(end));
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        if (!path.startsWith(QLatin1Char('/')))
+            continue;
+        if (canonicalFolder == path || path == QLatin1String("/") ||
+            canonicalFolder.startsWith(path + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+bool servedOverNfs(const QString &canonicalFolder)
+{
+    if (canonicalFolder.isEmpty())
+        return false;
+    const auto kept = servedFolders().constFind(canonicalFolder);
+    if (kept != servedFolders().constEnd())
+        return *kept;
+    const ExportTableReader &reader = exportReader();
+    const std::optional<QByteArray> table = reader ? reader() : systemExportTable();
+    const bool served = table && exportTableHolds(*table, canonicalFolder);
+    servedFolders().insert(canonicalFolder, served);
+    return served;
+}
+
+ExportTableReader setExportTableReader(ExportTableReader reader)
+{
+    servedFolders().clear();
+    return std::exchange(exportReader(), std::move(reader));
+}
+
 void requireSafeFolderAt(const QString &folder)
 {
     requireSafeFolder(QFileInfo(folder).canonicalFilePath());

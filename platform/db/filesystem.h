@@ -72,4 +72,18 @@ std::optional<QString> mountOptionsIn(const QByteArray &mountTable, const QStrin
 // What an NFS mount's options lack for shared tables, in words for the user; empty when nothing.
 QString nfsOptionsMissing(const QString &options);
 
+// Whether this machine's NFS server serves canonicalFolder to others: it lies in a folder that the
+// server's export tables list (/var/lib/nfs/etab, /proc/fs/nfsd/exports). A process on the server's disk then shares the tables with NFS
+// clients, whose requests may reach the disk after the client process that sent them died. Asked
+// once per folder and process.
+bool servedOverNfs(const QString &canonicalFolder);
+// Whether an export table in the format of /proc/fs/nfsd/exports or /var/lib/nfs/etab (a path, its
+// spaces and other signs as octal escapes, then its clients) lists canonicalFolder or a folder
+// that holds it.
+bool exportTableHolds(const QByteArray &exportTable, const QString &canonicalFolder);
+// Test seam: every later servedOverNfs asks reader (empty: the files above again); the answers
+// kept so far are forgotten. Returns the reader that was in place.
+using ExportTableReader = std::function<std::optional<QByteArray>()>;
+ExportTableReader setExportTableReader(ExportTableReader reader);
+
 } // namespace db

@@ -6,6 +6,7 @@
 #include "platform/db/error.h"
 #include "platform/db/file.h"
 #include "platform/db/fileswap.h"
+#include "platform/db/filesystem.h"
 #include "platform/db/locking.h"
 #include "platform/db/mdxfile.h"
 #include "platform/db/mdxindex.h"
@@ -1312,8 +1313,6 @@ QStringList otherJournals(const QString &folder)
 
 } // namespace
 
-constexpr int kNetworkSettleMs = 1500;
-
 void recoverFolder(const QString &folder, bool *busy)
 {
     if (g_undoing)
@@ -1347,8 +1346,11 @@ void recoverFolder(const QString &folder, bool *busy)
             // Byte 1 first: whoever holds byte 0 of a dead journal already holds byte 1, so a
             // process that finds byte 0 taken and cannot get byte 1 within a second knows the
             // journal is being recovered. A live journal's byte 1 is only held for the moment
-            // another process looks at it.
-            if (!locking::lockWithin(f->handle(), 1, 1, locking::Kind::Exclusive, 1000, path)) {
+            // another process looks at it. A process that holds a table's write lock looks only
+            // briefly: the recoverer may be waiting for that very lock, and a second's hold at
+            // each look of every writer that meets the dead group's flag would keep it from it.
+            const int lookMs = TableFile::writeLocksHeld() > 0 ? 100 : 1000;
+            if (!locking::lockWithin(f->handle(), 1, 1, locking::Kind::Exclusive, lookMs, path)) {
                 if (busy)
                     *busy = true;
                 someLive = true;
@@ -1371,9 +1373,12 @@ void recoverFolder(const QString &folder, bool *busy)
         return;
     // On NFS a process killed during a write may leave its requests in flight: they can reach the
     // server after its locks were released, and so after this process took them. What is on the
-    // wire lands within milliseconds; the recovery waits for it before it reads or writes.
-    if (std::any_of(dead.begin(), dead.end(), [](const auto &d) { return d.second->isNetwork(); }))
-        std::this_thread::sleep_for(std::chrono::milliseconds(kNetworkSettleMs));
+    // wire lands within milliseconds; the recovery waits for it before it reads or writes, on a
+    // client as on the server's own disk when the folder is exported (the dead process may have
+    // been a client's, and a process there takes the freed locks first).
+    if (servedOverNfs(key) ||
+        std::any_of(dead.begin(), dead.end(), [](const auto &d) { return d.second->isNetwork(); }))
+        std::this_thread::sleep_for(std::chrono::milliseconds(File::kLateWritesMs));
     recoverDead(dir, dead, !someLive);
 }
 

@@ -192,9 +192,63 @@ void TableFile::writeHeaderState(quint32 count)
     bytes.replace(1, dateAndCount.size(), dateAndCount);
     const quint32 counter = counter_ + 1;
     qToLittleEndian<quint32>(counter, bytes.data() + dbf::kOffsetCounter);
-    file_.write(1, bytes.constData() + 1, dbf::kStateBytes);
+    writeState(bytes);
     prefix_ = bytes;
     counter_ = counter;
+}
+
+void TableFile::markWriting()
+{
+    if (!file_.isNetwork() || writingMarked_)
+        return;
+    const char on = 1;
+    file_.write(dbf::kOffsetWriting, &on, 1);
+    writingMarked_ = true;
+}
+
+void TableFile::writeBytes(qint64 offset, const char *data, qint64 len)
+{
+    markWriting();
+    file_.write(offset, data, len);
+}
+
+void TableFile::cutFile(qint64 size)
+{
+    markWriting();
+    file_.truncate(size);
+}
+
+void TableFile::writeState(QByteArray header)
+{
+    header[dbf::kOffsetWriting] = char(file_.isNetwork() ? 1 : 0); // set by the write below
+    writeBytes(1, header.constData() + 1, dbf::kStateBytes);
+}
+
+bool TableFile::settleAfterDeadWriter(const char *state, quint32 counter)
+{
+    // A process that may not write the table cannot clear the byte: it waits once per change
+    // counter (a writer clears the byte soon).
+    if (state[dbf::kOffsetWriting - dbf::kOffsetCount] == 0 || writingMarked_ ||
+        (writeDepth_ == 0 && readDepth_ == 0 && !exclusive_) ||
+        (!file_.isWritable() && settledAt_ == counter))
+        return false;
+    // Its holder let the lock go without clearing the byte: it was killed in the middle of a
+    // change, and on NFS what it had on the wire may still reach the server, over what this
+    // process reads or writes now. The byte is cleared once that is done (no writer is at work
+    // while this process holds the lock, shared or not), so a byte found set again is another
+    // dead writer's, whatever the counter says (a writer killed before its header write leaves
+    // the counter as it was).
+    std::this_thread::sleep_for(std::chrono::milliseconds(File::kLateWritesMs));
+    settledAt_ = counter;
+    if (file_.isWritable()) {
+        try {
+            const char off = 0;
+            file_.write(dbf::kOffsetWriting, &off, 1);
+        } catch (const EngineError &) {
+            // Each of the next holders waits once more.
+        }
+    }
+    return true;
 }
 
 namespace {
@@ -240,6 +294,7 @@ void TableFile::revalidate()
     const bool mayLock = writeDepth_ == 0 && readDepth_ == 0 && !exclusive_;
     const auto readState = [&](bool confirmed) {
         char state[16];
+        bool waited = false;
         for (int look = 0;; ++look) {
             if (file_.read(dbf::kOffsetCount, state, sizeof state) != qint64(sizeof state))
                 throw EngineError(
@@ -247,6 +302,10 @@ void TableFile::revalidate()
                     QStringLiteral("La tabla \"%1\" está dañada: falta su cabecera.").arg(path_));
             count = qFromLittleEndian<quint32>(state);
             counter = qFromLittleEndian<quint32>(state + (dbf::kOffsetCounter - dbf::kOffsetCount));
+            if (settleAfterDeadWriter(state, counter)) {
+                look = -1; // read again what the dead writer's late requests left
+                continue;
+            }
             if (journal::isUndoing() && header_.recordOffset(count + 1) > file_.size())
                 count = quint32(
                     qMax<qint64>(0, (file_.size() - header_.headerLength) / header_.recordLength));
@@ -254,6 +313,16 @@ void TableFile::revalidate()
                 break;
             if (look == 1 && !confirmed)
                 return false;
+            if (look == 1 && file_.isNetwork() && !waited) {
+                // On NFS what this process reads may still be overtaken by a request a killed
+                // writer left on the wire (byte 13 tells of most, not of every one): the table is
+                // looked at once more, once such a request has landed, before it is called
+                // damaged.
+                waited = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(File::kLateWritesMs));
+                look = -1;
+                continue;
+            }
             if (look == 1)
                 throw EngineError(ErrorCode::TableCorrupt,
                                   QStringLiteral("La tabla \"%1\" está dañada: su cabecera anuncia "
@@ -353,7 +422,8 @@ void TableFile::awaitApply()
                               QStringLiteral("La tabla \"%1\" está bloqueada mientras se completan "
                                              "los cambios de otro usuario.")
                                   .arg(path_));
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // A pause long enough for the recoverer, waiting for this lock, to take it first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
 }
 
@@ -442,6 +512,16 @@ void TableFile::endWrite()
         }
         changedUnderLock_ = false;
     }
+    if (writeDepth_ == 1 && writingMarked_) {
+        // Every write of the hold is done (each one waited for the server's answer).
+        writingMarked_ = false;
+        try {
+            const char off = 0;
+            file_.write(dbf::kOffsetWriting, &off, 1);
+        } catch (const EngineError &) {
+            // The next holder waits once for nothing.
+        }
+    }
     if (--writeDepth_ == 0 && file_.isWritable()) {
         locking::unlock(file_.handle(), locking::kWriteByte, 1);
         --g_writeLocksHeld;
@@ -478,7 +558,7 @@ void TableFile::writeRecord(quint32 recNo, QByteArrayView data)
     for (RecordObserver *o : observers_)
         o->beforeWrite(*this, recNo, old, data);
     try {
-        file_.write(header_.recordOffset(recNo), data.data(), data.size());
+        writeBytes(header_.recordOffset(recNo), data.data(), data.size());
         writeHeaderState(header_.recordCount);
     } catch (...) {
         dropCachedRecord(recNo); // what the file holds now is unknown
@@ -500,14 +580,14 @@ void TableFile::writeRecordsThenCount(qint64 offset, QByteArrayView bytes, quint
     // The records go first and the count after them, so no reader is ever told of a record whose
     // bytes are not there yet.
     try {
-        file_.write(offset, bytes.constData(), bytes.size());
+        writeBytes(offset, bytes.constData(), bytes.size());
         writeHeaderState(count);
     } catch (...) {
         try {
             // A torn header write may have raised the count: put the old state back first.
-            file_.write(1, prefix_.constData() + 1, dbf::kStateBytes);
+            writeState(prefix_);
             const char eof = dbf::kEndOfFile;
-            file_.write(offset, &eof, 1);
+            writeBytes(offset, &eof, 1);
         } catch (const EngineError &) {
             // Still failing: the journal's recovery (or the next opener) puts the table right.
         }
@@ -653,7 +733,7 @@ void TableFile::setProductionIndex(bool on)
 {
     WriteLock lock(*this);
     const char flag = on ? 1 : 0;
-    file_.write(dbf::kOffsetProductionIndex, &flag, 1);
+    writeBytes(dbf::kOffsetProductionIndex, &flag, 1);
     prefix_[dbf::kOffsetProductionIndex] = flag;
     header_.productionIndex = on;
     writeHeaderState(header_.recordCount);

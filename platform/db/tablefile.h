@@ -276,6 +276,19 @@ private:
     void forgetCache();
     void beginWrite(int waitMs);
     void endWrite();
+    // Every write and cut of the table file goes through these. On NFS the first of a hold of
+    // the write lock sets header byte 13 before it, and the hold's end clears it (with the
+    // header's last write when there is one): a process killed with requests still on the wire
+    // leaves the byte set, and whoever takes a lock next waits for them (settleAfterDeadWriter).
+    void markWriting();
+    void writeBytes(qint64 offset, const char *data, qint64 len);
+    void cutFile(qint64 size);
+    // Bytes 1-19 of header (a whole prefix) written, byte 13 as this process's own mark stands.
+    void writeState(QByteArray header);
+    // Byte 13 set in state (the 16 header bytes from the count on) by another process while this
+    // one holds a lock of the table: that process died in the middle of a change. Waits for its
+    // late requests and clears the byte; true when it waited.
+    bool settleAfterDeadWriter(const char *state, quint32 counter);
     void dropCachedRecord(quint32 recNo);
     // Byte 14 found set under the write lock, by a process not applying: the applier died. Its
     // journal is recovered (or the flag cleared when no journal has a group for the table left to
@@ -318,6 +331,8 @@ private:
     int readDepth_ = 0;
     qint64 checkedAt_ = 0; // coarse monotonic clock, nanoseconds, of the last revalidate()
     bool changedUnderLock_ = false;
+    bool writingMarked_ = false; // this process set byte 13 (NFS) in its hold of the write lock
+    std::optional<quint32> settledAt_; // read-only: the counter at which byte 13 was waited for
     bool inGroup_ = false;
     bool applying_ = false;
     bool resolving_ = false;

@@ -202,8 +202,8 @@ void TableFile::shrinkTo(quint32 count)
     const qint64 end = header_.recordOffset(count + 1);
     writeHeaderState(count);
     const char eof = dbf::kEndOfFile;
-    file_.write(end, &eof, 1);
-    file_.truncate(end + 1);
+    writeBytes(end, &eof, 1);
+    cutFile(end + 1);
     header_.recordCount = count;
     forgetCache();
 }
@@ -211,14 +211,14 @@ void TableFile::shrinkTo(quint32 count)
 void TableFile::setApplyFlag()
 {
     const char on = 1;
-    file_.write(dbf::kOffsetApplyFlag, &on, 1);
+    writeBytes(dbf::kOffsetApplyFlag, &on, 1);
     prefix_[dbf::kOffsetApplyFlag] = on;
 }
 
 void TableFile::clearApplyFlag()
 {
     const char off = 0;
-    file_.write(dbf::kOffsetApplyFlag, &off, 1);
+    writeBytes(dbf::kOffsetApplyFlag, &off, 1);
     prefix_[dbf::kOffsetApplyFlag] = off;
 }
 
@@ -269,7 +269,7 @@ void TableFile::applyPending(quint32 seq)
     quint32 runNext = 0;
     const auto writeRun = [&] {
         if (!run.isEmpty())
-            file_.write(header_.recordOffset(runStart), run.constData(), run.size());
+            writeBytes(header_.recordOffset(runStart), run.constData(), run.size());
         run.resize(0); // its capacity is kept for the next run
     };
     bool spilled = false;
@@ -290,7 +290,7 @@ void TableFile::applyPending(quint32 seq)
     for (RecordObserver *o : observers_)
         o->writeOut(*this);
     const QByteArray after = prefixAfterGroup(seq);
-    file_.write(1, after.constData() + 1, dbf::kStateBytes);
+    writeState(after);
     prefix_ = after;
     counter_ = seq;
     if (countAfterGroup_ != 0 && countAfterGroup_ < header_.recordCount) {
@@ -304,8 +304,8 @@ void TableFile::applyPending(quint32 seq)
         try {
             const qint64 end = header_.recordOffset(countAfterGroup_ + 1);
             const char eof = dbf::kEndOfFile;
-            file_.write(end, &eof, 1);
-            file_.truncate(end + 1);
+            writeBytes(end, &eof, 1);
+            cutFile(end + 1);
         } catch (const EngineError &) {
         }
         releaseSlotsPast(countAfterGroup_);
@@ -498,7 +498,7 @@ void TableFile::replayRecord(quint32 recNo, QByteArrayView bytes)
 {
     if (bytes.size() != header_.recordLength || recNo == 0)
         return;
-    file_.write(header_.recordOffset(recNo), bytes.data(), bytes.size());
+    writeBytes(header_.recordOffset(recNo), bytes.data(), bytes.size());
     if (recNo <= header_.recordCount)
         storeCachedRecord(recNo, bytes);
 }
@@ -510,13 +510,19 @@ void TableFile::replayHeader(QByteArrayView prefix, quint32 count, char flag)
     const QByteArray dateAndCount = dbf::encodeDateAndCount(dbf::today(), count);
     bytes.replace(1, dateAndCount.size(), dateAndCount);
     bytes[dbf::kOffsetApplyFlag] = flag;
-    // The end-of-file mark after the last record, and nothing past it.
+    // The end-of-file mark after the last record, and nothing past it. A count that goes down is
+    // written before the file is cut, one that goes up after the records are there: a recovery
+    // killed in between never leaves a count past the records.
     const qint64 end = header_.recordOffset(count + 1);
     const char eof = dbf::kEndOfFile;
-    file_.write(end, &eof, 1);
+    const bool lower = count < header_.recordCount;
+    if (lower)
+        writeState(bytes);
+    writeBytes(end, &eof, 1);
     if (file_.size() > end + 1)
-        file_.truncate(end + 1);
-    file_.write(1, bytes.constData() + 1, dbf::kStateBytes);
+        cutFile(end + 1);
+    if (!lower)
+        writeState(bytes);
     prefix_ = bytes;
     counter_ = qFromLittleEndian<quint32>(bytes.constData() + dbf::kOffsetCounter);
     header_.recordCount = count;

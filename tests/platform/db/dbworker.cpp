@@ -189,10 +189,24 @@ int runStress(const char *folder, const QString &tag, quint64 seed, const char *
     if (!log)
         return 2;
     db::Table serie, cab, lin, pla;
-    openTable(serie, folder, "SERIE");
-    openTable(cab, folder, "CABECERA");
-    openTable(lin, folder, "LINEAS");
-    openTable(pla, folder, "PLAZOS");
+    // A writer that starts while others finish dead writers' groups may find a table locked for
+    // longer than the wait (on an emulated machine, with writers killed every second or so): it
+    // tries again, as a user would.
+    for (;;) {
+        try {
+            openTable(serie, folder, "SERIE");
+            openTable(cab, folder, "CABECERA");
+            openTable(lin, folder, "LINEAS");
+            openTable(pla, folder, "PLAZOS");
+            break;
+        } catch (const db::EngineError &e) {
+            if (e.code() != db::ErrorCode::RecordLocked)
+                throw;
+            for (db::Table *t : {&serie, &cab, &lin, &pla})
+                t->close();
+            QThread::msleep(100 + random.bounded(400));
+        }
+    }
     lin.setIndexName(QStringLiteral("CODIGO"));
     for (int i = 1;; ++i) {
         const QString code = tag + QLatin1Char('-') + QString::number(i);

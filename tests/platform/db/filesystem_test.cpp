@@ -207,6 +207,45 @@ TEST(NfsMount, TheOptionsOfTheMountHoldingAFolderAreJudged)
     EXPECT_TRUE(all.contains(QStringLiteral("local_lock=posix"))) << all.toStdString();
 }
 
+TEST(NfsExport, AFolderInAnExportedOneIsServedOverNfs)
+{
+    // The exports as exportfs writes them and as the kernel's server lists them (a space escaped
+    // in each), the server's comment lines, and a path with a trailing slash.
+    const QByteArray table = "/srv/datos\t127.0.0.1(rw,sync,wdelay,no_subtree_check,fsid=0)\n"
+                             "/srv/dos\\040copias\t*(ro)\n"
+                             "# Version 1.1\n"
+                             "# Path Client(Flags) # IPs\n"
+                             "/export/empresas/\t192.168.1.0/24(rw)\n";
+    struct Case {
+        const char *folder;
+        bool served;
+    };
+    const Case cases[] = {
+        {"/srv/datos", true},   {"/srv/datos/00001", true},     {"/srv/datosx", false},
+        {"/srv", false},        {"/srv/dos copias/2024", true}, {"/export/empresas/00002", true},
+        {"/home/datos", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(db::exportTableHolds(table, QString::fromUtf8(c.folder)), c.served) << c.folder;
+    EXPECT_FALSE(db::exportTableHolds("", QStringLiteral("/srv/datos")));
+    EXPECT_TRUE(db::exportTableHolds("/\t*(rw)\n", QStringLiteral("/home/datos")));
+
+    // Asked once per folder: an export added later is not seen by this process.
+    int asked = 0;
+    QByteArray exported = "/srv/datos\t*(rw)\n";
+    const auto before = db::setExportTableReader([&]() -> std::optional<QByteArray> {
+        ++asked;
+        return exported;
+    });
+    EXPECT_TRUE(db::servedOverNfs(QStringLiteral("/srv/datos/00001")));
+    EXPECT_FALSE(db::servedOverNfs(QStringLiteral("/home/datos")));
+    exported += "/home/datos\t*(rw)\n";
+    EXPECT_TRUE(db::servedOverNfs(QStringLiteral("/srv/datos/00001")));
+    EXPECT_FALSE(db::servedOverNfs(QStringLiteral("/home/datos")));
+    EXPECT_EQ(asked, 2);
+    db::setExportTableReader(before);
+}
+
 TEST_F(FolderFileSystem, EachFolderIsJudgedOnItsOwnAndAskedOnce)
 {
     // The data root on the server's disk, one company's folder mounted from a Windows share.

@@ -12,8 +12,11 @@
 
 #include <QDir>
 #include <QMap>
+#include <QtEndian>
 
+#include <chrono>
 #include <ostream>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -526,6 +529,58 @@ TEST_F(WriteGroupRecovery, AGroupThatRollsBackCancelsTheChangesItsCursorsHadNotP
     EXPECT_NO_THROW(editing.edit()); // its lock went with the change
     editing.cancel();
     EXPECT_EQ(walk(inserting).size(), 3);
+}
+
+// A writer killed on NFS may leave a request on the wire that reaches the server after its locks
+// are gone: here its record reached the file and the header counting it comes late. The header
+// byte it set before its first write tells the next holder of the lock, which waits for the late
+// request and appends after that record instead of over it; its own write clears the byte.
+TEST_F(WriteGroupRecovery, AChangeLeftHalfWayByAWriterKilledOnNfsIsWaitedForBeforeTheNextWrite)
+{
+    Table t;
+    db::TableLayout layout;
+    layout.name = QStringLiteral("NOTAS");
+    layout.fields = {C("CODIGO", 6)};
+    openNew(t, layout);
+    const auto add = [&](const char *code) {
+        t.append();
+        t.fieldByName(QStringLiteral("CODIGO")).setAsString(QString::fromLatin1(code));
+        t.post();
+    };
+    add("A");
+    add("B");
+    t.close();
+    const QString file = path(QStringLiteral("NOTAS.DBF"));
+    QByteArray bytes = readAll(file);
+    const int headerLength = qFromLittleEndian<quint16>(bytes.constData() + 8);
+    const int recordLength = qFromLittleEndian<quint16>(bytes.constData() + 10);
+    ASSERT_EQ(bytes.size(), headerLength + 2 * recordLength + 1);
+    // The dead writer's record and end mark in the file, its mark in byte 13, the count still 2.
+    QByteArray record(recordLength, ' ');
+    record[1] = 'C';
+    bytes.chop(1);
+    bytes += record + char(0x1A);
+    bytes[13] = 1;
+    writeAll(file, bytes);
+    QByteArray late = bytes.mid(4, 4);
+    qToLittleEndian<quint32>(3, late.data());
+
+    t.open();
+    std::thread wire([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QFile f(file);
+        if (f.open(QIODevice::ReadWrite) && f.seek(4))
+            f.write(late); // the late request: the count that takes in record 3
+    });
+    add("D");
+    wire.join();
+
+    QStringList codes;
+    for (t.first(); !t.eof(); t.next())
+        codes << t.fieldByName(QStringLiteral("CODIGO")).asString();
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                  QStringLiteral("D")}));
+    EXPECT_EQ(readAll(file).at(13), '\0');
 }
 
 } // namespace
