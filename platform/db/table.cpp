@@ -605,8 +605,11 @@ Field &Table::field(int index) const
 
 Field *Table::findField(const QString &name) const
 {
-    const int i = fieldIndex_.value(name.toUpper(), -1);
-    return i < 0 ? nullptr : fields_[size_t(i)].get();
+    // Names are kept in capitals, as code mostly spells them: that lookup makes no copy.
+    auto found = fieldIndex_.constFind(name);
+    if (found == fieldIndex_.cend())
+        found = fieldIndex_.constFind(name.toUpper());
+    return found == fieldIndex_.cend() ? nullptr : fields_[size_t(*found)].get();
 }
 
 Field &Table::fieldByName(const QString &name) const

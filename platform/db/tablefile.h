@@ -143,6 +143,10 @@ public:
     // there may read again only what changed since. Nothing for a change of the count alone
     // (another program's write), a change told late (I6), and outside revalidate().
     std::optional<quint32> counterStepFrom() const { return counterStepFrom_; }
+    // Raised each time this process finds the count or the counter moved by another process or
+    // program (or set by a recovery), never by its own writes: while it stays, everything of the
+    // table and its index is as this process last read or wrote it.
+    quint64 changesSeen() const { return changesSeen_; }
     // Under ReadLock: true when byte 14 is set in the file for an applier that is not this
     // process, so the index may be half-written; the reader lets the lock go and revalidates
     // (which waits for that group to be finished) before it reads the index.
@@ -323,6 +327,7 @@ private:
     bool resolving_ = false;
     bool observersOwed_ = false; // a change not told to the observers while byte 14 stood (I6)
     std::optional<quint32> counterStepFrom_;
+    quint64 changesSeen_ = 0;
     // A read-only file: the counter at which byte 14 was found standing with no group behind it.
     std::optional<quint32> staleFlagAt_;
     QSet<quint32> groupHeld_;

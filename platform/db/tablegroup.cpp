@@ -519,6 +519,7 @@ void TableFile::replayHeader(QByteArrayView prefix, quint32 count, char flag)
     file_.write(1, bytes.constData() + 1, dbf::kStateBytes);
     prefix_ = bytes;
     counter_ = qFromLittleEndian<quint32>(bytes.constData() + dbf::kOffsetCounter);
+    ++changesSeen_;
     header_.recordCount = count;
     forgetCache();
     for (RecordObserver *o : observers_)
