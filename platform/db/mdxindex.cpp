@@ -205,6 +205,10 @@ void ProductionIndex::rebase(std::optional<quint32> from)
         mdx_->discardChanges();
     mdx_->ensureCurrent();
     file_->forEachPending([this](quint32 recNo, QByteArrayView bytes, bool) {
+        if (file_->isReservedSlot(recNo)) {
+            apply(recNo, QByteArrayView(), bytes); // a deleted blank in the file: in no tag
+            return;
+        }
         const QByteArray inFile(file_->recordInFile(recNo), file_->recordLength());
         apply(recNo, inFile, bytes);
     });

@@ -400,7 +400,7 @@ void Table::checkBrowseMode(Freshness freshness)
     // moment ago.
     if (freshness == Freshness::Now)
         file_->revalidate();
-    else
+    else if (freshness == Freshness::Walking)
         file_->revalidateWhileWalking();
 }
 
@@ -704,7 +704,9 @@ void Table::append()
     checkWritable();
     const quint32 before = currentIdentity();
     // A new record reads nothing of the table; its post looks at the file under the write lock.
-    checkBrowseMode(Freshness::Walking);
+    // Inside a group of writes that look (the reservation of slots, or the commit's) is all it
+    // needs: another process's change read here would only be read again there.
+    checkBrowseMode(journal::hasGroup(file_->folder()) ? Freshness::Later : Freshness::Walking);
     savedCur_ = cur_;
     std::memset(buffer_.data(), ' ', size_t(buffer_.size()));
     state_ = State::Insert;

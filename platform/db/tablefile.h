@@ -101,6 +101,9 @@ public:
     const char *rereadRecord(quint32 recNo);
     // The bytes the file holds for record recNo, whatever this process's group made of it.
     const char *recordInFile(quint32 recNo);
+    // True for a slot the live group reserved: the file holds the deleted blank record the
+    // reservation wrote there until the group's apply (no other process writes it: it is held).
+    bool isReservedSlot(quint32 recNo) const { return inReservedRun(recNo); }
 
     // Writes record recNo (recordLength bytes), observers around it. Inside a group of writes of
     // this process the bytes stay pending in memory until the group commits (this process reads
