@@ -305,10 +305,70 @@ bool storedNumberText(QByteArrayView raw, QString *out)
     return true;
 }
 
+namespace {
+
+// encodeNumber for the common case, without the decimal text: the value times 10^decimals is
+// below 2^52 and lies clearly off the half between two integers, so rounding it gives what
+// rounding the shortest text gives (that text is within half an ulp of the value, and the product
+// is within one more; both far below the distance to the half). False when not sure (an exact
+// half, as 0.125 at two decimals, or a product near one): the caller takes the text then.
+bool encodeNumberQuickly(double value, int width, int decimals, char *out, bool *fits)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    static constexpr quint64 kIntPowers[] = {1,      10,      100,      1000,      10000,
+                                             100000, 1000000, 10000000, 100000000, 1000000000};
+    if (decimals > 9)
+        return false;
+    const double scaled = std::fabs(value) * kPowers[decimals];
+    if (!(scaled < 4503599627370496.0)) // 2^52
+        return false;
+    const double whole = std::floor(scaled);
+    const double offHalf = std::fabs(scaled - whole - 0.5);
+    if (offHalf <= scaled * 0x1p-48 + 0x1p-60)
+        return false;
+    const quint64 units = quint64(whole) + (scaled - whole > 0.5 ? 1 : 0);
+    const quint64 integer = units / kIntPowers[decimals];
+    quint64 fraction = units % kIntPowers[decimals];
+    char digits[24];
+    int integers = 0;
+    quint64 rest = integer;
+    do {
+        digits[sizeof digits - 1 - integers++] = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    const bool minus = std::signbit(value) && units != 0;
+    const int length = (minus ? 1 : 0) + integers + (decimals > 0 ? 1 + decimals : 0);
+    if (length > width) {
+        *fits = false;
+        return true;
+    }
+    *fits = true;
+    char *to = out;
+    std::memset(to, ' ', size_t(width - length));
+    to += width - length;
+    if (minus)
+        *to++ = '-';
+    std::memcpy(to, digits + sizeof digits - integers, size_t(integers));
+    to += integers;
+    if (decimals > 0) {
+        *to++ = '.';
+        for (int i = decimals - 1; i >= 0; --i) {
+            to[i] = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool encodeNumber(double value, int width, int decimals, char *out)
 {
     if (!std::isfinite(value) || width <= 0 || decimals < 0 || decimals > 30)
         return false;
+    bool fits = false;
+    if (encodeNumberQuickly(value, width, decimals, out, &fits))
+        return fits;
     // The decimal text of the number (the shortest that reads back as it, so 7.005 is "7.005" and
     // not 7.00499...) rounded half away from zero at the given decimals, made in place.
     char text[400];

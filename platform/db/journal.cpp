@@ -369,13 +369,31 @@ QHash<QString, Journal *> &activeGroups()
     return groups;
 }
 
-Journal *activeFor(const TableFile &tf)
+// Raised at every change of activeGroups(), so that activeFor can keep its last answer.
+quint64 g_groupsChanged = 0;
+
+// The group live in a folder (by its canonical path). A group's every append and record write
+// asks, so the last answer is kept with the folder's text (a copy sharing it, so that text cannot
+// become another folder's while kept) until activeGroups() changes.
+Journal *groupIn(const QString &folder)
 {
     auto &groups = activeGroups();
-    if (groups.isEmpty() || g_undoing)
+    if (groups.isEmpty())
         return nullptr;
-    return groups.value(tf.folder(), nullptr);
+    static struct {
+        QString folder;
+        quint64 changed = ~quint64(0);
+        Journal *journal = nullptr;
+    } last;
+    if (last.changed == g_groupsChanged && folder.isSharedWith(last.folder))
+        return last.journal;
+    last.folder = folder;
+    last.journal = groups.value(folder, nullptr);
+    last.changed = g_groupsChanged;
+    return last.journal;
 }
+
+Journal *activeFor(const TableFile &tf) { return g_undoing ? nullptr : groupIn(tf.folder()); }
 
 // A journal past this size is checkpointed after the group that made it so (its tables synced
 // and marked durable) and emptied; one past kTrimBytes is then cut back.
@@ -733,6 +751,7 @@ void Journal::commit()
             tf->setApplyFlag();
     });
     qint64 commitAt = -1;
+    bool written = false; // every piece, the commit entry's too, handed to the file
     try {
         for (TableFile *tf : work) {
             const QString name = QFileInfo(tf->path()).fileName();
@@ -770,6 +789,7 @@ void Journal::commit()
         commitAt = out.end();
         out.add(jnl::CommitEntry{id}.encode());
         out.finish();
+        written = true;
         fj.file->sync(); // the commit point: one sync for the whole group (I5)
     } catch (...) {
         // Not committed: the commit entry is made unreadable, then the flags are cleared and the
@@ -793,6 +813,26 @@ void Journal::commit()
             giveUpJournal(fj);
         locks.clear();
         drop(!clean);
+        if (!clean && written) {
+            // The sync failed with the commit entry written, and it could not be undone: the
+            // journal's next reader applies the group if the disk kept that entry, which is
+            // likely. The caller must not store it again (that could store it twice).
+            g_failedAfterCommit = true;
+            QString why;
+            try {
+                throw;
+            } catch (const EngineError &e) {
+                why = e.message();
+            } catch (...) {
+            }
+            throw EngineError(ErrorCode::WriteError,
+                              QStringLiteral("No se ha podido confirmar en el disco la grabación. "
+                                             "Los cambios están en el diario de escrituras y se "
+                                             "completarán la próxima vez que se abra la tabla si "
+                                             "el disco los conservó; compruébelo antes de volver "
+                                             "a grabarlos: %1")
+                                  .arg(why));
+        }
         throw;
     }
     fj.end = out.end();
@@ -845,6 +885,7 @@ WriteGroup::WriteGroup(const QString &canonical, bool)
     journal->id = QRandomGenerator::global()->generate64();
     journal->home().groupLive = true;
     activeGroups().insert(canonical, journal.get());
+    ++g_groupsChanged;
     journal_ = journal.release();
 }
 
@@ -855,7 +896,7 @@ WriteGroup::WriteGroup(WriteGroup &&other) noexcept : journal_(other.journal_)
 
 WriteGroup WriteGroup::joinOrBegin(const TableFile &file)
 {
-    if (activeGroups().contains(file.folder()))
+    if (groupIn(file.folder()))
         return WriteGroup();
     return WriteGroup(file.folder(), true);
 }
@@ -876,6 +917,7 @@ void WriteGroup::commit()
         return;
     std::unique_ptr<Journal> j(journal_);
     activeGroups().remove(j->folder);
+    ++g_groupsChanged;
     journal_ = nullptr;
     try {
         j->commit();
@@ -896,6 +938,7 @@ void WriteGroup::rollback()
         return;
     std::unique_ptr<Journal> j(journal_);
     activeGroups().remove(j->folder);
+    ++g_groupsChanged;
     journal_ = nullptr;
     // Nothing of the group is in any file but its reserved slots (I1): dropping it is enough.
     j->drop();
@@ -1430,11 +1473,11 @@ bool isUndoing() { return g_undoing; }
 
 bool failedAfterCommitPoint() { return g_failedAfterCommit; }
 
-bool hasGroup(const QString &folder) { return activeGroups().contains(folder); }
+bool hasGroup(const QString &folder) { return groupIn(folder) != nullptr; }
 
 void watchUnposted(const QString &folder, const void *cursor, std::function<void()> cancel)
 {
-    Journal *j = g_undoing ? nullptr : activeGroups().value(folder, nullptr);
+    Journal *j = g_undoing ? nullptr : groupIn(folder);
     if (!j)
         return;
     for (auto &u : j->unposted) {

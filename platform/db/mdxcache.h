@@ -81,6 +81,8 @@ public:
         evictionWrote_ = false;
         return wrote;
     }
+    // True when eviction wrote a changed block since the last takeEvictionWrites().
+    bool evictionWrites() const { return evictionWrote_; }
     // The blocks eviction has looked at so far (its cost, for tests).
     quint64 evictionSteps() const { return evictionSteps_; }
 

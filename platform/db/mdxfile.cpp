@@ -313,6 +313,7 @@ void MdxFile::readLayout(const QByteArray *readHeader)
     }
 
     header_ = fresh;
+    logKnown_ = true;
     pageCount_ = pageCount;
     freeHead_ = freeHead;
     // The tag objects cursors hold are kept: each takes its place in the new layout (another
@@ -681,6 +682,7 @@ void MdxFile::discardChanges()
     cache_->discard();
     headerDirty_ = false;
     logStamped_ = false;
+    logKnown_ = false;
     invalidateCache();
 }
 
@@ -763,21 +765,26 @@ bool MdxFile::changeLogClearOnFile()
     return onFile.count('\0') == onFile.size();
 }
 
-void MdxFile::logCommit(quint32 seq)
+void MdxFile::logCommit(quint32 seq, bool logKnown)
 {
     // What the file's log holds now: this process's copy of the header may predate a commit of
     // another process that changed no block it cached.
     if (cache_->takeEvictionWrites())
         unlogged_ = true;
-    QByteArray onFile(kHeaderSize, '\0');
     quint32 base = 0;
     std::vector<LoggedCommit> entries;
     bool sound = false;
-    try {
-        storage_->read(0, onFile.data(), kHeaderSize);
-        sound = readChangeLog(onFile, base, entries);
-    } catch (const EngineError &) {
+    if (logKnown && logKnown_) {
+        sound = readChangeLog(header_, base, entries);
+    } else {
+        QByteArray onFile(kHeaderSize, '\0');
+        try {
+            storage_->read(0, onFile.data(), kHeaderSize);
+            sound = readChangeLog(onFile, base, entries);
+        } catch (const EngineError &) {
+        }
     }
+    logKnown_ = false; // header_ holds this commit's log until the flush writes it
     if (!sound || base >= seq) {
         base = seq - 1; // from here on every change is listed
         entries.clear();
@@ -816,6 +823,7 @@ void MdxFile::discardChangesSince(quint32 seen)
     cache_->discardDirty();
     headerDirty_ = false;
     logStamped_ = false;
+    logKnown_ = false;
     invalidateCacheSince(seen);
 }
 
@@ -839,15 +847,16 @@ void MdxFile::stampHeader()
     stampDate(h + 44);
 }
 
-void MdxFile::flush()
+bool MdxFile::flush()
 {
     if (holding_)
-        return;
+        return false;
     if (cache_->takeEvictionWrites())
         unlogged_ = true;
     if (!logStamped_ && (unlogged_ || headerDirty_ || cache_->hasDirty())) {
         // A change no commit logged (a tag added, dropped or built, a write outside a group):
         // the log no longer lists every change, and goes, before any block of it is written.
+        logKnown_ = false;
         clearChangeLog(header_);
         if (!changeLogClearOnFile())
             storage_->write(kLogAt, header_.constData() + kLogAt, kLogEnd - kLogAt);
@@ -861,12 +870,17 @@ void MdxFile::flush()
         // Only the log changed: the rest of the header is written when it changes, as ever.
         storage_->write(kLogAt, header_.constData() + kLogAt, kLogEnd - kLogAt);
     }
+    const bool wroteLog = logStamped_;
+    if (wroteLog)
+        logKnown_ = true;
     logStamped_ = false;
     unlogged_ = false;
+    return wroteLog;
 }
 
 void MdxFile::refresh()
 {
+    logKnown_ = false;
     if (storage_->replaced()) {
         storage_->reopen();
         // Nothing of the old file applies to the new one, this process's unwritten changes included.
@@ -886,6 +900,7 @@ void MdxFile::refresh()
 
 void MdxFile::invalidateCacheSince(quint32 seen)
 {
+    logKnown_ = false;
     if (stale_ || headerDirty_) {
         invalidateCache();
         return;

@@ -21,6 +21,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -75,7 +76,8 @@ public:
     QStringList check(const RecordScan &scan);
 
     // Writes the changed blocks and the header. Throws EngineError when the storage fails.
-    void flush();
+    // True when it wrote the change log a commit stamped (logCommit).
+    bool flush();
     // flush(), then forces the index file to the disk.
     void sync();
     // Another process changed the index: forgets the cached blocks (not this process's unwritten
@@ -93,7 +95,19 @@ public:
     // Puts the group committing with sequence number seq (the table's counter after it) into the
     // change log the header carries: the blocks it changed. The log is read from the file first
     // (under the table's write lock: every earlier commit is there, and no later one).
-    void logCommit(quint32 seq);
+    // `logKnown`: the caller knows no other process changed the file since the log in this
+    // process's header was the file's (logKnown()), so it is taken without reading it again.
+    void logCommit(quint32 seq, bool logKnown = false);
+    // True when a flush would write something: a changed block or header, or a log to clear. A
+    // group that changed nothing of the index leaves its header and log as they are.
+    bool hasChanges() const
+    {
+        return headerDirty_ || unlogged_ || cache_->hasDirty() || cache_->evictionWrites();
+    }
+    // True while the change log in this process's header is the file's as it was when this
+    // process last read the header or wrote the log (what others did since is the caller's to
+    // know).
+    bool logKnown() const { return logKnown_; }
     // While held, changes stay in memory (flush() writes nothing, no changed block leaves the
     // cache): a group of writes keeps its index changes out of the file until it commits.
     void holdChanges(bool on);
@@ -167,6 +181,9 @@ private:
     // them, and is cleared at the next header write.
     bool unlogged_ = false;
     bool stale_ = false; // the layout could not be read again after another process changed it
+    // See logKnown(): set by a read of the header and by the flush that writes a commit's log,
+    // cleared by whatever changes the log in memory or lets the file's differ.
+    bool logKnown_ = false;
     QString staleError_;
 };
 

@@ -189,6 +189,11 @@ void ProductionIndex::tableChanged(TableFile &file)
         mdx_->invalidateCacheSince(*from); // only the blocks other processes' commits changed
     else
         mdx_->invalidateCache();
+    // Told under a lock that keeps every writer out: a log read on the way is the file's now.
+    if (mdx_->logKnown())
+        logSeenAt_ = file.changesSeen();
+    else
+        logSeenAt_.reset();
 }
 
 void ProductionIndex::rebase(std::optional<quint32> from)
@@ -200,6 +205,10 @@ void ProductionIndex::rebase(std::optional<quint32> from)
         mdx_->discardChanges();
     mdx_->ensureCurrent();
     file_->forEachPending([this](quint32 recNo, QByteArrayView bytes, bool) {
+        if (file_->isReservedSlot(recNo)) {
+            apply(recNo, QByteArrayView(), bytes); // a deleted blank in the file: in no tag
+            return;
+        }
         const QByteArray inFile(file_->recordInFile(recNo), file_->recordLength());
         apply(recNo, inFile, bytes);
     });
@@ -207,19 +216,20 @@ void ProductionIndex::rebase(std::optional<quint32> from)
 
 void ProductionIndex::syncToDisk(TableFile &) { mdx_->sync(); }
 
-void ProductionIndex::writeOut(TableFile &)
+void ProductionIndex::writeOut(TableFile &file)
 {
     mdx_->holdChanges(false);
-    mdx_->flush(); // what a failed try left dirty too
+    if (mdx_->flush()) // what a failed try left dirty too
+        logSeenAt_ = file.changesSeen(); // under the write lock of the commit
 }
 
 std::optional<std::vector<std::pair<qint64, QByteArray>>> ProductionIndex::heldChanges(quint32 seq)
 {
     if (pending_ || mdx_->isStale())
         return std::nullopt;
-    if (!mdx_->holdingChanges())
-        return std::vector<std::pair<qint64, QByteArray>>();
-    mdx_->logCommit(seq);
+    if (!mdx_->holdingChanges() || !mdx_->hasChanges())
+        return std::vector<std::pair<qint64, QByteArray>>(); // nothing to log: no block changed
+    mdx_->logCommit(seq, logSeenAt_ && *logSeenAt_ == file_->changesSeen());
     return mdx_->heldChanges();
 }
 

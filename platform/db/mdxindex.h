@@ -107,6 +107,10 @@ private:
         QByteArray old;
     };
     std::optional<Pending> pending_;
+    // TableFile::changesSeen() when the index's change log was last read from the file under a
+    // lock or written by this process's commit (MdxFile::logKnown()): while the table shows no
+    // change of another since, a commit takes the log without reading it again.
+    std::optional<quint64> logSeenAt_;
 
     std::shared_ptr<TableFile> file_;
     std::unique_ptr<MdxFile> mdx_;

@@ -400,7 +400,7 @@ void Table::checkBrowseMode(Freshness freshness)
     // moment ago.
     if (freshness == Freshness::Now)
         file_->revalidate();
-    else
+    else if (freshness == Freshness::Walking)
         file_->revalidateWhileWalking();
 }
 
@@ -605,8 +605,11 @@ Field &Table::field(int index) const
 
 Field *Table::findField(const QString &name) const
 {
-    const int i = fieldIndex_.value(name.toUpper(), -1);
-    return i < 0 ? nullptr : fields_[size_t(i)].get();
+    // Names are kept in capitals, as code mostly spells them: that lookup makes no copy.
+    auto found = fieldIndex_.constFind(name);
+    if (found == fieldIndex_.cend())
+        found = fieldIndex_.constFind(name.toUpper());
+    return found == fieldIndex_.cend() ? nullptr : fields_[size_t(*found)].get();
 }
 
 Field &Table::fieldByName(const QString &name) const
@@ -701,7 +704,9 @@ void Table::append()
     checkWritable();
     const quint32 before = currentIdentity();
     // A new record reads nothing of the table; its post looks at the file under the write lock.
-    checkBrowseMode(Freshness::Walking);
+    // Inside a group of writes that look (the reservation of slots, or the commit's) is all it
+    // needs: another process's change read here would only be read again there.
+    checkBrowseMode(journal::hasGroup(file_->folder()) ? Freshness::Later : Freshness::Walking);
     savedCur_ = cur_;
     std::memset(buffer_.data(), ' ', size_t(buffer_.size()));
     state_ = State::Insert;

@@ -344,7 +344,8 @@ private:
     // state only, a few times per record at most); true when it changed, so the value is read
     // again, false when the record really holds that value.
     bool rereadAfterBadValue();
-    enum class Freshness { Now, Walking };
+    // Later: the caller's next step looks at the file under the write lock anyway.
+    enum class Freshness { Now, Walking, Later };
     void checkBrowseMode(Freshness freshness = Freshness::Now);
     bool visible(quint32 recNo);
     // Throws IndexCorrupt when a walk has taken more steps than the table has records.

@@ -346,6 +346,7 @@ void TableFile::revalidate()
                                                 : std::nullopt;
         header_.recordCount = count;
         counter_ = counter;
+        ++changesSeen_;
         forgetCache();
         if (inDoubt) {
             observersOwed_ = true;

@@ -101,6 +101,9 @@ public:
     const char *rereadRecord(quint32 recNo);
     // The bytes the file holds for record recNo, whatever this process's group made of it.
     const char *recordInFile(quint32 recNo);
+    // True for a slot the live group reserved: the file holds the deleted blank record the
+    // reservation wrote there until the group's apply (no other process writes it: it is held).
+    bool isReservedSlot(quint32 recNo) const { return inReservedRun(recNo); }
 
     // Writes record recNo (recordLength bytes), observers around it. Inside a group of writes of
     // this process the bytes stay pending in memory until the group commits (this process reads
@@ -143,6 +146,10 @@ public:
     // there may read again only what changed since. Nothing for a change of the count alone
     // (another program's write), a change told late (I6), and outside revalidate().
     std::optional<quint32> counterStepFrom() const { return counterStepFrom_; }
+    // Raised each time this process finds the count or the counter moved by another process or
+    // program (or set by a recovery), never by its own writes: while it stays, everything of the
+    // table and its index is as this process last read or wrote it.
+    quint64 changesSeen() const { return changesSeen_; }
     // Under ReadLock: true when byte 14 is set in the file for an applier that is not this
     // process, so the index may be half-written; the reader lets the lock go and revalidates
     // (which waits for that group to be finished) before it reads the index.
@@ -338,6 +345,7 @@ private:
     bool resolving_ = false;
     bool observersOwed_ = false; // a change not told to the observers while byte 14 stood (I6)
     std::optional<quint32> counterStepFrom_;
+    quint64 changesSeen_ = 0;
     // A read-only file: the counter at which byte 14 was found standing with no group behind it.
     std::optional<quint32> staleFlagAt_;
     QSet<quint32> groupHeld_;

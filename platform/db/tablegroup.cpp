@@ -525,6 +525,7 @@ void TableFile::replayHeader(QByteArrayView prefix, quint32 count, char flag)
         writeState(bytes);
     prefix_ = bytes;
     counter_ = qFromLittleEndian<quint32>(bytes.constData() + dbf::kOffsetCounter);
+    ++changesSeen_;
     header_.recordCount = count;
     forgetCache();
     for (RecordObserver *o : observers_)

@@ -63,7 +63,8 @@ WriteGroup joinOrBeginGroup(const Table &table);
 
 // After a commit threw: true when it failed past its commit point, so the group is stored all the
 // same (its journal completes it at the table's next opening) and writing it again would store
-// it twice.
+// it twice; also when the sync of the commit point failed with the commit entry written and it
+// could not be undone (the journal then completes the group if the disk kept that entry).
 bool commitFailedAfterCommitPoint();
 
 } // namespace db

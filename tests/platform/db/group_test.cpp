@@ -357,6 +357,45 @@ TEST_F(WriteGroup, ACommitWhoseJournalPiecesFailAtAnyWriteIsWholeOrAbsent)
     EXPECT_GE(piecesSeen, 3);
 }
 
+// A commit whose every write fails from some point on (the disk gone: the sync of the commit
+// point and the write that would undo its commit entry too) tells its caller whether the group
+// may be stored: when commitFailedAfterCommitPoint() says so, the journal completes it at the next
+// opening, and storing it again would make a second document; otherwise it is absent.
+TEST_F(WriteGroup, ACommitFailingFromAnyWriteOnTellsWhetherItsGroupIsStored)
+{
+    QStringList stored;
+    bool finished = false;
+    int afterCommitPoint = 0;
+    for (int at = 0; at < 300 && !finished; ++at) {
+        const QString code = QStringLiteral("G%1").arg(at);
+        bool ok = false;
+        bool mayBeStored = false;
+        {
+            db::WriteGroup group(folder());
+            writeDocument(code);
+            db::WriteFault fault(at);
+            try {
+                group.commit();
+                ok = true;
+            } catch (const db::EngineError &) {
+                mayBeStored = db::commitFailedAfterCommitPoint();
+            }
+            finished = fault.failures() == 0;
+        }
+        afterCommitPoint += mayBeStored;
+        // Opening the tables finishes or drops what the failed commit left.
+        const QStringList now = expectWholeDocuments(false);
+        if (ok || mayBeStored)
+            stored << code;
+        stored.sort(); // in the order of the codes, as read
+        EXPECT_EQ(now, stored) << "at " << at;
+        if (HasFailure())
+            return;
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GE(afterCommitPoint, 2); // the commit point's sync and the apply
+}
+
 // After a commit the journal keeps zeros ahead of its entries, so the next commits write over
 // bytes the file has (their sync carries no change of its length) until the room runs low; a
 // reader of the journal ends its entries at the zeros and finds every commit.
