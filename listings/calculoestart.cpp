@@ -544,7 +544,7 @@ namespace {
 
 void Sumar(db::Field &f, qint64 unidades, int escala)
 {
-    const qint64 antes = f.isNull() ? 0 : RedondearEntero(f.asFloat() * escala);
+    const qint64 antes = f.isNull() ? 0 : EnUnidades(f.asFloat() * escala);
     f.setAsFloat(double(antes + unidades) / escala);
 }
 
