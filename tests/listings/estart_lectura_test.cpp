@@ -42,8 +42,7 @@ void Comparar(const TDatosLinea &l, const TDatosCabecera *c, bool recargo, bool 
 {
     const auto rapido = Importe(ImporteLinea, l, c, recargo, euros);
     const auto decimal = Importe(ImporteLineaDecimal, l, c, recargo, euros);
-    if (rapido.has_value() == decimal.has_value() &&
-        (!rapido || MismoDouble(*rapido, *decimal)))
+    if (rapido.has_value() == decimal.has_value() && (!rapido || MismoDouble(*rapido, *decimal)))
         return;
     FAIL() << Describir(l, c, recargo, euros) << ": "
            << (rapido ? QString::number(*rapido, 'g', 17).toStdString() : "throws") << " against "
@@ -80,9 +79,9 @@ TEST(ImporteLinea, GivesTheDecimalRulesDoubleForEveryFigure)
 {
     // Short figures (the integers' way), and figures beyond it: seven decimals, a thousand
     // million, twenty digits, a rate that empties the divisor.
-    const double precios[] = {0,         1,   12.5,        0.01,    1.21,   695.9, 3.14159,
-                              99999.99999, -4.35, 0.005,      1234567.89, 1e-7, 2.0000001,
-                              123456789012.5, 1e19};
+    const double precios[] = {0,          1,       12.5,        0.01,           1.21,
+                              695.9,      3.14159, 99999.99999, -4.35,          0.005,
+                              1234567.89, 1e-7,    2.0000001,   123456789012.5, 1e19};
     const double cantidades[] = {1, 3, 0.333, -2, 1000, 2.5, 0.001};
     const double descuentos[] = {0, 5, 12.5, 100, 33.333, -10};
     const double ivas[] = {0, 4, 10, 21, 7.5, -100};
@@ -99,7 +98,8 @@ TEST(ImporteLinea, GivesTheDecimalRulesDoubleForEveryFigure)
                     for (int c = -1; c < int(cabeceras.size()); ++c)
                         for (QChar letra : {u'F', u'M'})
                             for (int m = 0; m < 8; ++m) {
-                                const TDatosLinea l{letra, precio, cantidad, dto, iva, (m & 1) != 0};
+                                const TDatosLinea l{letra, precio, cantidad,
+                                                    dto,   iva,    (m & 1) != 0};
                                 const TDatosCabecera *cab = c < 0 ? nullptr : &cabeceras[size_t(c)];
                                 const bool recargo = (m & 2) != 0, euros = (m & 4) != 0;
                                 Comparar(l, cab, recargo, euros);
@@ -114,8 +114,8 @@ TEST(ImporteLinea, GivesTheDecimalRulesDoubleForShortFiguresAtRandom)
     std::mt19937_64 azar(20251215);
     const auto figura = [&](int digitos) {
         const int decimales = int(azar() % 7);
-        const qint64 mantisa = qint64(azar() % quint64(std::pow(10.0, digitos))) *
-                               ((azar() % 8) == 0 ? -1 : 1);
+        const qint64 mantisa =
+            qint64(azar() % quint64(std::pow(10.0, digitos))) * ((azar() % 8) == 0 ? -1 : 1);
         return double(mantisa) / std::pow(10.0, decimales);
     };
     const double tipos[] = {0, 4, 5, 10, 21, 5.2, 1.4, 0.5, 1.75};
@@ -127,9 +127,8 @@ TEST(ImporteLinea, GivesTheDecimalRulesDoubleForShortFiguresAtRandom)
             c.iva[size_t(n)] = tipos[azar() % 9];
             c.re[size_t(n)] = tipos[azar() % 9];
         }
-        const TDatosLinea l{azar() % 2 ? u'F' : u'M', figura(9), figura(6),
-                            azar() % 3 == 0 ? figura(4) : 0, tipos[azar() % 9],
-                            azar() % 5 != 0};
+        const TDatosLinea l{azar() % 2 ? u'F' : u'M',        figura(9),         figura(6),
+                            azar() % 3 == 0 ? figura(4) : 0, tipos[azar() % 9], azar() % 5 != 0};
         const bool recargo = azar() % 2 == 0, euros = azar() % 4 != 0;
         const TDatosCabecera *cab = azar() % 4 == 0 ? nullptr : &c;
         Comparar(l, cab, recargo, euros);
@@ -205,9 +204,9 @@ class EstArtLectura : public ::testing::Test {
 protected:
     EstArtLectura()
     {
-        const QString codigos[] = {QStringLiteral("A1"), QStringLiteral("A10"),
-                                   QStringLiteral("B1"), QStringLiteral("C1"),
-                                   QStringLiteral("O1"), QStringLiteral("Z1"),
+        const QString codigos[] = {QStringLiteral("A1"),      QStringLiteral("A10"),
+                                   QStringLiteral("B1"),      QStringLiteral("C1"),
+                                   QStringLiteral("O1"),      QStringLiteral("Z1"),
                                    QStringLiteral("NOEXISTE")};
         db::WriteGroup grupo(DirDatos);
         for (int n = 1; n <= 1800; ++n) {
@@ -269,7 +268,8 @@ TEST_F(EstArtLectura, TheListingCountsWhatAPlainReadingCounts)
         const bool euros = (m & 1) != 0, recargo = (m & 2) != 0;
         SCOPED_TRACE(std::string(euros ? "en euros" : "en pesetas") +
                      (recargo ? ", con recargo" : ", sin recargo"));
-        const std::map<QString, TSumas> esperadas = LecturaPlana(D(1, 1), D(31, 12), euros, recargo);
+        const std::map<QString, TSumas> esperadas =
+            LecturaPlana(D(1, 1), D(31, 12), euros, recargo);
         TPreparacionEA::Opciones o;
         o.consulta = Consulta(false, euros, recargo);
         TTablaTrabajo trabajo(DirLocal, EstructuraTrabajoEA(false, false));
@@ -286,8 +286,8 @@ TEST_F(EstArtLectura, TheListingCountsWhatAPlainReadingCounts)
         };
         for (t.first(); !t.eof(); t.next())
             listadas[t.fieldByName(QStringLiteral("ARTICULO")).asString()] = {
-                unidades("ENTPTAS", 100), unidades("SALPTAS", 100),  unidades("ENTCAN", 1000),
-                unidades("SALCAN", 1000), fecha("ENTULT"),           fecha("SALULT")};
+                unidades("ENTPTAS", 100), unidades("SALPTAS", 100), unidades("ENTCAN", 1000),
+                unidades("SALCAN", 1000), fecha("ENTULT"),          fecha("SALULT")};
         EXPECT_EQ(listadas, esperadas);
         EXPECT_EQ(listadas.size(), 7u) << "every article with lines, the unknown one too";
     }
@@ -301,7 +301,8 @@ TEST_F(EstArtLectura, AFamilysChartCountsWhatAPlainReadingCountsForItsArticles)
         SCOPED_TRACE(std::string(euros ? "en euros" : "en pesetas") +
                      (recargo ? ", con recargo" : ", sin recargo"));
         const std::map<QString, TSumas> planas = LecturaPlana(D(1, 1), D(31, 12), euros, recargo);
-        const auto familia = [&](const QString &clave, std::initializer_list<const char *> codigos) {
+        const auto familia = [&](const QString &clave,
+                                 std::initializer_list<const char *> codigos) {
             TRecorridoEA r(Consulta(true, euros, recargo), clave);
             TTotalesEA t;
             bool cuenta = false;
