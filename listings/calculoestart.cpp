@@ -119,6 +119,7 @@ Valor &TCodigosGuardados<Valor>::operator[](QByteArrayView codigo)
 }
 
 template class TCodigosGuardados<int>;
+template class TCodigosGuardados<quint32>;
 
 // ---- Totals ----
 
@@ -324,7 +325,9 @@ bool TRecorridoEA::ElegirRecorridoCompleto()
         ++articulos;
     }
     articulos_.setIndexName(QString());
-    return articulos > 0 && quint64(articulos) * 20 >= articulos_.recordCount();
+    const quint32 total = articulos_.recordCount();
+    articulos_.setIndexName(QStringLiteral("FAMILIA"));
+    return articulos > 0 && quint64(articulos) * 20 >= total;
 }
 
 bool TRecorridoEA::SiguienteDelRecorrido(bool &cuenta, TLineaEA &linea)
@@ -435,11 +438,17 @@ TPreparacionEA::TPreparacionEA(const Opciones &opciones, db::Table &trabajo)
                     soloLectura);
     descripcion_ = &articulos_.fieldByName(QStringLiteral("DESCRIPCIO"));
     familia_ = &articulos_.fieldByName(QStringLiteral("FAMILIA"));
+    anchoCodigo_ = int(articulos_.fieldByName(QStringLiteral("CODIGO")).raw().size());
     cabeceras_ = std::make_unique<TCabecerasLineas>(c.carpeta, c.digito);
     lector_ = std::make_unique<TLectorLineasEA>(lineas_, c.desde, c.hasta, c.euros, c.conRecargo,
                                                 o_.desglose);
     if (c.porFamilias)
         trabajo_.setIndexName(QStringLiteral("ARTICULO"));
+    const auto campo = [&](const char *nombre) {
+        return &trabajo_.fieldByName(QString::fromLatin1(nombre));
+    };
+    campos_ = {campo("ARTICULO"), campo("DESCRIPCIO"), campo("ENTPTAS"), campo("SALPTAS"),
+               campo("ENTCAN"),   campo("SALCAN"),     campo("ENTULT"),  campo("SALULT")};
     total_ = lineas_.changeStamp().records;
 }
 
@@ -452,6 +461,47 @@ int TPreparacionEA::Porcentaje() const
     return total_ == 0 ? 0 : int(90.0 * lineas_.recNo() / total_);
 }
 
+void TPreparacionEA::CargarArticulos()
+{
+    db::Table t;
+    t.open(o_.consulta.carpeta, QStringLiteral("ARTICULO.DBF"), {}, db::Table::Access::ReadOnly);
+    const db::Field &codigo = t.fieldByName(QStringLiteral("CODIGO"));
+    const db::Field &descripcion = t.fieldByName(QStringLiteral("DESCRIPCIO"));
+    const db::Field &familia = t.fieldByName(QStringLiteral("FAMILIA"));
+    // Equal keys lie in record order in the tag: the first record of each code is the one
+    // findKey finds.
+    for (; !t.eof(); t.next()) {
+        quint32 &n = leidos_[codigo.raw()];
+        if (n == 0) {
+            fichas_.push_back({descripcion.asString(), familia.asString()});
+            n = quint32(fichas_.size());
+        }
+    }
+    cargados_ = true;
+}
+
+bool TPreparacionEA::LeerArticulo(const QString &codigo, QString &descripcion, QString &familia)
+{
+    if (!cargados_ && ++buscados_ > ArticulosAntesDeCargar)
+        CargarArticulos();
+    if (cargados_) {
+        // The key findKey would seek: the code as ARTICULO stores text, cut or blank-padded.
+        QByteArray clave = text::fromUnicode(codigo, articulos_.codePage()).left(anchoCodigo_);
+        clave.append(anchoCodigo_ - clave.size(), ' ');
+        const quint32 *n = leidos_.Buscar(clave);
+        if (!n)
+            return false;
+        descripcion = fichas_[*n - 1].first;
+        familia = fichas_[*n - 1].second;
+        return true;
+    }
+    if (!articulos_.findKey({codigo}))
+        return false;
+    descripcion = descripcion_->asString();
+    familia = familia_->asString();
+    return true;
+}
+
 TPreparacionEA::Articulo *TPreparacionEA::ArticuloDe(const QString &codigo)
 {
     if (ultimo_ && codigo == ultimoCodigo_)
@@ -459,10 +509,12 @@ TPreparacionEA::Articulo *TPreparacionEA::ArticuloDe(const QString &codigo)
     std::shared_ptr<Articulo> &a = articulosVistos_[codigo];
     if (!a) {
         a = std::make_shared<Articulo>();
-        const bool hallado = articulos_.findKey({codigo});
-        a->descripcion = hallado ? descripcion_->asString() : QStringLiteral("*** DESCONOCIDO ***");
+        QString familia;
+        const bool hallado = LeerArticulo(codigo, a->descripcion, familia);
+        if (!hallado)
+            a->descripcion = QStringLiteral("*** DESCONOCIDO ***");
         if (o_.consulta.porFamilias) {
-            a->familia = hallado ? NormalizarBusqueda(familia_->asString().trimmed()) : QString();
+            a->familia = hallado ? NormalizarBusqueda(familia.trimmed()) : QString();
             // Articles without a family never join a family's row.
             a->incluido = !a->familia.isEmpty() &&
                           (o_.todos || (CompararFamilias(a->familia, o_.desdeClave) >= 0 &&
@@ -559,35 +611,34 @@ void Posterior(db::Field &f, const QDate &fecha)
 void TPreparacionEA::VolcarArticulo(const QString &codigo, const Articulo &a)
 {
     const bool familias = o_.consulta.porFamilias;
-    db::Field &articulo = trabajo_.fieldByName(QStringLiteral("ARTICULO"));
-    db::Field &descripcion = trabajo_.fieldByName(QStringLiteral("DESCRIPCIO"));
+    const CamposTrabajo &c = campos_;
     if (!familias) {
         trabajo_.append();
-        articulo.setAsString(codigo);
-        descripcion.setAsString(a.descripcion);
+        c.articulo->setAsString(codigo);
+        c.descripcion->setAsString(a.descripcion);
     } else {
         const QString familia = a.familia.left(14);
         if (trabajo_.findKey({familia})) {
             trabajo_.edit();
         } else {
             trabajo_.append();
-            articulo.setAsString(familia);
+            c.articulo->setAsString(familia);
         }
-        QString d = descripcion.asString();
+        QString d = c.descripcion->asString();
         if (!d.endsWith(QLatin1String(",..."))) {
             QString nueva = d.isEmpty() ? codigo : d + QStringLiteral(", ") + codigo;
             if (nueva.size() > 96)
                 nueva = d + QStringLiteral(",...");
-            descripcion.setAsString(nueva);
+            c.descripcion->setAsString(nueva);
         }
     }
     const TTotalesEA &t = a.totales;
-    Sumar(trabajo_.fieldByName(QStringLiteral("ENTPTAS")), t.entCentimos, 100);
-    Sumar(trabajo_.fieldByName(QStringLiteral("SALPTAS")), t.salCentimos, 100);
-    Sumar(trabajo_.fieldByName(QStringLiteral("ENTCAN")), t.entMilesimas, 1000);
-    Sumar(trabajo_.fieldByName(QStringLiteral("SALCAN")), t.salMilesimas, 1000);
-    Posterior(trabajo_.fieldByName(QStringLiteral("ENTULT")), t.entUlt);
-    Posterior(trabajo_.fieldByName(QStringLiteral("SALULT")), t.salUlt);
+    Sumar(*c.entPtas, t.entCentimos, 100);
+    Sumar(*c.salPtas, t.salCentimos, 100);
+    Sumar(*c.entCan, t.entMilesimas, 1000);
+    Sumar(*c.salCan, t.salMilesimas, 1000);
+    Posterior(*c.entUlt, t.entUlt);
+    Posterior(*c.salUlt, t.salUlt);
     trabajo_.post();
     if (a.desglose)
         a.desglose->Volcar(familias, trabajo_);

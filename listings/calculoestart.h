@@ -205,9 +205,23 @@ private:
     Articulo *ArticuloDe(const QString &codigo);
     // The article of a line by its stored code: the bytes looked up first, the text once per code.
     Articulo *ArticuloDe(QByteArrayView guardado);
+    // The description and family of the article with that code, as findKey on the CODIGO tag
+    // finds it: one by one at first; once many were looked up, ARTICULO read whole in record
+    // order, each stored code with its first record's description and family.
+    bool LeerArticulo(const QString &codigo, QString &descripcion, QString &familia);
+    void CargarArticulos();
+    static constexpr int ArticulosAntesDeCargar = 500;
+    int buscados_ = 0;
+    bool cargados_ = false;
+    int anchoCodigo_ = 0;
+    TCodigosGuardados<quint32> leidos_; // stored code -> its entry in fichas_, from 1
+    std::vector<std::pair<QString, QString>> fichas_; // description and family
     void VolcarArticulo(const QString &codigo, const Articulo &a);
     Opciones o_;
     db::Table &trabajo_;
+    struct CamposTrabajo {
+        db::Field *articulo, *descripcion, *entPtas, *salPtas, *entCan, *salCan, *entUlt, *salUlt;
+    } campos_{};
     db::Table lineas_, articulos_;
     std::unique_ptr<TCabecerasLineas> cabeceras_;
     std::unique_ptr<TLectorLineasEA> lector_;

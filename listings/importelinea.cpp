@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -279,6 +280,25 @@ bool Empaquetar(const Caracter *c, qsizetype n, quint64 &clave)
     return true;
 }
 
+// Whether the fields hold the bytes Anadir laid out in `bytes`.
+bool MismasCifras(const std::string &bytes, const std::array<const db::Field *, 8> &campos)
+{
+    size_t p = 0;
+    for (const db::Field *f : campos) {
+        if (f) {
+            const QByteArrayView v = f->raw();
+            if (p + size_t(v.size()) > bytes.size() ||
+                std::memcmp(bytes.data() + p, v.data(), size_t(v.size())) != 0)
+                return false;
+            p += size_t(v.size());
+        }
+        if (p >= bytes.size() || bytes[p] != '|')
+            return false;
+        ++p;
+    }
+    return p == bytes.size();
+}
+
 void Anadir(std::string &bytes, const db::Field *f)
 {
     if (f) {
@@ -308,19 +328,19 @@ void TCabecerasLineas::Tabla::Cargar()
     std::unordered_map<std::string, quint32> vistas;
     std::string bytes, anteriores;
     quint32 anterior = 0;
+    const std::array<const db::Field *, 8> cifras = {dto,     incl,   ivas[0], res[0],
+                                                     ivas[1], res[1], ivas[2], res[2]};
     for (; !t.eof(); t.next()) {
         const QByteArrayView n = numero.raw();
         quint64 clave;
         if (!Empaquetar(n.data(), n.size(), clave))
             continue;
-        bytes.clear();
-        Anadir(bytes, dto);
-        Anadir(bytes, incl);
-        for (int i = 0; i < 3; ++i) {
-            Anadir(bytes, ivas[i]);
-            Anadir(bytes, res[i]);
-        }
-        if (figuras.empty() || bytes != anteriores) {
+        if (!figuras.empty() && MismasCifras(anteriores, cifras))
+            numeros.emplace_back(clave, anterior);
+        else {
+            bytes.clear();
+            for (const db::Field *f : cifras)
+                Anadir(bytes, f);
             auto hallada = vistas.find(bytes);
             if (hallada == vistas.end()) {
                 TDatosCabecera c;
@@ -335,8 +355,8 @@ void TCabecerasLineas::Tabla::Cargar()
             }
             anterior = hallada->second;
             anteriores = bytes;
+            numeros.emplace_back(clave, anterior);
         }
-        numeros.emplace_back(clave, anterior);
     }
     // The first record of each number, as the tag finds it.
     std::stable_sort(numeros.begin(), numeros.end(),

@@ -232,6 +232,19 @@ protected:
                               i % 11 != 0);
             }
         }
+        // Six hundred more articles with a line each (so ARTICULO is read whole part-way), one
+        // code stored twice (its first record counts) and one line whose code has no article.
+        for (int n = 0; n < 600; ++n) {
+            const QString codigo = QStringLiteral("X%1").arg(n, 4, 10, QLatin1Char('0'));
+            estart::Articulo(codigo, QStringLiteral("Artículo %1").arg(n),
+                             n % 3 ? QStringLiteral("Familia %1").arg(n % 3)
+                                   : QStringLiteral("Bebidas"));
+            estart::Linea(QStringLiteral("E   0000001000%1").arg(n % 10), D(2, 2), codigo, 1,
+                          n * 0.01, 21);
+        }
+        estart::Articulo(QStringLiteral("X0005"), QStringLiteral("Repetido"),
+                         QStringLiteral("Otra"));
+        estart::Linea(QStringLiteral("E   00000010001"), D(2, 2), QStringLiteral("Y9"), 1, 1, 21);
         estart::Linea(QStringLiteral("P   00000010001"), D(3, 3), QStringLiteral("A1"), 2, 3, 21);
         estart::Linea(QString(), D(4, 3), QStringLiteral("B1"), 1, 2.5, 21);
         estart::Linea(QStringLiteral("F   09999990001"), D(5, 3), QStringLiteral("C1"), 3, 1.1, 21);
@@ -284,25 +297,33 @@ TEST_F(EstArtLectura, TheListingCountsWhatAPlainReadingCounts)
         const auto fecha = [&](const char *campo) {
             return t.fieldByName(QString::fromLatin1(campo)).asDate();
         };
-        for (t.first(); !t.eof(); t.next())
-            listadas[t.fieldByName(QStringLiteral("ARTICULO")).asString()] = {
-                unidades("ENTPTAS", 100), unidades("SALPTAS", 100), unidades("ENTCAN", 1000),
-                unidades("SALCAN", 1000), fecha("ENTULT"),          fecha("SALULT")};
+        db::Table articulos;
+        articulos.open(DirDatos, QStringLiteral("ARTICULO"), QStringLiteral("CODIGO"),
+                       db::Table::Access::ReadOnly);
+        for (t.first(); !t.eof(); t.next()) {
+            const QString codigo = t.fieldByName(QStringLiteral("ARTICULO")).asString();
+            listadas[codigo] = {unidades("ENTPTAS", 100), unidades("SALPTAS", 100),
+                                unidades("ENTCAN", 1000), unidades("SALCAN", 1000),
+                                fecha("ENTULT"),          fecha("SALULT")};
+            EXPECT_EQ(t.fieldByName(QStringLiteral("DESCRIPCIO")).asString(),
+                      articulos.findKey({codigo})
+                          ? articulos.fieldByName(QStringLiteral("DESCRIPCIO")).asString()
+                          : QStringLiteral("*** DESCONOCIDO ***"))
+                << codigo.toStdString();
+        }
         EXPECT_EQ(listadas, esperadas);
-        EXPECT_EQ(listadas.size(), 7u) << "every article with lines, the unknown one too";
+        EXPECT_EQ(listadas.size(), 608u) << "every article with lines, the unknown ones too";
     }
 }
 
 TEST_F(EstArtLectura, AFamilysChartCountsWhatAPlainReadingCountsForItsArticles)
 {
-    // "Bebidas", "BEBIDAS" and "bebidas": three articles of six, read in one pass of the lines.
     for (int m = 0; m < 4; ++m) {
         const bool euros = (m & 1) != 0, recargo = (m & 2) != 0;
         SCOPED_TRACE(std::string(euros ? "en euros" : "en pesetas") +
                      (recargo ? ", con recargo" : ", sin recargo"));
         const std::map<QString, TSumas> planas = LecturaPlana(D(1, 1), D(31, 12), euros, recargo);
-        const auto familia = [&](const QString &clave,
-                                 std::initializer_list<const char *> codigos) {
+        const auto familia = [&](const QString &clave) {
             TRecorridoEA r(Consulta(true, euros, recargo), clave);
             TTotalesEA t;
             bool cuenta = false;
@@ -310,9 +331,16 @@ TEST_F(EstArtLectura, AFamilysChartCountsWhatAPlainReadingCountsForItsArticles)
             while (r.Siguiente(cuenta, l))
                 if (cuenta)
                     t.Sumar(l.salida, l.importe, l.cantidad, l.fecha);
+            // Each article of the family, a code stored twice in it counted twice.
             TTotalesEA esperada;
-            for (const char *c : codigos) {
-                const auto s = planas.find(QString::fromLatin1(c));
+            db::Table articulos;
+            articulos.open(DirDatos, QStringLiteral("ARTICULO"), {}, db::Table::Access::ReadOnly);
+            for (; !articulos.eof(); articulos.next()) {
+                if (!MismaFamilia(articulos.fieldByName(QStringLiteral("FAMILIA")).asString(),
+                                  clave))
+                    continue;
+                const auto s =
+                    planas.find(articulos.fieldByName(QStringLiteral("CODIGO")).asString());
                 if (s == planas.end())
                     continue;
                 esperada.entCentimos += s->second.entCentimos;
@@ -326,8 +354,12 @@ TEST_F(EstArtLectura, AFamilysChartCountsWhatAPlainReadingCountsForItsArticles)
             }
             EXPECT_EQ(Sumas(t), Sumas(esperada)) << clave.toStdString();
         };
-        familia(QStringLiteral("BEBIDAS"), {"A1", "A10", "C1"});
-        familia(QStringLiteral("OLEOS"), {"O1"});
+        // "Bebidas", "BEBIDAS" and "bebidas", a third of the articles, read in one pass of the
+        // lines; the other families article by article through the CODIGO tag.
+        familia(QStringLiteral("BEBIDAS"));
+        familia(QStringLiteral("OLEOS"));
+        familia(QStringLiteral("FAMILIA 1"));
+        familia(QStringLiteral("OTRA"));
         // One article's chart, through its range of the CODIGO tag.
         TRecorridoEA r(Consulta(false, euros, recargo), QStringLiteral("B1"));
         TTotalesEA t;
