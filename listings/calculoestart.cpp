@@ -3,12 +3,15 @@
 #include "core/desglosadortyc.h"
 #include "core/textos.h"
 #include "platform/db/field.h"
+#include "platform/text/codepage.h"
 #include "platform/db/sorttable.h"
 #include "platform/db/writegroup.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 // ---- Families ----
 
@@ -41,12 +44,106 @@ QString InicioFamilia(const QString &familia)
     return resultado;
 }
 
+// ---- Stored codes ----
+
+template <typename Valor>
+quint64 TCodigosGuardados<Valor>::Hash(QByteArrayView codigo)
+{
+    // Eight bytes at a time, each word multiplied in (a code is a handful of words).
+    quint64 h = quint64(codigo.size()) * 0x9E3779B97F4A7C15ULL;
+    qsizetype i = 0;
+    for (; i + 8 <= codigo.size(); i += 8) {
+        quint64 w;
+        std::memcpy(&w, codigo.data() + i, 8);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 31;
+    }
+    if (i < codigo.size()) {
+        quint64 w = 0;
+        std::memcpy(&w, codigo.data() + i, size_t(codigo.size() - i));
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 31;
+    }
+    return h * 0x94D049BB133111EBULL;
+}
+
+template <typename Valor>
+qsizetype TCodigosGuardados<Valor>::Hueco(QByteArrayView codigo, quint64 hash) const
+{
+    const size_t mascara = entradas_.size() - 1;
+    for (size_t i = size_t(hash >> 32) & mascara;; i = (i + 1) & mascara) {
+        const Entrada &e = entradas_[i];
+        if (e.clave < 0 ||
+            (e.hash == hash && e.largo == codigo.size() &&
+             std::memcmp(claves_.data() + e.clave, codigo.data(), size_t(codigo.size())) == 0))
+            return qsizetype(i);
+    }
+}
+
+template <typename Valor>
+Valor *TCodigosGuardados<Valor>::Buscar(QByteArrayView codigo)
+{
+    Entrada &e = entradas_[size_t(Hueco(codigo, Hash(codigo)))];
+    return e.clave < 0 ? nullptr : &e.valor;
+}
+
+template <typename Valor>
+Valor &TCodigosGuardados<Valor>::operator[](QByteArrayView codigo)
+{
+    const quint64 hash = Hash(codigo);
+    qsizetype i = Hueco(codigo, hash);
+    if (entradas_[size_t(i)].clave >= 0)
+        return entradas_[size_t(i)].valor;
+    if ((usadas_ + 1) * 2 > qsizetype(entradas_.size())) {
+        // At most half full: twice the entries, each moved to its place.
+        std::vector<Entrada> viejas(entradas_.size() * 2);
+        viejas.swap(entradas_);
+        const size_t mascara = entradas_.size() - 1;
+        for (Entrada &v : viejas) {
+            if (v.clave < 0)
+                continue;
+            size_t j = size_t(v.hash >> 32) & mascara;
+            while (entradas_[j].clave >= 0)
+                j = (j + 1) & mascara;
+            entradas_[j] = std::move(v);
+        }
+        i = Hueco(codigo, hash);
+    }
+    Entrada &e = entradas_[size_t(i)];
+    e.hash = hash;
+    e.clave = qsizetype(claves_.size());
+    e.largo = codigo.size();
+    claves_.append(codigo.data(), size_t(codigo.size()));
+    ++usadas_;
+    return e.valor;
+}
+
+template class TCodigosGuardados<int>;
+template class TCodigosGuardados<quint32>;
+
 // ---- Totals ----
+
+namespace {
+
+// RedondearEntero of a value a hair from an integer (an amount in cents, a quantity in
+// thousandths), without its decimal text: below 2^31 that text lies within half a unit in the
+// last place (2.4e-7) of the value, so within 3.4e-7 of the integer, and both of its rounding
+// steps (to six decimals, then to none) give the integer. Any other value the long way.
+qint64 EnUnidades(double valor)
+{
+    const double entero = std::round(valor);
+    if (std::fabs(valor) < 2147483648.0 && std::fabs(valor - entero) < 1e-7)
+        return qint64(entero);
+    return RedondearEntero(valor);
+}
+
+} // namespace
 
 void TTotalesEA::Sumar(bool salida, double importe, double cantidad, const QDate &fecha)
 {
-    const qint64 centimos = RedondearEntero(importe * 100);
-    const qint64 milesimas = RedondearEntero(cantidad * 1000);
+    const qint64 centimos = EnUnidades(importe * 100);
+    const qint64 milesimas = EnUnidades(cantidad * 1000);
+
     if (salida) {
         salCentimos += centimos;
         salMilesimas += milesimas;
@@ -66,6 +163,17 @@ namespace {
 
 double Real(const db::Field *f) { return f && !f->isNull() ? f->asFloat() : 0; }
 
+// The bytes into a buffer kept from line to line (no allocation once it is large enough).
+void Copiar(std::string &destino, QByteArrayView origen)
+{
+    destino.assign(origen.data(), size_t(origen.size()));
+}
+
+bool Iguales(QByteArrayView a, const std::string &b)
+{
+    return size_t(a.size()) == b.size() && std::memcmp(a.data(), b.data(), b.size()) == 0;
+}
+
 } // namespace
 
 TLectorLineasEA::TLectorLineasEA(db::Table &t, const QDate &desde, const QDate &hasta, bool euros,
@@ -79,7 +187,7 @@ TLectorLineasEA::TLectorLineasEA(db::Table &t, const QDate &desde, const QDate &
           iva_(t.findField(QStringLiteral("IVA"))),
           valestock_(&t.fieldByName(QStringLiteral("VALESTOCK"))),
           euro_(t.findField(QStringLiteral("EURO"))), desde_(desde), hasta_(hasta), euros_(euros),
-          conRecargo_(conRecargo)
+          conRecargo_(conRecargo), valestockLogico_(valestock_->type() == db::FieldType::Logical)
 {
     if (conCTC)
         ctc_ = t.findField(QStringLiteral("CTC"));
@@ -87,26 +195,78 @@ TLectorLineasEA::TLectorLineasEA(db::Table &t, const QDate &desde, const QDate &
 
 QString TLectorLineasEA::Codigo() const { return codigo_->asString(); }
 
-bool TLectorLineasEA::Leer(TCabecerasLineas &cabeceras, TLineaEA &linea) const
+QByteArrayView TLectorLineasEA::CodigoGuardado() const { return codigo_->raw(); }
+
+bool TLectorLineasEA::Cuenta(QDate &fecha)
 {
-    if (!valestock_->asBoolean())
+    bool mueve;
+    if (!valestockLogico_) {
+        mueve = valestock_->asBoolean();
+    } else {
+        switch (valestock_->raw()[0]) {
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
+            mueve = true;
+            break;
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
+        case '?':
+        case ' ':
+        case '\0':
+            mueve = false;
+            break;
+        default: // a letter that makes no sense: the field reads the record again or fails
+            mueve = valestock_->asBoolean();
+        }
+    }
+    if (!mueve)
         return false;
-    const QDate fecha = fecha_->asDate();
-    if (!fecha.isValid() || fecha < desde_ || fecha > hasta_)
-        return false;
-    const QString rfalin = rfalin_->asString();
+    // The lines of a document share their date, and a period has few dates: each run of the same
+    // bytes converted once (their bytes kept after the conversion, which may read the record again).
+    if (fechaGuardada_.empty() || !Iguales(fecha_->raw(), fechaGuardada_)) {
+        fechaLeida_ = fecha_->asDate();
+        Copiar(fechaGuardada_, fecha_->raw());
+    }
+    fecha = fechaLeida_;
+    return fecha.isValid() && fecha >= desde_ && fecha <= hasta_;
+}
+
+void TLectorLineasEA::Figuras(TCabecerasLineas &cabeceras, const QDate &fecha,
+                              TLineaEA &linea) const
+{
     TDatosLinea d;
-    d.letra = rfalin.isEmpty() ? QChar() : rfalin.at(0);
     d.precio = Real(precio_);
     d.cantidad = Real(cantidad_);
     d.descuento = Real(descuento_);
     d.iva = Real(iva_);
     d.euro = euro_ && euro_->asBoolean();
+    const TDatosCabecera *cabecera;
+    const QByteArrayView guardada = rfalin_->raw();
+    if (!guardada.isEmpty() && guardada[0] >= 'A' && guardada[0] <= 'Z') {
+        d.letra = QLatin1Char(guardada[0]);
+        cabecera = cabeceras.Buscar(*rfalin_);
+    } else {
+        const QString rfalin = rfalin_->asString();
+        d.letra = rfalin.isEmpty() ? QChar() : rfalin.at(0);
+        cabecera = cabeceras.Buscar(rfalin);
+    }
     linea.salida = !EsEntrada(d.letra);
-    linea.importe = ImporteLinea(d, cabeceras.Buscar(rfalin), conRecargo_, euros_);
+    linea.importe = ImporteLinea(d, cabecera, conRecargo_, euros_);
     linea.cantidad = d.cantidad;
     linea.fecha = fecha;
     linea.ctc = ctc_ ? ctc_->asString() : QString();
+}
+
+bool TLectorLineasEA::Leer(TCabecerasLineas &cabeceras, TLineaEA &linea)
+{
+    QDate fecha;
+    if (!Cuenta(fecha))
+        return false;
+    Figuras(cabeceras, fecha, linea);
     return true;
 }
 
@@ -137,11 +297,72 @@ TRecorridoEA::TRecorridoEA(const TConsultaEA &consulta, const QString &clave)
                     soloLectura);
     familia_ = &articulos_.fieldByName(QStringLiteral("FAMILIA"));
     codigoArticulo_ = &articulos_.fieldByName(QStringLiteral("CODIGO"));
+    if (ElegirRecorridoCompleto()) {
+        completo_ = true;
+        articulos_.close();
+        lineas_.setIndexName(QString());
+        fin_ = codigosFamilia_.Vacia() || lineas_.eof();
+        return;
+    }
     articulos_.findNearest({InicioFamilia(clave)});
     fin_ = !SiguienteArticulo();
 }
 
 TRecorridoEA::~TRecorridoEA() = default;
+
+bool TRecorridoEA::ElegirRecorridoCompleto()
+{
+    // The codes as the CODIGO tag's range for each would take them: as CONTENI stores text, cut
+    // or blank-padded to the field's width.
+    const int ancho = int(lineas_.fieldByName(QStringLiteral("CODIGO")).raw().size());
+    const text::CodePage pagina = lineas_.codePage();
+    int articulos = 0;
+    for (articulos_.findNearest({InicioFamilia(clave_)});
+         !articulos_.eof() && MismaFamilia(familia_->asString(), clave_); articulos_.next()) {
+        QByteArray guardado = text::fromUnicode(codigoArticulo_->asString(), pagina).left(ancho);
+        guardado.append(ancho - guardado.size(), ' ');
+        ++codigosFamilia_[guardado];
+        ++articulos;
+    }
+    articulos_.setIndexName(QString());
+    const quint32 total = articulos_.recordCount();
+    articulos_.setIndexName(QStringLiteral("FAMILIA"));
+    return articulos > 0 && quint64(articulos) * 20 >= total;
+}
+
+bool TRecorridoEA::SiguienteDelRecorrido(bool &cuenta, TLineaEA &linea)
+{
+    if (repeticiones_ > 0) {
+        // An article code that several articles of the family carry: its lines count once for
+        // each, as the walk article by article counts them.
+        --repeticiones_;
+        cuenta = cuentaRepetida_;
+        linea = lineaRepetida_;
+        return true;
+    }
+    while (!lineas_.eof()) {
+        const QByteArrayView guardado = lector_->CodigoGuardado();
+        if (ultimoCodigo_.empty() || !Iguales(guardado, ultimoCodigo_)) {
+            Copiar(ultimoCodigo_, guardado);
+            const int *articulos = codigosFamilia_.Buscar(guardado);
+            ultimaCuenta_ = articulos ? *articulos : 0;
+        }
+        if (ultimaCuenta_ == 0) {
+            lineas_.next();
+            continue;
+        }
+        cuenta = lector_->Leer(*cabeceras_, linea);
+        lineas_.next();
+        if (ultimaCuenta_ > 1) {
+            repeticiones_ = ultimaCuenta_ - 1;
+            cuentaRepetida_ = cuenta;
+            lineaRepetida_ = linea;
+        }
+        return true;
+    }
+    fin_ = true;
+    return false;
+}
 
 bool TRecorridoEA::SiguienteArticulo()
 {
@@ -160,6 +381,8 @@ bool TRecorridoEA::Siguiente(bool &cuenta, TLineaEA &linea)
     for (;;) {
         if (fin_)
             return false;
+        if (completo_)
+            return SiguienteDelRecorrido(cuenta, linea);
         if (!lineas_.eof()) {
             cuenta = lector_->Leer(*cabeceras_, linea);
             lineas_.next();
@@ -203,6 +426,8 @@ struct TPreparacionEA::Articulo {
     std::unique_ptr<TTyCDesglosadorEA> desglose;
 };
 
+template class TCodigosGuardados<TPreparacionEA::Articulo *>;
+
 TPreparacionEA::TPreparacionEA(const Opciones &opciones, db::Table &trabajo)
         : o_(opciones), trabajo_(trabajo)
 {
@@ -213,12 +438,18 @@ TPreparacionEA::TPreparacionEA(const Opciones &opciones, db::Table &trabajo)
                     soloLectura);
     descripcion_ = &articulos_.fieldByName(QStringLiteral("DESCRIPCIO"));
     familia_ = &articulos_.fieldByName(QStringLiteral("FAMILIA"));
+    anchoCodigo_ = int(articulos_.fieldByName(QStringLiteral("CODIGO")).raw().size());
     cabeceras_ = std::make_unique<TCabecerasLineas>(c.carpeta, c.digito);
     lector_ = std::make_unique<TLectorLineasEA>(lineas_, c.desde, c.hasta, c.euros, c.conRecargo,
                                                 o_.desglose);
     if (c.porFamilias)
         trabajo_.setIndexName(QStringLiteral("ARTICULO"));
-    total_ = lineas_.recordCount();
+    const auto campo = [&](const char *nombre) {
+        return &trabajo_.fieldByName(QString::fromLatin1(nombre));
+    };
+    campos_ = {campo("ARTICULO"), campo("DESCRIPCIO"), campo("ENTPTAS"), campo("SALPTAS"),
+               campo("ENTCAN"),   campo("SALCAN"),     campo("ENTULT"),  campo("SALULT")};
+    total_ = lineas_.changeStamp().records;
 }
 
 TPreparacionEA::~TPreparacionEA() = default;
@@ -227,7 +458,48 @@ int TPreparacionEA::Porcentaje() const
 {
     if (!leyendo_)
         return orden_.empty() ? 100 : 90 + int(10 * escrito_ / orden_.size());
-    return total_ == 0 ? 0 : int(90.0 * leidas_ / total_);
+    return total_ == 0 ? 0 : int(90.0 * lineas_.recNo() / total_);
+}
+
+void TPreparacionEA::CargarArticulos()
+{
+    db::Table t;
+    t.open(o_.consulta.carpeta, QStringLiteral("ARTICULO.DBF"), {}, db::Table::Access::ReadOnly);
+    const db::Field &codigo = t.fieldByName(QStringLiteral("CODIGO"));
+    const db::Field &descripcion = t.fieldByName(QStringLiteral("DESCRIPCIO"));
+    const db::Field &familia = t.fieldByName(QStringLiteral("FAMILIA"));
+    // Equal keys lie in record order in the tag: the first record of each code is the one
+    // findKey finds.
+    for (; !t.eof(); t.next()) {
+        quint32 &n = leidos_[codigo.raw()];
+        if (n == 0) {
+            fichas_.push_back({descripcion.asString(), familia.asString()});
+            n = quint32(fichas_.size());
+        }
+    }
+    cargados_ = true;
+}
+
+bool TPreparacionEA::LeerArticulo(const QString &codigo, QString &descripcion, QString &familia)
+{
+    if (!cargados_ && ++buscados_ > ArticulosAntesDeCargar)
+        CargarArticulos();
+    if (cargados_) {
+        // The key findKey would seek: the code as ARTICULO stores text, cut or blank-padded.
+        QByteArray clave = text::fromUnicode(codigo, articulos_.codePage()).left(anchoCodigo_);
+        clave.append(anchoCodigo_ - clave.size(), ' ');
+        const quint32 *n = leidos_.Buscar(clave);
+        if (!n)
+            return false;
+        descripcion = fichas_[*n - 1].first;
+        familia = fichas_[*n - 1].second;
+        return true;
+    }
+    if (!articulos_.findKey({codigo}))
+        return false;
+    descripcion = descripcion_->asString();
+    familia = familia_->asString();
+    return true;
 }
 
 TPreparacionEA::Articulo *TPreparacionEA::ArticuloDe(const QString &codigo)
@@ -237,10 +509,12 @@ TPreparacionEA::Articulo *TPreparacionEA::ArticuloDe(const QString &codigo)
     std::shared_ptr<Articulo> &a = articulosVistos_[codigo];
     if (!a) {
         a = std::make_shared<Articulo>();
-        const bool hallado = articulos_.findKey({codigo});
-        a->descripcion = hallado ? descripcion_->asString() : QStringLiteral("*** DESCONOCIDO ***");
+        QString familia;
+        const bool hallado = LeerArticulo(codigo, a->descripcion, familia);
+        if (!hallado)
+            a->descripcion = QStringLiteral("*** DESCONOCIDO ***");
         if (o_.consulta.porFamilias) {
-            a->familia = hallado ? NormalizarBusqueda(familia_->asString().trimmed()) : QString();
+            a->familia = hallado ? NormalizarBusqueda(familia.trimmed()) : QString();
             // Articles without a family never join a family's row.
             a->incluido = !a->familia.isEmpty() &&
                           (o_.todos || (CompararFamilias(a->familia, o_.desdeClave) >= 0 &&
@@ -260,18 +534,29 @@ TPreparacionEA::Articulo *TPreparacionEA::ArticuloDe(const QString &codigo)
     return ultimo_;
 }
 
+TPreparacionEA::Articulo *TPreparacionEA::ArticuloDe(QByteArrayView guardado)
+{
+    if (ultimoPorGuardado_ && Iguales(guardado, ultimoGuardado_))
+        return ultimoPorGuardado_;
+    Articulo *&a = porGuardado_[guardado];
+    if (!a)
+        a = ArticuloDe(lector_->Codigo());
+    Copiar(ultimoGuardado_, guardado);
+    ultimoPorGuardado_ = a;
+    return a;
+}
+
 bool TPreparacionEA::Paso()
 {
     if (terminado_)
         return false;
     if (leyendo_) {
         if (!lineas_.eof()) {
-            ++leidas_;
             TLineaEA l;
             if (lector_->Leer(*cabeceras_, l)) {
                 const bool cuenta = l.salida ? (o_.mascara & 6) != 0 : (o_.mascara & 5) != 0;
                 if (cuenta) {
-                    Articulo *a = ArticuloDe(lector_->Codigo());
+                    Articulo *a = ArticuloDe(lector_->CodigoGuardado());
                     if (a->incluido) {
                         a->totales.Sumar(l.salida, l.importe, l.cantidad, l.fecha);
                         if (a->desglose)
@@ -311,7 +596,7 @@ namespace {
 
 void Sumar(db::Field &f, qint64 unidades, int escala)
 {
-    const qint64 antes = f.isNull() ? 0 : RedondearEntero(f.asFloat() * escala);
+    const qint64 antes = f.isNull() ? 0 : EnUnidades(f.asFloat() * escala);
     f.setAsFloat(double(antes + unidades) / escala);
 }
 
@@ -326,35 +611,34 @@ void Posterior(db::Field &f, const QDate &fecha)
 void TPreparacionEA::VolcarArticulo(const QString &codigo, const Articulo &a)
 {
     const bool familias = o_.consulta.porFamilias;
-    db::Field &articulo = trabajo_.fieldByName(QStringLiteral("ARTICULO"));
-    db::Field &descripcion = trabajo_.fieldByName(QStringLiteral("DESCRIPCIO"));
+    const CamposTrabajo &c = campos_;
     if (!familias) {
         trabajo_.append();
-        articulo.setAsString(codigo);
-        descripcion.setAsString(a.descripcion);
+        c.articulo->setAsString(codigo);
+        c.descripcion->setAsString(a.descripcion);
     } else {
         const QString familia = a.familia.left(14);
         if (trabajo_.findKey({familia})) {
             trabajo_.edit();
         } else {
             trabajo_.append();
-            articulo.setAsString(familia);
+            c.articulo->setAsString(familia);
         }
-        QString d = descripcion.asString();
+        QString d = c.descripcion->asString();
         if (!d.endsWith(QLatin1String(",..."))) {
             QString nueva = d.isEmpty() ? codigo : d + QStringLiteral(", ") + codigo;
             if (nueva.size() > 96)
                 nueva = d + QStringLiteral(",...");
-            descripcion.setAsString(nueva);
+            c.descripcion->setAsString(nueva);
         }
     }
     const TTotalesEA &t = a.totales;
-    Sumar(trabajo_.fieldByName(QStringLiteral("ENTPTAS")), t.entCentimos, 100);
-    Sumar(trabajo_.fieldByName(QStringLiteral("SALPTAS")), t.salCentimos, 100);
-    Sumar(trabajo_.fieldByName(QStringLiteral("ENTCAN")), t.entMilesimas, 1000);
-    Sumar(trabajo_.fieldByName(QStringLiteral("SALCAN")), t.salMilesimas, 1000);
-    Posterior(trabajo_.fieldByName(QStringLiteral("ENTULT")), t.entUlt);
-    Posterior(trabajo_.fieldByName(QStringLiteral("SALULT")), t.salUlt);
+    Sumar(*c.entPtas, t.entCentimos, 100);
+    Sumar(*c.salPtas, t.salCentimos, 100);
+    Sumar(*c.entCan, t.entMilesimas, 1000);
+    Sumar(*c.salCan, t.salMilesimas, 1000);
+    Posterior(*c.entUlt, t.entUlt);
+    Posterior(*c.salUlt, t.salUlt);
     trabajo_.post();
     if (a.desglose)
         a.desglose->Volcar(familias, trabajo_);

@@ -6,7 +6,16 @@
 #include <cmath>
 #include <limits>
 
-int RedondearCoordenada(double valor) { return int(RedondearEntero(valor)); }
+int RedondearCoordenada(double valor)
+{
+    // RedondearEntero rounds the value's decimal text, which below 2^31 lies within 2.4e-7 of it,
+    // to six decimals and then to none: more than a millionth away from a half, both steps give
+    // the integer nearest the value itself.
+    const double entero = std::round(valor);
+    if (std::fabs(valor) < 2147483648.0 && 0.5 - std::fabs(valor - entero) > 1e-6)
+        return int(entero);
+    return int(RedondearEntero(valor));
+}
 
 int PuntoDeFecha(const QDate &fecha, const QDate &inicial, int dias, int puntos)
 {

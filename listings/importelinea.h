@@ -15,6 +15,10 @@
 #include <array>
 #include <memory>
 
+namespace db {
+class Field;
+}
+
 // The figures of a CONTENI line that its amount depends on.
 struct TDatosLinea {
     QChar letra; // first character of RFALIN
@@ -42,8 +46,14 @@ struct TDatosCabecera {
 // then, when the line's currency is not the statistics' (enEuros), converted and rounded in it.
 // Exact decimal arithmetic throughout (core/decimal.h); a figure beyond 24 digits throws
 // EQuantoria. `cabecera` null: a line without header (S, or its document is gone).
+// Short figures (a few digits, at most six decimals: nearly every line) are worked in 128-bit
+// integers on the same exact values, each step rounded alike, so the result is the same double;
+// any other figure goes through TDecimal.
 double ImporteLinea(const TDatosLinea &linea, const TDatosCabecera *cabecera, bool conRecargo,
                     bool enEuros);
+// The same rule always in TDecimal: what ImporteLinea must equal (its tests compare the two).
+double ImporteLineaDecimal(const TDatosLinea &linea, const TDatosCabecera *cabecera,
+                           bool conRecargo, bool enEuros);
 
 // A line of stock in: letters D, E and G; every other letter took stock out.
 bool EsEntrada(QChar letra);
@@ -64,6 +74,9 @@ public:
     // RFALIN; null for other letters or a number not found. The pointer is valid until the next
     // call.
     const TDatosCabecera *Buscar(const QString &rfalin);
+    // The same for RFALIN's field on the current line: found from its stored bytes once a table
+    // was read whole, the field's text looked up otherwise.
+    const TDatosCabecera *Buscar(const db::Field &rfalin);
 
 private:
     struct Tabla;

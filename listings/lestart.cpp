@@ -16,17 +16,9 @@ QRectF Px(double x, double ancho, double arriba = 0.3, double alto = 3.6)
     return QRectF(x * kPx, arriba, ancho * kPx, alto);
 }
 
-double Real(const db::Table &t, const char *campo)
-{
-    const db::Field &f = t.fieldByName(QString::fromLatin1(campo));
-    return f.isNull() ? 0 : f.asFloat();
-}
+double Real(const db::Field &f) { return f.isNull() ? 0 : f.asFloat(); }
 
-QString Fecha(const db::Table &t, const char *campo)
-{
-    const db::Field &f = t.fieldByName(QString::fromLatin1(campo));
-    return f.isNull() ? QString() : FechaATexto(f.asDate());
-}
+QString Fecha(const db::Field &f) { return f.isNull() ? QString() : FechaATexto(f.asDate()); }
 
 } // namespace
 
@@ -129,6 +121,16 @@ bool TLEstArt::PrepararDatos()
 {
     if (!Trabajo || !Trabajo->isOpen())
         return false;
+    const db::Table &t = *Trabajo;
+    articulo_ = &t.fieldByName(QStringLiteral("ARTICULO"));
+    descripcion_ = &t.fieldByName(QStringLiteral("DESCRIPCIO"));
+    ctc_ = t.findField(QStringLiteral("CTC"));
+    entPtas_ = &t.fieldByName(QStringLiteral("ENTPTAS"));
+    salPtas_ = &t.fieldByName(QStringLiteral("SALPTAS"));
+    entCan_ = &t.fieldByName(QStringLiteral("ENTCAN"));
+    salCan_ = &t.fieldByName(QStringLiteral("SALCAN"));
+    entUlt_ = &t.fieldByName(QStringLiteral("ENTULT"));
+    salUlt_ = &t.fieldByName(QStringLiteral("SALULT"));
     Trabajo->first();
     return !Trabajo->eof();
 }
@@ -137,32 +139,29 @@ bool TLEstArt::EsCombinacion() const
 {
     if (!Desglose)
         return false;
-    const db::Field *ctc = Trabajo->findField(QStringLiteral("CTC"));
-    return ctc && !ctc->asString().trimmed().isEmpty();
+    return ctc_ && !ctc_->asString().trimmed().isEmpty();
 }
 
 bool TLEstArt::SiguienteFila()
 {
-    if (!Trabajo || Trabajo->eof())
+    if (!Trabajo || !articulo_ || Trabajo->eof())
         return false;
-    const db::Table &t = *Trabajo;
     combinacion_ = EsCombinacion();
-    CCodigo->Caption =
-        combinacion_ ? QString() : t.fieldByName(QStringLiteral("ARTICULO")).asString();
-    CConcepto->Caption = t.fieldByName(QStringLiteral("DESCRIPCIO")).asString();
-    const double ent = Real(t, "ENTPTAS"), sal = Real(t, "SALPTAS");
-    const double entCan = Real(t, "ENTCAN"), salCan = Real(t, "SALCAN");
+    CCodigo->Caption = combinacion_ ? QString() : articulo_->asString();
+    CConcepto->Caption = descripcion_->asString();
+    const double ent = Real(*entPtas_), sal = Real(*salPtas_);
+    const double entCan = Real(*entCan_), salCan = Real(*salCan_);
     const auto media = [](double importe, double cantidad) {
         return cantidad == 0 ? 0.0 : importe / cantidad;
     };
     Lineas[0][1]->Caption = FormatoNumero(Moneda, ent);
     Lineas[0][2]->Caption = FormatoCantidad(entCan);
     Lineas[0][3]->Caption = FormatoNumero(Moneda, media(ent, entCan));
-    Lineas[0][4]->Caption = Fecha(t, "ENTULT");
+    Lineas[0][4]->Caption = Fecha(*entUlt_);
     Lineas[1][1]->Caption = FormatoNumero(Moneda, sal);
     Lineas[1][2]->Caption = FormatoCantidad(salCan);
     Lineas[1][3]->Caption = FormatoNumero(Moneda, media(sal, salCan));
-    Lineas[1][4]->Caption = Fecha(t, "SALULT");
+    Lineas[1][4]->Caption = Fecha(*salUlt_);
     Lineas[2][1]->Caption = FormatoNumero(Moneda, sal - ent);
     Lineas[2][2]->Caption = FormatoCantidad(salCan - entCan);
     Lineas[2][3]->Caption = FormatoNumero(Moneda, media(sal - ent, salCan));

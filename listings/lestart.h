@@ -13,8 +13,9 @@
 #include <array>
 
 namespace db {
+class Field;
 class Table;
-}
+} // namespace db
 
 class TLEstArt : public TListadoFilas {
 public:
@@ -51,4 +52,8 @@ private:
     QList<int> tipos_; // the kinds of the lines in use, in order (0, 1, 2)
     bool combinacion_ = false; // the row filled is a combination row
     bool raya_ = true; // the row filled closes its block
+    // The work table's fields, looked up once by PrepararDatos.
+    const db::Field *articulo_ = nullptr, *descripcion_ = nullptr, *ctc_ = nullptr;
+    const db::Field *entPtas_ = nullptr, *salPtas_ = nullptr, *entCan_ = nullptr,
+                    *salCan_ = nullptr, *entUlt_ = nullptr, *salUlt_ = nullptr;
 };

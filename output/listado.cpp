@@ -349,9 +349,61 @@ bool TListado::HayMasDatos(bool valor)
     return valor;
 }
 
+namespace {
+
+constexpr int kMarcables = 256;
+
+// An argument of FormatoHTML as it goes in: an empty cell (%c) as "&nbsp;"; unless raw (%x), "<"
+// as "&lt;" and a negative number kept on one line.
+QString ArgumentoHTML(QString a, bool celda, bool crudo)
+{
+    if (celda && a.isEmpty())
+        a = QStringLiteral("&nbsp;");
+    if (!crudo) {
+        a.replace(u'<', QLatin1String("&lt;"));
+        if (a.size() > 1 && a.at(0) == u'-' && a.at(1).isDigit())
+            a = QStringLiteral("<NOBR>") + a + QStringLiteral("</NOBR>");
+    }
+    return a;
+}
+
+// FormatoHTML when every specifier is a bare %s, %c or %x with its argument (what the rows of
+// most listings use): each argument put in its place, as text::format would put it. False for
+// any other format, left to the general way.
+bool FormatoHTMLDirecto(const QString &formato, const QStringList &argumentos, QString &html)
+{
+    html.reserve(formato.size() + 16 * argumentos.size());
+    int siguiente = 0;
+    for (qsizetype i = 0; i < formato.size(); ++i) {
+        const QChar c = formato.at(i);
+        if (c != u'%') {
+            html += c;
+            continue;
+        }
+        if (i + 1 >= formato.size())
+            return false;
+        const QChar tipo = formato.at(i + 1).toLower();
+        if (tipo == u'%') {
+            html += u'%';
+            ++i;
+            continue;
+        }
+        if ((tipo != u's' && tipo != u'c' && tipo != u'x') || siguiente >= argumentos.size() ||
+            siguiente >= kMarcables)
+            return false;
+        html += ArgumentoHTML(argumentos.at(siguiente), tipo == u'c', tipo == u'x');
+        ++siguiente;
+        ++i;
+    }
+    return true;
+}
+
+} // namespace
+
 QString TListado::FormatoHTML(const QString &formato, const QStringList &argumentos)
 {
-    constexpr int kMarcables = 256;
+    if (QString html; FormatoHTMLDirecto(formato, argumentos, html))
+        return html;
     QString f;
     f.reserve(formato.size());
     QList<bool> crudo(argumentos.size(), false);
@@ -385,17 +437,8 @@ QString TListado::FormatoHTML(const QString &formato, const QStringList &argumen
         i = j;
     }
     QVariantList args;
-    for (qsizetype n = 0; n < argumentos.size(); ++n) {
-        QString a = argumentos.at(n);
-        if (celda.at(n) && a.isEmpty())
-            a = QStringLiteral("&nbsp;");
-        if (!crudo.at(n)) {
-            a.replace(u'<', QLatin1String("&lt;"));
-            if (a.size() > 1 && a.at(0) == u'-' && a.at(1).isDigit())
-                a = QStringLiteral("<NOBR>") + a + QStringLiteral("</NOBR>");
-        }
-        args.append(a);
-    }
+    for (qsizetype n = 0; n < argumentos.size(); ++n)
+        args.append(ArgumentoHTML(argumentos.at(n), celda.at(n), crudo.at(n)));
     return text::format(f, args);
 }
 
