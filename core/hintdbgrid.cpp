@@ -8,12 +8,80 @@
 #include <QApplication>
 #include <QDrag>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <utility>
+
 namespace {
+
+// The row titles: a fixed width and one height for every row, so there is nothing to measure in
+// them (the view would otherwise read two hundred rows' titles at each layout).
+class TCabeceraFilas : public QHeaderView {
+public:
+    explicit TCabeceraFilas(QWidget *parent) : QHeaderView(Qt::Vertical, parent) {}
+    QSize sizeHint() const override { return {width(), defaultSectionSize()}; }
+};
+
+// A scroll bar drawn again only when what it shows changes: on a big table a row more moves
+// neither the handle nor the arrows by a pixel, and the bar need not be drawn after each one.
+// What a change of its range, value or steps shows is looked at once the changes of the turn
+// are over (the layout of a row inserted changes the range, then following the new row the
+// value), before the window is drawn.
+class TBarraDesplazamiento : public QScrollBar {
+public:
+    TBarraDesplazamiento(Qt::Orientation orientacion, QWidget *parent)
+            : QScrollBar(orientacion, parent)
+    {
+    }
+
+protected:
+    void sliderChange(SliderChange cambio) override
+    {
+        if (cambio == SliderOrientationChange) {
+            QScrollBar::sliderChange(cambio);
+            return;
+        }
+        if (revisar_)
+            return;
+        revisar_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                revisar_ = false;
+                if (AspectoActual() != pintado_)
+                    update();
+            },
+            Qt::QueuedConnection);
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        pintado_ = AspectoActual();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    struct Aspecto {
+        QRect asa;
+        bool alPrincipio = false, alFinal = false, vacia = false;
+        friend bool operator==(const Aspecto &, const Aspecto &) = default;
+    };
+    Aspecto AspectoActual() const
+    {
+        QStyleOptionSlider opcion;
+        initStyleOption(&opcion);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &opcion, QStyle::SC_ScrollBarSlider,
+                                        this),
+                value() == minimum(), value() == maximum(), minimum() == maximum()};
+    }
+    Aspecto pintado_; // as last drawn (empty: not drawn yet)
+    bool revisar_ = false;
+};
 
 const QString kFormatoRegistro = QStringLiteral("application/x-quantoria-registro");
 
@@ -42,6 +110,21 @@ THintDBGrid::THintDBGrid(QWidget *parent) : QTableView(parent), modelo_(new db::
     identidad_ = ++siguiente;
     Rejillas().insert(identidad_, this);
 
+    setVerticalHeader(new TCabeceraFilas(this));
+    setVerticalScrollBar(new TBarraDesplazamiento(Qt::Vertical, this));
+    setHorizontalScrollBar(new TBarraDesplazamiento(Qt::Horizontal, this));
+    // The scroll area lays its bars out again after every change of a bar's range, raising them
+    // (which draws both again); only a bar that comes or goes needs it.
+    for (QScrollBar *barra : {verticalScrollBar(), horizontalScrollBar()}) {
+        disconnect(barra, SIGNAL(rangeChanged(int, int)), this, SLOT(_q_showOrHideScrollBars()));
+        connect(barra, &QScrollBar::rangeChanged, this,
+                [this, barra, necesaria = -1](int minimo, int maximo) mutable {
+                    if (int(minimo < maximo) == std::exchange(necesaria, int(minimo < maximo)))
+                        return;
+                    QMetaObject::invokeMethod(this, "_q_showOrHideScrollBars",
+                                              Qt::QueuedConnection);
+                });
+    }
     setModel(modelo_);
     modelo_->setCellFormatter(
         [this](db::Field &campo, db::TableModel::CellText &celda) { Formatear(campo, celda); });
@@ -61,6 +144,32 @@ THintDBGrid::THintDBGrid(QWidget *parent) : QTableView(parent), modelo_(new db::
     verticalHeader()->setFixedWidth(14);
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     horizontalHeader()->setHighlightSections(false);
+    // The column titles show nothing of the selection: they do not follow it (a row chosen
+    // would otherwise draw every title again).
+    horizontalHeader()->setSelectionModel(new QItemSelectionModel(modelo_, horizontalHeader()));
+    // A row title changed (the mark of the current row moving) is drawn by the row titles
+    // themselves; the views lay themselves out again only for the column titles (every view on
+    // the model would otherwise lay itself out and draw itself whole after each move).
+    for (QObject *vista : {static_cast<QObject *>(this), static_cast<QObject *>(verticalHeader()),
+                           static_cast<QObject *>(horizontalHeader())})
+        disconnect(modelo_, SIGNAL(headerDataChanged(Qt::Orientation, int, int)), vista,
+                   SLOT(_q_headerDataChanged()));
+    connect(modelo_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o) {
+        if (o != Qt::Horizontal)
+            return;
+        redibujarTodo_ = true;
+        scheduleDelayedItemsLayout();
+        QMetaObject::invokeMethod(horizontalHeader(), "_q_headerDataChanged");
+    });
+    // Anything but rows inserted lays the grid out and draws it whole.
+    const auto todo = [this] { redibujarTodo_ = true; };
+    connect(modelo_, &QAbstractItemModel::modelAboutToBeReset, this, todo);
+    connect(modelo_, &QAbstractItemModel::layoutAboutToBeChanged, this, todo);
+    connect(modelo_, &QAbstractItemModel::rowsAboutToBeRemoved, this, todo);
+    connect(modelo_, &QAbstractItemModel::rowsAboutToBeMoved, this, todo);
+    connect(modelo_, &QAbstractItemModel::columnsAboutToBeInserted, this, todo);
+    connect(modelo_, &QAbstractItemModel::columnsAboutToBeRemoved, this, todo);
+    connect(modelo_, &QAbstractItemModel::columnsAboutToBeMoved, this, todo);
 }
 
 THintDBGrid::~THintDBGrid()
@@ -143,6 +252,68 @@ void THintDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &
         // Back to the table's own record once the failure is shown.
         QTimer::singleShot(0, this, [this] { SeguirFila(modelo_->currentRow()); });
     }
+}
+
+// --- Layout after rows inserted -----------------------------------------------------------------
+
+void THintDBGrid::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    QTableView::rowsInserted(parent, start, end);
+    if (!parent.isValid())
+        primeraInsertada_ = primeraInsertada_ < 0 ? start : qMin(primeraInsertada_, start);
+}
+
+void THintDBGrid::doItemsLayout()
+{
+    const int primera = std::exchange(primeraInsertada_, -1);
+    const bool todo = std::exchange(redibujarTodo_, false);
+    if (todo || primera <= 0 || !isVisible()) {
+        QTableView::doItemsLayout();
+        return;
+    }
+    // Only rows inserted, after others: the rows above the first new one are as they were.
+    // (The view's own layout, run from its delayed-layout timer or before a position is asked
+    // for, would draw every visible row again.)
+    if (!AjustarBarraVertical())
+        updateGeometries();
+    const int y = rowViewportPosition(primera);
+    if (y < 0)
+        viewport()->update();
+    else if (y < viewport()->height())
+        viewport()->update(QRect(0, y, viewport()->width(), viewport()->height() - y));
+}
+
+bool THintDBGrid::AjustarBarraVertical()
+{
+    // Rows of one height scrolled a row at a time, the bar already shown: the rows inserted
+    // change only its range. (The view's whole geometry, laid out again, would draw both bars
+    // and both headers again.)
+    QScrollBar *barra = verticalScrollBar();
+    QHeaderView *filas = verticalHeader();
+    const int alto = filas->defaultSectionSize();
+    if (verticalScrollMode() != ScrollPerItem ||
+        filas->sectionResizeMode(0) != QHeaderView::Fixed || alto <= 0 || !barra->isVisible() ||
+        barra->maximum() <= 0 || filas->hiddenSectionCount() > 0)
+        return false;
+    const int filasCaben = qMin(filas->count(), viewport()->height() / alto);
+    if (filasCaben != barra->pageStep())
+        return false;
+    barra->setRange(0, filas->count() - filasCaben);
+    return true;
+}
+
+bool THintDBGrid::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::LayoutDirectionChange:
+        redibujarTodo_ = true;
+        break;
+    default:
+        break;
+    }
+    return QTableView::event(event);
 }
 
 void THintDBGrid::wheelEvent(QWheelEvent *event)

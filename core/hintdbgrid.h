@@ -15,7 +15,11 @@
 //
 // Dragging: a press of the left button and a move (past the platform's drag distance) drag the
 // current record; a TDragEdit (core/controleshint.h) takes a field of it. A double click drags
-// nothing. Everything runs on the GUI thread.
+// nothing.
+//
+// Rows appended to the table (a document stored while its browse is open) are laid out without
+// painting the rows above them again: only the new rows and those they pushed down are drawn.
+// Everything runs on the GUI thread.
 #pragma once
 
 #include "core/colores.h"
@@ -70,11 +74,16 @@ public:
     // unit registers its own); none: the platform's.
     static void FijarCursorSoltar(const QPixmap &cursor);
 
+    // After rows inserted alone, lays out and draws only the rows from the first new one on.
+    void doItemsLayout() override;
+
 protected:
     // Drags the current record (QDrag); a test replaces it to watch the drag start.
     virtual void ArrastrarRegistro();
 
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -88,6 +97,7 @@ private:
     void SugerenciaDeCelda(const QPoint &punto);
     void OlvidarSugerencia();
     void SeguirFila(int fila);
+    bool AjustarBarraVertical();
     void Formatear(db::Field &campo, db::TableModel::CellText &celda) const;
 
     db::TableModel *modelo_;
@@ -103,5 +113,9 @@ private:
     QPoint puntoPulsacion_;
     bool siguiendo_ = false; // the grid is following the table: no move back
     int ruedaResto_ = 0; // wheel turn short of a notch
+    // The first row inserted since the last layout (-1: none), and whether anything else since
+    // then asks for the whole grid to be drawn again.
+    int primeraInsertada_ = -1;
+    bool redibujarTodo_ = false;
     quint64 identidad_;
 };

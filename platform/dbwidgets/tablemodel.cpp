@@ -117,6 +117,7 @@ void TableModel::rebuild()
     shown_.clear();
     dirty_ = false;
     placed_ = {};
+    known_ = {};
     appended_.clear();
     otherWrites_ = false;
     view_ = table_ ? viewOf(*table_) : ViewDef();
@@ -154,6 +155,7 @@ void TableModel::refresh()
 {
     dirty_ = false;
     placed_ = {};
+    known_ = {};
     appended_.clear();
     otherWrites_ = false;
     if (!reader_.isOpen())
@@ -237,9 +239,29 @@ bool TableModel::insertAppended(const std::vector<quint32> &appended)
     for (const auto &[place, recNo] : places) {
         beginInsertRows(QModelIndex(), place, place);
         ++rows_;
-        // The pages from the new row on hold rows that moved down.
-        pages_.remove_if(
-            [place = place](const Page &p) { return (p.number + 1) * kPageRows > place; });
+        if (known_.first != 0 && place <= known_.second)
+            ++known_.second;
+        // A row after the last one read of the last page joins that page; otherwise the pages
+        // from the new row on hold rows that moved down.
+        const bool atEnd = place == rows_ - 1;
+        auto last = std::find_if(pages_.begin(), pages_.end(), [place = place](const Page &p) {
+            return p.number == place / kPageRows;
+        });
+        bool read = false;
+        if (atEnd && last != pages_.end() && last->rows.size() == size_t(place % kPageRows)) {
+            try {
+                reader_.setRecNo(recNo);
+                Row row;
+                fillRow(row);
+                last->rows.push_back(std::move(row));
+                read = true;
+            } catch (...) {
+                // read with its page when shown
+            }
+        }
+        if (!read)
+            pages_.remove_if(
+                [place = place](const Page &p) { return (p.number + 1) * kPageRows > place; });
         endInsertRows();
     }
     if (!places.empty())
@@ -320,9 +342,10 @@ void TableModel::written(quint32 recNo, bool appended)
     dirty_ = true;
     placed_ = {};
     const bool known = std::find(appended_.begin(), appended_.end(), recNo) != appended_.end();
-    if (recNo == 0 || (!appended && !known) || (appended && appended_.size() >= kAppendsKept))
+    if (recNo == 0 || (!appended && !known) || (appended && appended_.size() >= kAppendsKept)) {
         otherWrites_ = true;
-    else if (!known)
+        known_ = {};
+    } else if (!known)
         appended_.push_back(recNo);
     scheduleRefresh();
 }
@@ -332,16 +355,26 @@ void TableModel::updateCurrent()
     int row = -1;
     if (table_ && table_->isOpen() && table_->state() != Table::State::Insert &&
         table_->recNo() != 0 && reader_.isOpen()) {
+        const quint32 recNo = table_->recNo();
         try {
-            // The window's cursor on the record whose row was just inserted: its row is known.
-            row = placed_.first != 0 && table_->recNo() == placed_.first ? placed_.second
-                                                                         : int(table_->seqNo()) - 1;
+            // The window's cursor on the record whose row was just inserted, or still on that of
+            // the last current row: its row is known.
+            if (placed_.first != 0 && recNo == placed_.first)
+                row = placed_.second;
+            else if (known_.first != 0 && recNo == known_.first)
+                row = known_.second;
+            else
+                row = int(table_->seqNo()) - 1;
         } catch (...) {
             failed(std::current_exception());
             row = -1;
         }
+        known_ = row >= 0 && row < rows_ ? std::pair<quint32, int>(recNo, row)
+                                         : std::pair<quint32, int>();
         if (row >= rows_)
             row = rows_ - 1;
+    } else {
+        known_ = {};
     }
     if (row == current_)
         return;

@@ -174,6 +174,10 @@ private:
     static constexpr size_t kAppendsKept = 32;
     // The record whose row the last insertion placed, and that row, until the next write.
     std::pair<quint32, int> placed_;
+    // The record of the last current row and its row, kept through the insertions of appended
+    // rows (a row inserted before it moves it down) until the rows are read again: the window's
+    // cursor back on it needs no count of the keys before it.
+    std::pair<quint32, int> known_;
     bool refreshQueued_ = false;
     mutable bool reporting_ = false;
     mutable std::list<Page> pages_; // most recently used first

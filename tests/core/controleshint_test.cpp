@@ -12,6 +12,8 @@
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -246,6 +248,45 @@ TEST_F(RejillaDatos, TheGridAndItsTableFollowEachOtherAndTheWheelMovesOneRecordP
     EXPECT_EQ(tabla.recNo(), 1u);
     Rueda(Vista(), -60);
     EXPECT_EQ(tabla.recNo(), 2u);
+}
+
+// A till storing tickets behind the grid: each record appended and followed by the grid is drawn
+// with only the rows it changed; what the window shows is the grid drawn whole, the bar's range
+// that of a whole layout, the scrolled rows, the mark and the selection on the new row.
+TEST_F(RejillaDatos, RowsAppendedShowAsTheWholeGridDrawnAgainWould)
+{
+    db::Table otra;
+    otra.setDatabaseName(carpeta.path());
+    otra.setTableName(QStringLiteral("CLIENTES"));
+    otra.open();
+    QScreen *pantalla = ventana.screen();
+    ASSERT_NE(pantalla, nullptr);
+    for (int i = 4; i <= 20; ++i) {
+        otra.append();
+        otra.fieldByName(QStringLiteral("CODIGO"))
+            .setAsString(QStringLiteral("0000%1").arg(i, 2, 10, QLatin1Char('0')));
+        otra.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Cliente %1").arg(i));
+        otra.fieldByName(QStringLiteral("SALDO")).setAsFloat(i * 10.5);
+        otra.fieldByName(QStringLiteral("EURO")).setAsBoolean(true);
+        otra.post();
+        tabla.setRecNo(otra.recNo());
+        QCoreApplication::processEvents();
+        if (i != 5 && i != 12 && i != 20)
+            continue;
+        ASSERT_EQ(rejilla->currentIndex().row(), i - 1);
+        const QRect zona(rejilla->mapTo(&ventana, QPoint(0, 0)), rejilla->size());
+        const QImage mostrada =
+            pantalla->grabWindow(ventana.winId(), zona.x(), zona.y(), zona.width(), zona.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        const QImage entera = rejilla->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(mostrada.size(), entera.size());
+        EXPECT_TRUE(mostrada == entera) << "row " << i;
+        const int maximo = rejilla->verticalScrollBar()->maximum();
+        rejilla->doItemsLayout();
+        EXPECT_EQ(rejilla->verticalScrollBar()->maximum(), maximo) << "row " << i;
+    }
+    EXPECT_GT(rejilla->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(RejillaDatos, APressAndAMoveDragTheRecordIntoADragEditButADoubleClickDoesNot)

@@ -202,6 +202,45 @@ TEST_F(ModeloTabla, AppendsOfThisProcessInsertOnlyTheirRowsWhereTheViewsOrderPut
     EXPECT_EQ(cell(m, 60, 0), QStringLiteral("00005X"));
 }
 
+// The window's cursor staying on its record while a till appends around it: its row moves down
+// with each row inserted before it, without the count of the keys before it, and is still right
+// after the rows are read again.
+TEST_F(ModeloTabla, TheCurrentRowMovesDownWithTheRowsAppendedBeforeIt)
+{
+    fill(100);
+    TableModel m;
+    m.setTable(&t);
+    ASSERT_TRUE(t.findKey({QStringLiteral("000070")}));
+    ASSERT_EQ(m.currentRow(), 69);
+    Table otro;
+    otro.setDatabaseName(folder());
+    otro.setTableName(QStringLiteral("CLIENTE"));
+    otro.open();
+    const struct {
+        const char *codigo;
+        int fila; // of 000070 afterwards
+    } casos[] = {{"00005X", 70}, {"0000ZZ", 70}, {"000000", 71}, {"00007A", 71}};
+    for (const auto &c : casos) {
+        addClient(otro, QString::fromLatin1(c.codigo));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m.currentRow(), c.fila) << c.codigo;
+        EXPECT_EQ(cell(m, c.fila, 0), QStringLiteral("000070")) << c.codigo;
+        EXPECT_EQ(int(t.seqNo()) - 1, c.fila) << c.codigo;
+    }
+    t.next();
+    EXPECT_EQ(cell(m, m.currentRow(), 0), QStringLiteral("000071"));
+    t.prior();
+    EXPECT_EQ(m.currentRow(), 71);
+    // A change of a stored record: every row read again, the current one found again.
+    otro.setIndexName(QStringLiteral("CODIGO"));
+    ASSERT_TRUE(otro.findKey({QStringLiteral("000000")}));
+    otro.deleteRecord();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(t.findKey({QStringLiteral("000070")}));
+    EXPECT_EQ(m.currentRow(), 70);
+    EXPECT_EQ(cell(m, 70, 0), QStringLiteral("000070"));
+}
+
 TEST_F(ModeloTabla, AnotherWorkstationsAppendsAreSeenOnRevalidation)
 {
     fill(50);
