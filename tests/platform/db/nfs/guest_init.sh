@@ -6,10 +6,27 @@ set -u
 mount -t proc proc /proc
 mount -t sysfs sys /sys
 mount -t devtmpfs dev /dev
-for d in /tmp /run /var/lib/nfs /mnt /var/tmp; do mount -t tmpfs tmpfs "$d"; done
+mount -t tmpfs tmpfs /run
 salida=/run/salida
 mkdir -p /run/lock "$salida"
 mount -t 9p -o trans=virtio,version=9p2000.L salida "$salida"
+# /tmp, /var/tmp and /mnt become the guest's own, in memory; a folder of this machine under them
+# that the command needs (its build, when the project lives in /tmp) is bound back in place.
+for d in /tmp /var/tmp /mnt; do
+  [ -d "$d" ] && mkdir -p "/run/anfitrion$d" && mount --bind "$d" "/run/anfitrion$d"
+done
+for d in /tmp /var/lib/nfs /mnt /var/tmp; do mount -t tmpfs tmpfs "$d"; done
+while read -r ruta; do
+  case "$ruta" in
+    /tmp/?* | /var/tmp/?* | /mnt/?*)
+      base=$(echo "$ruta" | cut -d/ -f1-3)
+      [ "${base#/var/}" != "$base" ] && base=$(echo "$ruta" | cut -d/ -f1-4)
+      if [ -d "/run/anfitrion$base" ] && ! mountpoint -q "$base"; then
+        mkdir -p "$base" && mount --bind "/run/anfitrion$base" "$base"
+      fi
+      ;;
+  esac
+done <"$salida/rutas.txt"
 fin() { echo "$1" >"$salida/estado"; sync; echo o >/proc/sysrq-trigger; sleep 10; }
 . "$salida/entorno.sh"
 version=$(uname -r)

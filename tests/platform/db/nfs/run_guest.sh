@@ -54,7 +54,14 @@ if [ ! -f "$initrd" ]; then
 fi
 
 # The command, as the guest runs it, and the mount options it asks for.
-printf 'QUANTORIA_NFS_OPTIONS=%q\n' "${QUANTORIA_NFS_OPTIONS:-}" >"$out/entorno.sh"
+printf 'QUANTORIA_NFS_OPTIONS=%q\nexport QUANTORIA_NFS_STRESS_SECONDS=%q\n' "${QUANTORIA_NFS_OPTIONS:-}" \
+  "${QUANTORIA_NFS_STRESS_SECONDS:-120}" >"$out/entorno.sh"
+# The folders of this machine the command names (its own and its arguments'), which the guest
+# must still see under the folders it keeps in memory.
+{
+  echo "$PWD"
+  for a in "$@"; do case "$a" in /*) echo "$a" ;; esac; done
+} >"$out/rutas.txt"
 {
   printf 'cd %q\n' "$PWD"
   printf 'exec'
