@@ -35,59 +35,25 @@ TCalculoIRPF::TCalculoIRPF(const TEntradasIRPF &entradas) : entradas_(entradas)
 {
     inicioAno_ = QDate(entradas.Ano, 1, 1);
     fin_ = FinTrimestreDe(entradas.Ano, entradas.Trimestre);
-    tabla_ = std::make_unique<db::Table>();
 }
 
 TCalculoIRPF::~TCalculoIRPF() = default;
 
 double TCalculoIRPF::EnMoneda(double valor) const
 {
-    const bool euros = EuroDeMoneda(entradas_.Moneda);
-    const bool deRegistro = euro_ && euro_->asBoolean();
-    if (deRegistro == euros)
-        return valor;
-    return RedondearImporte(entradas_.Moneda, ConvertirMoneda(deRegistro, euros, valor));
+    return libro_.EnMoneda(entradas_.Moneda, valor);
 }
 
 double TCalculoIRPF::Impuesto(double tipo, double base) const
 {
-    const bool deRegistro = euro_ && euro_->asBoolean();
+    const bool deRegistro = libro_.Euro && libro_.Euro->asBoolean();
     return EnMoneda(RedondearImporte(deRegistro ? moEuros : moPesetas, tipo * base / 100));
-}
-
-bool TCalculoIRPF::Abrir(const QString &nombre, const QString &etiqueta)
-{
-    Cerrar();
-    tabla_->setDatabaseName(DirDatos);
-    tabla_->setTableName(nombre + DigitoActividad + QStringLiteral(".DBF"));
-    tabla_->setReadOnly(true);
-    tabla_->setIndexName(etiqueta);
-    tabla_->open();
-    abierta_ = true;
-    if (etiqueta.isEmpty()) {
-        tabla_->first();
-        return !tabla_->eof();
-    }
-    tabla_->findNearest({inicioAno_});
-    if (tabla_->eof())
-        return false;
-    const QDate f = tabla_->fieldByName(etiqueta).asDate();
-    return f.isValid() && f >= inicioAno_;
-}
-
-void TCalculoIRPF::Cerrar()
-{
-    if (abierta_)
-        tabla_->close();
-    abierta_ = false;
-    fecha_ = euro_ = retenido_ = deducible_ = facturado_ = nullptr;
-    comienzo_ = linea_ = base_ = iva_ = nullptr;
-    grupos_ = {};
 }
 
 void TCalculoIRPF::Siguiente()
 {
-    Cerrar();
+    libro_.Cerrar();
+    comienzo_ = linea_ = base_ = iva_ = nullptr;
     switch (fase_) {
     case Fase::Ingresos:
         fase_ = entradas_.Agricola ? Fase::Resultados : Fase::Gastos;
@@ -112,57 +78,41 @@ bool TCalculoIRPF::Paso()
     case Fase::Mostrador: {
         const bool gasto = fase_ == Fase::Gastos;
         const bool mostrador = fase_ == Fase::Mostrador;
-        if (!abierta_) {
-            const QString nombre = gasto       ? QStringLiteral("GASTOS")
-                                   : mostrador ? QStringLiteral("MOSTRAD")
-                                               : QStringLiteral("INGRESO");
-            if (!Abrir(nombre, QStringLiteral("FECHA"))) {
+        if (!libro_.Abierto()) {
+            const auto libro = gasto       ? TLibroActividad::Documentos::Gastos
+                               : mostrador ? TLibroActividad::Documentos::Mostrador
+                                           : TLibroActividad::Documentos::Ingresos;
+            if (!libro_.AbrirDocumentos(libro, inicioAno_))
                 Siguiente();
-                return true;
-            }
-            fecha_ = &tabla_->fieldByName(QStringLiteral("FECHA"));
-            euro_ = &tabla_->fieldByName(QStringLiteral("EURO"));
-            for (int i = 0; i < 3; ++i) {
-                grupos_[i][0] = &tabla_->fieldByName(QStringLiteral("BASE%1").arg(i + 1));
-                grupos_[i][1] = &tabla_->fieldByName(QStringLiteral("IVA%1").arg(i + 1));
-                grupos_[i][2] =
-                    mostrador ? nullptr : &tabla_->fieldByName(QStringLiteral("RE%1").arg(i + 1));
-            }
-            if (!gasto && !mostrador)
-                retenido_ = &tabla_->fieldByName(QStringLiteral("RETENIDO"));
-            if (gasto)
-                deducible_ = &tabla_->fieldByName(QStringLiteral("DEDUCIBLE"));
-            if (mostrador)
-                facturado_ = &tabla_->fieldByName(QStringLiteral("FACTURADO"));
             return true;
         }
-        if (tabla_->eof() || fecha_->asDate() >= fin_) {
+        if (libro_.Acabado(fin_)) {
             Siguiente();
             return true;
         }
         LeerDocumento();
-        tabla_->next();
+        libro_.Tabla().next();
         return true;
     }
     case Fase::Bienes:
-        if (!abierta_) {
-            if (!Abrir(QStringLiteral("BIENES"), QString())) {
+        if (!libro_.Abierto()) {
+            if (!libro_.Abrir(QStringLiteral("BIENES"), QString(), inicioAno_)) {
                 Siguiente();
                 return true;
             }
-            comienzo_ = &tabla_->fieldByName(QStringLiteral("FCOMIENZO"));
-            linea_ = &tabla_->fieldByName(QStringLiteral("LINEA"));
-            base_ = &tabla_->fieldByName(QStringLiteral("BASE"));
-            iva_ = &tabla_->fieldByName(QStringLiteral("IVA"));
-            euro_ = &tabla_->fieldByName(QStringLiteral("EURO"));
+            comienzo_ = &libro_.Campo(QStringLiteral("FCOMIENZO"));
+            linea_ = &libro_.Campo(QStringLiteral("LINEA"));
+            base_ = &libro_.Campo(QStringLiteral("BASE"));
+            iva_ = &libro_.Campo(QStringLiteral("IVA"));
+            libro_.Euro = &libro_.Campo(QStringLiteral("EURO"));
             return true;
         }
-        if (tabla_->eof()) {
+        if (libro_.Tabla().eof()) {
             Siguiente();
             return true;
         }
         LeerBien();
-        tabla_->next();
+        libro_.Tabla().next();
         return true;
     case Fase::Resultados:
         Resultados();
@@ -179,12 +129,7 @@ int TCalculoIRPF::Avance() const
     const int fase = int(fase_);
     if (fase >= int(Fase::Resultados))
         return 100;
-    double dentro = 0;
-    if (abierta_ && fecha_ && !tabla_->eof()) {
-        const QDate f = fecha_->asDate();
-        if (f.isValid())
-            dentro = double(inicioAno_.daysTo(f)) / std::max<qint64>(1, inicioAno_.daysTo(fin_));
-    }
+    const double dentro = libro_.Fraccion(inicioAno_, fin_);
     return std::clamp(int((fase + dentro) * 100 / int(Fase::Resultados)), 0, 100);
 }
 
@@ -197,19 +142,19 @@ const TResultadoIRPF &TCalculoIRPF::Calcular()
 
 void TCalculoIRPF::LeerDocumento()
 {
-    const int t = (fecha_->asDate().month() - 1) / 3;
+    const int t = (libro_.Fecha->asDate().month() - 1) / 3;
     const TMoneda moneda = entradas_.Moneda;
     double *destino = &ingresos_[t];
-    if (deducible_) {
-        if (deducible_->asInteger() != 0)
+    if (libro_.Deducible) {
+        if (libro_.Deducible->asInteger() != 0)
             return; // "No" and "Sólo el IVA" are no expense here
         destino = &gastos_[t];
-    } else if (facturado_) {
-        if (facturado_->asBoolean())
+    } else if (libro_.Facturado) {
+        if (libro_.Facturado->asBoolean())
             return; // its invoice counts already
         destino = &mostradores_[t];
     }
-    for (const auto &g : grupos_) {
+    for (const auto &g : libro_.Grupos) {
         const double b = g[0]->asFloat();
         if (b == 0)
             continue;
@@ -220,8 +165,8 @@ void TCalculoIRPF::LeerDocumento()
                 *destino = Suma(moneda, *destino, Impuesto(g[2]->asFloat(), b));
         }
     }
-    if (retenido_)
-        retenciones_[t] = Suma(moneda, retenciones_[t], EnMoneda(retenido_->asFloat()));
+    if (libro_.Retenido)
+        retenciones_[t] = Suma(moneda, retenciones_[t], EnMoneda(libro_.Retenido->asFloat()));
 }
 
 void TCalculoIRPF::LeerBien()
@@ -230,7 +175,7 @@ void TCalculoIRPF::LeerBien()
     if (!comienzo.isValid() || comienzo.year() > entradas_.Ano)
         return;
     Amortizar(entradas_, comienzo, linea_->asString(), base_->asFloat(), iva_->asFloat(),
-              euro_->asBoolean(), amortizaciones_);
+              libro_.Euro->asBoolean(), amortizaciones_);
 }
 
 void TCalculoIRPF::Amortizar(const TEntradasIRPF &e, const QDate &comienzo, const QString &linea,

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "core/basico.h"
+#include "treasury/libroactividad.h"
 
 #include <QDate>
 #include <QString>
@@ -89,8 +90,6 @@ public:
 
 private:
     enum class Fase { Ingresos, Gastos, Mostrador, Bienes, Resultados, Hecho };
-    bool Abrir(const QString &nombre, const QString &etiqueta);
-    void Cerrar();
     void Siguiente();
     void LeerDocumento();
     void LeerBien();
@@ -104,11 +103,8 @@ private:
     TEntradasIRPF entradas_;
     QDate inicioAno_, fin_;
     Fase fase_ = Fase::Ingresos;
-    std::unique_ptr<db::Table> tabla_;
-    bool abierta_ = false;
-    db::Field *fecha_ = nullptr, *euro_ = nullptr, *retenido_ = nullptr, *deducible_ = nullptr,
-              *facturado_ = nullptr;
-    std::array<std::array<db::Field *, 3>, 3> grupos_{}; // BASE, IVA, RE per group
+    TLibroActividad libro_;
+    // The capital goods' fields.
     db::Field *comienzo_ = nullptr, *linea_ = nullptr, *base_ = nullptr, *iva_ = nullptr;
 
     std::array<double, 4> ingresos_{}, mostradores_{}, gastos_{}, retenciones_{}, amortizaciones_{};

@@ -31,7 +31,6 @@ TCalculoIVA::TCalculoIVA(const TEntradasIVA &entradas) : entradas_(entradas)
     inicio_ = QDate(entradas.Ano, mes, 1);
     fin_ = inicio_.addMonths(meses); // December and the fourth quarter end on 1 January
     periodo_ = PeriodoDe(inicio_);
-    tabla_ = std::make_unique<db::Table>();
 }
 
 TCalculoIVA::~TCalculoIVA() = default;
@@ -44,48 +43,20 @@ int TCalculoIVA::PeriodoDe(const QDate &fecha) const
 
 double TCalculoIVA::EnMoneda(double valor) const
 {
-    const bool euros = EuroDeMoneda(entradas_.Moneda);
-    const bool deRegistro = euro_ && euro_->asBoolean();
-    if (deRegistro == euros)
-        return valor;
-    return RedondearImporte(entradas_.Moneda, ConvertirMoneda(deRegistro, euros, valor));
+    return libro_.EnMoneda(entradas_.Moneda, valor);
 }
 
 double TCalculoIVA::Deducible(double valor) const
 {
     const bool euros = EuroDeMoneda(entradas_.Moneda);
-    const bool deRegistro = euro_ && euro_->asBoolean();
+    const bool deRegistro = libro_.Euro && libro_.Euro->asBoolean();
     return RedondearImporte(entradas_.Moneda, ConvertirMoneda(deRegistro, euros, valor));
-}
-
-bool TCalculoIVA::Abrir(const QString &nombre, const QString &etiqueta)
-{
-    Cerrar();
-    tabla_->setDatabaseName(DirDatos);
-    tabla_->setTableName(nombre + DigitoActividad + QStringLiteral(".DBF"));
-    tabla_->setReadOnly(true);
-    tabla_->setIndexName(etiqueta);
-    tabla_->open();
-    abierta_ = true;
-    tabla_->findNearest({inicioAno_});
-    if (tabla_->eof())
-        return false;
-    const QDate f = tabla_->fieldByName(etiqueta).asDate();
-    return f.isValid() && f >= inicioAno_;
-}
-
-void TCalculoIVA::Cerrar()
-{
-    if (abierta_)
-        tabla_->close();
-    abierta_ = false;
-    fecha_ = euro_ = deducible_ = facturado_ = base_ = iva_ = nullptr;
-    grupos_ = {};
 }
 
 void TCalculoIVA::Siguiente()
 {
-    Cerrar();
+    libro_.Cerrar();
+    base_ = iva_ = nullptr;
     switch (fase_) {
     case Fase::Ingresos:
         fase_ = Fase::Gastos;
@@ -110,60 +81,46 @@ bool TCalculoIVA::Paso()
     case Fase::Mostrador: {
         const bool gasto = fase_ == Fase::Gastos;
         const bool mostrador = fase_ == Fase::Mostrador;
-        if (!abierta_) {
+        if (!libro_.Abierto()) {
             if (mostrador && !entradas_.Ventas) {
                 Siguiente();
                 return true;
             }
-            const QString nombre = gasto       ? QStringLiteral("GASTOS")
-                                   : mostrador ? QStringLiteral("MOSTRAD")
-                                               : QStringLiteral("INGRESO");
-            if (!Abrir(nombre, QStringLiteral("FECHA"))) {
+            const auto libro = gasto       ? TLibroActividad::Documentos::Gastos
+                               : mostrador ? TLibroActividad::Documentos::Mostrador
+                                           : TLibroActividad::Documentos::Ingresos;
+            if (!libro_.AbrirDocumentos(libro, inicioAno_))
                 Siguiente();
-                return true;
-            }
-            fecha_ = &tabla_->fieldByName(QStringLiteral("FECHA"));
-            euro_ = &tabla_->fieldByName(QStringLiteral("EURO"));
-            for (int i = 0; i < 3; ++i) {
-                grupos_[i][0] = &tabla_->fieldByName(QStringLiteral("BASE%1").arg(i + 1));
-                grupos_[i][1] = &tabla_->fieldByName(QStringLiteral("IVA%1").arg(i + 1));
-                grupos_[i][2] =
-                    mostrador ? nullptr : &tabla_->fieldByName(QStringLiteral("RE%1").arg(i + 1));
-            }
-            if (gasto)
-                deducible_ = &tabla_->fieldByName(QStringLiteral("DEDUCIBLE"));
-            if (mostrador)
-                facturado_ = &tabla_->fieldByName(QStringLiteral("FACTURADO"));
             return true;
         }
-        if (tabla_->eof() || fecha_->asDate() >= fin_) {
+        if (libro_.Acabado(fin_)) {
             Siguiente();
             return true;
         }
         LeerDocumento(gasto, mostrador);
-        tabla_->next();
+        libro_.Tabla().next();
         return true;
     }
     case Fase::Bienes:
-        if (!abierta_) {
+        if (!libro_.Abierto()) {
             // Capital goods are settled apart only up to 2008.
             if (!entradas_.Bienes || entradas_.Ano > 2008 ||
-                !Abrir(QStringLiteral("BIENES"), QStringLiteral("FCOMIENZO"))) {
+                !libro_.Abrir(QStringLiteral("BIENES"), QStringLiteral("FCOMIENZO"), inicioAno_)) {
                 Siguiente();
                 return true;
             }
-            fecha_ = &tabla_->fieldByName(QStringLiteral("FCOMIENZO"));
-            euro_ = &tabla_->fieldByName(QStringLiteral("EURO"));
-            base_ = &tabla_->fieldByName(QStringLiteral("BASE"));
-            iva_ = &tabla_->fieldByName(QStringLiteral("IVA"));
+            libro_.Fecha = &libro_.Campo(QStringLiteral("FCOMIENZO"));
+            libro_.Euro = &libro_.Campo(QStringLiteral("EURO"));
+            base_ = &libro_.Campo(QStringLiteral("BASE"));
+            iva_ = &libro_.Campo(QStringLiteral("IVA"));
             return true;
         }
-        if (tabla_->eof() || fecha_->asDate() >= fin_) {
+        if (libro_.Acabado(fin_)) {
             Siguiente();
             return true;
         }
         LeerBien();
-        tabla_->next();
+        libro_.Tabla().next();
         return true;
     case Fase::Resultados:
         Resultados();
@@ -180,12 +137,7 @@ int TCalculoIVA::Avance() const
     const int fase = int(fase_);
     if (fase >= int(Fase::Resultados))
         return 100;
-    double dentro = 0;
-    if (abierta_ && fecha_ && !tabla_->eof()) {
-        const QDate f = fecha_->asDate();
-        if (f.isValid())
-            dentro = double(inicioAno_.daysTo(f)) / std::max<qint64>(1, inicioAno_.daysTo(fin_));
-    }
+    const double dentro = libro_.Fraccion(inicioAno_, fin_);
     return std::clamp(int((fase + dentro) * 100 / int(Fase::Resultados)), 0, 100);
 }
 
@@ -198,16 +150,16 @@ const TResultadoIVA &TCalculoIVA::Calcular()
 
 void TCalculoIVA::LeerDocumento(bool gasto, bool mostrador)
 {
-    const QDate fecha = fecha_->asDate();
+    const QDate fecha = libro_.Fecha->asDate();
     const int p = PeriodoDe(fecha);
     const TMoneda moneda = entradas_.Moneda;
     if (gasto) {
-        const qint64 deducible = deducible_->asInteger();
+        const qint64 deducible = libro_.Deducible->asInteger();
         if (deducible == 1)
             return;
         double &base = deducible == 2 ? baseBienes_[p] : baseCorrientes_[p];
         double &cuota = deducible == 2 ? cuotaBienes_[p] : cuotaCorrientes_[p];
-        for (const auto &g : grupos_) {
+        for (const auto &g : libro_.Grupos) {
             const double b = g[0]->asFloat(), iva = g[1]->asFloat(), re = g[2]->asFloat();
             if (iva == 0)
                 continue;
@@ -218,9 +170,9 @@ void TCalculoIVA::LeerDocumento(bool gasto, bool mostrador)
         }
         return;
     }
-    if (mostrador && facturado_->asBoolean())
+    if (mostrador && libro_.Facturado->asBoolean())
         return; // its invoice counts already
-    for (const auto &g : grupos_) {
+    for (const auto &g : libro_.Grupos) {
         const double b = g[0]->asFloat(), iva = g[1]->asFloat();
         if (iva != 0)
             AcumularTipo(devengado_[p], iva, EnMoneda(b));
@@ -233,7 +185,7 @@ void TCalculoIVA::LeerDocumento(bool gasto, bool mostrador)
 
 void TCalculoIVA::LeerBien()
 {
-    const int p = PeriodoDe(fecha_->asDate());
+    const int p = PeriodoDe(libro_.Fecha->asDate());
     const double b = base_->asFloat(), iva = iva_->asFloat();
     if (iva == 0)
         return;

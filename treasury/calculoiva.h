@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/basico.h"
+#include "treasury/libroactividad.h"
 
 #include <QDate>
 #include <QString>
@@ -106,8 +107,6 @@ public:
 
 private:
     enum class Fase { Ingresos, Gastos, Mostrador, Bienes, Resultados, Hecho };
-    bool Abrir(const QString &nombre, const QString &etiqueta);
-    void Cerrar();
     void LeerDocumento(bool gasto, bool mostrador);
     void LeerBien();
     void Resultados();
@@ -120,11 +119,8 @@ private:
     QDate inicioAno_, inicio_, fin_;
     int periodo_ = 0;
     Fase fase_ = Fase::Ingresos;
-    std::unique_ptr<db::Table> tabla_;
-    bool abierta_ = false;
-    db::Field *fecha_ = nullptr, *euro_ = nullptr;
-    std::array<std::array<db::Field *, 3>, 3> grupos_{}; // BASE, IVA, RE per group
-    db::Field *deducible_ = nullptr, *facturado_ = nullptr, *base_ = nullptr, *iva_ = nullptr;
+    TLibroActividad libro_;
+    db::Field *base_ = nullptr, *iva_ = nullptr; // of the capital goods
 
     std::array<TTablaTipos, 12> devengado_{}, recargo_{};
     std::array<double, 12> baseCorrientes_{}, cuotaCorrientes_{}, baseBienes_{}, cuotaBienes_{};

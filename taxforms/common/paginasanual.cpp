@@ -322,3 +322,45 @@ QGroupBox *TAsistenteAnual::GrupoNombres(const QString &titulo, QWidget *padre)
     g->setColumnStretch(0, 3);
     return GroupDeclarados;
 }
+
+void TAsistenteAnual::NombreAnadido(QComboBox *combo, const QString &nombre, const QString &primero,
+                                    const std::function<void()> &elegir)
+{
+    combo->addItem(nombre);
+    if (combo->currentIndex() < 0)
+        combo->setCurrentIndex(0);
+    elegir();
+    BtnSiguiente->setEnabled(true);
+    if (StringGrid1->rowCount() == 0) {
+        StringGrid1->setRowCount(1);
+        StringGrid1->setItem(0, 0, new QTableWidgetItem(primero));
+    }
+    const int fila = StringGrid1->rowCount();
+    StringGrid1->setRowCount(fila + 1);
+    StringGrid1->setItem(fila, 0, new QTableWidgetItem(nombre));
+    StringGrid1->setCurrentCell(fila, 0);
+    GroupDeclarados->setVisible(true);
+    StringGrid1->setFocus();
+}
+
+int TAsistenteAnual::FilaNombreAQuitar(const QString &aviso)
+{
+    static_cast<TRejillaNombres *>(StringGrid1)->CerrarEditor();
+    const int fila = StringGrid1->currentRow();
+    if (fila == 0)
+        MostrarAviso(aviso);
+    return fila > 0 ? fila : -1;
+}
+
+void TAsistenteAnual::NombreQuitado(QComboBox *combo, int fila, const std::function<void()> &elegir)
+{
+    combo->removeItem(fila - 1);
+    if (combo->count() == 0) {
+        BtnSiguiente->setEnabled(false);
+    } else {
+        combo->setCurrentIndex(0);
+        elegir();
+    }
+    StringGrid1->removeRow(fila);
+    StringGrid1->setFocus();
+}

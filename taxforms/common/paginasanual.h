@@ -100,5 +100,18 @@ protected:
     // shifts (also the grid's arrows) and the add and remove buttons, whose handlers are the
     // wizard's.
     QGroupBox *GrupoNombres(const QString &titulo, QWidget *padre);
+    // The add button's end, once the wizard has put the new entry in its list: `nombre` joins
+    // `combo` (chosen when nothing was, then `elegir` runs), "&Siguiente >>>" is enabled and the
+    // grid gets the name's row, made current, after the declarant's or withholder's row
+    // (`primero`) when the grid was empty.
+    void NombreAnadido(QComboBox *combo, const QString &nombre, const QString &primero,
+                       const std::function<void()> &elegir);
+    // The remove button's start, with the cell editor closed: the grid row to remove; -1 when no
+    // row is current, or when it is the first one, whose `aviso` is shown instead.
+    int FilaNombreAQuitar(const QString &aviso);
+    // The remove button's end, once the wizard has taken row `fila`'s entry from its list: the
+    // entry leaves `combo`, "&Siguiente >>>" is disabled when none is left, otherwise the first is
+    // chosen and `elegir` runs; the grid row goes.
+    void NombreQuitado(QComboBox *combo, int fila, const std::function<void()> &elegir);
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 };

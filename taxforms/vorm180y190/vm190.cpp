@@ -759,48 +759,18 @@ void TVM190::BtnMasClick()
     d.Clave = (es190_ ? QLatin1Char('A') : QLatin1Char('1')) + NombreNuevo;
     d.Cifras = TCifras190(QString(), delegacion.size() == 2 ? delegacion : QStringLiteral("01"));
     lista_ << d;
-    QComboBox *combo = ComboActual();
-    combo->addItem(NombreNuevo);
-    if (combo->currentIndex() < 0)
-        combo->setCurrentIndex(0);
-    ComboPerceptorClick();
-    BtnSiguiente->setEnabled(true);
-    if (StringGrid1->rowCount() == 0) {
-        // Rows of a year without recipients: the withholder goes first.
-        StringGrid1->setRowCount(1);
-        StringGrid1->setItem(0, 0, new QTableWidgetItem(nombreRetenedor_));
-    }
-    const int fila = StringGrid1->rowCount();
-    StringGrid1->setRowCount(fila + 1);
-    StringGrid1->setItem(fila, 0, new QTableWidgetItem(NombreNuevo));
-    StringGrid1->setCurrentCell(fila, 0);
-    GroupDeclarados->setVisible(true);
-    StringGrid1->setFocus();
+    NombreAnadido(ComboActual(), NombreNuevo, nombreRetenedor_, [this] { ComboPerceptorClick(); });
 }
 
 void TVM190::BtnMenosClick()
 {
-    static_cast<TRejillaNombres *>(StringGrid1)->CerrarEditor();
-    const int fila = StringGrid1->currentRow();
+    const int fila = FilaNombreAQuitar(QStringLiteral("El retenedor no puede ser suprimido."));
     if (fila < 0)
         return;
-    if (fila == 0) {
-        MostrarAviso(QStringLiteral("El retenedor no puede ser suprimido."));
-        return;
-    }
-    QComboBox *combo = ComboActual();
     ComboPerceptorClick();
     lista_.removeAt(fila - 1);
-    combo->removeItem(fila - 1);
     seleccionado_ = -1;
-    if (combo->count() == 0) {
-        BtnSiguiente->setEnabled(false);
-    } else {
-        combo->setCurrentIndex(0);
-        ComboPerceptorClick();
-    }
-    StringGrid1->removeRow(fila);
-    StringGrid1->setFocus();
+    NombreQuitado(ComboActual(), fila, [this] { ComboPerceptorClick(); });
 }
 
 void TVM190::GuardarContacto()

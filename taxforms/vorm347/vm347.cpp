@@ -588,49 +588,18 @@ void TVM347::BtnMasClick()
     d.Cifras.ProvinciaInmueble = d.Cifras.Provincia;
     d.Cifras.TipoVia = TipoViaCalle;
     lista_ << d;
-    ComboDeclarado->addItem(nombre);
-    if (ComboDeclarado->currentIndex() < 0)
-        ComboDeclarado->setCurrentIndex(0);
-    ComboDeclaradoClick();
-    BtnSiguiente->setEnabled(true);
-    if (StringGrid1->rowCount() == 0) {
-        // Rows of a year without parties: the declarant goes first.
-        StringGrid1->setRowCount(1);
-        StringGrid1->setItem(0, 0, new QTableWidgetItem(nombreDeclarante_));
-    }
-    const int fila = StringGrid1->rowCount();
-    StringGrid1->setRowCount(fila + 1);
-    StringGrid1->setItem(fila, 0, new QTableWidgetItem(nombre));
-    StringGrid1->setCurrentCell(fila, 0);
-    if (!GroupDeclarados->isVisible()) {
-        GroupDeclarados->setVisible(true);
-    }
-    StringGrid1->setFocus();
+    NombreAnadido(ComboDeclarado, nombre, nombreDeclarante_, [this] { ComboDeclaradoClick(); });
 }
 
 void TVM347::BtnMenosClick()
 {
-    auto *rejilla = static_cast<RejillaNombres *>(StringGrid1);
-    rejilla->CerrarEditor();
-    const int fila = StringGrid1->currentRow();
+    const int fila = FilaNombreAQuitar(QStringLiteral("El declarante no puede ser suprimido."));
     if (fila < 0)
         return;
-    if (fila == 0) {
-        MostrarAviso(QStringLiteral("El declarante no puede ser suprimido."));
-        return;
-    }
     ComboDeclaradoClick();
     lista_.removeAt(fila - 1);
-    ComboDeclarado->removeItem(fila - 1);
     seleccionado_ = -1;
-    if (ComboDeclarado->count() == 0) {
-        BtnSiguiente->setEnabled(false);
-    } else {
-        ComboDeclarado->setCurrentIndex(0);
-        ComboDeclaradoClick();
-    }
-    StringGrid1->removeRow(fila);
-    StringGrid1->setFocus();
+    NombreQuitado(ComboDeclarado, fila, [this] { ComboDeclaradoClick(); });
 }
 
 void TVM347::GuardarContacto()
