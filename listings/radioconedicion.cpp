@@ -66,6 +66,15 @@ void TRadiosConEdicion::Unir(QRadioButton *todos, QRadioButton *uno, QWidget *ed
     }
 }
 
+void TRadiosConEdicion::Anadir(QRadioButton *uno, QLineEdit *edicion)
+{
+    auto *filtro = static_cast<TFiltroEntrada *>(filtro_.get());
+    filtro->radios.insert(edicion, uno);
+    edicion->installEventFilter(filtro);
+    filtrados_ << edicion;
+    Vigilar(edicion);
+}
+
 void TRadiosConEdicion::Vigilar(QLineEdit *edicion)
 {
     conexiones_ << QObject::connect(edicion, &QLineEdit::textChanged, filtro_.get(),

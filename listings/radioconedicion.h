@@ -27,6 +27,9 @@ public:
 
     // `todos` is the pair's other button ("all"), which only validates on a toggle.
     void Unir(QRadioButton *todos, QRadioButton *uno, QWidget *edicion);
+    // A second edit of `uno`, whose pair is joined already: entering it checks `uno` too, and
+    // each change of its text validates.
+    void Anadir(QRadioButton *uno, QLineEdit *edicion);
     // Another edit whose every change validates.
     void Vigilar(QLineEdit *edicion);
 

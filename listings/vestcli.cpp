@@ -218,16 +218,10 @@ TVEstCli::TVEstCli(QWidget *parent) : TVDialogo2(parent)
         QTimer::singleShot(0, this, [this] { FinPreparacion(publicar_, segundo_); });
     });
 
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4})
-        connect(e, &QLineEdit::textChanged, this, &TVEstCli::Valida);
-    for (QRadioButton *r : {RadioButton1, RadioButton2})
-        connect(r, &QRadioButton::clicked, this, &TVEstCli::Valida);
-    connect(RadioButton2, &QRadioButton::clicked, this, [this] {
-        if (isVisible())
-            Edit1->setFocus();
-    });
-    for (QLineEdit *e : {Edit1, Edit2})
-        e->installEventFilter(this);
+    radios_.Unir(RadioButton1, RadioButton2, Edit1);
+    radios_.Anadir(RadioButton2, Edit2);
+    for (QLineEdit *e : {Edit3, Edit4})
+        radios_.Vigilar(e);
     connect(CheckDetallar, &QCheckBox::toggled, CheckUno, &QCheckBox::setEnabled);
     connect(BtnSiguiente, &QPushButton::clicked, this, &TVEstCli::Siguiente);
     connect(BtnAnterior, &QPushButton::clicked, this, &TVEstCli::Anterior);
@@ -244,17 +238,6 @@ TVEstCli::~TVEstCli()
 {
     pasos_->Detener();
     pasosListado_->Detener();
-}
-
-bool TVEstCli::eventFilter(QObject *objeto, QEvent *evento)
-{
-    // Entering either bound chooses "&Desde".
-    if ((objeto == Edit1 || objeto == Edit2) && evento->type() == QEvent::FocusIn &&
-        !RadioButton2->isChecked()) {
-        RadioButton2->setChecked(true);
-        Valida();
-    }
-    return TVDialogo2::eventFilter(objeto, evento);
 }
 
 void TVEstCli::keyPressEvent(QKeyEvent *evento)

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "listings/estcli.h"
+#include "listings/radioconedicion.h"
 #include "output/dialogo2.h"
 
 #include <QDate>
@@ -69,7 +70,6 @@ public:
 
 protected:
     void AlMostrar() override;
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
     void keyPressEvent(QKeyEvent *evento) override;
 
 private:
@@ -98,6 +98,8 @@ private:
     bool publicar_ = false, segundo_ = false;
     bool listadoListo_ = false;
     TPreparacionEstCli *preparada_ = nullptr; // while its listing runs
+    // Entering either bound chooses "&Desde".
+    TRadiosConEdicion radios_{[this] { Valida(); }};
 };
 
 // Registers "EstCli1" with the main menu.

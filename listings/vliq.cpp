@@ -96,25 +96,9 @@ TVLiquidacion::TVLiquidacion(QWidget *parent, bool agentes, const QString &otro)
     principal->addWidget(CheckLineas);
     principal->addStretch(1);
 
-    for (QRadioButton *b : {RadioButton1, RadioButton2})
-        connect(b, &QRadioButton::clicked, this, &TVLiquidacion::Valida);
-    connect(RadioButton2, &QRadioButton::clicked, this, [this] {
-        if (isVisible())
-            Edit1->setFocus();
-    });
-    connect(Edit1, &QLineEdit::textChanged, this, &TVLiquidacion::Valida);
-    Edit1->installEventFilter(this);
+    radios_.Unir(RadioButton1, RadioButton2, Edit1);
     FijarTamanoDiseno(QSize(500, 330));
     Valida();
-}
-
-bool TVLiquidacion::eventFilter(QObject *objeto, QEvent *evento)
-{
-    if (objeto == Edit1 && evento->type() == QEvent::FocusIn) {
-        RadioButton2->setChecked(true);
-        Valida();
-    }
-    return TVDialogoListado::eventFilter(objeto, evento);
 }
 
 void TVLiquidacion::SoloUno(const QString &nombre)

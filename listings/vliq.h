@@ -11,6 +11,7 @@
 #pragma once
 
 #include "listings/dialogolistado.h"
+#include "listings/radioconedicion.h"
 
 class QButtonGroup;
 class QLabel;
@@ -40,13 +41,14 @@ protected:
     TVLiquidacion(QWidget *parent, bool agentes, const QString &otro);
     bool Completo() const override;
     void AlMostrar() override;
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
     QWidget *Opciones; // where a settlement adds its own groups
     // Copies the common choices into the listing.
     void Copiar(class TLLiquidacion &l) const;
 
 private:
     QString otro_;
+    // Entering the name chooses "&Sólo uno:".
+    TRadiosConEdicion radios_{[this] { Valida(); }};
 };
 
 class TVLiqAge : public TVLiquidacion {

@@ -109,27 +109,11 @@ TVListDoc::TVListDoc(QWidget *parent)
     principal->addStretch(1);
 
     connect(RadioGroup1, &QButtonGroup::idClicked, this, &TVListDoc::RadioGroup1Click);
-    for (QRadioButton *b : {RadioButton1, RadioButton2, RadioButton3})
-        connect(b, &QRadioButton::clicked, this, &TVListDoc::Valida);
-    connect(RadioButton2, &QRadioButton::clicked, this, [this] {
-        if (isVisible())
-            Edit3->setFocus();
-    });
-    connect(Edit3, &QLineEdit::textChanged, this, &TVListDoc::Valida);
-    Edit3->installEventFilter(this);
+    connect(RadioButton3, &QRadioButton::clicked, this, &TVListDoc::Valida);
+    radios_.Unir(RadioButton1, RadioButton2, Edit3);
     FijarTamanoDiseno(QSize(520, 400));
     RadioGroup1Click();
     Valida();
-}
-
-bool TVListDoc::eventFilter(QObject *objeto, QEvent *evento)
-{
-    // Entering the name chooses "De &uno:".
-    if (objeto == Edit3 && evento->type() == QEvent::FocusIn && Edit3->isEnabled()) {
-        RadioButton2->setChecked(true);
-        Valida();
-    }
-    return TVDialogoListado::eventFilter(objeto, evento);
 }
 
 int TVListDoc::Tipo() const { return std::max(0, RadioGroup1->checkedId()); }

@@ -10,6 +10,7 @@
 
 #include "documents/tiposdocumento.h"
 #include "listings/dialogolistado.h"
+#include "listings/radioconedicion.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -48,11 +49,13 @@ public:
 protected:
     bool Completo() const override;
     void AlMostrar() override;
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     void RadioGroup1Click();
     void LlenarSeriesDelTipo();
+
+    // Entering the name chooses "De &uno:".
+    TRadiosConEdicion radios_{[this] { Valida(); }};
 };
 
 // Registers "ListDoc1" with the main menu and offers the listing to the document browses

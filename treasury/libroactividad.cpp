@@ -9,8 +9,7 @@ TLibroActividad::TLibroActividad() : tabla_(std::make_unique<db::Table>()) {}
 
 TLibroActividad::~TLibroActividad() = default;
 
-bool TLibroActividad::Abrir(const QString &nombre, const QString &etiqueta,
-                            const QDate &inicioAno)
+bool TLibroActividad::Abrir(const QString &nombre, const QString &etiqueta, const QDate &inicioAno)
 {
     Cerrar();
     tabla_->setDatabaseName(DirDatos);

@@ -20,6 +20,7 @@ struct Ventana : QWidget {
     QRadioButton *todos = new QRadioButton(QStringLiteral("&Todos"), this);
     QRadioButton *uno = new QRadioButton(QStringLiteral("&Uno:"), this);
     QLineEdit *nombre = new QLineEdit(this);
+    QLineEdit *hasta = new QLineEdit(this); // "one"'s second edit
     QRadioButton *todas = new QRadioButton(QStringLiteral("T&odas"), this);
     QRadioButton *una = new QRadioButton(QStringLiteral("U&na:"), this);
     QComboBox *familia = new QComboBox(this);
@@ -30,8 +31,8 @@ struct Ventana : QWidget {
     Ventana()
     {
         auto *l = new QVBoxLayout(this);
-        for (QWidget *w :
-             std::initializer_list<QWidget *>{porcentaje, todos, uno, nombre, todas, una, familia})
+        for (QWidget *w : std::initializer_list<QWidget *>{porcentaje, todos, uno, nombre, hasta,
+                                                           todas, una, familia})
             l->addWidget(w);
         familia->setEditable(true);
         todos->setAutoExclusive(false);
@@ -39,6 +40,7 @@ struct Ventana : QWidget {
         todas->setAutoExclusive(false);
         una->setAutoExclusive(false);
         radios->Unir(todos, uno, nombre);
+        radios->Anadir(uno, hasta);
         radios->Unir(todas, una, familia);
         radios->Vigilar(porcentaje);
     }
@@ -56,16 +58,20 @@ TEST(TRadiosConEdicion, EnteringAnEditChecksItsRadioAndEveryChangeValidates)
     EXPECT_FALSE(v.una->isChecked());
     v.familia->lineEdit()->setFocus(); // the combo's own line edit counts as the combo
     EXPECT_TRUE(v.una->isChecked());
+    v.uno->setChecked(false);
+    v.hasta->setFocus();
+    EXPECT_TRUE(v.uno->isChecked());
 
     v.validaciones = 0;
     v.nombre->setText(QStringLiteral("Proveedor"));
+    v.hasta->setText(QStringLiteral("Proveedor Z"));
     v.familia->setEditText(QStringLiteral("Bebidas"));
     v.porcentaje->setText(QStringLiteral("10"));
     v.todos->setChecked(true);
-    EXPECT_EQ(v.validaciones, 4);
+    EXPECT_EQ(v.validaciones, 5);
 
     v.porcentaje->setFocus();
-    v.uno->click(); // a click on "one" puts the focus in its edit
+    v.uno->click(); // a click on "one" puts the focus in its first edit
     EXPECT_TRUE(v.nombre->hasFocus());
 }
 
@@ -87,6 +93,11 @@ TEST(TRadiosConEdicion, OnceGoneNothingOfTheDialogRunsAsItsWidgetsGo)
     v.una->setChecked(false);
     v.familia->lineEdit()->setFocus();
     EXPECT_FALSE(v.una->isChecked());
+    v.uno->setChecked(false);
+    v.hasta->setFocus();
+    v.hasta->setText(QStringLiteral("y"));
+    EXPECT_FALSE(v.uno->isChecked());
+    EXPECT_EQ(v.validaciones, 0);
 }
 
 } // namespace
