@@ -728,8 +728,10 @@ void Journal::commit()
     std::vector<std::unique_ptr<TableFile::WriteLock>> locks;
     FolderJournal &fj = home();
     try {
-        for (TableFile *tf : work)
+        for (TableFile *tf : work) {
             locks.push_back(std::make_unique<TableFile::WriteLock>(*tf));
+            tf->tellObserversLate(); // a lock taken inside another one looked at nothing
+        }
         ensureJournalFile(fj, folder);
     } catch (...) {
         // Nothing of the group is anywhere but in this process: it is rolled back.

@@ -278,11 +278,20 @@ qint64 steadyNow()
 
 void TableFile::revalidateWhileWalking()
 {
-    if (coarseNow() - checkedAt_ >= kWalkRecheckNs)
+    if (toldLate_ || coarseNow() - checkedAt_ >= kWalkRecheckNs)
         revalidate();
 }
 
-void TableFile::revalidate()
+void TableFile::revalidate() { look(false); }
+
+void TableFile::tellObserversLate()
+{
+    Q_ASSERT(writeDepth_ > 0);
+    if (toldLate_)
+        look(false);
+}
+
+void TableFile::look(bool quiet)
 {
     checkedAt_ = coarseNow();
     quint32 count = 0;
@@ -339,20 +348,33 @@ void TableFile::revalidate()
         // group is finished (I6); the count and counter are taken at once (a recovery needs them).
         const bool inDoubt =
             applyFlag() && !applying_ && !journal::isUndoing() && file_.isWritable();
-        if (count == header_.recordCount && counter == counter_ && (inDoubt || !observersOwed_))
+        const bool moved = count != header_.recordCount || counter != counter_;
+        if (!moved && (inDoubt || quiet || (!observersOwed_ && !toldLate_)))
             return;
-        const std::optional<quint32> from = counter != counter_ && !observersOwed_
-                                                ? std::optional<quint32>(counter_)
-                                                : std::nullopt;
+        // The counter from which every change was seen: the one before this step, or the one
+        // before a step a quiet look left untold. A count moved with the counter standing is
+        // another program's write.
+        std::optional<quint32> from;
+        if (!observersOwed_ && (counter != counter_ || !moved))
+            from = toldLate_ ? toldLateFrom_ : std::optional<quint32>(counter_);
         header_.recordCount = count;
         counter_ = counter;
         ++changesSeen_;
         forgetCache();
         if (inDoubt) {
             observersOwed_ = true;
+            toldLate_ = false;
+            toldLateFrom_.reset();
+            return;
+        }
+        if (quiet) {
+            toldLate_ = true;
+            toldLateFrom_ = from;
             return;
         }
         observersOwed_ = false;
+        toldLate_ = false;
+        toldLateFrom_.reset();
         counterStepFrom_ = from;
         struct Reset {
             std::optional<quint32> &from;
@@ -362,7 +384,7 @@ void TableFile::revalidate()
             o->tableChanged(*this);
     };
     const bool whole = readState(!mayLock);
-    if (!whole || ((count != header_.recordCount || counter != counter_) && mayLock)) {
+    if (!whole || ((count != header_.recordCount || counter != counter_ || toldLate_) && mayLock)) {
         // Another process changed the table: what the observers read again (the index header and
         // blocks) is read once its writer is done, never half-way through its change.
         ReadLock lock(*this);
@@ -491,8 +513,9 @@ void TableFile::beginWrite(int waitMs)
             QStringLiteral("La tabla \"%1\" está bloqueada por otro usuario.").arg(path_));
     ++writeDepth_;
     ++g_writeLocksHeld;
+    const bool quiet = std::exchange(quietLook_, false);
     try {
-        revalidate();
+        look(quiet);
         if (applyFlag() && !applying_ && !journal::isUndoing())
             resolveApplyFlag();
     } catch (...) {
@@ -604,7 +627,18 @@ quint32 TableFile::appendRecord(QByteArrayView data)
             QStringLiteral("Longitud de registro incorrecta para \"%1\".").arg(path_));
     if (spareNext_ != 0 && spareNext_ < spareEnd_)
         return appendGrouped(data); // a slot the group reserved: no lock, no look at the header
-    WriteLock lock(*this); // the count is current from here on, and no other process appends
+    // The count is current from here on, and no other process appends. Inside a group the
+    // reservation's look tells nobody of the other processes' changes it sees: the commit's lock
+    // does, once for the whole group (I4).
+    std::optional<WriteLock> lock;
+    quietLook_ = journal::hasGroup(folder_) && !journal::isUndoing() && writeDepth_ == 0;
+    try {
+        lock.emplace(*this);
+    } catch (...) {
+        quietLook_ = false;
+        throw;
+    }
+    quietLook_ = false;
     if (journal::beforeAppend(*this)) {
         // The slot is reserved with a deleted, blank record (I2): every reader skips it until the
         // group's commit writes the record over it. A batch of slots per reservation.
@@ -667,8 +701,17 @@ void TableFile::keepInGroup(quint32 recNo, QByteArrayView old, QByteArrayView da
             pending_.emplace(recNo, std::move(*p));
         }
     };
-    if (locked) {
+    if (locked && !toldLate_) {
         before();
+    } else if (locked) {
+        // Over the index as this process saw it before a change a reservation left untold: a
+        // step that fails so is made once more over the current index.
+        try {
+            before();
+        } catch (const EngineError &) {
+            tellObserversLate();
+            before();
+        }
     } else {
         try {
             before();
@@ -682,8 +725,17 @@ void TableFile::keepInGroup(quint32 recNo, QByteArrayView old, QByteArrayView da
     if (const auto found = pending_.find(recNo); found != pending_.end())
         previous = found->second;
     place(PendingRecord{data.toByteArray()});
-    if (locked) {
+    if (locked && !toldLate_) {
         after();
+    } else if (locked) {
+        try {
+            after();
+        } catch (const EngineError &) {
+            place(previous); // the index is made again without this write, then it is made
+            tellObserversLate();
+            place(PendingRecord{data.toByteArray()});
+            after();
+        }
     } else {
         try {
             after();

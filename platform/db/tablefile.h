@@ -137,6 +137,9 @@ public:
     // than a couple of milliseconds (by the system's coarse clock, a tick or so), so a long walk costs a few header reads, not one per record,
     // and still sees any change made before the recent check.
     void revalidateWhileWalking();
+    // Under the write lock: tells the observers now of a change a reservation of slots saw and
+    // left for later (see look()). The commit calls it before it takes the group's index changes.
+    void tellObserversLate();
     // The change counter as last read or written.
     quint32 changeCounter() const { return counter_; }
     // Inside an observer's tableChanged called by revalidate(): when the change seen is that of
@@ -282,6 +285,11 @@ private:
     void writeRecordsThenCount(qint64 offset, QByteArrayView bytes, quint32 count);
     void forgetCache();
     void beginWrite(int waitMs);
+    // revalidate()'s work. A quiet look (the write lock of a slot reservation inside a group)
+    // keeps the change it sees from the observers until the next look that is not quiet or the
+    // commit's lock: the group's index upkeep meanwhile runs over the index as this process saw
+    // it, as any post of a group may (I4), and the commit makes it again over the current one.
+    void look(bool quiet);
     void endWrite();
     // Every write and cut of the table file goes through these. On NFS the first of a hold of
     // the write lock sets header byte 13 before it, and the hold's end clears it (with the
@@ -344,6 +352,11 @@ private:
     bool applying_ = false;
     bool resolving_ = false;
     bool observersOwed_ = false; // a change not told to the observers while byte 14 stood (I6)
+    // A change a quiet look saw and did not tell yet, and the counter from which the observers
+    // may read again only what changed (nothing: every cached block goes).
+    bool toldLate_ = false;
+    std::optional<quint32> toldLateFrom_;
+    bool quietLook_ = false; // the next beginWrite's look is quiet
     std::optional<quint32> counterStepFrom_;
     quint64 changesSeen_ = 0;
     // A read-only file: the counter at which byte 14 was found standing with no group behind it.

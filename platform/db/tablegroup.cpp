@@ -528,6 +528,8 @@ void TableFile::replayHeader(QByteArrayView prefix, quint32 count, char flag)
     ++changesSeen_;
     header_.recordCount = count;
     forgetCache();
+    toldLate_ = false; // every observer forgets all it read, told so now
+    toldLateFrom_.reset();
     for (RecordObserver *o : observers_)
         o->tableChanged(*this);
 }

@@ -304,6 +304,71 @@ TEST_F(SharedTable, BlocksAnotherProcessChangedAreReadAgainAndTheOthersStayCache
     EXPECT_EQ(t.checkIndexes(), QStringList());
 }
 
+// A group's first append reserves its slots under the write lock just after another process's
+// commit changed the index leaf this process has cached. The group's upkeep may run over the copy
+// it had; a cursor of this process reads the other's keys all the same before the commit, and the
+// commit makes the group's changes again over the current leaf, so both processes' keys are in the
+// tag, none lost, the tag sound.
+TEST_F(SharedTable, AGroupReservingAfterAnotherProcessChangedACachedLeafCommitsOverTheCurrentLeaf)
+{
+    Table t;
+    db::TableLayout layout = clientLayout();
+    layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
+    openNew(t, layout);
+    {
+        db::WriteGroup group(folder());
+        for (int i = 1; i <= 100; ++i)
+            addClient(t, QStringLiteral("A%1").arg(i, 3, 10, QLatin1Char('0')));
+        group.commit();
+    }
+    t.setIndexName(QStringLiteral("CODIGO"));
+    const auto walk = [&] {
+        QStringList codes;
+        for (t.first(); !t.eof(); t.next())
+            codes << t.fieldByName(QStringLiteral("CODIGO")).asString();
+        return codes;
+    };
+    ASSERT_EQ(walk().size(), 100); // the last leaf is cached now
+
+    // Keys after every one of this process's, into the last leaf.
+    EXPECT_EQ(ask("append", {QStringLiteral("3"), QStringLiteral("B")}), QString());
+    {
+        db::WriteGroup group(folder());
+        addClient(t, QStringLiteral("C1")); // reserves: the other's commit is seen here
+        EXPECT_TRUE(t.findKey({QStringLiteral("B2")}));
+        addClient(t, QStringLiteral("C2"));
+        group.commit();
+    }
+    {
+        db::WriteGroup group(folder());
+        addClient(t, QStringLiteral("D1")); // the same without a look before the commit
+        EXPECT_EQ(ask("append", {QStringLiteral("2"), QStringLiteral("E")}), QString());
+        addClient(t, QStringLiteral("D2"));
+        group.commit();
+    }
+    EXPECT_EQ(ask("append", {QStringLiteral("2"), QStringLiteral("F")}), QString());
+    {
+        db::WriteGroup group(folder());
+        addClient(t, QStringLiteral("G1"));
+        addClient(t, QStringLiteral("G2"));
+        group.commit();
+    }
+    const QStringList codes = walk();
+    ASSERT_EQ(codes.size(), 100 + 3 + 2 + 2 + 2 + 2 + 2);
+    EXPECT_EQ(codes.mid(100), (QStringList{"B1", "B2", "B3", "C1", "C2", "D1", "D2", "E1", "E2",
+                                           "F1", "F2", "G1", "G2"}));
+    for (const QString &code : codes.mid(100))
+        EXPECT_TRUE(t.findKey({code})) << code.toStdString();
+    EXPECT_EQ(t.checkIndexes(), QStringList());
+    Table other;
+    openClient(other);
+    other.setIndexName(QStringLiteral("CODIGO"));
+    int n = 0;
+    for (other.first(); !other.eof(); other.next())
+        ++n;
+    EXPECT_EQ(n, int(codes.size()));
+}
+
 // A cursor walking and searching tags while other processes change keys and append meets records
 // whose keys moved since it read the index: it reads again and goes on, never reporting damage.
 TEST_F(SharedTable, WalksWhileOtherProcessesChangeKeysReportNoDamage)
