@@ -18,6 +18,24 @@ namespace {
 
 constexpr int kAnchoColumna = 64;
 
+// The row titles: with the fixed column shown their width is fixed, and the view asks their size
+// only for that width, so the titles of every row are not measured after each change of rows.
+class TCabeceraFilas : public QHeaderView {
+public:
+    explicit TCabeceraFilas(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        // As the view's own row titles.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+    QSize sizeHint() const override
+    {
+        if (minimumWidth() == maximumWidth())
+            return {maximumWidth(), defaultSectionSize()};
+        return QHeaderView::sizeHint();
+    }
+};
+
 } // namespace
 
 // The cells as a Qt model: the data cells are the model's, the fixed row and column its headers.
@@ -91,6 +109,21 @@ public:
 
     void Empezar() { beginResetModel(); }
     void Terminar() { endResetModel(); }
+    // Grid rows `primera`..`ultima` (fixed ones counted) come or go.
+    void EmpezarFilas(bool insertar, int primera, int ultima)
+    {
+        if (insertar)
+            beginInsertRows(QModelIndex(), primera - g_->FixedRows(), ultima - g_->FixedRows());
+        else
+            beginRemoveRows(QModelIndex(), primera - g_->FixedRows(), ultima - g_->FixedRows());
+    }
+    void TerminarFilas(bool insertar)
+    {
+        if (insertar)
+            endInsertRows();
+        else
+            endRemoveRows();
+    }
     void Cambiada(int col, int row)
     {
         if (row < g_->FixedRows() || col < g_->FixedCols()) {
@@ -190,6 +223,7 @@ THintStringGrid::THintStringGrid(QWidget *parent)
     celdas_ = QList<QStringList>(5, QStringList(colCount_));
     anchos_ = QList<int>(colCount_, kAnchoColumna);
     TiposColumna = QList<quint8>(colCount_, 0);
+    setVerticalHeader(new TCabeceraFilas(this));
     setModel(modelo_);
     setItemDelegate(new TDelegadoCeldas(this));
     setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -240,6 +274,27 @@ void THintStringGrid::Cambiar(const std::function<void()> &cambio)
     setCurrentIndex(Indice(c, r));
 }
 
+void THintStringGrid::CambiarFilas(bool insertar, int primera, int ultima,
+                                   const std::function<void()> &cambio)
+{
+    OcultarEditor();
+    const int col = Col();
+    const int row = Row();
+    const bool unaFila = RowCount() <= 1;
+    // No current cell or selection while the rows change, as after a reset, and nothing told of
+    // it: the current cell is set again below and told once.
+    selectionModel()->reset();
+    modelo_->EmpezarFilas(insertar, primera, ultima);
+    cambio();
+    modelo_->TerminarFilas(insertar);
+    // A grid of one row shows its texts unformatted.
+    if (unaFila != (RowCount() <= 1))
+        modelo_->Todas();
+    const int c = qBound(fixedCols_, col, colCount_ - 1);
+    const int r = qBound(fixedRows_, row, RowCount() - 1);
+    setCurrentIndex(Indice(c, r));
+}
+
 // ---- Size and cells ----
 
 void THintStringGrid::setColCount(int n)
@@ -266,13 +321,17 @@ void THintStringGrid::setColCount(int n)
 void THintStringGrid::setRowCount(int n)
 {
     n = qMax(n, fixedRows_ + 1);
-    if (n == RowCount())
+    const int antes = RowCount();
+    if (n == antes)
         return;
-    Cambiar([&] {
-        while (celdas_.size() < n)
-            celdas_.append(QStringList(colCount_));
-        celdas_.resize(n);
-    });
+    // Only rows come or go: the view lays out and draws those, its column titles untouched.
+    if (n > antes)
+        CambiarFilas(true, antes, n - 1, [&] {
+            while (celdas_.size() < n)
+                celdas_.append(QStringList(colCount_));
+        });
+    else
+        CambiarFilas(false, n, antes - 1, [&] { celdas_.resize(n); });
 }
 
 void THintStringGrid::setFixedCols(int n)

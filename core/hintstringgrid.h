@@ -198,7 +198,13 @@ protected:
     QModelIndex Indice(int col, int row) const;
 
 private:
+    // A change of anything: the view is reset. The current cell stays where it was, within the
+    // grid.
     void Cambiar(const std::function<void()> &cambio);
+    // Rows `primera`..`ultima` inserted (they are there after `cambio`) or removed (they are gone
+    // after it), nothing else changed: the view is told of those rows alone. The current cell as
+    // after Cambiar.
+    void CambiarFilas(bool insertar, int primera, int ultima, const std::function<void()> &cambio);
     void SugerenciaDeCelda(const QPoint &punto);
     void OlvidarSugerencia();
     TBarraDeEstado *Barra() const;

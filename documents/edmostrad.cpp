@@ -408,6 +408,10 @@ void TEdMos::Preparar(int modo)
         TEdMos *e;
         ~Reanudar() { e->ActivaEventos(); }
     } reanudar{this};
+    // The header's boxes show the ticket once it is set (with the handlers still off), not blank
+    // after the append and then each field as it is written; they show it before anything reads
+    // them (the exempt and VAT-included boxes).
+    const db::ControlsDisabled controles(Fuente);
     if (modo == 1) {
         if (Tabla.state() != db::Table::State::Browse)
             Tabla.cancel();

@@ -24,10 +24,12 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace {
 
 // The three state icons, 16 x 16: a new record, a record being modified, a record to delete.
-QIcon IconoVista(int indice)
+QIcon DibujarIconoVista(int indice)
 {
     QPixmap mapa(16, 16);
     mapa.fill(Qt::transparent);
@@ -52,6 +54,14 @@ QIcon IconoVista(int indice)
         break;
     }
     return QIcon(mapa);
+}
+
+// Drawn once each, so that the same state gives the same icon.
+QIcon IconoVista(int indice)
+{
+    static const std::array<QIcon, 3> iconos{DibujarIconoVista(0), DibujarIconoVista(1),
+                                             DibujarIconoVista(2)};
+    return iconos[qBound(0, indice, 2)];
 }
 
 QString TextoDeControl(QWidget *control)
@@ -261,7 +271,12 @@ int TVEditor::IconoEstado() const
 void TVEditor::DibujaEstado()
 {
     const int icono = IconoEstado();
-    setWindowIcon(icono < 0 ? QIcon() : IconoVista(icono));
+    const QIcon nuevo = icono < 0 ? QIcon() : IconoVista(icono);
+    // Every record move asks; setting the icon tells each control of the window, so only a
+    // change is set.
+    if (testAttribute(Qt::WA_SetWindowIcon) && windowIcon().cacheKey() == nuevo.cacheKey())
+        return;
+    setWindowIcon(nuevo);
 }
 
 bool TVEditor::FormKeyDown(int tecla)

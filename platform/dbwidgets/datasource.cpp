@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace db {
 namespace {
 
@@ -130,16 +132,49 @@ void DataSource::post()
         table_->post();
 }
 
+void DataSource::disableControls() { ++held_; }
+
+void DataSource::enableControls()
+{
+    if (held_ == 0 || --held_ > 0)
+        return;
+    const bool record = std::exchange(recordHeld_, false);
+    const QStringList fields = std::exchange(fieldsHeld_, {});
+    if (record)
+        refreshAll();
+    else
+        for (const QString &name : fields)
+            refreshField(name);
+}
+
 void DataSource::fieldChanged(Field &field)
+{
+    if (held_ > 0) {
+        if (!recordHeld_ && !fieldsHeld_.contains(field.name(), Qt::CaseInsensitive))
+            fieldsHeld_.append(field.name());
+        return;
+    }
+    refreshField(field.name());
+}
+
+void DataSource::refreshField(const QString &name)
 {
     const QList<FieldLink *> links = links_;
     for (FieldLink *l : links)
-        if (links_.contains(l) && l->fieldName_.compare(field.name(), Qt::CaseInsensitive) == 0)
+        if (links_.contains(l) && l->fieldName_.compare(name, Qt::CaseInsensitive) == 0)
             l->refresh();
-    emit fieldChanged(field.name());
+    emit fieldChanged(name);
 }
 
-void DataSource::recordChanged(Table &) { refreshAll(); }
+void DataSource::recordChanged(Table &)
+{
+    if (held_ > 0) {
+        recordHeld_ = true;
+        fieldsHeld_.clear();
+        return;
+    }
+    refreshAll();
+}
 
 void DataSource::refreshAll()
 {

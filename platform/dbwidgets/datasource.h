@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -74,6 +75,16 @@ public:
     // updateRecord, then Table::post.
     void post();
 
+    // Holds the controls while code changes the record in several steps (an append, then its
+    // fields set one by one): the controls keep showing what they showed, and no recordChanged or
+    // fieldChanged is emitted. Calls nest; enableControls ending the outermost hold shows what
+    // changed meanwhile once: the whole record (recordChanged) after a move, an append or a change
+    // of state, otherwise the fields written (fieldChanged for each). ControlsDisabled holds them
+    // for its lifetime.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return held_ > 0; }
+
     QList<FieldLink *> links() const { return links_; }
 
 signals:
@@ -89,9 +100,34 @@ private:
     void tableDestroyed(Table &table) override;
     void refreshAll();
 
+    void refreshField(const QString &name);
+
     Table *table_ = nullptr;
     bool autoEdit_ = true;
     QList<FieldLink *> links_;
+    int held_ = 0;
+    bool recordHeld_ = false; // the record changed while held
+    QStringList fieldsHeld_; // the fields written while held, in order
+};
+
+// A data source's controls held (DataSource::disableControls) from construction to destruction.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(DataSource *source) : source_(source)
+    {
+        if (source_)
+            source_->disableControls();
+    }
+    ~ControlsDisabled()
+    {
+        if (source_)
+            source_->enableControls();
+    }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    QPointer<DataSource> source_;
 };
 
 // One control bound to one field: the part every bound control shares. The control implements

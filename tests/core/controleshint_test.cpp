@@ -289,6 +289,34 @@ TEST_F(RejillaDatos, RowsAppendedShowAsTheWholeGridDrawnAgainWould)
     EXPECT_GT(rejilla->verticalScrollBar()->value(), 0);
 }
 
+// The grid rewires two of Qt's own slots by name (its scroll area's showing of the bars, a view's
+// layout after a title changed); on a Qt without them it would quietly lay out and draw as Qt does.
+TEST_F(RejillaDatos, TheQtSlotsItRewiresByNameExistAndAreNoLongerConnected)
+{
+    const struct {
+        QObject *objeto;
+        const char *slot;
+    } casos[] = {
+        {rejilla, "_q_showOrHideScrollBars()"},
+        {rejilla, "_q_headerDataChanged()"},
+        {rejilla->horizontalHeader(), "_q_headerDataChanged()"},
+        {rejilla->verticalHeader(), "_q_headerDataChanged()"},
+    };
+    for (const auto &c : casos)
+        EXPECT_GE(c.objeto->metaObject()->indexOfSlot(c.slot), 0)
+            << c.objeto->metaObject()->className() << "::" << c.slot;
+    // Disconnected already: a second disconnection finds nothing to undo.
+    for (QScrollBar *barra : {rejilla->verticalScrollBar(), rejilla->horizontalScrollBar()})
+        EXPECT_FALSE(QObject::disconnect(barra, SIGNAL(rangeChanged(int, int)), rejilla,
+                                         SLOT(_q_showOrHideScrollBars())));
+    for (const auto &c : casos)
+        if (QByteArray(c.slot) == "_q_headerDataChanged()")
+            EXPECT_FALSE(QObject::disconnect(rejilla->model(),
+                                             SIGNAL(headerDataChanged(Qt::Orientation, int, int)),
+                                             c.objeto, SLOT(_q_headerDataChanged())))
+                << c.objeto->metaObject()->className();
+}
+
 TEST_F(RejillaDatos, APressAndAMoveDragTheRecordIntoADragEditButADoubleClickDoesNot)
 {
     const QPoint p = Celda(1, 0).center();

@@ -98,6 +98,55 @@ TEST(THintStringGrid, RowOperationsMoveTheRowsBelowAndKeepOneDataRow)
     EXPECT_EQ(g.Cells(0, 2), QStringLiteral("2")); // the title column keeps its text
 }
 
+TEST(THintStringGrid, AChangedRowCountTellsTheViewOfThoseRowsAloneAndKeepsTheCurrentCell)
+{
+    AplicacionDeWidgets();
+    THintStringGrid g;
+    Llenar(g, 3);
+    g.setColWidths(2, 91);
+    g.setCol(2);
+    g.setRow(2);
+    QSignalSpy reinicios(g.model(), &QAbstractItemModel::modelReset);
+    QSignalSpy insertadas(g.model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy quitadas(g.model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy actual(g.selectionModel(), &QItemSelectionModel::currentChanged);
+    const struct {
+        int filas; // the new row count, the title row counted
+        int insertadas, quitadas; // rows told, first and last in model numbers
+        int primera, ultima;
+        int fila; // the current row after it
+        QStringList datos;
+    } casos[] = {
+        {6, 1, 0, 3, 4, 2, {u"A1|A2"_qs, u"B1|B2"_qs, u"C1|C2"_qs, u"|"_qs, u"|"_qs}},
+        {3, 0, 1, 2, 4, 2, {u"A1|A2"_qs, u"B1|B2"_qs}},
+        {2, 0, 1, 1, 1, 1, {u"A1|A2"_qs}}, // the current row gone: the last one left
+        {1, 0, 0, 0, 0, 1, {u"A1|A2"_qs}}, // one data row stays
+    };
+    for (const auto &c : casos) {
+        insertadas.clear();
+        quitadas.clear();
+        actual.clear();
+        g.setRowCount(c.filas);
+        EXPECT_EQ(Filas(g), c.datos) << c.filas;
+        EXPECT_EQ(reinicios.count(), 0) << c.filas;
+        ASSERT_EQ(insertadas.count(), c.insertadas) << c.filas;
+        ASSERT_EQ(quitadas.count(), c.quitadas) << c.filas;
+        const QSignalSpy &dichas = c.insertadas ? insertadas : quitadas;
+        if (!dichas.isEmpty()) {
+            EXPECT_EQ(dichas.at(0).at(1).toInt(), c.primera) << c.filas;
+            EXPECT_EQ(dichas.at(0).at(2).toInt(), c.ultima) << c.filas;
+        }
+        EXPECT_EQ(g.Row(), c.fila) << c.filas;
+        EXPECT_EQ(g.Col(), 2) << c.filas;
+        EXPECT_EQ(g.Selection(), (TGridRect{2, c.fila, 2, c.fila})) << c.filas;
+        // The move of the current cell is never told as one from a cell to another.
+        for (const QList<QVariant> &senal : actual)
+            EXPECT_FALSE(senal.at(1).toModelIndex().isValid()) << c.filas;
+        EXPECT_EQ(g.ColWidths(2), 91);
+        EXPECT_EQ(g.horizontalHeader()->sectionSize(1), 91);
+    }
+}
+
 TEST(THintStringGrid, DeletingTheSelectionLeavesTheOtherRowsOrOneEmptyRow)
 {
     AplicacionDeWidgets();

@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <exception>
@@ -114,6 +115,48 @@ TEST_F(Controles, DBEditShowsTheRecordAndFollowsMovesAndCodeWrites)
     t.cancel();
     EXPECT_EQ(nombre.text(), u"Cliente 2"_qs);
     EXPECT_FALSE(euro.isChecked());
+}
+
+TEST_F(Controles, HeldControlsKeepWhatTheyShowedAndShowTheRecordOnceWhenReleased)
+{
+    QSignalSpy registros(&fuente, qOverload<>(&db::DataSource::recordChanged));
+    QSignalSpy campos(&fuente, qOverload<const QString &>(&db::DataSource::fieldChanged));
+    QStringList vistos;
+    QObject::connect(&nombre, &QLineEdit::textChanged, [&](const QString &t) { vistos << t; });
+    {
+        // An append and its fields set one by one: no blank control on the way.
+        const db::ControlsDisabled retenidos(&fuente);
+        {
+            const db::ControlsDisabled anidado(&fuente);
+            t.append();
+        }
+        EXPECT_TRUE(fuente.controlsDisabled());
+        t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Nuevo"));
+        t.fieldByName(QStringLiteral("EURO")).setAsBoolean(false);
+        EXPECT_EQ(nombre.text(), u"Cliente 1"_qs);
+        EXPECT_TRUE(euro.isChecked());
+        EXPECT_EQ(registros.count(), 0);
+        EXPECT_EQ(campos.count(), 0);
+    }
+    EXPECT_FALSE(fuente.controlsDisabled());
+    EXPECT_EQ(vistos, QStringList{u"Nuevo"_qs});
+    EXPECT_FALSE(euro.isChecked());
+    EXPECT_EQ(registros.count(), 1);
+    EXPECT_EQ(campos.count(), 0);
+
+    // Only fields written while held: those fields are shown, each told once.
+    {
+        const db::ControlsDisabled retenidos(&fuente);
+        t.fieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("Otro"));
+        t.fieldByName(QStringLiteral("nombre")).setAsString(QStringLiteral("Otro más"));
+        EXPECT_EQ(nombre.text(), u"Nuevo"_qs);
+    }
+    EXPECT_EQ(nombre.text(), u"Otro más"_qs);
+    EXPECT_EQ(registros.count(), 1);
+    ASSERT_EQ(campos.count(), 1);
+    EXPECT_EQ(campos.at(0).at(0).toString().toUpper(), u"NOMBRE"_qs);
+    t.cancel();
+    EXPECT_EQ(nombre.text(), u"Cliente 1"_qs);
 }
 
 TEST_F(Controles, TypedTextIsStoredWhenTheEditLosesTheFocusAndRunsTheOnChangeHandler)
