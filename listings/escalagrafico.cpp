@@ -67,25 +67,48 @@ QList<TEtiquetaFecha> EtiquetasPeriodicas(const QDate &inicial, const QDate &fin
     return etiquetas;
 }
 
+// Leaves out the labels between the ends whose texts would come too close to an end's text: a
+// month's name a couple of weeks from the start of a year's axis would run into its date.
+void ApartarDeLosExtremos(QList<TEtiquetaFecha> &etiquetas, const TAnchoTexto &anchoTexto)
+{
+    if (!anchoTexto || etiquetas.size() < 3)
+        return;
+    // The pixels a text covers, [izquierda, derecha), centred on its tick as it is drawn.
+    const auto tramo = [&](const TEtiquetaFecha &e) {
+        const int w = anchoTexto(e.texto);
+        const int izquierda = e.desplazamiento - w / 2;
+        return std::pair{izquierda, izquierda + w};
+    };
+    const int finPrimera = tramo(etiquetas.first()).second;
+    const int inicioUltima = tramo(etiquetas.last()).first;
+    etiquetas.erase(std::remove_if(etiquetas.begin() + 1, etiquetas.end() - 1,
+                                   [&](const TEtiquetaFecha &e) {
+                                       const auto [izquierda, derecha] = tramo(e);
+                                       return izquierda < finPrimera + EspacioEntreFechas ||
+                                              derecha + EspacioEntreFechas > inicioUltima;
+                                   }),
+                    etiquetas.end() - 1);
+}
+
 } // namespace
 
-QList<TEtiquetaFecha> EtiquetasFecha(const QDate &inicial, const QDate &final, int ancho)
+QList<TEtiquetaFecha> EtiquetasFecha(const QDate &inicial, const QDate &final, int ancho,
+                                     const TAnchoTexto &anchoTexto)
 {
     const qint64 dias = DiasEntre(final, inicial);
+    QList<TEtiquetaFecha> etiquetas;
     if (dias <= 50) {
         const int m = int(std::min<qint64>(dias, 5));
-        QList<TEtiquetaFecha> etiquetas{{0, DiaCorto(inicial)}};
+        etiquetas.append({0, DiaCorto(inicial)});
         for (int j = 1; j <= m - 2; ++j)
             etiquetas.append(
                 {(ancho * j) / (m - 1), DiaCorto(inicial.addDays((dias * j) / (m - 1)))});
         etiquetas.append({ancho, DiaCorto(final)});
-        return etiquetas;
+    } else if (dias <= 7300) {
+        etiquetas = EtiquetasPeriodicas(inicial, final, ancho, dias > 366);
     }
-    if (dias <= 366)
-        return EtiquetasPeriodicas(inicial, final, ancho, false);
-    if (dias <= 7300)
-        return EtiquetasPeriodicas(inicial, final, ancho, true);
-    return {};
+    ApartarDeLosExtremos(etiquetas, anchoTexto);
+    return etiquetas;
 }
 
 namespace {

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // rnd(x): x rounded half away from zero (RedondearEntero), as every coordinate of the chart.
 int RedondearCoordenada(double valor);
 
@@ -30,13 +32,22 @@ struct TEtiquetaFecha {
 // The short month name, "ene" to "dic", whatever the machine's language.
 QString MesCorto(int mes);
 
+// How wide a label's text is drawn, in pixels of the axis.
+using TAnchoTexto = std::function<int(const QString &)>;
+
 // The labels of the date axis of a range drawn `ancho` pixels wide: up to 50 days, five (or as
 // many as days) "dd/mm/yy" dates spread evenly; up to 366 days, the ends as "dd/mm/yy" and the
 // first day of each month between them by its short name (a month starting fewer than 15 days
 // after the start, or a last month whose first day is fewer than 15 days before the end, left
 // out); up to 7300 days, the same with the years ("yyyy", 100 days); beyond, none.
+// Each text is centred on its tick; a label between the ends whose text, measured by
+// `anchoTexto`, would come closer than EspacioEntreFechas to the text of either end's date is
+// left out too, so the ends always read whole. Without a measure the texts count as points.
 // REQUIRES: final not before inicial.
-QList<TEtiquetaFecha> EtiquetasFecha(const QDate &inicial, const QDate &final, int ancho);
+QList<TEtiquetaFecha> EtiquetasFecha(const QDate &inicial, const QDate &final, int ancho,
+                                     const TAnchoTexto &anchoTexto = {});
+// The blank pixels kept between the text of an end's date and the label beside it.
+constexpr int EspacioEntreFechas = 3;
 
 // The value axis: `paso` the value of one step, `arriba` the steps above zero and `abajo` those
 // below. The axis spans paso x (arriba + abajo).

@@ -124,8 +124,12 @@ TDibujoGrafEst TGrafEst::Disponer(bool imprimiendo, const QString &titulo, const
     }
 
     // Date axis.
+    // The labels are chosen by the screen's texts, so paper (whose texts are smaller against the
+    // chart) shows the same ones.
+    const QFontMetrics medida(font());
+    const auto anchoTexto = [&](const QString &t) { return medida.horizontalAdvance(t); };
     if (Dias >= 1)
-        for (const TEtiquetaFecha &e : EtiquetasFecha(FechaInicial, FechaFinal, PW))
+        for (const TEtiquetaFecha &e : EtiquetasFecha(FechaInicial, FechaFinal, PW, anchoTexto))
             d.fechas.append(
                 {QLine(P(50 + e.desplazamiento, H - 30), P(50 + e.desplazamiento, H - 25)), e.texto,
                  P(50 + e.desplazamiento, H - 25)});

@@ -330,6 +330,7 @@ void TCabecerasLineas::Tabla::Cargar()
     quint32 anterior = 0;
     const std::array<const db::Field *, 8> cifras = {dto,     incl,   ivas[0], res[0],
                                                      ivas[1], res[1], ivas[2], res[2]};
+    numeros.reserve(t.changeStamp().records);
     for (; !t.eof(); t.next()) {
         const QByteArrayView n = numero.raw();
         quint64 clave;
@@ -358,9 +359,11 @@ void TCabecerasLineas::Tabla::Cargar()
             numeros.emplace_back(clave, anterior);
         }
     }
-    // The first record of each number, as the tag finds it.
-    std::stable_sort(numeros.begin(), numeros.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    // The first record of each number, as the tag finds it. Numbers are mostly given in the
+    // order the documents are written, already in order then.
+    const auto antes = [](const auto &a, const auto &b) { return a.first < b.first; };
+    if (!std::is_sorted(numeros.begin(), numeros.end(), antes))
+        std::stable_sort(numeros.begin(), numeros.end(), antes);
     numeros.erase(std::unique(numeros.begin(), numeros.end(),
                               [](const auto &a, const auto &b) { return a.first == b.first; }),
                   numeros.end());

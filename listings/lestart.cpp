@@ -183,25 +183,31 @@ QString TLEstArt::CabeceraHTML()
 
 QString TLEstArt::DetalleHTML()
 {
-    QStringList filas;
+    // One table row per detail line, each built in one piece; the first carries the code and the
+    // concept that spans every line.
+    static const QString raya = QStringLiteral("\r\n") + FilaRayaHTML(7);
     const QString gris = combinacion_ ? QStringLiteral(" ID=g") : QString();
+    QString html;
     for (int n = 0; n < tipos_.size(); ++n) {
         const auto &l = Lineas[tipos_[n]];
-        QString fila = FormatoHTML(QStringLiteral("<TR VALIGN=TOP%x><TD>"), {gris});
-        if (n == 0)
-            fila +=
-                FormatoHTML(QStringLiteral("%c</TD><TD ROWSPAN=%x>%s</TD>"),
-                            {CCodigo->Caption, QString::number(tipos_.size()), CConcepto->Caption});
-        else
-            fila += QStringLiteral("</TD>");
-        fila += FormatoHTML(QStringLiteral("<TD>%s</TD><TD ID=d>%s</TD><TD ID=d>%s</TD>"
-                                           "<TD ID=d>%s</TD><TD>%s</TD></TR>"),
-                            {l[0]->Caption, l[1]->Caption, l[2]->Caption, l[3]->Caption,
-                             l[4] ? l[4]->Caption : QString()});
-        filas << fila;
+        const QString ultima = l[4] ? l[4]->Caption : QString();
+        if (n == 0) {
+            html += FormatoHTML(QStringLiteral("<TR VALIGN=TOP%x><TD>%c</TD><TD ROWSPAN=%x>%s</TD>"
+                                               "<TD>%s</TD><TD ID=d>%s</TD><TD ID=d>%s</TD>"
+                                               "<TD ID=d>%s</TD><TD>%s</TD></TR>"),
+                                {gris, CCodigo->Caption, QString::number(tipos_.size()),
+                                 CConcepto->Caption, l[0]->Caption, l[1]->Caption, l[2]->Caption,
+                                 l[3]->Caption, ultima});
+        } else {
+            html += QStringLiteral("\r\n");
+            html += FormatoHTML(
+                QStringLiteral("<TR VALIGN=TOP%x><TD></TD>"
+                               "<TD>%s</TD><TD ID=d>%s</TD><TD ID=d>%s</TD>"
+                               "<TD ID=d>%s</TD><TD>%s</TD></TR>"),
+                {gris, l[0]->Caption, l[1]->Caption, l[2]->Caption, l[3]->Caption, ultima});
+        }
     }
-    QString html = filas.join(QStringLiteral("\r\n"));
     if (raya_)
-        html += QStringLiteral("\r\n") + FilaRayaHTML(7);
+        html += raya;
     return html;
 }

@@ -367,6 +367,32 @@ QString ArgumentoHTML(QString a, bool celda, bool crudo)
     return a;
 }
 
+// ArgumentoHTML appended to the page as it goes (no copy of the argument on the way).
+void AnadirArgumentoHTML(QString &html, const QString &a, bool celda, bool crudo)
+{
+    if (celda && a.isEmpty()) {
+        html += QLatin1String("&nbsp;");
+        return;
+    }
+    if (crudo) {
+        html += a;
+        return;
+    }
+    // A '<' in the second place is no digit either before or after it becomes "&lt;".
+    const bool negativo = a.size() > 1 && a.at(0) == u'-' && a.at(1).isDigit();
+    if (negativo)
+        html += QLatin1String("<NOBR>");
+    qsizetype desde = 0;
+    for (qsizetype i = a.indexOf(u'<'); i >= 0; i = a.indexOf(u'<', desde)) {
+        html.append(a.constData() + desde, i - desde);
+        html += QLatin1String("&lt;");
+        desde = i + 1;
+    }
+    html.append(a.constData() + desde, a.size() - desde);
+    if (negativo)
+        html += QLatin1String("</NOBR>");
+}
+
 // FormatoHTML when every specifier is a bare %s, %c or %x with its argument (what the rows of
 // most listings use): each argument put in its place, as text::format would put it. False for
 // any other format, left to the general way.
@@ -374,26 +400,28 @@ bool FormatoHTMLDirecto(const QString &formato, const QStringList &argumentos, Q
 {
     html.reserve(formato.size() + 16 * argumentos.size());
     int siguiente = 0;
-    for (qsizetype i = 0; i < formato.size(); ++i) {
-        const QChar c = formato.at(i);
-        if (c != u'%') {
-            html += c;
-            continue;
-        }
-        if (i + 1 >= formato.size())
+    qsizetype i = 0;
+    while (i < formato.size()) {
+        // The plain text up to the next specifier in one piece.
+        qsizetype j = formato.indexOf(u'%', i);
+        if (j < 0)
+            j = formato.size();
+        html.append(formato.constData() + i, j - i);
+        if (j == formato.size())
+            break;
+        if (j + 1 >= formato.size())
             return false;
-        const QChar tipo = formato.at(i + 1).toLower();
+        const QChar tipo = formato.at(j + 1).toLower();
+        i = j + 2;
         if (tipo == u'%') {
             html += u'%';
-            ++i;
             continue;
         }
         if ((tipo != u's' && tipo != u'c' && tipo != u'x') || siguiente >= argumentos.size() ||
             siguiente >= kMarcables)
             return false;
-        html += ArgumentoHTML(argumentos.at(siguiente), tipo == u'c', tipo == u'x');
+        AnadirArgumentoHTML(html, argumentos.at(siguiente), tipo == u'c', tipo == u'x');
         ++siguiente;
-        ++i;
     }
     return true;
 }

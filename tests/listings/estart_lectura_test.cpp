@@ -275,14 +275,22 @@ protected:
     estart::Tienda tienda_;
 };
 
-TEST_F(EstArtLectura, TheListingCountsWhatAPlainReadingCounts)
+// Runs the case under each currency, with and without the surcharge, handing it what a plain
+// reading counts for the year there.
+template <typename Caso>
+void EnCadaMonedaYRecargo(Caso caso)
 {
     for (int m = 0; m < 4; ++m) {
         const bool euros = (m & 1) != 0, recargo = (m & 2) != 0;
         SCOPED_TRACE(std::string(euros ? "en euros" : "en pesetas") +
                      (recargo ? ", con recargo" : ", sin recargo"));
-        const std::map<QString, TSumas> esperadas =
-            LecturaPlana(D(1, 1), D(31, 12), euros, recargo);
+        caso(euros, recargo, LecturaPlana(D(1, 1), D(31, 12), euros, recargo));
+    }
+}
+
+TEST_F(EstArtLectura, TheListingCountsWhatAPlainReadingCounts)
+{
+    EnCadaMonedaYRecargo([&](bool euros, bool recargo, const std::map<QString, TSumas> &esperadas) {
         TPreparacionEA::Opciones o;
         o.consulta = Consulta(false, euros, recargo);
         TTablaTrabajo trabajo(DirLocal, EstructuraTrabajoEA(false, false));
@@ -313,16 +321,12 @@ TEST_F(EstArtLectura, TheListingCountsWhatAPlainReadingCounts)
         }
         EXPECT_EQ(listadas, esperadas);
         EXPECT_EQ(listadas.size(), 608u) << "every article with lines, the unknown ones too";
-    }
+    });
 }
 
 TEST_F(EstArtLectura, AFamilysChartCountsWhatAPlainReadingCountsForItsArticles)
 {
-    for (int m = 0; m < 4; ++m) {
-        const bool euros = (m & 1) != 0, recargo = (m & 2) != 0;
-        SCOPED_TRACE(std::string(euros ? "en euros" : "en pesetas") +
-                     (recargo ? ", con recargo" : ", sin recargo"));
-        const std::map<QString, TSumas> planas = LecturaPlana(D(1, 1), D(31, 12), euros, recargo);
+    EnCadaMonedaYRecargo([&](bool euros, bool recargo, const std::map<QString, TSumas> &planas) {
         const auto familia = [&](const QString &clave) {
             TRecorridoEA r(Consulta(true, euros, recargo), clave);
             TTotalesEA t;
@@ -369,7 +373,7 @@ TEST_F(EstArtLectura, AFamilysChartCountsWhatAPlainReadingCountsForItsArticles)
             if (cuenta)
                 t.Sumar(l.salida, l.importe, l.cantidad, l.fecha);
         EXPECT_EQ(Sumas(t), planas.at(QStringLiteral("B1")));
-    }
+    });
 }
 
 } // namespace

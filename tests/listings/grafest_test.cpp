@@ -57,6 +57,7 @@ TEST(EtiquetasFecha, LabelDaysMonthsOrYearsByTheLengthOfTheRange)
         QDate inicial, final;
         QStringList textos;
         const char *por_que;
+        int pixelesPorLetra = 0; // how wide each letter of a text is drawn; 0: texts as points
     } casos[] = {
         {F(5, 3, 2025), F(5, 3, 2025), {"05/03/25", "05/03/25"}, "one day: the date at both ends"},
         {F(1, 3, 2025),
@@ -83,9 +84,29 @@ TEST(EtiquetasFecha, LabelDaysMonthsOrYearsByTheLengthOfTheRange)
          {"01/10/20", "2022", "2023", "20/03/24"},
          "years: 2021 begins 93 days in and 2024 79 days before the end: both left out"},
         {F(1, 1, 2000), F(31, 12, 2020), {}, "over 7300 days: no labels"},
+        {F(1, 1, 2026),
+         F(31, 12, 2026),
+         {"01/01/26", "mar", "abr", "may", "jun", "jul", "ago", "sep", "oct", "nov", "31/12/26"},
+         "a year: February's name (21 pixels in) and December's (20 before the end) would run "
+         "into the ends' dates, 40 pixels wide",
+         5},
+        {F(10, 1, 2025),
+         F(20, 3, 2025),
+         {"10/01/25", "feb", "mar", "20/03/25"},
+         "months clear of the ends' dates stay",
+         5},
+        {F(1, 3, 2025),
+         F(10, 3, 2025),
+         {"01/03/25", "03/03/25", "06/03/25", "08/03/25", "10/03/25"},
+         "days spread a quarter of the axis apart stay",
+         5},
     };
-    for (const Caso &c : casos)
-        EXPECT_EQ(Textos(EtiquetasFecha(c.inicial, c.final, 243)), c.textos) << c.por_que;
+    for (const Caso &c : casos) {
+        const TAnchoTexto ancho = [&](const QString &t) {
+            return int(t.size()) * c.pixelesPorLetra;
+        };
+        EXPECT_EQ(Textos(EtiquetasFecha(c.inicial, c.final, 243, ancho)), c.textos) << c.por_que;
+    }
 }
 
 TEST(EtiquetasFecha, PlacesEachMonthByItsDaysFromTheStart)
