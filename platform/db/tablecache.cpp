@@ -105,7 +105,7 @@ const char *TableFile::record(quint32 recNo)
         if (found != pending_.end()) {
             // This process reads its own group's writes (I3).
             if (found->second.journalAt < 0)
-                return found->second.bytes.constData();
+                return found->second.bytes;
             QByteArray &copy = spillCopies_[spillNext_++ % 4];
             copy = QByteArray(spilledBytes(found->second.journalAt), header_.recordLength);
             return copy.constData();

@@ -687,20 +687,46 @@ void TableFile::keepInGroup(quint32 recNo, QByteArrayView old, QByteArrayView da
         for (RecordObserver *o : observers_)
             o->tableChanged(*this);
     };
+    // What the group held for the record before this write, put back when the index fails it;
+    // its slot stays taken until the write stands.
     std::optional<PendingRecord> previous;
     const auto place = [&](std::optional<PendingRecord> p) {
         const auto found = pending_.find(recNo);
         if (found != pending_.end()) {
-            pendingBytes_ -= found->second.bytes.size();
+            if (char *slot = found->second.bytes) {
+                pendingBytes_ -= slotBytes_;
+                if (!previous || slot != previous->bytes)
+                    givePendingSlot(slot);
+            }
             pending_.erase(found);
         }
         if (p) {
-            pendingBytes_ += p->bytes.size();
-            if (p->journalAt < 0)
+            if (p->bytes) {
+                pendingBytes_ += slotBytes_;
                 firstInMemory_ = qMin(firstInMemory_, recNo);
-            pending_.emplace(recNo, std::move(*p));
+            }
+            pending_.emplace(recNo, *p);
         }
     };
+    const auto written = [&] {
+        char *slot = takePendingSlot();
+        std::memcpy(slot, data.data(), size_t(qMin<qsizetype>(data.size(), slotBytes_)));
+        return PendingRecord{slot, -1};
+    };
+    struct GiveBackPrevious {
+        TableFile &tf;
+        quint32 recNo;
+        std::optional<PendingRecord> &previous;
+        const quint64 round = tf.slotsRound_;
+        ~GiveBackPrevious()
+        {
+            if (!previous || !previous->bytes || tf.slotsRound_ != round)
+                return;
+            const auto found = tf.pending_.find(recNo);
+            if (found == tf.pending_.end() || found->second.bytes != previous->bytes)
+                tf.givePendingSlot(previous->bytes);
+        }
+    } giveBackPrevious{*this, recNo, previous};
     if (locked && !toldLate_) {
         before();
     } else if (locked) {
@@ -724,7 +750,7 @@ void TableFile::keepInGroup(quint32 recNo, QByteArrayView old, QByteArrayView da
     // No steal (I1): the bytes stay here until the group's commit point.
     if (const auto found = pending_.find(recNo); found != pending_.end())
         previous = found->second;
-    place(PendingRecord{data.toByteArray()});
+    place(written());
     if (locked && !toldLate_) {
         after();
     } else if (locked) {
@@ -733,7 +759,7 @@ void TableFile::keepInGroup(quint32 recNo, QByteArrayView old, QByteArrayView da
         } catch (const EngineError &) {
             place(previous); // the index is made again without this write, then it is made
             tellObserversLate();
-            place(PendingRecord{data.toByteArray()});
+            place(written());
             after();
         }
     } else {
@@ -743,7 +769,7 @@ void TableFile::keepInGroup(quint32 recNo, QByteArrayView old, QByteArrayView da
             place(previous); // the index is made again without this write, then it is made
             WriteLock lock(*this);
             rebase();
-            place(PendingRecord{data.toByteArray()});
+            place(written());
             after();
         }
     }

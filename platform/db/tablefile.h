@@ -367,10 +367,22 @@ private:
     quint32 groupRegion_ = 0;
     quint32 nextRegionTry_ = 0; // records held one by one at which the run is tried again
     struct PendingRecord {
-        QByteArray bytes; // empty once spilled
+        char *bytes = nullptr; // a slot of pendingChunks_; null once spilled
         qint64 journalAt = -1; // where the spilled bytes are in the journal
     };
     std::map<quint32, PendingRecord> pending_; // the live group's records, as it leaves them
+    // The bytes of the records pending_ holds in memory, one record long slot each, in chunks
+    // that never move: a group's appends take no allocation of their own, and a spill's slots
+    // are taken again by the records that follow it.
+    std::vector<std::unique_ptr<char[]>> pendingChunks_;
+    qsizetype slotBytes_ = 0; // the record length the chunks are cut for
+    qsizetype slotsPerChunk_ = 0;
+    qsizetype nextSlot_ = 0; // slots of the chunks handed out from the start, free ones aside
+    std::vector<char *> freeSlots_;
+    qsizetype slotsTaken_ = 0; // slots handed out and not given back
+    quint64 slotsRound_ = 0; // raised when every chunk goes (forgetSpill)
+    char *takePendingSlot();
+    void givePendingSlot(char *slot);
     qint64 pendingBytes_ = 0; // of those, the bytes held in memory
     quint32 firstInMemory_ = 0xFFFFFFFFu; // no record below this one holds its bytes in memory
     // Runs of slots [first, last] the live group reserved (I2): held to other processes by one

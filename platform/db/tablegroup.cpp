@@ -279,7 +279,7 @@ void TableFile::applyPending(quint32 seq)
             runStart = recNo;
         }
         if (p.journalAt < 0) {
-            run.append(p.bytes);
+            run.append(p.bytes, header_.recordLength);
         } else {
             run.append(spilledBytes(p.journalAt), header_.recordLength);
             spilled = true;
@@ -315,7 +315,7 @@ void TableFile::applyPending(quint32 seq)
         forgetCache(); // the reserved slots' blank images are cached
     } else {
         for (const auto &[recNo, p] : pending_)
-            storeCachedRecord(recNo, p.bytes);
+            storeCachedRecord(recNo, QByteArrayView(p.bytes, header_.recordLength));
     }
     forgetSpill();
     // The runs stay until the group ends: their locks go with its other holds (leaveGroup).
@@ -342,6 +342,11 @@ void TableFile::forgetSpill()
 {
     pending_.clear();
     pendingBytes_ = 0;
+    pendingChunks_.clear();
+    freeSlots_.clear();
+    nextSlot_ = slotsTaken_ = 0;
+    slotBytes_ = slotsPerChunk_ = 0;
+    ++slotsRound_;
     firstInMemory_ = std::numeric_limits<quint32>::max();
     spill_.reset();
     spillWindow_ = QByteArray();
@@ -390,12 +395,48 @@ void TableFile::forEachPending(const std::function<void(quint32, QByteArrayView,
 {
     for (const auto &[recNo, p] : pending_) {
         if (p.journalAt < 0) {
-            visit(recNo, p.bytes, false);
+            visit(recNo, QByteArrayView(p.bytes, header_.recordLength), false);
         } else {
             const QByteArray copy(spilledBytes(p.journalAt), header_.recordLength);
             visit(recNo, copy, true);
         }
     }
+}
+
+char *TableFile::takePendingSlot()
+{
+    if (slotBytes_ != header_.recordLength) {
+        // Cut for this record length; a group's records are all of one length.
+        Q_ASSERT(slotsTaken_ == 0);
+        pendingChunks_.clear();
+        freeSlots_.clear();
+        nextSlot_ = slotsTaken_ = 0;
+        slotBytes_ = header_.recordLength;
+        slotsPerChunk_ = qMax<qsizetype>(1, (64 * 1024) / qMax<qsizetype>(1, slotBytes_));
+    }
+    ++slotsTaken_;
+    if (!freeSlots_.empty()) {
+        char *slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        return slot;
+    }
+    const qsizetype chunk = nextSlot_ / slotsPerChunk_;
+    if (chunk == qsizetype(pendingChunks_.size()))
+        pendingChunks_.push_back(std::make_unique<char[]>(size_t(slotsPerChunk_ * slotBytes_)));
+    char *slot = pendingChunks_[size_t(chunk)].get() + (nextSlot_ % slotsPerChunk_) * slotBytes_;
+    ++nextSlot_;
+    return slot;
+}
+
+void TableFile::givePendingSlot(char *slot)
+{
+    if (--slotsTaken_ == 0) {
+        // None taken: the chunks are taken again from the start.
+        freeSlots_.clear();
+        nextSlot_ = 0;
+        return;
+    }
+    freeSlots_.push_back(slot);
 }
 
 void TableFile::pendingInMemory(std::vector<std::pair<quint32, QByteArrayView>> &out) const
@@ -408,7 +449,7 @@ void TableFile::pendingInMemory(std::vector<std::pair<quint32, QByteArrayView>> 
     out.reserve(size_t(pendingBytes_ / header_.recordLength));
     for (auto it = pending_.lower_bound(firstInMemory_); it != pending_.end(); ++it)
         if (it->second.journalAt < 0)
-            out.emplace_back(it->first, QByteArrayView(it->second.bytes));
+            out.emplace_back(it->first, QByteArrayView(it->second.bytes, header_.recordLength));
 }
 
 void TableFile::markSpilled(const std::shared_ptr<File> &journal,
@@ -424,8 +465,9 @@ void TableFile::markSpilled(const std::shared_ptr<File> &journal,
             it = pending_.lower_bound(recNo);
         if (it == pending_.end() || it->first != recNo || it->second.journalAt >= 0)
             continue;
-        pendingBytes_ -= it->second.bytes.size();
-        it->second = PendingRecord{QByteArray(), at};
+        pendingBytes_ -= slotBytes_;
+        givePendingSlot(it->second.bytes);
+        it->second = PendingRecord{nullptr, at};
     }
     if (pendingBytes_ == 0)
         firstInMemory_ = std::numeric_limits<quint32>::max();
