@@ -353,21 +353,8 @@ namespace {
 
 constexpr int kMarcables = 256;
 
-// An argument of FormatoHTML as it goes in: an empty cell (%c) as "&nbsp;"; unless raw (%x), "<"
-// as "&lt;" and a negative number kept on one line.
-QString ArgumentoHTML(QString a, bool celda, bool crudo)
-{
-    if (celda && a.isEmpty())
-        a = QStringLiteral("&nbsp;");
-    if (!crudo) {
-        a.replace(u'<', QLatin1String("&lt;"));
-        if (a.size() > 1 && a.at(0) == u'-' && a.at(1).isDigit())
-            a = QStringLiteral("<NOBR>") + a + QStringLiteral("</NOBR>");
-    }
-    return a;
-}
-
-// ArgumentoHTML appended to the page as it goes (no copy of the argument on the way).
+// An argument of FormatoHTML appended to the page as it goes in: an empty cell (%c) as "&nbsp;";
+// unless raw (%x), "<" as "&lt;" and a negative number kept on one line.
 void AnadirArgumentoHTML(QString &html, const QString &a, bool celda, bool crudo)
 {
     if (celda && a.isEmpty()) {
@@ -391,6 +378,13 @@ void AnadirArgumentoHTML(QString &html, const QString &a, bool celda, bool crudo
     html.append(a.constData() + desde, a.size() - desde);
     if (negativo)
         html += QLatin1String("</NOBR>");
+}
+
+QString ArgumentoHTML(const QString &a, bool celda, bool crudo)
+{
+    QString html;
+    AnadirArgumentoHTML(html, a, celda, crudo);
+    return html;
 }
 
 // FormatoHTML when every specifier is a bare %s, %c or %x with its argument (what the rows of
