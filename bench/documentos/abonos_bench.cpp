@@ -32,7 +32,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -175,24 +174,18 @@ int main(int argc, char **argv)
         for (int i = 0; i < 400 && !t.bof(); ++i, t.prior())
             gFacturas << t.fieldByName(QStringLiteral("NUMERO")).asString();
     }
-    std::vector<char *> resto;
-    for (int i = 0; i < argc; ++i)
-        if (std::strncmp(argv[i], "--escala", 8) != 0 && std::strncmp(argv[i], "--carpeta", 9) != 0)
-            resto.push_back(argv[i]);
-    int n = int(resto.size());
-    benchmark::Initialize(&n, resto.data());
-    benchreport::RatioReporter informe;
-    benchmark::RunSpecifiedBenchmarks(&informe);
-    benchmark::Shutdown();
-    const double aviso = informe.seconds("BM_AvisoAlbaranes");
-    const double completo = informe.seconds("BM_AvisoRecorridoCompleto");
-    if (aviso > 0 && completo > 0)
-        std::printf("  warning through FECHA / full pass: %.4f (%.1f ms against %.1f ms)\n",
-                    aviso / completo, aviso * 1000, completo * 1000);
-    const double abonar = informe.seconds("BM_AbonarFactura");
-    const double guardar = informe.seconds("BM_GuardarFactura7Lineas");
-    if (abonar > 0 && guardar > 0)
-        std::printf("  one credit note / one seven-line invoice store: %.2f (wanted at most 1.5)\n",
-                    abonar / guardar);
+    bench.run([&](const benchreport::RatioReporter &informe) {
+        const double aviso = informe.seconds("BM_AvisoAlbaranes");
+        const double completo = informe.seconds("BM_AvisoRecorridoCompleto");
+        if (aviso > 0 && completo > 0)
+            std::printf("  warning through FECHA / full pass: %.4f (%.1f ms against %.1f ms)\n",
+                        aviso / completo, aviso * 1000, completo * 1000);
+        const double abonar = informe.seconds("BM_AbonarFactura");
+        const double guardar = informe.seconds("BM_GuardarFactura7Lineas");
+        if (abonar > 0 && guardar > 0)
+            std::printf(
+                "  one credit note / one seven-line invoice store: %.2f (wanted at most 1.5)\n",
+                abonar / guardar);
+    });
     return 0;
 }

@@ -32,7 +32,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -185,24 +184,17 @@ int main(int argc, char **argv)
     BenchDeTienda bench(argc, argv);
     gTamano = bench.tamano();
     GenerarAlbaranes();
-    // The shop's own options are taken out; the rest is Google Benchmark's.
-    std::vector<char *> resto;
-    for (int i = 0; i < argc; ++i)
-        if (std::strncmp(argv[i], "--escala", 8) != 0 && std::strncmp(argv[i], "--carpeta", 9) != 0)
-            resto.push_back(argv[i]);
-    int n = int(resto.size());
-    benchmark::Initialize(&n, resto.data());
-    benchreport::RatioReporter informe;
-    benchmark::RunSpecifiedBenchmarks(&informe);
-    benchmark::Shutdown();
-    const double buscar = informe.seconds("BM_BuscarAlbaranesDelMes");
-    if (buscar > 0)
-        std::printf("  Buscar over 2,000 notes of a month: %.1f ms (wanted under 200 ms)\n",
-                    buscar * 1000);
-    const double destino = informe.seconds("BM_FacturarAlbaranesDeUnCliente");
-    const double guardar = informe.seconds("BM_GuardarFactura10Lineas");
-    if (destino > 0 && guardar > 0)
-        std::printf("  one destination / two ten-line invoice stores: %.2f (wanted at most 1)\n",
-                    destino / (2 * guardar));
+    bench.run([&](const benchreport::RatioReporter &informe) {
+        const double buscar = informe.seconds("BM_BuscarAlbaranesDelMes");
+        if (buscar > 0)
+            std::printf("  Buscar over 2,000 notes of a month: %.1f ms (wanted under 200 ms)\n",
+                        buscar * 1000);
+        const double destino = informe.seconds("BM_FacturarAlbaranesDeUnCliente");
+        const double guardar = informe.seconds("BM_GuardarFactura10Lineas");
+        if (destino > 0 && guardar > 0)
+            std::printf(
+                "  one destination / two ten-line invoice stores: %.2f (wanted at most 1)\n",
+                destino / (2 * guardar));
+    });
     return 0;
 }

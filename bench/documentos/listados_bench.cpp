@@ -32,7 +32,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -352,25 +351,18 @@ int main(int argc, char **argv)
     GenerarUnAno();
     QTemporaryDir temporal;
     CargarSQLite(temporal.filePath(QStringLiteral("listados.sqlite")));
-    std::vector<char *> resto;
-    for (int i = 0; i < argc; ++i)
-        if (std::strncmp(argv[i], "--escala", 8) != 0 && std::strncmp(argv[i], "--carpeta", 9) != 0)
-            resto.push_back(argv[i]);
-    int n = int(resto.size());
-    benchmark::Initialize(&n, resto.data());
-    benchreport::RatioReporter informe;
-    benchmark::RunSpecifiedBenchmarks(&informe);
-    benchmark::Shutdown();
-    informe.printRatio("A year of invoices, first page (engine / SQLite)",
-                       "BM_AnoDeFacturasPrimeraPagina", "BM_AnoDeFacturasPrimeraPagina_SQLite",
-                       "the listing also lays the page out");
-    informe.printRatio("A year by customer (engine / SQLite)", "BM_AnoPorCliente",
-                       "BM_AnoPorCliente_SQLite", "the listing also writes the HTML page");
-    informe.printRatio("A year's agents' settlement per article, first page (engine / SQLite)",
-                       "BM_LiquidacionAnoPorArticulos", "BM_LiquidacionAnoPorArticulos_SQLite",
-                       "the listing also lays the page out");
-    informe.printRatio("A year by payment method (engine / SQLite)", "BM_AnoPorFormaDePago",
-                       "BM_AnoPorFormaDePago_SQLite", "the listing also writes the HTML page");
+    bench.run([&](const benchreport::RatioReporter &informe) {
+        informe.printRatio("A year of invoices, first page (engine / SQLite)",
+                           "BM_AnoDeFacturasPrimeraPagina", "BM_AnoDeFacturasPrimeraPagina_SQLite",
+                           "the listing also lays the page out");
+        informe.printRatio("A year by customer (engine / SQLite)", "BM_AnoPorCliente",
+                           "BM_AnoPorCliente_SQLite", "the listing also writes the HTML page");
+        informe.printRatio("A year's agents' settlement per article, first page (engine / SQLite)",
+                           "BM_LiquidacionAnoPorArticulos", "BM_LiquidacionAnoPorArticulos_SQLite",
+                           "the listing also lays the page out");
+        informe.printRatio("A year by payment method (engine / SQLite)", "BM_AnoPorFormaDePago",
+                           "BM_AnoPorFormaDePago_SQLite", "the listing also writes the HTML page");
+    });
     gSql.reset();
     return 0;
 }

@@ -31,7 +31,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 
@@ -263,26 +262,19 @@ int main(int argc, char **argv)
     gDialogo->Edit4->setText(QStringLiteral("31/12/2025"));
     gDialogo->show();
     gDialogo->BtnAgilizarClick();
-    std::vector<char *> resto;
-    for (int i = 0; i < argc; ++i)
-        if (std::strncmp(argv[i], "--escala", 8) != 0 && std::strncmp(argv[i], "--carpeta", 9) != 0)
-            resto.push_back(argv[i]);
-    int n = int(resto.size());
-    benchmark::Initialize(&n, resto.data());
-    benchreport::RatioReporter informe;
-    benchmark::RunSpecifiedBenchmarks(&informe);
-    benchmark::Shutdown();
-    std::printf("Busiest article's chart: exits %s units, %s\n",
-                qPrintable(gDialogo->LabelCS->text()), qPrintable(gDialogo->LabelS->text()));
-    informe.printRatio("Every article listed for a year (engine / SQLite)",
-                       "BM_AnoTodosLosArticulos", "BM_AnoTodosLosArticulos_SQLite",
-                       "the listing also writes its work table and the HTML page");
-    informe.printRatio("The busiest article's five-year chart (engine / SQLite)",
-                       "BM_GraficoArticuloMasActivo", "BM_GraficoArticuloMasActivo_SQLite",
-                       "the dialog also values each line from its header and draws");
-    informe.printRatio("The largest family's five-year chart (engine / SQLite)",
-                       "BM_GraficoFamiliaMayor", "BM_GraficoFamiliaMayor_SQLite",
-                       "the dialog also values each line from its header and draws");
+    bench.run([&](const benchreport::RatioReporter &informe) {
+        std::printf("Busiest article's chart: exits %s units, %s\n",
+                    qPrintable(gDialogo->LabelCS->text()), qPrintable(gDialogo->LabelS->text()));
+        informe.printRatio("Every article listed for a year (engine / SQLite)",
+                           "BM_AnoTodosLosArticulos", "BM_AnoTodosLosArticulos_SQLite",
+                           "the listing also writes its work table and the HTML page");
+        informe.printRatio("The busiest article's five-year chart (engine / SQLite)",
+                           "BM_GraficoArticuloMasActivo", "BM_GraficoArticuloMasActivo_SQLite",
+                           "the dialog also values each line from its header and draws");
+        informe.printRatio("The largest family's five-year chart (engine / SQLite)",
+                           "BM_GraficoFamiliaMayor", "BM_GraficoFamiliaMayor_SQLite",
+                           "the dialog also values each line from its header and draws");
+    });
     gDialogo.reset();
     gSql.reset();
     return 0;

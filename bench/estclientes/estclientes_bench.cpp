@@ -32,7 +32,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <random>
 
@@ -340,26 +339,19 @@ int main(int argc, char **argv)
     QTemporaryDir temporal;
     gLocal = temporal.path();
     CargarSQLite(temporal.filePath(QStringLiteral("estclientes.sqlite")));
-    std::vector<char *> resto;
-    for (int i = 0; i < argc; ++i)
-        if (std::strncmp(argv[i], "--escala", 8) != 0 && std::strncmp(argv[i], "--carpeta", 9) != 0)
-            resto.push_back(argv[i]);
-    int n = int(resto.size());
-    benchmark::Initialize(&n, resto.data());
-    benchreport::RatioReporter informe;
-    benchmark::RunSpecifiedBenchmarks(&informe);
-    benchmark::Shutdown();
-    informe.printRatio("One customer's year with its articles (engine / SQLite)", "BM_UnCliente",
-                       "BM_UnCliente_SQLite", "the dialog also fills its grid");
-    informe.printRatio("Every customer of a year, no articles (engine / SQLite)",
-                       "BM_AnoSinArticulos", "BM_AnoSinArticulos_SQLite",
-                       "the listing also writes its work table and the HTML page");
-    informe.printRatio("Every customer of a year with articles (engine / SQLite)",
-                       "BM_AnoConArticulos", "BM_AnoConArticulos_SQLite",
-                       "the listing also writes its work tables and the HTML page");
-    informe.printRatio("Five years' profit, only what is paid (engine / SQLite)",
-                       "BM_Beneficio5Anos", "BM_Beneficio5Anos_SQLite",
-                       "the chart's points are filled too");
+    bench.run([&](const benchreport::RatioReporter &informe) {
+        informe.printRatio("One customer's year with its articles (engine / SQLite)",
+                           "BM_UnCliente", "BM_UnCliente_SQLite", "the dialog also fills its grid");
+        informe.printRatio("Every customer of a year, no articles (engine / SQLite)",
+                           "BM_AnoSinArticulos", "BM_AnoSinArticulos_SQLite",
+                           "the listing also writes its work table and the HTML page");
+        informe.printRatio("Every customer of a year with articles (engine / SQLite)",
+                           "BM_AnoConArticulos", "BM_AnoConArticulos_SQLite",
+                           "the listing also writes its work tables and the HTML page");
+        informe.printRatio("Five years' profit, only what is paid (engine / SQLite)",
+                           "BM_Beneficio5Anos", "BM_Beneficio5Anos_SQLite",
+                           "the chart's points are filled too");
+    });
     gSql.reset();
     return 0;
 }
