@@ -751,27 +751,39 @@ void TableFile::keepInGroup(quint32 recNo, QByteArrayView old, QByteArrayView da
     if (const auto found = pending_.find(recNo); found != pending_.end())
         previous = found->second;
     place(written());
-    if (locked && !toldLate_) {
-        after();
-    } else if (locked) {
-        try {
+    try {
+        if (locked && !toldLate_) {
             after();
-        } catch (const EngineError &) {
-            place(previous); // the index is made again without this write, then it is made
-            tellObserversLate();
-            place(written());
-            after();
+        } else if (locked) {
+            try {
+                after();
+            } catch (const EngineError &) {
+                place(previous); // the index is made again without this write, then it is made
+                tellObserversLate();
+                place(written());
+                after();
+            }
+        } else {
+            try {
+                after();
+            } catch (const EngineError &) {
+                place(previous); // the index is made again without this write, then it is made
+                WriteLock lock(*this);
+                rebase();
+                place(written());
+                after();
+            }
         }
-    } else {
-        try {
-            after();
-        } catch (const EngineError &) {
-            place(previous); // the index is made again without this write, then it is made
-            WriteLock lock(*this);
-            rebase();
-            place(written());
-            after();
+    } catch (...) {
+        // Refused: the group keeps what it had for the record. The index may hold part of this
+        // write among the group's kept changes, so they are made again from the group's records
+        // before the index is read again (the next look, under a lock) or committed.
+        place(previous);
+        if (!toldLate_) {
+            toldLate_ = true;
+            toldLateFrom_ = counter_; // nothing else to tell: the blocks the file holds stay
         }
+        throw;
     }
     if (deletedCount_ >= 0)
         deletedCount_ += int(data[0] == dbf::kDeletedFlag) -

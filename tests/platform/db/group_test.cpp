@@ -1141,6 +1141,115 @@ TEST_F(WriteGroup, AGroupsCursorReadsTheTagWithAnotherProcessesRecordsAddedMidGr
     ASSERT_TRUE(check.findKey({QStringLiteral("X32")}));
 }
 
+// Inside a group the index refuses a rewrite of a record the group has written already. The
+// group's index changes are made again without the write under the table's write lock, and the
+// write made over them. When that lock is another process's, the post fails and the record stays
+// as the group had it (by record number and by tag); otherwise the post stands. Either way the
+// group's later appends do not take the record's bytes, and the commit stores it as the cursor
+// last read it, with every tag sound.
+TEST_F(WriteGroup, ARewriteTheIndexRefusesInsideAGroupIsMadeAgainOrLeavesTheRecordAsItWas)
+{
+    class RefuseOnce : public db::RecordObserver {
+    public:
+        bool armed = false;
+        void afterWrite(db::TableFile &, quint32, QByteArrayView, QByteArrayView) override
+        {
+            if (std::exchange(armed, false))
+                throw db::EngineError(ErrorCode::KeyViolation, QStringLiteral("Clave repetida."));
+        }
+    };
+    struct WriteWait {
+        const int ms = db::locking::writeWaitMs();
+        ~WriteWait() { db::locking::setWriteWaitMs(ms); }
+    } writeWait;
+    Table lin;
+    open(lin, QStringLiteral("LINEAS"));
+    RefuseOnce refuser;
+    lin.tableFile().addObserver(&refuser); // after the index: it has taken the write when refused
+    struct Remove {
+        db::TableFile &file;
+        db::RecordObserver &observer;
+        ~Remove() { file.removeObserver(&observer); }
+    } remove{lin.tableFile(), refuser};
+    // The record by number and by each tag; gone is the key and name it no longer has.
+    const auto expectRecord = [](Table &t, quint32 recNo, const QString &code, const QString &name,
+                                 const QString &goneCode, const QString &goneName) {
+        t.setIndexName(QString());
+        t.setRecNo(recNo);
+        EXPECT_EQ(t.fieldByName(QStringLiteral("CODIGO")).asString().toStdString(),
+                  code.toStdString());
+        EXPECT_EQ(t.fieldByName(QStringLiteral("NOMBRE")).asString().toStdString(),
+                  name.toStdString());
+        t.setIndexName(QStringLiteral("CODIGO"));
+        EXPECT_TRUE(t.findKey({code}) && t.recNo() == recNo) << code.toStdString();
+        EXPECT_FALSE(t.findKey({goneCode})) << goneCode.toStdString();
+        t.setIndexName(QStringLiteral("NOMBRE"));
+        EXPECT_TRUE(t.findKey({name}) && t.recNo() == recNo) << name.toStdString();
+        EXPECT_FALSE(t.findKey({goneName})) << goneName.toStdString();
+        t.setIndexName(QString());
+    };
+    const struct {
+        bool lockTaken; // the table's write lock is another process's when the index refuses
+        const char *code; // of the record; the rewrite gives it code + "X"
+    } cases[] = {{true, "R"}, {false, "S"}};
+    QMap<QString, int> expected;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lockTaken ? "write lock taken" : "write lock free");
+        const QString first = QString::fromLatin1(c.code);
+        const QString second = first + QLatin1Char('X');
+        const QString firstName = first + QStringLiteral(" primera");
+        const QString secondName = first + QStringLiteral(" segunda");
+        addClient(lin, first, QStringLiteral("antes"));
+        const quint32 recNo = lin.recNo();
+        {
+            db::WriteGroup group(folder());
+            lin.setRecNo(recNo);
+            lin.edit();
+            lin.fieldByName(QStringLiteral("NOMBRE")).setAsString(firstName);
+            lin.post();
+            {
+                db::File other; // another holder of the write lock: an open file of its own
+                if (c.lockTaken) {
+                    other.open(path(QStringLiteral("LINEAS.DBF")), db::File::Mode::ReadWrite);
+                    ASSERT_TRUE(db::locking::tryLock(other.handle(), db::locking::kWriteByte, 1,
+                                                     db::locking::Kind::Exclusive, other.path()));
+                    db::locking::setWriteWaitMs(50);
+                }
+                lin.setRecNo(recNo);
+                lin.edit();
+                lin.fieldByName(QStringLiteral("CODIGO")).setAsString(second);
+                lin.fieldByName(QStringLiteral("NOMBRE")).setAsString(secondName);
+                refuser.armed = true;
+                if (c.lockTaken)
+                    EXPECT_ENGINE_ERROR(lin.post(), ErrorCode::RecordLocked);
+                else
+                    EXPECT_NO_THROW(lin.post());
+                EXPECT_FALSE(refuser.armed);
+            }
+            db::locking::setWriteWaitMs(writeWait.ms);
+            if (c.lockTaken)
+                lin.cancel();
+            const QString code = c.lockTaken ? first : second;
+            const QString name = c.lockTaken ? firstName : secondName;
+            const QString goneCode = c.lockTaken ? second : first;
+            const QString goneName = c.lockTaken ? secondName : firstName;
+            expectRecord(lin, recNo, code, name, goneCode, goneName);
+            for (int i = 1; i <= 3; ++i)
+                addClient(lin, first + QString::number(i), QStringLiteral("nueva"));
+            expectRecord(lin, recNo, code, name, goneCode, goneName);
+            group.commit();
+            Table check;
+            open(check, QStringLiteral("LINEAS"));
+            expectRecord(check, recNo, code, name, goneCode, goneName);
+            expected[code] = 1;
+            for (int i = 1; i <= 3; ++i)
+                expected[first + QString::number(i)] = 1;
+            EXPECT_EQ(byCode(QStringLiteral("LINEAS")), expected);
+            EXPECT_EQ(check.checkIndexes(), QStringList());
+        }
+    }
+}
+
 } // namespace
 
 // A group that changes many scattered records of one table holds them all with one lock once no
