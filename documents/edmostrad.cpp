@@ -412,6 +412,7 @@ void TEdMos::Preparar(int modo)
     // after the append and then each field as it is written; they show it before anything reads
     // them (the exempt and VAT-included boxes).
     const db::ControlsDisabled controles(Fuente);
+    retenidos_.reset(); // the hold from the ticket stored before, if any, ends with this one
     if (modo == 1) {
         if (Tabla.state() != db::Table::State::Browse)
             Tabla.cancel();
@@ -440,9 +441,12 @@ void TEdMos::Preparar(int modo)
         BarraDeEstado1->setEuros(Tabla.fieldByName(QStringLiteral("EURO")).asBoolean());
     }
     Tarifas[0]->setChecked(true);
-    {
+    if (const int copias = ImpresorM() ? ImpresorM()->NumCopias() : 0;
+        EditCopias->value() != copias ||
+        EditCopias->cleanText() != EditCopias->locale().toString(copias)) {
+        // (A value set again would draw the box again.)
         const QSignalBlocker b(EditCopias);
-        EditCopias->setValue(ImpresorM() ? ImpresorM()->NumCopias() : 0);
+        EditCopias->setValue(copias);
     }
     NumeroInicial = AjustarAncho(Tabla.fieldByName(QStringLiteral("NUMERO")).asString(), 10);
     Pegado = modo == 2;
@@ -763,7 +767,10 @@ void TEdMos::TrasAlmacenar(bool insertando)
         }
         if (Fichero && Tabla.isOpen() && !Tabla.bof() && !Tabla.eof()) {
             db::Table &t = Fichero->TablaFichero();
-            t.refresh();
+            // The browse goes to the ticket, which reads it; a ticket changed may be its current
+            // record, read again first in case the move is refused.
+            if (!insertando)
+                t.refresh();
             t.gotoBookmark(Tabla.bookmark());
         }
         // The other views of the ticket and lines tables in this process read the same files and
@@ -833,10 +840,19 @@ void TEdMos::BtnAceptarClick()
 {
     BtnAceptar->setFocus();
     const bool seguidos = TiquesSeguidos();
+    // With the next ticket to follow, the header's boxes go from this ticket to the next one:
+    // not through the stored ticket read again (and read-only) in between.
+    if (seguidos)
+        retenidos_ = std::make_unique<db::ControlsDisabled>(Fuente);
+    struct Soltar {
+        std::unique_ptr<db::ControlsDisabled> &r;
+        ~Soltar() { r.reset(); }
+    } soltar{retenidos_};
     if (!Almacenar())
         return;
     ModalResult = mrOk;
     if (CheckCambio->isChecked()) {
+        retenidos_.reset(); // the stored ticket shown behind the change dialog
         double entregado = 0, cambio = 0;
         PedirCambio(entregado, cambio);
     }

@@ -23,6 +23,7 @@
 #include "core/dialogo1.h"
 
 #include <array>
+#include <memory>
 
 class QButtonGroup;
 class QComboBox;
@@ -32,6 +33,7 @@ class TEditNum;
 class TRBase;
 
 namespace db {
+class ControlsDisabled;
 class DataSource;
 class DBCheckBox;
 class DBEdit;
@@ -148,5 +150,8 @@ private:
     TCalculoTotales calculo_;
     int modo_ = 0;
     bool abiertoNuevo_ = false; // the till was opened on a new ticket
+    // The header's boxes held from a ticket's store to the next ticket's set-up (Preparar lets
+    // go of them), so that they show the next ticket once.
+    std::unique_ptr<db::ControlsDisabled> retenidos_;
     int suspendidos_ = 0;
 };

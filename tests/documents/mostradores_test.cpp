@@ -36,6 +36,7 @@
 #include "platform/dbwidgets/tablemodel.h"
 
 #include <QAction>
+#include <QTest>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -629,6 +630,49 @@ TEST_F(VMostradores, ConsecutiveTicketsFollowInTheOpenTillAndTheBrowseStandsOnEa
     EXPECT_EQ(v->Tabla.fieldByName(QStringLiteral("NUMERO")).asString().trimmed(),
               QStringLiteral("2600003"));
     EXPECT_EQ(modelo->currentRow(), 2);
+}
+
+// The next ticket after an exempt one of another seller, VAT not included: its header shows its
+// own values, typed into (not the stored ticket's, nor read-only), and its first line takes the
+// general rate, the exempt box being clear again when the line is laid.
+TEST_F(VMostradores, TheNextTicketShowsItsOwnHeaderAfterAnExemptTicket)
+{
+    pruebas::CapturaMensajes mensajes;
+    TVMostradores *v = Abrir();
+    ASSERT_TRUE(v);
+    OpcionesDM.UltimoVendedor = QStringLiteral("LUISA");
+    OpcionesDM.IvaIncluidoMostrador = true;
+    OpcionesDM.TiquesSeguidos = true;
+    QStringList vistos;
+    AlEditar(v->EdMos, [&](TEdMos &e) {
+        e.CheckCambio->setChecked(false);
+        e.EditAGENTE->setFocus();
+        e.EditAGENTE->selectAll();
+        QTest::keyClicks(e.EditAGENTE, QStringLiteral("PEPE"));
+        e.CheckIVAINCL->click();
+        e.CheckEXENTO->click();
+        PonerLineas(e, {{"1234", "Pan", "", "", "1", "3", "0", "0"}});
+        e.BtnAceptar->click();
+        QCoreApplication::processEvents();
+        const int fila = e.GridCont->FixedRows();
+        vistos << e.EditAGENTE->text().trimmed()
+               << (e.EditAGENTE->isReadOnly() ? QStringLiteral("solo lectura")
+                                              : QStringLiteral("editable"))
+               << (e.CheckEXENTO->isChecked() ? QStringLiteral("exento") : QStringLiteral("-"))
+               << (e.CheckIVAINCL->isChecked() ? QStringLiteral("incl") : QStringLiteral("-"))
+               << e.GridCont->Cells(ColIVA, fila)
+               << (e.EditFECHA->isReadOnly() ? QStringLiteral("solo lectura")
+                                             : QStringLiteral("editable"));
+    });
+    v->Insertar();
+    ASSERT_EQ(Tiques().size(), 1) << mensajes.textos.join(u'\n').toStdString();
+    const QJsonObject tique = Tiques()[0].toObject();
+    EXPECT_TRUE(tique[QStringLiteral("EXENTO")].toBool());
+    EXPECT_EQ(tique[QStringLiteral("AGENTE")].toString(), QStringLiteral("PEPE"));
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("PEPE"), QStringLiteral("editable"),
+                                   QStringLiteral("-"), QStringLiteral("-"),
+                                   FormatoCantidad(TiposIVA[3].IVA), QStringLiteral("editable")}))
+        << mensajes.textos.join(u'\n').toStdString();
 }
 
 // The change dialog: OK only while the tendered amount covers the total; 20,00 on 12,35 gives
