@@ -42,6 +42,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -351,6 +354,10 @@ void TEdMos::Construir()
         });
     }
     calculo_.Opciones = OpcionesTique(moEuros, 0, false, AjustarTiques);
+    seguirNavegador_ = new QTimer(this);
+    seguirNavegador_->setSingleShot(true);
+    seguirNavegador_->setInterval(100);
+    connect(seguirNavegador_, &QTimer::timeout, this, [this] { SeguirNavegador(); });
 }
 
 QString TEdMos::Serie() const { return AjustarAncho(SerieActual[tdMostrador], 3); }
@@ -668,6 +675,8 @@ void TEdMos::EditNUMEROExit()
     if (!Tabla.findKey({AjustarAncho(numero, 10)}))
         return;
     if (Fichero) {
+        registroNavegador_ = 0;
+        seguirNavegador_->stop();
         db::Table &t = Fichero->TablaFichero();
         t.refresh();
         t.gotoBookmark(Tabla.bookmark());
@@ -765,7 +774,12 @@ void TEdMos::TrasAlmacenar(bool insertando)
             OpcionesDM.IvaIncluidoMostrador =
                 Tabla.fieldByName(QStringLiteral("IVAINCL")).asBoolean();
         }
-        if (Fichero && Tabla.isOpen() && !Tabla.bof() && !Tabla.eof()) {
+        registroNavegador_ = 0;
+        seguirNavegador_->stop();
+        if (Fichero && Tabla.isOpen() && !Tabla.bof() && !Tabla.eof() && diferirNavegador_) {
+            registroNavegador_ = Tabla.recNo();
+            seguirNavegador_->start();
+        } else if (Fichero && Tabla.isOpen() && !Tabla.bof() && !Tabla.eof()) {
             db::Table &t = Fichero->TablaFichero();
             // The browse goes to the ticket, which reads it; a ticket changed may be its current
             // record, read again first in case the move is refused.
@@ -836,6 +850,27 @@ void TEdMos::SiguienteTique()
     }
 }
 
+void TEdMos::SeguirNavegador()
+{
+    seguirNavegador_->stop();
+    const quint32 registro = std::exchange(registroNavegador_, 0);
+    if (registro == 0 || !Fichero)
+        return;
+    try {
+        db::Table &t = Fichero->TablaFichero();
+        if (t.isOpen() && t.state() == db::Table::State::Browse)
+            t.setRecNo(registro);
+    } catch (...) {
+        MostrarFallo();
+    }
+}
+
+void TEdMos::hideEvent(QHideEvent *event)
+{
+    SeguirNavegador();
+    TVEditorFAPM::hideEvent(event);
+}
+
 void TEdMos::BtnAceptarClick()
 {
     BtnAceptar->setFocus();
@@ -844,10 +879,15 @@ void TEdMos::BtnAceptarClick()
     // not through the stored ticket read again (and read-only) in between.
     if (seguidos)
         retenidos_ = std::make_unique<db::ControlsDisabled>(Fuente);
+    diferirNavegador_ = seguidos;
     struct Soltar {
-        std::unique_ptr<db::ControlsDisabled> &r;
-        ~Soltar() { r.reset(); }
-    } soltar{retenidos_};
+        TEdMos *e;
+        ~Soltar()
+        {
+            e->retenidos_.reset();
+            e->diferirNavegador_ = false;
+        }
+    } soltar{this};
     if (!Almacenar())
         return;
     ModalResult = mrOk;

@@ -606,6 +606,10 @@ TEST_F(VMostradores, ConsecutiveTicketsFollowInTheOpenTillAndTheBrowseStandsOnEa
             PonerLineas(e, {{codigo, "Artículo", "", "", "1", "3", "0", "21"}});
             e.BtnAceptar->click();
             QCoreApplication::processEvents();
+            // The browse has the new row at once, and goes to it once the till is left alone.
+            const int filas = modelo->rowCount();
+            const int antes = modelo->currentRow();
+            QTest::qWait(300);
             const int fila = modelo->currentRow();
             db::Table *r = fila >= 0 ? modelo->recordAt(fila) : nullptr;
             vistos << numero + u'>' + e.EditNUMERO->text() + u'|' +
@@ -613,15 +617,16 @@ TEST_F(VMostradores, ConsecutiveTicketsFollowInTheOpenTillAndTheBrowseStandsOnEa
                           u'|' +
                           (r ? r->fieldByName(QStringLiteral("NUMERO")).asString().trimmed()
                              : QString()) +
-                          u'|' + QString::number(ContarFilasDatos(*e.GridCont)) +
+                          u'|' + QString::number(ContarFilasDatos(*e.GridCont)) + u'|' +
+                          QString::number(filas) + u'|' + QString::number(antes) +
                           (e.isVisible() ? QString() : QStringLiteral("|cerrado"));
         }
         ocultado = ocultaciones.veces;
     });
     v->Insertar();
     EXPECT_EQ(ocultado, 0);
-    EXPECT_EQ(vistos, (QStringList{QStringLiteral("2600002>2600003|2|1|2600002|1"),
-                                   QStringLiteral("2600003>2600004|3|2|2600003|1")}))
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("2600002>2600003|2|1|2600002|1|2|0"),
+                                   QStringLiteral("2600003>2600004|3|2|2600003|1|3|1")}))
         << mensajes.textos.join(u'\n').toStdString();
     EXPECT_EQ(Tiques().size(), 3);
     EXPECT_EQ(LineasDe(QStringLiteral("M   2600003")).size(), 1);
