@@ -161,6 +161,11 @@ THintDBGrid::THintDBGrid(QWidget *parent) : QTableView(parent), modelo_(new db::
         scheduleDelayedItemsLayout();
         QMetaObject::invokeMethod(horizontalHeader(), "_q_headerDataChanged");
     });
+    // Rows inserted: the row titles would draw themselves whole; the grid's layout draws those
+    // from the first new row on (doItemsLayout). (The flag alone, not setUpdatesEnabled, which
+    // draws the widget whole when it is set back.)
+    connect(modelo_, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this] { verticalHeader()->viewport()->setAttribute(Qt::WA_UpdatesDisabled, true); });
     // Anything but rows inserted lays the grid out and draws it whole.
     const auto todo = [this] { redibujarTodo_ = true; };
     connect(modelo_, &QAbstractItemModel::modelAboutToBeReset, this, todo);
@@ -258,6 +263,7 @@ void THintDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &
 
 void THintDBGrid::rowsInserted(const QModelIndex &parent, int start, int end)
 {
+    verticalHeader()->viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
     QTableView::rowsInserted(parent, start, end);
     if (!parent.isValid())
         primeraInsertada_ = primeraInsertada_ < 0 ? start : qMin(primeraInsertada_, start);
@@ -269,6 +275,8 @@ void THintDBGrid::doItemsLayout()
     const bool todo = std::exchange(redibujarTodo_, false);
     if (todo || primera <= 0 || !isVisible()) {
         QTableView::doItemsLayout();
+        if (primera >= 0)
+            verticalHeader()->viewport()->update();
         return;
     }
     // Only rows inserted, after others: the rows above the first new one are as they were.
@@ -277,10 +285,12 @@ void THintDBGrid::doItemsLayout()
     if (!AjustarBarraVertical())
         updateGeometries();
     const int y = rowViewportPosition(primera);
-    if (y < 0)
-        viewport()->update();
-    else if (y < viewport()->height())
-        viewport()->update(QRect(0, y, viewport()->width(), viewport()->height() - y));
+    for (QWidget *area : {viewport(), verticalHeader()->viewport()}) {
+        if (y < 0)
+            area->update();
+        else if (y < area->height())
+            area->update(QRect(0, y, area->width(), area->height() - y));
+    }
 }
 
 bool THintDBGrid::AjustarBarraVertical()

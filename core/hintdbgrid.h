@@ -18,7 +18,8 @@
 // nothing.
 //
 // Rows appended to the table (a document stored while its browse is open) are laid out without
-// painting the rows above them again: only the new rows and those they pushed down are drawn.
+// painting the rows above them again: only the new rows and those they pushed down are drawn, in
+// the grid and in its row titles.
 // Everything runs on the GUI thread.
 #pragma once
 

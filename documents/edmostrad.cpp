@@ -42,6 +42,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -351,6 +354,10 @@ void TEdMos::Construir()
         });
     }
     calculo_.Opciones = OpcionesTique(moEuros, 0, false, AjustarTiques);
+    seguirNavegador_ = new QTimer(this);
+    seguirNavegador_->setSingleShot(true);
+    seguirNavegador_->setInterval(100);
+    connect(seguirNavegador_, &QTimer::timeout, this, [this] { SeguirNavegador(); });
 }
 
 QString TEdMos::Serie() const { return AjustarAncho(SerieActual[tdMostrador], 3); }
@@ -412,6 +419,7 @@ void TEdMos::Preparar(int modo)
     // after the append and then each field as it is written; they show it before anything reads
     // them (the exempt and VAT-included boxes).
     const db::ControlsDisabled controles(Fuente);
+    retenidos_.reset(); // the hold from the ticket stored before, if any, ends with this one
     if (modo == 1) {
         if (Tabla.state() != db::Table::State::Browse)
             Tabla.cancel();
@@ -440,9 +448,12 @@ void TEdMos::Preparar(int modo)
         BarraDeEstado1->setEuros(Tabla.fieldByName(QStringLiteral("EURO")).asBoolean());
     }
     Tarifas[0]->setChecked(true);
-    {
+    if (const int copias = ImpresorM() ? ImpresorM()->NumCopias() : 0;
+        EditCopias->value() != copias ||
+        EditCopias->cleanText() != EditCopias->locale().toString(copias)) {
+        // (A value set again would draw the box again.)
         const QSignalBlocker b(EditCopias);
-        EditCopias->setValue(ImpresorM() ? ImpresorM()->NumCopias() : 0);
+        EditCopias->setValue(copias);
     }
     NumeroInicial = AjustarAncho(Tabla.fieldByName(QStringLiteral("NUMERO")).asString(), 10);
     Pegado = modo == 2;
@@ -664,6 +675,8 @@ void TEdMos::EditNUMEROExit()
     if (!Tabla.findKey({AjustarAncho(numero, 10)}))
         return;
     if (Fichero) {
+        registroNavegador_ = 0;
+        seguirNavegador_->stop();
         db::Table &t = Fichero->TablaFichero();
         t.refresh();
         t.gotoBookmark(Tabla.bookmark());
@@ -761,9 +774,17 @@ void TEdMos::TrasAlmacenar(bool insertando)
             OpcionesDM.IvaIncluidoMostrador =
                 Tabla.fieldByName(QStringLiteral("IVAINCL")).asBoolean();
         }
-        if (Fichero && Tabla.isOpen() && !Tabla.bof() && !Tabla.eof()) {
+        registroNavegador_ = 0;
+        seguirNavegador_->stop();
+        if (Fichero && Tabla.isOpen() && !Tabla.bof() && !Tabla.eof() && diferirNavegador_) {
+            registroNavegador_ = Tabla.recNo();
+            seguirNavegador_->start();
+        } else if (Fichero && Tabla.isOpen() && !Tabla.bof() && !Tabla.eof()) {
             db::Table &t = Fichero->TablaFichero();
-            t.refresh();
+            // The browse goes to the ticket, which reads it; a ticket changed may be its current
+            // record, read again first in case the move is refused.
+            if (!insertando)
+                t.refresh();
             t.gotoBookmark(Tabla.bookmark());
         }
         // The other views of the ticket and lines tables in this process read the same files and
@@ -829,14 +850,49 @@ void TEdMos::SiguienteTique()
     }
 }
 
+void TEdMos::SeguirNavegador()
+{
+    seguirNavegador_->stop();
+    const quint32 registro = std::exchange(registroNavegador_, 0);
+    if (registro == 0 || !Fichero)
+        return;
+    try {
+        db::Table &t = Fichero->TablaFichero();
+        if (t.isOpen() && t.state() == db::Table::State::Browse)
+            t.setRecNo(registro);
+    } catch (...) {
+        MostrarFallo();
+    }
+}
+
+void TEdMos::hideEvent(QHideEvent *event)
+{
+    SeguirNavegador();
+    TVEditorFAPM::hideEvent(event);
+}
+
 void TEdMos::BtnAceptarClick()
 {
     BtnAceptar->setFocus();
     const bool seguidos = TiquesSeguidos();
+    // With the next ticket to follow, the header's boxes go from this ticket to the next one:
+    // not through the stored ticket read again (and read-only) in between.
+    if (seguidos)
+        retenidos_ = std::make_unique<db::ControlsDisabled>(Fuente);
+    diferirNavegador_ = seguidos;
+    struct Soltar {
+        TEdMos *e;
+        ~Soltar()
+        {
+            e->retenidos_.reset();
+            e->diferirNavegador_ = false;
+        }
+    } soltar{this};
     if (!Almacenar())
         return;
     ModalResult = mrOk;
     if (CheckCambio->isChecked()) {
+        retenidos_.reset(); // the stored ticket shown behind the change dialog
         double entregado = 0, cambio = 0;
         PedirCambio(entregado, cambio);
     }

@@ -13,7 +13,9 @@
 // the commit, and their failures are shown without undoing the ticket. With "Facilitar tiques
 // seguidos" a new ticket accepted opens the next one in the till, which stays up between them.
 // The browse behind it hears the store and gets the new ticket's row (platform/dbwidgets'
-// model), so nothing is closed and reopened after a ticket. Deleting an invoiced ticket may keep
+// model), so nothing is closed and reopened after a ticket; with tickets following one another
+// it stands on the last one stored once the till has been left alone a tenth of a second, or when
+// the till hides, not between one ticket and the next. Deleting an invoiced ticket may keep
 // its lines as sales (documents/tiques.h, ConservarVenta). GUI thread only.
 #pragma once
 
@@ -23,15 +25,18 @@
 #include "core/dialogo1.h"
 
 #include <array>
+#include <memory>
 
 class QButtonGroup;
 class QComboBox;
 class QRadioButton;
 class QSpinBox;
+class QTimer;
 class TEditNum;
 class TRBase;
 
 namespace db {
+class ControlsDisabled;
 class DataSource;
 class DBCheckBox;
 class DBEdit;
@@ -128,6 +133,7 @@ protected:
     void BtnCancelarClick() override;
     void FormClose() override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -144,9 +150,19 @@ private:
     bool TiquesSeguidos() const;
     // The next new ticket in the open till after one stored (a failure closes it with mrOk).
     void SiguienteTique();
+    // The browse moved to the last ticket stored, when that was left for later (nothing else).
+    void SeguirNavegador();
 
     TCalculoTotales calculo_;
     int modo_ = 0;
     bool abiertoNuevo_ = false; // the till was opened on a new ticket
+    // The header's boxes held from a ticket's store to the next ticket's set-up (Preparar lets
+    // go of them), so that they show the next ticket once.
+    std::unique_ptr<db::ControlsDisabled> retenidos_;
+    // With tickets following one another, the browse goes to the last one stored once the till
+    // has been left alone a moment (or when it hides), not between one ticket and the next.
+    bool diferirNavegador_ = false;
+    quint32 registroNavegador_ = 0; // the ticket it goes to (0: none pending)
+    QTimer *seguirNavegador_ = nullptr;
     int suspendidos_ = 0;
 };

@@ -30,7 +30,14 @@ void DBEdit::showField(Field *field)
     }
     setMaxLength(field->type() == FieldType::Character && !field->isCalculated() ? field->size()
                                                                                  : 32767);
-    setText(fieldText(*field, hasFocus()));
+    // The text already shown, as setText would leave it, is not set again: setText draws the
+    // edit again even with the same text (a till's next ticket shows the same date and seller).
+    const QString nuevo = fieldText(*field, hasFocus());
+    if (nuevo != text() || isUndoAvailable() || isRedoAvailable() || hasSelectedText() ||
+        cursorPosition() != nuevo.size())
+        setText(nuevo);
+    else
+        setModified(false);
     setReadOnly(!canModify());
 }
 

@@ -36,6 +36,7 @@
 #include "platform/dbwidgets/tablemodel.h"
 
 #include <QAction>
+#include <QTest>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -605,6 +606,10 @@ TEST_F(VMostradores, ConsecutiveTicketsFollowInTheOpenTillAndTheBrowseStandsOnEa
             PonerLineas(e, {{codigo, "Artículo", "", "", "1", "3", "0", "21"}});
             e.BtnAceptar->click();
             QCoreApplication::processEvents();
+            // The browse has the new row at once, and goes to it once the till is left alone.
+            const int filas = modelo->rowCount();
+            const int antes = modelo->currentRow();
+            QTest::qWait(300);
             const int fila = modelo->currentRow();
             db::Table *r = fila >= 0 ? modelo->recordAt(fila) : nullptr;
             vistos << numero + u'>' + e.EditNUMERO->text() + u'|' +
@@ -612,15 +617,16 @@ TEST_F(VMostradores, ConsecutiveTicketsFollowInTheOpenTillAndTheBrowseStandsOnEa
                           u'|' +
                           (r ? r->fieldByName(QStringLiteral("NUMERO")).asString().trimmed()
                              : QString()) +
-                          u'|' + QString::number(ContarFilasDatos(*e.GridCont)) +
+                          u'|' + QString::number(ContarFilasDatos(*e.GridCont)) + u'|' +
+                          QString::number(filas) + u'|' + QString::number(antes) +
                           (e.isVisible() ? QString() : QStringLiteral("|cerrado"));
         }
         ocultado = ocultaciones.veces;
     });
     v->Insertar();
     EXPECT_EQ(ocultado, 0);
-    EXPECT_EQ(vistos, (QStringList{QStringLiteral("2600002>2600003|2|1|2600002|1"),
-                                   QStringLiteral("2600003>2600004|3|2|2600003|1")}))
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("2600002>2600003|2|1|2600002|1|2|0"),
+                                   QStringLiteral("2600003>2600004|3|2|2600003|1|3|1")}))
         << mensajes.textos.join(u'\n').toStdString();
     EXPECT_EQ(Tiques().size(), 3);
     EXPECT_EQ(LineasDe(QStringLiteral("M   2600003")).size(), 1);
@@ -629,6 +635,49 @@ TEST_F(VMostradores, ConsecutiveTicketsFollowInTheOpenTillAndTheBrowseStandsOnEa
     EXPECT_EQ(v->Tabla.fieldByName(QStringLiteral("NUMERO")).asString().trimmed(),
               QStringLiteral("2600003"));
     EXPECT_EQ(modelo->currentRow(), 2);
+}
+
+// The next ticket after an exempt one of another seller, VAT not included: its header shows its
+// own values, typed into (not the stored ticket's, nor read-only), and its first line takes the
+// general rate, the exempt box being clear again when the line is laid.
+TEST_F(VMostradores, TheNextTicketShowsItsOwnHeaderAfterAnExemptTicket)
+{
+    pruebas::CapturaMensajes mensajes;
+    TVMostradores *v = Abrir();
+    ASSERT_TRUE(v);
+    OpcionesDM.UltimoVendedor = QStringLiteral("LUISA");
+    OpcionesDM.IvaIncluidoMostrador = true;
+    OpcionesDM.TiquesSeguidos = true;
+    QStringList vistos;
+    AlEditar(v->EdMos, [&](TEdMos &e) {
+        e.CheckCambio->setChecked(false);
+        e.EditAGENTE->setFocus();
+        e.EditAGENTE->selectAll();
+        QTest::keyClicks(e.EditAGENTE, QStringLiteral("PEPE"));
+        e.CheckIVAINCL->click();
+        e.CheckEXENTO->click();
+        PonerLineas(e, {{"1234", "Pan", "", "", "1", "3", "0", "0"}});
+        e.BtnAceptar->click();
+        QCoreApplication::processEvents();
+        const int fila = e.GridCont->FixedRows();
+        vistos << e.EditAGENTE->text().trimmed()
+               << (e.EditAGENTE->isReadOnly() ? QStringLiteral("solo lectura")
+                                              : QStringLiteral("editable"))
+               << (e.CheckEXENTO->isChecked() ? QStringLiteral("exento") : QStringLiteral("-"))
+               << (e.CheckIVAINCL->isChecked() ? QStringLiteral("incl") : QStringLiteral("-"))
+               << e.GridCont->Cells(ColIVA, fila)
+               << (e.EditFECHA->isReadOnly() ? QStringLiteral("solo lectura")
+                                             : QStringLiteral("editable"));
+    });
+    v->Insertar();
+    ASSERT_EQ(Tiques().size(), 1) << mensajes.textos.join(u'\n').toStdString();
+    const QJsonObject tique = Tiques()[0].toObject();
+    EXPECT_TRUE(tique[QStringLiteral("EXENTO")].toBool());
+    EXPECT_EQ(tique[QStringLiteral("AGENTE")].toString(), QStringLiteral("PEPE"));
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("PEPE"), QStringLiteral("editable"),
+                                   QStringLiteral("-"), QStringLiteral("-"),
+                                   FormatoCantidad(TiposIVA[3].IVA), QStringLiteral("editable")}))
+        << mensajes.textos.join(u'\n').toStdString();
 }
 
 // The change dialog: OK only while the tendered amount covers the total; 20,00 on 12,35 gives
