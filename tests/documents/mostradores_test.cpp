@@ -609,7 +609,7 @@ TEST_F(VMostradores, ConsecutiveTicketsFollowInTheOpenTillAndTheBrowseStandsOnEa
             // The browse has the new row at once, and goes to it once the till is left alone.
             const int filas = modelo->rowCount();
             const int antes = modelo->currentRow();
-            QTest::qWait(300);
+            EsperarHasta([&] { return modelo->currentRow() != antes; });
             const int fila = modelo->currentRow();
             db::Table *r = fila >= 0 ? modelo->recordAt(fila) : nullptr;
             vistos << numero + u'>' + e.EditNUMERO->text() + u'|' +
