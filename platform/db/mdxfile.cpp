@@ -228,7 +228,7 @@ void MdxFile::readLayout(const QByteArray *readHeader)
     // Everything is read and checked first and taken only when sound, so a failure leaves the
     // layout known before it.
     QByteArray fresh(kHeaderSize, '\0');
-    const qint64 fileSize = storage_->size();
+    qint64 fileSize = storage_->size();
     if (fileSize < kHeaderSize)
         throw EngineError(ErrorCode::IndexHeaderCorrupt,
                           QStringLiteral("El índice está dañado: la cabecera está incompleta."));
@@ -256,6 +256,15 @@ void MdxFile::readLayout(const QByteArray *readHeader)
     if (n > kMaxTags)
         throw bad(QStringLiteral("la cabecera dice tener %1 etiquetas").arg(n));
     const quint32 pageCount = rd32(h + 32);
+    if (pageCount >= 4 && qint64(pageCount) * kPageSize > fileSize) {
+        // The size was taken before the header was read: a writer that grew the file and then
+        // wrote its header in between shows the size now. On NFS this client's view of the size
+        // can also lag behind a header just read (as behind a table's count), so it is asked once
+        // more when the late writes have landed before the header is called damaged.
+        fileSize = storage_->size();
+        if (qint64(pageCount) * kPageSize > fileSize && storage_->awaitLateWrites())
+            fileSize = storage_->size();
+    }
     if (pageCount < 4 || qint64(pageCount) * kPageSize > fileSize)
         throw bad(QStringLiteral("la cabecera cuenta %1 páginas y el fichero tiene menos")
                       .arg(pageCount));

@@ -5,8 +5,10 @@
 #include "platform/db/file.h"
 
 #include <QFile>
+#include <chrono>
 #include <cstring>
 #include <sys/stat.h>
+#include <thread>
 
 namespace db {
 
@@ -64,6 +66,13 @@ public:
         if (!File::identityAt(file_.path(), file_.isNetwork(), &device, &inode))
             return true;
         return inode_ != inode || device_ != device;
+    }
+    bool awaitLateWrites() override
+    {
+        if (!file_.isNetwork())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(File::kLateWritesMs));
+        return true;
     }
     void reopen() override
     {

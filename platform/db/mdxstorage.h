@@ -31,6 +31,10 @@ public:
     // Opens the file now at the storage's path in place of the old one. Throws EngineError
     // (TableNotFound, FileNoAccess) when it cannot; the old one stays open then.
     virtual void reopen() {}
+    // On a network share (NFS), where this client's view of the file's size can lag a moment
+    // behind bytes it has just read, waits as long as writes of another client may take to land
+    // and returns true; elsewhere returns false at once.
+    virtual bool awaitLateWrites() { return false; }
 };
 
 // Opens (or creates, when create is true, replacing any file there) an index file on disk.

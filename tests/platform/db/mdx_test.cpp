@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <map>
+#include <utility>
 
 using namespace db;
 
@@ -462,6 +463,90 @@ TEST(MdxFile, DamageIsReportedNotFollowed)
 // Each step of a walk moves strictly on in key order, and each block is checked as it is read: a
 // tree whose blocks are reached twice, hold an empty leaf or keys of another type ends the walk
 // with IndexCorrupt instead of giving entries twice or going round.
+// An index read while another writer grows it: the writer writes the new blocks and then the
+// header counting them, and the reader takes the file's size before it reads that header. A
+// header is called damaged only when the file still has fewer pages than it counts once the size
+// is asked again (on NFS, again once a client's late view of the size has caught up).
+TEST(MdxFile, AHeaderCountingPagesTheFileGrewByMeanwhileIsNotDamage)
+{
+    // The index before and after another writer's change that adds blocks at its end.
+    auto first = std::make_unique<MemoryMdxStorage>();
+    MemoryMdxStorage *bytes = first.get();
+    auto mdx = MdxFile::create(std::move(first), QStringLiteral("T"), kFields, {kTags[0]});
+    const auto key = [](int n) { return QByteArray::number(n).rightJustified(6, '0'); };
+    const auto k = [](const QByteArray &b) {
+        return reinterpret_cast<const unsigned char *>(b.constData());
+    };
+    for (int i = 1; i <= 50; ++i)
+        mdx->tag(0).insert(k(key(i)), quint32(i));
+    mdx->flush();
+    const QByteArray before = bytes->bytes;
+    for (int i = 51; i <= 600; ++i)
+        mdx->tag(0).insert(k(key(i)), quint32(i));
+    mdx->flush();
+    const QByteArray after = bytes->bytes;
+    ASSERT_GT(after.size(), before.size() + 1024);
+
+    // The file as this reader sees it: the bytes before the change until its header is read, the
+    // changed ones from then on; its size as asked lags by `lags` answers (all of them: damage).
+    struct Racing : MemoryMdxStorage {
+        QByteArray changed;
+        qint64 shortSize = 0;
+        int lags = 0;
+        bool network = false;
+        int waits = 0;
+        void read(qint64 offset, char *data, qint64 len) override
+        {
+            if (offset == 0 && !changed.isEmpty())
+                bytes = std::exchange(changed, QByteArray());
+            MemoryMdxStorage::read(offset, data, len);
+        }
+        qint64 size() override { return lags-- > 0 ? shortSize : bytes.size(); }
+        bool awaitLateWrites() override
+        {
+            waits += network ? 1 : 0;
+            return network;
+        }
+    };
+    struct Case {
+        const char *what;
+        int lags;
+        bool network;
+        bool sound;
+        int waits;
+    } cases[] = {
+        {"grown between the size and the header", 1, false, true, 0},
+        {"on NFS, the size lagging behind the header read", 2, true, true, 1},
+        {"a header counting pages the file never gets", 100, false, false, 0},
+        {"on NFS, likewise after the wait", 100, true, false, 1},
+    };
+    for (const Case &c : cases) {
+        auto storage = std::make_unique<Racing>();
+        Racing *racing = storage.get();
+        racing->bytes = before;
+        racing->changed = after;
+        racing->shortSize = before.size();
+        racing->lags = c.lags;
+        racing->network = c.network;
+        if (!c.sound) {
+            racing->changed.resize(before.size()); // the blocks it counts never came
+        }
+        try {
+            auto read = MdxFile::open(std::move(storage), kFields);
+            EXPECT_TRUE(c.sound) << c.what;
+            MdxTag::Position pos;
+            quint32 n = 0;
+            for (bool on = read->tag(0).first(pos); on; on = read->tag(0).next(pos))
+                ++n;
+            EXPECT_EQ(n, 600u) << c.what;
+        } catch (const EngineError &e) {
+            EXPECT_FALSE(c.sound) << c.what << ": " << e.message().toStdString();
+            EXPECT_EQ(e.code(), ErrorCode::IndexHeaderCorrupt) << c.what;
+        }
+        EXPECT_EQ(racing->waits, c.waits) << c.what;
+    }
+}
+
 TEST(MdxFile, WalksMoveStrictlyOnOrReportDamage)
 {
     Model m;
