@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Starts a QEMU guest that serves a folder over the kernel's NFS server on its loopback, mounts it
-# twice with separate client caches (as two workstations would) and runs one command there with
+# Starts a QEMU guest that serves a folder over the kernel's NFS server, mounts it twice as two
+# workstations would (two NFS clients, each with its own caches) and runs one command there with
 # the two mounts and the server's own path. The guest's root is this machine's root, read-only over
 # 9p, so the command and its libraries are the ones built here. Only the guest's kernel is its own:
 # Debian's kernel package, unpacked (never installed) into a cache folder.
