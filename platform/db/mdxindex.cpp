@@ -102,22 +102,35 @@ std::shared_ptr<ProductionIndex> ProductionIndex::of(const std::shared_ptr<Table
         if (auto live = found->second.lock())
             return live;
     }
-    const QString path = productionIndexPath(file->path(), true);
-    if (path.isEmpty())
-        throw EngineError(ErrorCode::IndexOutOfDate,
-                          QStringLiteral("Falta el índice de la tabla \"%1\".").arg(file->path()));
     std::unique_ptr<MdxFile> mdx;
     for (;;) {
         file->revalidate(); // a group an applier left half-written is finished first (I6)
         TableFile::ReadLock lock(*file); // no other process is half-way through writing the index
         if (file->indexInDoubt())
             continue; // an applier died since: its group is finished before the index is read
+        // Under the lock, what a writer killed on NFS left on the wire has landed before the
+        // folder is looked at (a builder's rename may be among it).
+        file->revalidate();
+        QString path = productionIndexPath(file->path(), true);
+        if (path.isEmpty() && file->isWritable()) {
+            // A builder killed half-way through putting its new index in place.
+            const QString target = productionIndexPath(file->path(), false);
+            if (putReadyIndexInPlace(target))
+                path = target;
+        }
+        if (path.isEmpty())
+            throw EngineError(
+                ErrorCode::IndexOutOfDate,
+                QStringLiteral("Falta el índice de la tabla \"%1\".").arg(file->path()));
         mdx = MdxFile::open(openMdxFileStorage(path, false), fieldDefsOf(file->header()));
         // What a builder killed before putting its new index in place left beside it (no builder
         // is at work while the lock is held).
-        const QString beside = besidePath(path);
-        if (file->isWritable() && QFileInfo::exists(beside))
-            ::unlink(QFile::encodeName(beside).constData());
+        if (file->isWritable()) {
+            for (const QString &left : {besidePath(path), readyIndexPath(path)}) {
+                if (QFileInfo::exists(left))
+                    ::unlink(QFile::encodeName(left).constData());
+            }
+        }
         break;
     }
     std::shared_ptr<ProductionIndex> index(new ProductionIndex(file, std::move(mdx)));
@@ -316,7 +329,10 @@ void ProductionIndex::rebuildBeside(TableFile &file, const QList<IndexDef> &tags
     const QString target = existing.isEmpty() ? productionIndexPath(file.path(), false) : existing;
     const QString beside = besidePath(target);
     const QByteArray besideName = QFile::encodeName(beside);
-    ::unlink(besideName.constData()); // what a builder killed earlier left
+    const QByteArray readyName = QFile::encodeName(readyIndexPath(target));
+    // What a builder killed earlier left.
+    ::unlink(besideName.constData());
+    ::unlink(readyName.constData());
     try {
         std::unique_ptr<MdxFile> mdx = MdxFile::create(openMdxFileStorage(beside, true), storedName,
                                                        fieldDefsOf(file.header()), tags);
@@ -333,13 +349,22 @@ void ProductionIndex::rebuildBeside(TableFile &file, const QList<IndexDef> &tags
         // Raised before the new file goes in: a process that sees it reads the index again under
         // the write lock, so after this holder is done (or dead) it finds the new file.
         file.markChanged();
-        if (std::rename(besideName.constData(), QFile::encodeName(target).constData()) != 0)
+        // Named ready first, in one step (nothing is at that name): on NFS the rename over the
+        // old index is two requests when this client has it open, the old file moved aside and
+        // then the new one renamed, and a process killed between them leaves no index at its
+        // name. Whoever finds it so puts the ready one there (putReadyIndexInPlace); a file
+        // still named ".qi-" may be half-built and is never used.
+        if (std::rename(besideName.constData(), readyName.constData()) != 0 ||
+            std::rename(readyName.constData(), QFile::encodeName(target).constData()) != 0)
             throw EngineError(
                 ErrorCode::FileNoAccess,
                 QStringLiteral("No se puede poner el índice nuevo de \"%1\" en su sitio.")
                     .arg(file.path()));
     } catch (...) {
         ::unlink(besideName.constData());
+        // Unless the old index is already gone: the ready one is then the only index there is.
+        if (QFileInfo::exists(target))
+            ::unlink(readyName.constData());
         throw;
     }
     syncFolder(QFileInfo(target).absolutePath());

@@ -4,8 +4,13 @@
 
 #include "platform/db/file.h"
 
+#include "platform/db/fileswap.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <thread>
@@ -77,7 +82,13 @@ public:
     void reopen() override
     {
         File fresh;
-        openExisting(fresh, file_.path());
+        try {
+            openExisting(fresh, file_.path());
+        } catch (const EngineError &e) {
+            if (e.code() != ErrorCode::TableNotFound || !putReadyIndexInPlace(file_.path()))
+                throw;
+            openExisting(fresh, file_.path());
+        }
         file_ = std::move(fresh);
         unsynced_ = false; // whoever put it there synced it
         identify();
@@ -118,6 +129,27 @@ private:
 };
 
 } // namespace
+
+QString readyIndexPath(const QString &indexPath)
+{
+    const QFileInfo info(indexPath);
+    return info.dir().filePath(QStringLiteral(".qr-") + info.fileName());
+}
+
+bool putReadyIndexInPlace(const QString &indexPath)
+{
+    const QByteArray target = QFile::encodeName(indexPath);
+    struct stat st {};
+    if (::stat(target.constData(), &st) == 0)
+        return true;
+    const QString ready = readyIndexPath(indexPath);
+    if (!File::mayWrite(ready))
+        return false;
+    if (std::rename(QFile::encodeName(ready).constData(), target.constData()) != 0)
+        return ::stat(target.constData(), &st) == 0; // another process put it there first
+    syncFolder(QFileInfo(indexPath).absolutePath());
+    return true;
+}
 
 std::unique_ptr<MdxStorage> openMdxFileStorage(const QString &path, bool create)
 {

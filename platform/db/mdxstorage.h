@@ -37,6 +37,16 @@ public:
     virtual bool awaitLateWrites() { return false; }
 };
 
+// Where an index built anew waits, whole and on the disk, to be renamed over the index at
+// indexPath (ProductionIndex::rebuildBeside): ".qr-" before its name, in its folder.
+QString readyIndexPath(const QString &indexPath);
+// Finishes the put-in-place of a builder that died between taking the old index away and renaming
+// the ready one in its place (on NFS a rename over a file the client has open is two requests:
+// the old file is moved aside first). Called under the table's lock, when no index is at
+// indexPath: renames the ready index there, if one is waiting and this process may write the
+// folder. True when an index is at indexPath afterwards (put there by this or another process).
+bool putReadyIndexInPlace(const QString &indexPath);
+
 // Opens (or creates, when create is true, replacing any file there) an index file on disk.
 // Goes through db::File (its write-fault seam applies). Throws EngineError (TableNotFound,
 // FileNoAccess, TableExists) when the file cannot be opened or created.

@@ -129,6 +129,52 @@ TEST_F(WriteGroupRecovery,
     expectSoundOnTheSecondTag(reader, before);
 }
 
+// On NFS, renaming the new index over an old one the client has open is two requests (the old
+// file moved aside, then the rename): a builder killed between them leaves no index at its name,
+// only the new one, whole, under its ready name. A cursor that had the old index open and a fresh
+// opener both put it in place and go on; a file still being built (".qi-") is never taken for it.
+TEST_F(WriteGroupRecovery, AnIndexLeftReadyBesideAMissingOneIsPutInPlaceButAHalfBuiltOneNever)
+{
+    makeTable(300);
+    Table reader;
+    open(reader);
+    reader.setIndexName(QStringLiteral("NOMBRE"));
+    const QStringList before = walk(reader);
+    const QDir dir(folder());
+    Worker regenerate({QStringLiteral("regenerate"), folder(), QStringLiteral("CLIENTE")});
+    ASSERT_EQ(regenerate.finish(), QStringLiteral("ok"));
+    ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("CLIENTE.MDX")),
+                              dir.filePath(QStringLiteral(".qr-CLIENTE.MDX"))));
+    expectSoundOnTheSecondTag(reader, before);
+    reader.close();
+    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("CLIENTE.DBF"), QStringLiteral("CLIENTE.MDX")}));
+
+    struct Case {
+        const char *leftAs;
+        bool putInPlace;
+    };
+    for (const Case &c : {Case{".qr-", true}, Case{".qi-", false}}) {
+        const QString sub = path(QLatin1String(c.leftAs) + QStringLiteral("caso"));
+        ASSERT_TRUE(QDir().mkpath(sub));
+        makeTable(300, sub);
+        ASSERT_TRUE(QFile::rename(
+            QDir(sub).filePath(QStringLiteral("CLIENTE.MDX")),
+            QDir(sub).filePath(QLatin1String(c.leftAs) + QStringLiteral("CLIENTE.MDX"))));
+        Table fresh;
+        if (!c.putInPlace) {
+            EXPECT_ENGINE_ERROR(open(fresh, sub), db::ErrorCode::IndexOutOfDate);
+            continue;
+        }
+        open(fresh, sub);
+        fresh.setIndexName(QStringLiteral("NOMBRE"));
+        EXPECT_EQ(walk(fresh), before) << c.leftAs;
+        EXPECT_EQ(fresh.checkIndexes(), QStringList()) << c.leftAs;
+        EXPECT_EQ(QDir(sub).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{QStringLiteral("CLIENTE.DBF"), QStringLiteral("CLIENTE.MDX")}));
+    }
+}
+
 // A group's append refused because the slot's lock is held (here by another open file, as a live
 // rollback that had just cut that slot would hold it) is no part of the group: another process
 // then stores its own record there, and the group's rollback leaves that record alone.
