@@ -380,7 +380,7 @@ private:
     qsizetype nextSlot_ = 0; // slots of the chunks handed out from the start, free ones aside
     std::vector<char *> freeSlots_;
     qsizetype slotsTaken_ = 0; // slots handed out and not given back
-    quint64 slotsRound_ = 0; // raised when every chunk goes (forgetSpill)
+    quint64 slotsRound_ = 0; // raised when every slot is taken back at once (forgetSpill)
     char *takePendingSlot();
     void givePendingSlot(char *slot);
     qint64 pendingBytes_ = 0; // of those, the bytes held in memory

@@ -342,10 +342,14 @@ void TableFile::forgetSpill()
 {
     pending_.clear();
     pendingBytes_ = 0;
-    pendingChunks_.clear();
+    // The first chunk stays for the next group (every slot of it free again): freed at every
+    // commit, it gave the top of the heap back to the system in the apply and took it again at
+    // the next group's first append, a system call each way, and the one giving it back a flush
+    // of the address translations on every processor.
+    if (pendingChunks_.size() > 1)
+        pendingChunks_.resize(1);
     freeSlots_.clear();
     nextSlot_ = slotsTaken_ = 0;
-    slotBytes_ = slotsPerChunk_ = 0;
     ++slotsRound_;
     firstInMemory_ = std::numeric_limits<quint32>::max();
     spill_.reset();
