@@ -36,6 +36,43 @@ public:
     }
 };
 
+// The column titles. Their size depends on the titles, never on the cells below them: a cell
+// changed leaves the size measured (Qt's header forgets it at any change of the model's data, and
+// the next layout, after each row added or taken, measured every title again). Without sections
+// highlighted a title looks the same whichever cell is current or selected: moving about the
+// grid does not draw the titles again.
+class TCabeceraColumnas : public QHeaderView {
+public:
+    explicit TCabeceraColumnas(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        // As the view's own column titles.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles) override
+    {
+        // A section sized to its contents follows its cells.
+        for (int s = 0; s < count(); ++s)
+            if (sectionResizeMode(s) == QHeaderView::ResizeToContents) {
+                QHeaderView::dataChanged(topLeft, bottomRight, roles);
+                return;
+            }
+    }
+    void currentChanged(const QModelIndex &current, const QModelIndex &old) override
+    {
+        if (highlightSections())
+            QHeaderView::currentChanged(current, old);
+    }
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override
+    {
+        if (highlightSections())
+            QHeaderView::selectionChanged(selected, deselected);
+    }
+};
+
 } // namespace
 
 // The cells as a Qt model: the data cells are the model's, the fixed row and column its headers.
@@ -223,6 +260,7 @@ THintStringGrid::THintStringGrid(QWidget *parent)
     celdas_ = QList<QStringList>(5, QStringList(colCount_));
     anchos_ = QList<int>(colCount_, kAnchoColumna);
     TiposColumna = QList<quint8>(colCount_, 0);
+    setHorizontalHeader(new TCabeceraColumnas(this));
     setVerticalHeader(new TCabeceraFilas(this));
     setModel(modelo_);
     setItemDelegate(new TDelegadoCeldas(this));

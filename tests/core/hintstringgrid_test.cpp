@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The data rows of a grid as "a|b|c" texts (data columns only).
@@ -407,4 +409,78 @@ TEST(THintStringGrid, RefusedCellsAreNeverCurrentAndOwnDrawingReplacesTheGrids)
     const QRect propia = g->visualRect(g->model()->index(1, 1)); // cell (2, 2)
     EXPECT_EQ(imagen.pixelColor(propia.center()), QColor(Qt::red));
     EXPECT_NE(imagen.pixelColor(rechazada.topLeft() + QPoint(2, 2)), QColor(Qt::red));
+}
+
+// The title row: measured again and drawn again when a title changes, never for a cell written or
+// the current cell moved (a title looks the same wherever the current cell is); its size still
+// follows a title that needs more room, and sections highlighted by choice still show the
+// selection.
+TEST(THintStringGrid, TheTitleRowIsMeasuredAndDrawnAgainForItsTitlesAlone)
+{
+    AplicacionDeWidgets();
+    QWidget ventana;
+    auto *g = new THintStringGrid;
+    (new QVBoxLayout(&ventana))->addWidget(g);
+    Llenar(*g, 3);
+    int imagenes = 0; // the titles read: each one measured or drawn asks for its image
+    g->setOnTitleImage([&](int, int) {
+        ++imagenes;
+        return QPixmap();
+    });
+    struct Pintadas : QObject {
+        int veces = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            veces += e->type() == QEvent::Paint;
+            return false;
+        }
+    } pintadas;
+    QHeaderView *titulos = g->horizontalHeader();
+    titulos->viewport()->installEventFilter(&pintadas);
+    ASSERT_TRUE(MostrarActiva(&ventana));
+    const int alto = titulos->sizeHint().height();
+
+    struct Caso {
+        const char *que;
+        std::function<void()> hacer;
+        bool medidos, dibujados;
+    };
+    const Caso casos[] = {
+        {"a cell written", [&] { g->setCells(2, 2, QStringLiteral("otro")); }, false, false},
+        {"the current cell moved",
+         [&] {
+             g->setCol(2);
+             g->setRow(3);
+         },
+         false, false},
+        {"rows added and taken",
+         [&] {
+             g->setRowCount(9);
+             g->setRowCount(2);
+         },
+         false, false},
+        {"a title changed", [&] { g->setCells(2, 0, QStringLiteral("Tres")); }, true, true},
+    };
+    for (const Caso &c : casos) {
+        QCoreApplication::processEvents();
+        imagenes = 0;
+        pintadas.veces = 0;
+        c.hacer();
+        titulos->sizeHint();
+        EXPECT_EQ(imagenes > 0, c.medidos) << c.que;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pintadas.veces > 0, c.dibujados) << c.que;
+    }
+    // A title of two lines makes the row taller, and back.
+    g->setCells(1, 0, QStringLiteral("Uno\nmás"));
+    EXPECT_GT(titulos->sizeHint().height(), alto);
+    g->setCells(1, 0, QStringLiteral("Uno"));
+    EXPECT_EQ(titulos->sizeHint().height(), alto);
+    // Highlighted titles follow the selection.
+    titulos->setHighlightSections(true);
+    QCoreApplication::processEvents();
+    pintadas.veces = 0;
+    g->setCol(1);
+    QCoreApplication::processEvents();
+    EXPECT_GT(pintadas.veces, 0);
 }
