@@ -6,6 +6,7 @@
 #include "core/controleshint.h"
 #include "core/estado.h"
 #include "tests/comun/aplicacion_widgets.h"
+#include "tests/comun/eventos_contados.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -427,14 +428,7 @@ TEST(THintStringGrid, TheTitleRowIsMeasuredAndDrawnAgainForItsTitlesAlone)
         ++imagenes;
         return QPixmap();
     });
-    struct Pintadas : QObject {
-        int veces = 0;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            veces += e->type() == QEvent::Paint;
-            return false;
-        }
-    } pintadas;
+    pruebas::EventosContados pintadas(QEvent::Paint);
     QHeaderView *titulos = g->horizontalHeader();
     titulos->viewport()->installEventFilter(&pintadas);
     ASSERT_TRUE(MostrarActiva(&ventana));

@@ -13,6 +13,7 @@
 #include "tests/comun/aplicacion_widgets.h"
 #include "tests/comun/captura_mensajes.h"
 #include "tests/comun/dbfread.h"
+#include "tests/comun/eventos_contados.h"
 #include "tests/comun/pty_prueba.h"
 #include "tests/core/raiz_prueba.h"
 
@@ -588,14 +589,7 @@ TEST_F(VMostradores, ConsecutiveTicketsFollowInTheOpenTillAndTheBrowseStandsOnEa
     ASSERT_EQ(modelo->rowCount(), 1);
 
     OpcionesDM.TiquesSeguidos = true;
-    struct Ocultaciones : QObject {
-        int veces = 0;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            veces += e->type() == QEvent::Hide;
-            return false;
-        }
-    } ocultaciones;
+    pruebas::EventosContados ocultaciones(QEvent::Hide);
     QStringList vistos;
     int ocultado = -1;
     AlEditar(v->EdMos, [&](TEdMos &e) {
