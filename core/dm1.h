@@ -105,21 +105,25 @@ public:
     TEnlaceTallasLotes Enlace;
 
     // Refreshes the articles browse window when it is open; installed by that window, called by
-    // CerrarArticulos when it closes the stock tables it opened.
+    // CerrarArticulos after each run of movements.
     std::function<void()> RefrescarArticulos;
 
     // ---- Opening and closing the stock tables ----
     // Each opens its table on DirDatos (a table already open there stays as it is). Throws as
-    // db::Table::open; AbrirArticulos then leaves none of its tables open.
+    // db::Table::open; AbrirArticulos then leaves none of its tables open, unless an outer
+    // AbrirArticulos still holds them (those stay open).
 
     // TablaEntSal; with the flag also TablaTyC while UsarTallasOColores and TablaTrz while
-    // UsarTrazabilidad. The flag is remembered for CerrarArticulos.
+    // UsarTrazabilidad. The flag is remembered for CerrarArticulos. Opens nest: a window that
+    // stores document after document (the till) holds the tables open across its stores, and
+    // each store's own open and close inside that hold opens and closes nothing.
     void AbrirArticulos(bool ConTallasYLotes);
     void AbrirTallasYColores();
     void AbrirTrazabilidad();
-    // Closes TablaEntSal and, when it was opened with the flag, TablaTyC (while
-    // UsarTallasOColores) and TablaTrz (while UsarTrazabilidad), then calls RefrescarArticulos.
-    // Never throws.
+    // Ends one AbrirArticulos. At the outermost one, closes TablaEntSal and, when any of the
+    // nested opens had the flag, TablaTyC (while UsarTallasOColores) and TablaTrz (while
+    // UsarTrazabilidad). Calls RefrescarArticulos at every one (the stock may have moved). Never
+    // throws.
     void CerrarArticulos();
 
     // ---- Stock movements of document lines ----
@@ -255,6 +259,7 @@ private:
     void ActualizarPrecios(const TLineaStock &linea, bool ivaIncluido);
 
     bool articulosConTallasYLotes_ = false;
+    int articulosAbiertos_ = 0; // AbrirArticulos not yet ended by CerrarArticulos
     QMetaObject::Connection foco_;
 };
 

@@ -139,12 +139,16 @@ void TDM1::AbrirArticulos(bool ConTallasYLotes)
         if (ConTallasYLotes && UsarTrazabilidad)
             AbrirTrazabilidad();
     } catch (...) {
-        CerrarSinFallo(TablaEntSal);
-        CerrarSinFallo(TablaTyC);
-        CerrarSinFallo(TablaTrz);
+        if (articulosAbiertos_ == 0) {
+            CerrarSinFallo(TablaEntSal);
+            CerrarSinFallo(TablaTyC);
+            CerrarSinFallo(TablaTrz);
+        }
         throw;
     }
-    articulosConTallasYLotes_ = ConTallasYLotes;
+    articulosConTallasYLotes_ =
+        (articulosAbiertos_ > 0 && articulosConTallasYLotes_) || ConTallasYLotes;
+    ++articulosAbiertos_;
 }
 
 void TDM1::AbrirTallasYColores() { AbrirEn(TablaTyC); }
@@ -153,12 +157,17 @@ void TDM1::AbrirTrazabilidad() { AbrirEn(TablaTrz); }
 
 void TDM1::CerrarArticulos()
 {
-    CerrarSinFallo(TablaEntSal);
-    if (articulosConTallasYLotes_) {
-        if (UsarTallasOColores)
-            CerrarSinFallo(TablaTyC);
-        if (UsarTrazabilidad)
-            CerrarSinFallo(TablaTrz);
+    if (articulosAbiertos_ > 0)
+        --articulosAbiertos_;
+    if (articulosAbiertos_ == 0) {
+        CerrarSinFallo(TablaEntSal);
+        if (articulosConTallasYLotes_) {
+            if (UsarTallasOColores)
+                CerrarSinFallo(TablaTyC);
+            if (UsarTrazabilidad)
+                CerrarSinFallo(TablaTrz);
+        }
+        articulosConTallasYLotes_ = false;
     }
     if (RefrescarArticulos) {
         try {

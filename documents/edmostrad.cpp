@@ -160,6 +160,7 @@ TEdMos::TEdMos(QWidget *propietario)
 
 TEdMos::~TEdMos()
 {
+    CerrarTablasGuardado();
     Fuente->setTable(nullptr);
     if (TImpresorM *i = ImpresorM())
         i->ReiniciarFormato(true);
@@ -745,11 +746,13 @@ bool TEdMos::Almacenar()
     }
     calculo_.GuardarDatosContables(Tabla, 0);
     const QDate fecha = Tabla.fieldByName(QStringLiteral("FECHA")).asDate();
+    if (!articulosGuardado_ && DM1)
+        articulosGuardado_ = std::make_unique<TArticulosAbiertos>(*DM1, true);
+    AbrirLineasDocumento(lineasGuardado_);
     GrabarDocumento(
         [&](const QString &numero, const QString &anterior) {
-            db::Table lineas;
-            GuardarLineasDocumento(lineas, filas, moneda != moPesetas, fecha, numero, anterior,
-                                   u'M', true, true, false);
+            GuardarLineasDocumento(lineasGuardado_, filas, moneda != moPesetas, fecha, numero,
+                                   anterior, u'M', true, true, false);
         },
         [this] {
             EditNUMERO->setText(
@@ -865,9 +868,19 @@ void TEdMos::SeguirNavegador()
     }
 }
 
+void TEdMos::CerrarTablasGuardado()
+{
+    articulosGuardado_.reset();
+    try {
+        lineasGuardado_.close();
+    } catch (...) {
+    }
+}
+
 void TEdMos::hideEvent(QHideEvent *event)
 {
     SeguirNavegador();
+    CerrarTablasGuardado();
     TVEditorFAPM::hideEvent(event);
 }
 

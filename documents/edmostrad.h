@@ -32,6 +32,7 @@ class QComboBox;
 class QRadioButton;
 class QSpinBox;
 class QTimer;
+class TArticulosAbiertos;
 class TEditNum;
 class TRBase;
 
@@ -152,6 +153,8 @@ private:
     void SiguienteTique();
     // The browse moved to the last ticket stored, when that was left for later (nothing else).
     void SeguirNavegador();
+    // Closes the tables the stores keep open while the till is up. Never throws.
+    void CerrarTablasGuardado();
 
     TCalculoTotales calculo_;
     int modo_ = 0;
@@ -165,4 +168,9 @@ private:
     quint32 registroNavegador_ = 0; // the ticket it goes to (0: none pending)
     QTimer *seguirNavegador_ = nullptr;
     int suspendidos_ = 0;
+    // The lines table and the stock tables stay open from one stored ticket to the next while the
+    // till is up (the first store opens them, hiding the till closes them): a queue at the till
+    // is not a table opened and its index read again per ticket.
+    db::Table lineasGuardado_;
+    std::unique_ptr<TArticulosAbiertos> articulosGuardado_;
 };

@@ -22,11 +22,17 @@ const QString kRFALIN = QStringLiteral("RFALIN");
 const QString kREFERENCIA = QStringLiteral("REFERENCIA");
 
 // Points the caller's cursor at the activity's table on its tag and opens it; closes it on every
-// way out.
+// way out. A cursor the caller already keeps open there, on that tag and unfiltered (a till
+// storing ticket after ticket: AbrirLineasDocumento), is used as it stands and left open, with
+// any change the routine left unposted cancelled.
 class TTablaAbierta {
 public:
     TTablaAbierta(db::Table &tabla, const QString &nombre, const QString &indice) : tabla_(tabla)
     {
+        if (Abierta(tabla_, nombre, indice)) {
+            mantener_ = true;
+            return;
+        }
         tabla_.close();
         tabla_.setDatabaseName(DirDatos);
         tabla_.setTableName(nombre);
@@ -36,15 +42,26 @@ public:
     ~TTablaAbierta()
     {
         try {
-            tabla_.close();
+            if (!mantener_)
+                tabla_.close();
+            else if (tabla_.state() != db::Table::State::Browse)
+                tabla_.cancel();
         } catch (...) {
         }
     }
     TTablaAbierta(const TTablaAbierta &) = delete;
     TTablaAbierta &operator=(const TTablaAbierta &) = delete;
 
+    static bool Abierta(const db::Table &tabla, const QString &nombre, const QString &indice)
+    {
+        return tabla.isOpen() && tabla.state() == db::Table::State::Browse && !tabla.filtered() &&
+               tabla.databaseName() == DirDatos && tabla.tableName() == nombre &&
+               tabla.indexName() == indice;
+    }
+
 private:
     db::Table &tabla_;
+    bool mantener_ = false;
 };
 
 // The stock moves of one store, made after its lines are written, in article-code order (the
@@ -293,6 +310,17 @@ bool ComprobarLotes(TFilasTexto &filas, bool compra, bool insertando, TCeldaReji
 }
 
 // ---- Lines ----
+
+void AbrirLineasDocumento(db::Table &lineas)
+{
+    if (TTablaAbierta::Abierta(lineas, TablaLineas(), kRFALIN))
+        return;
+    lineas.close();
+    lineas.setDatabaseName(DirDatos);
+    lineas.setTableName(TablaLineas());
+    lineas.setIndexName(kRFALIN);
+    lineas.open();
+}
 
 void GuardarLineasDocumento(db::Table &lineas, const TFilasTexto &filas, bool enEuros,
                             const QDate &fecha, const QString &numeroNuevo,

@@ -17,6 +17,8 @@
 //
 // Tables: the table given is the caller's cursor; each routine points it at CONTENI or PLAZOS +
 // DigitoActividad in DirDatos on its tag, opens it and closes it before returning, on every path.
+// A cursor the caller keeps open there on that tag, unfiltered and with no range (see
+// AbrirLineasDocumento), is used as it stands and left open.
 // Stock goes through DM1 (core/dm1.h), which must exist.
 #pragma once
 
@@ -72,6 +74,12 @@ bool ComprobarLotes(TFilasTexto &filas, bool compra, bool insertando,
                     TCeldaRejilla *celda = nullptr);
 
 // ---- Lines ----
+
+// Opens the caller's cursor on the activity's lines table by RFALIN for a run of stores (a till
+// storing ticket after ticket), so that each GuardarLineasDocumento uses it as it stands instead of
+// opening and closing a view of its own; nothing when it is open so already. The caller closes
+// it. Throws as db::Table::open.
+void AbrirLineasDocumento(db::Table &lineas);
 
 // Stores the rows as the lines of document `letra` + `numeroNuevo`, line i under counter i:
 // the stored line of `numeroAnterior` at that counter is overwritten (its stock undone first) or a

@@ -659,3 +659,41 @@ TEST(AbrirArticulos, OpensAndClosesTheStockTablesOfTheCompanysOptions)
     EXPECT_THROW(dm.AbrirArticulos(true), db::EngineError);
     EXPECT_FALSE(dm.TablaEntSal.isOpen() || dm.TablaTrz.isOpen());
 }
+
+// A window storing document after document holds the stock tables open across its stores: each
+// store's own open and close inside the hold closes nothing (a refresh each time), the outermost
+// close closes what any of them opened, and a nested open that fails leaves the holder's tables.
+TEST(AbrirArticulos, NestedOpensCloseTheTablesOnlyAtTheOutermostClose)
+{
+    RaizDePrueba raiz;
+    stock::CrearTablas();
+    TDM1 dm;
+    int refrescos = 0;
+    dm.RefrescarArticulos = [&] { ++refrescos; };
+    FijarModo(Modo::TallasColores);
+    dm.AbrirArticulos(false);
+    for (int i = 0; i < 2; ++i) {
+        TArticulosAbiertos tienda(dm, true);
+        EXPECT_TRUE(dm.TablaEntSal.isOpen() && dm.TablaTyC.isOpen());
+    }
+    EXPECT_TRUE(dm.TablaEntSal.isOpen());
+    EXPECT_TRUE(dm.TablaTyC.isOpen()) << "closed by an inner close";
+    EXPECT_EQ(refrescos, 2);
+    dm.CerrarArticulos();
+    EXPECT_FALSE(dm.TablaEntSal.isOpen() || dm.TablaTyC.isOpen());
+    EXPECT_EQ(refrescos, 3);
+    // One close too many closes nothing more and throws nothing.
+    dm.CerrarArticulos();
+
+    FijarModo(Modo::Lotes);
+    db::Table trz;
+    stock::Abrir(trz, QStringLiteral("TRAZABIL"), QString());
+    const QString ruta = trz.filePath();
+    trz.close();
+    ASSERT_TRUE(QFile::remove(ruta));
+    dm.AbrirArticulos(false);
+    EXPECT_THROW(dm.AbrirArticulos(true), db::EngineError);
+    EXPECT_TRUE(dm.TablaEntSal.isOpen());
+    dm.CerrarArticulos();
+    EXPECT_FALSE(dm.TablaEntSal.isOpen());
+}

@@ -15,6 +15,7 @@
 #include "tests/comun/dbfread.h"
 #include "tests/comun/eventos_contados.h"
 #include "tests/comun/pty_prueba.h"
+#include "tests/core/puesto_prueba.h"
 #include "tests/core/raiz_prueba.h"
 
 #include "core/bloqueored.h"
@@ -50,6 +51,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -629,6 +631,61 @@ TEST_F(VMostradores, ConsecutiveTicketsFollowInTheOpenTillAndTheBrowseStandsOnEa
     EXPECT_EQ(v->Tabla.fieldByName(QStringLiteral("NUMERO")).asString().trimmed(),
               QStringLiteral("2600003"));
     EXPECT_EQ(modelo->currentRow(), 2);
+}
+
+// Another workstation's till sells the same article between two tickets of a till that keeps
+// its lines and stock tables open from one ticket to the next: the next ticket is stored under
+// its own number with its own lines, and the stock is down by exactly what both tills sold.
+TEST_F(VMostradores, AnotherTillSellingBetweenTwoTicketsOfAnOpenTillLeavesTheStockExact)
+{
+    pruebas::CapturaMensajes mensajes;
+    TVMostradores *v = Abrir();
+    ASSERT_TRUE(v);
+    const double art1 = Stock(QStringLiteral("ART1"));
+    OpcionesDM.TiquesSeguidos = true;
+    QStringList numeros, otro;
+    AlEditar(v->EdMos, [&](TEdMos &e) {
+        e.CheckCambio->setChecked(false);
+        numeros << e.EditNUMERO->text();
+        PonerLineas(e, {{"ART1", "Camisa", "", "", "1", "9", "0", "21"},
+                        {"1234", "Pan", "", "", "1", "3", "0", "21"}});
+        e.BtnAceptar->click();
+        QCoreApplication::processEvents();
+        // Five tickets of three ART1 each, from another process.
+        Puesto puesto(QStringLiteral(DOCWORKER_PATH),
+                      {QStringLiteral("tiques"), raiz_.raiz(), QStringLiteral("00001"),
+                       QStringLiteral("5"), QStringLiteral("B")});
+        otro = puesto.Terminar(120000).filter(QStringLiteral("tique B "));
+        numeros << e.EditNUMERO->text();
+        PonerLineas(e, {{"ART1", "Camisa", "", "", "2", "9", "0", "21"}});
+        e.BtnAceptar->click();
+        QCoreApplication::processEvents();
+    });
+    v->Insertar();
+    ASSERT_EQ(otro.size(), 5) << otro.join(u'\n').toStdString();
+    const QJsonArray tiques = Tiques();
+    QStringList guardados;
+    for (const QJsonValue &t : tiques)
+        guardados << t.toObject()[QStringLiteral("NUMERO")].toString().trimmed();
+    EXPECT_EQ(guardados.size(), 7) << mensajes.textos.join(u'\n').toStdString();
+    EXPECT_EQ(QSet<QString>(guardados.begin(), guardados.end()).size(), 7);
+    // The till's second ticket took the number after the other till's: it proposed 2600002,
+    // which the other had stored meanwhile.
+    EXPECT_EQ(numeros.first(), QStringLiteral("2600001"));
+    const QString segundo = guardados.last();
+    EXPECT_EQ(segundo, QStringLiteral("2600007"));
+    EXPECT_EQ(LineasDe(QStringLiteral("M   2600001")).size(), 2);
+    const QList<QJsonObject> lineas = LineasDe(QStringLiteral("M   ") + segundo);
+    ASSERT_EQ(lineas.size(), 1);
+    EXPECT_DOUBLE_EQ(lineas.first()[QStringLiteral("CANTIDAD")].toDouble(), 2);
+    for (const QString &n : guardados)
+        if (n != QStringLiteral("2600001") && n != segundo)
+            EXPECT_EQ(LineasDe(QStringLiteral("M   ") + n).size(), 2) << n.toStdString();
+    EXPECT_EQ(dbfread::Leer(DirDatos, QStringLiteral("CONTENI1")).size(), 13);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("ART1")), art1 - 1 - 15 - 2);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("1234")), 9);
+    // The till closed: nothing of it holds the stock tables.
+    EXPECT_FALSE(DM1->TablaEntSal.isOpen());
 }
 
 // The next ticket after an exempt one of another seller, VAT not included: its header shows its
