@@ -621,6 +621,20 @@ TEST_F(MovimientosEnGrupo, AFailedMovementInTheCallersGroupRollsBackWithIt)
     EsperarSinCambios();
 }
 
+namespace {
+
+// Removes the company's batches table, so that opening it fails.
+bool QuitarTablaLotes()
+{
+    db::Table trz;
+    stock::Abrir(trz, QStringLiteral("TRAZABIL"), QString());
+    const QString ruta = trz.filePath();
+    trz.close();
+    return QFile::remove(ruta);
+}
+
+} // namespace
+
 TEST(AbrirArticulos, OpensAndClosesTheStockTablesOfTheCompanysOptions)
 {
     RaizDePrueba raiz;
@@ -651,11 +665,7 @@ TEST(AbrirArticulos, OpensAndClosesTheStockTablesOfTheCompanysOptions)
 
     // A missing batches table: nothing is left open.
     FijarModo(Modo::Lotes);
-    db::Table trz;
-    stock::Abrir(trz, QStringLiteral("TRAZABIL"), QString());
-    const QString ruta = trz.filePath();
-    trz.close();
-    ASSERT_TRUE(QFile::remove(ruta));
+    ASSERT_TRUE(QuitarTablaLotes());
     EXPECT_THROW(dm.AbrirArticulos(true), db::EngineError);
     EXPECT_FALSE(dm.TablaEntSal.isOpen() || dm.TablaTrz.isOpen());
 }
@@ -686,11 +696,7 @@ TEST(AbrirArticulos, NestedOpensCloseTheTablesOnlyAtTheOutermostClose)
     dm.CerrarArticulos();
 
     FijarModo(Modo::Lotes);
-    db::Table trz;
-    stock::Abrir(trz, QStringLiteral("TRAZABIL"), QString());
-    const QString ruta = trz.filePath();
-    trz.close();
-    ASSERT_TRUE(QFile::remove(ruta));
+    ASSERT_TRUE(QuitarTablaLotes());
     dm.AbrirArticulos(false);
     EXPECT_THROW(dm.AbrirArticulos(true), db::EngineError);
     EXPECT_TRUE(dm.TablaEntSal.isOpen());
