@@ -29,15 +29,9 @@ class TTablaAbierta {
 public:
     TTablaAbierta(db::Table &tabla, const QString &nombre, const QString &indice) : tabla_(tabla)
     {
-        if (Abierta(tabla_, nombre, indice)) {
-            mantener_ = true;
-            return;
-        }
-        tabla_.close();
-        tabla_.setDatabaseName(DirDatos);
-        tabla_.setTableName(nombre);
-        tabla_.setIndexName(indice);
-        tabla_.open();
+        mantener_ = Abierta(tabla_, nombre, indice);
+        if (!mantener_)
+            Abrir(tabla_, nombre, indice);
     }
     ~TTablaAbierta()
     {
@@ -52,6 +46,14 @@ public:
     TTablaAbierta(const TTablaAbierta &) = delete;
     TTablaAbierta &operator=(const TTablaAbierta &) = delete;
 
+    static void Abrir(db::Table &tabla, const QString &nombre, const QString &indice)
+    {
+        tabla.close();
+        tabla.setDatabaseName(DirDatos);
+        tabla.setTableName(nombre);
+        tabla.setIndexName(indice);
+        tabla.open();
+    }
     static bool Abierta(const db::Table &tabla, const QString &nombre, const QString &indice)
     {
         return tabla.isOpen() && tabla.state() == db::Table::State::Browse && !tabla.filtered() &&
@@ -313,13 +315,8 @@ bool ComprobarLotes(TFilasTexto &filas, bool compra, bool insertando, TCeldaReji
 
 void AbrirLineasDocumento(db::Table &lineas)
 {
-    if (TTablaAbierta::Abierta(lineas, TablaLineas(), kRFALIN))
-        return;
-    lineas.close();
-    lineas.setDatabaseName(DirDatos);
-    lineas.setTableName(TablaLineas());
-    lineas.setIndexName(kRFALIN);
-    lineas.open();
+    if (!TTablaAbierta::Abierta(lineas, TablaLineas(), kRFALIN))
+        TTablaAbierta::Abrir(lineas, TablaLineas(), kRFALIN);
 }
 
 void GuardarLineasDocumento(db::Table &lineas, const TFilasTexto &filas, bool enEuros,
