@@ -861,7 +861,10 @@ void Journal::commit()
                                          "%1")
                               .arg(e.message()));
     }
-    locks.clear(); // the write locks go before the group's record holds (I3)
+    // The write locks go before the group's record holds (I3), the last taken first: a committer
+    // waiting for the first one finds the others free when it wakes.
+    while (!locks.empty())
+        locks.pop_back();
     if (fj.file && fj.end > kCheckpointBytes) {
         try {
             checkpointJournal(folder);
@@ -1445,6 +1448,16 @@ bool beforeAppend(TableFile &file)
         return false;
     j->touch(file, 0); // the slots are held by the table as it reserves them
     j->reserve(file);
+    return true;
+}
+
+bool beforeKeptSlot(TableFile &file)
+{
+    Journal *j = activeFor(file);
+    if (!j)
+        return false;
+    j->touch(file, 0); // the slots stay held by the table from the group that reserved them
+    j->reserve(file); // the recovery after a power cut looks at them too (I2)
     return true;
 }
 

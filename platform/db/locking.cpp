@@ -39,14 +39,23 @@ int setLock(int fd, qint64 start, qint64 len, short type)
     return rc == 0 ? 0 : errno;
 }
 
-// --- Waiting in the kernel ------------------------------------------------------------------------
+// --- Waiting ---------------------------------------------------------------------------------------
 //
-// A waiter blocks in F_OFD_SETLKW, so it gets the lock the moment its holder lets go, instead of
-// finding it free only at its next look (a look every few milliseconds loses most of a commit's
-// turn to sleeping). The deadline is a timer of this thread that sends it a signal whose handler
-// does nothing, installed without SA_RESTART, so the wait returns EINTR; the timer fires again every
-// couple of milliseconds until it is disarmed, so a signal that came just before the wait began
-// cannot leave the wait without an end.
+// Processes committing one group after another queue for the same table locks. A waiter woken by
+// the kernel at each release takes the lock over from the committer every time, paying its wake-up
+// and the catch-up with the other's changes (its index blocks read again, its group's index
+// changes made again) on the path of every commit. A waiter that looks again after short pauses
+// lets a committer that comes back within the pause go on with its next group at once, as SQLite's
+// writers do; the pauses double from 50 microseconds to 5 ms, so a look costs little beside a
+// commit.
+//
+// A wait longer than that (a checkpoint, a large group's apply) blocks in F_OFD_SETLKW, so it gets
+// the lock the moment its holder lets go and is not passed over for long. The deadline is a timer
+// of this thread that sends it a signal whose handler does nothing, installed without SA_RESTART,
+// so the wait returns EINTR; the timer fires again every couple of milliseconds until it is
+// disarmed, so a signal that came just before the wait began cannot leave the wait without an end.
+
+constexpr qint64 kLookingMs = 50;
 
 int deadlineSignal() { return SIGRTMIN + 5; }
 
@@ -165,14 +174,41 @@ bool tryLock(int fd, qint64 start, qint64 len, Kind kind, const QString &path)
     throwNoLocks(path, err);
 }
 
+namespace {
+
+// Looks again after pauses that double from 50 microseconds up to 5 ms, for up to ms
+// milliseconds: true once the lock is taken.
+bool lookAgainFor(int fd, qint64 start, qint64 len, Kind kind, qint64 ms, const QString &path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    unsigned long pauseUs = 50;
+    while (clock.elapsed() < ms) {
+        QThread::usleep(pauseUs);
+        pauseUs = qMin<unsigned long>(pauseUs * 2, 5000);
+        if (tryLock(fd, start, len, kind, path))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool lockWithin(int fd, qint64 start, qint64 len, Kind kind, int timeoutMs, const QString &path)
 {
     if (tryLock(fd, start, len, kind, path))
         return true;
     if (timeoutMs <= 0)
         return false;
+    QElapsedTimer clock;
+    clock.start();
+    if (lookAgainFor(fd, start, len, kind, qMin<qint64>(timeoutMs, kLookingMs), path))
+        return true;
+    const qint64 left = timeoutMs - clock.elapsed();
+    if (left <= 0)
+        return false;
     const int waited =
-        waitForLock(fd, start, len, kind == Kind::Exclusive ? F_WRLCK : F_RDLCK, timeoutMs);
+        waitForLock(fd, start, len, kind == Kind::Exclusive ? F_WRLCK : F_RDLCK, int(left));
     if (waited == 0)
         return true;
     if (waited == EAGAIN || waited == EACCES)
@@ -180,16 +216,7 @@ bool lockWithin(int fd, qint64 start, qint64 len, Kind kind, int timeoutMs, cons
     if (waited != -1)
         throwNoLocks(path, waited);
     // No timer for this thread: looking again every so often.
-    QElapsedTimer clock;
-    clock.start();
-    unsigned long pauseUs = 50;
-    while (clock.elapsed() < timeoutMs) {
-        QThread::usleep(pauseUs);
-        pauseUs = qMin<unsigned long>(pauseUs * 2, 5000);
-        if (tryLock(fd, start, len, kind, path))
-            return true;
-    }
-    return false;
+    return lookAgainFor(fd, start, len, kind, left, path);
 }
 
 void unlock(int fd, qint64 start, qint64 len)

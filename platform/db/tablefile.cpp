@@ -176,6 +176,7 @@ TableFile::TableFile(File file, QString canonicalPath, DbfHeader header, QByteAr
 
 TableFile::~TableFile()
 {
+    giveBackKeptSlots();
     auto &files = registry();
     auto it = files.find(path_);
     if (it != files.end() && it->expired())
@@ -195,6 +196,7 @@ void TableFile::writeHeaderState(quint32 count)
     writeState(bytes);
     prefix_ = bytes;
     counter_ = counter;
+    ownEnd_ = count;
 }
 
 void TableFile::markWriting()
@@ -625,7 +627,7 @@ quint32 TableFile::appendRecord(QByteArrayView data)
         throw EngineError(
             ErrorCode::InvalidParameter,
             QStringLiteral("Longitud de registro incorrecta para \"%1\".").arg(path_));
-    if (spareNext_ != 0 && spareNext_ < spareEnd_)
+    if (spareNext_ != 0 && spareNext_ < spareEnd_ && (inGroup_ || journal::beforeKeptSlot(*this)))
         return appendGrouped(data); // a slot the group reserved: no lock, no look at the header
     // The count is current from here on, and no other process appends. Inside a group the
     // reservation's look tells nobody of the other processes' changes it sees: the commit's lock

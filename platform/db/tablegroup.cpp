@@ -27,12 +27,18 @@ void TableFile::reserveSlots()
     constexpr quint32 kMaxFirstBatch = 64;
     constexpr quint32 kMaxBatch = 4096;
     const quint32 first = header_.recordCount + 1;
+    appendersBeside_ = ownEnd_ != 0 && header_.recordCount != ownEnd_;
     if (header_.recordCount == 0xFFFFFFFFu)
         throw EngineError(ErrorCode::ValueOutOfRange,
                           QStringLiteral("La tabla \"%1\" no admite más registros.").arg(path_));
     const quint32 room = 0xFFFFFFFFu - header_.recordCount;
-    const quint32 n = qMin(room, batch_ == 0 ? qBound(1u, lastGroupAppends_, kMaxFirstBatch)
-                                             : qMin(batch_ * 2, kMaxBatch));
+    // Beside other processes appending to the table, a first batch is several groups' slots:
+    // what a group leaves is kept for the next one (giveBackUnusedSlots), so that each group does
+    // not wait for the table's lock once more, behind their commits, only to reserve.
+    constexpr quint32 kGroupsPerBatchBeside = 8;
+    const quint32 firstBatch = qBound(
+        1u, lastGroupAppends_ * (appendersBeside_ ? kGroupsPerBatchBeside : 1u), kMaxFirstBatch);
+    const quint32 n = qMin(room, batch_ == 0 ? firstBatch : qMin(batch_ * 2, kMaxBatch));
     const quint32 last = first + n - 1;
     // Held to other processes by one lock over the run, before anything is written (I3).
     if (!locking::tryLock(file_.handle(), locking::kRecordBase + first, qint64(n),
@@ -122,14 +128,25 @@ void TableFile::leaveGroup()
     for (quint32 recNo : std::as_const(groupHeld_))
         if (recNo > groupRegion_ && !locks_.contains(recNo))
             held.push_back(recNo);
-    for (const auto &[first, last] : reserved_) {
+    // The slots kept for the next group stay locked (cut out of their run).
+    const auto release = [&](quint32 first, quint32 last) {
         if (locks_.isEmpty()) {
             locking::unlock(file_.handle(), locking::kRecordBase + first, qint64(last - first + 1));
-            continue;
+            return;
         }
         for (quint32 r = qMax(first, groupRegion_ + 1); r <= last; ++r)
             if (!locks_.contains(r))
                 held.push_back(r);
+    };
+    for (const auto &[first, last] : reserved_) {
+        if (keptEnd_ <= first || keptFirst_ > last) {
+            release(first, last);
+            continue;
+        }
+        if (first < keptFirst_)
+            release(first, keptFirst_ - 1);
+        if (keptEnd_ <= last)
+            release(keptEnd_, last);
     }
     std::sort(held.begin(), held.end());
     held.erase(std::unique(held.begin(), held.end()), held.end());
@@ -158,6 +175,13 @@ void TableFile::forgetReserved()
         lastGroupAppends_ = groupAppends_;
     groupAppends_ = 0;
     countAfterGroup_ = 0;
+    keepSpare_ = false;
+    if (keptFirst_ < keptEnd_) {
+        reserved_.emplace_back(keptFirst_, keptEnd_ - 1);
+        spareNext_ = keptFirst_;
+        spareEnd_ = keptEnd_;
+    }
+    keptFirst_ = keptEnd_ = 0;
 }
 
 void TableFile::holdForGroup(quint32 recNo)
@@ -246,9 +270,35 @@ QByteArray TableFile::prefixAfterGroup(quint32 seq) const
 void TableFile::giveBackUnusedSlots()
 {
     countAfterGroup_ = 0;
-    if (spareNext_ == 0 || spareNext_ >= spareEnd_ || header_.recordCount != spareEnd_ - 1)
-        return; // none left, or another process appended after them: deleted records (I2)
+    keepSpare_ = false;
+    if (spareNext_ == 0 || spareNext_ >= spareEnd_)
+        return;
+    if (appendersBeside_ || header_.recordCount != spareEnd_ - 1) {
+        // Other processes append to the table too (or did after them): they stay reserved, for
+        // this process's next group in the table (deleted records if it never comes, I2).
+        keepSpare_ = true;
+        return;
+    }
     countAfterGroup_ = spareNext_ - 1; // 0 (no slot taken in an empty table): they stay
+}
+
+void TableFile::giveBackKeptSlots()
+{
+    // Slots kept for a next group that never came go back when they are still the table's last
+    // records, as a group's own would at its commit.
+    if (inGroup_ || spareNext_ == 0 || spareNext_ >= spareEnd_ || !file_.isWritable())
+        return;
+    try {
+        WriteLock lock(*this);
+        if (header_.recordCount == spareEnd_ - 1) {
+            // Their locks go under the write lock too: the next appender reserves from the lower
+            // count at once, never meeting them still held by this closing process.
+            shrinkTo(spareNext_ - 1);
+            releaseSlotsPast(spareNext_ - 1);
+        }
+    } catch (const EngineError &) {
+        // They stay deleted records; nothing is lost.
+    }
 }
 
 void TableFile::applyPending(quint32 seq)
@@ -310,6 +360,7 @@ void TableFile::applyPending(quint32 seq)
         }
         releaseSlotsPast(countAfterGroup_);
     }
+    ownEnd_ = header_.recordCount;
     countAfterGroup_ = 0;
     if (spilled) {
         forgetCache(); // the reserved slots' blank images are cached
@@ -318,7 +369,12 @@ void TableFile::applyPending(quint32 seq)
             storeCachedRecord(recNo, QByteArrayView(p.bytes, header_.recordLength));
     }
     forgetSpill();
-    // The runs stay until the group ends: their locks go with its other holds (leaveGroup).
+    // The runs stay until the group ends: their locks go with its other holds (leaveGroup), but
+    // for the slots kept for the next group.
+    if (keepSpare_) {
+        keptFirst_ = spareNext_;
+        keptEnd_ = spareEnd_;
+    }
     spareNext_ = spareEnd_ = 0;
 }
 
@@ -481,6 +537,8 @@ void TableFile::dropPending(bool giveBackSlots)
 {
     forgetSpill();
     countAfterGroup_ = 0;
+    keepSpare_ = false;
+    keptFirst_ = keptEnd_ = 0;
     spareNext_ = spareEnd_ = 0;
     deletedCount_ = -1;
     for (RecordObserver *o : observers_)
@@ -490,6 +548,7 @@ void TableFile::dropPending(bool giveBackSlots)
         return;
     // The slots the group reserved go back when nobody appended after them; otherwise they stay
     // as the deleted records they are in the file.
+    bool settled = false;
     try {
         WriteLock lock(*this);
         quint32 count = header_.recordCount;
@@ -499,8 +558,16 @@ void TableFile::dropPending(bool giveBackSlots)
             shrinkTo(count);
             releaseSlotsPast(count);
         }
+        settled = true;
     } catch (const EngineError &) {
-        // They stay deleted records; nothing is lost.
+        // They stay deleted records; nothing is lost. Their locks go with the group's (a count
+        // that did go down must not leave them held past it).
+    }
+    // The last run left (others' records after it) is blank again, none of it written: it stays
+    // reserved for this process's next group, as the slots a commit leaves do.
+    if (settled && !reserved_.empty() && reserved_.back().second <= header_.recordCount) {
+        keptFirst_ = reserved_.back().first;
+        keptEnd_ = reserved_.back().second + 1;
     }
 }
 

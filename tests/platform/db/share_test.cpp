@@ -597,4 +597,93 @@ TEST_F(SharedTable, GroupPostsIntoReservedSlotsWhileAnotherProcessHoldsTheWriteL
     EXPECT_EQ(ask("check"), QStringLiteral("ok"));
 }
 
+TEST_F(SharedTable, SlotsLeftBeforeAnotherProcessesAppendsAreFilledByTheNextGroup)
+{
+    db::TableLayout layout = clientLayout();
+    layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
+    db::createTable(folder(), layout);
+    const int other =
+        ::open(QFile::encodeName(path(QStringLiteral("CLIENTE.DBF"))).constData(), O_RDWR);
+    ASSERT_GE(other, 0);
+    const auto heldElsewhere = [&](quint32 recNo) {
+        if (!db::locking::tryLock(other, db::locking::kRecordBase + recNo, 1,
+                                  db::locking::Kind::Exclusive, folder()))
+            return true;
+        db::locking::unlock(other, db::locking::kRecordBase + recNo, 1);
+        return false;
+    };
+    Table t;
+    openClient(t);
+    t.setIndexName(QStringLiteral("CODIGO"));
+    const auto store = [&](const QStringList &codes) {
+        db::WriteGroup group(folder());
+        for (const QString &code : codes)
+            addClient(t, code);
+        group.commit();
+    };
+    const auto codes = [&] {
+        t.refresh();
+        QStringList found;
+        for (t.first(); !t.eof(); t.next())
+            found << t.fieldByName(QStringLiteral("CODIGO")).asString().trimmed() +
+                         QLatin1Char('@') + QString::number(t.recNo());
+        return found;
+    };
+
+    // Alone, a group reserves what it takes: nothing is left over.
+    store({QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3")});
+    EXPECT_EQ(t.tableFile().recordCount(), 3u);
+    EXPECT_EQ(ask("append", {QStringLiteral("1"), QStringLiteral("E")}), QString()); // record 4
+    // Beside another appender a group reserves for several groups, and the slots it leaves with
+    // the other's record after them stay reserved for this process's next group.
+    {
+        db::WriteGroup group(folder());
+        addClient(t, QStringLiteral("B1")); // record 5
+        EXPECT_EQ(ask("append", {QStringLiteral("1"), QStringLiteral("F")}), QString());
+        group.commit();
+    }
+    const quint32 count = t.tableFile().recordCount();
+    ASSERT_GT(count, 7u);
+    EXPECT_TRUE(heldElsewhere(6));
+    EXPECT_TRUE(heldElsewhere(count - 1));
+    EXPECT_FALSE(heldElsewhere(count)); // the other process's record
+    store({QStringLiteral("C1"), QStringLiteral("C2")});
+    EXPECT_EQ(t.tableFile().recordCount(), count); // into the slots left: nothing reserved
+    EXPECT_EQ(codes(),
+              (QStringList{QStringLiteral("A1@1"), QStringLiteral("A2@2"), QStringLiteral("A3@3"),
+                           QStringLiteral("B1@5"), QStringLiteral("C1@6"), QStringLiteral("C2@7"),
+                           QStringLiteral("E1@4"), QStringLiteral("F1@%1").arg(count)}));
+    EXPECT_EQ(ask("check"), QStringLiteral("ok"));
+    EXPECT_TRUE(heldElsewhere(8));
+    // A rollback leaves them as they are; closing the table lets them go, deleted records
+    // between others' (as a dead process leaves its slots).
+    {
+        db::WriteGroup group(folder());
+        addClient(t, QStringLiteral("D1"));
+    }
+    EXPECT_TRUE(heldElsewhere(8));
+    t.close();
+    EXPECT_FALSE(heldElsewhere(8));
+    openClient(t);
+    t.setIndexName(QStringLiteral("CODIGO"));
+    EXPECT_EQ(t.tableFile().recordCount(), count);
+    EXPECT_EQ(t.recordCount(), 8u);
+
+    // Slots left at the table's end by a process that met other appenders go back when it closes
+    // the table, as a group gives back its own at its commit.
+    store({QStringLiteral("G1")});
+    EXPECT_EQ(t.tableFile().recordCount(), count + 1);
+    EXPECT_EQ(ask("append", {QStringLiteral("1"), QStringLiteral("H")}), QString());
+    store({QStringLiteral("J1")});
+    const quint32 j1 = count + 3;
+    EXPECT_GT(t.tableFile().recordCount(), j1);
+    EXPECT_TRUE(heldElsewhere(j1 + 1));
+    t.close();
+    openClient(t);
+    EXPECT_EQ(t.tableFile().recordCount(), j1);
+    EXPECT_EQ(t.recordCount(), 11u);
+    EXPECT_EQ(ask("check"), QStringLiteral("ok"));
+    ::close(other);
+}
+
 } // namespace
