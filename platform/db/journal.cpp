@@ -1451,16 +1451,6 @@ bool beforeAppend(TableFile &file)
     return true;
 }
 
-bool beforeKeptSlot(TableFile &file)
-{
-    Journal *j = activeFor(file);
-    if (!j)
-        return false;
-    j->touch(file, 0); // the slots stay held by the table from the group that reserved them
-    j->reserve(file); // the recovery after a power cut looks at them too (I2)
-    return true;
-}
-
 void afterGroupWrite(TableFile &file)
 {
     if (Journal *j = activeFor(file))

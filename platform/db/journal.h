@@ -40,11 +40,9 @@ namespace journal {
 // the record (or slot) to other processes until it ends (RecordLocked when another holds it) and
 // keeps the write pending.
 bool beforeRecordWrite(TableFile &file, quint32 recNo, QByteArrayView oldRecord);
-// beforeAppend: the table then reserves its slots (a batch at a time) under the write lock.
+// beforeAppend: the table then reserves its slots (a batch at a time) under the write lock, or
+// takes one an earlier group of this process left reserved.
 bool beforeAppend(TableFile &file);
-// The same for an append into a slot an earlier group of this process left reserved: false when
-// no group is live (the append then writes through, past the slots).
-bool beforeKeptSlot(TableFile &file);
 // Called after a write kept pending in the live group: when the group's records held in memory
 // pass a bound, they are written to the journal as after-images not yet committed (a spill), so
 // a group of any size keeps bounded memory. Never throws (a spill that fails is tried again at

@@ -627,8 +627,10 @@ quint32 TableFile::appendRecord(QByteArrayView data)
         throw EngineError(
             ErrorCode::InvalidParameter,
             QStringLiteral("Longitud de registro incorrecta para \"%1\".").arg(path_));
-    if (spareNext_ != 0 && spareNext_ < spareEnd_ && (inGroup_ || journal::beforeKeptSlot(*this)))
-        return appendGrouped(data); // a slot the group reserved: no lock, no look at the header
+    // A slot the group reserved, or an earlier group left reserved (then joining this group, when
+    // there is one): no lock, no look at the header.
+    if (spareNext_ != 0 && spareNext_ < spareEnd_ && (inGroup_ || journal::beforeAppend(*this)))
+        return appendGrouped(data);
     // The count is current from here on, and no other process appends. Inside a group the
     // reservation's look tells nobody of the other processes' changes it sees: the commit's lock
     // does, once for the whole group (I4).

@@ -257,6 +257,9 @@ public:
     // when they are still the table's last records (the apply leaves the count below them);
     // otherwise they stay reserved for this process's next group in the table.
     void giveBackUnusedSlots();
+    // Outside a group (closing the table does it): the slots an earlier group left reserved go
+    // back, their locks with them, when they are still the table's last records.
+    void giveBackKeptSlots();
     // Writes the group's pending records (contiguous ones in one write), lets the observers write
     // what they kept (the index blocks), then the header as prefixAfterGroup(seq). Under the
     // write lock, after the group's commit point. Throws WriteError (byte 14 then stays set).
@@ -396,16 +399,13 @@ private:
     quint32 groupAppends_ = 0; // slots the group in progress took
     quint32 lastGroupAppends_ = 0; // slots the last group took: the next group's first batch
     quint32 countAfterGroup_ = 0; // the count the commit leaves (unused slots at the end go)
-    // Slots a committed group left unused with other processes' records after them: still
-    // reserved (locked, blank deleted records) for this process's next group in the table, which
-    // fills them before it reserves more (I2). [keptFirst_, keptEnd_) between the commit's apply
-    // and the end of the group.
-    bool keepSpare_ = false;
+    // Slots a committing group leaves unused beside other appenders: still reserved (locked, blank
+    // deleted records) for this process's next group in the table, which fills them before it
+    // reserves more (I2). [keptFirst_, keptEnd_) from the commit to the end of the group.
     quint32 keptFirst_ = 0;
     quint32 keptEnd_ = 0;
     bool appendersBeside_ = false; // other processes appended between this one's reservations
     quint32 ownEnd_ = 0; // the table's count as this process's last reservation or commit left it
-    void giveBackKeptSlots();
     quint32 lastAppended_ = 0;
     quint64 appendSerial_ = 0; // raised by every append placed
     bool heldByGroup(quint32 recNo) const;

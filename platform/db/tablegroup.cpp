@@ -175,7 +175,6 @@ void TableFile::forgetReserved()
         lastGroupAppends_ = groupAppends_;
     groupAppends_ = 0;
     countAfterGroup_ = 0;
-    keepSpare_ = false;
     if (keptFirst_ < keptEnd_) {
         reserved_.emplace_back(keptFirst_, keptEnd_ - 1);
         spareNext_ = keptFirst_;
@@ -270,13 +269,15 @@ QByteArray TableFile::prefixAfterGroup(quint32 seq) const
 void TableFile::giveBackUnusedSlots()
 {
     countAfterGroup_ = 0;
-    keepSpare_ = false;
+    keptFirst_ = keptEnd_ = 0;
     if (spareNext_ == 0 || spareNext_ >= spareEnd_)
         return;
     if (appendersBeside_ || header_.recordCount != spareEnd_ - 1) {
         // Other processes append to the table too (or did after them): they stay reserved, for
-        // this process's next group in the table (deleted records if it never comes, I2).
-        keepSpare_ = true;
+        // this process's next group in the table (deleted records if it never comes, I2). A
+        // commit that fails drops them with the rest of the group (dropPending).
+        keptFirst_ = spareNext_;
+        keptEnd_ = spareEnd_;
         return;
     }
     countAfterGroup_ = spareNext_ - 1; // 0 (no slot taken in an empty table): they stay
@@ -295,6 +296,7 @@ void TableFile::giveBackKeptSlots()
             // count at once, never meeting them still held by this closing process.
             shrinkTo(spareNext_ - 1);
             releaseSlotsPast(spareNext_ - 1);
+            spareNext_ = spareEnd_ = 0;
         }
     } catch (const EngineError &) {
         // They stay deleted records; nothing is lost.
@@ -371,10 +373,6 @@ void TableFile::applyPending(quint32 seq)
     forgetSpill();
     // The runs stay until the group ends: their locks go with its other holds (leaveGroup), but
     // for the slots kept for the next group.
-    if (keepSpare_) {
-        keptFirst_ = spareNext_;
-        keptEnd_ = spareEnd_;
-    }
     spareNext_ = spareEnd_ = 0;
 }
 
@@ -537,7 +535,6 @@ void TableFile::dropPending(bool giveBackSlots)
 {
     forgetSpill();
     countAfterGroup_ = 0;
-    keepSpare_ = false;
     keptFirst_ = keptEnd_ = 0;
     spareNext_ = spareEnd_ = 0;
     deletedCount_ = -1;

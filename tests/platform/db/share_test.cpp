@@ -678,6 +678,11 @@ TEST_F(SharedTable, SlotsLeftBeforeAnotherProcessesAppendsAreFilledByTheNextGrou
     const quint32 j1 = count + 3;
     EXPECT_GT(t.tableFile().recordCount(), j1);
     EXPECT_TRUE(heldElsewhere(j1 + 1));
+    // What closing does first: the count goes down and, while the file is still open, the slots
+    // past it are free, so a process appending meanwhile is not refused them.
+    t.tableFile().giveBackKeptSlots();
+    EXPECT_EQ(t.tableFile().recordCount(), j1);
+    EXPECT_FALSE(heldElsewhere(j1 + 1));
     t.close();
     openClient(t);
     EXPECT_EQ(t.tableFile().recordCount(), j1);
