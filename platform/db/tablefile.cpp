@@ -348,8 +348,10 @@ void TableFile::look(bool quiet)
         // process holds: its group may be half-written into the index (a tag's new root before
         // the header counting its page). The observers read the index again only once the
         // group is finished (I6); the count and counter are taken at once (a recovery needs them).
-        const bool inDoubt =
-            applyFlag() && !applying_ && !journal::isUndoing() && file_.isWritable();
+        // So also when this process's recovery of a dead applier takes the lock: the recovery
+        // finishes the index first, then tells the index (this process's own group may hold
+        // changes in it, made again then).
+        const bool inDoubt = applyFlag() && !applying_ && file_.isWritable();
         const bool moved = count != header_.recordCount || counter != counter_;
         if (!moved && (inDoubt || quiet || (!observersOwed_ && !toldLate_)))
             return;

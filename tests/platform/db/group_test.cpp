@@ -904,6 +904,48 @@ TEST_F(WriteGroup, AGroupKilledInItsApplyBesideALiveWriterHasItsIndexFinishedFro
     EXPECT_GT(finishedFromJournal, 0);
 }
 
+// A writer killed at each file operation of a large append to LINEAS (its index splits blocks and
+// grows) while this process holds a group of its own in the table; this process then opens another
+// table, which finishes the dead writer's group. The index of this process's group is made again
+// only over the finished index, never over the half-written one, and both groups stay whole.
+TEST_F(WriteGroup, ARecoveryBesideALiveGroupMakesItsIndexAgainOnlyOverTheFinishedIndex)
+{
+    bool finished = false;
+    int committed = 0;
+    for (int at = 1; at < 300 && !finished; ++at) {
+        const QString mine = QStringLiteral("M%1").arg(at);
+        const QString theirs = QStringLiteral("B%1").arg(at);
+        db::WriteGroup group(folder());
+        {
+            Table lin;
+            open(lin, QStringLiteral("LINEAS"));
+            addClient(lin, mine, QStringLiteral("linea propia"));
+        }
+        Worker victim({QStringLiteral("batch"), folder(), QStringLiteral("LINEAS"), theirs,
+                       QStringLiteral("40"), QString::number(at)});
+        finished = victim.finish(true).contains(QStringLiteral("committed"));
+        try {
+            Table cab; // opening it finishes the dead writer's group
+            open(cab, QStringLiteral("CABECERA"));
+            group.commit();
+        } catch (const db::EngineError &e) {
+            ADD_FAILURE() << "killed at " << at << ": " << e.message().toStdString();
+            return;
+        }
+        const auto lines = byCode(QStringLiteral("LINEAS"));
+        EXPECT_EQ(lines.value(mine), 1) << "killed at " << at;
+        EXPECT_TRUE(lines.value(theirs) == 0 || lines.value(theirs) == 40) << "killed at " << at;
+        committed += lines.value(theirs) == 40;
+        Table check;
+        open(check, QStringLiteral("LINEAS"));
+        EXPECT_EQ(check.checkIndexes(), QStringList()) << "killed at " << at;
+        if (HasFailure())
+            return;
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(committed, 1);
+}
+
 // One document's group ended by a kill -9 or a power cut at each file operation in turn, from its
 // first reserved slot through its commit, apply and the checkpoint when it closes its tables;
 // each time another process opens the tables next and finds the document whole or absent, and
