@@ -196,7 +196,6 @@ void TableFile::writeHeaderState(quint32 count)
     writeState(bytes);
     prefix_ = bytes;
     counter_ = counter;
-    ownEnd_ = count;
 }
 
 void TableFile::markWriting()

@@ -253,9 +253,10 @@ public:
     // The first 32 header bytes as the live group leaves them: its count, today's date, the
     // change counter = seq, byte 14 clear.
     QByteArray prefixAfterGroup(quint32 seq) const;
-    // At the commit, under the write lock: the slots the group reserved and did not take go back
-    // when they are still the table's last records (the apply leaves the count below them);
-    // otherwise they stay reserved for this process's next group in the table.
+    // At the commit, under the write lock: the slots the group reserved and did not take stay
+    // reserved for this process's next groups in the table, up to eight groups like this one;
+    // the rest go back when they are still the table's last records (the apply leaves the count
+    // below them).
     void giveBackUnusedSlots();
     // Outside a group (closing the table does it): the slots an earlier group left reserved go
     // back, their locks with them, when they are still the table's last records.
@@ -399,13 +400,11 @@ private:
     quint32 groupAppends_ = 0; // slots the group in progress took
     quint32 lastGroupAppends_ = 0; // slots the last group took: the next group's first batch
     quint32 countAfterGroup_ = 0; // the count the commit leaves (unused slots at the end go)
-    // Slots a committing group leaves unused beside other appenders: still reserved (locked, blank
-    // deleted records) for this process's next group in the table, which fills them before it
-    // reserves more (I2). [keptFirst_, keptEnd_) from the commit to the end of the group.
+    // Slots a committing group leaves unused: still reserved (locked, blank deleted records) for
+    // this process's next group in the table, which fills them before it reserves more (I2).
+    // [keptFirst_, keptEnd_) from the commit to the end of the group.
     quint32 keptFirst_ = 0;
     quint32 keptEnd_ = 0;
-    bool appendersBeside_ = false; // other processes appended between this one's reservations
-    quint32 ownEnd_ = 0; // the table's count as this process's last reservation or commit left it
     quint32 lastAppended_ = 0;
     quint64 appendSerial_ = 0; // raised by every append placed
     bool heldByGroup(quint32 recNo) const;

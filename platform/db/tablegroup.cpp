@@ -16,28 +16,31 @@ namespace db {
 namespace {
 // Records a group holds one by one before it tries to hold the whole table's at once.
 constexpr quint32 kHoldAllAfter = 256;
+// A first batch is at most this many slots.
+constexpr quint32 kMaxFirstBatch = 64;
+// Slots kept ahead for the next groups: as many as this many groups like the last one took.
+constexpr quint32 kGroupsKeptAhead = 8;
+
+quint32 slotsAhead(quint32 groupAppends)
+{
+    return qBound(1u, groupAppends * kGroupsKeptAhead, kMaxFirstBatch);
+}
 } // namespace
 
 void TableFile::reserveSlots()
 {
-    // A group's first batch is as many slots as this process's last group took here (at most
-    // 64), so that documents of the same shape reserve once; then twice the last batch, up to
-    // 4096 slots (I2): a large import writes the table's end once per few thousand records. What
-    // a group does not take goes back at its commit when still at the table's end.
-    constexpr quint32 kMaxFirstBatch = 64;
+    // A group's first batch is eight times as many slots as this process's last group took here
+    // (at most 64; one slot when it took none), then twice the last batch, up to 4096 slots
+    // (I2): documents stored one after another take the table's lock for a reservation about
+    // once every eight (what a group leaves is kept for the next, giveBackUnusedSlots), and a
+    // large import writes the table's end once per few thousand records.
     constexpr quint32 kMaxBatch = 4096;
     const quint32 first = header_.recordCount + 1;
-    appendersBeside_ = ownEnd_ != 0 && header_.recordCount != ownEnd_;
     if (header_.recordCount == 0xFFFFFFFFu)
         throw EngineError(ErrorCode::ValueOutOfRange,
                           QStringLiteral("La tabla \"%1\" no admite más registros.").arg(path_));
     const quint32 room = 0xFFFFFFFFu - header_.recordCount;
-    // Beside other processes appending to the table, a first batch is several groups' slots:
-    // what a group leaves is kept for the next one (giveBackUnusedSlots), so that each group does
-    // not wait for the table's lock once more, behind their commits, only to reserve.
-    constexpr quint32 kGroupsPerBatchBeside = 8;
-    const quint32 firstBatch = qBound(
-        1u, lastGroupAppends_ * (appendersBeside_ ? kGroupsPerBatchBeside : 1u), kMaxFirstBatch);
+    const quint32 firstBatch = lastGroupAppends_ == 0 ? 1u : slotsAhead(lastGroupAppends_);
     const quint32 n = qMin(room, batch_ == 0 ? firstBatch : qMin(batch_ * 2, kMaxBatch));
     const quint32 last = first + n - 1;
     // Held to other processes by one lock over the run, before anything is written (I3).
@@ -272,15 +275,17 @@ void TableFile::giveBackUnusedSlots()
     keptFirst_ = keptEnd_ = 0;
     if (spareNext_ == 0 || spareNext_ >= spareEnd_)
         return;
-    if (appendersBeside_ || header_.recordCount != spareEnd_ - 1) {
-        // Other processes append to the table too (or did after them): they stay reserved, for
-        // this process's next group in the table (deleted records if it never comes, I2). A
-        // commit that fails drops them with the rest of the group (dropPending).
-        keptFirst_ = spareNext_;
-        keptEnd_ = spareEnd_;
-        return;
-    }
-    countAfterGroup_ = spareNext_ - 1; // 0 (no slot taken in an empty table): they stay
+    // They stay reserved for this process's next groups in the table, up to eight groups like
+    // this one (deleted records if none comes, I2; closing the table gives back those still at
+    // its end). The rest goes back when still at the table's end: the header carries the lower
+    // count. A commit that fails drops them with the rest of the group (dropPending).
+    const quint32 left = spareEnd_ - spareNext_;
+    const bool last = header_.recordCount == spareEnd_ - 1;
+    const quint32 keep = last ? qMin(left, slotsAhead(groupAppends_)) : left;
+    keptFirst_ = spareNext_;
+    keptEnd_ = spareNext_ + keep;
+    if (keep < left)
+        countAfterGroup_ = keptEnd_ - 1;
 }
 
 void TableFile::giveBackKeptSlots()
@@ -362,7 +367,6 @@ void TableFile::applyPending(quint32 seq)
         }
         releaseSlotsPast(countAfterGroup_);
     }
-    ownEnd_ = header_.recordCount;
     countAfterGroup_ = 0;
     if (spilled) {
         forgetCache(); // the reserved slots' blank images are cached

@@ -1102,43 +1102,51 @@ TEST_F(WriteGroup, AnotherProcessAppendingBetweenTwoBatchesKeepsItsRecordAndOurs
     }
 }
 
-// A group's first batch of slots is as many as this process's last group took in the table (at
-// most 64), then each batch twice the last: a document like the last one reserves once, a smaller
-// one gives the rest back at its commit, a larger one goes on doubling.
-TEST_F(WriteGroup, AGroupFirstReservesTheSlotsTheLastGroupTook)
+// A group's first batch of slots is eight times as many as this process's last group took in the
+// table (at most 64), then each batch twice the last; the slots a group leaves stay reserved for
+// the next groups, up to eight groups like it (the rest go back), and closing the table gives back
+// those still at its end.
+TEST_F(WriteGroup, SlotsAGroupLeavesServeTheNextGroupsUntilTheTableCloses)
 {
     struct Case {
         int appends;
-        std::vector<int> reservedAfterEach; // the table's count past its start, after each post
+        std::vector<int> aheadAfterEach; // blank slots past the live records after each post
+        int aheadAfterCommit;
     };
     const std::vector<Case> cases = {
-        {5, {1, 3, 3, 7, 7}}, // nothing before: 1, 2, 4
-        {5, {5, 5, 5, 5, 5}}, // like the last: once
-        {2, {5, 5}}, // smaller: three go back
-        {5, {2, 2, 6, 6, 6}}, // larger: 2, then 4
-        {70, {}}, // past the bound of the first batch
-        {1, {64}},
+        {5, {0, 1, 0, 3, 2}, 2}, // nothing before: 1, 2, 4; the two left are kept
+        {5, {1, 0, 39, 38, 37}, 37}, // the two kept, then 8 x 5
+        {2, {36, 35}, 16}, // smaller: 8 x 2 kept, the rest go back
+        {70, {}, 58}, // doubling past the 16 kept: 16, 32, 64
+        {1, {57}, 8},
     };
     Table lin;
     open(lin, QStringLiteral("LINEAS"));
     db::TableFile &file = lin.tableFile();
+    quint32 live = 0;
     int n = 0;
     for (const Case &c : cases) {
-        const quint32 start = file.recordCount();
         const QString code = QStringLiteral("G%1").arg(++n);
         db::WriteGroup group(folder());
         for (int i = 0; i < c.appends; ++i) {
             addClient(lin, code, QStringLiteral("linea %1").arg(i));
-            if (size_t(i) < c.reservedAfterEach.size()) {
-                EXPECT_EQ(int(file.recordCount() - start), c.reservedAfterEach[size_t(i)])
+            ++live;
+            if (size_t(i) < c.aheadAfterEach.size()) {
+                EXPECT_EQ(int(file.recordCount() - live), c.aheadAfterEach[size_t(i)])
                     << code.toStdString() << " append " << i + 1;
             }
         }
         group.commit();
-        EXPECT_EQ(file.recordCount(), start + quint32(c.appends)) << code.toStdString();
+        EXPECT_EQ(int(file.recordCount() - live), c.aheadAfterCommit) << code.toStdString();
         EXPECT_EQ(byCode(QStringLiteral("LINEAS")).value(code), c.appends) << code.toStdString();
     }
     EXPECT_EQ(lin.checkIndexes(), QStringList());
+    lin.close();
+    Table again;
+    open(again, QStringLiteral("LINEAS"));
+    EXPECT_EQ(again.tableFile().recordCount(), live);
+    EXPECT_EQ(readAll(path(QStringLiteral("LINEAS.DBF"))).size(),
+              again.tableFile().header().recordOffset(live + 1) + 1);
 }
 
 // Other processes append while our group keeps index changes: the group's own later posts see

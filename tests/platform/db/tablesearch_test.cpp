@@ -663,7 +663,7 @@ TEST_F(TableSearch, FailedIndexWriteIsReportedAndMendedByTheNextPost)
     }
     // Appends too: a record that reached the file is not stored twice by posting again.
     for (int okBefore = 0; okBefore < 8; ++okBefore) {
-        const quint32 before = t.tableFile().recordCount();
+        const quint32 before = t.tableFile().liveRecordCount();
         {
             db::WriteFault fault(okBefore, db::WriteFault::Kind::Fail, true);
             try {
@@ -674,7 +674,7 @@ TEST_F(TableSearch, FailedIndexWriteIsReportedAndMendedByTheNextPost)
         }
         if (t.state() == Table::State::Insert)
             t.post();
-        EXPECT_EQ(t.tableFile().recordCount(), before + 1) << "failing write " << okBefore;
+        EXPECT_EQ(t.tableFile().liveRecordCount(), before + 1) << "failing write " << okBefore;
         ASSERT_EQ(t.checkIndexes(), QStringList()) << "failing write " << okBefore;
     }
     t.close();
