@@ -40,7 +40,7 @@ void TableFile::reserveSlots()
         throw EngineError(ErrorCode::ValueOutOfRange,
                           QStringLiteral("La tabla \"%1\" no admite más registros.").arg(path_));
     const quint32 room = 0xFFFFFFFFu - header_.recordCount;
-    const quint32 firstBatch = lastGroupAppends_ == 0 ? 1u : slotsAhead(lastGroupAppends_);
+    const quint32 firstBatch = slotsAhead(lastGroupAppends_);
     const quint32 n = qMin(room, batch_ == 0 ? firstBatch : qMin(batch_ * 2, kMaxBatch));
     const quint32 last = first + n - 1;
     // Held to other processes by one lock over the run, before anything is written (I3).
