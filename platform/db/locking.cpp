@@ -42,25 +42,20 @@ int setLock(int fd, qint64 start, qint64 len, short type)
 // --- Waiting ---------------------------------------------------------------------------------------
 //
 // Processes committing one group after another queue for the same table locks. A waiter woken by
-// the kernel at each release takes the lock over from the committer every time. A hand-over is
-// dear: the taker wakes from a sleep, its first sync after idling takes about twice a sync in a
-// run of commits, and it catches up with the other's changes (its index blocks read again, its
-// group's index changes made again); a commit right after a hand-over held the locks about twice
-// as long as one in a run. A waiter that looks again after pauses lets a committer that comes back
-// within the pause go on with its next group at once, as SQLite's writers do. The pauses double
-// from 50 microseconds (a short wait costs little) to 20 ms: waiters looking every few
-// milliseconds still caught one committer in every few dozen in the moment between two of its
-// groups, and each such hand-over cost the others more than it gave.
+// the kernel at each release takes the lock over from the committer every time, paying its wake-up
+// and the catch-up with the other's changes (its index blocks read again, its group's index
+// changes made again) on the path of every commit. A waiter that looks again after short pauses
+// lets a committer that comes back within the pause go on with its next group at once, as SQLite's
+// writers do; the pauses double from 50 microseconds to 5 ms, so a look costs little beside a
+// commit.
 //
-// A wait longer than 200 ms (a checkpoint, a large group's apply, a long run of another's commits)
-// blocks in F_OFD_SETLKW, so it gets the lock the moment its holder lets go and is not passed over
-// for long. The deadline is a timer of this thread that sends it a signal whose handler does
-// nothing, installed without SA_RESTART, so the wait returns EINTR; the timer fires again every
-// couple of milliseconds until it is disarmed, so a signal that came just before the wait began
-// cannot leave the wait without an end.
+// A wait longer than that (a checkpoint, a large group's apply) blocks in F_OFD_SETLKW, so it gets
+// the lock the moment its holder lets go and is not passed over for long. The deadline is a timer
+// of this thread that sends it a signal whose handler does nothing, installed without SA_RESTART,
+// so the wait returns EINTR; the timer fires again every couple of milliseconds until it is
+// disarmed, so a signal that came just before the wait began cannot leave the wait without an end.
 
-constexpr qint64 kLookingMs = 200;
-constexpr unsigned long kLongestPauseUs = 20000;
+constexpr qint64 kLookingMs = 50;
 
 int deadlineSignal() { return SIGRTMIN + 5; }
 
@@ -181,22 +176,20 @@ bool tryLock(int fd, qint64 start, qint64 len, Kind kind, const QString &path)
 
 namespace {
 
-// Looks again after pauses that double from 50 microseconds up to 20 ms, for up to ms
+// Looks again after pauses that double from 50 microseconds up to 5 ms, for up to ms
 // milliseconds: true once the lock is taken.
 bool lookAgainFor(int fd, qint64 start, qint64 len, Kind kind, qint64 ms, const QString &path)
 {
     QElapsedTimer clock;
     clock.start();
     unsigned long pauseUs = 50;
-    for (;;) {
-        const qint64 leftUs = ms * 1000 - clock.nsecsElapsed() / 1000;
-        if (leftUs <= 0)
-            return false;
-        QThread::usleep(qMin<qint64>(pauseUs, leftUs)); // never much past the deadline
-        pauseUs = qMin(pauseUs * 2, kLongestPauseUs);
+    while (clock.elapsed() < ms) {
+        QThread::usleep(pauseUs);
+        pauseUs = qMin<unsigned long>(pauseUs * 2, 5000);
         if (tryLock(fd, start, len, kind, path))
             return true;
     }
+    return false;
 }
 
 } // namespace
