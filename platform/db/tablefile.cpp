@@ -352,7 +352,10 @@ void TableFile::look(bool quiet)
         // changes in it, made again then).
         const bool inDoubt = applyFlag() && !applying_ && file_.isWritable();
         const bool moved = count != header_.recordCount || counter != counter_;
-        if (!moved && (inDoubt || quiet || (!observersOwed_ && !toldLate_)))
+        // A quiet look with the counter standing still marks a change owed since byte 14 stood
+        // (its flag gone since, by a rollback that left the counter as it was): a write under
+        // this lock must not take the index it knows for the file's.
+        if (!moved && (inDoubt || (!observersOwed_ && !toldLate_) || (quiet && toldLate_)))
             return;
         // The counter from which every change was seen: the one before this step, or the one
         // before a step a quiet look left untold. A count moved with the counter standing is

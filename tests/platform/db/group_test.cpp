@@ -946,6 +946,76 @@ TEST_F(WriteGroup, ARecoveryBesideALiveGroupMakesItsIndexAgainOnlyOverTheFinishe
     EXPECT_GT(committed, 1);
 }
 
+// Another process commits a large group to LINEAS while this process has it open, and an applier
+// dies there with byte 14 set, its journal held by a recoverer. A group of this process meets the
+// flag at its reservation and is refused (the recovery is busy), and rolled back. The recoverer
+// then rolls the dead group back, which clears the flag and leaves the counter as it was. The next
+// group's reservation finds the counter where the refused one saw it, yet the index this process
+// knows is from before the large group: it is made again over the current index, never walked as
+// it was.
+TEST_F(WriteGroup, AReservationAfterARefusedOneMakesTheGroupsIndexAgainOverTheCurrentIndex)
+{
+    struct WriteWait {
+        const int ms = db::locking::writeWaitMs();
+        ~WriteWait() { db::locking::setWriteWaitMs(ms); }
+    } writeWait;
+    db::locking::setWriteWaitMs(300);
+    const auto batch = [&](const QString &code, int n) {
+        Worker writer({QStringLiteral("batch"), folder(), QStringLiteral("LINEAS"), code,
+                       QString::number(n), QStringLiteral("0")});
+        ASSERT_TRUE(writer.finish().contains(QStringLiteral("committed")));
+    };
+    batch(QStringLiteral("ANTES"), 10000); // an index several levels deep
+    Table lin;
+    open(lin, QStringLiteral("LINEAS"));
+    // Another process's group: blocks at the index's end split, new blocks past the ones this
+    // process knows of.
+    batch(QStringLiteral("OTRO"), 3000);
+
+    // An applier died with its flag set; a recoverer holds its journal.
+    const QString deadPath = path(QStringLiteral("QJ0000DEAD.JNL"));
+    writeAll(deadPath, db::jnl::encodeHeader(91));
+    auto recoverer = std::make_unique<db::File>();
+    recoverer->open(deadPath, db::File::Mode::ReadWrite);
+    ASSERT_TRUE(
+        db::locking::tryLock(recoverer->handle(), 0, 2, db::locking::Kind::Exclusive, deadPath));
+    const auto setFlag = [&](char on) {
+        QFile f(path(QStringLiteral("LINEAS.DBF")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(14));
+        ASSERT_EQ(f.write(&on, 1), 1);
+    };
+    setFlag(1);
+    try {
+        db::WriteGroup refused(folder());
+        addClient(lin, QStringLiteral("OTRO"), QStringLiteral("linea propia"));
+        ADD_FAILURE() << "reserved a slot while a dead applier's group was unresolved";
+    } catch (const db::EngineError &e) {
+        EXPECT_EQ(e.code(), ErrorCode::RecordLocked) << e.message().toStdString();
+    }
+    try {
+        lin.cancel();
+    } catch (const db::EngineError &e) {
+        EXPECT_EQ(e.code(), ErrorCode::RecordLocked) << e.message().toStdString();
+    }
+    // The recoverer rolls the dead group back: the flag goes, the counter stays.
+    setFlag(0);
+    recoverer.reset();
+    ASSERT_TRUE(QFile::remove(deadPath));
+
+    try {
+        db::WriteGroup group(folder());
+        addClient(lin, QStringLiteral("OTRO"), QStringLiteral("linea propia"));
+        group.commit();
+    } catch (const db::EngineError &e) {
+        FAIL() << e.message().toStdString();
+    }
+    EXPECT_EQ(byCode(QStringLiteral("LINEAS")).value(QStringLiteral("OTRO")), 3001);
+    Table check;
+    open(check, QStringLiteral("LINEAS"));
+    EXPECT_EQ(check.checkIndexes(), QStringList());
+}
+
 // One document's group ended by a kill -9 or a power cut at each file operation in turn, from its
 // first reserved slot through its commit, apply and the checkpoint when it closes its tables;
 // each time another process opens the tables next and finds the document whole or absent, and
