@@ -48,6 +48,11 @@ protected:
         open(stock, QStringLiteral("STOCK"));
         addClient(stock, QStringLiteral("ART1"));
     }
+    // Puts the write wait back as it was when the test ends.
+    struct WriteWait {
+        const int ms = db::locking::writeWaitMs();
+        ~WriteWait() { db::locking::setWriteWaitMs(ms); }
+    };
     void open(Table &t, const QString &name)
     {
         t.setDatabaseName(folder());
@@ -955,10 +960,7 @@ TEST_F(WriteGroup, ARecoveryBesideALiveGroupMakesItsIndexAgainOnlyOverTheFinishe
 // it was.
 TEST_F(WriteGroup, AReservationAfterARefusedOneMakesTheGroupsIndexAgainOverTheCurrentIndex)
 {
-    struct WriteWait {
-        const int ms = db::locking::writeWaitMs();
-        ~WriteWait() { db::locking::setWriteWaitMs(ms); }
-    } writeWait;
+    WriteWait writeWait;
     db::locking::setWriteWaitMs(300);
     const auto batch = [&](const QString &code, int n) {
         Worker writer({QStringLiteral("batch"), folder(), QStringLiteral("LINEAS"), code,
@@ -1278,10 +1280,7 @@ TEST_F(WriteGroup, ARewriteTheIndexRefusesInsideAGroupIsMadeAgainOrLeavesTheReco
                 throw db::EngineError(ErrorCode::KeyViolation, QStringLiteral("Clave repetida."));
         }
     };
-    struct WriteWait {
-        const int ms = db::locking::writeWaitMs();
-        ~WriteWait() { db::locking::setWriteWaitMs(ms); }
-    } writeWait;
+    WriteWait writeWait;
     Table lin;
     open(lin, QStringLiteral("LINEAS"));
     RefuseOnce refuser;
