@@ -133,8 +133,14 @@ const char *TableFile::recordInFile(quint32 recNo)
             }
             slot = loadBlock(blockNo);
             if (slot < 0 && writeDepth_ == 0 && !exclusive_) {
-                // Another process may have given back the last records (a rolled-back group)
-                // since the count was read: read it again before calling the table damaged.
+                // Another process may have given back the last records (a rolled-back group,
+                // slots a commit did not take) since the count was read. The count and the block
+                // are read again under the read lock: no writer gives back more records between
+                // the two, and on a network share a read without a lock may still be served an
+                // old copy of the header. Only what fails under the lock is damage. (The look
+                // without the lock comes first: it finishes a dead applier's group.)
+                revalidate();
+                ReadLock lock(*this);
                 revalidate();
                 if (recNo > header_.recordCount)
                     throw EngineError(

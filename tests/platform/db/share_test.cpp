@@ -9,17 +9,38 @@
 #include "worker.h"
 
 #include <QElapsedTimer>
+#include <QtEndian>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <thread>
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+namespace {
+// Called before each of the engine's gathered reads (its reads of record blocks) while set: a test
+// puts another writer's step exactly between two of a reader's steps.
+std::function<void(int fd, off_t offset)> g_beforeBlockRead;
+} // namespace
+
+// The engine's preadv, through the hook above. This executable's own definition: the engine's
+// library is linked into it, the system's shared libraries keep the C library's.
+extern "C" ssize_t preadv(int fd, const iovec *iov, int count, off_t offset)
+{
+    if (g_beforeBlockRead)
+        g_beforeBlockRead(fd, offset);
+    return ssize_t(
+        ::syscall(SYS_preadv, fd, iov, count, long(offset), long(quint64(offset) >> 32)));
+}
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -159,6 +180,64 @@ TEST_F(SharedTable, CursorSeesAnotherProcessesPostsWithoutReopening)
     EXPECT_EQ(ask("increment", {QStringLiteral("1")}), QString());
     t.first();
     EXPECT_EQ(t.fieldByName(QStringLiteral("SALDO")).asFloat(), 5.0);
+}
+
+// Another writer gives back the table's last records (slots its commit did not take, a rolled-back
+// group) at each of a reader's block reads, when it may take the table's write lock. The reader's
+// count is then older than the file at its first read; the read it makes again must not meet a
+// table shorter still, or it calls the table damaged.
+TEST_F(SharedTable, ARecordReadWhileAnotherWriterGivesBackTheLastRecordsIsReadNotCalledDamage)
+{
+    Table t;
+    openNew(t, clientLayout());
+    for (int i = 1; i <= 200; ++i)
+        addClient(t, QString::number(i));
+    t.close();
+    Table reader;
+    openClient(reader); // it reads the first records' block
+
+    const QString file = path(QStringLiteral("CLIENTE.DBF"));
+    const int other = ::open(QFile::encodeName(file).constData(), O_RDWR);
+    ASSERT_GE(other, 0);
+    struct stat own {};
+    ASSERT_EQ(::fstat(other, &own), 0);
+    int givenBack = 0;
+    off_t blockAt = -1; // the reads of one block (a read the file cut short goes on past its end)
+    g_beforeBlockRead = [&](int fd, off_t offset) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_ino != own.st_ino || st.st_dev != own.st_dev)
+            return;
+        if (blockAt < 0)
+            blockAt = offset;
+        if (offset != blockAt || !db::locking::tryLock(other, db::locking::kWriteByte, 1,
+                                                       db::locking::Kind::Exclusive, file))
+            return;
+        // The count and the change counter, the end-of-file mark, the file cut: as the engine
+        // gives back eight slots.
+        char head[32];
+        ASSERT_EQ(::pread(other, head, sizeof head, 0), qint64(sizeof head));
+        const quint32 count = qFromLittleEndian<quint32>(head + 4) - 8;
+        const quint16 headerLength = qFromLittleEndian<quint16>(head + 8);
+        const quint16 recordLength = qFromLittleEndian<quint16>(head + 10);
+        qToLittleEndian<quint32>(count, head + 4);
+        qToLittleEndian<quint32>(qFromLittleEndian<quint32>(head + 16) + 1, head + 16);
+        const off_t end = off_t(headerLength) + off_t(count) * recordLength;
+        const char eof = 0x1A;
+        ASSERT_EQ(::pwrite(other, head + 4, 16, 4), 16);
+        ASSERT_EQ(::pwrite(other, &eof, 1, end), 1);
+        ASSERT_EQ(::ftruncate(other, end + 1), 0);
+        db::locking::unlock(other, db::locking::kWriteByte, 1);
+        ++givenBack;
+    };
+    struct Unhook {
+        ~Unhook() { g_beforeBlockRead = nullptr; }
+    } unhook;
+    EXPECT_NO_THROW(reader.setRecNo(190)); // a block of the table's end, read here first
+    EXPECT_EQ(reader.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("190"));
+    g_beforeBlockRead = nullptr;
+    ::close(other);
+    EXPECT_EQ(givenBack, 1); // the reader's second read is made under its read lock
+    EXPECT_EQ(reader.tableFile().recordCount(), 192u);
 }
 
 TEST_F(SharedTable, SeveralProcessesAppendAndEditTheSameTable)
