@@ -135,10 +135,9 @@ const char *TableFile::recordInFile(quint32 recNo)
             if (slot < 0 && writeDepth_ == 0 && !exclusive_) {
                 // Another process may have given back the last records (a rolled-back group,
                 // slots a commit did not take) since the count was read. The count and the block
-                // are read again under the read lock: no writer gives back more records between
-                // the two, and on a network share a read without a lock may still be served an
-                // old copy of the header. Only what fails under the lock is damage. (The look
-                // without the lock comes first: it finishes a dead applier's group.)
+                // are read again under the read lock, where no writer gives back more records
+                // between the two. Only what fails under the lock is damage. (The look without
+                // the lock comes first: it finishes a dead applier's group.)
                 revalidate();
                 ReadLock lock(*this);
                 revalidate();
