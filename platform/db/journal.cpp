@@ -497,9 +497,11 @@ void giveUpJournal(FolderJournal &fj)
 // Keeps written zeros ahead of the journal's entries: a sync of entries written over bytes the
 // file already had carries no change of its length or its blocks, and so costs only their own
 // bytes; a journal that grew by every entry paid the file system's own log at each commit. The
-// zeros are written a megabyte at a time after a commit and reach the disk with the next one; a
-// reader takes a frame of zeros for the end of the entries. A failure (a full disk) leaves the
-// journal to grow by its entries, as before.
+// zeros are written a megabyte at a time after a commit and synced there, out of the write locks:
+// left for the next commit's sync, that megabyte and its new blocks reached the disk inside the
+// locks, and every process waiting for them waited too. A reader takes a frame of zeros for the
+// end of the entries. A failure (a full disk) leaves the journal to grow by its entries, as
+// before.
 void keepRoomAhead(FolderJournal &fj)
 {
     constexpr qint64 kAhead = 1024 * 1024;
@@ -515,6 +517,7 @@ void keepRoomAhead(FolderJournal &fj)
             fj.file->write(fj.length, zeros.constData(), n);
             fj.length += n;
         }
+        fj.file->sync();
     } catch (const EngineError &) {
     }
 }

@@ -1048,13 +1048,12 @@ TEST_F(WriteGroup, AGroupEndedAtEachStepOfItsCommitApplyOrCheckpointIsWholeOrAbs
         QStringList committed;
         bool finished = false;
         for (int at = 1; at < 400 && !finished; ++at) {
-            // Six characters at most (CODIGO): the ways with pieces go past 100 steps.
-            const QString tag = QStringLiteral("%1%2%3-")
-                                    .arg(QLatin1Char(way.pieces     ? (way.powerCut ? 'Q' : 'R')
-                                                     : way.powerCut ? 'P'
-                                                                    : 'K'))
-                                    .arg(QLatin1String(way.spill ? "S" : ""))
-                                    .arg(at);
+            // Six characters at most (CODIGO), and a way may go past 100 steps: one letter each.
+            const char letter = way.pieces     ? (way.powerCut ? 'Q' : 'R')
+                                : way.spill    ? (way.powerCut ? 'T' : 'S')
+                                : way.powerCut ? 'P'
+                                               : 'K';
+            const QString tag = QStringLiteral("%1%2-").arg(QLatin1Char(letter)).arg(at);
             QStringList args = {QLatin1String(way.powerCut ? "powercut" : "groups"), folder(), tag,
                                 QStringLiteral("1"), QString::number(at)};
             if (way.powerCut)
