@@ -1256,10 +1256,16 @@ void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr
             if (whole) {
                 File m;
                 m.open(indexPath, File::Mode::ReadWrite);
-                for (const Part &p : list)
-                    if (p.seq > base && p.incarnation == tf->incarnation())
+                // Each group's blocks before its header, as its apply wrote them: a recovery
+                // killed half-way leaves no header counting pages past the file's end.
+                for (const Part &p : list) {
+                    if (p.seq <= base || p.incarnation != tf->incarnation())
+                        continue;
+                    for (const bool header : {false, true})
                         for (const auto &[offset, bytes] : p.index)
-                            m.write(qint64(offset), bytes.constData(), bytes.size());
+                            if ((offset < quint64(MdxFile::kHeaderSize)) == header)
+                                m.write(qint64(offset), bytes.constData(), bytes.size());
+                }
                 m.close();
                 if (!index) {
                     try {

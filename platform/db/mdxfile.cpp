@@ -17,7 +17,7 @@ using namespace mdx;
 
 namespace {
 
-constexpr int kHeaderSize = 2048;
+constexpr int kHeaderSize = MdxFile::kHeaderSize;
 constexpr int kTagTableAt = 544;
 constexpr int kTagEntrySize = 32;
 constexpr int kBlockPages = MdxFile::kBlockSize / MdxFile::kPageSize;

@@ -31,6 +31,8 @@ public:
     static constexpr int kMaxTags = 47;
     static constexpr int kPageSize = 512;
     static constexpr int kBlockSize = 1024;
+    // The file's header and tag table: the bytes before its first block.
+    static constexpr int kHeaderSize = 2048;
 
     // Visits every live record: recno from 1, record as stored (deletion flag first).
     using RecordVisitor = std::function<void(quint32 recno, const char *record)>;

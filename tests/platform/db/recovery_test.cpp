@@ -6,6 +6,7 @@
 
 #include "platform/db/file.h"
 #include "platform/db/journal.h"
+#include "platform/db/journalcodec.h"
 #include "platform/db/locking.h"
 #include "platform/db/tablefile.h"
 #include "worker.h"
@@ -403,6 +404,88 @@ TEST_F(WriteGroupRecovery, AReaderNeverReadsTheIndexOfAnApplyKilledWhileItsJourn
         QDir(sub).removeRecursively();
     }
     EXPECT_TRUE(finished) << "the writer never ran to its end in " << runs << " runs";
+}
+
+// A writer killed in its apply before any index block reached the file leaves its recoverer the
+// whole index to write again, past the file's end where the group split blocks. Each run kills that
+// recovery one file operation later: the index's header must never count pages its file does not
+// have (what an apply killed at any point leaves too), and the next recovery finishes the group.
+TEST_F(WriteGroupRecovery, ARecoveryKilledWhileItWritesTheIndexAgainLeavesNoPageUncounted)
+{
+    const QString pristine = path(QStringLiteral("pristine"));
+    ASSERT_TRUE(QDir().mkpath(pristine));
+    makeTable(20, pristine); // NOMBRE's root is a leaf the group's 10 appends split
+    const QByteArray dbf = readAll(QDir(pristine).filePath(QStringLiteral("CLIENTE.DBF")));
+    const QByteArray mdx = readAll(QDir(pristine).filePath(QStringLiteral("CLIENTE.MDX")));
+    const auto counted = [](const QString &folder) {
+        const QByteArray bytes = readAll(QDir(folder).filePath(QStringLiteral("CLIENTE.MDX")));
+        const qint64 pages = qFromLittleEndian<quint32>(bytes.constData() + 32);
+        return std::pair{pages * 512, qint64(bytes.size())};
+    };
+    const auto copy = [](const QString &from, const QString &to) {
+        QDir(to).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(to));
+        for (const QString &name : QDir(from).entryList(QDir::Files | QDir::Hidden))
+            writeAll(QDir(to).filePath(name), readAll(QDir(from).filePath(name)));
+    };
+    const auto walkAll = [&](const QString &folder) {
+        Table t;
+        open(t, folder);
+        t.setIndexName(QStringLiteral("NOMBRE"));
+        return walk(t).size();
+    };
+    // The writer's earliest death after its commit point: a recovery then brings the group.
+    const QString dead = path(QStringLiteral("dead"));
+    bool found = false;
+    for (int killAt = 1; killAt < 200 && !found; ++killAt) {
+        QDir(dead).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dead));
+        writeAll(QDir(dead).filePath(QStringLiteral("CLIENTE.DBF")), dbf);
+        writeAll(QDir(dead).filePath(QStringLiteral("CLIENTE.MDX")), mdx);
+        Worker writer({QStringLiteral("batch"), dead, QStringLiteral("CLIENTE"),
+                       QStringLiteral("X"), QStringLiteral("10"), QString::number(killAt)});
+        ASSERT_FALSE(writer.finish(true).startsWith(QStringLiteral("committed")))
+            << "the writer ran to its end before its apply was caught";
+        const QString probe = path(QStringLiteral("probe"));
+        copy(dead, probe);
+        found = walkAll(probe) == 30;
+        QDir(probe).removeRecursively();
+    }
+    ASSERT_TRUE(found);
+    ASSERT_GT(counted(dead).first, 0);
+    bool finished = false;
+    for (int killAt = 1; killAt < 1000 && !finished; ++killAt) {
+        const QString sub = path(QStringLiteral("recover-%1").arg(killAt));
+        const std::string where = "recovery killed at " + std::to_string(killAt);
+        copy(dead, sub);
+        {
+            // Another process's journal, live: the recovery writes the index bytes the group
+            // logged instead of building the index anew.
+            const QString live = QDir(sub).filePath(QStringLiteral("QJ00000LIVE.JNL"));
+            writeAll(live, db::jnl::encodeHeader(7));
+            db::File liveJournal;
+            liveJournal.open(live, db::File::Mode::ReadWrite);
+            ASSERT_TRUE(db::locking::tryLock(liveJournal.handle(), 0, 1,
+                                             db::locking::Kind::Exclusive, live));
+            Worker recoverer({QStringLiteral("recover"), sub, QStringLiteral("CLIENTE"),
+                              QString::number(killAt)});
+            finished = recoverer.finish(true) == QStringLiteral("ok");
+            const auto [pages, size] = counted(sub);
+            EXPECT_LE(pages, size) << where;
+        }
+        try {
+            EXPECT_EQ(walkAll(sub), 30) << where;
+            Table t;
+            open(t, sub);
+            EXPECT_EQ(t.checkIndexes(), QStringList()) << where;
+        } catch (const db::EngineError &e) {
+            ADD_FAILURE() << where << ": " << e.message().toStdString();
+        }
+        if (HasFailure())
+            return;
+        QDir(sub).removeRecursively();
+    }
+    EXPECT_TRUE(finished);
 }
 
 // A writer killed at each file operation of its group's commit, and its table then opened where
