@@ -415,8 +415,6 @@ TEST_F(WriteGroupRecovery, ARecoveryKilledWhileItWritesTheIndexAgainLeavesNoPage
     const QString pristine = path(QStringLiteral("pristine"));
     ASSERT_TRUE(QDir().mkpath(pristine));
     makeTable(20, pristine); // NOMBRE's root is a leaf the group's 10 appends split
-    const QByteArray dbf = readAll(QDir(pristine).filePath(QStringLiteral("CLIENTE.DBF")));
-    const QByteArray mdx = readAll(QDir(pristine).filePath(QStringLiteral("CLIENTE.MDX")));
     const auto counted = [](const QString &folder) {
         const QByteArray bytes = readAll(QDir(folder).filePath(QStringLiteral("CLIENTE.MDX")));
         const qint64 pages = qFromLittleEndian<quint32>(bytes.constData() + 32);
@@ -438,10 +436,7 @@ TEST_F(WriteGroupRecovery, ARecoveryKilledWhileItWritesTheIndexAgainLeavesNoPage
     const QString dead = path(QStringLiteral("dead"));
     bool found = false;
     for (int killAt = 1; killAt < 200 && !found; ++killAt) {
-        QDir(dead).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(dead));
-        writeAll(QDir(dead).filePath(QStringLiteral("CLIENTE.DBF")), dbf);
-        writeAll(QDir(dead).filePath(QStringLiteral("CLIENTE.MDX")), mdx);
+        copy(pristine, dead);
         Worker writer({QStringLiteral("batch"), dead, QStringLiteral("CLIENTE"),
                        QStringLiteral("X"), QStringLiteral("10"), QString::number(killAt)});
         ASSERT_FALSE(writer.finish(true).startsWith(QStringLiteral("committed")))
