@@ -7,10 +7,18 @@
 // commits) and the rollback journal with synchronous=FULL are printed beside it.
 //
 //   bench_dbshare                       the comparisons (Google Benchmark flags accepted)
-//   bench_dbshare --process-seconds=N   how long each multi-process run lasts (3 s)
+//   bench_dbshare --process-seconds=N   how long each system stores documents for each number of
+//                                       processes (4 s, in rounds of a second)
 //
 // Run it on the disk the data folder will live on: the syncs dominate, and tmpfs has none. The
 // multi-process runs start copies of this program (--worker, below).
+//
+// A shared disk's speed drifts by tens of percent from one minute to the next (a virtual machine's
+// most of all). So that the drift falls on both sides alike, the two systems take turns: the
+// single-process measures run in repetitions interleaved at random (Google Benchmark's own
+// interleaving; the time per operation is the mean over every repetition), and the workers of both
+// systems stay open through a run of several processes, storing documents in rounds in the order
+// ours, SQLite's, SQLite's, ours, and so on.
 #include "bench/comun/bench_report.h"
 #include "bench/comun/sqlite_bench.h"
 #include "platform/db/catalog.h"
@@ -40,7 +48,12 @@ namespace {
 
 using benchsql::Mode;
 
-std::map<std::string, double> g_nsPerOp;
+// Each measure's time and operations, summed over its repetitions.
+struct Timing {
+    double ns = 0;
+    qint64 ops = 0;
+};
+std::map<std::string, Timing> g_timings;
 
 // --- The engine's side --------------------------------------------------------------------------
 
@@ -143,97 +156,150 @@ struct SqliteDocuments {
 
 QString benchFolderTemplate() { return QDir::current().filePath(QStringLiteral("dbshare-XXXXXX")); }
 
+// Each measure keeps its folder, open tables or connection and its count of operations from one
+// repetition to the next, as a program storing documents all day keeps them: a repetition does
+// not pay for a folder made anew (a first journal, a first log growing). The tables and
+// connections, members of the derived structs, close before the folder goes.
+struct Fixture {
+    QTemporaryDir dir{benchFolderTemplate()};
+    qint64 done = 0;
+    virtual ~Fixture() = default;
+};
+std::map<std::string, std::unique_ptr<Fixture>> g_fixtures;
+
+template <class T>
+T &fixture(const std::string &name)
+{
+    auto &slot = g_fixtures[name];
+    if (!slot)
+        slot = std::make_unique<T>();
+    return static_cast<T &>(*slot);
+}
+
 template <typename F>
-void timed(benchmark::State &state, const std::string &name, F &&body)
+void timed(benchmark::State &state, const std::string &name, Fixture &f, F &&body)
 {
     const auto start = std::chrono::steady_clock::now();
     qint64 n = 0;
     for (auto _ : state) {
-        body(n);
+        body(f.done + n);
         ++n;
     }
     const double ns =
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    if (n > 0)
-        g_nsPerOp[name] = ns / double(n);
+    f.done += n;
+    Timing &t = g_timings[name];
+    t.ns += ns;
+    t.ops += n;
 }
+
+struct PostTable : Fixture {
+    db::Table t;
+    PostTable()
+    {
+        db::createTable(dir.path(), layout("ARTICULO"));
+        openTable(t, dir.path(), "ARTICULO");
+        add(t, QStringLiteral("A1"), 0);
+    }
+};
 
 void BM_Post_Table(benchmark::State &state)
 {
-    QTemporaryDir dir(benchFolderTemplate());
-    db::createTable(dir.path(), layout("ARTICULO"));
-    db::Table t;
-    openTable(t, dir.path(), "ARTICULO");
-    add(t, QStringLiteral("A1"), 0);
-    timed(state, "post", [&](qint64 n) {
-        t.edit();
-        t.fieldByName(QStringLiteral("IMPORTE")).setAsFloat(double(n));
-        t.post();
+    auto &f = fixture<PostTable>("post");
+    timed(state, "post", f, [&](qint64 n) {
+        f.t.edit();
+        f.t.fieldByName(QStringLiteral("IMPORTE")).setAsFloat(double(n));
+        f.t.post();
     });
 }
 BENCHMARK(BM_Post_Table)->Unit(benchmark::kMicrosecond);
 
-void sqlitePost(benchmark::State &state, Mode mode, const std::string &name)
+template <Mode mode>
+struct PostSqlite : Fixture {
+    benchsql::Database db{sqliteFile(dir.path()), mode};
+    benchsql::Statement update = prepare();
+    benchsql::Statement prepare()
+    {
+        createSqliteTables(db);
+        db.exec("INSERT INTO cabecera VALUES ('A1', 'Nombre de prueba', 0);");
+        return benchsql::Statement(db, "UPDATE cabecera SET importe = ? WHERE codigo = 'A1'");
+    }
+};
+
+template <Mode mode>
+void sqlitePost(benchmark::State &state, const std::string &name)
 {
-    QTemporaryDir dir(benchFolderTemplate());
-    benchsql::Database db(sqliteFile(dir.path()), mode);
-    createSqliteTables(db);
-    db.exec("INSERT INTO cabecera VALUES ('A1', 'Nombre de prueba', 0);");
-    benchsql::Statement update(db, "UPDATE cabecera SET importe = ? WHERE codigo = 'A1'");
-    timed(state, name, [&](qint64 n) {
-        db.exec("BEGIN IMMEDIATE");
-        update.bind(1, double(n)).run();
-        db.exec("COMMIT");
+    auto &f = fixture<PostSqlite<mode>>(name);
+    timed(state, name, f, [&](qint64 n) {
+        f.db.exec("BEGIN IMMEDIATE");
+        f.update.bind(1, double(n)).run();
+        f.db.exec("COMMIT");
     });
 }
 void BM_Post_SQLiteWalFull(benchmark::State &state)
 {
-    sqlitePost(state, Mode::WalFull, "sqlite post wal full");
+    sqlitePost<Mode::WalFull>(state, "sqlite post wal full");
 }
 void BM_Post_SQLiteWalNormal(benchmark::State &state)
 {
-    sqlitePost(state, Mode::WalNormal, "sqlite post wal normal");
+    sqlitePost<Mode::WalNormal>(state, "sqlite post wal normal");
 }
 void BM_Post_SQLiteRollbackFull(benchmark::State &state)
 {
-    sqlitePost(state, Mode::RollbackFull, "sqlite post rollback full");
+    sqlitePost<Mode::RollbackFull>(state, "sqlite post rollback full");
 }
 BENCHMARK(BM_Post_SQLiteWalFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Post_SQLiteWalNormal)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Post_SQLiteRollbackFull)->Unit(benchmark::kMicrosecond);
 
+struct GroupTable : Fixture {
+    std::unique_ptr<EngineDocuments> docs;
+    GroupTable()
+    {
+        createDocumentTables(dir.path());
+        docs = std::make_unique<EngineDocuments>(dir.path());
+    }
+};
+
 void BM_Group_Table(benchmark::State &state)
 {
-    QTemporaryDir dir(benchFolderTemplate());
-    createDocumentTables(dir.path());
-    EngineDocuments docs(dir.path());
-    timed(state, "group",
-          [&](qint64 n) { docs.store(QString::number(n).rightJustified(10, u'0')); });
+    auto &f = fixture<GroupTable>("group");
+    timed(state, "group", f,
+          [&](qint64 n) { f.docs->store(QString::number(n).rightJustified(10, u'0')); });
 }
 BENCHMARK(BM_Group_Table)->Unit(benchmark::kMicrosecond);
 
-void sqliteGroup(benchmark::State &state, Mode mode, const std::string &name)
-{
-    QTemporaryDir dir(benchFolderTemplate());
+template <Mode mode>
+struct GroupSqlite : Fixture {
+    std::unique_ptr<SqliteDocuments> docs;
+    GroupSqlite()
     {
-        benchsql::Database db(sqliteFile(dir.path()), mode);
-        createSqliteTables(db);
+        {
+            benchsql::Database db(sqliteFile(dir.path()), mode);
+            createSqliteTables(db);
+        }
+        docs = std::make_unique<SqliteDocuments>(dir.path(), mode);
     }
-    SqliteDocuments docs(dir.path(), mode);
-    timed(state, name,
-          [&](qint64 n) { docs.store(QByteArray::number(n).rightJustified(10, '0')); });
+};
+
+template <Mode mode>
+void sqliteGroup(benchmark::State &state, const std::string &name)
+{
+    auto &f = fixture<GroupSqlite<mode>>(name);
+    timed(state, name, f,
+          [&](qint64 n) { f.docs->store(QByteArray::number(n).rightJustified(10, '0')); });
 }
 void BM_Group_SQLiteWalFull(benchmark::State &state)
 {
-    sqliteGroup(state, Mode::WalFull, "sqlite group wal full");
+    sqliteGroup<Mode::WalFull>(state, "sqlite group wal full");
 }
 void BM_Group_SQLiteWalNormal(benchmark::State &state)
 {
-    sqliteGroup(state, Mode::WalNormal, "sqlite group wal normal");
+    sqliteGroup<Mode::WalNormal>(state, "sqlite group wal normal");
 }
 void BM_Group_SQLiteRollbackFull(benchmark::State &state)
 {
-    sqliteGroup(state, Mode::RollbackFull, "sqlite group rollback full");
+    sqliteGroup<Mode::RollbackFull>(state, "sqlite group rollback full");
 }
 BENCHMARK(BM_Group_SQLiteWalFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Group_SQLiteWalNormal)->Unit(benchmark::kMicrosecond);
@@ -241,9 +307,10 @@ BENCHMARK(BM_Group_SQLiteRollbackFull)->Unit(benchmark::kMicrosecond);
 
 // --- Several processes at once ------------------------------------------------------------------
 //
-// The parent makes the folder, starts the workers and waits until each has opened its tables
-// (a file "ready-<id>"); then it writes the start and end instants to "go" and every worker stores
-// documents from the start to the end and prints how many it committed.
+// The parent makes a folder for each system and starts its workers, which open their tables and
+// say so (a file "ready-<id>"). For each round it writes "go-<round>" into the folder of the
+// system whose turn it is, with the start and end instants; that system's workers store documents
+// from the start to the end and each prints how many it committed. A file "stop" ends them.
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -269,41 +336,53 @@ int worker(const QString &system, const QString &folder, int id)
         engine = std::make_unique<EngineDocuments>(folder);
     else
         sqlite = std::make_unique<SqliteDocuments>(folder, Mode::WalFull);
-    QFile ready(QDir(folder).filePath(QStringLiteral("ready-%1").arg(id)));
+    const QDir dir(folder);
+    QFile ready(dir.filePath(QStringLiteral("ready-%1").arg(id)));
     if (!ready.open(QIODevice::WriteOnly))
         return 2;
     ready.close();
-    QFile go(QDir(folder).filePath(QStringLiteral("go")));
-    while (!go.exists())
-        QThread::usleep(500);
-    if (!go.open(QIODevice::ReadOnly))
-        return 2;
-    const QList<QByteArray> times = go.readAll().split(' ');
-    const qint64 start = times.value(0).toLongLong();
-    const qint64 end = times.value(1).toLongLong();
-    while (nowMs() < start)
-        QThread::usleep(100);
-    qint64 stored = 0;
-    qint64 failed = 0;
-    const qint64 readsBefore = readCalls();
-    for (qint64 n = 0; nowMs() < end; ++n) {
-        const QString code =
-            QStringLiteral("%1%2").arg(id, 2, 10, QLatin1Char('0')).arg(n, 8, 10, QLatin1Char('0'));
-        try {
-            if (engine)
-                engine->store(code);
-            else
-                sqlite->store(code.toLatin1());
-            ++stored;
-        } catch (const db::EngineError &e) {
-            ++failed;
-            std::fprintf(stderr, "worker %d: %s\n", id, qPrintable(e.message()));
+    qint64 n = 0;
+    for (int round = 0;; ++round) {
+        // Waiting for its turn costs the other system's run next to nothing.
+        const QString goName = dir.filePath(QStringLiteral("go-%1").arg(round));
+        const QString stopName = dir.filePath(QStringLiteral("stop"));
+        while (!QFile::exists(goName)) {
+            if (QFile::exists(stopName))
+                return 0;
+            QThread::msleep(5);
         }
+        QFile go(goName);
+        if (!go.open(QIODevice::ReadOnly))
+            return 2;
+        const QList<QByteArray> times = go.readAll().split(' ');
+        const qint64 start = times.value(0).toLongLong();
+        const qint64 end = times.value(1).toLongLong();
+        while (nowMs() < start)
+            QThread::usleep(100);
+        qint64 stored = 0;
+        qint64 failed = 0;
+        const qint64 readsBefore = readCalls();
+        for (; nowMs() < end; ++n) {
+            const QString code = QStringLiteral("%1%2")
+                                     .arg(id, 2, 10, QLatin1Char('0'))
+                                     .arg(n, 8, 10, QLatin1Char('0'));
+            try {
+                if (engine)
+                    engine->store(code);
+                else
+                    sqlite->store(code.toLatin1());
+                ++stored;
+            } catch (const db::EngineError &e) {
+                ++failed;
+                std::fprintf(stderr, "worker %d: %s\n", id, qPrintable(e.message()));
+            }
+        }
+        const qint64 readsAfter = readCalls();
+        std::printf("%lld %lld %lld\n", static_cast<long long>(stored),
+                    static_cast<long long>(failed),
+                    static_cast<long long>(readsBefore < 0 ? -1 : readsAfter - readsBefore));
+        std::fflush(stdout);
     }
-    const qint64 readsAfter = readCalls();
-    std::printf("%lld %lld %lld\n", static_cast<long long>(stored), static_cast<long long>(failed),
-                static_cast<long long>(readsBefore < 0 ? -1 : readsAfter - readsBefore));
-    return 0;
 }
 
 struct Throughput {
@@ -312,60 +391,106 @@ struct Throughput {
     double readsPerGroup = 0; // read system calls per document stored, over every worker
 };
 
-Throughput runProcesses(const QString &system, int processes, int seconds)
-{
-    QTemporaryDir dir(benchFolderTemplate());
-    if (system == QLatin1String("engine")) {
-        createDocumentTables(dir.path());
-    } else {
-        benchsql::Database db(sqliteFile(dir.path()), Mode::WalFull);
-        createSqliteTables(db);
-    }
-    std::vector<std::unique_ptr<QProcess>> workers;
-    for (int id = 0; id < processes; ++id) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--worker"), system, dir.path(), QString::number(id)});
-        workers.push_back(std::move(p));
-    }
-    for (int id = 0; id < processes; ++id) {
-        const QString ready = QDir(dir.path()).filePath(QStringLiteral("ready-%1").arg(id));
-        for (int waited = 0; !QFile::exists(ready); ++waited) {
-            if (waited > 60000 || workers[size_t(id)]->state() == QProcess::NotRunning) {
-                std::fprintf(stderr, "worker %d did not start\n", id);
-                std::abort();
-            }
-            QThread::msleep(1);
-        }
-    }
-    const qint64 start = nowMs() + 100;
-    const qint64 end = start + qint64(seconds) * 1000;
+// One system's folder and workers, open through every round.
+class Workers {
+public:
+    Workers(const QString &system, int processes) : system_(system), dir_(benchFolderTemplate())
     {
-        QSaveFile go(QDir(dir.path()).filePath(QStringLiteral("go")));
-        if (!go.open(QIODevice::WriteOnly))
-            std::abort();
-        go.write(QByteArray::number(start) + ' ' + QByteArray::number(end));
-        if (!go.commit())
-            std::abort();
-    }
-    qint64 stored = 0;
-    qint64 reads = 0;
-    Throughput result;
-    for (auto &p : workers) {
-        if (!p->waitForFinished(600000) || p->exitStatus() != QProcess::NormalExit ||
-            p->exitCode() != 0) {
-            std::fprintf(stderr, "a worker failed\n");
-            std::abort();
+        if (system == QLatin1String("engine")) {
+            createDocumentTables(dir_.path());
+        } else {
+            benchsql::Database db(sqliteFile(dir_.path()), Mode::WalFull);
+            createSqliteTables(db);
         }
-        const QList<QByteArray> counts = p->readAllStandardOutput().trimmed().split(' ');
-        stored += counts.value(0).toLongLong();
-        result.failed += counts.value(1).toLongLong();
-        reads += counts.value(2).toLongLong();
+        for (int id = 0; id < processes; ++id) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--worker"), system, dir_.path(), QString::number(id)});
+            workers_.push_back(std::move(p));
+        }
+        for (int id = 0; id < processes; ++id) {
+            const QString ready = QDir(dir_.path()).filePath(QStringLiteral("ready-%1").arg(id));
+            for (int waited = 0; !QFile::exists(ready); ++waited) {
+                if (waited > 60000 || workers_[size_t(id)]->state() == QProcess::NotRunning)
+                    fail(QStringLiteral("worker %1 did not start").arg(id));
+                QThread::msleep(1);
+            }
+        }
     }
-    result.perSecond = double(stored) / seconds;
-    result.readsPerGroup = stored > 0 ? double(reads) / double(stored) : 0;
-    return result;
+    ~Workers()
+    {
+        QFile stop(QDir(dir_.path()).filePath(QStringLiteral("stop")));
+        if (stop.open(QIODevice::WriteOnly))
+            stop.close();
+        for (auto &p : workers_)
+            if (!p->waitForFinished(60000) || p->exitStatus() != QProcess::NormalExit ||
+                p->exitCode() != 0)
+                std::fprintf(stderr, "a worker did not end cleanly\n");
+    }
+
+    // Every worker stores documents for ms milliseconds, starting together.
+    void round(int number, qint64 ms)
+    {
+        const qint64 start = nowMs() + 100;
+        {
+            QSaveFile go(QDir(dir_.path()).filePath(QStringLiteral("go-%1").arg(number)));
+            if (!go.open(QIODevice::WriteOnly))
+                fail(QStringLiteral("cannot write the start file"));
+            go.write(QByteArray::number(start) + ' ' + QByteArray::number(start + ms));
+            if (!go.commit())
+                fail(QStringLiteral("cannot write the start file"));
+        }
+        for (auto &p : workers_) {
+            while (!p->canReadLine()) {
+                if (!p->waitForReadyRead(600000))
+                    fail(QStringLiteral("a worker failed"));
+            }
+            const QList<QByteArray> counts = p->readLine().trimmed().split(' ');
+            stored_ += counts.value(0).toLongLong();
+            failed_ += counts.value(1).toLongLong();
+            reads_ += counts.value(2).toLongLong();
+        }
+        ms_ += ms;
+    }
+
+    Throughput throughput() const
+    {
+        Throughput t;
+        t.perSecond = ms_ > 0 ? double(stored_) * 1000 / double(ms_) : 0;
+        t.failed = failed_;
+        t.readsPerGroup = stored_ > 0 ? double(reads_) / double(stored_) : 0;
+        return t;
+    }
+
+private:
+    [[noreturn]] static void fail(const QString &why)
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        std::abort();
+    }
+
+    QString system_;
+    QTemporaryDir dir_;
+    std::vector<std::unique_ptr<QProcess>> workers_;
+    qint64 stored_ = 0;
+    qint64 failed_ = 0;
+    qint64 reads_ = 0;
+    qint64 ms_ = 0;
+};
+
+// Both systems with that many processes, in rounds of roundMs: ours, SQLite's, SQLite's, ours...
+std::pair<Throughput, Throughput> compareProcesses(int processes, int rounds, qint64 roundMs)
+{
+    Workers ours(QStringLiteral("engine"), processes);
+    Workers theirs(QStringLiteral("sqlite"), processes);
+    for (int r = 0; r < rounds; ++r) {
+        Workers &first = r % 2 == 0 ? ours : theirs;
+        Workers &second = r % 2 == 0 ? theirs : ours;
+        first.round(r, roundMs);
+        second.round(r, roundMs);
+    }
+    return {ours.throughput(), theirs.throughput()};
 }
 
 } // namespace
@@ -377,7 +502,7 @@ int main(int argc, char **argv)
         return worker(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                       std::atoi(argv[4]));
     }
-    int processSeconds = 3;
+    int processSeconds = 4;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--process-seconds=", 0) == 0) {
@@ -388,15 +513,38 @@ int main(int argc, char **argv)
             break;
         }
     }
+    // Interleaved repetitions unless the command line says how to repeat.
+    std::vector<char *> args(argv, argv + argc);
+    bool repeatsGiven = false;
+    for (int i = 1; i < argc; ++i)
+        repeatsGiven = repeatsGiven ||
+                       std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0 ||
+                       std::string(argv[i]).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+    char repetitions[] = "--benchmark_repetitions=4";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    if (!repeatsGiven) {
+        args.push_back(repetitions);
+        args.push_back(interleaving);
+        args.push_back(aggregates);
+    }
+    int argCount = int(args.size());
+    args.push_back(nullptr);
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    benchmark::Initialize(&argCount, args.data());
     benchmark::RunSpecifiedBenchmarks();
+    g_fixtures.clear(); // tables closed and folders removed while the application is there
 
     const auto ratio = [](const char *label, const char *ours, const char *theirs) {
-        if (g_nsPerOp.count(ours) && g_nsPerOp.count(theirs))
-            std::printf("  %-8s ours %9.1f us   SQLite %9.1f us   ratio %.2f\n", label,
-                        g_nsPerOp[ours] / 1000, g_nsPerOp[theirs] / 1000,
-                        g_nsPerOp[ours] / g_nsPerOp[theirs]);
+        const auto a = g_timings.find(ours);
+        const auto b = g_timings.find(theirs);
+        if (a == g_timings.end() || b == g_timings.end() || a->second.ops == 0 ||
+            b->second.ops == 0)
+            return;
+        const double oursUs = a->second.ns / double(a->second.ops) / 1000;
+        const double theirsUs = b->second.ns / double(b->second.ops) / 1000;
+        std::printf("  %-8s ours %9.1f us   SQLite %9.1f us   ratio %.2f\n", label, oursUs,
+                    theirsUs, oursUs / theirsUs);
     };
     for (const auto &[mode, suffix] :
          {std::pair{Mode::WalFull, " wal full"}, std::pair{Mode::WalNormal, " wal normal"},
@@ -408,14 +556,17 @@ int main(int argc, char **argv)
         ratio("group", "group", (std::string("sqlite group") + suffix).c_str());
     }
 
+    // Rounds of about a second: short enough for the turns to share the disk's drift, long
+    // enough for a round's start to cost little.
+    const int rounds = std::max(2, processSeconds);
+    const qint64 roundMs = qint64(processSeconds) * 1000 / rounds;
     std::printf(
-        "\nDocuments (groups) committed per second by several processes at once, %d s each;\n"
-        "ours / SQLite (%s), above 1 is faster:\n",
-        processSeconds, benchsql::describe(Mode::WalFull));
+        "\nDocuments (groups) committed per second by several processes at once, %d s each in "
+        "%d rounds\ntaken in turns; ours / SQLite (%s), above 1 is faster:\n",
+        processSeconds, rounds, benchsql::describe(Mode::WalFull));
     double readsAlone = 0;
     for (int processes : {1, 2, 4, 8}) {
-        const Throughput ours = runProcesses(QStringLiteral("engine"), processes, processSeconds);
-        const Throughput theirs = runProcesses(QStringLiteral("sqlite"), processes, processSeconds);
+        const auto [ours, theirs] = compareProcesses(processes, rounds, roundMs);
         if (processes == 1)
             readsAlone = ours.readsPerGroup;
         std::printf("  %d process%s  ours %8.1f/s   SQLite %8.1f/s   ratio %.2f   reads/group "
