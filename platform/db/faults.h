@@ -39,6 +39,18 @@ public:
     PowerCut &operator=(const PowerCut &) = delete;
 };
 
+// Test seam for an NFS client's stale handles: while one lives, a File whose file no longer has a
+// name (another process renamed a file over it, or removed it) fails its reads and its size as
+// such a client's handle does once the server has let the old file go. Without one, a file so
+// replaced reads on as a local disk lets it.
+class StaleHandles {
+public:
+    StaleHandles();
+    ~StaleHandles();
+    StaleHandles(const StaleHandles &) = delete;
+    StaleHandles &operator=(const StaleHandles &) = delete;
+};
+
 // Test seam for the file system a folder is on: while one lives, folder and every folder under it
 // are taken to be on the file system of that statfs number (0xFF534D42 cifs, 0x65735546 fuse,
 // 0x6969 nfs, 0xEF53 ext4), so the engine refuses or accepts them as it would a real share; other

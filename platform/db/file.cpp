@@ -75,6 +75,27 @@ WriteFault::WriteFault(int okBefore, Kind kind, bool failOnce)
 
 WriteFault::~WriteFault() { g_fault = FaultState{}; }
 
+namespace {
+int g_staleHandles = 0;
+
+// Under StaleHandles: the file open at fd has no name left.
+bool goneStale(int fd)
+{
+    struct stat st {};
+    return g_staleHandles > 0 && fd >= 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0;
+}
+
+[[noreturn]] void throwRead(const QString &path, int err)
+{
+    throw EngineError(ErrorCode::ReadError,
+                      QStringLiteral("Error al leer \"%1\": %2.").arg(path, systemText(err)));
+}
+} // namespace
+
+StaleHandles::StaleHandles() { ++g_staleHandles; }
+
+StaleHandles::~StaleHandles() { --g_staleHandles; }
+
 int WriteFault::failures() const { return g_fault.failures; }
 
 namespace {
@@ -357,29 +378,37 @@ bool File::stillAtPath() const
 
 qint64 File::size() const
 {
+    const auto fail = [this](int err) {
+        return EngineError(ErrorCode::ReadError,
+                           QStringLiteral("No se puede leer el tamaño de \"%1\": %2.")
+                               .arg(path_, systemText(err)));
+    };
+    if (fd_ < 0)
+        throw fail(EBADF);
+    if (goneStale(fd_))
+        throw fail(ESTALE);
     if (network_) {
         struct statx sx {};
         if (::statx(fd_, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &sx) == 0)
             return qint64(sx.stx_size);
     }
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
-        throw EngineError(ErrorCode::ReadError,
-                          QStringLiteral("No se puede leer el tamaño de \"%1\".").arg(path_));
+    if (::fstat(fd_, &st) != 0)
+        throw fail(errno);
     return st.st_size;
 }
 
 qint64 File::read(qint64 offset, char *data, qint64 len) const
 {
+    if (goneStale(fd_))
+        throwRead(path_, ESTALE);
     qint64 done = 0;
     while (done < len) {
         const ssize_t n = ::pread(fd_, data + done, size_t(len - done), off_t(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw EngineError(
-                ErrorCode::ReadError,
-                QStringLiteral("Error al leer \"%1\": %2.").arg(path_, systemText(errno)));
+            throwRead(path_, errno);
         }
         if (n == 0)
             break;
@@ -390,6 +419,8 @@ qint64 File::read(qint64 offset, char *data, qint64 len) const
 
 qint64 File::read(qint64 offset, const Piece *pieces, int count) const
 {
+    if (goneStale(fd_))
+        throwRead(path_, ESTALE);
     constexpr int kMaxPieces = 64;
     qint64 done = 0;
     int first = 0;
@@ -406,9 +437,7 @@ qint64 File::read(qint64 offset, const Piece *pieces, int count) const
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw EngineError(
-                ErrorCode::ReadError,
-                QStringLiteral("Error al leer \"%1\": %2.").arg(path_, systemText(errno)));
+            throwRead(path_, errno);
         }
         if (got == 0)
             break;

@@ -219,7 +219,13 @@ std::unique_ptr<MdxFile> MdxFile::open(std::unique_ptr<MdxStorage> storage,
                                        const QList<FieldDef> &fields)
 {
     std::unique_ptr<MdxFile> f(new MdxFile(std::move(storage), fields));
-    f->readLayout();
+    try {
+        f->readLayout();
+    } catch (const EngineError &e) {
+        if (e.code() != ErrorCode::ReadError || !f->storage_->replaced())
+            throw;
+        f->refresh(); // replaced since it was opened (see refresh())
+    }
     return f;
 }
 
@@ -888,6 +894,24 @@ bool MdxFile::flush()
 }
 
 void MdxFile::refresh()
+{
+    // On NFS, once another process has put a new index in place, the old file's size and reads
+    // fail through the handle this process still has (a stale handle). Put there between the
+    // look at the path and the read, it fails the read: the new file is opened and read then.
+    constexpr int kReplacementsFollowed = 3;
+    for (int followed = 0;; ++followed) {
+        try {
+            refreshOnce();
+            return;
+        } catch (const EngineError &e) {
+            if (e.code() != ErrorCode::ReadError || followed == kReplacementsFollowed ||
+                !storage_->replaced())
+                throw;
+        }
+    }
+}
+
+void MdxFile::refreshOnce()
 {
     logKnown_ = false;
     if (storage_->replaced()) {

@@ -128,6 +128,9 @@ public:
     void ensureCurrent();
     // True while the last invalidateCache() could not read the layout again.
     bool isStale() const { return stale_; }
+    // True when the file at the index's path is no longer the one open (another process put a
+    // rebuilt index there): a read that failed may have failed for that alone.
+    bool fileReplaced() { return storage_->replaced(); }
     void setCacheCapacity(int blocks) { cache_->setCapacity(blocks); }
     const MdxBlockCache &cache() const { return *cache_; }
 
@@ -138,6 +141,7 @@ private:
     // Reads the header (or takes the one just read) and the tag headers.
     void readLayout(const QByteArray *readHeader = nullptr);
     void refresh();
+    void refreshOnce();
     // The change log of a header's bytes: true when it is sound, with its base and entries.
     struct LoggedCommit {
         quint32 seq = 0;

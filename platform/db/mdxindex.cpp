@@ -390,7 +390,11 @@ auto TagOrder::guarded(Step step) -> decltype(step())
     try {
         return step();
     } catch (const EngineError &e) {
-        if (e.code() != ErrorCode::IndexCorrupt && e.code() != ErrorCode::IndexHeaderCorrupt)
+        // On NFS a block read through the handle of an index another process has just replaced
+        // fails (a stale handle): the walk starts again over the new file.
+        const bool replaced = e.code() == ErrorCode::ReadError && index_->mdx().fileReplaced();
+        if (e.code() != ErrorCode::IndexCorrupt && e.code() != ErrorCode::IndexHeaderCorrupt &&
+            !replaced)
             throw;
         TableFile &file = index_->tableFile();
         const quint32 counter = file.changeCounter();
@@ -404,7 +408,7 @@ auto TagOrder::guarded(Step step) -> decltype(step())
         // not moved (and the index was read again since the last change), what was read is what
         // the files hold, and the damage stays. (Walking again would only go round it: a search
         // through disordered blocks can land past it.)
-        if (!caughtUp && !index_->mdx().isStale() && file.changeCounter() == counter &&
+        if (!replaced && !caughtUp && !index_->mdx().isStale() && file.changeCounter() == counter &&
             file.recordCount() == count)
             throw;
     }

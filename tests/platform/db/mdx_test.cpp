@@ -547,6 +547,90 @@ TEST(MdxFile, AHeaderCountingPagesTheFileGrewByMeanwhileIsNotDamage)
     }
 }
 
+// On NFS, once another process has put a new index in place, reads and the size through the
+// old file's handle fail. Put there between the look at the path and the read, it is followed,
+// not reported.
+TEST(MdxFile, AnIndexReplacedBetweenTheLookAndTheReadIsReadAnew)
+{
+    const auto k = [](const QByteArray &b) {
+        return reinterpret_cast<const unsigned char *>(b.constData());
+    };
+    const auto built = [&](int keys) {
+        auto storage = std::make_unique<MemoryMdxStorage>();
+        MemoryMdxStorage *bytes = storage.get();
+        auto mdx = MdxFile::create(std::move(storage), QStringLiteral("T"), kFields, {kTags[0]});
+        for (int i = 1; i <= keys; ++i)
+            mdx->tag(0).insert(k(QByteArray::number(i).rightJustified(6, '0')), quint32(i));
+        mdx->flush();
+        return bytes->bytes;
+    };
+    const QByteArray before = built(50);
+    const QByteArray after = built(600);
+
+    // The old file up to the look at the path when `lookups` runs out; a new file is there right
+    // after it, and the old handle fails as a stale one does until the new file is opened.
+    struct Replaced : MemoryMdxStorage {
+        QByteArray next;
+        int lookups = -1; // none
+        bool gone = false;
+        bool replaced() override
+        {
+            if (!gone && lookups-- == 0) {
+                gone = true; // right after this look, which still found the old file
+                return false;
+            }
+            return gone;
+        }
+        void read(qint64 offset, char *data, qint64 len) override
+        {
+            if (gone)
+                throw EngineError(ErrorCode::ReadError, QStringLiteral("Stale file handle"));
+            MemoryMdxStorage::read(offset, data, len);
+        }
+        qint64 size() override
+        {
+            if (gone)
+                throw EngineError(ErrorCode::ReadError, QStringLiteral("Stale file handle"));
+            return bytes.size();
+        }
+        void reopen() override
+        {
+            bytes = std::exchange(next, QByteArray());
+            gone = false;
+        }
+    };
+    const auto count = [](MdxFile &mdx) {
+        MdxTag::Position pos;
+        quint32 n = 0;
+        for (bool on = mdx.tag(0).first(pos); on; on = mdx.tag(0).next(pos))
+            ++n;
+        return n;
+    };
+
+    // Replaced before the open read its layout.
+    {
+        auto storage = std::make_unique<Replaced>();
+        storage->bytes = before;
+        storage->next = after;
+        storage->gone = true;
+        auto mdx = MdxFile::open(std::move(storage), kFields);
+        EXPECT_EQ(count(*mdx), 600u);
+    }
+    // Replaced after the look that found the old file there, before the read of its layout.
+    {
+        auto storage = std::make_unique<Replaced>();
+        Replaced *replaced = storage.get();
+        storage->bytes = before;
+        storage->next = after;
+        auto mdx = MdxFile::open(std::move(storage), kFields);
+        EXPECT_EQ(count(*mdx), 50u);
+        replaced->lookups = 0;
+        mdx->invalidateCache();
+        EXPECT_FALSE(mdx->isStale());
+        EXPECT_EQ(count(*mdx), 600u);
+    }
+}
+
 TEST(MdxFile, WalksMoveStrictlyOnOrReportDamage)
 {
     Model m;

@@ -2,6 +2,7 @@
 // processes' changes without reopening, and several processes writing the same table at once.
 #include "dbtest.h"
 
+#include "platform/db/faults.h"
 #include "platform/db/locking.h"
 #include "platform/db/mdxindex.h"
 #include "platform/db/tablefile.h"
@@ -381,6 +382,46 @@ TEST_F(SharedTable, BlocksAnotherProcessChangedAreReadAgainAndTheOthersStayCache
     t.setIndexName(QStringLiteral("CODIGO"));
     EXPECT_TRUE(t.findKey({QStringLiteral("Y60")}));
     EXPECT_EQ(t.checkIndexes(), QStringList());
+}
+
+// On NFS, once another process has put a rebuilt index in place, a read through this process's
+// handle of the old file fails. The builder raises the table's counter before it renames: a walk
+// that saw the raise, read the old file and then reads a block after the rename reads the new one.
+TEST_F(SharedTable, AWalkReadingAnIndexAnotherProcessJustReplacedGoesOnInTheNewOne)
+{
+    Table t;
+    db::TableLayout layout = clientLayout();
+    layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
+    openNew(t, layout);
+    constexpr int kClients = 400;
+    {
+        db::WriteGroup group(folder());
+        for (int i = 1; i <= kClients; ++i)
+            addClient(t, QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
+        group.commit();
+    }
+    t.close();
+    openClient(t);
+    t.setIndexName(QStringLiteral("CODIGO"));
+    t.first(); // the root and the first leaf cached, the last leaf not
+
+    // The new index, as sound as the old: a copy of it, renamed over it.
+    const QStringList found = QDir(folder()).entryList({QStringLiteral("*.mdx")}, QDir::Files);
+    ASSERT_EQ(found.size(), 1);
+    const QString index = QDir(folder()).filePath(found.first());
+    const QString beside = index + QStringLiteral(".nuevo");
+    ASSERT_TRUE(QFile::copy(index, beside));
+    ASSERT_EQ(
+        std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(index).constData()),
+        0);
+
+    db::StaleHandles stale;
+    ASSERT_TRUE(t.findKey({QStringLiteral("0390")}));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("0390"));
+    int n = 0;
+    for (t.first(); !t.eof(); t.next())
+        ++n;
+    EXPECT_EQ(n, kClients);
 }
 
 // A group's first append reserves its slots under the write lock just after another process's
