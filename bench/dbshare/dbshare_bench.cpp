@@ -44,6 +44,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using benchsql::Mode;
@@ -342,12 +344,14 @@ int worker(const QString &system, const QString &folder, int id)
         return 2;
     ready.close();
     qint64 n = 0;
+    const pid_t parent = ::getppid();
     for (int round = 0;; ++round) {
-        // Waiting for its turn costs the other system's run next to nothing.
+        // Waiting for its turn costs the other system's run next to nothing. A parent that ended
+        // without saying so (killed) ends its workers too.
         const QString goName = dir.filePath(QStringLiteral("go-%1").arg(round));
         const QString stopName = dir.filePath(QStringLiteral("stop"));
         while (!QFile::exists(goName)) {
-            if (QFile::exists(stopName))
+            if (QFile::exists(stopName) || ::getppid() != parent || !dir.exists())
                 return 0;
             QThread::msleep(5);
         }
@@ -394,7 +398,7 @@ struct Throughput {
 // One system's folder and workers, open through every round.
 class Workers {
 public:
-    Workers(const QString &system, int processes) : system_(system), dir_(benchFolderTemplate())
+    Workers(const QString &system, int processes) : dir_(benchFolderTemplate())
     {
         if (system == QLatin1String("engine")) {
             createDocumentTables(dir_.path());
@@ -470,7 +474,6 @@ private:
         std::abort();
     }
 
-    QString system_;
     QTemporaryDir dir_;
     std::vector<std::unique_ptr<QProcess>> workers_;
     qint64 stored_ = 0;
