@@ -420,7 +420,10 @@ bool checkpointTable(const QString &path, bool lockHeld)
     char head[dbf::kPrefixSize];
     if (t.read(0, head, sizeof head) != qint64(sizeof head))
         return true;
-    const quint32 c = qFromLittleEndian<quint32>(head + dbf::kOffsetCounter);
+    // Byte 14 set: the group of the counter may be one a killed recovery left half-written (it
+    // writes the counter before it puts the index right, I11); the mark stays below it.
+    const quint32 counter = qFromLittleEndian<quint32>(head + dbf::kOffsetCounter);
+    const quint32 c = head[dbf::kOffsetApplyFlag] != 0 && counter > 0 ? counter - 1 : counter;
     const QString index = productionIndexPath(path, true);
     if (!index.isEmpty()) {
         File m;
@@ -1062,13 +1065,16 @@ QStringList otherJournals(const QString &folder);
 
 // True when a journal of folder other than this process's and those in skip holds a committed
 // group on the table (file name) of that incarnation whose sequence number is past counter: a
-// group not applied yet, whose applier is dead or dying (I6).
+// group not applied yet, whose applier is dead or dying (I6). In the journals of `recovering`
+// (another process is recovering them, or died doing it) the group whose sequence number is the
+// counter counts too: a recovery writes the counter before it puts the index right (I11).
 bool groupLeftIn(const QString &folder, const QString &table, quint32 incarnation, quint32 counter,
-                 const QSet<QString> &skip = {})
+                 const QSet<QString> &skip = {}, const QSet<QString> &recovering = {})
 {
     for (const QString &path : otherJournals(folder)) {
         if (skip.contains(path))
             continue;
+        const quint32 past = recovering.contains(path) && counter > 0 ? counter - 1 : counter;
         QByteArray bytes;
         try {
             File f;
@@ -1082,10 +1088,24 @@ bool groupLeftIn(const QString &folder, const QString &table, quint32 incarnatio
         if (found == c.committed.end())
             continue;
         for (const Part &p : found->second)
-            if (p.seq > counter && p.incarnation == incarnation)
+            if (p.seq > past && p.incarnation == incarnation)
                 return true;
     }
     return false;
+}
+
+// True when the process of the journal at path is alive: it holds byte 0 and no other process
+// holds byte 1 (a recoverer takes byte 1 first, then byte 0).
+bool journalLooksLive(const QString &path)
+{
+    File f;
+    try {
+        f.open(path, File::Mode::ReadWrite);
+    } catch (const EngineError &) {
+        return false; // recovered and removed meanwhile
+    }
+    return locking::tryLock(f.handle(), 1, 1, locking::Kind::Exclusive, path) &&
+           !locking::tryLock(f.handle(), 0, 1, locking::Kind::Exclusive, path);
 }
 
 // Finishes the committed groups of dead journals on their tables (I9) and removes the journals.
@@ -1157,8 +1177,14 @@ void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr
         deadPaths.insert(d.first);
     // Asked again under the write locks: a process that began since the journals were looked at
     // may have committed to these tables, and its groups are in no journal read here.
-    for (const QString &path : otherJournals(dir.path()))
+    // The others, whose process is not alive now (dead, or another process recovering it, or its
+    // recoverer killed), may hold a group a killed recovery left half-written.
+    QSet<QString> recovering;
+    for (const QString &path : otherJournals(dir.path())) {
         allDead = allDead && deadPaths.contains(path);
+        if (!deadPaths.contains(path) && !journalLooksLive(path))
+            recovering.insert(path);
+    }
     for (const auto &tf : tables) {
         const QString name = QFileInfo(tf->path()).fileName();
         std::vector<Part> &list = parts[name];
@@ -1170,12 +1196,13 @@ void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr
         const QByteArray current = tf->headerInFile();
         const quint32 counter =
             qFromLittleEndian<quint32>(current.constData() + dbf::kOffsetCounter);
-        // A journal that still looks live (its process dying) may hold a committed group on the
-        // table that is not applied yet (byte 14 set for it): the table is left as it is, flag
-        // and counter included, for that journal's own recovery. Raising the counter here would
-        // make its group look applied (I6, I9).
+        // A journal that still looks live (its process dying), or that another process is
+        // recovering, may hold a committed group on the table that is not applied yet, or not
+        // wholly (byte 14 set for it): the table is left as it is, flag and counter included, for
+        // that journal's own recovery. Raising the counter here would make its group look
+        // applied (I6, I9).
         if (!allDead && current[dbf::kOffsetApplyFlag] != 0 &&
-            groupLeftIn(dir.path(), name, tf->incarnation(), counter, deadPaths))
+            groupLeftIn(dir.path(), name, tf->incarnation(), counter, deadPaths, recovering))
             continue;
         // Byte 14 set: the group whose seq is the counter may be one a killed recovery applied
         // only in part (it writes the counter before it puts the index right, I11): it is

@@ -65,6 +65,54 @@ protected:
             codes << t.fieldByName(QStringLiteral("CODIGO")).asString();
         return codes;
     }
+    static void copyFolder(const QString &from, const QString &to)
+    {
+        QDir(to).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(to));
+        for (const QString &name : QDir(from).entryList(QDir::Files | QDir::Hidden))
+            writeAll(QDir(to).filePath(name), readAll(QDir(from).filePath(name)));
+    }
+    // How many records a fresh cursor walks in NOMBRE order.
+    qsizetype walkByName(const QString &sub)
+    {
+        Table t;
+        open(t, sub);
+        t.setIndexName(QStringLiteral("NOMBRE"));
+        return walk(t).size();
+    }
+    // A copy of pristine (a table of 20 records) in dead, where a writer appending 10 records as
+    // one group died at its earliest point after its commit point: a recovery brings the group.
+    void killWriterInItsApply(const QString &pristine, const QString &dead)
+    {
+        bool found = false;
+        for (int killAt = 1; killAt < 200 && !found; ++killAt) {
+            copyFolder(pristine, dead);
+            Worker writer({QStringLiteral("batch"), dead, QStringLiteral("CLIENTE"),
+                           QStringLiteral("X"), QStringLiteral("10"), QString::number(killAt)});
+            ASSERT_FALSE(writer.finish(true).startsWith(QStringLiteral("committed")))
+                << "the writer ran to its end before its apply was caught";
+            const QString probe = path(QStringLiteral("probe"));
+            copyFolder(dead, probe);
+            found = walkByName(probe) == 30;
+            QDir(probe).removeRecursively();
+        }
+        ASSERT_TRUE(found);
+    }
+    // Runs a recovery of sub killed at file operation killAt, beside another process's live
+    // journal (so the recovery writes the index bytes the group logged instead of building the
+    // index anew). True when it ran to its end.
+    bool recoverBesideALiveJournal(const QString &sub, int killAt)
+    {
+        const QString live = QDir(sub).filePath(QStringLiteral("QJ00000LIVE.JNL"));
+        writeAll(live, db::jnl::encodeHeader(7));
+        db::File liveJournal;
+        liveJournal.open(live, db::File::Mode::ReadWrite);
+        EXPECT_TRUE(
+            db::locking::tryLock(liveJournal.handle(), 0, 1, db::locking::Kind::Exclusive, live));
+        Worker recoverer(
+            {QStringLiteral("recover"), sub, QStringLiteral("CLIENTE"), QString::number(killAt)});
+        return recoverer.finish(true) == QStringLiteral("ok");
+    }
     QStringList journals() const
     {
         return QDir(folder()).entryList({QStringLiteral("QJ*")}, QDir::Files | QDir::Hidden);
@@ -420,56 +468,19 @@ TEST_F(WriteGroupRecovery, ARecoveryKilledWhileItWritesTheIndexAgainLeavesNoPage
         const qint64 pages = qFromLittleEndian<quint32>(bytes.constData() + 32);
         return std::pair{pages * 512, qint64(bytes.size())};
     };
-    const auto copy = [](const QString &from, const QString &to) {
-        QDir(to).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(to));
-        for (const QString &name : QDir(from).entryList(QDir::Files | QDir::Hidden))
-            writeAll(QDir(to).filePath(name), readAll(QDir(from).filePath(name)));
-    };
-    const auto walkAll = [&](const QString &folder) {
-        Table t;
-        open(t, folder);
-        t.setIndexName(QStringLiteral("NOMBRE"));
-        return walk(t).size();
-    };
-    // The writer's earliest death after its commit point: a recovery then brings the group.
     const QString dead = path(QStringLiteral("dead"));
-    bool found = false;
-    for (int killAt = 1; killAt < 200 && !found; ++killAt) {
-        copy(pristine, dead);
-        Worker writer({QStringLiteral("batch"), dead, QStringLiteral("CLIENTE"),
-                       QStringLiteral("X"), QStringLiteral("10"), QString::number(killAt)});
-        ASSERT_FALSE(writer.finish(true).startsWith(QStringLiteral("committed")))
-            << "the writer ran to its end before its apply was caught";
-        const QString probe = path(QStringLiteral("probe"));
-        copy(dead, probe);
-        found = walkAll(probe) == 30;
-        QDir(probe).removeRecursively();
-    }
-    ASSERT_TRUE(found);
+    ASSERT_NO_FATAL_FAILURE(killWriterInItsApply(pristine, dead));
     ASSERT_GT(counted(dead).first, 0);
     bool finished = false;
     for (int killAt = 1; killAt < 1000 && !finished; ++killAt) {
         const QString sub = path(QStringLiteral("recover-%1").arg(killAt));
         const std::string where = "recovery killed at " + std::to_string(killAt);
-        copy(dead, sub);
-        {
-            // Another process's journal, live: the recovery writes the index bytes the group
-            // logged instead of building the index anew.
-            const QString live = QDir(sub).filePath(QStringLiteral("QJ00000LIVE.JNL"));
-            writeAll(live, db::jnl::encodeHeader(7));
-            db::File liveJournal;
-            liveJournal.open(live, db::File::Mode::ReadWrite);
-            ASSERT_TRUE(db::locking::tryLock(liveJournal.handle(), 0, 1,
-                                             db::locking::Kind::Exclusive, live));
-            Worker recoverer({QStringLiteral("recover"), sub, QStringLiteral("CLIENTE"),
-                              QString::number(killAt)});
-            finished = recoverer.finish(true) == QStringLiteral("ok");
-            const auto [pages, size] = counted(sub);
-            EXPECT_LE(pages, size) << where;
-        }
+        copyFolder(dead, sub);
+        finished = recoverBesideALiveJournal(sub, killAt);
+        const auto [pages, size] = counted(sub);
+        EXPECT_LE(pages, size) << where;
         try {
-            EXPECT_EQ(walkAll(sub), 30) << where;
+            EXPECT_EQ(walkByName(sub), 30) << where;
             Table t;
             open(t, sub);
             EXPECT_EQ(t.checkIndexes(), QStringList()) << where;
@@ -481,6 +492,77 @@ TEST_F(WriteGroupRecovery, ARecoveryKilledWhileItWritesTheIndexAgainLeavesNoPage
         QDir(sub).removeRecursively();
     }
     EXPECT_TRUE(finished);
+}
+
+// A recovery killed after it wrote the table's counter, before the index is right, leaves the dead
+// writer's journal for the next. While another process recovers that journal, a process
+// recovering another dead journal that names the table leaves the table as it is: were it to
+// raise the counter, the half-written group would look applied for good.
+TEST_F(WriteGroupRecovery, AGroupAKilledRecoveryLeftHalfWrittenIsNotTakenForAppliedByAnother)
+{
+    const QString pristine = path(QStringLiteral("pristine"));
+    ASSERT_TRUE(QDir().mkpath(pristine));
+    makeTable(20, pristine);
+    const auto header = [](const QString &folder) {
+        return readAll(QDir(folder).filePath(QStringLiteral("CLIENTE.DBF"))).left(32);
+    };
+    const auto counter = [](const QByteArray &h) {
+        return qFromLittleEndian<quint32>(h.constData() + 16);
+    };
+    const QString dead = path(QStringLiteral("dead"));
+    ASSERT_NO_FATAL_FAILURE(killWriterInItsApply(pristine, dead));
+    const quint32 groupSeq = counter(header(dead)) + 1; // the counter the group's apply writes
+    const QStringList writerJournal =
+        QDir(dead).entryList({QStringLiteral("QJ*.JNL")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(writerJournal.size(), 1);
+    bool finished = false;
+    int halfWritten = 0;
+    for (int killAt = 1; killAt < 1000 && !finished; ++killAt) {
+        const QString sub = path(QStringLiteral("recover-%1").arg(killAt));
+        const std::string where = "recovery killed at " + std::to_string(killAt);
+        copyFolder(dead, sub);
+        finished = recoverBesideALiveJournal(sub, killAt);
+        const QByteArray left = header(sub);
+        if (finished || left[14] == 0 || counter(left) != groupSeq) {
+            QDir(sub).removeRecursively();
+            continue;
+        }
+        ++halfWritten;
+        // Another dead journal naming the table (its process reserved slots there), and the
+        // writer's journal held as a process recovering it holds it (byte 1, then byte 0).
+        const QString other = QDir(sub).filePath(QStringLiteral("QJ00000DEAD.JNL"));
+        writeAll(other, db::jnl::encodeHeader(9) +
+                            db::jnl::frame(
+                                9, db::jnl::ReserveEntry{QStringLiteral("CLIENTE.DBF")}.encode()));
+        const QString writer = QDir(sub).filePath(writerJournal.first());
+        const int held = ::open(QFile::encodeName(writer).constData(), O_RDWR);
+        ASSERT_GE(held, 0) << where;
+        ASSERT_TRUE(db::locking::tryLock(held, 1, 1, db::locking::Kind::Exclusive, writer));
+        ASSERT_TRUE(db::locking::tryLock(held, 0, 1, db::locking::Kind::Exclusive, writer));
+        bool busy = false;
+        db::recoverFolder(sub, &busy);
+        EXPECT_TRUE(busy) << where;
+        EXPECT_FALSE(QFileInfo::exists(other)) << where;
+        // Flag and counter as the killed recovery left them, and the durable mark below the group.
+        const QByteArray now = header(sub);
+        EXPECT_EQ(now[14], left[14]) << where;
+        EXPECT_EQ(counter(now), groupSeq) << where;
+        EXPECT_LT(qFromLittleEndian<quint32>(now.constData() + 20), groupSeq) << where;
+        ::close(held); // that recoverer is gone too
+        try {
+            EXPECT_EQ(walkByName(sub), 30) << where;
+            Table t;
+            open(t, sub);
+            EXPECT_EQ(t.checkIndexes(), QStringList()) << where;
+        } catch (const db::EngineError &e) {
+            ADD_FAILURE() << where << ": " << e.message().toStdString();
+        }
+        if (HasFailure())
+            return;
+        QDir(sub).removeRecursively();
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(halfWritten, 0);
 }
 
 // A writer killed at each file operation of its group's commit, and its table then opened where
