@@ -1201,8 +1201,14 @@ void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr
         // wholly (byte 14 set for it): the table is left as it is, flag and counter included, for
         // that journal's own recovery. Raising the counter here would make its group look
         // applied (I6, I9).
+        // Only one group of a table is ever left unapplied (a writer meeting byte 14 waits for
+        // it): when one of the journals recovered here holds it, it is that one.
+        const bool oursLeft = std::any_of(list.begin(), list.end(), [&](const Part &p) {
+            return p.seq > counter && p.incarnation == tf->incarnation();
+        });
         if (!allDead && current[dbf::kOffsetApplyFlag] != 0 &&
-            groupLeftIn(dir.path(), name, tf->incarnation(), counter, deadPaths, recovering))
+            groupLeftIn(dir.path(), name, tf->incarnation(), counter, deadPaths,
+                        oursLeft ? QSet<QString>() : recovering))
             continue;
         // Byte 14 set: the group whose seq is the counter may be one a killed recovery applied
         // only in part (it writes the counter before it puts the index right, I11): it is

@@ -113,9 +113,10 @@ protected:
             {QStringLiteral("recover"), sub, QStringLiteral("CLIENTE"), QString::number(killAt)});
         return recoverer.finish(true) == QStringLiteral("ok");
     }
-    QStringList journals() const
+    QStringList journals(const QString &sub = QString()) const
     {
-        return QDir(folder()).entryList({QStringLiteral("QJ*")}, QDir::Files | QDir::Hidden);
+        return QDir(sub.isEmpty() ? folder() : sub)
+            .entryList({QStringLiteral("QJ*")}, QDir::Files | QDir::Hidden);
     }
     // What a cursor that had the index open before another process rebuilt it must still do
     // right on its second tag: walk, seek and post; and a fresh process finds the index sound.
@@ -563,6 +564,44 @@ TEST_F(WriteGroupRecovery, AGroupAKilledRecoveryLeftHalfWrittenIsNotTakenForAppl
     }
     EXPECT_TRUE(finished);
     EXPECT_GT(halfWritten, 0);
+}
+
+// A dead writer's group left unapplied is finished by whoever recovers its journal, even while
+// another process recovers another journal whose last group on the table is the one the counter
+// stands at (applied whole before the writer's).
+TEST_F(WriteGroupRecovery, ADeadWritersGroupIsFinishedBesideAJournalAnotherProcessRecovers)
+{
+    const QString pristine = path(QStringLiteral("pristine"));
+    ASSERT_TRUE(QDir().mkpath(pristine));
+    makeTable(20, pristine);
+    const QString dead = path(QStringLiteral("dead"));
+    ASSERT_NO_FATAL_FAILURE(killWriterInItsApply(pristine, dead));
+    const QByteArray header = readAll(QDir(dead).filePath(QStringLiteral("CLIENTE.DBF"))).left(32);
+    ASSERT_NE(header[14], 0);
+    // The other journal: a group on the table whose sequence number is the counter.
+    db::jnl::HeaderState state;
+    state.group = 1;
+    state.table = QStringLiteral("CLIENTE.DBF");
+    state.incarnation = qFromLittleEndian<quint32>(header.constData() + 24);
+    state.seq = qFromLittleEndian<quint32>(header.constData() + 16);
+    state.prefix = header;
+    state.prefix[14] = 0;
+    const QString other = QDir(dead).filePath(QStringLiteral("QJ00000BUSY.JNL"));
+    writeAll(other, db::jnl::encodeHeader(9) + db::jnl::frame(9, state.encode()) +
+                        db::jnl::frame(9, db::jnl::CommitEntry{1}.encode()));
+    const int held = ::open(QFile::encodeName(other).constData(), O_RDWR);
+    ASSERT_GE(held, 0);
+    ASSERT_TRUE(db::locking::tryLock(held, 1, 1, db::locking::Kind::Exclusive, other));
+    ASSERT_TRUE(db::locking::tryLock(held, 0, 1, db::locking::Kind::Exclusive, other));
+    bool busy = false;
+    db::recoverFolder(dead, &busy);
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(journals(dead), QStringList{QStringLiteral("QJ00000BUSY.JNL")});
+    ::close(held); // its recoverer is gone too
+    EXPECT_EQ(walkByName(dead), 30);
+    Table t;
+    open(t, dead);
+    EXPECT_EQ(t.checkIndexes(), QStringList());
 }
 
 // A writer killed at each file operation of its group's commit, and its table then opened where
