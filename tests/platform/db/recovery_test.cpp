@@ -80,6 +80,19 @@ protected:
         t.setIndexName(QStringLiteral("NOMBRE"));
         return walk(t).size();
     }
+    // The 20 records of the table and the dead writer's 10, walked through the index, which
+    // the check finds sound.
+    void expectTheGroupWhole(const QString &sub, const std::string &where)
+    {
+        try {
+            EXPECT_EQ(walkByName(sub), 30) << where;
+            Table t;
+            open(t, sub);
+            EXPECT_EQ(t.checkIndexes(), QStringList()) << where;
+        } catch (const db::EngineError &e) {
+            ADD_FAILURE() << where << ": " << e.message().toStdString();
+        }
+    }
     // A copy of pristine (a table of 20 records) in dead, where a writer appending 10 records as
     // one group died at its earliest point after its commit point: a recovery brings the group.
     void killWriterInItsApply(const QString &pristine, const QString &dead)
@@ -480,14 +493,7 @@ TEST_F(WriteGroupRecovery, ARecoveryKilledWhileItWritesTheIndexAgainLeavesNoPage
         finished = recoverBesideALiveJournal(sub, killAt);
         const auto [pages, size] = counted(sub);
         EXPECT_LE(pages, size) << where;
-        try {
-            EXPECT_EQ(walkByName(sub), 30) << where;
-            Table t;
-            open(t, sub);
-            EXPECT_EQ(t.checkIndexes(), QStringList()) << where;
-        } catch (const db::EngineError &e) {
-            ADD_FAILURE() << where << ": " << e.message().toStdString();
-        }
+        expectTheGroupWhole(sub, where);
         if (HasFailure())
             return;
         QDir(sub).removeRecursively();
@@ -550,14 +556,7 @@ TEST_F(WriteGroupRecovery, AGroupAKilledRecoveryLeftHalfWrittenIsNotTakenForAppl
         EXPECT_EQ(counter(now), groupSeq) << where;
         EXPECT_LT(qFromLittleEndian<quint32>(now.constData() + 20), groupSeq) << where;
         ::close(held); // that recoverer is gone too
-        try {
-            EXPECT_EQ(walkByName(sub), 30) << where;
-            Table t;
-            open(t, sub);
-            EXPECT_EQ(t.checkIndexes(), QStringList()) << where;
-        } catch (const db::EngineError &e) {
-            ADD_FAILURE() << where << ": " << e.message().toStdString();
-        }
+        expectTheGroupWhole(sub, where);
         if (HasFailure())
             return;
         QDir(sub).removeRecursively();
@@ -598,10 +597,7 @@ TEST_F(WriteGroupRecovery, ADeadWritersGroupIsFinishedBesideAJournalAnotherProce
     EXPECT_TRUE(busy);
     EXPECT_EQ(journals(dead), QStringList{QStringLiteral("QJ00000BUSY.JNL")});
     ::close(held); // its recoverer is gone too
-    EXPECT_EQ(walkByName(dead), 30);
-    Table t;
-    open(t, dead);
-    EXPECT_EQ(t.checkIndexes(), QStringList());
+    expectTheGroupWhole(dead, "after the recovery");
 }
 
 // A writer killed at each file operation of its group's commit, and its table then opened where

@@ -64,6 +64,19 @@ protected:
         Worker w(args(cmd, more));
         return w.finish();
     }
+    // A new client table with a tag on each of fields, holding clients "0001" up to count,
+    // committed as one group: an index of several leaves per tag.
+    void openWithClients(Table &t, const QStringList &fields, int count)
+    {
+        db::TableLayout layout = clientLayout();
+        for (const QString &f : fields)
+            layout.indexes.push_back({f, f, false, false});
+        openNew(t, layout);
+        db::WriteGroup group(folder());
+        for (int i = 1; i <= count; ++i)
+            addClient(t, QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
+        group.commit();
+    }
     void openClient(Table &t, bool exclusive = false)
     {
         t.setDatabaseName(folder());
@@ -318,17 +331,8 @@ TEST_F(SharedTable, SeveralProcessesKeepTheIndexInStep)
 TEST_F(SharedTable, BlocksAnotherProcessChangedAreReadAgainAndTheOthersStayCached)
 {
     Table t;
-    db::TableLayout layout = clientLayout();
-    layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false},
-                      {QStringLiteral("SALDO"), QStringLiteral("SALDO"), false, false}};
-    openNew(t, layout);
     constexpr int kClients = 400;
-    {
-        db::WriteGroup group(folder());
-        for (int i = 1; i <= kClients; ++i)
-            addClient(t, QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
-        group.commit();
-    }
+    openWithClients(t, {QStringLiteral("CODIGO"), QStringLiteral("SALDO")}, kClients);
     const auto index = db::ProductionIndex::of(db::TableFile::open(t.tableFile().path()));
     ASSERT_TRUE(index);
     // Both leave the cursor on the CODIGO tag, so that a walk of it reads no block of SALDO.
@@ -390,16 +394,8 @@ TEST_F(SharedTable, BlocksAnotherProcessChangedAreReadAgainAndTheOthersStayCache
 TEST_F(SharedTable, AWalkReadingAnIndexAnotherProcessJustReplacedGoesOnInTheNewOne)
 {
     Table t;
-    db::TableLayout layout = clientLayout();
-    layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
-    openNew(t, layout);
     constexpr int kClients = 400;
-    {
-        db::WriteGroup group(folder());
-        for (int i = 1; i <= kClients; ++i)
-            addClient(t, QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
-        group.commit();
-    }
+    openWithClients(t, {QStringLiteral("CODIGO")}, kClients);
     t.close();
     openClient(t);
     t.setIndexName(QStringLiteral("CODIGO"));
