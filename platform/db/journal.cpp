@@ -1179,12 +1179,20 @@ void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr
     // may have committed to these tables, and its groups are in no journal read here.
     // The others, whose process is not alive now (dead, or another process recovering it, or its
     // recoverer killed), may hold a group a killed recovery left half-written.
-    QSet<QString> recovering;
-    for (const QString &path : otherJournals(dir.path())) {
+    // Asked only for a table with byte 14 set.
+    const QStringList others = otherJournals(dir.path());
+    for (const QString &path : others)
         allDead = allDead && deadPaths.contains(path);
-        if (!deadPaths.contains(path) && !journalLooksLive(path))
-            recovering.insert(path);
-    }
+    std::optional<QSet<QString>> recovering;
+    const auto recoveringNow = [&]() -> const QSet<QString> & {
+        if (!recovering) {
+            recovering.emplace();
+            for (const QString &path : others)
+                if (!deadPaths.contains(path) && !journalLooksLive(path))
+                    recovering->insert(path);
+        }
+        return *recovering;
+    };
     for (const auto &tf : tables) {
         const QString name = QFileInfo(tf->path()).fileName();
         std::vector<Part> &list = parts[name];
@@ -1208,7 +1216,7 @@ void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr
         });
         if (!allDead && current[dbf::kOffsetApplyFlag] != 0 &&
             groupLeftIn(dir.path(), name, tf->incarnation(), counter, deadPaths,
-                        oursLeft ? QSet<QString>() : recovering))
+                        oursLeft ? QSet<QString>() : recoveringNow()))
             continue;
         // Byte 14 set: the group whose seq is the counter may be one a killed recovery applied
         // only in part (it writes the counter before it puts the index right, I11): it is
