@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -330,6 +331,16 @@ qint64 readCalls()
     return -1;
 }
 
+// The processor time this process has used so far (user and system), in microseconds.
+qint64 cpuMicros()
+{
+    struct rusage u {};
+    if (::getrusage(RUSAGE_SELF, &u) != 0)
+        return 0;
+    return (qint64(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec +
+           u.ru_stime.tv_usec;
+}
+
 int worker(const QString &system, const QString &folder, int id)
 {
     std::unique_ptr<EngineDocuments> engine;
@@ -366,6 +377,7 @@ int worker(const QString &system, const QString &folder, int id)
         qint64 stored = 0;
         qint64 failed = 0;
         const qint64 readsBefore = readCalls();
+        const qint64 cpuBefore = cpuMicros();
         for (; nowMs() < end; ++n) {
             const QString code = QStringLiteral("%1%2")
                                      .arg(id, 2, 10, QLatin1Char('0'))
@@ -382,9 +394,10 @@ int worker(const QString &system, const QString &folder, int id)
             }
         }
         const qint64 readsAfter = readCalls();
-        std::printf("%lld %lld %lld\n", static_cast<long long>(stored),
+        std::printf("%lld %lld %lld %lld\n", static_cast<long long>(stored),
                     static_cast<long long>(failed),
-                    static_cast<long long>(readsBefore < 0 ? -1 : readsAfter - readsBefore));
+                    static_cast<long long>(readsBefore < 0 ? -1 : readsAfter - readsBefore),
+                    static_cast<long long>(cpuMicros() - cpuBefore));
         std::fflush(stdout);
     }
 }
@@ -393,6 +406,7 @@ struct Throughput {
     double perSecond = 0;
     qint64 failed = 0;
     double readsPerGroup = 0; // read system calls per document stored, over every worker
+    double cpuPerGroupUs = 0; // the workers' processor time per document stored
 };
 
 // One system's folder and workers, open through every round.
@@ -454,6 +468,7 @@ public:
             stored_ += counts.value(0).toLongLong();
             failed_ += counts.value(1).toLongLong();
             reads_ += counts.value(2).toLongLong();
+            cpuUs_ += counts.value(3).toLongLong();
         }
         ms_ += ms;
     }
@@ -464,6 +479,7 @@ public:
         t.perSecond = ms_ > 0 ? double(stored_) * 1000 / double(ms_) : 0;
         t.failed = failed_;
         t.readsPerGroup = stored_ > 0 ? double(reads_) / double(stored_) : 0;
+        t.cpuPerGroupUs = stored_ > 0 ? double(cpuUs_) / double(stored_) : 0;
         return t;
     }
 
@@ -479,6 +495,7 @@ private:
     qint64 stored_ = 0;
     qint64 failed_ = 0;
     qint64 reads_ = 0;
+    qint64 cpuUs_ = 0;
     qint64 ms_ = 0;
 };
 
@@ -572,17 +589,19 @@ int main(int argc, char **argv)
         const auto [ours, theirs] = compareProcesses(processes, rounds, roundMs);
         if (processes == 1)
             readsAlone = ours.readsPerGroup;
-        std::printf("  %d process%s  ours %8.1f/s   SQLite %8.1f/s   ratio %.2f   reads/group "
-                    "ours %.1f (%.2f of one process alone), SQLite %.1f%s\n",
-                    processes, processes == 1 ? "  " : "es", ours.perSecond, theirs.perSecond,
-                    theirs.perSecond > 0 ? ours.perSecond / theirs.perSecond : 0.0,
-                    ours.readsPerGroup, readsAlone > 0 ? ours.readsPerGroup / readsAlone : 0.0,
-                    theirs.readsPerGroup,
-                    ours.failed + theirs.failed > 0
-                        ? qPrintable(QStringLiteral("  (%1 of ours and %2 of SQLite's failed)")
-                                         .arg(ours.failed)
-                                         .arg(theirs.failed))
-                        : "");
+        std::printf(
+            "  %d process%s  ours %8.1f/s   SQLite %8.1f/s   ratio %.2f   reads/group "
+            "ours %.1f (%.2f of one process alone), SQLite %.1f   processor us/group ours %.0f, "
+            "SQLite %.0f%s\n",
+            processes, processes == 1 ? "  " : "es", ours.perSecond, theirs.perSecond,
+            theirs.perSecond > 0 ? ours.perSecond / theirs.perSecond : 0.0, ours.readsPerGroup,
+            readsAlone > 0 ? ours.readsPerGroup / readsAlone : 0.0, theirs.readsPerGroup,
+            ours.cpuPerGroupUs, theirs.cpuPerGroupUs,
+            ours.failed + theirs.failed > 0
+                ? qPrintable(QStringLiteral("  (%1 of ours and %2 of SQLite's failed)")
+                                 .arg(ours.failed)
+                                 .arg(theirs.failed))
+                : "");
         std::fflush(stdout);
     }
     benchmark::Shutdown();
