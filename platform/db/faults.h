@@ -46,6 +46,9 @@ public:
 class StaleHandles {
 public:
     StaleHandles();
+    // Also the next open of `path` is followed at once by `by` renamed over it, as another
+    // process may put a new file in place between this process's open and its next look.
+    StaleHandles(const QString &path, const QString &by);
     ~StaleHandles();
     StaleHandles(const StaleHandles &) = delete;
     StaleHandles &operator=(const StaleHandles &) = delete;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +78,9 @@ WriteFault::~WriteFault() { g_fault = FaultState{}; }
 
 namespace {
 int g_staleHandles = 0;
+// Under StaleHandles(path, by): the file renamed over path right after its next open.
+QString g_replacedAfterOpen;
+QString g_replacedBy;
 
 // Under StaleHandles: the file open at fd has no name left.
 bool goneStale(int fd)
@@ -94,7 +98,19 @@ bool goneStale(int fd)
 
 StaleHandles::StaleHandles() { ++g_staleHandles; }
 
-StaleHandles::~StaleHandles() { --g_staleHandles; }
+StaleHandles::StaleHandles(const QString &path, const QString &by) : StaleHandles()
+{
+    g_replacedAfterOpen = path;
+    g_replacedBy = by;
+}
+
+StaleHandles::~StaleHandles()
+{
+    if (--g_staleHandles == 0) {
+        g_replacedAfterOpen.clear();
+        g_replacedBy.clear();
+    }
+}
 
 int WriteFault::failures() const { return g_fault.failures; }
 
@@ -271,6 +287,10 @@ void File::open(const QString &path, Mode mode)
     adopt(fd);
     writable_ = mode == Mode::ReadWrite;
     path_ = path;
+    if (g_staleHandles > 0 && !g_replacedAfterOpen.isEmpty() && path == g_replacedAfterOpen) {
+        g_replacedAfterOpen.clear();
+        (void)std::rename(nativePath(g_replacedBy).constData(), nativePath(path).constData());
+    }
 }
 
 namespace {
@@ -359,6 +379,19 @@ bool File::identityAt(const QString &path, bool network, dev_t *device, ino_t *i
         return false;
     *device = st.st_dev;
     *inode = st.st_ino;
+    return true;
+}
+
+bool File::identity(dev_t *device, ino_t *inode) const
+{
+    if (fd_ < 0 || goneStale(fd_))
+        return false;
+    struct statx sx {};
+    const int flags = AT_EMPTY_PATH | (network_ ? AT_STATX_FORCE_SYNC : 0);
+    if (::statx(fd_, "", flags, STATX_INO, &sx) != 0)
+        return false;
+    *device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    *inode = ino_t(sx.stx_ino);
     return true;
 }
 

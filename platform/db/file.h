@@ -66,6 +66,10 @@ public:
     // server has it (a client may keep a removed name's old file for a while). False when the
     // name is gone or cannot be asked.
     static bool identityAt(const QString &path, bool network, dev_t *device, ino_t *inode);
+    // The device and inode of the open file; on NFS, as the server has it. False when they
+    // cannot be had: on NFS, once another process has put a new file in its place or removed it
+    // (a stale handle), even right after this process opened it by its name.
+    bool identity(dev_t *device, ino_t *inode) const;
 
     // Current size of the file in bytes; on NFS, as the server has it. Throws ReadError.
     qint64 size() const;

@@ -65,7 +65,7 @@ public:
     bool replaced() override
     {
         if (!identified_)
-            return false;
+            return true; // replaced already when it was opened (see identify())
         dev_t device = 0;
         ino_t inode = 0;
         if (!File::identityAt(file_.path(), file_.isNetwork(), &device, &inode))
@@ -112,14 +112,11 @@ private:
         file.open(path, File::Mode::ReadOnly);
     }
 
-    // The open file's identity, asked once: replaced() then costs one stat of the name.
-    void identify()
-    {
-        struct stat open {};
-        identified_ = ::fstat(file_.handle(), &open) == 0;
-        inode_ = open.st_ino;
-        device_ = open.st_dev;
-    }
+    // The open file's identity, asked once: replaced() then costs one stat of the name. On NFS
+    // another process may put a new index in place between the open by name and this look (a
+    // reopen needs no lock): the handle is stale then and gives no identity, and the file counts
+    // as replaced, so its first read that fails opens the new one.
+    void identify() { identified_ = file_.identity(&device_, &inode_); }
 
     File file_;
     bool identified_ = false;

@@ -1,5 +1,7 @@
 #include "platform/db/error.h"
+#include "platform/db/faults.h"
 #include "platform/db/mdxfile.h"
+#include "platform/db/mdxstorage.h"
 
 #include <gtest/gtest.h>
 
@@ -629,6 +631,35 @@ TEST(MdxFile, AnIndexReplacedBetweenTheLookAndTheReadIsReadAnew)
         EXPECT_FALSE(mdx->isStale());
         EXPECT_EQ(count(*mdx), 600u);
     }
+}
+
+// On NFS another process may put a new index in place between this process's open of the file
+// by its name and its first look at the open file, whose handle is stale from then on and tells
+// nothing of the file it was: the file is taken for replaced, and its layout is read from the
+// new one.
+TEST(MdxFile, AnIndexReplacedRightAfterItsOpenIsReadFromTheNewFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("T.MDX"));
+    const QString next = dir.filePath(QStringLiteral("NUEVO.MDX"));
+    for (const auto &[file, keys] : {std::pair{path, 50}, std::pair{next, 600}}) {
+        auto mdx = MdxFile::create(openMdxFileStorage(file, true), QStringLiteral("T"), kFields,
+                                   {kTags[0]});
+        for (int i = 1; i <= keys; ++i)
+            mdx->tag(0).insert(reinterpret_cast<const unsigned char *>(
+                                   QByteArray::number(i).rightJustified(6, '0').constData()),
+                               quint32(i));
+        mdx->flush();
+    }
+    StaleHandles stale(path, next);
+    auto mdx = MdxFile::open(openMdxFileStorage(path, false), kFields);
+    MdxTag::Position pos;
+    quint32 n = 0;
+    for (bool on = mdx->tag(0).first(pos); on; on = mdx->tag(0).next(pos))
+        ++n;
+    EXPECT_EQ(n, 600u);
+    EXPECT_FALSE(QFile::exists(next));
 }
 
 TEST(MdxFile, WalksMoveStrictlyOnOrReportDamage)
