@@ -5,17 +5,36 @@
 #include "platform/db/error.h"
 
 #include <cstring>
+#include <optional>
 
 namespace db {
 
 quint32 TableFile::liveRecordCount()
 {
-    if (deletedCount_ < 0) {
+    // Counted without a lock, so another process may give back the slots at the table's end (its
+    // deleted blanks) while the count reads them: the read of a slot gone fails, or the table is
+    // read again on the way (a count or counter that moved). The count then starts over under the
+    // read lock, where no writer changes the table until it is done.
+    for (bool locked = false; deletedCount_ < 0; locked = true) {
+        std::optional<ReadLock> lock;
+        if (locked) {
+            lock.emplace(*this);
+            revalidate();
+        }
+        const quint32 count = header_.recordCount;
+        const quint32 counter = counter_;
         qint64 deleted = 0;
-        for (quint32 r = 1; r <= header_.recordCount; ++r)
-            if (isDeleted(r))
-                ++deleted;
-        deletedCount_ = deleted;
+        try {
+            for (quint32 r = 1; r <= count; ++r)
+                if (isDeleted(r))
+                    ++deleted;
+        } catch (const EngineError &e) {
+            if (locked || e.code() != ErrorCode::RecordNotFound)
+                throw;
+            continue;
+        }
+        if (locked || (count == header_.recordCount && counter == counter_))
+            deletedCount_ = deleted;
     }
     return quint32(header_.recordCount - deletedCount_);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/db/table.h"
 
+#include "platform/db/error.h"
 #include "platform/db/keyorder.h"
 #include "platform/db/mdxindex.h"
 #include "platform/db/order.h"
@@ -82,8 +83,15 @@ bool Table::setSeqNo(quint32 position)
         r = tagOrder_->atOrdinal(position - 1, keysBeginningWith(keyPrefix_));
         counted = true;
     } else if (!filter_ && dynamic_cast<NaturalOrder *>(order_.get())) {
-        r = liveRanks().nthLive(position - 1);
-        counted = true;
+        try {
+            r = liveRanks().nthLive(position - 1);
+            counted = true;
+        } catch (const EngineError &e) {
+            // Another process gave back the slots at the table's end while they were counted:
+            // the view is walked below.
+            if (e.code() != ErrorCode::RecordNotFound)
+                throw;
+        }
     }
     // What the counts found must be in the view now; when it is not (the files changed under the
     // counts), or without counts, the view is walked.

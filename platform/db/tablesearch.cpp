@@ -424,6 +424,10 @@ QStringList Table::checkIndexes()
     checkOpen();
     if (!index_)
         return {};
+    // The index and the table compared as one state: no other process commits meanwhile (the
+    // slots at the table's end given back during the pass would end it with an error).
+    TableFile::ReadLock lock(*file_);
+    file_->revalidate();
     return index_->mdx().check(index_->scan());
 }
 

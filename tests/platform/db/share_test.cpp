@@ -254,6 +254,104 @@ TEST_F(SharedTable, ARecordReadWhileAnotherWriterGivesBackTheLastRecordsIsReadNo
     EXPECT_EQ(reader.tableFile().recordCount(), 192u);
 }
 
+// Reads of the whole table: a count of the live records (a tag's walk asks it when it leaves a
+// small tag's ends), a check of the index and a move to the nth record (a grid's scroll bar).
+// Another writer gives back its slots at the table's end, down into the block before, as the
+// reader reads the last block: the count, made without a lock, is made again over the table as it
+// is now, and so is the move; the check holds the writers off until it is done. None ends in an
+// error.
+TEST_F(SharedTable, WholeTableReadsWhileAnotherWriterGivesBackTheEndGoOnOverTheTableAsItIsNow)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Table &, int perBlock)> read;
+        bool givenBackMeanwhile;
+    };
+    const Case cases[] = {
+        {"a count of the live records",
+         [](Table &reader, int perBlock) {
+             EXPECT_EQ(reader.recordCount(), quint32(2 * perBlock - 5)); // the rest are deleted
+         },
+         true},
+        {"a check of the index",
+         [](Table &reader, int) { EXPECT_EQ(reader.checkIndexes(), QStringList()); }, false},
+        {"a move to a place counted in the table's order",
+         [](Table &reader, int perBlock) {
+             EXPECT_TRUE(reader.setSeqNo(quint32(2 * perBlock - 5)));
+             EXPECT_EQ(reader.recNo(), quint32(2 * perBlock - 5));
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db::TableLayout layout = clientLayout();
+        layout.indexes.push_back(
+            {QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false});
+        Table t;
+        openNew(t, layout);
+        const int perBlock = 4096 / int(t.tableFile().recordLength());
+        // The reader's first read takes two blocks; the slots at the end lie past them.
+        const int count = 2 * perBlock + 20;
+        {
+            db::WriteGroup group(folder());
+            for (int i = 1; i <= count; ++i)
+                addClient(t, QString::number(i));
+            group.commit();
+        }
+        for (int r = 2 * perBlock - 4; r <= count; ++r) {
+            t.setRecNo(quint32(r));
+            t.deleteRecord();
+        }
+        t.close();
+        Table reader;
+        openClient(reader); // it reads the first records' blocks
+
+        const QString file = path(QStringLiteral("CLIENTE.DBF"));
+        const int other = ::open(QFile::encodeName(file).constData(), O_RDWR);
+        ASSERT_GE(other, 0);
+        struct stat own {};
+        ASSERT_EQ(::fstat(other, &own), 0);
+        int givenBack = 0;
+        g_beforeBlockRead = [&](int fd, off_t offset) {
+            struct stat st {};
+            if (givenBack > 0 || ::fstat(fd, &st) != 0 || st.st_ino != own.st_ino ||
+                st.st_dev != own.st_dev)
+                return;
+            char head[32];
+            ASSERT_EQ(::pread(other, head, sizeof head, 0), qint64(sizeof head));
+            const quint16 headerLength = qFromLittleEndian<quint16>(head + 8);
+            const quint16 recordLength = qFromLittleEndian<quint16>(head + 10);
+            if (offset < off_t(headerLength) + off_t(2 * perBlock) * recordLength ||
+                !db::locking::tryLock(other, db::locking::kWriteByte, 1,
+                                      db::locking::Kind::Exclusive, file))
+                return;
+            // Given back down to two records before the block being read, as the engine does.
+            const quint32 left = quint32(2 * perBlock - 2);
+            qToLittleEndian<quint32>(left, head + 4);
+            qToLittleEndian<quint32>(qFromLittleEndian<quint32>(head + 16) + 1, head + 16);
+            const off_t end = off_t(headerLength) + off_t(left) * recordLength;
+            const char eof = 0x1A;
+            ASSERT_EQ(::pwrite(other, head + 4, 16, 4), 16);
+            ASSERT_EQ(::pwrite(other, &eof, 1, end), 1);
+            ASSERT_EQ(::ftruncate(other, end + 1), 0);
+            db::locking::unlock(other, db::locking::kWriteByte, 1);
+            ++givenBack;
+        };
+        struct Unhook {
+            ~Unhook() { g_beforeBlockRead = nullptr; }
+        } unhook;
+        EXPECT_NO_THROW(c.read(reader, perBlock));
+        g_beforeBlockRead = nullptr;
+        ::close(other);
+        EXPECT_EQ(givenBack, c.givenBackMeanwhile ? 1 : 0);
+        EXPECT_EQ(reader.tableFile().recordCount(),
+                  quint32(c.givenBackMeanwhile ? 2 * perBlock - 2 : count));
+        reader.close();
+        QFile::remove(file);
+        QFile::remove(path(QStringLiteral("CLIENTE.MDX")));
+    }
+}
+
 TEST_F(SharedTable, SeveralProcessesAppendAndEditTheSameTable)
 {
     Table t;
