@@ -369,8 +369,31 @@ QHash<QString, Journal *> &activeGroups()
     return groups;
 }
 
+// The same groups in a list: every post asks each live group to forget its cursor, and walking a
+// hash costs all its buckets.
+std::vector<Journal *> &activeList()
+{
+    static std::vector<Journal *> list;
+    return list;
+}
+
 // Raised at every change of activeGroups(), so that activeFor can keep its last answer.
 quint64 g_groupsChanged = 0;
+
+void addActiveGroup(Journal *j)
+{
+    activeGroups().insert(j->folder, j);
+    activeList().push_back(j);
+    ++g_groupsChanged;
+}
+
+void removeActiveGroup(Journal *j)
+{
+    activeGroups().remove(j->folder);
+    auto &list = activeList();
+    list.erase(std::remove(list.begin(), list.end(), j), list.end());
+    ++g_groupsChanged;
+}
 
 // The group live in a folder (by its canonical path). A group's every append and record write
 // asks, so the last answer is kept with the folder's text (a copy sharing it, so that text cannot
@@ -895,8 +918,7 @@ WriteGroup::WriteGroup(const QString &canonical, bool)
     journal->folder = canonical;
     journal->id = QRandomGenerator::global()->generate64();
     journal->home().groupLive = true;
-    activeGroups().insert(canonical, journal.get());
-    ++g_groupsChanged;
+    addActiveGroup(journal.get());
     journal_ = journal.release();
 }
 
@@ -927,8 +949,7 @@ void WriteGroup::commit()
     if (!journal_)
         return;
     std::unique_ptr<Journal> j(journal_);
-    activeGroups().remove(j->folder);
-    ++g_groupsChanged;
+    removeActiveGroup(j.get());
     journal_ = nullptr;
     try {
         j->commit();
@@ -948,8 +969,7 @@ void WriteGroup::rollback()
     if (!journal_)
         return;
     std::unique_ptr<Journal> j(journal_);
-    activeGroups().remove(j->folder);
-    ++g_groupsChanged;
+    removeActiveGroup(j.get());
     journal_ = nullptr;
     // Nothing of the group is in any file but its reserved slots (I1): dropping it is enough.
     j->drop();
@@ -1546,7 +1566,7 @@ void watchUnposted(const QString &folder, const void *cursor, std::function<void
 
 void forgetUnposted(const void *cursor)
 {
-    for (Journal *j : std::as_const(activeGroups()))
+    for (Journal *j : activeList())
         j->unposted.erase(std::remove_if(j->unposted.begin(), j->unposted.end(),
                                          [cursor](const auto &u) { return u.first == cursor; }),
                           j->unposted.end());

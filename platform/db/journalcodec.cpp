@@ -47,12 +47,23 @@ quint64 checksum(quint64 nonce, QByteArrayView payload)
     return h;
 }
 
+// Bytes added at the end of out: a commit adds a few hundred small fields, and a resize within
+// the capacity costs less than QByteArray::append's general insert.
+void appendRaw(QByteArray &out, const char *data, qsizetype len)
+{
+    if (len <= 0)
+        return;
+    const qsizetype at = out.size();
+    out.resize(at + len);
+    std::memcpy(out.data() + at, data, size_t(len));
+}
+
 template <class T>
 void putLe(QByteArray &out, T v)
 {
     char bytes[sizeof(T)];
     qToLittleEndian<T>(v, bytes);
-    out.append(bytes, sizeof bytes);
+    appendRaw(out, bytes, sizeof bytes);
 }
 
 template <class T>
@@ -130,15 +141,27 @@ std::optional<QByteArrayView> FrameReader::next()
     return payload;
 }
 
-void PayloadWriter::u8(quint8 v) { out_->append(char(v)); }
+void PayloadWriter::u8(quint8 v)
+{
+    const char c = char(v);
+    appendRaw(*out_, &c, 1);
+}
 void PayloadWriter::u16(quint16 v) { putLe<quint16>(*out_, v); }
 void PayloadWriter::u32(quint32 v) { putLe<quint32>(*out_, v); }
 void PayloadWriter::u64(quint64 v) { putLe<quint64>(*out_, v); }
-void PayloadWriter::bytes(QByteArrayView v) { out_->append(v.data(), v.size()); }
+void PayloadWriter::bytes(QByteArrayView v) { appendRaw(*out_, v.data(), v.size()); }
 
 void PayloadWriter::text(const QString &v)
 {
-    const QByteArray utf8 = v.toUtf8();
+    // The same few names (a group's tables) go into each of its entries: the last one's UTF-8 is
+    // kept rather than made again for every record.
+    thread_local QString lastText;
+    thread_local QByteArray lastUtf8;
+    if (v != lastText) {
+        lastUtf8 = v.toUtf8();
+        lastText = v;
+    }
+    const QByteArray &utf8 = lastUtf8;
     u16(quint16(qMin<qsizetype>(utf8.size(), 0xFFFF)));
     bytes(QByteArrayView(utf8).first(qMin<qsizetype>(utf8.size(), 0xFFFF)));
 }
