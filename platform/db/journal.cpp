@@ -790,7 +790,7 @@ void Journal::commit()
             seqOf[tf] = seq;
             for (const auto &index : indexes)
                 if (&index->tableFile() == tf)
-                    out.add(jnl::TagsEntry{name, index->mdx().tagDefs()}.encode());
+                    out.add(index->tagsEntry(name));
             out.add(jnl::HeaderState{id, name, tf->incarnation(), seq, tf->prefixAfterGroup(seq)}
                         .encode());
             // The index as the group leaves it, block by block, so that a recovery after a

@@ -3,6 +3,7 @@
 #include "platform/db/dbfformat.h"
 #include "platform/db/error.h"
 #include "platform/db/fileswap.h"
+#include "platform/db/journalcodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -244,6 +245,22 @@ std::optional<std::vector<std::pair<qint64, QByteArray>>> ProductionIndex::heldC
         return std::vector<std::pair<qint64, QByteArray>>(); // nothing to log: no block changed
     mdx_->logCommit(seq, logSeenAt_ && *logSeenAt_ == file_->changesSeen());
     return mdx_->heldChanges();
+}
+
+const QByteArray &ProductionIndex::tagsEntry(const QString &table)
+{
+    const QList<IndexDef> defs = mdx_->tagDefs();
+    const auto same = [](const IndexDef &a, const IndexDef &b) {
+        return a.name == b.name && a.expression == b.expression && a.unique == b.unique &&
+               a.descending == b.descending;
+    };
+    if (table != taggedTable_ || defs.size() != taggedDefs_.size() ||
+        !std::equal(defs.begin(), defs.end(), taggedDefs_.begin(), same)) {
+        taggedEntry_ = jnl::TagsEntry{table, defs}.encode();
+        taggedTable_ = table;
+        taggedDefs_ = defs;
+    }
+    return taggedEntry_;
 }
 
 void ProductionIndex::dropChanges(TableFile &)

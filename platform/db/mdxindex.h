@@ -66,6 +66,8 @@ public:
     // may not be all of them (a write whose upkeep failed half-way, an index that cannot be read).
     // seq is the group's sequence number in the table: the index's change log gets its blocks.
     std::optional<std::vector<std::pair<qint64, QByteArray>>> heldChanges(quint32 seq);
+    // The journal's entry of the tags (kept while they and the table's name stay the same).
+    const QByteArray &tagsEntry(const QString &table);
     // The live group's changes are dropped; the index is read as the file has it.
     void dropChanges(TableFile &file) override;
 
@@ -116,6 +118,9 @@ private:
     std::unique_ptr<MdxFile> mdx_;
 
     std::vector<std::shared_ptr<FilterMembers>> filterMembers_; // the most recent last
+    QString taggedTable_;
+    QList<IndexDef> taggedDefs_;
+    QByteArray taggedEntry_;
 };
 
 class TagOrder final : public RecordOrder {
