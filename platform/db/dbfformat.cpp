@@ -209,10 +209,13 @@ QDate today()
 QByteArray encodeDateAndCount(QDate date, quint32 recordCount)
 {
     QByteArray b(7, '\0');
-    if (date.isValid() && date.year() >= 1900 && date.year() <= 1900 + 255) {
-        b[0] = char(date.year() - 1900);
-        b[1] = char(date.month());
-        b[2] = char(date.day());
+    int year = 0, month = 0, day = 0;
+    if (date.isValid())
+        date.getDate(&year, &month, &day); // one conversion where year(), month(), day() made three
+    if (year >= 1900 && year <= 1900 + 255) {
+        b[0] = char(year - 1900);
+        b[1] = char(month);
+        b[2] = char(day);
     }
     put32(b, 3, recordCount);
     return b;

@@ -362,16 +362,21 @@ void File::close()
     writable_ = false;
 }
 
-bool File::identityAt(const QString &path, bool network, dev_t *device, ino_t *inode)
+bool File::identityAt(const QString &path, bool network, dev_t *device, ino_t *inode, qint64 *size)
 {
     const QByteArray name = nativePath(path);
     if (network) {
         // Forced to the server: a name whose cached file is gone there is looked up again.
         struct statx sx {};
-        if (::statx(AT_FDCWD, name.constData(), AT_STATX_FORCE_SYNC, STATX_INO, &sx) != 0)
+        if (::statx(AT_FDCWD, name.constData(), AT_STATX_FORCE_SYNC,
+                    STATX_INO | (size ? STATX_SIZE : 0), &sx) != 0)
+            return false;
+        if (size && !(sx.stx_mask & STATX_SIZE))
             return false;
         *device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
         *inode = ino_t(sx.stx_ino);
+        if (size)
+            *size = qint64(sx.stx_size);
         return true;
     }
     struct stat st {};
@@ -379,6 +384,8 @@ bool File::identityAt(const QString &path, bool network, dev_t *device, ino_t *i
         return false;
     *device = st.st_dev;
     *inode = st.st_ino;
+    if (size)
+        *size = st.st_size;
     return true;
 }
 

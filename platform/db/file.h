@@ -65,7 +65,8 @@ public:
     // The device and inode of the file a path names now, as stat gives them; on NFS, as the
     // server has it (a client may keep a removed name's old file for a while). False when the
     // name is gone or cannot be asked.
-    static bool identityAt(const QString &path, bool network, dev_t *device, ino_t *inode);
+    static bool identityAt(const QString &path, bool network, dev_t *device, ino_t *inode,
+                           qint64 *size = nullptr);
     // The device and inode of the open file; on NFS, as the server has it. False when they
     // cannot be had: on NFS, once another process has put a new file in its place or removed it
     // (a stale handle), even right after this process opened it by its name.

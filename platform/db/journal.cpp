@@ -608,8 +608,7 @@ void Journal::reserve(TableFile &tf)
     if (fj.file && fj.reserving.contains(tf.path()))
         return;
     ensureJournalFile(fj, folder);
-    const QByteArray bytes =
-        jnl::frame(fj.nonce, jnl::ReserveEntry{QFileInfo(tf.path()).fileName()}.encode());
+    const QByteArray bytes = jnl::frame(fj.nonce, jnl::ReserveEntry{tf.fileName()}.encode());
     fj.file->write(fj.end, bytes.constData(), bytes.size());
     fj.file->sync();
     fj.end += bytes.size();
@@ -634,7 +633,7 @@ void Journal::spillIfLarge()
                 continue;
             // After-images of the group, without its commit entry (nothing of them counts until
             // the commit, I10); no sync: the commit's sync covers them.
-            const QString name = QFileInfo(tf->path()).fileName();
+            const QString name = tf->fileName();
             QByteArray &out = spillFrames;
             out.resize(0);
             auto &offsets = spillOffsets;
@@ -690,13 +689,33 @@ namespace {
 class CommitWriter {
 public:
     CommitWriter(File &file, quint64 nonce, qint64 at, std::function<void()> beforeFirst)
-            : file_(file), nonce_(nonce), at_(at), beforeFirst_(std::move(beforeFirst))
+            : file_(file), nonce_(nonce), at_(at), beforeFirst_(std::move(beforeFirst)),
+              shared_(!std::exchange(pieceBufferTaken(), true)),
+              piece_(shared_ ? pieceBuffer() : own_)
     {
+        piece_.resize(0);
     }
+    ~CommitWriter()
+    {
+        if (!shared_)
+            return;
+        // A small group's piece keeps its buffer for the next commit; a large one's goes.
+        if (piece_.capacity() > kKeptPieceBytes)
+            piece_ = QByteArray();
+        pieceBufferTaken() = false;
+    }
+    CommitWriter(const CommitWriter &) = delete;
+    CommitWriter &operator=(const CommitWriter &) = delete;
     // One entry's payload, framed.
     void add(QByteArrayView payload)
     {
         addInPlace([&](jnl::PayloadWriter &w) { w.bytes(payload); });
+    }
+    // One entry, encoded straight into the piece.
+    template <class Entry>
+    void addEntry(const Entry &entry)
+    {
+        addInPlace([&](jnl::PayloadWriter &w) { entry.encodeTo(w); });
     }
     // One entry whose payload write(PayloadWriter &) appends, framed in place.
     template <class Write>
@@ -727,11 +746,27 @@ private:
         piece_.resize(0); // its capacity is kept for the next piece
     }
 
+    static constexpr qsizetype kKeptPieceBytes = 256 * 1024;
+    // The thread's piece buffer, kept between commits; a commit made while another one of the
+    // thread is under way (none is, today) has a buffer of its own.
+    static QByteArray &pieceBuffer()
+    {
+        thread_local QByteArray buffer;
+        return buffer;
+    }
+    static bool &pieceBufferTaken()
+    {
+        thread_local bool taken = false;
+        return taken;
+    }
+
     File &file_;
     quint64 nonce_;
     qint64 at_;
     std::function<void()> beforeFirst_;
-    QByteArray piece_;
+    bool shared_;
+    QByteArray own_;
+    QByteArray &piece_;
     qint64 written_ = 0;
     bool started_ = false;
 };
@@ -785,14 +820,14 @@ void Journal::commit()
     bool written = false; // every piece, the commit entry's too, handed to the file
     try {
         for (TableFile *tf : work) {
-            const QString name = QFileInfo(tf->path()).fileName();
+            const QString name = tf->fileName();
             const quint32 seq = tf->changeCounter() + 1;
             seqOf[tf] = seq;
             for (const auto &index : indexes)
                 if (&index->tableFile() == tf)
                     out.add(index->tagsEntry(name));
-            out.add(jnl::HeaderState{id, name, tf->incarnation(), seq, tf->prefixAfterGroup(seq)}
-                        .encode());
+            out.addEntry(
+                jnl::HeaderState{id, name, tf->incarnation(), seq, tf->prefixAfterGroup(seq)});
             // The index as the group leaves it, block by block, so that a recovery after a
             // process killed in the apply writes it instead of building it anew (I11).
             for (const auto &index : indexes) {
@@ -802,9 +837,9 @@ void Journal::commit()
                 if (!changes)
                     continue;
                 for (const auto &[offset, bytes] : *changes)
-                    out.add(jnl::IndexImage{id, name, tf->incarnation(), quint64(offset), bytes}
-                                .encode());
-                out.add(jnl::IndexWhole{id, name}.encode());
+                    out.addEntry(
+                        jnl::IndexImage{id, name, tf->incarnation(), quint64(offset), bytes});
+                out.addEntry(jnl::IndexWhole{id, name});
             }
             // Spilled records are in the journal already; they are read back once, so that a
             // journal that lost them fails the group before its commit point.
@@ -818,7 +853,7 @@ void Journal::commit()
             }
         }
         commitAt = out.end();
-        out.add(jnl::CommitEntry{id}.encode());
+        out.addEntry(jnl::CommitEntry{id});
         out.finish();
         written = true;
         fj.file->sync(); // the commit point: one sync for the whole group (I5)
@@ -1214,7 +1249,7 @@ void recoverDead(const QDir &dir, std::vector<std::pair<QString, std::unique_ptr
         return *recovering;
     };
     for (const auto &tf : tables) {
-        const QString name = QFileInfo(tf->path()).fileName();
+        const QString name = tf->fileName();
         std::vector<Part> &list = parts[name];
         std::sort(list.begin(), list.end(),
                   [](const Part &a, const Part &b) { return a.seq < b.seq; });
@@ -1533,14 +1568,13 @@ void setCommitPieceBytes(qint64 bytes) { g_commitPieceBytes = bytes; }
 
 bool groupLeftFor(const TableFile &file)
 {
-    return groupLeftIn(file.folder(), QFileInfo(file.path()).fileName(), file.incarnation(),
-                       file.changeCounter());
+    return groupLeftIn(file.folder(), file.fileName(), file.incarnation(), file.changeCounter());
 }
 
 bool groupMayBeUnfinished(const TableFile &file)
 {
     const quint32 counter = file.changeCounter();
-    return groupLeftIn(file.folder(), QFileInfo(file.path()).fileName(), file.incarnation(),
+    return groupLeftIn(file.folder(), file.fileName(), file.incarnation(),
                        counter == 0 ? 0 : counter - 1);
 }
 

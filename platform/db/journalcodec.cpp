@@ -151,19 +151,67 @@ void PayloadWriter::u32(quint32 v) { putLe<quint32>(*out_, v); }
 void PayloadWriter::u64(quint64 v) { putLe<quint64>(*out_, v); }
 void PayloadWriter::bytes(QByteArrayView v) { appendRaw(*out_, v.data(), v.size()); }
 
-void PayloadWriter::text(const QString &v)
+namespace {
+
+// A text's bytes as a payload holds them: UTF-8, at most 0xFFFF bytes. The same few names (a
+// group's tables) go into each of its entries: the last one's UTF-8 is kept rather than made
+// again for every record.
+QByteArrayView textBytes(const QString &v)
 {
-    // The same few names (a group's tables) go into each of its entries: the last one's UTF-8 is
-    // kept rather than made again for every record.
     thread_local QString lastText;
     thread_local QByteArray lastUtf8;
     if (v != lastText) {
         lastUtf8 = v.toUtf8();
         lastText = v;
     }
-    const QByteArray &utf8 = lastUtf8;
-    u16(quint16(qMin<qsizetype>(utf8.size(), 0xFFFF)));
-    bytes(QByteArrayView(utf8).first(qMin<qsizetype>(utf8.size(), 0xFFFF)));
+    return QByteArrayView(lastUtf8).first(qMin<qsizetype>(lastUtf8.size(), 0xFFFF));
+}
+
+// The fields of an entry put one after another into room made for all of them at once: a commit
+// writes a few dozen entries, and one resize for each costs less than one for each field.
+class FieldPutter {
+public:
+    explicit FieldPutter(char *at) : p_(at) {}
+    static constexpr qsizetype textSize(QByteArrayView utf8) { return 2 + utf8.size(); }
+    void u8(quint8 v) { *p_++ = char(v); }
+    void u16(quint16 v) { put(v); }
+    void u32(quint32 v) { put(v); }
+    void u64(quint64 v) { put(v); }
+    void bytes(QByteArrayView v)
+    {
+        if (!v.isEmpty())
+            std::memcpy(p_, v.data(), size_t(v.size()));
+        p_ += v.size();
+    }
+    void text(QByteArrayView utf8)
+    {
+        u16(quint16(utf8.size()));
+        bytes(utf8);
+    }
+
+private:
+    template <class T>
+    void put(T v)
+    {
+        qToLittleEndian<T>(v, p_);
+        p_ += sizeof(T);
+    }
+    char *p_;
+};
+
+} // namespace
+
+void PayloadWriter::text(const QString &v)
+{
+    const QByteArrayView utf8 = textBytes(v);
+    FieldPutter(grow(FieldPutter::textSize(utf8))).text(utf8);
+}
+
+char *PayloadWriter::grow(qsizetype n)
+{
+    const qsizetype at = out_->size();
+    out_->resize(at + n);
+    return out_->data() + at;
 }
 
 const char *PayloadReader::take(qsizetype n)
@@ -291,12 +339,14 @@ QByteArray AfterImage::encode() const
 
 void AfterImage::encodeTo(PayloadWriter &w, QByteArrayView record) const
 {
-    w.u8(quint8(Kind::Record));
-    w.u64(group);
-    w.text(table);
-    w.u32(incarnation);
-    w.u32(recNo);
-    w.bytes(record);
+    const QByteArrayView name = textBytes(table);
+    FieldPutter put(w.grow(1 + 8 + FieldPutter::textSize(name) + 4 + 4 + record.size()));
+    put.u8(quint8(Kind::Record));
+    put.u64(group);
+    put.text(name);
+    put.u32(incarnation);
+    put.u32(recNo);
+    put.bytes(record);
 }
 
 std::optional<AfterImage> AfterImage::decode(QByteArrayView payload)
@@ -317,13 +367,20 @@ std::optional<AfterImage> AfterImage::decode(QByteArrayView payload)
 QByteArray HeaderState::encode() const
 {
     PayloadWriter w;
-    w.u8(quint8(Kind::Header));
-    w.u64(group);
-    w.text(table);
-    w.u32(incarnation);
-    w.u32(seq);
-    w.bytes(prefix);
+    encodeTo(w);
     return w.data();
+}
+
+void HeaderState::encodeTo(PayloadWriter &w) const
+{
+    const QByteArrayView name = textBytes(table);
+    FieldPutter put(w.grow(1 + 8 + FieldPutter::textSize(name) + 4 + 4 + prefix.size()));
+    put.u8(quint8(Kind::Header));
+    put.u64(group);
+    put.text(name);
+    put.u32(incarnation);
+    put.u32(seq);
+    put.bytes(prefix);
 }
 
 std::optional<HeaderState> HeaderState::decode(QByteArrayView payload)
@@ -344,9 +401,15 @@ std::optional<HeaderState> HeaderState::decode(QByteArrayView payload)
 QByteArray CommitEntry::encode() const
 {
     PayloadWriter w;
-    w.u8(quint8(Kind::Commit));
-    w.u64(group);
+    encodeTo(w);
     return w.data();
+}
+
+void CommitEntry::encodeTo(PayloadWriter &w) const
+{
+    FieldPutter put(w.grow(1 + 8));
+    put.u8(quint8(Kind::Commit));
+    put.u64(group);
 }
 
 std::optional<CommitEntry> CommitEntry::decode(QByteArrayView payload)
@@ -363,13 +426,20 @@ std::optional<CommitEntry> CommitEntry::decode(QByteArrayView payload)
 QByteArray IndexImage::encode() const
 {
     PayloadWriter w;
-    w.u8(quint8(Kind::IndexBytes));
-    w.u64(group);
-    w.text(table);
-    w.u32(incarnation);
-    w.u64(offset);
-    w.bytes(bytes);
+    encodeTo(w);
     return w.data();
+}
+
+void IndexImage::encodeTo(PayloadWriter &w) const
+{
+    const QByteArrayView name = textBytes(table);
+    FieldPutter put(w.grow(1 + 8 + FieldPutter::textSize(name) + 4 + 8 + bytes.size()));
+    put.u8(quint8(Kind::IndexBytes));
+    put.u64(group);
+    put.text(name);
+    put.u32(incarnation);
+    put.u64(offset);
+    put.bytes(bytes);
 }
 
 std::optional<IndexImage> IndexImage::decode(QByteArrayView payload)
@@ -390,10 +460,17 @@ std::optional<IndexImage> IndexImage::decode(QByteArrayView payload)
 QByteArray IndexWhole::encode() const
 {
     PayloadWriter w;
-    w.u8(quint8(Kind::IndexWhole));
-    w.u64(group);
-    w.text(table);
+    encodeTo(w);
     return w.data();
+}
+
+void IndexWhole::encodeTo(PayloadWriter &w) const
+{
+    const QByteArrayView name = textBytes(table);
+    FieldPutter put(w.grow(1 + 8 + FieldPutter::textSize(name)));
+    put.u8(quint8(Kind::IndexWhole));
+    put.u64(group);
+    put.text(name);
 }
 
 std::optional<IndexWhole> IndexWhole::decode(QByteArrayView payload)

@@ -60,6 +60,8 @@ public:
     void u64(quint64 v);
     void bytes(QByteArrayView v); // raw, to the end of the payload or after a length
     void text(const QString &v); // UTF-8 with a 2-byte length
+    // n more bytes at the end of the payload, for the caller to fill.
+    char *grow(qsizetype n);
     const QByteArray &data() const { return *out_; }
 
 private:
@@ -161,6 +163,7 @@ struct HeaderState {
     QByteArray prefix; // the header's first 32 bytes
 
     QByteArray encode() const;
+    void encodeTo(PayloadWriter &w) const; // the payload of encode(), appended to w
     static std::optional<HeaderState> decode(QByteArrayView payload);
 };
 
@@ -169,6 +172,7 @@ struct CommitEntry {
     quint64 group = 0;
 
     QByteArray encode() const;
+    void encodeTo(PayloadWriter &w) const; // the payload of encode(), appended to w
     static std::optional<CommitEntry> decode(QByteArrayView payload);
 };
 
@@ -182,6 +186,7 @@ struct IndexImage {
     QByteArray bytes;
 
     QByteArray encode() const;
+    void encodeTo(PayloadWriter &w) const; // the payload of encode(), appended to w
     static std::optional<IndexImage> decode(QByteArrayView payload);
 };
 
@@ -192,6 +197,7 @@ struct IndexWhole {
     QString table;
 
     QByteArray encode() const;
+    void encodeTo(PayloadWriter &w) const; // the payload of encode(), appended to w
     static std::optional<IndexWhole> decode(QByteArrayView payload);
 };
 

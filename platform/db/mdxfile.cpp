@@ -229,12 +229,13 @@ std::unique_ptr<MdxFile> MdxFile::open(std::unique_ptr<MdxStorage> storage,
     return f;
 }
 
-void MdxFile::readLayout(const QByteArray *readHeader)
+void MdxFile::readLayout(const QByteArray *readHeader, qint64 fileSize)
 {
     // Everything is read and checked first and taken only when sound, so a failure leaves the
     // layout known before it.
     QByteArray fresh(kHeaderSize, '\0');
-    qint64 fileSize = storage_->size();
+    if (fileSize < 0)
+        fileSize = storage_->size();
     if (fileSize < kHeaderSize)
         throw EngineError(ErrorCode::IndexHeaderCorrupt,
                           QStringLiteral("El índice está dañado: la cabecera está incompleta."));
@@ -704,7 +705,9 @@ void MdxFile::discardChanges()
 bool MdxFile::readChangeLog(const QByteArray &header, quint32 &base,
                             std::vector<LoggedCommit> &entries)
 {
+    static_assert(kLogEntrySize - 5 == LoggedCommit::kBytes && kLogBitmap == LoggedCommit::kBitmap);
     entries.clear();
+    entries.reserve(kLogEntries + 1); // a commit adds its own
     const auto *h = reinterpret_cast<const unsigned char *>(header.constData());
     if (header.size() < kLogEnd || std::memcmp(h + kLogAt, kLogSignature, 4) != 0)
         return false;
@@ -715,23 +718,16 @@ bool MdxFile::readChangeLog(const QByteArray &header, quint32 &base,
     quint32 last = base;
     for (int i = 0; i < n; ++i) {
         const unsigned char *e = h + kLogEntriesAt + i * kLogEntrySize;
-        LoggedCommit c;
+        LoggedCommit &c = entries.emplace_back();
         c.seq = rd32(e);
         if (c.seq <= last)
             return false; // out of order: not a log this engine wrote
         last = c.seq;
-        const int count = e[4];
-        if (count == kLogBitmap) {
-            c.bitmap = QByteArray(reinterpret_cast<const char *>(e + 5), kLogEntrySize - 5);
-        } else if (count <= kLogExact) {
-            for (int k = 0; k < count; ++k) {
-                const unsigned char *b = e + 5 + 3 * k;
-                c.blocks.push_back(quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16);
-            }
-        } else {
+        c.count = e[4];
+        if (c.count != kLogBitmap && c.count > kLogExact)
             return false;
-        }
-        entries.push_back(std::move(c));
+        const size_t used = c.isBitmap() ? c.bytes.size() : size_t(3 * c.count);
+        std::memcpy(c.bytes.data(), e + 5, used); // the rest stays zero, as it is written
     }
     return true;
 }
@@ -748,17 +744,8 @@ void MdxFile::writeChangeLog(QByteArray &header, quint32 base,
         unsigned char *e = h + kLogEntriesAt + i * kLogEntrySize;
         const LoggedCommit &c = entries[i];
         wr32(e, c.seq);
-        if (!c.bitmap.isEmpty()) {
-            e[4] = kLogBitmap;
-            std::memcpy(e + 5, c.bitmap.constData(), kLogEntrySize - 5);
-            continue;
-        }
-        e[4] = static_cast<unsigned char>(c.blocks.size());
-        for (size_t k = 0; k < c.blocks.size(); ++k) {
-            e[5 + 3 * k] = static_cast<unsigned char>(c.blocks[k]);
-            e[6 + 3 * k] = static_cast<unsigned char>(c.blocks[k] >> 8);
-            e[7 + 3 * k] = static_cast<unsigned char>(c.blocks[k] >> 16);
-        }
+        e[4] = c.count;
+        std::memcpy(e + 5, c.bytes.data(), c.bytes.size());
     }
 }
 
@@ -812,16 +799,22 @@ void MdxFile::logCommit(quint32 seq, bool logKnown)
     const bool fits = std::all_of(pages.begin(), pages.end(),
                                   [](quint32 page) { return page / kBlockPages < (1u << 24); });
     if (pages.size() <= size_t(kLogExact) && fits) {
-        for (quint32 page : pages)
-            mine.blocks.push_back(page / kBlockPages);
+        mine.count = quint8(pages.size());
+        for (size_t k = 0; k < pages.size(); ++k) {
+            const quint32 block = pages[k] / kBlockPages;
+            mine.bytes[3 * k] = static_cast<unsigned char>(block);
+            mine.bytes[3 * k + 1] = static_cast<unsigned char>(block >> 8);
+            mine.bytes[3 * k + 2] = static_cast<unsigned char>(block >> 16);
+        }
     } else {
-        mine.bitmap = QByteArray(kLogBits / 8, '\0');
+        mine.count = kLogBitmap;
         for (quint32 page : pages) {
             const quint32 bit = (page / kBlockPages) % kLogBits;
-            mine.bitmap[bit / 8] = char(mine.bitmap[bit / 8] | (1 << (bit % 8)));
+            mine.bytes[bit / 8] =
+                static_cast<unsigned char>(mine.bytes[bit / 8] | (1 << (bit % 8)));
         }
     }
-    entries.push_back(std::move(mine));
+    entries.push_back(mine);
     while (entries.size() > size_t(kLogEntries)) {
         base = entries.front().seq;
         entries.erase(entries.begin());
@@ -939,12 +932,13 @@ void MdxFile::invalidateCacheSince(quint32 seen)
         return;
     }
     try {
-        if (storage_->replaced()) {
+        qint64 size = 0;
+        if (storage_->replacedElseSize(size)) {
             refresh();
             return;
         }
         QByteArray fresh(kHeaderSize, '\0');
-        if (storage_->size() < kHeaderSize) {
+        if (size < kHeaderSize) {
             refresh(); // reports the damage
             return;
         }
@@ -955,14 +949,16 @@ void MdxFile::invalidateCacheSince(quint32 seen)
             cache_->invalidate();
         } else {
             std::vector<quint32> exact;
-            std::vector<const QByteArray *> bitmaps;
+            std::vector<const LoggedCommit *> bitmaps;
             for (const LoggedCommit &c : entries) {
                 if (c.seq <= seen)
                     continue;
-                if (c.bitmap.isEmpty())
-                    exact.insert(exact.end(), c.blocks.begin(), c.blocks.end());
-                else
-                    bitmaps.push_back(&c.bitmap);
+                if (!c.isBitmap()) {
+                    for (int k = 0; k < c.count; ++k)
+                        exact.push_back(c.block(k));
+                } else {
+                    bitmaps.push_back(&c);
+                }
             }
             if (!exact.empty() || !bitmaps.empty()) {
                 std::sort(exact.begin(), exact.end());
@@ -971,13 +967,13 @@ void MdxFile::invalidateCacheSince(quint32 seen)
                     if (std::binary_search(exact.begin(), exact.end(), block))
                         return true;
                     const quint32 bit = block % kLogBits;
-                    return std::any_of(bitmaps.begin(), bitmaps.end(), [&](const QByteArray *b) {
-                        return (uchar((*b)[bit / 8]) >> (bit % 8) & 1) != 0;
+                    return std::any_of(bitmaps.begin(), bitmaps.end(), [&](const LoggedCommit *c) {
+                        return (c->bytes[bit / 8] >> (bit % 8) & 1) != 0;
                     });
                 });
             }
         }
-        readLayout(&fresh);
+        readLayout(&fresh, size);
     } catch (const EngineError &e) {
         stale_ = true;
         staleError_ = e.message();

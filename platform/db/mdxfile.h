@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <array>
 #include <vector>
 
 namespace db {
@@ -139,14 +140,26 @@ private:
     MdxFile(std::unique_ptr<MdxStorage> storage, const QList<FieldDef> &fields);
 
     // Reads the header (or takes the one just read) and the tag headers.
-    void readLayout(const QByteArray *readHeader = nullptr);
+    // fileSize: the file's size, taken before the header was read (asked here when -1).
+    void readLayout(const QByteArray *readHeader = nullptr, qint64 fileSize = -1);
     void refresh();
     void refreshOnce();
     // The change log of a header's bytes: true when it is sound, with its base and entries.
+    // An entry as the header holds it, so a commit reads and writes the log without allocating.
     struct LoggedCommit {
+        static constexpr int kBytes = 27;
+        static constexpr quint8 kBitmap = 0xFF;
         quint32 seq = 0;
-        std::vector<quint32> blocks; // page / 2 of each changed block (exact)
-        QByteArray bitmap; // or, for a large commit, a bit per (page / 2) % bits
+        quint8 count = 0; // blocks listed, or kBitmap
+        // page / 2 of each changed block, three bytes each (exact); or, for a large commit, a bit
+        // per (page / 2) % bits
+        std::array<unsigned char, kBytes> bytes{};
+        bool isBitmap() const { return count == kBitmap; }
+        quint32 block(int k) const
+        {
+            return quint32(bytes[3 * k]) | quint32(bytes[3 * k + 1]) << 8 |
+                   quint32(bytes[3 * k + 2]) << 16;
+        }
     };
     static bool readChangeLog(const QByteArray &header, quint32 &base,
                               std::vector<LoggedCommit> &entries);

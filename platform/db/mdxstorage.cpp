@@ -64,13 +64,24 @@ public:
     }
     bool replaced() override
     {
+        qint64 size = 0;
+        return replacedElseSize(size);
+    }
+    bool replacedElseSize(qint64 &size) override
+    {
         if (!identified_)
             return true; // replaced already when it was opened (see identify())
         dev_t device = 0;
         ino_t inode = 0;
-        if (!File::identityAt(file_.path(), file_.isNetwork(), &device, &inode))
+        // The file at the path is the open one when the identities match: its size is the
+        // open file's.
+        qint64 atPath = 0;
+        if (!File::identityAt(file_.path(), file_.isNetwork(), &device, &inode, &atPath))
             return true;
-        return inode_ != inode || device_ != device;
+        if (inode_ != inode || device_ != device)
+            return true;
+        size = atPath;
+        return false;
     }
     bool awaitLateWrites() override
     {

@@ -28,6 +28,15 @@ public:
     // True when the file at the storage's path is no longer the one it has open (another process
     // put a rebuilt index in its place, or removed it).
     virtual bool replaced() { return false; }
+    // replaced(), and when it is not, the file's size from the same look (one system call where
+    // the two asked apart took three).
+    virtual bool replacedElseSize(qint64 &size)
+    {
+        if (replaced())
+            return true;
+        size = this->size();
+        return false;
+    }
     // Opens the file now at the storage's path in place of the old one. Throws EngineError
     // (TableNotFound, FileNoAccess) when it cannot; the old one stays open then.
     virtual void reopen() {}

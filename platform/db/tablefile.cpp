@@ -166,7 +166,9 @@ TableFile::TableFile(File file, QString canonicalPath, DbfHeader header, QByteAr
           prefix_(std::move(prefix))
 {
     prefix_.resize(dbf::kPrefixSize, '\0');
-    folder_ = QFileInfo(path_).absolutePath();
+    const QFileInfo info(path_);
+    folder_ = info.absolutePath();
+    fileName_ = info.fileName();
     counter_ = qFromLittleEndian<quint32>(prefix_.constData() + dbf::kOffsetCounter);
     recordsPerBlock_ = qMax(1, kBlockBytes / header_.recordLength);
     const qint64 blockBytes = qint64(recordsPerBlock_) * header_.recordLength;

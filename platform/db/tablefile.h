@@ -80,6 +80,8 @@ public:
     const QString &path() const { return path_; }
     // The canonical folder the file is in (the data folder its groups of writes are kept for).
     const QString &folder() const { return folder_; }
+    // The file's name in its folder (how the journals name the table).
+    const QString &fileName() const { return fileName_; }
     const DbfHeader &header() const { return header_; }
     bool isWritable() const { return file_.isWritable(); }
     bool isExclusive() const { return exclusive_; }
@@ -339,6 +341,7 @@ private:
 
     File file_;
     QString path_;
+    QString fileName_;
     QString folder_;
     DbfHeader header_;
     QList<RecordObserver *> observers_;
