@@ -203,9 +203,9 @@ void decodeText(QByteArrayView raw, text::CodePage page, QString &out)
 
 void encodeText(QStringView value, text::CodePage page, char *out, int width)
 {
-    const QByteArray bytes = text::fromUnicode(value, page);
-    const int n = int(qMin<qsizetype>(bytes.size(), width));
-    std::memcpy(out, bytes.constData(), size_t(n));
+    // A byte a character: the first width characters fill the field, blanks the rest.
+    const int n = int(qMin<qsizetype>(value.size(), width));
+    text::fromUnicodeInto(value.first(n), page, out);
     std::memset(out + n, ' ', size_t(width - n));
 }
 

@@ -482,6 +482,7 @@ bool MdxTag::insert(const unsigned char *key, quint32 recno)
     if (unique_ && contains(key))
         return false;
     Path path;
+    path.reserve(kMaxDepth + 2); // one allocation for the walk down
     descend(path, key, recno);
     MdxBlockPtr leaf = block(path.back().page);
     Node n{leaf->bytes(), itemLength_};
@@ -615,6 +616,7 @@ void MdxTag::insertInto(Path &path, size_t level, quint32 leftPage, const unsign
 bool MdxTag::remove(const unsigned char *key, quint32 recno)
 {
     Path path;
+    path.reserve(kMaxDepth + 2); // one allocation for the walk down
     descend(path, key, recno);
     MdxBlockPtr leaf = block(path.back().page);
     Node n{leaf->bytes(), itemLength_};

@@ -110,9 +110,8 @@ QString toUnicode(QByteArrayView bytes, CodePage page)
     return out;
 }
 
-QByteArray fromUnicode(QStringView text, CodePage page, bool *ok)
+bool fromUnicodeInto(QStringView text, CodePage page, char *out)
 {
-    QByteArray out(text.size(), Qt::Uninitialized);
     bool all = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -123,6 +122,13 @@ QByteArray fromUnicode(QStringView text, CodePage page, bool *ok)
         }
         out[i] = char(b);
     }
+    return all;
+}
+
+QByteArray fromUnicode(QStringView text, CodePage page, bool *ok)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    const bool all = fromUnicodeInto(text, page, out.data());
     if (ok)
         *ok = all;
     return out;

@@ -23,6 +23,9 @@ void toUnicode(QByteArrayView bytes, CodePage page, QChar *out);
 // Encodes text into the code page. A character the page lacks becomes '?', and *ok (when given)
 // is set to false; otherwise *ok is set to true.
 QByteArray fromUnicode(QStringView text, CodePage page = CodePage::Windows1252, bool *ok = nullptr);
+// The same bytes written to out (text.size() of them, one a character); false when some
+// character has no byte in the page ('?' stands for it).
+bool fromUnicodeInto(QStringView text, CodePage page, char *out);
 
 // The byte for one character, or -1 when the page lacks it.
 int byteOf(QChar c, CodePage page = CodePage::Windows1252);
