@@ -71,6 +71,7 @@ public:
     int capacity() const { return capacity_; }
     void setCapacity(int blocks);
     int cachedBlocks() const { return static_cast<int>(map_.size()); }
+    bool isCached(quint32 page) const { return map_.count(page) != 0; }
     // The dirty blocks kept out of eviction by setHoldDirty.
     int heldBlocks() const { return static_cast<int>(held_.size()); }
     quint64 reads() const { return reads_; }

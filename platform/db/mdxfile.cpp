@@ -229,6 +229,25 @@ std::unique_ptr<MdxFile> MdxFile::open(std::unique_ptr<MdxStorage> storage,
     return f;
 }
 
+template <class Valid>
+bool MdxFile::sameTagsAs(const unsigned char *h, int n, const Valid &valid) const
+{
+    // The same tag table as the header this process read last, and every tag's header block
+    // still cached: a block another commit changed was dropped from the cache by its log, so a
+    // cached one is the file's, and the tag's root and size were taken from it.
+    if (stale_ || n != int(tags_.size()) || header_.size() < kTagTableAt + n * kTagEntrySize ||
+        std::memcmp(h + kTagTableAt, header_.constData() + kTagTableAt,
+                    size_t(n) * kTagEntrySize) != 0)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        const MdxTag *t = tags_[size_t(i)].get();
+        if (!t || t->dropped_ || t->headerPage_ != rd32(h + kTagTableAt + i * kTagEntrySize) ||
+            !cache_->isCached(t->headerPage_) || !valid(t->root_))
+            return false;
+    }
+    return true;
+}
+
 void MdxFile::readLayout(const QByteArray *readHeader, qint64 fileSize)
 {
     // Everything is read and checked first and taken only when sound, so a failure leaves the
@@ -281,6 +300,21 @@ void MdxFile::readLayout(const QByteArray *readHeader, qint64 fileSize)
     const quint32 freeHead = rd32(h + 36);
     if (freeHead != 0 && !valid(freeHead))
         throw bad(QStringLiteral("la lista de bloques libres apunta fuera del fichero"));
+    if (readHeader && sameTagsAs(h, n, valid)) {
+        // Another process's commit that changed no tag's header block: the tags this process
+        // knows stand as they are (their key expressions are not made again at every commit of
+        // another process); only what the header itself says is taken.
+        header_ = fresh;
+        logKnown_ = true;
+        pageCount_ = pageCount;
+        freeHead_ = freeHead;
+        for (auto &t : tags_)
+            t->changed();
+        headerDirty_ = false;
+        logStamped_ = false;
+        stale_ = false;
+        return;
+    }
     std::vector<std::unique_ptr<MdxTag>> found;
     for (int i = 0; i < n; ++i) {
         const unsigned char *e = h + kTagTableAt + i * kTagEntrySize;

@@ -142,6 +142,9 @@ private:
     // Reads the header (or takes the one just read) and the tag headers.
     // fileSize: the file's size, taken before the header was read (asked here when -1).
     void readLayout(const QByteArray *readHeader = nullptr, qint64 fileSize = -1);
+    // True when the header h (n tags) names the tags this process knows, each still as it was.
+    template <class Valid>
+    bool sameTagsAs(const unsigned char *h, int n, const Valid &valid) const;
     void refresh();
     void refreshOnce();
     // The change log of a header's bytes: true when it is sound, with its base and entries.

@@ -486,6 +486,41 @@ TEST_F(SharedTable, BlocksAnotherProcessChangedAreReadAgainAndTheOthersStayCache
     EXPECT_EQ(t.checkIndexes(), QStringList());
 }
 
+// The tags this process knows are kept across other processes' commits: a commit that gives a tag
+// a new root (its only leaf split) is followed, and one that changes only leaves keeps the root.
+TEST_F(SharedTable, ARootAnotherProcessSplitIsFollowedWhileTheTagsAreKept)
+{
+    Table t;
+    openWithClients(t, {QStringLiteral("CODIGO"), QStringLiteral("SALDO")}, 5);
+    t.setIndexName(QStringLiteral("CODIGO"));
+    const auto walk = [&] {
+        QStringList codes;
+        for (t.first(); !t.eof(); t.next())
+            codes << t.fieldByName(QStringLiteral("CODIGO")).asString().trimmed();
+        return codes;
+    };
+    ASSERT_EQ(walk().size(), 5); // the root of each tag, a leaf, is cached
+    struct Round {
+        const char *prefix;
+        int appends;
+        int total;
+    };
+    for (const Round &r :
+         {Round{"A", 1, 6}, Round{"B", 200, 206}, Round{"C", 2, 208}, Round{"D", 300, 508}}) {
+        const QString prefix = QString::fromLatin1(r.prefix);
+        const int total = r.total;
+        EXPECT_EQ(ask("append", {QString::number(r.appends), prefix}), QString());
+        const QStringList codes = walk();
+        EXPECT_EQ(codes.size(), total);
+        EXPECT_TRUE(codes.contains(prefix + QString::number(r.appends)));
+        EXPECT_TRUE(t.findKey({prefix + QStringLiteral("1")}));
+        t.setIndexName(QStringLiteral("SALDO"));
+        EXPECT_EQ(int(t.recordCount()), total);
+        t.setIndexName(QStringLiteral("CODIGO"));
+    }
+    EXPECT_EQ(t.checkIndexes(), QStringList());
+}
+
 // On NFS, once another process has put a rebuilt index in place, a read through this process's
 // handle of the old file fails. The builder raises the table's counter before it renames: a walk
 // that saw the raise, read the old file and then reads a block after the rename reads the new one.
