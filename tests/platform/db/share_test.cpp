@@ -196,6 +196,24 @@ TEST_F(SharedTable, CursorSeesAnotherProcessesPostsWithoutReopening)
     EXPECT_EQ(t.fieldByName(QStringLiteral("SALDO")).asFloat(), 5.0);
 }
 
+// What a writer holding the write lock of the table open as fd does when it gives back the slots
+// past count at the table's end: the count and the change counter, the end-of-file mark, the
+// file cut.
+void giveBackTo(int fd, quint32 count)
+{
+    char head[32];
+    ASSERT_EQ(::pread(fd, head, sizeof head, 0), qint64(sizeof head));
+    const quint16 headerLength = qFromLittleEndian<quint16>(head + 8);
+    const quint16 recordLength = qFromLittleEndian<quint16>(head + 10);
+    qToLittleEndian<quint32>(count, head + 4);
+    qToLittleEndian<quint32>(qFromLittleEndian<quint32>(head + 16) + 1, head + 16);
+    const off_t end = off_t(headerLength) + off_t(count) * recordLength;
+    const char eof = 0x1A;
+    ASSERT_EQ(::pwrite(fd, head + 4, 16, 4), 16);
+    ASSERT_EQ(::pwrite(fd, &eof, 1, end), 1);
+    ASSERT_EQ(::ftruncate(fd, end + 1), 0);
+}
+
 // Another writer gives back the table's last records (slots its commit did not take, a rolled-back
 // group) at each of a reader's block reads, when it may take the table's write lock. The reader's
 // count is then older than the file at its first read; the read it makes again must not meet a
@@ -226,20 +244,7 @@ TEST_F(SharedTable, ARecordReadWhileAnotherWriterGivesBackTheLastRecordsIsReadNo
         if (offset != blockAt || !db::locking::tryLock(other, db::locking::kWriteByte, 1,
                                                        db::locking::Kind::Exclusive, file))
             return;
-        // The count and the change counter, the end-of-file mark, the file cut: as the engine
-        // gives back eight slots.
-        char head[32];
-        ASSERT_EQ(::pread(other, head, sizeof head, 0), qint64(sizeof head));
-        const quint32 count = qFromLittleEndian<quint32>(head + 4) - 8;
-        const quint16 headerLength = qFromLittleEndian<quint16>(head + 8);
-        const quint16 recordLength = qFromLittleEndian<quint16>(head + 10);
-        qToLittleEndian<quint32>(count, head + 4);
-        qToLittleEndian<quint32>(qFromLittleEndian<quint32>(head + 16) + 1, head + 16);
-        const off_t end = off_t(headerLength) + off_t(count) * recordLength;
-        const char eof = 0x1A;
-        ASSERT_EQ(::pwrite(other, head + 4, 16, 4), 16);
-        ASSERT_EQ(::pwrite(other, &eof, 1, end), 1);
-        ASSERT_EQ(::ftruncate(other, end + 1), 0);
+        giveBackTo(other, 192); // eight slots, as the engine gives them back
         db::locking::unlock(other, db::locking::kWriteByte, 1);
         ++givenBack;
     };
@@ -326,14 +331,7 @@ TEST_F(SharedTable, WholeTableReadsWhileAnotherWriterGivesBackTheEndGoOnOverTheT
                                       db::locking::Kind::Exclusive, file))
                 return;
             // Given back down to two records before the block being read, as the engine does.
-            const quint32 left = quint32(2 * perBlock - 2);
-            qToLittleEndian<quint32>(left, head + 4);
-            qToLittleEndian<quint32>(qFromLittleEndian<quint32>(head + 16) + 1, head + 16);
-            const off_t end = off_t(headerLength) + off_t(left) * recordLength;
-            const char eof = 0x1A;
-            ASSERT_EQ(::pwrite(other, head + 4, 16, 4), 16);
-            ASSERT_EQ(::pwrite(other, &eof, 1, end), 1);
-            ASSERT_EQ(::ftruncate(other, end + 1), 0);
+            giveBackTo(other, quint32(2 * perBlock - 2));
             db::locking::unlock(other, db::locking::kWriteByte, 1);
             ++givenBack;
         };
