@@ -46,16 +46,29 @@ int setLock(int fd, qint64 start, qint64 len, short type)
 // and the catch-up with the other's changes (its index blocks read again, its group's index
 // changes made again) on the path of every commit. A waiter that looks again after short pauses
 // lets a committer that comes back within the pause go on with its next group at once, as SQLite's
-// writers do; the pauses double from 50 microseconds to 5 ms, so a look costs little beside a
-// commit.
+// writers do. The pauses double from 50 microseconds, so a look costs little beside a commit.
 //
-// A wait longer than that (a checkpoint, a large group's apply) blocks in F_OFD_SETLKW, so it gets
-// the lock the moment its holder lets go and is not passed over for long. The deadline is a timer
+// Each look that finds the lock free between two of a committer's groups hands the series over to
+// the looker, who pays for it at the next commit: its catch-up, and a sync of a journal file left
+// idle while it waited, which takes about twice as long as the committer's next one would have.
+// With eight processes storing documents, writers that looked every 5 ms took the lock over at
+// one commit in ten, and the whole folder committed a tenth fewer groups than with looks every
+// 20 ms for 100 ms, which take it over half as often. A reader needs only a moment between two
+// commits and holds the lock briefly, so readers keep looking every 5 ms, for 50 ms.
+//
+// A wait longer than that (a checkpoint, a large group's apply, a long series of another
+// process's commits) blocks in F_OFD_SETLKW, so it gets the lock the moment its holder lets go and
+// is not passed over for long. The deadline is a timer
 // of this thread that sends it a signal whose handler does nothing, installed without SA_RESTART,
 // so the wait returns EINTR; the timer fires again every couple of milliseconds until it is
 // disarmed, so a signal that came just before the wait began cannot leave the wait without an end.
 
-constexpr qint64 kLookingMs = 50;
+struct Pace {
+    qint64 lookingMs; // looks again for that long before it blocks
+    unsigned long longestPauseUs;
+};
+
+Pace paceOf(Kind kind) { return kind == Kind::Exclusive ? Pace{100, 20000} : Pace{50, 5000}; }
 
 int deadlineSignal() { return SIGRTMIN + 5; }
 
@@ -176,16 +189,17 @@ bool tryLock(int fd, qint64 start, qint64 len, Kind kind, const QString &path)
 
 namespace {
 
-// Looks again after pauses that double from 50 microseconds up to 5 ms, for up to ms
-// milliseconds: true once the lock is taken.
+// Looks again after pauses that double from 50 microseconds up to the kind's longest, for up to
+// ms milliseconds: true once the lock is taken.
 bool lookAgainFor(int fd, qint64 start, qint64 len, Kind kind, qint64 ms, const QString &path)
 {
     QElapsedTimer clock;
     clock.start();
+    const unsigned long longestUs = paceOf(kind).longestPauseUs;
     unsigned long pauseUs = 50;
     while (clock.elapsed() < ms) {
         QThread::usleep(pauseUs);
-        pauseUs = qMin<unsigned long>(pauseUs * 2, 5000);
+        pauseUs = qMin<unsigned long>(pauseUs * 2, longestUs);
         if (tryLock(fd, start, len, kind, path))
             return true;
     }
@@ -202,7 +216,7 @@ bool lockWithin(int fd, qint64 start, qint64 len, Kind kind, int timeoutMs, cons
         return false;
     QElapsedTimer clock;
     clock.start();
-    if (lookAgainFor(fd, start, len, kind, qMin<qint64>(timeoutMs, kLookingMs), path))
+    if (lookAgainFor(fd, start, len, kind, qMin<qint64>(timeoutMs, paceOf(kind).lookingMs), path))
         return true;
     const qint64 left = timeoutMs - clock.elapsed();
     if (left <= 0)

@@ -44,7 +44,8 @@ enum class Kind { Shared, Exclusive };
 bool tryLock(int fd, qint64 start, qint64 len, Kind kind, const QString &path);
 // As tryLock, waiting for up to timeoutMs milliseconds (for locks that are only held briefly):
 // first looking again after pauses that double from 50 microseconds (a queue of commits passes
-// without a hand-over at each one), then, past 50 ms, blocked in the kernel, so the lock is had
+// without a hand-over at each one), then, past 100 ms for an exclusive lock and 50 ms for a
+// shared one, blocked in the kernel, so the lock is had
 // the moment its holder lets it go; the deadline is then a timer of the calling thread that
 // interrupts the wait with a real-time signal (looking again every few milliseconds instead when
 // the thread blocks that signal).
