@@ -58,10 +58,10 @@ int setLock(int fd, qint64 start, qint64 len, short type)
 //
 // A wait longer than that (a checkpoint, a large group's apply, a long series of another
 // process's commits) blocks in F_OFD_SETLKW, so it gets the lock the moment its holder lets go and
-// is not passed over for long. The deadline is a timer
-// of this thread that sends it a signal whose handler does nothing, installed without SA_RESTART,
-// so the wait returns EINTR; the timer fires again every couple of milliseconds until it is
-// disarmed, so a signal that came just before the wait began cannot leave the wait without an end.
+// is not passed over for long. The deadline is a timer of this thread that sends it a signal whose
+// handler does nothing, installed without SA_RESTART, so the wait returns EINTR; the timer fires
+// again every couple of milliseconds until it is disarmed, so a signal that came just before the
+// wait began cannot leave the wait without an end.
 
 struct Pace {
     qint64 lookingMs; // looks again for that long before it blocks
