@@ -664,7 +664,8 @@ void Journal::spillIfLarge()
 void Journal::release()
 {
     for (const auto &tf : tables)
-        tf->leaveGroup();
+        if (tf->inGroup()) // not left already with its commit's write lock
+            tf->leaveGroup();
     tables.clear();
     indexes.clear();
     home().groupLive = false;
@@ -925,10 +926,12 @@ void Journal::commit()
                                          "%1")
                               .arg(e.message()));
     }
-    // The write locks go before the group's record holds (I3), the last taken first: a committer
-    // waiting for the first one finds the others free when it wakes.
-    while (!locks.empty())
+    // The write locks go before the group's record holds or with them (I3), the last taken first:
+    // a committer waiting for the first one finds the others free when it wakes.
+    while (!locks.empty()) {
+        work[locks.size() - 1]->leaveGroupEndingWrite();
         locks.pop_back();
+    }
     if (fj.file && fj.end > kCheckpointBytes) {
         try {
             checkpointJournal(folder);

@@ -13,7 +13,8 @@
 //   kWriteByte     exclusive around every change of the table and its index (a post, an append,
 //                  the header): writers take turns, record counts and index blocks never tear;
 //                  shared for a moment by a process reading the index again after another's change
-//   kGroupByte     shared by every live group of writes that has journalled a change here
+//   kBase+2..15    never locked: a commit lets a table's write lock go in one release with the
+//                  first run of its records when nothing it keeps lies between
 //   kRecordBase+n  exclusive while record n is being changed (Edit until Post/Cancel, and until
 //                  the end of the group of writes that wrote it); a group that has changed many
 //                  records of the table holds every existing one with one lock over their run
@@ -33,7 +34,6 @@ namespace db::locking {
 inline constexpr qint64 kBase = qint64(1) << 62;
 inline constexpr qint64 kOpenByte = kBase;
 inline constexpr qint64 kWriteByte = kBase + 1;
-inline constexpr qint64 kGroupByte = kBase + 2;
 inline constexpr qint64 kRecordBase = kBase + 16;
 
 enum class Kind { Shared, Exclusive };

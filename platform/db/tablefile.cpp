@@ -534,7 +534,18 @@ void TableFile::beginWrite(int waitMs)
 
 void TableFile::endWrite()
 {
-    if (writeDepth_ == 1 && changedUnderLock_) {
+    if (writeDepth_ == 1)
+        finishWriteHold();
+    if (--writeDepth_ == 0 && file_.isWritable()) {
+        if (!std::exchange(writeLockGone_, false))
+            locking::unlock(file_.handle(), locking::kWriteByte, 1);
+        --g_writeLocksHeld;
+    }
+}
+
+void TableFile::finishWriteHold()
+{
+    if (changedUnderLock_) {
         // The index blocks were written after the header: raise the counter once more, so a
         // reader that looked in between drops what it read of the index meanwhile.
         try {
@@ -544,7 +555,7 @@ void TableFile::endWrite()
         }
         changedUnderLock_ = false;
     }
-    if (writeDepth_ == 1 && writingMarked_) {
+    if (writingMarked_) {
         // Every write of the hold is done (each one waited for the server's answer).
         writingMarked_ = false;
         try {
@@ -553,10 +564,6 @@ void TableFile::endWrite()
         } catch (const EngineError &) {
             // The next holder waits once for nothing.
         }
-    }
-    if (--writeDepth_ == 0 && file_.isWritable()) {
-        locking::unlock(file_.handle(), locking::kWriteByte, 1);
-        --g_writeLocksHeld;
     }
 }
 

@@ -218,6 +218,10 @@ public:
     // The group ended (its pending records applied or dropped before): its record holds are
     // released, whole runs at a time.
     void leaveGroup();
+    // As leaveGroup at the end of a commit, with the commit's write lock (its only hold of it,
+    // its writes done) let go first or in the same release as the first run of records; false,
+    // and nothing done, when this is not the only hold of the lock.
+    bool leaveGroupEndingWrite();
     bool inGroup() const { return inGroup_; }
     // Keeps record recNo locked to other processes until leaveGroup (taking the lock if needed).
     void holdForGroup(quint32 recNo);
@@ -298,6 +302,11 @@ private:
     // it, as any post of a group may (I4), and the commit makes it again over the current one.
     void look(bool quiet);
     void endWrite();
+    // What the end of the outermost hold of the write lock writes before the lock goes.
+    void finishWriteHold();
+    // leaveGroup's work; writeLockToo: the commit's write lock goes too, first or with the
+    // first run.
+    void endGroupHolds(bool writeLockToo);
     // Every write and cut of the table file goes through these. On NFS the first of a hold of
     // the write lock sets header byte 13 before it, and the hold's end clears it (with the
     // header's last write when there is one): a process killed with requests still on the wire
@@ -355,6 +364,7 @@ private:
     qint64 checkedAt_ = 0; // coarse monotonic clock, nanoseconds, of the last revalidate()
     bool changedUnderLock_ = false;
     bool writingMarked_ = false; // this process set byte 13 (NFS) in its hold of the write lock
+    bool writeLockGone_ = false; // released by leaveGroupEndingWrite ahead of its hold's end
     std::optional<quint32> settledAt_; // read-only: the counter at which byte 13 was waited for
     bool inGroup_ = false;
     bool applying_ = false;

@@ -104,10 +104,23 @@ bool TableFile::inReservedRun(quint32 recNo) const
 
 void TableFile::joinGroup() { inGroup_ = true; }
 
-void TableFile::leaveGroup()
+void TableFile::leaveGroup() { endGroupHolds(false); }
+
+bool TableFile::leaveGroupEndingWrite()
 {
-    // The kernel keeps a run of held records as one lock; releasing them one by one in no order
-    // would split it into thousands of pieces, each release walking them all. Release whole runs.
+    if (writeDepth_ != 1 || !file_.isWritable())
+        return false;
+    finishWriteHold();
+    endGroupHolds(true);
+    return true;
+}
+
+void TableFile::endGroupHolds(bool writeLockToo)
+{
+    // The runs of records to release, (first, last). The kernel keeps a run of held records as one
+    // lock; releasing them one by one in no order would split it into thousands of pieces, each
+    // release walking them all. Release whole runs.
+    std::vector<std::pair<quint32, quint32>> runs;
     if (groupRegion_ > 0) {
         // The run of every record goes back but for the records cursors of this process still
         // edit, which stay locked (cut out of the run, never released for a moment).
@@ -119,12 +132,11 @@ void TableFile::leaveGroup()
         quint32 from = 1;
         for (quint32 k : kept) {
             if (k > from)
-                locking::unlock(file_.handle(), locking::kRecordBase + from, qint64(k - from));
+                runs.emplace_back(from, k - 1);
             from = k + 1;
         }
         if (from <= groupRegion_)
-            locking::unlock(file_.handle(), locking::kRecordBase + from,
-                            qint64(groupRegion_) - from + 1);
+            runs.emplace_back(from, groupRegion_);
     }
     std::vector<quint32> held;
     held.reserve(size_t(groupHeld_.size()));
@@ -134,7 +146,7 @@ void TableFile::leaveGroup()
     // The slots kept for the next group stay locked (cut out of their run).
     const auto release = [&](quint32 first, quint32 last) {
         if (locks_.isEmpty()) {
-            locking::unlock(file_.handle(), locking::kRecordBase + first, qint64(last - first + 1));
+            runs.emplace_back(first, last);
             return;
         }
         for (quint32 r = qMax(first, groupRegion_ + 1); r <= last; ++r)
@@ -157,9 +169,31 @@ void TableFile::leaveGroup()
         size_t j = i + 1;
         while (j < held.size() && held[j] == held[j - 1] + 1)
             ++j;
-        locking::unlock(file_.handle(), locking::kRecordBase + held[i], qint64(j - i));
+        runs.emplace_back(held[i], held[j - 1]);
         i = j;
     }
+    std::sort(runs.begin(), runs.end());
+    size_t next = 0;
+    if (writeLockToo) {
+        // The write lock goes before the records (I3). No lock lies between its byte and the
+        // first record's, so when no record this process keeps (a cursor's edit, the slots kept
+        // for the next group) lies below the first run, one release takes both: a system call
+        // fewer for each table of every commit.
+        quint32 lowestKept = keptFirst_ < keptEnd_ ? keptFirst_ : 0xFFFFFFFFu;
+        for (auto it = locks_.cbegin(); it != locks_.cend(); ++it)
+            lowestKept = qMin(lowestKept, it.key());
+        if (!runs.empty() && lowestKept > runs.front().second) {
+            locking::unlock(file_.handle(), locking::kWriteByte,
+                            locking::kRecordBase + runs.front().second + 1 - locking::kWriteByte);
+            next = 1;
+        } else {
+            locking::unlock(file_.handle(), locking::kWriteByte, 1);
+        }
+        writeLockGone_ = true;
+    }
+    for (; next < runs.size(); ++next)
+        locking::unlock(file_.handle(), locking::kRecordBase + runs[next].first,
+                        qint64(runs[next].second) - runs[next].first + 1);
     groupHeld_.clear();
     groupRegion_ = 0;
     nextRegionTry_ = 0;

@@ -1460,3 +1460,65 @@ TEST_F(WriteGroup, AGroupChangingManyRecordsHoldsTheTableOnceAndGivesBackOnlyWha
     check.setRecNo(600);
     EXPECT_EQ(check.fieldByName(QStringLiteral("NOMBRE")).asString(), QStringLiteral("segunda"));
 }
+
+// A commit lets its write lock go in one release with the group's first records when nothing this
+// process keeps lies below them: a record a cursor of this process still edits, below the group's
+// records or between them, stays locked to other processes after the commit, while the group's
+// records and the table's write lock are theirs at once.
+TEST_F(WriteGroup, ACommitLetsItsLocksGoButTheRecordsCursorsOfThisProcessStillEdit)
+{
+    {
+        db::WriteGroup group(folder());
+        Table lin;
+        open(lin, QStringLiteral("LINEAS"));
+        for (int i = 1; i <= 20; ++i)
+            addClient(lin, QStringLiteral("L%1").arg(i));
+        group.commit();
+    }
+    const auto editByOther = [&](quint32 recNo) {
+        Worker other(
+            {QStringLiteral("edit"), folder(), QStringLiteral("LINEAS"), QString::number(recNo)});
+        return other.finish();
+    };
+    const QString locked = QString::number(ErrorCode::RecordLocked);
+    const QString ok = QStringLiteral("ok");
+
+    enum class Kept { Nothing, BelowTheGroup, OneOfTheGroups };
+    for (const Kept kept : {Kept::Nothing, Kept::BelowTheGroup, Kept::OneOfTheGroups}) {
+        SCOPED_TRACE(int(kept));
+        Table mine;
+        open(mine, QStringLiteral("LINEAS"));
+        db::WriteGroup group(folder());
+        Table lin;
+        open(lin, QStringLiteral("LINEAS"));
+        quint32 first = 0;
+        for (int i = 0; i < 3; ++i) {
+            addClient(lin, QStringLiteral("G%1").arg(i));
+            if (i == 0)
+                first = lin.recNo();
+        }
+        const quint32 edited = kept == Kept::Nothing         ? 0
+                               : kept == Kept::BelowTheGroup ? 5
+                                                             : first + 1;
+        if (edited != 0) {
+            mine.refresh();
+            mine.setRecNo(edited);
+            mine.edit();
+        }
+        group.commit();
+
+        for (quint32 r = first; r <= first + 2; ++r)
+            EXPECT_EQ(editByOther(r), r == edited ? locked : ok) << r;
+        if (kept == Kept::BelowTheGroup) {
+            EXPECT_EQ(editByOther(edited), locked);
+        }
+        Worker appender({QStringLiteral("append"), folder(), QStringLiteral("LINEAS"),
+                         QStringLiteral("1"), QStringLiteral("OTRO")});
+        EXPECT_EQ(appender.finish(), QString()); // the write lock is free
+        EXPECT_EQ(appender.exitCode(), 0);
+        if (edited != 0) {
+            mine.cancel();
+            EXPECT_EQ(editByOther(edited), ok);
+        }
+    }
+}
