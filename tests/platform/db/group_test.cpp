@@ -59,6 +59,13 @@ protected:
         t.setTableName(name);
         t.open();
     }
+    // What another process gets when it edits record recNo of LINEAS: "ok", or the error's code.
+    QString editByOther(quint32 recNo)
+    {
+        Worker other(
+            {QStringLiteral("edit"), folder(), QStringLiteral("LINEAS"), QString::number(recNo)});
+        return other.finish();
+    }
     // The records of a table as bytes (header excluded: its date and change counter move).
     QByteArray records(const QString &name)
     {
@@ -1386,11 +1393,6 @@ TEST_F(WriteGroup, AGroupChangingManyRecordsHoldsTheTableOnceAndGivesBackOnlyWha
             addClient(lin, QStringLiteral("L%1").arg(i), QStringLiteral("antes"));
         group.commit();
     }
-    const auto editByOther = [&](quint32 recNo) {
-        Worker other(
-            {QStringLiteral("edit"), folder(), QStringLiteral("LINEAS"), QString::number(recNo)});
-        return other.finish();
-    };
     const QString locked = QString::number(ErrorCode::RecordLocked);
     const auto changeEven = [&](Table &lin, quint32 from, quint32 to, const QString &name) {
         for (quint32 r = to; r >= from; r -= 2) { // scattered, from the end
@@ -1475,11 +1477,6 @@ TEST_F(WriteGroup, ACommitLetsItsLocksGoButTheRecordsCursorsOfThisProcessStillEd
             addClient(lin, QStringLiteral("L%1").arg(i));
         group.commit();
     }
-    const auto editByOther = [&](quint32 recNo) {
-        Worker other(
-            {QStringLiteral("edit"), folder(), QStringLiteral("LINEAS"), QString::number(recNo)});
-        return other.finish();
-    };
     const QString locked = QString::number(ErrorCode::RecordLocked);
     const QString ok = QStringLiteral("ok");
 
