@@ -389,13 +389,16 @@ bool File::identityAt(const QString &path, bool network, dev_t *device, ino_t *i
     return true;
 }
 
+bool File::statOpen(unsigned int mask, struct statx &sx) const
+{
+    const int flags = AT_EMPTY_PATH | (network_ ? AT_STATX_FORCE_SYNC : 0);
+    return ::statx(fd_, "", flags, mask, &sx) == 0;
+}
+
 bool File::identity(dev_t *device, ino_t *inode) const
 {
-    if (fd_ < 0 || goneStale(fd_))
-        return false;
     struct statx sx {};
-    const int flags = AT_EMPTY_PATH | (network_ ? AT_STATX_FORCE_SYNC : 0);
-    if (::statx(fd_, "", flags, STATX_INO, &sx) != 0)
+    if (fd_ < 0 || goneStale(fd_) || !statOpen(STATX_INO, sx))
         return false;
     *device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     *inode = ino_t(sx.stx_ino);
@@ -404,11 +407,8 @@ bool File::identity(dev_t *device, ino_t *inode) const
 
 bool File::stillAtPath() const
 {
-    if (fd_ < 0)
-        return false;
     struct statx open {};
-    const int flags = AT_EMPTY_PATH | (network_ ? AT_STATX_FORCE_SYNC : 0);
-    if (::statx(fd_, "", flags, STATX_INO | STATX_NLINK, &open) != 0 || open.stx_nlink == 0)
+    if (fd_ < 0 || !statOpen(STATX_INO | STATX_NLINK, open) || open.stx_nlink == 0)
         return false;
     dev_t device = 0;
     ino_t inode = 0;

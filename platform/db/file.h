@@ -17,6 +17,8 @@
 
 #include <QtGlobal>
 
+struct statx;
+
 namespace db {
 
 class File {
@@ -98,6 +100,8 @@ public:
 
 private:
     void adopt(int fd);
+    // statx of the open file for mask; on NFS, as the server has it. False when it fails.
+    bool statOpen(unsigned int mask, struct statx &sx) const;
 
     int fd_ = -1;
     bool writable_ = false;
