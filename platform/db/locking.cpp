@@ -63,6 +63,14 @@ int setLock(int fd, qint64 start, qint64 len, short type)
 // again every couple of milliseconds until it is disarmed, so a signal that came just before the
 // wait began cannot leave the wait without an end.
 
+// Writers waiting for one table take turns: only the one holding the table's turn byte looks at
+// (and then blocks for) its write lock; the others wait for the turn, blocked in the kernel. When
+// every waiter looked, each of them took the lock over now and then at a look that fell between
+// two of the committer's groups, so the hand-overs, each paying a catch-up and a journal sync
+// after an idle file, grew with the number of waiters: with eight processes storing documents
+// there were three to four times as many as with one looker, and each group cost about a sixth
+// more processor time. Readers, who hold the lock only for a moment, do not queue for the turn.
+
 struct Pace {
     qint64 lookingMs; // looks again for that long before it blocks
     unsigned long longestPauseUs;
@@ -208,21 +216,13 @@ bool lookAgainFor(int fd, qint64 start, qint64 len, Kind kind, qint64 ms, const 
 
 } // namespace
 
-bool lockWithin(int fd, qint64 start, qint64 len, Kind kind, int timeoutMs, const QString &path)
+namespace {
+
+// The wait past the looks: blocked in the kernel for up to ms milliseconds.
+bool blockFor(int fd, qint64 start, qint64 len, Kind kind, qint64 ms, const QString &path)
 {
-    if (tryLock(fd, start, len, kind, path))
-        return true;
-    if (timeoutMs <= 0)
-        return false;
-    QElapsedTimer clock;
-    clock.start();
-    if (lookAgainFor(fd, start, len, kind, qMin<qint64>(timeoutMs, paceOf(kind).lookingMs), path))
-        return true;
-    const qint64 left = timeoutMs - clock.elapsed();
-    if (left <= 0)
-        return false;
     const int waited =
-        waitForLock(fd, start, len, kind == Kind::Exclusive ? F_WRLCK : F_RDLCK, int(left));
+        waitForLock(fd, start, len, kind == Kind::Exclusive ? F_WRLCK : F_RDLCK, int(ms));
     if (waited == 0)
         return true;
     if (waited == EAGAIN || waited == EACCES)
@@ -230,7 +230,49 @@ bool lockWithin(int fd, qint64 start, qint64 len, Kind kind, int timeoutMs, cons
     if (waited != -1)
         throwNoLocks(path, waited);
     // No timer for this thread: looking again every so often.
-    return lookAgainFor(fd, start, len, kind, left, path);
+    return lookAgainFor(fd, start, len, kind, ms, path);
+}
+
+// Looks, then blocks, for up to timeoutMs in all.
+bool waitWithin(int fd, qint64 start, qint64 len, Kind kind, qint64 timeoutMs, const QString &path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (lookAgainFor(fd, start, len, kind, qMin<qint64>(timeoutMs, paceOf(kind).lookingMs), path))
+        return true;
+    const qint64 left = timeoutMs - clock.elapsed();
+    return left > 0 && blockFor(fd, start, len, kind, left, path);
+}
+
+} // namespace
+
+bool lockWithin(int fd, qint64 start, qint64 len, Kind kind, int timeoutMs, const QString &path)
+{
+    if (tryLock(fd, start, len, kind, path))
+        return true;
+    return timeoutMs > 0 && waitWithin(fd, start, len, kind, timeoutMs, path);
+}
+
+bool writeLockWithin(int fd, int timeoutMs, const QString &path)
+{
+    const Kind kind = Kind::Exclusive;
+    if (tryLock(fd, kWriteByte, 1, kind, path))
+        return true;
+    if (timeoutMs <= 0)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    if (!tryLock(fd, kWriteTurnByte, 1, kind, path) &&
+        !blockFor(fd, kWriteTurnByte, 1, kind, timeoutMs, path))
+        return false;
+    struct Turn {
+        int fd;
+        ~Turn() { unlock(fd, kWriteTurnByte, 1); }
+    } turn{fd};
+    if (tryLock(fd, kWriteByte, 1, kind, path))
+        return true;
+    const qint64 left = timeoutMs - clock.elapsed();
+    return left > 0 && waitWithin(fd, kWriteByte, 1, kind, left, path);
 }
 
 void unlock(int fd, qint64 start, qint64 len)

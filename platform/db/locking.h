@@ -10,6 +10,8 @@
 // locking on Linux anyway) and never touches bytes an outside program reads. On a table's .dbf:
 //
 //   kOpenByte      shared by every opener; exclusive for an exclusive open (10243 when refused)
+//   kBase-1        exclusive while a writer waiting for the write lock has its turn to look at it:
+//                  the writers behind it wait for this byte instead (writeLockWithin)
 //   kWriteByte     exclusive around every change of the table and its index (a post, an append,
 //                  the header): writers take turns, record counts and index blocks never tear;
 //                  shared for a moment by a process reading the index again after another's change
@@ -32,6 +34,7 @@
 namespace db::locking {
 
 inline constexpr qint64 kBase = qint64(1) << 62;
+inline constexpr qint64 kWriteTurnByte = kBase - 1;
 inline constexpr qint64 kOpenByte = kBase;
 inline constexpr qint64 kWriteByte = kBase + 1;
 inline constexpr qint64 kRecordBase = kBase + 16;
@@ -50,6 +53,11 @@ bool tryLock(int fd, qint64 start, qint64 len, Kind kind, const QString &path);
 // interrupts the wait with a real-time signal (looking again every few milliseconds instead when
 // the thread blocks that signal).
 bool lockWithin(int fd, qint64 start, qint64 len, Kind kind, int timeoutMs, const QString &path);
+// As lockWithin, for a table's write lock (kWriteByte, exclusive): a writer that finds it taken
+// first waits for the table's turn (kWriteTurnByte), which one waiter at a time holds while it
+// looks at the write lock: the hand-overs between committers do not multiply with the writers
+// waiting. The whole wait, the turn's included, ends at timeoutMs.
+bool writeLockWithin(int fd, int timeoutMs, const QString &path);
 // Releases the range; harmless when not held.
 void unlock(int fd, qint64 start, qint64 len);
 

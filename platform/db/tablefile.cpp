@@ -514,8 +514,7 @@ void TableFile::beginWrite(int waitMs)
         ++writeDepth_;
         return;
     }
-    if (!locking::lockWithin(file_.handle(), locking::kWriteByte, 1, locking::Kind::Exclusive,
-                             waitMs, path_))
+    if (!locking::writeLockWithin(file_.handle(), waitMs, path_))
         throw EngineError(
             ErrorCode::RecordLocked,
             QStringLiteral("La tabla \"%1\" está bloqueada por otro usuario.").arg(path_));

@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -802,6 +803,71 @@ TEST_F(SharedTable, LockWaitEndsWhenTheHolderLetsGoOrAtItsDeadline)
     EXPECT_TRUE(taken);
     ::close(waiter);
     ::close(holder);
+}
+
+TEST_F(SharedTable, WritersWaitingForATableTakeTurnsAndEachWaitEndsAtItsDeadline)
+{
+    namespace lk = db::locking;
+    db::createTable(folder(), clientLayout());
+    const QByteArray file = QFile::encodeName(path(QStringLiteral("CLIENTE.DBF")));
+    // Open file descriptions of their own: their locks conflict as other processes' would.
+    int fds[4];
+    for (int &fd : fds) {
+        fd = ::open(file.constData(), O_RDWR);
+        ASSERT_GE(fd, 0);
+    }
+    const auto [holder, first, second, probe] = fds;
+    const auto taken = [&](qint64 byte) {
+        if (!lk::tryLock(probe, byte, 1, lk::Kind::Exclusive, folder()))
+            return true;
+        lk::unlock(probe, byte, 1);
+        return false;
+    };
+    const auto waitUntil = [](const std::function<bool()> &done) {
+        for (int i = 0; i < 5000 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+
+    ASSERT_TRUE(lk::tryLock(holder, lk::kWriteByte, 1, lk::Kind::Exclusive, folder()));
+    std::atomic<bool> firstHas{false};
+    std::thread firstWaits([&] { firstHas = lk::writeLockWithin(first, 20000, folder()); });
+    ASSERT_TRUE(waitUntil([&] { return taken(lk::kWriteTurnByte); }));
+
+    // Behind another's turn, a wait still ends at its deadline.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(lk::writeLockWithin(second, 150, folder()));
+    EXPECT_GE(clock.elapsed(), 150);
+    EXPECT_LT(clock.elapsed(), 10000);
+
+    // The lock let go goes to the writer whose turn it is; the one behind it has it next.
+    std::atomic<bool> secondHas{false};
+    std::thread secondWaits([&] { secondHas = lk::writeLockWithin(second, 20000, folder()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    lk::unlock(holder, lk::kWriteByte, 1);
+    firstWaits.join();
+    EXPECT_TRUE(firstHas);
+    ASSERT_TRUE(waitUntil([&] { return taken(lk::kWriteTurnByte); }));
+    EXPECT_FALSE(secondHas);
+    lk::unlock(first, lk::kWriteByte, 1);
+    secondWaits.join();
+    EXPECT_TRUE(secondHas);
+    EXPECT_FALSE(taken(lk::kWriteTurnByte));
+    lk::unlock(second, lk::kWriteByte, 1);
+
+    // A turn whose holder died (its file closed) is free for the next writer.
+    ASSERT_TRUE(lk::tryLock(probe, lk::kWriteTurnByte, 1, lk::Kind::Exclusive, folder()));
+    ASSERT_TRUE(lk::tryLock(holder, lk::kWriteByte, 1, lk::Kind::Exclusive, folder()));
+    secondHas = false;
+    std::thread next([&] { secondHas = lk::writeLockWithin(second, 20000, folder()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::close(probe);
+    lk::unlock(holder, lk::kWriteByte, 1);
+    next.join();
+    EXPECT_TRUE(secondHas);
+    for (int fd : {holder, first, second})
+        ::close(fd);
 }
 
 TEST_F(SharedTable, GroupPostsIntoReservedSlotsWhileAnotherProcessHoldsTheWriteLock)
