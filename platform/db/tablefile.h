@@ -219,9 +219,10 @@ public:
     // released, whole runs at a time.
     void leaveGroup();
     // As leaveGroup at the end of a commit, with the commit's write lock (its only hold of it,
-    // its writes done) let go first or in the same release as the first run of records; false,
-    // and nothing done, when this is not the only hold of the lock.
-    bool leaveGroupEndingWrite();
+    // its writes done) let go first or in the same release as the first run of records. Nothing
+    // is done when this is not the only hold of the lock: the group's holds then end with
+    // leaveGroup when the group is released.
+    void leaveGroupEndingWrite();
     bool inGroup() const { return inGroup_; }
     // Keeps record recNo locked to other processes until leaveGroup (taking the lock if needed).
     void holdForGroup(quint32 recNo);

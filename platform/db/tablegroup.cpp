@@ -106,13 +106,12 @@ void TableFile::joinGroup() { inGroup_ = true; }
 
 void TableFile::leaveGroup() { endGroupHolds(false); }
 
-bool TableFile::leaveGroupEndingWrite()
+void TableFile::leaveGroupEndingWrite()
 {
     if (writeDepth_ != 1 || !file_.isWritable())
-        return false;
+        return;
     finishWriteHold();
     endGroupHolds(true);
-    return true;
 }
 
 void TableFile::endGroupHolds(bool writeLockToo)
