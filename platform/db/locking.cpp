@@ -269,10 +269,8 @@ bool writeLockWithin(int fd, int timeoutMs, const QString &path)
         int fd;
         ~Turn() { unlock(fd, kWriteTurnByte, 1); }
     } turn{fd};
-    if (tryLock(fd, kWriteByte, 1, kind, path))
-        return true;
-    const qint64 left = timeoutMs - clock.elapsed();
-    return left > 0 && waitWithin(fd, kWriteByte, 1, kind, left, path);
+    return lockWithin(fd, kWriteByte, 1, kind, int(qMax<qint64>(0, timeoutMs - clock.elapsed())),
+                      path);
 }
 
 void unlock(int fd, qint64 start, qint64 len)
