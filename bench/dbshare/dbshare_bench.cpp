@@ -17,8 +17,10 @@
 // most of all). So that the drift falls on both sides alike, the two systems take turns: the
 // single-process measures run in repetitions interleaved at random (Google Benchmark's own
 // interleaving; the time per operation is the mean over every repetition), and the workers of both
-// systems stay open through a run of several processes, storing documents in rounds in the order
-// ours, SQLite's, SQLite's, ours, and so on.
+// systems, for every number of processes, stay open through the whole multi-process run, storing
+// documents in rounds: ours, SQLite's, SQLite's, ours, and so on, with the numbers of processes
+// taking their turns within each round, after a first round that is not counted (the files grow to
+// their working size in it).
 #include "bench/comun/bench_report.h"
 #include "bench/comun/sqlite_bench.h"
 #include "platform/db/catalog.h"
@@ -447,8 +449,9 @@ public:
                 std::fprintf(stderr, "a worker did not end cleanly\n");
     }
 
-    // Every worker stores documents for ms milliseconds, starting together.
-    void round(int number, qint64 ms)
+    // Every worker stores documents for ms milliseconds, starting together; counted unless it is
+    // a warm-up round.
+    void round(int number, qint64 ms, bool counted = true)
     {
         const qint64 start = nowMs() + 100;
         {
@@ -465,12 +468,15 @@ public:
                     fail(QStringLiteral("a worker failed"));
             }
             const QList<QByteArray> counts = p->readLine().trimmed().split(' ');
+            failed_ += counts.value(1).toLongLong(); // a failure counts in any round
+            if (!counted)
+                continue;
             stored_ += counts.value(0).toLongLong();
-            failed_ += counts.value(1).toLongLong();
             reads_ += counts.value(2).toLongLong();
             cpuUs_ += counts.value(3).toLongLong();
         }
-        ms_ += ms;
+        if (counted)
+            ms_ += ms;
     }
 
     Throughput throughput() const
@@ -499,18 +505,40 @@ private:
     qint64 ms_ = 0;
 };
 
-// Both systems with that many processes, in rounds of roundMs: ours, SQLite's, SQLite's, ours...
-std::pair<Throughput, Throughput> compareProcesses(int processes, int rounds, qint64 roundMs)
+// Both systems with each number of processes, in rounds of roundMs. Every number of processes has
+// its rounds spread over the whole run (in each round they take their turns in an order that
+// shifts by one from round to round), so that the disk's drift over the run falls on all of them
+// alike and their ratios can be set side by side; within a number of processes the systems go
+// ours, SQLite's, SQLite's, ours...
+std::vector<std::pair<Throughput, Throughput>> compareProcesses(const std::vector<int> &counts,
+                                                                int rounds, qint64 roundMs)
 {
-    Workers ours(QStringLiteral("engine"), processes);
-    Workers theirs(QStringLiteral("sqlite"), processes);
-    for (int r = 0; r < rounds; ++r) {
-        Workers &first = r % 2 == 0 ? ours : theirs;
-        Workers &second = r % 2 == 0 ? theirs : ours;
-        first.round(r, roundMs);
-        second.round(r, roundMs);
+    std::vector<std::unique_ptr<Workers>> ours;
+    std::vector<std::unique_ptr<Workers>> theirs;
+    for (int processes : counts) {
+        ours.push_back(std::make_unique<Workers>(QStringLiteral("engine"), processes));
+        theirs.push_back(std::make_unique<Workers>(QStringLiteral("sqlite"), processes));
     }
-    return {ours.throughput(), theirs.throughput()};
+    const size_t n = counts.size();
+    // A first round uncounted: the files grow to their working size (SQLite's WAL, our journals),
+    // as they have after the first minutes of a day's work.
+    for (size_t i = 0; i < n; ++i) {
+        ours[i]->round(0, roundMs, false);
+        theirs[i]->round(0, roundMs, false);
+    }
+    for (int r = 1; r <= rounds; ++r) {
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = (size_t(r) + k) % n;
+            Workers &first = r % 2 == 0 ? *ours[i] : *theirs[i];
+            Workers &second = r % 2 == 0 ? *theirs[i] : *ours[i];
+            first.round(r, roundMs);
+            second.round(r, roundMs);
+        }
+    }
+    std::vector<std::pair<Throughput, Throughput>> out;
+    for (size_t i = 0; i < n; ++i)
+        out.emplace_back(ours[i]->throughput(), theirs[i]->throughput());
+    return out;
 }
 
 } // namespace
@@ -582,11 +610,15 @@ int main(int argc, char **argv)
     const qint64 roundMs = qint64(processSeconds) * 1000 / rounds;
     std::printf(
         "\nDocuments (groups) committed per second by several processes at once, %d s each in "
-        "%d rounds\ntaken in turns; ours / SQLite (%s), above 1 is faster:\n",
+        "%d rounds\ntaken in turns after one not counted; ours / SQLite (%s), above 1 is "
+        "faster:\n",
         processSeconds, rounds, benchsql::describe(Mode::WalFull));
+    const std::vector<int> counts{1, 2, 4, 8};
+    const auto results = compareProcesses(counts, rounds, roundMs);
     double readsAlone = 0;
-    for (int processes : {1, 2, 4, 8}) {
-        const auto [ours, theirs] = compareProcesses(processes, rounds, roundMs);
+    for (size_t i = 0; i < counts.size(); ++i) {
+        const int processes = counts[i];
+        const auto &[ours, theirs] = results[i];
         if (processes == 1)
             readsAlone = ours.readsPerGroup;
         std::printf(
