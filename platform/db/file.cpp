@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -121,6 +122,7 @@ struct DiskOp {
     bool truncate = false;
     qint64 offset = 0; // or the new size
     QByteArray bytes;
+    bool durable = false; // written and synced in one call: kept whatever befalls the others
 };
 struct DiskFile {
     QByteArray synced; // the file as of its last sync
@@ -163,7 +165,7 @@ void applyWrite(QByteArray &content, qint64 offset, QByteArrayView bytes)
     for (auto &[path, file] : g_disk.files) {
         QByteArray content = file.synced;
         for (const DiskOp &op : file.ops) {
-            const quint32 roll = g_disk.random.bounded(4u);
+            const quint32 roll = op.durable ? 3u : g_disk.random.bounded(4u);
             if (op.truncate) {
                 if (roll != 0)
                     content.resize(op.offset, '\0');
@@ -241,7 +243,7 @@ File::~File() { close(); }
 
 File::File(File &&other) noexcept
         : fd_(other.fd_), writable_(other.writable_), network_(other.network_),
-          path_(std::move(other.path_))
+          unsynced_(other.unsynced_), path_(std::move(other.path_))
 {
     other.fd_ = -1;
     other.writable_ = false;
@@ -254,6 +256,7 @@ File &File::operator=(File &&other) noexcept
         fd_ = other.fd_;
         writable_ = other.writable_;
         network_ = other.network_;
+        unsynced_ = other.unsynced_;
         path_ = std::move(other.path_);
         other.fd_ = -1;
         other.writable_ = false;
@@ -511,6 +514,12 @@ void File::write(qint64 offset, const char *data, qint64 len)
     diskBefore(fd_, path_);
     if (g_disk.armed) // the copy is only for the simulated disk
         diskRecord(path_, DiskOp{false, offset, QByteArray(data, len)});
+    unsynced_ = true;
+    writeAll(offset, data, len);
+}
+
+void File::writeAll(qint64 offset, const char *data, qint64 len)
+{
     qint64 done = 0;
     while (done < len) {
         const ssize_t n = ::pwrite(fd_, data + done, size_t(len - done), off_t(offset + done));
@@ -529,18 +538,92 @@ void File::truncate(qint64 size)
         throwWrite(path_, ENOSPC);
     diskBefore(fd_, path_);
     diskRecord(path_, DiskOp{true, size, QByteArray()});
+    unsynced_ = true;
     if (::ftruncate(fd_, off_t(size)) != 0)
         throwWrite(path_, errno);
 }
+
+namespace {
+
+// With QUANTORIA_DB_NOSYNC set in the environment (the test suite does, to spare the disk) no sync
+// reaches the disk.
+bool syncSkipped()
+{
+    static const bool skip = qEnvironmentVariableIsSet("QUANTORIA_DB_NOSYNC");
+    return skip;
+}
+
+} // namespace
 
 void File::sync()
 {
     if (injectFailure())
         throwWrite(path_, EIO);
     diskSync(path_);
-    static const bool skip = qEnvironmentVariableIsSet("QUANTORIA_DB_NOSYNC");
-    if (!skip && ::fdatasync(fd_) != 0)
+    if (!syncSkipped() && ::fdatasync(fd_) != 0)
         throwWrite(path_, errno);
+    unsynced_ = false;
+}
+
+void File::writeAndSync(qint64 offset, const char *data, qint64 len, bool *written)
+{
+    // A write with RWF_DSYNC returns once its own bytes (and what reading them needs of the
+    // file's size and blocks) are on the disk, as fdatasync would have them: one system call
+    // where a commit made two. It pushes nothing else of the file, so it serves only when no
+    // other write waits for a sync. A write fault sees the two steps apart.
+    static std::atomic<bool> supported{true};
+    const bool oneCall = supported && !unsynced_ && writable_ && !network_ && !g_fault.armed &&
+                         len > 0 && (g_disk.armed || !syncSkipped());
+    if (!oneCall) {
+        write(offset, data, len);
+        if (written)
+            *written = true;
+        sync();
+        return;
+    }
+    if (g_disk.armed) {
+        // The simulated disk keeps this write through a power cut once the call has returned,
+        // and of the file's earlier writes only what it would have kept anyway.
+        diskBefore(fd_, path_);
+        diskRecord(path_, DiskOp{false, offset, QByteArray(data, len)});
+        if (written)
+            *written = true;
+        writeAll(offset, data, len);
+        if (g_disk.okLeft-- <= 0)
+            cutPower();
+        g_disk.files[path_].ops.back().durable = true;
+        if (!syncSkipped() && ::fdatasync(fd_) != 0)
+            throwWrite(path_, errno);
+        return;
+    }
+    if (written)
+        *written = true;
+#ifndef RWF_DSYNC
+    write(offset, data, len);
+    sync();
+#else
+    qint64 done = 0;
+    while (done < len) {
+        struct iovec vec {
+            const_cast<char *>(data + done), size_t(len - done)
+        };
+        const ssize_t n = ::pwritev2(fd_, &vec, 1, off_t(offset + done), RWF_DSYNC);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (done == 0 && (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS)) {
+                // A system without the flag: never asked again.
+                supported = false;
+                write(offset, data, len);
+                sync();
+                return;
+            }
+            unsynced_ = true;
+            throwWrite(path_, errno);
+        }
+        done += n;
+    }
+#endif
 }
 
 } // namespace db

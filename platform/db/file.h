@@ -97,15 +97,22 @@ public:
     // environment (the test suite does, to spare the disk) the system call is skipped; the
     // fault seams (faults.h) still see every sync.
     void sync();
+    // write() then sync(), in one system call where the system can and no earlier write of this
+    // File waits for a sync (the call pushes only its own bytes to the disk). written, when
+    // given, is set once the bytes may be in the file, even if the call then fails.
+    void writeAndSync(qint64 offset, const char *data, qint64 len, bool *written = nullptr);
 
 private:
     void adopt(int fd);
+    // pwrite until all len bytes are written; throws WriteError.
+    void writeAll(qint64 offset, const char *data, qint64 len);
     // statx of the open file for mask; on NFS, as the server has it. False when it fails.
     bool statOpen(unsigned int mask, struct statx &sx) const;
 
     int fd_ = -1;
     bool writable_ = false;
     bool network_ = false; // on NFS: read and written past the client's caches
+    bool unsynced_ = false; // written or cut since the last sync
     QString path_;
 };
 

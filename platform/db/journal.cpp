@@ -726,15 +726,26 @@ public:
         if (piece_.size() >= g_commitPieceBytes)
             writePiece();
     }
-    // Writes what is left of the last piece.
-    void finish() { writePiece(); }
+    // Writes what is left of the last piece and pushes the whole to the disk. written is set once
+    // the last bytes may be in the file.
+    void finishAndSync(bool &written)
+    {
+        if (piece_.isEmpty()) {
+            written = true;
+            file_.sync();
+            return;
+        }
+        writePiece(&written);
+    }
     // Where the next entry goes in the journal.
     qint64 end() const { return at_ + written_ + piece_.size(); }
     // True once a piece was handed to the file (beforeFirst done).
     bool started() const { return started_; }
 
 private:
-    void writePiece()
+    // Writes the piece; with handed given, also pushes it and every piece before it to the disk
+    // (handed set once the piece may be in the file).
+    void writePiece(bool *handed = nullptr)
     {
         if (piece_.isEmpty())
             return;
@@ -742,7 +753,10 @@ private:
             beforeFirst_();
             started_ = true;
         }
-        file_.write(at_ + written_, piece_.constData(), piece_.size());
+        if (handed)
+            file_.writeAndSync(at_ + written_, piece_.constData(), piece_.size(), handed);
+        else
+            file_.write(at_ + written_, piece_.constData(), piece_.size());
         written_ += piece_.size();
         piece_.resize(0); // its capacity is kept for the next piece
     }
@@ -855,9 +869,7 @@ void Journal::commit()
         }
         commitAt = out.end();
         out.addEntry(jnl::CommitEntry{id});
-        out.finish();
-        written = true;
-        fj.file->sync(); // the commit point: one sync for the whole group (I5)
+        out.finishAndSync(written); // the commit point: one sync for the whole group (I5)
     } catch (...) {
         // Not committed: the commit entry is made unreadable, then the flags are cleared and the
         // group rolled back. When even that cannot be written, the journal is given up: its next

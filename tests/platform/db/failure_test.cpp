@@ -4,6 +4,11 @@
 #include "platform/db/file.h"
 #include "platform/db/tablefile.h"
 
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace dbtest;
 using db::Table;
 using db::WriteFault;
@@ -98,6 +103,40 @@ TEST_F(FailedWrite, FailedCreateLeavesNoFile)
         EXPECT_ENGINE_ERROR(db::createTable(folder(), clientLayout()), db::ErrorCode::WriteError);
     }
     EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A write pushed to the disk together with its sync carries the file's earlier writes not synced
+// yet (a journal's header written as it was made, a large group's records written ahead of its
+// commit): a power cut after it keeps them all, whatever the disk made of the rest.
+TEST(PowerCutAfterWriteAndSync, KeepsTheEarlierWritesOfTheFileToo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("DIARIO.TMP"));
+    const QByteArray first(1024, 'a'); // over a sector: a cut may tear it as well as lose it
+    const QByteArray second(300, 'b');
+    for (quint64 seed = 1; seed <= 16; ++seed) {
+        QFile::remove(file);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                db::PowerCut cut(3, seed); // the power goes at the fourth operation
+                db::File f;
+                f.create(file);
+                f.write(0, first.constData(), first.size());
+                f.writeAndSync(first.size(), second.constData(), second.size());
+                f.write(first.size() + second.size(), "c", 1);
+            } catch (...) {
+                _exit(9);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "seed " << seed;
+        EXPECT_EQ(readAll(file), first + second) << "seed " << seed;
+    }
 }
 
 } // namespace

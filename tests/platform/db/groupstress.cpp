@@ -120,6 +120,14 @@ TEST_F(WriteGroupStress, WritersKilledAtRandomLeaveEveryCommittedDocumentWholeAn
         w.process->setArguments({QStringLiteral("stress"), paths.at(started % paths.size()), w.tag,
                                  QString::number(random.generate64()), QString::number(killAt),
                                  QDir(logs.path()).filePath(w.tag + QStringLiteral(".log"))});
+        // Half of the writers killed from outside push their commits to the disk (there a commit's
+        // last write and its sync are one system call); the others skip the syncs, as the suite
+        // does, and commit more groups in the time.
+        if (killAt == 0 && started % 2 == 0) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove(QStringLiteral("QUANTORIA_DB_NOSYNC"));
+            w.process->setProcessEnvironment(env);
+        }
         w.process->start();
         EXPECT_TRUE(w.process->waitForStarted());
         return w;
