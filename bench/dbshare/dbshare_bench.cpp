@@ -16,7 +16,9 @@
 // A shared disk's speed drifts by tens of percent from one minute to the next (a virtual machine's
 // most of all). So that the drift falls on both sides alike, the two systems take turns: the
 // single-process measures run in repetitions interleaved at random (Google Benchmark's own
-// interleaving; the time per operation is the mean over every repetition), and the workers of both
+// interleaving; the time per operation is the mean over every repetition), then the headline
+// post and group (against WAL with synchronous=FULL) again in slices of 50 ms, ours, SQLite's,
+// SQLite's, ours..., which is the ratio printed for them; and the workers of both
 // systems, for every number of processes, stay open through the whole multi-process run, storing
 // documents in rounds: ours, SQLite's, SQLite's, ours, and so on, with the numbers of processes
 // taking their turns within each round, after a first round that is not counted (the files grow to
@@ -181,13 +183,14 @@ T &fixture(const std::string &name)
     return static_cast<T &>(*slot);
 }
 
-template <typename F>
-void timed(benchmark::State &state, const std::string &name, Fixture &f, F &&body)
+// f.run(n) does the n-th operation of the fixture f.
+template <class F>
+void timed(benchmark::State &state, const std::string &name, F &f)
 {
     const auto start = std::chrono::steady_clock::now();
     qint64 n = 0;
     for (auto _ : state) {
-        body(f.done + n);
+        f.run(f.done + n);
         ++n;
     }
     const double ns =
@@ -206,17 +209,15 @@ struct PostTable : Fixture {
         openTable(t, dir.path(), "ARTICULO");
         add(t, QStringLiteral("A1"), 0);
     }
+    void run(qint64 n)
+    {
+        t.edit();
+        t.fieldByName(QStringLiteral("IMPORTE")).setAsFloat(double(n));
+        t.post();
+    }
 };
 
-void BM_Post_Table(benchmark::State &state)
-{
-    auto &f = fixture<PostTable>("post");
-    timed(state, "post", f, [&](qint64 n) {
-        f.t.edit();
-        f.t.fieldByName(QStringLiteral("IMPORTE")).setAsFloat(double(n));
-        f.t.post();
-    });
-}
+void BM_Post_Table(benchmark::State &state) { timed(state, "post", fixture<PostTable>("post")); }
 BENCHMARK(BM_Post_Table)->Unit(benchmark::kMicrosecond);
 
 template <Mode mode>
@@ -229,17 +230,18 @@ struct PostSqlite : Fixture {
         db.exec("INSERT INTO cabecera VALUES ('A1', 'Nombre de prueba', 0);");
         return benchsql::Statement(db, "UPDATE cabecera SET importe = ? WHERE codigo = 'A1'");
     }
+    void run(qint64 n)
+    {
+        db.exec("BEGIN IMMEDIATE");
+        update.bind(1, double(n)).run();
+        db.exec("COMMIT");
+    }
 };
 
 template <Mode mode>
 void sqlitePost(benchmark::State &state, const std::string &name)
 {
-    auto &f = fixture<PostSqlite<mode>>(name);
-    timed(state, name, f, [&](qint64 n) {
-        f.db.exec("BEGIN IMMEDIATE");
-        f.update.bind(1, double(n)).run();
-        f.db.exec("COMMIT");
-    });
+    timed(state, name, fixture<PostSqlite<mode>>(name));
 }
 void BM_Post_SQLiteWalFull(benchmark::State &state)
 {
@@ -264,13 +266,12 @@ struct GroupTable : Fixture {
         createDocumentTables(dir.path());
         docs = std::make_unique<EngineDocuments>(dir.path());
     }
+    void run(qint64 n) { docs->store(QString::number(n).rightJustified(10, u'0')); }
 };
 
 void BM_Group_Table(benchmark::State &state)
 {
-    auto &f = fixture<GroupTable>("group");
-    timed(state, "group", f,
-          [&](qint64 n) { f.docs->store(QString::number(n).rightJustified(10, u'0')); });
+    timed(state, "group", fixture<GroupTable>("group"));
 }
 BENCHMARK(BM_Group_Table)->Unit(benchmark::kMicrosecond);
 
@@ -285,14 +286,13 @@ struct GroupSqlite : Fixture {
         }
         docs = std::make_unique<SqliteDocuments>(dir.path(), mode);
     }
+    void run(qint64 n) { docs->store(QByteArray::number(n).rightJustified(10, '0')); }
 };
 
 template <Mode mode>
 void sqliteGroup(benchmark::State &state, const std::string &name)
 {
-    auto &f = fixture<GroupSqlite<mode>>(name);
-    timed(state, name, f,
-          [&](qint64 n) { f.docs->store(QByteArray::number(n).rightJustified(10, '0')); });
+    timed(state, name, fixture<GroupSqlite<mode>>(name));
 }
 void BM_Group_SQLiteWalFull(benchmark::State &state)
 {
@@ -309,6 +309,63 @@ void BM_Group_SQLiteRollbackFull(benchmark::State &state)
 BENCHMARK(BM_Group_SQLiteWalFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Group_SQLiteWalNormal)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Group_SQLiteRollbackFull)->Unit(benchmark::kMicrosecond);
+
+// --- One process, in turns ---------------------------------------------------------------------
+//
+// The headline ratios of a post and of a group. Google Benchmark's repetitions (half a second
+// each, in random order) leave the disk's drift from one second to the next in the ratio: for one
+// build it moved between 0.86 and 1.04 from run to run. Here the two systems take turns in slices
+// of about 50 ms (ours, SQLite's, SQLite's, ours...) for a few seconds each, so that the drift falls
+// on both alike.
+
+struct Turns {
+    double ns = 0;
+    qint64 ops = 0;
+    double perOpUs() const { return ops > 0 ? ns / double(ops) / 1000 : 0; }
+};
+
+// Runs f's operations for about ms milliseconds, adding to t.
+template <class F>
+void slice(Turns &t, F &f, qint64 ms)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::milliseconds(ms);
+    auto now = start;
+    qint64 n = 0;
+    do {
+        f.run(f.done + n);
+        ++n;
+        now = std::chrono::steady_clock::now();
+    } while (now < end);
+    f.done += n;
+    t.ns += std::chrono::duration<double, std::nano>(now - start).count();
+    t.ops += n;
+}
+
+// Ours and SQLite's time per operation, in turns for about seconds each, after a slice of each
+// not counted; then printed with their ratio.
+template <class A, class B>
+void compareInTurns(const char *label, A &ours, B &theirs, int seconds)
+{
+    constexpr qint64 sliceMs = 50;
+    Turns a;
+    Turns b;
+    Turns warmUp;
+    slice(warmUp, ours, sliceMs);
+    slice(warmUp, theirs, sliceMs);
+    for (qint64 k = 0; k < qint64(seconds) * 1000 / sliceMs; ++k) {
+        if (k % 2 == 0) {
+            slice(a, ours, sliceMs);
+            slice(b, theirs, sliceMs);
+        } else {
+            slice(b, theirs, sliceMs);
+            slice(a, ours, sliceMs);
+        }
+    }
+    std::printf("  %-8s ours %9.1f us   SQLite %9.1f us   ratio %.2f\n", label, a.perOpUs(),
+                b.perOpUs(), b.perOpUs() > 0 ? a.perOpUs() / b.perOpUs() : 0.0);
+    std::fflush(stdout);
+}
 
 // --- Several processes at once ------------------------------------------------------------------
 //
@@ -581,7 +638,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argCount, args.data());
     benchmark::RunSpecifiedBenchmarks();
-    g_fixtures.clear(); // tables closed and folders removed while the application is there
 
     const auto ratio = [](const char *label, const char *ours, const char *theirs) {
         const auto a = g_timings.find(ours);
@@ -599,10 +655,26 @@ int main(int argc, char **argv)
           std::pair{Mode::RollbackFull, " rollback full"}}) {
         std::printf("\nTime ours / SQLite (%s%s), below 1 is faster:\n", benchsql::describe(mode),
                     mode == Mode::WalNormal ? "; not durable at commit"
-                                            : "; durable at every commit, as ours");
-        ratio("post", "post", (std::string("sqlite post") + suffix).c_str());
-        ratio("group", "group", (std::string("sqlite group") + suffix).c_str());
+                    : mode == Mode::WalFull
+                        ? "; durable at every commit, as ours; in turns of 50 ms, 4 s each"
+                        : "; durable at every commit, as ours");
+        if (mode != Mode::WalFull) {
+            ratio("post", "post", (std::string("sqlite post") + suffix).c_str());
+            ratio("group", "group", (std::string("sqlite group") + suffix).c_str());
+            continue;
+        }
+        // The headline, in turns (with the fixtures the repetitions above used) where the
+        // repetitions ran.
+        constexpr int turnSeconds = 4;
+        if (g_timings.count("post") && g_timings.count("sqlite post wal full"))
+            compareInTurns("post", fixture<PostTable>("post"),
+                           fixture<PostSqlite<Mode::WalFull>>("sqlite post wal full"), turnSeconds);
+        if (g_timings.count("group") && g_timings.count("sqlite group wal full"))
+            compareInTurns("group", fixture<GroupTable>("group"),
+                           fixture<GroupSqlite<Mode::WalFull>>("sqlite group wal full"),
+                           turnSeconds);
     }
+    g_fixtures.clear(); // tables closed and folders removed while the application is there
 
     // Rounds of about a second: short enough for the turns to share the disk's drift, long
     // enough for a round's start to cost little.
