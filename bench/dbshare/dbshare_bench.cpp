@@ -8,7 +8,7 @@
 //
 //   bench_dbshare                       the comparisons (Google Benchmark flags accepted)
 //   bench_dbshare --process-seconds=N   how long each system stores documents for each number of
-//                                       processes (4 s, in rounds of a second)
+//                                       processes (4 s, in rounds of a quarter of a second)
 //
 // Run it on the disk the data folder will live on: the syncs dominate, and tmpfs has none. The
 // multi-process runs start copies of this program (--worker, below).
@@ -577,11 +577,11 @@ std::vector<std::pair<Throughput, Throughput>> compareProcesses(const std::vecto
         theirs.push_back(std::make_unique<Workers>(QStringLiteral("sqlite"), processes));
     }
     const size_t n = counts.size();
-    // A first round uncounted: the files grow to their working size (SQLite's WAL, our journals),
-    // as they have after the first minutes of a day's work.
+    // A first round of a second, uncounted: the files grow to their working size (SQLite's WAL,
+    // our journals), as they have after the first minutes of a day's work.
     for (size_t i = 0; i < n; ++i) {
-        ours[i]->round(0, roundMs, false);
-        theirs[i]->round(0, roundMs, false);
+        ours[i]->round(0, 1000, false);
+        theirs[i]->round(0, 1000, false);
     }
     for (int r = 1; r <= rounds; ++r) {
         for (size_t k = 0; k < n; ++k) {
@@ -676,9 +676,10 @@ int main(int argc, char **argv)
     }
     g_fixtures.clear(); // tables closed and folders removed while the application is there
 
-    // Rounds of about a second: short enough for the turns to share the disk's drift, long
-    // enough for a round's start to cost little.
-    const int rounds = std::max(2, processSeconds);
+    // Rounds of a quarter of a second: short enough for the turns to share the disk's drift (with
+    // rounds of a second the ratios of 4 and 8 processes moved apart by up to 0.08 from run to
+    // run, by 0.03 with these), long enough for the workers to be storing most of the round.
+    const int rounds = std::max(2, processSeconds * 4);
     const qint64 roundMs = qint64(processSeconds) * 1000 / rounds;
     std::printf(
         "\nDocuments (groups) committed per second by several processes at once, %d s each in "
