@@ -676,9 +676,9 @@ int main(int argc, char **argv)
     }
     g_fixtures.clear(); // tables closed and folders removed while the application is there
 
-    // Rounds of a quarter of a second: short enough for the turns to share the disk's drift (with
-    // rounds of a second the ratios of 4 and 8 processes moved apart by up to 0.08 from run to
-    // run, by 0.03 with these), long enough for the workers to be storing most of the round.
+    // Rounds of a quarter of a second: short enough for the turns to share the disk's drift,
+    // long enough for a round's start to cost little. What drift is left within a round still
+    // moves each ratio by a few hundredths from one run to the next.
     const int rounds = std::max(2, processSeconds * 4);
     const qint64 roundMs = qint64(processSeconds) * 1000 / rounds;
     std::printf(
