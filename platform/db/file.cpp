@@ -571,23 +571,29 @@ void File::writeAndSync(qint64 offset, const char *data, qint64 len, bool *writt
     // file's size and blocks) are on the disk, as fdatasync would have them: one system call
     // where a commit made two. It pushes nothing else of the file, so it serves only when no
     // other write waits for a sync. A write fault sees the two steps apart.
-    static std::atomic<bool> supported{true};
-    const bool oneCall = supported && !unsynced_ && writable_ && !network_ && !g_fault.armed &&
-                         len > 0 && (g_disk.armed || !syncSkipped());
-    if (!oneCall) {
+    const auto inTwoCalls = [&] {
         write(offset, data, len);
         if (written)
             *written = true;
         sync();
+    };
+#ifdef RWF_DSYNC
+    static std::atomic<bool> supported{true};
+#else
+    constexpr bool supported = false;
+#endif
+    if (!supported || unsynced_ || !writable_ || network_ || g_fault.armed || len <= 0 ||
+        (syncSkipped() && !g_disk.armed)) {
+        inTwoCalls();
         return;
     }
+    if (written)
+        *written = true;
     if (g_disk.armed) {
         // The simulated disk keeps this write through a power cut once the call has returned,
         // and of the file's earlier writes only what it would have kept anyway.
         diskBefore(fd_, path_);
         diskRecord(path_, DiskOp{false, offset, QByteArray(data, len)});
-        if (written)
-            *written = true;
         writeAll(offset, data, len);
         if (g_disk.okLeft-- <= 0)
             cutPower();
@@ -596,12 +602,7 @@ void File::writeAndSync(qint64 offset, const char *data, qint64 len, bool *writt
             throwWrite(path_, errno);
         return;
     }
-    if (written)
-        *written = true;
-#ifndef RWF_DSYNC
-    write(offset, data, len);
-    sync();
-#else
+#ifdef RWF_DSYNC
     qint64 done = 0;
     while (done < len) {
         struct iovec vec {
@@ -612,10 +613,8 @@ void File::writeAndSync(qint64 offset, const char *data, qint64 len, bool *writt
             if (errno == EINTR)
                 continue;
             if (done == 0 && (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS)) {
-                // A system without the flag: never asked again.
-                supported = false;
-                write(offset, data, len);
-                sync();
+                supported = false; // a system without the flag: never asked again
+                inTwoCalls();
                 return;
             }
             unsynced_ = true;
