@@ -168,13 +168,15 @@ double readAllFields(const std::vector<db::Field *> &fields)
 }
 
 // Every field as its stored bytes, converting nothing: what a scan costs when the caller converts
-// only the fields it asks for (a filter looking at a code, a copy, a checksum).
-double readAllViews(const std::vector<db::Field *> &fields)
+// only the fields it asks for (a filter looking at a code, a copy, a checksum). Sizes and bytes
+// are summed as integers: a floating-point sum would chain each field's addition to the one
+// before and time the additions rather than the reading.
+quint64 readAllViews(const std::vector<db::Field *> &fields)
 {
-    double sum = 0;
+    quint64 sum = 0;
     for (db::Field *f : fields) {
         const QByteArrayView v = f->raw();
-        sum += double(v.size()) + uchar(v.front());
+        sum += quint64(v.size()) + uchar(v.front());
     }
     return sum;
 }
@@ -365,7 +367,7 @@ void BM_ScanViews_Table(benchmark::State &state)
     for (const Column &c : kColumns)
         fields.push_back(&t.fieldByName(QString::fromLatin1(c.name)));
     for (auto _ : state) {
-        double sum = 0;
+        quint64 sum = 0;
         int n = 0;
         for (t.first(); !t.eof(); t.next(), ++n)
             sum += readAllViews(fields);
@@ -383,7 +385,8 @@ void BM_ScanViews_SQLite(benchmark::State &state)
     benchsql::Database db(data().sqliteFile, benchsql::Mode::WalFull);
     benchsql::Statement st(db, "SELECT * FROM ingreso1");
     for (auto _ : state) {
-        double sum = 0;
+        quint64 sum = 0; // text and integers, as in the engine's loop
+        double numbers = 0; // the columns SQLite keeps as floating point
         int n = 0;
         db.exec("BEGIN");
         for (; st.step(); ++n) {
@@ -392,15 +395,15 @@ void BM_ScanViews_SQLite(benchmark::State &state)
                 switch (kColumns[c].type) {
                 case db::FieldType::Character: {
                     const QByteArrayView u = st.columnText(i);
-                    sum += double(u.size()) + (u.isEmpty() ? 0 : uchar(u.front()));
+                    sum += quint64(u.size()) + (u.isEmpty() ? 0 : uchar(u.front()));
                     break;
                 }
                 case db::FieldType::Date:
                 case db::FieldType::Logical:
-                    sum += double(st.columnInt64(i));
+                    sum += quint64(st.columnInt64(i));
                     break;
                 default:
-                    sum += st.columnDouble(i);
+                    numbers += st.columnDouble(i);
                     break;
                 }
             }
@@ -410,6 +413,7 @@ void BM_ScanViews_SQLite(benchmark::State &state)
         if (n != kRecords)
             state.SkipWithError("wrong count");
         benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(numbers);
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
