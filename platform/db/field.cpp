@@ -40,15 +40,12 @@ QString calcText(const QVariant &v, FieldType type)
 
 } // namespace
 
-Field::Field(Table *table, int index, QString name, FieldType type, int width, int decimals,
-             int offset, bool calculated)
-        : table_(table), index_(index), name_(std::move(name)), type_(type), width_(width),
-          decimals_(decimals), offset_(offset), calculated_(calculated)
+Field::Field(Table *table, const QByteArray *record, int index, QString name, FieldType type,
+             int width, int decimals, int offset, bool calculated)
+        : table_(table), record_(record), index_(index), name_(std::move(name)), type_(type),
+          width_(width), decimals_(decimals), offset_(offset), calculated_(calculated)
 {
 }
-
-// Inline: every read of a value goes through it, and only this file reads values.
-QByteArrayView Field::raw() const { return table_->fieldBytes(offset_, width_); }
 
 char *Field::writable() { return table_->fieldBytesForWrite(offset_); }
 

@@ -113,12 +113,12 @@ public:
     // The field's bytes in the current record as stored, untrimmed and undecoded (a one-byte code
     // field of an old table gives its byte). Valid until the cursor moves or the record changes.
     // REQUIRES: a stored field (not calculated).
-    QByteArrayView raw() const;
+    QByteArrayView raw() const { return QByteArrayView(record_->constData() + offset_, width_); }
 
 private:
     friend class Table;
-    Field(Table *table, int index, QString name, FieldType type, int width, int decimals,
-          int offset, bool calculated);
+    Field(Table *table, const QByteArray *record, int index, QString name, FieldType type,
+          int width, int decimals, int offset, bool calculated);
 
     // The writes themselves; the public setters add the notification of written().
     void storeNull();
@@ -137,6 +137,7 @@ private:
     double storedNumber() const;
 
     Table *table_;
+    const QByteArray *record_; // the table's record buffer: raw() is read field after field
     int index_;
     QString name_;
     FieldType type_;

@@ -140,8 +140,9 @@ void Table::open()
     for (const FieldDescriptor &d : h.fields) {
         const QString name = QString::fromLatin1(d.name).toUpper();
         index.insert(name, int(fields.size()));
-        fields.push_back(std::unique_ptr<Field>(new Field(this, int(fields.size()), name, d.type,
-                                                          d.width, d.decimals, d.offset, false)));
+        fields.push_back(
+            std::unique_ptr<Field>(new Field(this, &buffer_, int(fields.size()), name, d.type,
+                                             d.width, d.decimals, d.offset, false)));
     }
     for (const CalcDef &c : calcDefs_) {
         const QString name = c.name.toUpper();
@@ -151,8 +152,8 @@ void Table::open()
                 QStringLiteral("El campo calculado %1 repite un campo de la tabla \"%2\".")
                     .arg(name, path));
         index.insert(name, int(fields.size()));
-        fields.push_back(std::unique_ptr<Field>(
-            new Field(this, int(fields.size()), name, c.type, c.size, c.decimals, 0, true)));
+        fields.push_back(std::unique_ptr<Field>(new Field(this, &buffer_, int(fields.size()), name,
+                                                          c.type, c.size, c.decimals, 0, true)));
     }
 
     file_ = std::move(file);

@@ -366,10 +366,6 @@ private:
     void watchUnposted();
     void dropAfterRollback();
     QByteArray blankRecord() const;
-    QByteArrayView fieldBytes(int offset, int width) const
-    {
-        return QByteArrayView(buffer_.constData() + offset, width);
-    }
     void applyIndex();
     void applyFilters();
     TagOrder &activeTag(const char *operation);

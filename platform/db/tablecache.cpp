@@ -58,12 +58,37 @@ int TableFile::takeSlot()
     }
 }
 
+namespace {
+// The most blocks one read of a walk takes.
+constexpr int kMaxAhead = 64;
+} // namespace
+
+int TableFile::takeWalkSlot()
+{
+    const size_t ring = qMin<size_t>(2 * kMaxAhead, blocks_.size() / 2);
+    while (walkSlots_.size() >= ring) {
+        const int slot = walkSlots_.front();
+        walkSlots_.pop_front();
+        Block &b = blocks_[size_t(slot)];
+        if (b.loading)
+            continue; // taken by this very read already
+        if (b.number != 0)
+            blockSlots_.remove(b.number - 1);
+        b.number = 0;
+        walkSlots_.push_back(slot);
+        return slot;
+    }
+    const int slot = takeSlot();
+    walkSlots_.push_back(slot);
+    return slot;
+}
+
 int TableFile::loadBlock(quint32 blockNo)
 {
     // A walk through the file reads ahead: each miss at the block after the last one read reads
     // twice as many blocks as the one before (up to a quarter of the cache, 256 KB or so) in one
-    // system call; any other miss reads its block alone.
-    constexpr int kMaxAhead = 64;
+    // system call, into the slots it read into before once it has read a few such reads; any
+    // other miss reads its block alone.
     const quint32 blocksInTable =
         (header_.recordCount + quint32(recordsPerBlock_) - 1) / quint32(recordsPerBlock_);
     readAhead_ = blockNo == nextBlock_
@@ -77,8 +102,9 @@ int TableFile::loadBlock(quint32 blockNo)
     const qint64 blockBytes = qint64(recordsPerBlock_) * header_.recordLength;
     int taken[kMaxAhead];
     File::Piece pieces[kMaxAhead];
+    const bool walking = readAhead_ > 1;
     for (int i = 0; i < wanted; ++i) {
-        const int slot = takeSlot();
+        const int slot = walking ? takeWalkSlot() : takeSlot();
         Block &b = blocks_[size_t(slot)];
         b.loading = true; // the hand passes over it until this read is done
         if (b.data.size() < blockBytes)
@@ -133,7 +159,7 @@ const char *TableFile::record(quint32 recNo)
     return recordInFile(recNo);
 }
 
-const char *TableFile::recordInFile(quint32 recNo)
+const char *TableFile::recordThroughCache(quint32 recNo)
 {
     if (recNo < 1 || recNo > header_.recordCount)
         throw EngineError(
@@ -141,42 +167,37 @@ const char *TableFile::recordInFile(quint32 recNo)
             QStringLiteral("El registro %1 no existe en la tabla \"%2\".").arg(recNo).arg(path_));
     const quint32 blockNo = (recNo - 1) / quint32(recordsPerBlock_);
     const int index = int((recNo - 1) % quint32(recordsPerBlock_));
-    int slot = lastSlot_;
-    if (slot < 0 || blocks_[size_t(slot)].number != blockNo + 1 ||
-        index >= blocks_[size_t(slot)].count) {
-        slot = blockSlots_.value(blockNo, -1);
-        if (slot < 0 || index >= blocks_[size_t(slot)].count) {
-            if (slot >= 0) { // the block was read before the table grew: read it again
-                blocks_[size_t(slot)].number = 0;
-                blockSlots_.remove(blockNo);
-            }
-            slot = loadBlock(blockNo);
-            if (slot < 0 && writeDepth_ == 0 && !exclusive_) {
-                // Another process may have given back the last records (a rolled-back group,
-                // slots a commit did not take) since the count was read. The count and the block
-                // are read again under the read lock, where no writer gives back more records
-                // between the two. Only what fails under the lock is damage. (The look without
-                // the lock comes first: it finishes a dead applier's group.)
-                revalidate();
-                ReadLock lock(*this);
-                revalidate();
-                if (recNo > header_.recordCount)
-                    throw EngineError(
-                        ErrorCode::RecordNotFound,
-                        QStringLiteral("El registro %1 ya no existe en la tabla \"%2\".")
-                            .arg(recNo)
-                            .arg(path_));
-                slot = loadBlock(blockNo);
-            }
-            if (slot < 0)
-                throw EngineError(
-                    ErrorCode::TableCorrupt,
-                    QStringLiteral(
-                        "La tabla \"%1\" está dañada: el fichero es más corto que sus registros.")
-                        .arg(path_));
+    int slot = blockSlots_.value(blockNo, -1);
+    if (slot < 0 || index >= blocks_[size_t(slot)].count) {
+        if (slot >= 0) { // the block was read before the table grew: read it again
+            blocks_[size_t(slot)].number = 0;
+            blockSlots_.remove(blockNo);
         }
-        lastSlot_ = slot;
+        slot = loadBlock(blockNo);
+        if (slot < 0 && writeDepth_ == 0 && !exclusive_) {
+            // Another process may have given back the last records (a rolled-back group,
+            // slots a commit did not take) since the count was read. The count and the block
+            // are read again under the read lock, where no writer gives back more records
+            // between the two. Only what fails under the lock is damage. (The look without
+            // the lock comes first: it finishes a dead applier's group.)
+            revalidate();
+            ReadLock lock(*this);
+            revalidate();
+            if (recNo > header_.recordCount)
+                throw EngineError(ErrorCode::RecordNotFound,
+                                  QStringLiteral("El registro %1 ya no existe en la tabla \"%2\".")
+                                      .arg(recNo)
+                                      .arg(path_));
+            slot = loadBlock(blockNo);
+        }
+        if (slot < 0)
+            throw EngineError(
+                ErrorCode::TableCorrupt,
+                QStringLiteral(
+                    "La tabla \"%1\" está dañada: el fichero es más corto que sus registros.")
+                    .arg(path_));
     }
+    lastSlot_ = slot;
     Block &b = blocks_[size_t(slot)];
     b.referenced = true;
     return b.data.constData() + qint64(index) * header_.recordLength;

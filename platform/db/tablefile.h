@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <deque>
 #include <vector>
 
 namespace db {
@@ -102,7 +103,20 @@ public:
     // its pending image.
     const char *rereadRecord(quint32 recNo);
     // The bytes the file holds for record recNo, whatever this process's group made of it.
-    const char *recordInFile(quint32 recNo);
+    const char *recordInFile(quint32 recNo)
+    {
+        // A walk reads the block it read last most of the time: found there without a call or a
+        // division.
+        if (lastSlot_ >= 0 && recNo <= header_.recordCount) {
+            Block &b = blocks_[size_t(lastSlot_)];
+            const quint32 first = (b.number - 1) * quint32(recordsPerBlock_) + 1;
+            if (b.number != 0 && recNo >= first && recNo - first < quint32(b.count)) {
+                b.referenced = true;
+                return b.data.constData() + qint64(recNo - first) * header_.recordLength;
+            }
+        }
+        return recordThroughCache(recNo);
+    }
     // True for a slot the live group reserved: the file holds the deleted blank record the
     // reservation wrote there until the group's apply (no other process writes it: it is held).
     bool isReservedSlot(quint32 recNo) const { return inReservedRun(recNo); }
@@ -343,11 +357,16 @@ private:
         bool loading = false; // taken for a read in progress
         QByteArray data;
     };
+    // recordInFile() past the block read last: found in the cache or read into it.
+    const char *recordThroughCache(quint32 recNo);
     // Reads a block into a free slot of the cache; -1 when the file is shorter than the records
     // the count says it holds.
     int loadBlock(quint32 blockNo);
     // A slot of the cache for a block to be read (its old block forgotten).
     int takeSlot();
+    // takeSlot() for a walk reading ahead: once the walk has read a few read-aheads' worth, the
+    // slot it read longest ago (the walk is past it).
+    int takeWalkSlot();
 
     File file_;
     QString path_;
@@ -448,6 +467,10 @@ private:
     int clockHand_ = 0;
     quint32 nextBlock_ = 0; // the block after the last one read from the file
     int readAhead_ = 1; // blocks the last read took
+    // The slots a walk read ahead into, oldest first. The walk takes them again instead of going
+    // round the whole cache: a scan of a large table leaves the blocks others read where they are,
+    // and reads into memory the processor still holds in its caches.
+    std::deque<int> walkSlots_;
 };
 
 } // namespace db

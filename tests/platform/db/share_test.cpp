@@ -1004,4 +1004,51 @@ TEST_F(SharedTable, SlotsLeftBeforeAnotherProcessesAppendsAreFilledByTheNextGrou
     ::close(other);
 }
 
+// A walk through a table larger than the record cache reads ahead into the few slots it read into
+// before, so what was read before it stays cached: after walking half of a table of two and a
+// half times the cache, going back to its last record reads nothing from the file. The walk itself
+// reads every record as stored, in blocks taken again and again.
+TEST_F(SharedTable, AWalkOfALargeTableLeavesTheBlocksReadBeforeItCached)
+{
+    db::TableLayout layout;
+    layout.name = QStringLiteral("ANCHA");
+    layout.fields = {N("NUMERO", 8, 0), C("A", 250), C("B", 250), C("C", 250), C("D", 250)};
+    Table t;
+    openNew(t, layout);
+    constexpr int kRecords = 20000; // about 20 MB: the cache keeps 8 MB of a table
+    {
+        db::WriteGroup group(folder());
+        for (int i = 1; i <= kRecords; ++i) {
+            t.append();
+            t.fieldByName(QStringLiteral("NUMERO")).setAsInteger(i);
+            t.fieldByName(QStringLiteral("D")).setAsString(QStringLiteral("fin %1").arg(i));
+            t.post();
+        }
+        group.commit();
+    }
+    t.close();
+    t.open();
+
+    int blockReads = 0;
+    g_beforeBlockRead = [&](int, off_t) { ++blockReads; };
+    struct Unhook {
+        ~Unhook() { g_beforeBlockRead = nullptr; }
+    } unhook;
+    t.setRecNo(kRecords);
+    EXPECT_EQ(blockReads, 1);
+    int walked = 0;
+    for (t.first(); !t.eof() && walked < kRecords / 2; t.next()) {
+        ++walked;
+        ASSERT_EQ(t.fieldByName(QStringLiteral("NUMERO")).asInteger(), walked);
+        ASSERT_EQ(t.fieldByName(QStringLiteral("D")).asString(),
+                  QStringLiteral("fin %1").arg(walked));
+    }
+    EXPECT_EQ(walked, kRecords / 2);
+    EXPECT_LT(blockReads, walked / 100); // read ahead: many blocks at a time
+    const int beforeGoingBack = blockReads;
+    t.setRecNo(kRecords);
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NUMERO")).asInteger(), kRecords);
+    EXPECT_EQ(blockReads, beforeGoingBack); // still cached
+}
+
 } // namespace
