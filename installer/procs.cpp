@@ -300,7 +300,7 @@ QString ArgumentoExec(const QString &ruta)
 
 } // namespace
 
-QString TextoLanzador(const TLanzador &l)
+QString TextoLanzador(const TEntradaEscritorio &l)
 {
     QString t = QStringLiteral("[Desktop Entry]\n"
                                "Type=Application\n"
@@ -341,7 +341,7 @@ QString TextoMenu()
                           "</Menu>\n");
 }
 
-void CrearLanzador(const TLanzador &lanzador, const QString &carpeta,
+void CrearLanzador(const TEntradaEscritorio &lanzador, const QString &carpeta,
                    TRegistroInstalacion *registro)
 {
     if (!QFileInfo(lanzador.programa).isFile())

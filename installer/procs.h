@@ -91,7 +91,7 @@ void BorrarClaveSiVacia(reg::Registry &registro, const QString &clave, bool forz
 
 // A desktop entry for the desktop's application menu (freedesktop Desktop Entry Specification):
 // file name "quantoria-<id>.desktop", in the sub-menu "Zidividir 5" of the menu.
-struct TLanzador {
+struct TEntradaEscritorio {
     QString id; // "quantoria", "resguardo": part of the file name
     QString nombre; // Name: "Zidividir 5"
     QString programa; // the program's path (Exec, quoted)
@@ -101,7 +101,7 @@ struct TLanzador {
 
 // The text of the desktop entry: Type Application, Name, Comment, Exec, Icon, Categories Office
 // with the sub-menu's category "X-Zidividir-5", Terminal false.
-QString TextoLanzador(const TLanzador &lanzador);
+QString TextoLanzador(const TEntradaEscritorio &lanzador);
 // The directory entry "quantoria-zidividir5.directory" that names the sub-menu.
 QString TextoDirectorioMenu();
 // The menu file (freedesktop Desktop Menu Specification) merged into the applications menu: the
@@ -111,5 +111,5 @@ QString TextoMenu();
 // Writes the launcher into carpeta (the applications folder; created when missing), whole under a
 // temporary name then renamed, and records it. Nothing when its program does not exist. Throws
 // ErrorInstalacion 1 for the folder, 3 for the file.
-void CrearLanzador(const TLanzador &lanzador, const QString &carpeta,
+void CrearLanzador(const TEntradaEscritorio &lanzador, const QString &carpeta,
                    TRegistroInstalacion *registro = nullptr);

@@ -121,7 +121,7 @@ TPlazosListado LeerPlazos(const TPeticionPlazos &p)
     for (; !plazos.eof(); plazos.next()) {
         if (!elegido(nombre, true))
             continue;
-        TFilaPlazo f;
+        TFilaListPlazos f;
         f.fecha = fFecha.asDate();
         f.factura = NumeroConSerie(AjustarAncho(fReferencia.asString().mid(1, 10), 10)).trimmed();
         f.cliente = nombre;

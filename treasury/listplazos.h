@@ -23,7 +23,7 @@ struct TPeticionPlazos {
     bool omitirPagados = true; // leave out documents with nothing pending (always for pending)
 };
 
-struct TFilaPlazo {
+struct TFilaListPlazos {
     QDate fecha;
     QString factura; // NumeroConSerie of the document
     QString cliente; // the header's NOMBREF; empty when the header is missing
@@ -34,7 +34,7 @@ struct TFilaPlazo {
 
 struct TPlazosListado {
     qint64 anteriorImporte = 0, anteriorPlazos = 0; // before the period
-    QList<TFilaPlazo> filas; // the period's, in date order
+    QList<TFilaListPlazos> filas; // the period's, in date order
 };
 
 // The letter of REFERENCIA of a kind: F, G, A.

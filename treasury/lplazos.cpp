@@ -72,7 +72,7 @@ TLPla::TLPla(const TPeticionPlazos &peticion, bool resaltar)
         return true;
     };
     DetailBand1->beforePrint = [this](const report::PrintContext &contexto) {
-        const TFilaPlazo &f = datos_.filas[fila_];
+        const TFilaListPlazos &f = datos_.filas[fila_];
         if (f.documento) {
             importe_ += f.importe;
             CImporte->Caption = Importe(f.importe);
@@ -164,7 +164,7 @@ QString TLPla::CabeceraHTML()
 
 QString TLPla::DetalleHTML()
 {
-    const TFilaPlazo &f = datos_.filas[fila_];
+    const TFilaListPlazos &f = datos_.filas[fila_];
     if (f.documento)
         importe_ += f.importe;
     else

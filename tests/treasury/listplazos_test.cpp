@@ -84,7 +84,7 @@ protected:
 QString Filas(const TPlazosListado &l)
 {
     QStringList s;
-    for (const TFilaPlazo &f : l.filas)
+    for (const TFilaListPlazos &f : l.filas)
         s << QStringLiteral("%1 %2 %3%4")
                  .arg(f.fecha.toString(QStringLiteral("dd/MM")), f.factura,
                       f.documento ? QStringLiteral("I") : QStringLiteral("P"))
