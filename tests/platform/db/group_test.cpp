@@ -894,8 +894,8 @@ TEST_F(WriteGroup, ACommitWaitingBehindALongCommitKeepsTheWritersWaitingForItsTa
 {
     namespace lk = db::locking;
     WriteWait writeWait;
-    lk::setWriteWaitMs(300);
-    qputenv("DBWORKER_WRITE_WAIT_MS", "300");
+    lk::setWriteWaitMs(500);
+    qputenv("DBWORKER_WRITE_WAIT_MS", "500");
     qputenv("DBWORKER_JOURNAL_PIECE_BYTES", "256");
     const auto heldAt = [&](const QString &table) {
         db::File probe;
@@ -911,7 +911,7 @@ TEST_F(WriteGroup, ACommitWaitingBehindALongCommitKeepsTheWritersWaitingForItsTa
     Worker document({QStringLiteral("holdgroup"), folder(), QStringLiteral("DOC")});
     ASSERT_EQ(document.line(), QStringLiteral("written"));
     Worker slow({QStringLiteral("slowcommit"), folder(), QStringLiteral("LINEAS"),
-                 QStringLiteral("200"), QStringLiteral("20")});
+                 QStringLiteral("200"), QStringLiteral("30")});
     ASSERT_EQ(slow.line(), QStringLiteral("committing"));
     ASSERT_TRUE(heldAt(QStringLiteral("LINEAS")));
     // The document's commit takes CABECERA, then waits for LINEAS.
@@ -920,7 +920,7 @@ TEST_F(WriteGroup, ACommitWaitingBehindALongCommitKeepsTheWritersWaitingForItsTa
     QElapsedTimer clock;
     clock.start();
     EXPECT_NO_THROW(addClient(cab, QStringLiteral("OTRO")));
-    EXPECT_GE(clock.elapsed(), 2 * 300);
+    EXPECT_GE(clock.elapsed(), 2 * 500);
     EXPECT_EQ(slow.finish(), QStringLiteral("committed"));
     EXPECT_EQ(document.finish(), QString());
     qunsetenv("DBWORKER_WRITE_WAIT_MS");

@@ -820,7 +820,7 @@ TEST_F(SharedTable, AWriteLockWaitGoesOnWhileTheHoldersMarkMovesAndEndsWhenItSta
     ASSERT_GE(holder, 0);
     ASSERT_GE(waiter, 0);
     const int savedWait = lk::writeWaitMs();
-    lk::setWriteWaitMs(160); // a mark moves at most every 20 ms
+    lk::setWriteWaitMs(400); // a mark moves at most every 50 ms
     const auto hold = [&] {
         ASSERT_TRUE(lk::tryLock(holder, lk::kWriteByte, 1, lk::Kind::Exclusive, folder()));
         lk::markHolder(holder);
@@ -849,7 +849,7 @@ TEST_F(SharedTable, AWriteLockWaitGoesOnWhileTheHoldersMarkMovesAndEndsWhenItSta
         return std::thread([&] {
             QElapsedTimer clock;
             clock.start();
-            w.has = lk::writeLockWithin(waiter, 160, folder(), &w.seen);
+            w.has = lk::writeLockWithin(waiter, 400, folder(), &w.seen);
             w.ms = clock.elapsed();
             w.ended = true;
         });
@@ -863,11 +863,11 @@ TEST_F(SharedTable, AWriteLockWaitGoesOnWhileTheHoldersMarkMovesAndEndsWhenItSta
     {
         Wait w;
         std::thread t = waitFor(w);
-        workFor(800, true, w.ended);
+        workFor(2000, true, w.ended);
         letGo();
         t.join();
         EXPECT_TRUE(w.has);
-        EXPECT_GE(w.ms, 800);
+        EXPECT_GE(w.ms, 1500); // far past its deadline
         lk::unlock(waiter, lk::kWriteByte, 1);
     }
     // At work for a while, then still: the wait ends a deadline after the last move.
@@ -875,11 +875,11 @@ TEST_F(SharedTable, AWriteLockWaitGoesOnWhileTheHoldersMarkMovesAndEndsWhenItSta
         hold();
         Wait w;
         std::thread t = waitFor(w);
-        workFor(400, true, w.ended);
+        workFor(1000, true, w.ended);
         workFor(20000, false, w.ended);
         t.join();
         EXPECT_FALSE(w.has);
-        EXPECT_GE(w.ms, 400); // it outlived the moves, not only its first deadline
+        EXPECT_GE(w.ms, 1000); // it outlived the moves, not only its first deadline
         EXPECT_LT(w.ms, 10000);
         ASSERT_TRUE(w.seen);
         EXPECT_EQ(w.seen->workstation, lk::workstationId());
@@ -903,8 +903,8 @@ TEST_F(SharedTable, AWriterWaitsForAHolderAtWorkAndIsToldTheWorkstationOfOneThat
     Table t;
     openClient(t);
     const int savedWait = lk::writeWaitMs();
-    lk::setWriteWaitMs(300);
-    qputenv("DBWORKER_WRITE_WAIT_MS", "300");
+    lk::setWriteWaitMs(500);
+    qputenv("DBWORKER_WRITE_WAIT_MS", "500");
     qputenv("DBWORKER_JOURNAL_PIECE_BYTES", "256"); // a commit of many writes
     const int probe =
         ::open(QFile::encodeName(path(QStringLiteral("CLIENTE.DBF"))).constData(), O_RDWR);
@@ -915,13 +915,13 @@ TEST_F(SharedTable, AWriterWaitsForAHolderAtWorkAndIsToldTheWorkstationOfOneThat
         return lk::holderOf(probe).has_value();
     };
     {
-        Worker slow(args("slowcommit", {QStringLiteral("200"), QStringLiteral("20")}));
+        Worker slow(args("slowcommit", {QStringLiteral("200"), QStringLiteral("30")}));
         ASSERT_EQ(slow.line(), QStringLiteral("committing"));
         ASSERT_TRUE(held());
         QElapsedTimer clock;
         clock.start();
         EXPECT_NO_THROW(addClient(t, QStringLiteral("ESPERA")));
-        EXPECT_GE(clock.elapsed(), 2 * 300);
+        EXPECT_GE(clock.elapsed(), 2 * 500);
         EXPECT_EQ(slow.finish(), QStringLiteral("committed"));
     }
     t.refresh();
@@ -940,7 +940,7 @@ TEST_F(SharedTable, AWriterWaitsForAHolderAtWorkAndIsToldTheWorkstationOfOneThat
                 QStringLiteral("puesto \"%1\"").arg(QSysInfo::machineHostName())))
                 << e.message().toStdString();
         }
-        EXPECT_GE(clock.elapsed(), 300);
+        EXPECT_GE(clock.elapsed(), 500);
         EXPECT_LT(clock.elapsed(), 10000);
         t.cancel();
         stuck.finish();
