@@ -39,6 +39,20 @@ public:
     PowerCut &operator=(const PowerCut &) = delete;
 };
 
+// Test seam for a slow share: while one lives, every write, cut and sync of a File takes ms
+// milliseconds longer, so a group's commit holds its tables' write locks for long while it goes
+// on writing, as on a share many times slower than a disk.
+class SlowWrites {
+public:
+    explicit SlowWrites(int ms);
+    ~SlowWrites();
+    SlowWrites(const SlowWrites &) = delete;
+    SlowWrites &operator=(const SlowWrites &) = delete;
+
+private:
+    int before_;
+};
+
 // Test seam for an NFS client's stale handles: while one lives, a File whose file no longer has a
 // name (another process renamed a file over it, or removed it) fails its reads and its size as
 // such a client's handle does once the server has let the old file go. Without one, a file so

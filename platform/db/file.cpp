@@ -2,12 +2,16 @@
 
 #include "platform/db/error.h"
 #include "platform/db/filesystem.h"
+#include "platform/db/locking.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <cerrno>
@@ -55,6 +59,21 @@ bool injectFailure()
 
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
 
+// Every read, write and sync tells the lock layer that the process is getting on with its work
+// (a writer waiting for a table this process holds waits while it does), on every way out.
+struct ProgressNote {
+    ~ProgressNote() { locking::noteProgress(); }
+};
+
+// Under SlowWrites: how much longer each write, cut and sync takes.
+int g_slowWritesMs = 0;
+
+void slowDown()
+{
+    if (g_slowWritesMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_slowWritesMs));
+}
+
 QString systemText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 [[noreturn]] void throwWrite(const QString &path, int err)
@@ -76,6 +95,10 @@ WriteFault::WriteFault(int okBefore, Kind kind, bool failOnce)
 }
 
 WriteFault::~WriteFault() { g_fault = FaultState{}; }
+
+SlowWrites::SlowWrites(int ms) : before_(std::exchange(g_slowWritesMs, ms)) {}
+
+SlowWrites::~SlowWrites() { g_slowWritesMs = before_; }
 
 namespace {
 int g_staleHandles = 0;
@@ -443,6 +466,7 @@ qint64 File::size() const
 
 qint64 File::read(qint64 offset, char *data, qint64 len) const
 {
+    const ProgressNote note;
     if (goneStale(fd_))
         throwRead(path_, ESTALE);
     qint64 done = 0;
@@ -462,6 +486,7 @@ qint64 File::read(qint64 offset, char *data, qint64 len) const
 
 qint64 File::read(qint64 offset, const Piece *pieces, int count) const
 {
+    const ProgressNote note;
     if (goneStale(fd_))
         throwRead(path_, ESTALE);
     constexpr int kMaxPieces = 64;
@@ -511,6 +536,8 @@ void File::write(qint64 offset, const char *data, qint64 len)
             (void)::pwrite(fd_, data, size_t(len / 2), off_t(offset));
         throwWrite(path_, ENOSPC);
     }
+    const ProgressNote note;
+    slowDown();
     diskBefore(fd_, path_);
     if (g_disk.armed) // the copy is only for the simulated disk
         diskRecord(path_, DiskOp{false, offset, QByteArray(data, len)});
@@ -536,6 +563,8 @@ void File::truncate(qint64 size)
 {
     if (injectFailure())
         throwWrite(path_, ENOSPC);
+    const ProgressNote note;
+    slowDown();
     diskBefore(fd_, path_);
     diskRecord(path_, DiskOp{true, size, QByteArray()});
     unsynced_ = true;
@@ -559,6 +588,8 @@ void File::sync()
 {
     if (injectFailure())
         throwWrite(path_, EIO);
+    const ProgressNote note;
+    slowDown();
     diskSync(path_);
     if (!syncSkipped() && ::fdatasync(fd_) != 0)
         throwWrite(path_, errno);
@@ -589,6 +620,8 @@ void File::writeAndSync(qint64 offset, const char *data, qint64 len, bool *writt
     }
     if (written)
         *written = true;
+    const ProgressNote note;
+    slowDown();
     if (g_disk.armed) {
         // The simulated disk keeps this write through a power cut once the call has returned,
         // and of the file's earlier writes only what it would have kept anyway.

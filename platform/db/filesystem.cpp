@@ -3,6 +3,7 @@
 #include "platform/db/error.h"
 #include "platform/db/faults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -38,15 +39,17 @@ FileSystemTypeReader &typeReader()
     return reader;
 }
 
-MountOptionsReader &optionsReader()
+MountTableReader &mountReader()
 {
-    static MountOptionsReader reader;
+    static MountTableReader reader;
     return reader;
 }
 
 struct Judged {
     Verdict verdict = Verdict::Safe;
     QString missing; // for NfsOptions
+    QString source; // for NfsOptions: the mount, "server:/path"
+    QString point; // and where it is mounted
 };
 
 QHash<QString, Judged> &verdicts()
@@ -55,15 +58,16 @@ QHash<QString, Judged> &verdicts()
     return kept;
 }
 
-std::optional<QString> procMountOptions(const QString &folder)
+std::optional<QByteArray> procMountTable()
 {
-    QFile mounts(QStringLiteral("/proc/mounts"));
+    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
     if (!mounts.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return mountOptionsIn(mounts.readAll(), folder);
+    return mounts.readAll();
 }
 
-// A field of /proc/mounts with its octal escapes (\040 for a space, ...) undone.
+// A field of /proc/self/mountinfo (or of an export table) with its octal escapes (\040 for a
+// space, ...) undone.
 QString unescapeMountField(const QByteArray &field)
 {
     QByteArray out;
@@ -102,14 +106,15 @@ Verdict verdictOf(std::optional<quint32> type)
     if (verdict == Verdict::NfsOptions)
         throw EngineError(
             ErrorCode::UnsafeFileSystem,
-            QStringLiteral("La carpeta de datos \"%1\" está en una unidad de red NFS montada sin "
-                           "lo que necesitan las tablas que comparten varios puestos (%2). Así un "
-                           "puesto podría leer datos atrasados y se podrían perder o mezclar datos "
-                           "sin aviso, de modo que no se abre ni se escribe nada en ella. Monte la "
-                           "unidad con NFS versión 4 y las opciones \"actimeo=0\" y "
-                           "\"local_lock=none\" en cada puesto, o lleve la carpeta de datos a un "
-                           "disco local.")
-                .arg(folder, judged.missing));
+            QStringLiteral("La carpeta de datos \"%1\" está en la unidad de red NFS \"%2\" "
+                           "(montada en \"%3\"), que no está montada como necesitan las tablas "
+                           "que comparten varios puestos: %4. Así un puesto podría leer datos "
+                           "atrasados y se podrían perder o mezclar datos sin aviso, de modo que "
+                           "no se abre ni se escribe nada en ella. Monte la unidad una sola vez "
+                           "en cada puesto, con NFS versión 4, las opciones \"actimeo=0\" y "
+                           "\"local_lock=none\" y sin \"nosharecache\", o lleve la carpeta de "
+                           "datos a un disco local.")
+                .arg(folder, judged.source, judged.point, judged.missing));
     const QString where =
         verdict == Verdict::Smb
             ? QStringLiteral("en una unidad de red compartida por SMB/CIFS (una carpeta "
@@ -129,24 +134,125 @@ Verdict verdictOf(std::optional<quint32> type)
 
 } // namespace
 
-std::optional<QString> mountOptionsIn(const QByteArray &mountTable, const QString &canonicalFolder)
+namespace {
+
+// A mount's folder on its server: the path of its source ("server:/path", "[::1]:/path") with
+// the root it mounts of it; and the server, by the address the mount options name when they do
+// (a server named by its name on one mount and by its address on another is one server).
+struct ServerFolder {
+    QString server;
+    QString path;
+};
+
+QString optionValue(const QString &options, QLatin1String name)
 {
-    std::optional<QString> options;
-    qsizetype longest = -1;
-    for (const QByteArray &line : mountTable.split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 4)
-            continue;
-        const QString point = unescapeMountField(fields[1]);
-        const bool holds = canonicalFolder == point || point == QLatin1String("/") ||
-                           canonicalFolder.startsWith(point + QLatin1Char('/'));
-        // The last of equal mount points is the one on top.
-        if (holds && point.size() >= longest) {
-            longest = point.size();
-            options = QString::fromLatin1(fields[3]);
-        }
+    for (const QString &option : options.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (option.size() > name.size() && option.startsWith(name) &&
+            option.at(name.size()) == QLatin1Char('='))
+            return option.mid(name.size() + 1);
+    return QString();
+}
+
+// path with no "." or "..", no doubled or trailing "/": "/" for the root.
+QString cleanFolder(const QString &path)
+{
+    QString clean = QDir::cleanPath(QLatin1Char('/') + path);
+    return clean.isEmpty() ? QStringLiteral("/") : clean;
+}
+
+bool folderHolds(const QString &outer, const QString &inner)
+{
+    return outer == QLatin1String("/") || inner == outer ||
+           inner.startsWith(outer + QLatin1Char('/'));
+}
+
+std::optional<ServerFolder> serverFolderOf(const MountEntry &mount)
+{
+    QString host;
+    QString path;
+    const QString &source = mount.source;
+    if (source.startsWith(QLatin1Char('['))) {
+        const qsizetype close = source.indexOf(QStringLiteral("]:"));
+        if (close < 0)
+            return std::nullopt;
+        host = source.mid(1, close - 1);
+        path = source.mid(close + 2);
+    } else {
+        const qsizetype colon = source.indexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            return std::nullopt;
+        host = source.left(colon);
+        path = source.mid(colon + 1);
     }
-    return options;
+    const QString address = optionValue(mount.options, QLatin1String("addr"));
+    return ServerFolder{(address.isEmpty() ? host : address).toLower(),
+                        cleanFolder(path + QLatin1Char('/') + mount.root)};
+}
+
+bool isNfs(const MountEntry &mount)
+{
+    return mount.type == QLatin1String("nfs") || mount.type == QLatin1String("nfs4");
+}
+
+} // namespace
+
+QList<MountEntry> mountEntries(const QByteArray &mountInfo)
+{
+    // "36 35 98:0 /root /point rw,noatime master:1 - ext4 /dev/sda1 rw,errors=continue": the
+    // optional fields before "-" vary in number.
+    QList<MountEntry> mounts;
+    for (const QByteArray &line : mountInfo.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        qsizetype dash = 6;
+        while (dash < fields.size() && fields[dash] != "-")
+            ++dash;
+        if (dash + 2 >= fields.size())
+            continue;
+        MountEntry m;
+        m.device = QString::fromLatin1(fields[2]);
+        m.root = unescapeMountField(fields[3]);
+        m.point = unescapeMountField(fields[4]);
+        m.type = QString::fromLatin1(fields[dash + 1]);
+        m.source = unescapeMountField(fields[dash + 2]);
+        m.options = QString::fromLatin1(fields[5]);
+        if (dash + 3 < fields.size() && !fields[dash + 3].isEmpty())
+            m.options += QLatin1Char(',') + QString::fromLatin1(fields[dash + 3]);
+        mounts.append(std::move(m));
+    }
+    return mounts;
+}
+
+std::optional<MountEntry> mountHolding(const QList<MountEntry> &mounts,
+                                       const QString &canonicalFolder)
+{
+    std::optional<MountEntry> holding;
+    for (const MountEntry &m : mounts) {
+        // The last of equal mount points is the one on top.
+        if (folderHolds(m.point, canonicalFolder) &&
+            (!holding || m.point.size() >= holding->point.size()))
+            holding = m;
+    }
+    return holding;
+}
+
+QStringList otherMountsOfExport(const QList<MountEntry> &mounts, const MountEntry &mount,
+                                const QString &canonicalFolder)
+{
+    QStringList others;
+    const std::optional<ServerFolder> at = serverFolderOf(mount);
+    if (!at || !folderHolds(mount.point, canonicalFolder))
+        return others;
+    // The folder's path on the server.
+    const QString folder =
+        cleanFolder(at->path + QLatin1Char('/') + canonicalFolder.mid(mount.point.size()));
+    for (const MountEntry &m : mounts) {
+        if (!isNfs(m) || m.device == mount.device || others.contains(m.point))
+            continue;
+        const std::optional<ServerFolder> there = serverFolderOf(m);
+        if (there && there->server == at->server && folderHolds(there->path, folder))
+            others << m.point;
+    }
+    return others;
 }
 
 QString nfsOptionsMissing(const QString &options)
@@ -170,6 +276,9 @@ QString nfsOptionsMissing(const QString &options)
     if (localLock != QLatin1String("none"))
         missing << QStringLiteral("sus bloqueos no llegan al servidor (\"local_lock=%1\")")
                        .arg(localLock);
+    if (given.contains(QStringLiteral("nosharecache")))
+        missing << QStringLiteral("guarda copias de los ficheros solo suyas, aparte de las de "
+                                  "otros montajes del mismo servidor (\"nosharecache\")");
     return missing.join(QStringLiteral("; "));
 }
 
@@ -187,13 +296,26 @@ void requireSafeFolder(const QString &canonicalFolder)
             reader ? reader(canonicalFolder) : statfsType(canonicalFolder);
         judged.verdict = verdictOf(type);
         if (type == fsmagic::kNfs) {
-            const MountOptionsReader &options = optionsReader();
-            const std::optional<QString> given =
-                options ? options(canonicalFolder) : procMountOptions(canonicalFolder);
-            if (given) {
-                judged.missing = nfsOptionsMissing(*given);
-                if (!judged.missing.isEmpty())
+            const MountTableReader &reader = mountReader();
+            const std::optional<QByteArray> table = reader ? reader() : procMountTable();
+            const QList<MountEntry> mounts = table ? mountEntries(*table) : QList<MountEntry>();
+            if (const std::optional<MountEntry> mount = mountHolding(mounts, canonicalFolder)) {
+                QStringList missing;
+                if (const QString lacking = nfsOptionsMissing(mount->options); !lacking.isEmpty())
+                    missing << lacking;
+                const QStringList others = otherMountsOfExport(mounts, *mount, canonicalFolder);
+                if (!others.isEmpty())
+                    missing << QStringLiteral("la misma carpeta del servidor está montada también "
+                                              "en \"%1\", con copias de los ficheros aparte, y "
+                                              "lo que se escribe por un montaje no se ve a tiempo "
+                                              "por el otro")
+                                   .arg(others.join(QStringLiteral("\", \"")));
+                if (!missing.isEmpty()) {
                     judged.verdict = Verdict::NfsOptions;
+                    judged.missing = missing.join(QStringLiteral("; "));
+                    judged.source = mount->source;
+                    judged.point = mount->point;
+                }
             }
         }
         verdicts().insert(canonicalFolder, judged);
@@ -280,10 +402,10 @@ FileSystemTypeReader setFileSystemTypeReader(FileSystemTypeReader reader)
     return std::exchange(typeReader(), std::move(reader));
 }
 
-MountOptionsReader setMountOptionsReader(MountOptionsReader reader)
+MountTableReader setMountTableReader(MountTableReader reader)
 {
     verdicts().clear();
-    return std::exchange(optionsReader(), std::move(reader));
+    return std::exchange(mountReader(), std::move(reader));
 }
 
 namespace {

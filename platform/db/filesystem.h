@@ -12,20 +12,28 @@
 // A table in a folder on one of them is not opened, created, swept or recovered: the engine
 // refuses it (UnsafeFileSystem) before it reads or writes anything there.
 //
-// NFS is accepted when mounted as shared tables need it, read from the mount's options:
+// NFS is accepted when mounted as shared tables need it, read from the machine's mount table
+// (/proc/self/mountinfo):
 // - version 4 (its locks are the server's, held by open files and seen by the server's own
 //   processes too);
 // - no directory attributes cached ("actimeo=0" or "noac": acdirmax=0): a journal or a table that
 //   another workstation has just made or removed is seen at once;
-// - locks sent to the server ("local_lock=none", the default).
+// - locks sent to the server ("local_lock=none", the default);
+// - one cache of the export's files on this machine: no "nosharecache", and no other mount of the
+//   same export with caches of its own. Two such mounts are one client to the server, which then
+//   lets one of them keep a delegation of a file (and trust its cached size) while the other
+//   writes the file: committed groups were lost and torn so.
 // The engine itself reads and writes files there past the client's caches (see file.h). Every
 // other file system is accepted: local disks.
 //
-// The answer is kept per folder for the life of the process: a folder costs one statfs, at its
-// first table. Like the rest of the engine's per-process state, it is used from one thread.
+// The answer is kept per folder for the life of the process: a folder costs one statfs (and, on
+// NFS, one read of the mount table), at its first table. Like the rest of the engine's
+// per-process state, it is used from one thread.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -61,16 +69,40 @@ using FileSystemTypeReader = std::function<std::optional<quint32>(const QString 
 // forgotten. Returns the reader that was in place.
 FileSystemTypeReader setFileSystemTypeReader(FileSystemTypeReader reader);
 
-// The options of the mount a folder is on, as /proc/mounts lists them ("rw,vers=4.2,..."); nullopt
-// when they cannot be read.
-using MountOptionsReader = std::function<std::optional<QString>(const QString &folder)>;
-// Test seam, as setFileSystemTypeReader (empty: /proc/mounts again).
-MountOptionsReader setMountOptionsReader(MountOptionsReader reader);
-// The options of the mount that holds canonicalFolder in a mount table of /proc/mounts' format
-// (the longest mount point that holds it); nullopt when none does.
-std::optional<QString> mountOptionsIn(const QByteArray &mountTable, const QString &canonicalFolder);
+// One mount of this machine, as a line of /proc/self/mountinfo gives it (escapes undone).
+// device is the "major:minor" of the mounted file system: mounts that show the same one share one
+// copy of it and of its caches (a bind mount, or a second NFS mount of an export that shares the
+// first one's cache).
+struct MountEntry {
+    QString device;
+    QString root; // the folder of that file system mounted here ("/" for the whole of it)
+    QString point; // where it is mounted
+    QString type; // "nfs4", "ext4", ...
+    QString source; // for NFS "server:/path"
+    QString options; // the mount's own options, then the file system's ("rw,relatime,vers=4.2,...")
+};
+// The mounts of a mount table in the format of /proc/self/mountinfo, in its order.
+QList<MountEntry> mountEntries(const QByteArray &mountInfo);
+// The mount that holds canonicalFolder: the longest mount point that holds it, the last listed of
+// equal ones (the one on top); nullopt when none does.
+std::optional<MountEntry> mountHolding(const QList<MountEntry> &mounts,
+                                       const QString &canonicalFolder);
 // What an NFS mount's options lack for shared tables, in words for the user; empty when nothing.
 QString nfsOptionsMissing(const QString &options);
+// The other NFS mounts of this machine through which the files of canonicalFolder (on the NFS
+// mount `mount`) are reached with caches of their own: mounts of the same server (the address the
+// mount options name) whose folder on the server holds the folder's, on another copy of the file
+// system (another device number). Each keeps its own copies of the files and, as one client of
+// the server, may hold a delegation while the other writes: what one of them writes the other
+// does not see in time. Their mount points, in the table's order.
+QStringList otherMountsOfExport(const QList<MountEntry> &mounts, const MountEntry &mount,
+                                const QString &canonicalFolder);
+
+// This machine's mount table, in the format of /proc/self/mountinfo; nullopt when it cannot be
+// read (an NFS mount is then accepted: its type is all the engine knows of it).
+using MountTableReader = std::function<std::optional<QByteArray>()>;
+// Test seam, as setFileSystemTypeReader (empty: /proc/self/mountinfo again).
+MountTableReader setMountTableReader(MountTableReader reader);
 
 // Whether this machine's NFS server serves canonicalFolder to others: it lies in a folder that the
 // server's export tables list (/var/lib/nfs/etab, /proc/fs/nfsd/exports). A process on the server's disk then shares the tables with NFS

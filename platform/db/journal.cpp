@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <chrono>
@@ -116,6 +117,19 @@ bool isOurJournal(const QString &folder, const QString &path)
     return it != folderJournals().constEnd() && it->file && it->file->path() == path;
 }
 
+// "-" and this machine's host name, in the letters, digits and signs a host name has; empty
+// when it has none.
+QString journalHostPart()
+{
+    QString host;
+    for (const QChar c : QSysInfo::machineHostName())
+        if (c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('-') ||
+                                  c == QLatin1Char('.') || c == QLatin1Char('_')))
+            host += c;
+    host.truncate(64);
+    return host.isEmpty() ? QString() : QLatin1Char('-') + host;
+}
+
 // A new journal file in folder, locked by this process, its header written (not yet synced).
 std::shared_ptr<File> newJournalFile(const QString &folder, quint64 nonce)
 {
@@ -135,10 +149,18 @@ std::shared_ptr<File> newJournalFile(const QString &folder, quint64 nonce)
     for (int attempt = 0;; ++attempt) {
         if (attempt > 8)
             throw refused();
-        const QString name =
-            QStringLiteral("QJ%1")
-                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
-                .toUpper();
+        // First by the process's workstation number and host name, so that a writer waiting for
+        // a table this process holds can say where it is (its mark carries the number); by a
+        // random number when that name is taken (a journal of this process it left in the folder
+        // earlier, never to be renamed over).
+        const quint32 number =
+            attempt == 0 ? locking::workstationId() : QRandomGenerator::global()->generate();
+        QString name = QStringLiteral("QJ%1").arg(number, 8, 16, QLatin1Char('0')).toUpper();
+        if (attempt == 0) {
+            name += journalHostPart();
+            if (QFileInfo::exists(QDir(folder).filePath(name + QStringLiteral(".JNL"))))
+                continue;
+        }
         const QString fresh = QDir(folder).filePath(name + QStringLiteral(".NEW"));
         try {
             f->create(fresh);
@@ -1619,6 +1641,16 @@ void forgetUnposted(const void *cursor)
         j->unposted.erase(std::remove_if(j->unposted.begin(), j->unposted.end(),
                                          [cursor](const auto &u) { return u.first == cursor; }),
                           j->unposted.end());
+}
+
+QString workstationName(const QString &folder, quint32 workstation)
+{
+    const QString prefix =
+        QStringLiteral("QJ%1-").arg(workstation, 8, 16, QLatin1Char('0')).toUpper();
+    for (const QString &name : journalNames(folder).named)
+        if (name.size() > prefix.size() + 4 && name.startsWith(prefix, Qt::CaseInsensitive))
+            return name.mid(prefix.size(), name.size() - prefix.size() - 4);
+    return QString();
 }
 
 void tableOpened(const QString &folder) { ++folderJournals()[folder].tablesOpen; }

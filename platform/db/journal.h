@@ -4,7 +4,7 @@
 // A group keeps its writes in this process until it commits (other processes see them then, all
 // together); an append takes a slot reserved at once with a deleted, blank record. The commit writes
 // the group's after-images and a commit entry to this process's journal file in the folder
-// (QJxxxxxxxx.JNL) and syncs it once: the commit point. Then it writes the tables and indexes,
+// (QJxxxxxxxx-host.JNL) and syncs it once: the commit point. Then it writes the tables and indexes,
 // which reach the disk at the next checkpoint (the journal keeps what is needed until then).
 // A rollback drops what the group kept. Records written inside a group stay locked to every
 // other writer until the group ends. A dead process's committed groups are finished from its
@@ -75,6 +75,10 @@ bool hasGroup(const QString &folder);
 // Nothing happens without a live group. forgetUnposted() once the change is posted or dropped.
 void watchUnposted(const QString &folder, const void *cursor, std::function<void()> cancel);
 void forgetUnposted(const void *cursor);
+// The host name of the workstation whose process has that number (locking::workstationId()), as
+// the name of its journal in folder gives it ("QJ<number>-<host>.JNL"); empty when no journal
+// there tells it.
+QString workstationName(const QString &folder, quint32 workstation);
 // A table of folder (canonical) was opened or closed by this process: the folder's journal file
 // is removed when its last table is closed.
 void tableOpened(const QString &folder);

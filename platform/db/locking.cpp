@@ -3,7 +3,11 @@
 #include "platform/db/error.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QThread>
+
+#include <algorithm>
+#include <vector>
 
 #include <cerrno>
 #include <csignal>
@@ -11,6 +15,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace db::locking {
@@ -253,24 +258,228 @@ bool lockWithin(int fd, qint64 start, qint64 len, Kind kind, int timeoutMs, cons
     return timeoutMs > 0 && waitWithin(fd, start, len, kind, timeoutMs, path);
 }
 
-bool writeLockWithin(int fd, int timeoutMs, const QString &path)
+// --- Holder marks ---------------------------------------------------------------------------------
+
+namespace detail {
+std::atomic<int> g_marksHeld{0};
+} // namespace detail
+
+namespace {
+
+std::atomic<quint32> g_workstation{0};
+
+struct Mark {
+    int fd;
+    qint64 at;
+};
+std::mutex g_marksMutex;
+std::vector<Mark> g_marks; // under g_marksMutex
+quint32 g_beat = 0; // this process's last beat
+qint64 g_lastBeatMs = 0;
+
+qint64 coarseMs()
+{
+    struct timespec ts {};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+qint64 markAt(quint32 workstation, quint32 beat)
+{
+    return kHolderBase + (qint64(workstation) << kBeatBits) +
+           qint64(beat & ((1u << kBeatBits) - 1));
+}
+
+// The wait of a process for a table's write-lock byte: it goes on while the holder's mark moves,
+// and ends timeoutMs after the wait began or the mark last moved. The first look only notes the
+// mark.
+class Patience {
+public:
+    Patience(int fd, qint64 timeoutMs) : fd_(fd), timeoutMs_(timeoutMs) { sinceMove_.start(); }
+    qint64 left() const { return timeoutMs_ - sinceMove_.elapsed(); }
+    void look()
+    {
+        const std::optional<Holder> now = holderOf(fd_);
+        if (looked_ && now != seen_) {
+            sinceMove_.restart();
+            // The holder is at work, and so is this process waiting for it: the writers waiting
+            // for the locks this one holds (a committer takes its tables' locks one after another)
+            // keep waiting. Its marks take the holder's beat as it is, not one of their own: two
+            // processes that wait for each other, each seeing the other's mark move, copy one
+            // value back and forth and soon stand still, and each wait ends at its deadline.
+            if (now)
+                detail::relay(now->beat);
+        }
+        looked_ = true;
+        seen_ = now;
+    }
+    // The holder as last seen: looked at now when it never was.
+    std::optional<Holder> holder()
+    {
+        if (!looked_)
+            look();
+        return seen_;
+    }
+
+private:
+    int fd_;
+    qint64 timeoutMs_;
+    QElapsedTimer sinceMove_;
+    bool looked_ = false;
+    std::optional<Holder> seen_;
+};
+
+// Blocks for the lock in slices of beatMs(), looking at the holder's mark after each, until it is
+// taken (true) or the holder stood still too long (false).
+bool blockPatiently(int fd, qint64 start, qint64 len, Kind kind, Patience &patience,
+                    const QString &path)
+{
+    for (;;) {
+        const qint64 left = patience.left();
+        if (left <= 0)
+            return false;
+        if (blockFor(fd, start, len, kind, qMin<qint64>(left, beatMs()), path))
+            return true;
+        patience.look();
+    }
+}
+
+bool refused(Patience &patience, std::optional<Holder> *holder)
+{
+    if (holder)
+        *holder = patience.holder();
+    return false;
+}
+
+} // namespace
+
+quint32 workstationId()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // A forked child is another process: it draws its own.
+        ::pthread_atfork(nullptr, nullptr, [] { g_workstation.store(0); });
+    });
+    quint32 id = g_workstation.load();
+    while (id == 0) {
+        id = QRandomGenerator::system()->generate();
+        g_workstation.store(id);
+    }
+    return id;
+}
+
+int beatMs() { return qBound(10, writeWaitMs() / 8, 1000); }
+
+void markHolder(int fd)
+{
+    const quint32 id = workstationId();
+    const std::lock_guard<std::mutex> guard(g_marksMutex);
+    if (std::any_of(g_marks.begin(), g_marks.end(), [fd](const Mark &m) { return m.fd == fd; }))
+        return;
+    // Each hold shows a beat of its own: a waiter that sees one hold after another of a process
+    // committing group after group sees it at work.
+    const qint64 at = markAt(id, ++g_beat);
+    if (setLock(fd, at, 1, F_WRLCK) != 0)
+        return;
+    if (g_marks.empty())
+        g_lastBeatMs = coarseMs();
+    g_marks.push_back(Mark{fd, at});
+    detail::g_marksHeld.store(int(g_marks.size()), std::memory_order_relaxed);
+}
+
+void unmarkHolder(int fd)
+{
+    const std::lock_guard<std::mutex> guard(g_marksMutex);
+    const auto it =
+        std::find_if(g_marks.begin(), g_marks.end(), [fd](const Mark &m) { return m.fd == fd; });
+    if (it == g_marks.end())
+        return;
+    (void)setLock(fd, it->at, 1, F_UNLCK);
+    g_marks.erase(it);
+    detail::g_marksHeld.store(int(g_marks.size()), std::memory_order_relaxed);
+}
+
+void detail::beat()
+{
+    const quint32 id = workstationId();
+    const std::lock_guard<std::mutex> guard(g_marksMutex);
+    if (g_marks.empty())
+        return;
+    const qint64 now = coarseMs();
+    if (now - g_lastBeatMs < beatMs())
+        return;
+    g_lastBeatMs = now;
+    const qint64 at = markAt(id, ++g_beat);
+    for (Mark &m : g_marks) {
+        // The new byte first: the mark is never missing meanwhile.
+        if (setLock(m.fd, at, 1, F_WRLCK) != 0)
+            continue;
+        (void)setLock(m.fd, m.at, 1, F_UNLCK);
+        m.at = at;
+    }
+}
+
+void detail::relay(quint32 beat)
+{
+    const quint32 id = workstationId();
+    const std::lock_guard<std::mutex> guard(g_marksMutex);
+    const qint64 at = markAt(id, beat);
+    for (Mark &m : g_marks) {
+        if (m.at == at || setLock(m.fd, at, 1, F_WRLCK) != 0)
+            continue;
+        (void)setLock(m.fd, m.at, 1, F_UNLCK);
+        m.at = at;
+    }
+}
+
+std::optional<Holder> holderOf(int fd)
+{
+    // A probe for a shared lock meets every mark (each is exclusive) and no lock of this process.
+    struct flock fl = lockRange(kHolderBase, kHolderSpan, F_RDLCK);
+    int rc;
+    do {
+        rc = ::fcntl(fd, F_OFD_GETLK, &fl);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0 || fl.l_type == F_UNLCK || qint64(fl.l_start) < kHolderBase)
+        return std::nullopt;
+    const qint64 offset = qint64(fl.l_start) - kHolderBase;
+    return Holder{quint32(offset >> kBeatBits), quint32(offset & ((1 << kBeatBits) - 1))};
+}
+
+bool writeLockWithin(int fd, int timeoutMs, const QString &path, std::optional<Holder> *holder)
 {
     const Kind kind = Kind::Exclusive;
     if (tryLock(fd, kWriteByte, 1, kind, path))
         return true;
+    Patience patience(fd, timeoutMs);
     if (timeoutMs <= 0)
-        return false;
-    QElapsedTimer clock;
-    clock.start();
+        return refused(patience, holder);
     if (!tryLock(fd, kWriteTurnByte, 1, kind, path) &&
-        !blockFor(fd, kWriteTurnByte, 1, kind, timeoutMs, path))
-        return false;
+        !blockPatiently(fd, kWriteTurnByte, 1, kind, patience, path))
+        return refused(patience, holder);
     struct Turn {
         int fd;
         ~Turn() { unlock(fd, kWriteTurnByte, 1); }
     } turn{fd};
-    return lockWithin(fd, kWriteByte, 1, kind, int(qMax<qint64>(0, timeoutMs - clock.elapsed())),
-                      path);
+    if (tryLock(fd, kWriteByte, 1, kind, path) ||
+        lookAgainFor(fd, kWriteByte, 1, kind, qMin(patience.left(), paceOf(kind).lookingMs),
+                     path) ||
+        blockPatiently(fd, kWriteByte, 1, kind, patience, path))
+        return true;
+    return refused(patience, holder);
+}
+
+bool readLockWithin(int fd, int timeoutMs, const QString &path, std::optional<Holder> *holder)
+{
+    const Kind kind = Kind::Shared;
+    if (tryLock(fd, kWriteByte, 1, kind, path))
+        return true;
+    Patience patience(fd, timeoutMs);
+    if (timeoutMs > 0 && (lookAgainFor(fd, kWriteByte, 1, kind,
+                                       qMin(patience.left(), paceOf(kind).lookingMs), path) ||
+                          blockPatiently(fd, kWriteByte, 1, kind, patience, path)))
+        return true;
+    return refused(patience, holder);
 }
 
 void unlock(int fd, qint64 start, qint64 len)

@@ -470,14 +470,28 @@ bool TableFile::indexInDoubt()
     return flag != 0;
 }
 
+EngineError TableFile::lockedByOther(const std::optional<locking::Holder> &holder) const
+{
+    // The holder's workstation, by the name of its journal in the folder.
+    const QString workstation =
+        holder ? journal::workstationName(folder_, holder->workstation) : QString();
+    if (workstation.isEmpty())
+        return EngineError(
+            ErrorCode::RecordLocked,
+            QStringLiteral("La tabla \"%1\" está bloqueada por otro usuario.").arg(path_));
+    return EngineError(ErrorCode::RecordLocked,
+                       QStringLiteral("La tabla \"%1\" está bloqueada por otro usuario, en el "
+                                      "puesto \"%2\", y su trabajo no avanza.")
+                           .arg(path_, workstation));
+}
+
 TableFile::ReadLock::ReadLock(TableFile &file) : file_(file)
 {
     if (file_.writeDepth_ == 0 && file_.readDepth_ == 0 && !file_.exclusive_) {
-        if (!locking::lockWithin(file_.file_.handle(), locking::kWriteByte, 1,
-                                 locking::Kind::Shared, locking::writeWaitMs(), file_.path_))
-            throw EngineError(ErrorCode::RecordLocked,
-                              QStringLiteral("La tabla \"%1\" está bloqueada por otro usuario.")
-                                  .arg(file_.path_));
+        std::optional<locking::Holder> holder;
+        if (!locking::readLockWithin(file_.file_.handle(), locking::writeWaitMs(), file_.path_,
+                                     &holder))
+            throw file_.lockedByOther(holder);
         taken_ = true;
     }
     ++file_.readDepth_;
@@ -514,10 +528,10 @@ void TableFile::beginWrite(int waitMs)
         ++writeDepth_;
         return;
     }
-    if (!locking::writeLockWithin(file_.handle(), waitMs, path_))
-        throw EngineError(
-            ErrorCode::RecordLocked,
-            QStringLiteral("La tabla \"%1\" está bloqueada por otro usuario.").arg(path_));
+    std::optional<locking::Holder> holder;
+    if (!locking::writeLockWithin(file_.handle(), waitMs, path_, &holder))
+        throw lockedByOther(holder);
+    locking::markHolder(file_.handle());
     ++writeDepth_;
     ++g_writeLocksHeld;
     const bool quiet = std::exchange(quietLook_, false);
@@ -536,6 +550,7 @@ void TableFile::endWrite()
     if (writeDepth_ == 1)
         finishWriteHold();
     if (--writeDepth_ == 0 && file_.isWritable()) {
+        locking::unmarkHolder(file_.handle());
         if (!std::exchange(writeLockGone_, false))
             locking::unlock(file_.handle(), locking::kWriteByte, 1);
         --g_writeLocksHeld;

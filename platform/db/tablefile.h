@@ -21,7 +21,9 @@
 #pragma once
 
 #include "platform/db/dbfformat.h"
+#include "platform/db/error.h"
 #include "platform/db/file.h"
+#include "platform/db/locking.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -147,7 +149,8 @@ public:
     // changed the table since, forgets every cached record and calls the observers' tableChanged.
     // A change seen is read again, and the observers told, under ReadLock, so what they read
     // again is never a change half-way through. Cursors call it before they trust the cache.
-    // Throws ReadError; RecordLocked when a writer holds the table past locking::writeWaitMs().
+    // Throws ReadError; RecordLocked when a writer holds the table and shows no progress for
+    // locking::writeWaitMs().
     void revalidate();
     // revalidate() for a cursor stepping from record to record: done when the last check is older
     // than a couple of milliseconds (by the system's coarse clock, a tick or so), so a long walk costs a few header reads, not one per record,
@@ -174,13 +177,15 @@ public:
     // (which waits for that group to be finished) before it reads the index.
     bool indexInDoubt();
 
-    // Holds the table write lock for its lifetime (nested holds in this process are free). Taking
-    // it waits up to locking::writeWaitMs() for another process's post, then throws RecordLocked;
-    // once taken, the header is revalidated so the writer works on the current table.
+    // Holds the table write lock for its lifetime (nested holds in this process are free), and
+    // the holder's mark beside it (locking.h). Taking it waits for another process's hold as long
+    // as that process shows progress, and up to locking::writeWaitMs() when it shows none; then
+    // throws RecordLocked, naming the holder's workstation when its mark and journal tell it.
+    // Once taken, the header is revalidated so the writer works on the current table.
     class WriteLock {
     public:
         explicit WriteLock(TableFile &file);
-        // Waiting at most waitMs for another process (RecordLocked after that).
+        // Waiting at most waitMs past the holder's last progress (RecordLocked after that).
         WriteLock(TableFile &file, int waitMs);
         ~WriteLock();
         WriteLock(const WriteLock &) = delete;
@@ -311,6 +316,9 @@ private:
     void writeRecordsThenCount(qint64 offset, QByteArrayView bytes, quint32 count);
     void forgetCache();
     void beginWrite(int waitMs);
+    // RecordLocked for a lock of the table another process held too long without progress,
+    // naming its workstation when its mark and journal tell it.
+    EngineError lockedByOther(const std::optional<locking::Holder> &holder) const;
     // revalidate()'s work. A quiet look (the write lock of a slot reservation inside a group)
     // keeps the change it sees from the observers until the next look that is not quiet or the
     // commit's lock: the group's index upkeep meanwhile runs over the index as this process saw

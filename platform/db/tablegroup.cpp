@@ -178,6 +178,7 @@ void TableFile::endGroupHolds(bool writeLockToo)
         // first record's, so when no record this process keeps (a cursor's edit, the slots kept
         // for the next group) lies below the first run, one release takes both: a system call
         // fewer for each table of every commit.
+        locking::unmarkHolder(file_.handle());
         quint32 lowestKept = keptFirst_ < keptEnd_ ? keptFirst_ : 0xFFFFFFFFu;
         for (auto it = locks_.cbegin(); it != locks_.cend(); ++it)
             lowestKept = qMin(lowestKept, it.key());

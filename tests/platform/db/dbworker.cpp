@@ -21,6 +21,11 @@
 //                                            itself at file operation KILLAT; prints "ok"
 //   dbworker stress FOLDER TAG SEED KILLAT LOG  documents with a number series for ever (see
 //                                            runStress); KILLAT > 0 kills itself at that operation
+//   dbworker slowcommit FOLDER TABLE N MS    one group of N appends (CODIGO = LENTO + number); say
+//                                            "committing", commit with every write and sync MS ms
+//                                            slower (a slow share), say "committed"
+//   dbworker holdwrite FOLDER TABLE          append a record, take the table's write lock, say
+//                                            "held", wait for a line (a stuck holder), let it go
 //
 // Lines go to stdout; any other failure prints "error CODE TEXT" and exits with 2.
 #include "platform/db/error.h"
@@ -333,6 +338,32 @@ int run(int argc, char **argv)
         group.commit();
         std::printf("committed %s\n", argv[4]);
         std::fflush(stdout);
+        return 0;
+    }
+    if (cmd == "slowcommit" && argc == 6) {
+        openTable(t, argv[2], argv[3]);
+        db::WriteGroup group(QString::fromLocal8Bit(argv[2]));
+        for (int i = 1; i <= std::atoi(argv[4]); ++i) {
+            t.append();
+            t.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("LENTO%1").arg(i));
+            t.post();
+        }
+        say("committing");
+        {
+            db::SlowWrites slow(std::atoi(argv[5]));
+            group.commit();
+        }
+        say("committed");
+        return 0;
+    }
+    if (cmd == "holdwrite") {
+        openTable(t, argv[2], argv[3]);
+        t.append();
+        t.fieldByName(QStringLiteral("CODIGO")).setAsString(QStringLiteral("RETIENE"));
+        t.post();
+        db::Table::WriteLock lock(t);
+        say("held");
+        waitForLine();
         return 0;
     }
     if (cmd == "holdgroup") {

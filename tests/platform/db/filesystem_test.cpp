@@ -1,7 +1,8 @@
 // Data folders on file systems that cannot keep shared tables safe (SMB/CIFS, FUSE, NFS mounted
-// without what shared tables need) are refused before anything of them is read or written; local
-// disks and NFS 4 mounted with "actimeo=0" are opened as always. The file system's type and the
-// mount's options are given through the engine's seams, so the cases run on any disk.
+// without what shared tables need, or twice on one machine) are refused before anything of them is
+// read or written; local disks and NFS 4 mounted once with "actimeo=0" are opened as always. The
+// file system's type and the machine's mount table are given through the engine's seams, so the
+// cases run on any disk.
 #include "dbtest.h"
 
 #include "platform/db/filesystem.h"
@@ -40,25 +41,46 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
 class FolderFileSystem : public DbTest {
 protected:
     QHash<QString, quint32> types; // canonical folder -> statfs number; ext4 when not named
-    QHash<QString, QString> options; // canonical folder -> its mount's options
+    QHash<QString, QString> options; // canonical folder on NFS -> its mount's options
+    QByteArray moreMounts; // lines of other mounts of the machine
     QHash<QString, int> asked;
     db::FileSystemTypeReader previous;
-    db::MountOptionsReader previousOptions;
+    db::MountTableReader previousMounts;
 
     void SetUp() override
     {
         previous = install();
-        previousOptions = db::setMountOptionsReader([this](const QString &folder) {
-            return std::optional<QString>(options.value(
-                folder, QStringLiteral("rw,relatime,vers=4.2,acregmin=0,acregmax=0,acdirmin=0,"
-                                       "acdirmax=0,hard,local_lock=none")));
-        });
+        previousMounts =
+            db::setMountTableReader([this]() -> std::optional<QByteArray> { return mountTable(); });
     }
     void TearDown() override
     {
         db::setFileSystemTypeReader(previous);
-        db::setMountOptionsReader(previousOptions);
+        db::setMountTableReader(previousMounts);
     }
+
+    // The machine's mounts: the root disk, each folder put on NFS mounted from a server folder of
+    // its name ("srv:/nfs-v3" for the folder "nfs-v3"), each a file system of its own (its device
+    // number deviceOf), then the others.
+    QByteArray mountTable() const
+    {
+        QByteArray table = "21 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+        for (const QString &folder : nfsFolders)
+            table += QStringLiteral("%1 21 %2 / %3 rw,relatime shared:7 - nfs4 srv:/%4 %5\n")
+                         .arg(100 + nfsFolders.indexOf(folder))
+                         .arg(deviceOf(folder), folder, QFileInfo(folder).fileName(),
+                              options.value(folder, kGoodOptions))
+                         .toUtf8();
+        return table + moreMounts;
+    }
+    QString deviceOf(const QString &canonical) const
+    {
+        return QStringLiteral("0:%1").arg(60 + nfsFolders.indexOf(canonical));
+    }
+    QStringList nfsFolders;
+    static inline const QString kGoodOptions =
+        QStringLiteral("rw,vers=4.2,acregmin=0,acregmax=0,acdirmin=0,acdirmax=0,hard,proto=tcp,"
+                       "clientaddr=10.0.0.2,local_lock=none,addr=10.0.0.1");
 
     db::FileSystemTypeReader install()
     {
@@ -73,6 +95,8 @@ protected:
     {
         const QString canonical = QFileInfo(folder).canonicalFilePath();
         types.insert(canonical, type);
+        if (type == fsmagic::kNfs && !nfsFolders.contains(canonical))
+            nfsFolders << canonical;
         install();
         return canonical;
     }
@@ -123,6 +147,9 @@ TEST_F(FolderFileSystem, SmbAndFuseFoldersAreRefusedUntouchedWhileLocalAndNfsOpe
         quint32 type;
         const char *refusedAs; // nullptr: opened as on a local disk
         const char *mountOptions = nullptr; // for NFS: the mount's, when not the fixture's
+        // For NFS: another mount of the machine; "%1" stands for the name of the folder's own
+        // server folder, "%2" for its mount's device number.
+        const char *otherMount = nullptr;
     };
     const Case cases[] = {
         {"cifs", fsmagic::kCifs, "SMB/CIFS"},
@@ -138,6 +165,25 @@ TEST_F(FolderFileSystem, SmbAndFuseFoldersAreRefusedUntouchedWhileLocalAndNfsOpe
         {"nfs-cached", fsmagic::kNfs, "actimeo=0", "rw,vers=4.2,hard,local_lock=none"},
         {"nfs-v3", fsmagic::kNfs, "NFS 3", "rw,vers=3,acdirmax=0,local_lock=none"},
         {"nfs-locallock", fsmagic::kNfs, "local_lock=all", "rw,vers=4.2,acdirmax=0,local_lock=all"},
+        {"nfs-nosharecache", fsmagic::kNfs, "nosharecache",
+         "rw,vers=4.2,acdirmax=0,nosharecache,local_lock=none,addr=10.0.0.1"},
+        // The same export mounted a second time with caches of its own (another file system
+        // copy), by the server's address or its name as the mount options resolve it, whole or a
+        // folder above the data folder's.
+        {"nfs-twice", fsmagic::kNfs, "/mnt/otra", nullptr,
+         "90 21 0:90 / /mnt/otra rw - nfs4 srv:/%1 rw,vers=4.2,acdirmax=0,"
+         "nosharecache,addr=10.0.0.1"},
+        {"nfs-twice-by-address", fsmagic::kNfs, "/mnt/otra", nullptr,
+         "90 21 0:90 / /mnt/otra rw - nfs4 10.0.0.1:/%1/ rw,vers=4.2,acdirmax=0"},
+        {"nfs-twice-above", fsmagic::kNfs, "/mnt/todo", nullptr,
+         "90 21 0:90 / /mnt/todo rw - nfs4 srv:/ rw,vers=4.2,acdirmax=0,addr=10.0.0.1"},
+        // The same copy bound elsewhere, another folder of the server, another server.
+        {"nfs-bound", fsmagic::kNfs, nullptr, nullptr,
+         "90 21 %2 / /mnt/otra rw - nfs4 srv:/%1 rw,vers=4.2,acdirmax=0,addr=10.0.0.1"},
+        {"nfs-elsewhere", fsmagic::kNfs, nullptr, nullptr,
+         "90 21 0:90 / /mnt/otra rw - nfs4 srv:/%1-copia rw,vers=4.2,addr=10.0.0.1"},
+        {"nfs-other-server", fsmagic::kNfs, nullptr, nullptr,
+         "90 21 0:90 / /mnt/otra rw - nfs4 otro:/%1 rw,vers=4.2,addr=10.0.0.9"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +191,10 @@ TEST_F(FolderFileSystem, SmbAndFuseFoldersAreRefusedUntouchedWhileLocalAndNfsOpe
         if (c.mountOptions)
             options.insert(QFileInfo(sub).canonicalFilePath(), QString::fromLatin1(c.mountOptions));
         const QString canonical = putOn(sub, c.type);
+        moreMounts = c.otherMount ? QString::fromLatin1(c.otherMount)
+                                        .arg(QString::fromLatin1(c.name), deviceOf(canonical))
+                                        .toUtf8()
+                                  : QByteArray();
         Table t;
         if (c.refusedAs) {
             auto before = snapshot(sub);
@@ -174,37 +224,82 @@ TEST_F(FolderFileSystem, SmbAndFuseFoldersAreRefusedUntouchedWhileLocalAndNfsOpe
     }
 }
 
-TEST(NfsMount, TheOptionsOfTheMountHoldingAFolderAreJudged)
+TEST(NfsMount, TheMountHoldingAFolderIsReadFromTheMountTable)
 {
-    // Spaces escaped as /proc/mounts writes them; the last of two mounts on one point is on top.
-    const QByteArray table = "/dev/sda1 / ext4 rw,relatime 0 0\n"
-                             "srv:/datos /mnt/datos nfs4 rw,vers=4.2,local_lock=none 0 0\n"
-                             "srv:/datos /mnt/datos nfs4 rw,vers=4.2,acdirmax=0 0 0\n"
-                             "srv:/otra /mnt/datos\\040viejos nfs rw,vers=3 0 0\n";
+    // As /proc/self/mountinfo writes them: optional fields before "-" (none, or several), spaces
+    // escaped, the mount's own options then the file system's; the last of two mounts on one point
+    // is on top.
+    const QByteArray table =
+        "21 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw,errors=remount-ro\n"
+        "40 21 0:50 / /mnt/datos rw,relatime shared:9 - nfs4 srv:/datos "
+        "rw,vers=4.2,local_lock=none\n"
+        "41 21 0:51 / /mnt/datos rw - nfs4 srv:/datos rw,vers=4.2,acdirmax=0,addr=10.0.0.1\n"
+        "42 21 0:52 /sub /mnt/datos\\040viejos rw,nosuid shared:3 master:2 - nfs srv:/otra "
+        "rw,vers=3\n"
+        "43 21 0:53 / /mnt/corta rw - tmpfs\n"; // no file-system options: not a whole line
+    const QList<db::MountEntry> mounts = db::mountEntries(table);
+    ASSERT_EQ(mounts.size(), 4);
+    EXPECT_EQ(mounts[3].root, QStringLiteral("/sub"));
+    EXPECT_EQ(mounts[3].point, QStringLiteral("/mnt/datos viejos"));
+    EXPECT_EQ(mounts[3].type, QStringLiteral("nfs"));
+    EXPECT_EQ(mounts[3].source, QStringLiteral("srv:/otra"));
+    EXPECT_EQ(mounts[3].device, QStringLiteral("0:52"));
     struct Case {
         const char *folder;
         const char *options;
     };
     const Case cases[] = {
-        {"/mnt/datos", "rw,vers=4.2,acdirmax=0"},
-        {"/mnt/datos/00001", "rw,vers=4.2,acdirmax=0"},
-        {"/mnt/datos viejos/00001", "rw,vers=3"},
-        {"/mnt/datosx", "rw,relatime"},
-        {"/home", "rw,relatime"},
+        {"/mnt/datos", "rw,rw,vers=4.2,acdirmax=0,addr=10.0.0.1"},
+        {"/mnt/datos/00001", "rw,rw,vers=4.2,acdirmax=0,addr=10.0.0.1"},
+        {"/mnt/datos viejos/00001", "rw,nosuid,rw,vers=3"},
+        {"/mnt/datosx", "rw,relatime,rw,errors=remount-ro"},
+        {"/home", "rw,relatime,rw,errors=remount-ro"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(db::mountOptionsIn(table, QString::fromUtf8(c.folder)),
-                  QString::fromLatin1(c.options))
-            << c.folder;
-    EXPECT_EQ(db::mountOptionsIn("", QStringLiteral("/home")), std::nullopt);
+    for (const Case &c : cases) {
+        const auto mount = db::mountHolding(mounts, QString::fromUtf8(c.folder));
+        ASSERT_TRUE(mount) << c.folder;
+        EXPECT_EQ(mount->options, QString::fromLatin1(c.options)) << c.folder;
+    }
+    EXPECT_EQ(db::mountHolding({}, QStringLiteral("/home")), std::nullopt);
 
     EXPECT_EQ(db::nfsOptionsMissing(QStringLiteral("rw,vers=4,acdirmin=0,acdirmax=0")), QString());
     EXPECT_EQ(db::nfsOptionsMissing(QStringLiteral("rw,nfsvers=4.0,noac")), QString());
-    const QString all =
-        db::nfsOptionsMissing(QStringLiteral("rw,vers=3,acdirmax=60,local_lock=posix"));
-    EXPECT_TRUE(all.contains(QStringLiteral("NFS 3"))) << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("actimeo=0"))) << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("local_lock=posix"))) << all.toStdString();
+    const QString all = db::nfsOptionsMissing(
+        QStringLiteral("rw,vers=3,acdirmax=60,local_lock=posix,nosharecache"));
+    for (const char *named : {"NFS 3", "actimeo=0", "local_lock=posix", "nosharecache"})
+        EXPECT_TRUE(all.contains(QString::fromLatin1(named))) << all.toStdString();
+}
+
+TEST(NfsMount, OtherMountsReachingAFolderWithCachesOfTheirOwnAreFound)
+{
+    // The data folder /mnt/a/emp/00001 is the server's /exp/emp/00001 (server 10.0.0.1).
+    const QByteArray ours = "40 21 0:50 /emp /mnt/a rw - nfs4 srv:/exp rw,vers=4.2,addr=10.0.0.1\n";
+    struct Case {
+        const char *other;
+        const char *found; // its mount point, or nullptr
+    };
+    const Case cases[] = {
+        {"41 21 0:51 / /mnt/b rw - nfs4 srv:/exp rw,vers=4.2,nosharecache,addr=10.0.0.1", "/mnt/b"},
+        {"41 21 0:51 / /mnt/b rw - nfs4 10.0.0.1:/exp/emp rw,vers=4.2", "/mnt/b"},
+        {"41 21 0:51 / /mnt/b rw - nfs4 SRV.local:/exp/emp/00001/ rw,vers=4.2,addr=10.0.0.1",
+         "/mnt/b"},
+        {"41 21 0:51 / /mnt/b rw - nfs4 [fd00::1]:/ rw,vers=4.2,addr=fd00::1", nullptr},
+        {"41 21 0:51 / /mnt/b rw - nfs srv:/ rw,vers=3,addr=10.0.0.1", "/mnt/b"},
+        {"41 21 0:51 /exp/emp/00002 /mnt/b rw - nfs4 srv:/ rw,vers=4.2,addr=10.0.0.1", nullptr},
+        {"41 21 0:51 / /mnt/b rw - nfs4 srv:/exp/emp/00001-copia rw,vers=4.2,addr=10.0.0.1",
+         nullptr},
+        {"41 21 0:51 / /mnt/b rw - nfs4 otro:/exp rw,vers=4.2,addr=10.0.0.9", nullptr},
+        {"41 21 0:51 / /mnt/b rw - ext4 /dev/sdb1 rw", nullptr},
+        // The same copy of the file system: bound elsewhere, or a second mount sharing its cache.
+        {"41 21 0:50 /emp/00001 /mnt/b rw - nfs4 srv:/exp rw,vers=4.2,addr=10.0.0.1", nullptr},
+    };
+    for (const Case &c : cases) {
+        const QList<db::MountEntry> mounts = db::mountEntries(ours + c.other + '\n');
+        const QStringList found =
+            db::otherMountsOfExport(mounts, mounts[0], QStringLiteral("/mnt/a/00001"));
+        EXPECT_EQ(found, c.found ? QStringList{QString::fromLatin1(c.found)} : QStringList())
+            << c.other;
+    }
 }
 
 TEST(NfsExport, AFolderInAnExportedOneIsServedOverNfs)

@@ -10,12 +10,15 @@
 #include "worker.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <ostream>
@@ -884,6 +887,50 @@ TEST_F(WriteGroup, PowerCutsInsideGroupsLeaveEveryGroupWholeOrAbsent)
 // A writer killed at each file operation of its group while this process writes too (its journal
 // live): the page cache holds every write the dead one made, so its committed group is finished
 // from its journal, the index from the bytes the group logged, never built anew.
+// A committer holding its first table while it waits for the next one, which another process's
+// long commit holds (every write slow, as on a slow share), keeps the writers waiting for its
+// first table waiting as long as that commit gets on: its own mark moves with the other's.
+TEST_F(WriteGroup, ACommitWaitingBehindALongCommitKeepsTheWritersWaitingForItsTablesWaiting)
+{
+    namespace lk = db::locking;
+    WriteWait writeWait;
+    lk::setWriteWaitMs(500);
+    qputenv("DBWORKER_WRITE_WAIT_MS", "500");
+    qputenv("DBWORKER_JOURNAL_PIECE_BYTES", "256");
+    const auto heldAt = [&](const QString &table) {
+        db::File probe;
+        probe.open(path(table + QStringLiteral(".DBF")), db::File::Mode::ReadWrite);
+        for (int i = 0; i < 4000 && !lk::holderOf(probe.handle()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return lk::holderOf(probe.handle()).has_value();
+    };
+    Table cab;
+    open(cab, QStringLiteral("CABECERA"));
+    // A document (CABECERA, LINEAS, PLAZOS, STOCK) written, waiting for its commit; a long
+    // commit to LINEAS under way.
+    Worker document({QStringLiteral("holdgroup"), folder(), QStringLiteral("DOC")});
+    ASSERT_EQ(document.line(), QStringLiteral("written"));
+    Worker slow({QStringLiteral("slowcommit"), folder(), QStringLiteral("LINEAS"),
+                 QStringLiteral("200"), QStringLiteral("30")});
+    ASSERT_EQ(slow.line(), QStringLiteral("committing"));
+    ASSERT_TRUE(heldAt(QStringLiteral("LINEAS")));
+    // The document's commit takes CABECERA, then waits for LINEAS.
+    document.tell();
+    ASSERT_TRUE(heldAt(QStringLiteral("CABECERA")));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_NO_THROW(addClient(cab, QStringLiteral("OTRO")));
+    EXPECT_GE(clock.elapsed(), 2 * 500);
+    EXPECT_EQ(slow.finish(), QStringLiteral("committed"));
+    EXPECT_EQ(document.finish(), QString());
+    qunsetenv("DBWORKER_WRITE_WAIT_MS");
+    qunsetenv("DBWORKER_JOURNAL_PIECE_BYTES");
+    QStringList codes;
+    for (cab.first(); !cab.eof(); cab.next())
+        codes << cab.fieldByName(QStringLiteral("CODIGO")).asString();
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("DOC"), QStringLiteral("OTRO")}));
+}
+
 TEST_F(WriteGroup, AGroupKilledInItsApplyBesideALiveWriterHasItsIndexFinishedFromItsJournal)
 {
     Table stockTable;

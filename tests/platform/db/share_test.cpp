@@ -10,6 +10,7 @@
 #include "worker.h"
 
 #include <QElapsedTimer>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <thread>
@@ -803,6 +805,150 @@ TEST_F(SharedTable, LockWaitEndsWhenTheHolderLetsGoOrAtItsDeadline)
     EXPECT_TRUE(taken);
     ::close(waiter);
     ::close(holder);
+}
+
+// A wait for a table's write lock goes on past its deadline while the holder's mark moves (the
+// holder is at work), and ends once the mark has stood still for the deadline, telling whose mark
+// it was. Here the holder is this process's own open file, its work the notes the file layer makes.
+TEST_F(SharedTable, AWriteLockWaitGoesOnWhileTheHoldersMarkMovesAndEndsWhenItStandsStill)
+{
+    namespace lk = db::locking;
+    db::createTable(folder(), clientLayout());
+    const QByteArray file = QFile::encodeName(path(QStringLiteral("CLIENTE.DBF")));
+    const int holder = ::open(file.constData(), O_RDWR);
+    const int waiter = ::open(file.constData(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    ASSERT_GE(waiter, 0);
+    const int savedWait = lk::writeWaitMs();
+    lk::setWriteWaitMs(400); // a mark moves at most every 50 ms
+    const auto hold = [&] {
+        ASSERT_TRUE(lk::tryLock(holder, lk::kWriteByte, 1, lk::Kind::Exclusive, folder()));
+        lk::markHolder(holder);
+    };
+    const auto letGo = [&] {
+        lk::unmarkHolder(holder);
+        lk::unlock(holder, lk::kWriteByte, 1);
+    };
+    // Works (or stands still) for ms, or until the wait has ended.
+    const auto workFor = [](qint64 ms, bool working, const std::atomic<bool> &ended) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms && !ended) {
+            if (working)
+                lk::noteProgress();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    struct Wait {
+        bool has = false;
+        std::optional<lk::Holder> seen;
+        qint64 ms = 0;
+        std::atomic<bool> ended{false};
+    };
+    const auto waitFor = [&](Wait &w) {
+        return std::thread([&] {
+            QElapsedTimer clock;
+            clock.start();
+            w.has = lk::writeLockWithin(waiter, 400, folder(), &w.seen);
+            w.ms = clock.elapsed();
+            w.ended = true;
+        });
+    };
+
+    hold();
+    EXPECT_EQ(lk::holderOf(waiter), (lk::Holder{lk::workstationId(), lk::holderOf(waiter)->beat}));
+    EXPECT_EQ(lk::holderOf(holder), std::nullopt); // its own mark is no other's
+
+    // At work for five deadlines, then the lock is let go: the waiter has it.
+    {
+        Wait w;
+        std::thread t = waitFor(w);
+        workFor(2000, true, w.ended);
+        letGo();
+        t.join();
+        EXPECT_TRUE(w.has);
+        EXPECT_GE(w.ms, 1500); // far past its deadline
+        lk::unlock(waiter, lk::kWriteByte, 1);
+    }
+    // At work for a while, then still: the wait ends a deadline after the last move.
+    {
+        hold();
+        Wait w;
+        std::thread t = waitFor(w);
+        workFor(1000, true, w.ended);
+        workFor(20000, false, w.ended);
+        t.join();
+        EXPECT_FALSE(w.has);
+        EXPECT_GE(w.ms, 1000); // it outlived the moves, not only its first deadline
+        EXPECT_LT(w.ms, 10000);
+        ASSERT_TRUE(w.seen);
+        EXPECT_EQ(w.seen->workstation, lk::workstationId());
+        letGo();
+    }
+    lk::setWriteWaitMs(savedWait);
+    ::close(waiter);
+    ::close(holder);
+}
+
+// Another process holding the table's write lock through a long commit (every write slow, as on a
+// slow share): a writer waits for it past the wait's deadline, as long as the commit goes on. A
+// holder that does nothing with the lock (a workstation frozen with it) gets the writer
+// RecordLocked at the deadline, its message naming the holder's workstation.
+TEST_F(SharedTable, AWriterWaitsForAHolderAtWorkAndIsToldTheWorkstationOfOneThatStands)
+{
+    namespace lk = db::locking;
+    db::TableLayout layout = clientLayout();
+    layout.indexes = {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), false, false}};
+    db::createTable(folder(), layout);
+    Table t;
+    openClient(t);
+    const int savedWait = lk::writeWaitMs();
+    lk::setWriteWaitMs(500);
+    qputenv("DBWORKER_WRITE_WAIT_MS", "500");
+    qputenv("DBWORKER_JOURNAL_PIECE_BYTES", "256"); // a commit of many writes
+    const int probe =
+        ::open(QFile::encodeName(path(QStringLiteral("CLIENTE.DBF"))).constData(), O_RDWR);
+    ASSERT_GE(probe, 0);
+    const auto held = [&] {
+        for (int i = 0; i < 4000 && !lk::holderOf(probe); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return lk::holderOf(probe).has_value();
+    };
+    {
+        Worker slow(args("slowcommit", {QStringLiteral("200"), QStringLiteral("30")}));
+        ASSERT_EQ(slow.line(), QStringLiteral("committing"));
+        ASSERT_TRUE(held());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_NO_THROW(addClient(t, QStringLiteral("ESPERA")));
+        EXPECT_GE(clock.elapsed(), 2 * 500);
+        EXPECT_EQ(slow.finish(), QStringLiteral("committed"));
+    }
+    t.refresh();
+    EXPECT_EQ(t.recordCount(), 201u);
+    {
+        Worker stuck(args("holdwrite"));
+        ASSERT_EQ(stuck.line(), QStringLiteral("held"));
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            addClient(t, QStringLiteral("PARADO"));
+            ADD_FAILURE() << "wrote a table another process holds";
+        } catch (const db::EngineError &e) {
+            EXPECT_EQ(e.code(), ErrorCode::RecordLocked);
+            EXPECT_TRUE(e.message().contains(
+                QStringLiteral("puesto \"%1\"").arg(QSysInfo::machineHostName())))
+                << e.message().toStdString();
+        }
+        EXPECT_GE(clock.elapsed(), 500);
+        EXPECT_LT(clock.elapsed(), 10000);
+        t.cancel();
+        stuck.finish();
+    }
+    qunsetenv("DBWORKER_WRITE_WAIT_MS");
+    qunsetenv("DBWORKER_JOURNAL_PIECE_BYTES");
+    lk::setWriteWaitMs(savedWait);
+    ::close(probe);
 }
 
 TEST_F(SharedTable, WritersWaitingForATableTakeTurnsAndEachWaitEndsAtItsDeadline)

@@ -35,6 +35,12 @@ public:
                     .arg(QString::fromLocal8Bit(process_.readAllStandardError()));
         return QString::fromLocal8Bit(process_.readLine()).trimmed();
     }
+    // Lets a waiting worker go on, without waiting for it.
+    void tell()
+    {
+        process_.write("\n");
+        process_.waitForBytesWritten(10000);
+    }
     // Lets a waiting worker go on, and waits for it to end; returns everything else it printed.
     // mayBeKilled: the worker may kill itself (a crash test), so its exit is not checked.
     QString finish(bool mayBeKilled = false)

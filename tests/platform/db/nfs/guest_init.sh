@@ -59,7 +59,7 @@ rpc.mountd
 # then gives a lock of the late client to another (which no program could stand).
 echo 10 >/proc/fs/nfsd/nfsv4gracetime
 rpc.nfsd 4
-opciones=vers=4.2,nosharecache${QUANTORIA_NFS_OPTIONS:+,$QUANTORIA_NFS_OPTIONS}
+opciones=vers=4.2${QUANTORIA_NFS_OPTIONS:+,$QUANTORIA_NFS_OPTIONS}
 # Each mount is a workstation of its own: its own network, reaching the server through a virtual
 # cable, and its own host name, so that the server sees two NFS clients. Two mounts in one network
 # would be one client to the server, which then lets that client keep a delegation of a file
