@@ -233,18 +233,14 @@ TReparacionIndice RepararIndiceDeclarado(const QString &carpeta, const QString &
         throw db::EngineError(
             db::ErrorCode::TableNotFound,
             QStringLiteral("No existe la tabla \"%1\" en \"%2\".").arg(fichero, carpeta));
-    // Looked at again under the hold: another workstation may have repaired it meanwhile.
+    // The tags are taken under the hold: those the index file still holds when it reads, and the
+    // declared ones it lacks.
     db::ExclusiveUse uso(ruta);
     const db::IndexHealth salud = db::inspectIndex(uso);
     QList<db::IndexDef> etiquetas = salud.tags;
-    bool reparar = !salud.usable;
     for (const db::IndexDef &d : estructura->indexes)
-        if (db::tagFits(d, salud.fields) && !TieneEtiqueta(etiquetas, d.name)) {
+        if (db::tagFits(d, salud.fields) && !TieneEtiqueta(etiquetas, d.name))
             etiquetas.append(d);
-            reparar = true;
-        }
-    if (!reparar)
-        return TReparacionIndice::Sano;
     db::rebuildIndex(uso, etiquetas, progreso);
     return TReparacionIndice::Reparado;
 }
