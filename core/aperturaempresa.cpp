@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-void PrepararTablasEmpresa(bool EmpresaNueva)
+void PrepararTablasEmpresa(bool EmpresaNueva, const TProgresoTablas &progreso)
 {
     if (!DM1)
         throw std::logic_error("PrepararTablasEmpresa: the data module does not exist");
@@ -26,4 +26,7 @@ void PrepararTablasEmpresa(bool EmpresaNueva)
                           QString::fromUtf8(m.nombreAMostrar));
     CrearTablaSiFalta(QStringLiteral("CORRESPO"), true, QString());
     DM1->PrepararTablasActividad(EmpresaNueva);
+    // Tables that lost their index (missing or emptied files, an empty one copied beside a full
+    // table) get it back from their layouts, so no search meets a table without its tags.
+    RepararIndicesEmpresa(progreso);
 }

@@ -1,5 +1,8 @@
 #include "core/estructuras.h"
 
+#include <QFileInfo>
+#include <QHash>
+
 using db::FieldDef;
 using db::FieldType;
 using db::IndexDef;
@@ -98,4 +101,63 @@ const TableLayout &EstructuraNRBE()
         return t;
     }();
     return estructura;
+}
+
+namespace {
+
+struct TEstructuraRegistrada {
+    TableLayout estructura;
+    TNombreTabla nombre = TNombreTabla::Propio;
+};
+
+QHash<QString, TEstructuraRegistrada> Propias()
+{
+    QHash<QString, TEstructuraRegistrada> r;
+    for (const TableLayout *e : {&EstructuraEMPRESA(), &EstructuraRED(), &EstructuraNRBE()})
+        r.insert(e->name.toUpper(), {*e, TNombreTabla::Propio});
+    return r;
+}
+
+QHash<QString, TEstructuraRegistrada> &Registradas()
+{
+    static QHash<QString, TEstructuraRegistrada> registradas = Propias();
+    return registradas;
+}
+
+} // namespace
+
+void RegistrarEstructura(const TableLayout &estructura, TNombreTabla nombre)
+{
+    Registradas().insert(estructura.name.toUpper(), {estructura, nombre});
+}
+
+void OlvidarEstructuras() { Registradas() = Propias(); }
+
+std::optional<TableLayout> EstructuraDeclarada(const QString &fichero)
+{
+    QString base = QFileInfo(fichero).fileName().toUpper();
+    if (base.endsWith(QStringLiteral(".DBF")))
+        base.chop(4);
+    if (base.isEmpty())
+        return std::nullopt;
+    const QHash<QString, TEstructuraRegistrada> &registradas = Registradas();
+    const auto conNombre = [&base](TableLayout e) {
+        e.name = base;
+        return e;
+    };
+    if (const auto propia = registradas.constFind(base); propia != registradas.cend())
+        return propia->estructura;
+    if (base.startsWith(u'_')) {
+        for (const TEstructuraRegistrada &r : registradas)
+            if (r.nombre == TNombreTabla::DeCuenta)
+                return conNombre(r.estructura);
+        return std::nullopt;
+    }
+    const QChar digito = base.back();
+    if (digito >= u'1' && digito <= u'3') {
+        const auto deActividad = registradas.constFind(base.left(base.size() - 1));
+        if (deActividad != registradas.cend() && deActividad->nombre == TNombreTabla::DeActividad)
+            return EstructuraDeActividad(deActividad->estructura, digito);
+    }
+    return std::nullopt;
 }

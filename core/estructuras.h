@@ -10,6 +10,9 @@
 #include "platform/db/layout.h"
 
 #include <QChar>
+#include <QString>
+
+#include <optional>
 
 // Field and tag builders for the declarations. Widths are those of the dBASE field descriptor.
 db::FieldDef CampoC(const char *nombre, int ancho); // character
@@ -37,3 +40,27 @@ const db::TableLayout &EstructuraRED();
 
 // NRBE.DBF: the directory of Spanish bank codes with their BIC and name; shipped full.
 const db::TableLayout &EstructuraNRBE();
+
+// ---- The declared layouts by table file ----
+// The owners of the company tables make their layouts known here once at start-up (masters,
+// documents, treasury and output each with its RegistrarEstructuras... function), so that what
+// looks after any table (the index repair, core/reparacion.h) finds the tags it is declared with
+// from the table's file name alone. The data-root tables of this file are known without it.
+
+// How a declared layout names the tables made from it.
+enum class TNombreTabla {
+    Propio, // its own name ("CLIENTE.DBF")
+    DeActividad, // its name and the activity digit ("CONTENI2.DBF")
+    DeCuenta, // "_" and a bank account's name ("_Caja.DBF")
+};
+
+// Makes the layout known under its name (replacing one known before). GUI thread, at start-up.
+void RegistrarEstructura(const db::TableLayout &estructura,
+                         TNombreTabla nombre = TNombreTabla::Propio);
+
+// The layout declared for the table file (any letter case, with or without a folder and ".DBF"),
+// named as that table; nullopt when nothing declares it.
+std::optional<db::TableLayout> EstructuraDeclarada(const QString &fichero);
+
+// For tests: every layout registered forgotten (the data-root tables stay known).
+void OlvidarEstructuras();

@@ -2,6 +2,7 @@
 
 #include "core/cursorespera.h"
 #include "core/estado.h"
+#include "core/estructuras.h"
 #include "core/mensajes.h"
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
@@ -13,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -95,6 +99,38 @@ QString BasePlantilla(const QString &fichero, bool *deActividad)
     return base + QLatin1Char('.');
 }
 
+bool TieneEtiqueta(const QList<db::IndexDef> &etiquetas, const QString &nombre)
+{
+    return std::any_of(etiquetas.begin(), etiquetas.end(), [&nombre](const db::IndexDef &e) {
+        return e.name.compare(nombre, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// Whether the index serves the table with every declared tag its fields take, as a cursor finds
+// it: the table opens with its index, has each tag, and a walk to each tag's ends meets no tag
+// short of the records. A table that cannot be looked at for another reason (held by a
+// maintenance elsewhere, damaged itself) is not the repair's: whoever uses it says so.
+bool IndiceCompleto(const QString &carpeta, const QString &fichero,
+                    const QList<db::IndexDef> &declaradas)
+{
+    try {
+        db::Table t;
+        t.open(carpeta, fichero, QString(), db::Table::Access::ReadOnly);
+        const QStringList nombres = t.indexNames();
+        const QList<db::FieldDef> campos = t.fieldDefs();
+        for (const db::IndexDef &d : declaradas)
+            if (db::tagFits(d, campos) && !nombres.contains(d.name, Qt::CaseInsensitive))
+                return false;
+        for (const QString &nombre : nombres) {
+            t.setIndexName(nombre);
+            t.last();
+        }
+    } catch (const db::EngineError &e) {
+        return !db::isIndexError(e.code());
+    }
+    return true;
+}
+
 } // namespace
 
 bool EsErrorIndice(int codigo) { return db::isIndexError(codigo); }
@@ -168,12 +204,63 @@ bool RegenerarMDX(db::Table *tabla, const QString &ficheroDado, const QString &c
         MostrarError(mensajeCopia);
         return false;
     } catch (const db::EngineError &e) {
-        MostrarError(
-            QStringLiteral("Imposible regenerar fichero índice MDX de \"%1\".\r\rError %2: %3")
-                .arg(fichero, QString::number(e.code(), 16), e.message()));
+        MostrarError(TextoErrorRegeneracion(fichero, e.code(), e.message()));
         return false;
     }
     MostrarInformacion(
         QStringLiteral("Fichero índice MDX de %1 regenerado con éxito.").arg(fichero));
     return true;
+}
+
+QString TextoErrorRegeneracion(const QString &fichero, int codigo, const QString &mensaje)
+{
+    return QStringLiteral("Imposible regenerar fichero índice MDX de \"%1\".\r\rError %2: %3")
+        .arg(fichero, QString::number(codigo, 16), mensaje);
+}
+
+bool ReconstruccionLarga(quint64 lecturas) { return lecturas >= 20000; }
+
+TReparacionIndice RepararIndiceDeclarado(const QString &carpeta, const QString &fichero,
+                                         const TProgresoIndice &progreso)
+{
+    const std::optional<db::TableLayout> estructura = EstructuraDeclarada(fichero);
+    if (!estructura || estructura->indexes.isEmpty())
+        return TReparacionIndice::SinDeclarar;
+    if (IndiceCompleto(carpeta, fichero, estructura->indexes))
+        return TReparacionIndice::Sano;
+    const QString ruta = db::findTableFile(carpeta, fichero);
+    if (ruta.isEmpty())
+        throw db::EngineError(
+            db::ErrorCode::TableNotFound,
+            QStringLiteral("No existe la tabla \"%1\" en \"%2\".").arg(fichero, carpeta));
+    // The tags are taken under the hold: those the index file still holds when it reads, and the
+    // declared ones it lacks.
+    db::ExclusiveUse uso(ruta);
+    const db::IndexHealth salud = db::inspectIndex(uso);
+    QList<db::IndexDef> etiquetas = salud.tags;
+    for (const db::IndexDef &d : estructura->indexes)
+        if (db::tagFits(d, salud.fields) && !TieneEtiqueta(etiquetas, d.name))
+            etiquetas.append(d);
+    db::rebuildIndex(uso, etiquetas, progreso);
+    return TReparacionIndice::Reparado;
+}
+
+void RepararIndicesEmpresa(const TProgresoTablas &progreso)
+{
+    const QString carpeta = QDir::cleanPath(DirDatos);
+    QStringList tablas;
+    for (const QFileInfo &f : QDir(carpeta).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (f.fileName().size() > 4 &&
+            f.fileName().endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive))
+            tablas.append(f.fileName());
+    for (const QString &tabla : tablas) {
+        try {
+            RepararIndiceDeclarado(carpeta, tabla, [&](quint64 hechos, quint64 total) {
+                if (progreso)
+                    progreso(tabla, hechos, total);
+            });
+        } catch (const db::EngineError &e) {
+            MostrarError(TextoErrorRegeneracion(tabla.toUpper(), e.code(), e.message()));
+        }
+    }
 }

@@ -309,6 +309,10 @@ bool TVAbono::Abonar(bool imprimir)
     hecho.Destinos = {resultado.Numero};
     hecho.UltimoOrigen = abono.Numero;
     AnunciarConversion(tdIngresos, tdIngresos, r, hecho);
+    // Said, and the number cleared: Aceptar waits for another invoice instead of crediting this
+    // one again.
+    MostrarInformacion(TextoAbonoCreado(resultado.Numero));
+    Edit1->clear();
     if (imprimir)
         if (TImpresorFAP *p = ImpresoresFAP(0)) {
             try {

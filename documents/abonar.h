@@ -4,8 +4,10 @@
 // on the invoices browse) and the series of the credit note ("Factura rectificativa": the company
 // option "Serie rectificativa", default "R"; "nueva..." in its list asks for a new one with
 // TVNueSer), the copies and whether a comment line names the credited invoice ("Sin cabeceras").
-// "Ac&eptar" writes the credit note and keeps the window; "&Imprimir" writes it, prints it on the
-// invoice printer and closes. "C&onfig." configures the invoice printer, as in the conversions
+// "Ac&eptar" writes the credit note, says its number and keeps the window with the number cleared
+// (Aceptar waits for another); "&Imprimir" writes it, says its number, prints it on the invoice
+// printer and closes. An invoice already credited is refused, naming the credit note that credits
+// it. "C&onfig." configures the invoice printer, as in the conversions
 // (documents/controlesimpresion.h). The writing is AbonarFactura (documents/abono.h); this window
 // asks the questions before it: the same series for both, and leaving an unpaid original paid.
 //

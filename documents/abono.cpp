@@ -4,6 +4,7 @@
 #include "documents/servicioconversion.h"
 #include "documents/tiposdocumento.h"
 
+#include "core/basico.h"
 #include "core/bloqueored.h"
 #include "core/dm1.h"
 #include "core/estado.h"
@@ -17,6 +18,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <array>
 
 using conversion::Abrir;
 using conversion::Logico;
@@ -154,6 +156,107 @@ void DejarPagada(db::Table &cabecera, db::Table &plazos, const QString &numero)
     }
 }
 
+// The comment line that opens the credit note of the invoice.
+QString TextoSeparador(const QString &numero)
+{
+    return QStringLiteral("=== Factura rectificativa de la factura nº ") + NumeroConSerie(numero) +
+           QStringLiteral(" ===");
+}
+
+// What of a header its credit note repeats: the party, and the date and bases (the credit note
+// takes the date as FECHAOPERA and the bases negated).
+struct THuella {
+    QString Numero, Nombre, CIF;
+    QDate Fecha, FechaOpera;
+    std::array<double, 3> Bases{};
+};
+
+QDate Fecha(const db::Table &t, const QString &campo)
+{
+    const db::Field *f = t.findField(campo);
+    return f && !f->isNull() ? f->asDate() : QDate();
+}
+
+THuella Huella(const db::Table &c)
+{
+    THuella h;
+    h.Numero = Texto(c, kNUMERO);
+    h.Nombre = Texto(c, QStringLiteral("NOMBREF")).trimmed();
+    h.CIF = Texto(c, QStringLiteral("CIF")).trimmed();
+    h.Fecha = Fecha(c, QStringLiteral("FECHA"));
+    h.FechaOpera = Fecha(c, QStringLiteral("FECHAOPERA"));
+    for (int i = 0; i < 3; ++i)
+        h.Bases[size_t(i)] = Numero(c, QStringLiteral("BASE%1").arg(i + 1));
+    return h;
+}
+
+bool BasesIguales(const THuella &a, const THuella &b, double signo)
+{
+    for (size_t i = 0; i < 3; ++i)
+        if (!ImportesIguales(a.Bases[i], signo * b.Bases[i]))
+            return false;
+    return true;
+}
+
+// The text of the first line of a document when it is a comment; empty otherwise.
+QString PrimerComentario(db::Table &lineas, const QString &numero)
+{
+    if (!lineas.findKey({ClaveLinea(kLetra, numero, 1)}) ||
+        !Logico(lineas, QStringLiteral("COMENTARIO")))
+        return {};
+    return Texto(lineas, QStringLiteral("CONCEPTO")).trimmed();
+}
+
+// The credit note that already credits the invoice (the current record of cabecera) in full; empty
+// when none does. The candidates share its NOMBREF (a credit note copies it), walked on that tag.
+QString AbonoExistente(const db::Table &cabecera, db::Table &lineas)
+{
+    const THuella f = Huella(cabecera);
+    const QString separador = TextoSeparador(f.Numero);
+    const QString inicioSeparador = QStringLiteral("=== Factura rectificativa de la factura nº ");
+    // Without a date or any base, a header says nothing of what it credits.
+    const bool porCabecera =
+        f.Fecha.isValid() && std::any_of(f.Bases.begin(), f.Bases.end(),
+                                         [](double b) { return !ImportesIguales(b, 0); });
+    QStringList sinSeparador; // credit notes of its header that name no invoice
+    QStringList gemelas; // the separators of invoices with its very header
+    QStringList separadores; // those of the credit notes of its header's date naming another
+    db::Table nombres;
+    nombres.open(DirDatos, TablaCabecera(tdIngresos), QStringLiteral("NOMBREF"),
+                 db::Table::Access::ReadOnly);
+    nombres.findNearest({f.Nombre});
+    for (; !nombres.eof(); nombres.next()) {
+        const THuella h = Huella(nombres);
+        if (h.Nombre != f.Nombre)
+            break;
+        if (h.Numero == f.Numero)
+            continue;
+        const bool mismaParte = h.CIF == f.CIF;
+        if (h.FechaOpera.isValid() && h.FechaOpera == f.Fecha) {
+            const QString primera = PrimerComentario(lineas, h.Numero);
+            if (primera == separador)
+                return h.Numero;
+            if (primera.startsWith(inicioSeparador)) {
+                separadores << primera;
+                continue;
+            }
+            if (porCabecera && mismaParte && BasesIguales(h, f, -1)) {
+                sinSeparador << h.Numero;
+                continue;
+            }
+        }
+        if (porCabecera && mismaParte && h.Fecha == f.Fecha && BasesIguales(h, f, 1))
+            gemelas << TextoSeparador(h.Numero);
+    }
+    // Nothing tells invoices of one header apart: the credit notes without a separator credit
+    // those of them that no separator names, this one the last.
+    qsizetype libres = 1;
+    for (const QString &g : gemelas)
+        if (!separadores.contains(g))
+            ++libres;
+    return sinSeparador.size() >= libres ? sinSeparador.first() : QString();
+}
+
 } // namespace
 
 QString TextoFacturaNoExiste(const QString &numero)
@@ -166,6 +269,19 @@ QString TextoFacturaSinContenido(const QString &numero)
 {
     return QStringLiteral("La factura nº ") + NumeroConSerie(numero) +
            QStringLiteral(" carece de contenido.");
+}
+
+QString TextoFacturaYaAbonada(const QString &numero, const QString &abono)
+{
+    return QStringLiteral("La factura nº ") + NumeroConSerie(numero) +
+           QStringLiteral(" ya ha sido abonada con la factura rectificativa nº ") +
+           NumeroConSerie(abono) + QStringLiteral(".\r\rNo puede abonarse dos veces.");
+}
+
+QString TextoAbonoCreado(const QString &abono)
+{
+    return QStringLiteral("Se ha creado la factura rectificativa nº ") + NumeroConSerie(abono) +
+           u'.';
 }
 
 QString TextoDejarPagada(const QString &numero)
@@ -197,6 +313,12 @@ TFacturaAbonable LeerFacturaAbonable(const QString &serie, const QString &numero
         r.Mensaje = TextoFacturaSinContenido(r.Numero);
         return r;
     }
+    r.Abono = AbonoExistente(cabecera, lineas);
+    if (!r.Abono.isEmpty()) {
+        r.Situacion = TFacturaAbonable::YaAbonada;
+        r.Mensaje = TextoFacturaYaAbonada(r.Numero, r.Abono);
+        return r;
+    }
     r.Situacion = TFacturaAbonable::Valida;
     r.Pendiente = Numero(cabecera, QStringLiteral("PENDIENTE")) != 0;
     return r;
@@ -223,6 +345,12 @@ TResultadoAbono AbonarFactura(const TAbono &abono)
         r.Mensaje = TextoFacturaSinContenido(n);
         return r;
     }
+    // Under the lock: no other workstation credits it meanwhile.
+    if (const QString abonada = AbonoExistente(origen, s.Lineas); !abonada.isEmpty()) {
+        r.Situacion = TFacturaAbonable::YaAbonada;
+        r.Mensaje = TextoFacturaYaAbonada(n, abonada);
+        return r;
+    }
     const bool euro = Logico(origen, QStringLiteral("EURO"));
     const bool pendiente = Numero(origen, QStringLiteral("PENDIENTE")) != 0;
 
@@ -247,8 +375,7 @@ TResultadoAbono AbonarFactura(const TAbono &abono)
         if (abono.Separador) {
             TLineaOrigen separador;
             separador.Comentario = true;
-            separador.Concepto = QStringLiteral("=== Factura rectificativa de la factura nº ") +
-                                 NumeroConSerie(n) + QStringLiteral(" ===");
+            separador.Concepto = TextoSeparador(n);
             EscribirLinea(s.Lineas, numero, k++, separador, hoy, euro);
         }
         QList<TLineaStock> movimientos;

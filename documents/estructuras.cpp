@@ -205,3 +205,11 @@ const TableLayout &EstructuraPLAZOS()
     }();
     return estructura;
 }
+
+void RegistrarEstructurasDocumentos()
+{
+    for (int tipo = 0; tipo <= 5; ++tipo)
+        RegistrarEstructura(EstructuraCabecera(tipo), TNombreTabla::DeActividad);
+    RegistrarEstructura(EstructuraCONTENI(), TNombreTabla::DeActividad);
+    RegistrarEstructura(EstructuraPLAZOS(), TNombreTabla::DeActividad);
+}

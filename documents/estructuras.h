@@ -28,3 +28,7 @@ const db::TableLayout &EstructuraCONTENI();
 // PLAZOS: the instalments of every kind, key REFERENCIA (letter and NUMERO), duplicates kept in
 // the order written.
 const db::TableLayout &EstructuraPLAZOS();
+
+// Makes the layouts above known by the names of their tables of each activity (RegistrarEstructura,
+// core/estructuras.h).
+void RegistrarEstructurasDocumentos();

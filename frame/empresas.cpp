@@ -1,6 +1,7 @@
 #include "frame/empresas.h"
 
 #include "core/aperturaempresa.h"
+#include "core/barraestado.h"
 #include "core/cursorespera.h"
 #include "core/empresaini.h"
 #include "core/epigrafes.h"
@@ -101,6 +102,26 @@ void AbrirVentanasFijas()
         if (numero > 1)
             AbrirVentanaPorNumero(numero);
     }
+}
+
+// A large index rebuilt while the company opens moves the progress bar of the companies window's
+// status bar, when the window is there.
+TProgresoTablas ProgresoEnBarra()
+{
+    TVEmpresas *v = VentanaEmpresas();
+    if (!v || !v->BarraDeEstado1)
+        return {};
+    return [barra = QPointer<TBarraDeEstado>(v->BarraDeEstado1)](const QString &, quint64 hechos,
+                                                                 quint64 total) {
+        if (!barra || !ReconstruccionLarga(total))
+            return;
+        if (hechos == 0)
+            barra->IniciarProgreso(0, 100);
+        barra->PosicionProgreso(int(hechos * 100 / total));
+        if (hechos >= total)
+            barra->TerminarProgreso();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
 }
 
 } // namespace
@@ -207,7 +228,7 @@ void ActivarEmpresa(const db::Table &empresa, bool completa)
 
     QStringList formatosQueFaltan;
     if (completa) {
-        PrepararTablasEmpresa(CodigoEmpresaNueva == codigo);
+        PrepararTablasEmpresa(CodigoEmpresaNueva == codigo, ProgresoEnBarra());
         if (CodigoEmpresaNueva == codigo)
             CodigoEmpresaNueva.clear();
         formatosQueFaltan = CopiarFormatos();

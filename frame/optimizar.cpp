@@ -85,11 +85,15 @@ QString TextoOptimizacionError(const QString &nombre, const QString &error)
     return text::format(kError, {nombre, error, NombreProducto});
 }
 
-TResultadoOptimizacion OptimizarTabla(const QString &nombre, const QString &carpeta)
+TResultadoOptimizacion OptimizarTabla(const QString &nombre, const QString &carpeta,
+                                      const TProgresoIndice &progreso)
 {
     try {
+        // Packed without its index, the table would stay without one.
+        const bool reparada =
+            RepararIndiceDeclarado(carpeta, nombre, progreso) == TReparacionIndice::Reparado;
         db::packTable(carpeta, nombre);
-        return roOptimizada;
+        return reparada ? roIndiceRegenerado : roOptimizada;
     } catch (const db::EngineError &e) {
         if (e.code() == db::ErrorCode::FileInUse) {
             MostrarError(TextoOptimizacionEnUso(nombre));
@@ -112,6 +116,10 @@ void OptimizarFicheros(const QString &codigo, const TSeguimientoOptimizacion &se
         if (seguimiento.Progreso)
             seguimiento.Progreso(posicion, maximo);
     };
+    const TProgresoIndice progresoTabla = [&seguimiento](quint64 hechos, quint64 total) {
+        if (seguimiento.ProgresoTabla && ReconstruccionLarga(total))
+            seguimiento.ProgresoTabla(hechos, total);
+    };
     const QString carpeta = DirRed + codigo + u'/';
     const QStringList tablas = TablasDeCarpeta(carpeta);
     const int maximo = int(tablas.size()) + 1;
@@ -129,13 +137,13 @@ void OptimizarFicheros(const QString &codigo, const TSeguimientoOptimizacion &se
     };
     try {
         estado(QStringLiteral("Optimizando %1").arg(QStringLiteral("EMPRESA.DBF")));
-        OptimizarTabla(QStringLiteral("empresa.dbf"), DirRed);
+        OptimizarTabla(QStringLiteral("empresa.dbf"), DirRed, progresoTabla);
         progreso(1, maximo);
         int hechas = 1;
         for (const QString &tabla : tablas) {
             const QString nombre = tabla.toUpper();
             estado(QStringLiteral("Optimizando %1").arg(nombre));
-            OptimizarTabla(nombre, carpeta);
+            OptimizarTabla(nombre, carpeta, progresoTabla);
             progreso(++hechas, maximo);
         }
     } catch (...) {
@@ -156,8 +164,16 @@ bool TVOptimizar::Optimizar(const QString &codigo)
         Repintar();
     };
     seguimiento.Progreso = [this](int posicion, int maximo) {
+        posicion_ = posicion;
+        maximo_ = maximo;
         ProgressBar1->setRange(0, maximo);
         ProgressBar1->setValue(posicion);
+        Repintar();
+    };
+    // The bar moves on through the table in hand, in hundredths of a table.
+    seguimiento.ProgresoTabla = [this](quint64 hechos, quint64 total) {
+        ProgressBar1->setRange(0, maximo_ * 100);
+        ProgressBar1->setValue(posicion_ * 100 + int(hechos * 100 / std::max<quint64>(total, 1)));
         Repintar();
     };
     seguimiento.Final = [this] {

@@ -201,3 +201,10 @@ const TableLayout &EstructuraTRAZABIL()
     }();
     return estructura;
 }
+
+void RegistrarEstructurasMaestros()
+{
+    for (const TableLayout *e : {&EstructuraARTICULO(), &EstructuraCLIENTE(), &EstructuraPROVEEDO(),
+                                 &EstructuraAGENTE(), &EstructuraTALLASYC(), &EstructuraTRAZABIL()})
+        RegistrarEstructura(*e);
+}

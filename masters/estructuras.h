@@ -26,3 +26,6 @@ const db::TableLayout &EstructuraTALLASYC();
 
 // TRAZABIL.DBF: stock per article and batch with its expiry; present while batches are in use.
 const db::TableLayout &EstructuraTRAZABIL();
+
+// Makes the layouts above known by their table names (RegistrarEstructura, core/estructuras.h).
+void RegistrarEstructurasMaestros();

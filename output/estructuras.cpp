@@ -18,3 +18,5 @@ const TableLayout &EstructuraCORRESPO()
     }();
     return estructura;
 }
+
+void RegistrarEstructurasSalida() { RegistrarEstructura(EstructuraCORRESPO()); }

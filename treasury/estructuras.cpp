@@ -50,3 +50,9 @@ const TableLayout &EstructuraBANCOS()
     }();
     return estructura;
 }
+
+void RegistrarEstructurasTesoreria()
+{
+    RegistrarEstructura(EstructuraBIENES(), TNombreTabla::DeActividad);
+    RegistrarEstructura(EstructuraBANCOS(), TNombreTabla::DeCuenta);
+}

@@ -11,3 +11,7 @@ const db::TableLayout &EstructuraBIENES();
 // BANCOS: the layout of every bank-account table ("_" + account name) and of the staging table
 // BANCOS.DBF from which new accounts are made; tag FECHA.
 const db::TableLayout &EstructuraBANCOS();
+
+// Makes the layouts above known by their tables' names: BIENES of each activity, BANCOS of every
+// account (RegistrarEstructura, core/estructuras.h).
+void RegistrarEstructurasTesoreria();

@@ -1,8 +1,9 @@
 // Prepares a per-user installation of Quantoria that is its own server, from the build tree, with
 // the installer's own calls: the keys of the product in the user's registry store, the data root
 // in a folder of its own (its data upgraded when it holds companies), the program INI naming it
-// and the launchers of the desktop's menu. Does nothing when the program INI already names a data
-// root that can be reached.
+// and the launchers of the desktop's menu, with the four tax-form libraries linked where the program
+// looks for them. When the program INI already names a data root that can be reached, it only adds
+// what an earlier preparation lacked: the e-mail module's folder and the tax-form libraries.
 //
 //   prepararquantoria [carpeta de datos]
 #include "core/iniprograma.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -29,18 +31,29 @@ int main(int argc, char **argv)
     const QString programas =
         QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../quantoria"))
             .absolutePath();
-    // The tax-form libraries of the build tree.
-    const QStringList modelos = {
-        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../../taxforms/zareroz"))
-            .absolutePath(),
-        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../../taxforms/vorm347"))
-            .absolutePath(),
-        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../../taxforms/vorm180y190"))
-            .absolutePath()};
+    // The tax-form libraries of the build tree, each in its folder: all four, as the installer's
+    // installation holds them.
+    QStringList modelos;
+    for (const char *base : {"zareroz", "vorm347", "vorm180y190", "vorm390"}) {
+        const QString carpetaLibreria =
+            QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../../taxforms/") +
+                 QLatin1String(base))
+                .absolutePath();
+        modelos << carpetaLibreria;
+        const QString libreria =
+            carpetaLibreria + QStringLiteral("/lib") + QLatin1String(base) + QStringLiteral(".so");
+        if (!QFileInfo::exists(libreria))
+            std::fprintf(stderr, "%s\n",
+                         QStringLiteral("Falta la librería %1: los modelos de Hacienda que "
+                                        "contiene no estarán disponibles.")
+                             .arg(libreria)
+                             .toLocal8Bit()
+                             .constData());
+    }
     try {
         if (argumentos.isEmpty() && InstalacionPreparada()) {
-            // An installation prepared before the e-mail module or the tax-form libraries
-            // existed gets their folders now.
+            // An installation prepared before the e-mail module or one of the tax-form libraries
+            // existed gets them now.
             PrepararCorreoPropio();
             PrepararModelosPropios(modelos);
             return 0;

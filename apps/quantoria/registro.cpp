@@ -4,6 +4,7 @@
 #include "documents/abonar.h"
 #include "documents/avisaralbaranes.h"
 #include "documents/conversores.h"
+#include "documents/estructuras.h"
 #include "documents/gastos.h"
 #include "documents/mostradores.h"
 #include "documents/nuevaserie.h"
@@ -15,10 +16,12 @@
 #include "masters/agentes.h"
 #include "masters/clientes.h"
 #include "masters/crptyc.h"
+#include "masters/estructuras.h"
 #include "masters/proveedores.h"
 #include "masters/varticulos.h"
 #include "masters/vimportar.h"
 #include "output/correoe/correoe.h"
+#include "output/estructuras.h"
 #include "output/etiquetas/eticorn.h"
 #include "output/formeditor/maquetor.h"
 #include "output/guardarpdf.h"
@@ -27,6 +30,7 @@
 #include "treasury/bancos.h"
 #include "treasury/bienes.h"
 #include "treasury/enlacezareroz.h"
+#include "treasury/estructuras.h"
 #include "treasury/librocontable.h"
 #include "treasury/librobienes.h"
 #include "treasury/libros.h"
@@ -40,6 +44,12 @@
 
 void RegistrarQuantoria()
 {
+    // The layouts of the company tables, by which opening and optimising a company repair their
+    // indexes.
+    RegistrarEstructurasMaestros();
+    RegistrarEstructurasDocumentos();
+    RegistrarEstructurasTesoreria();
+    RegistrarEstructurasSalida();
     RegistrarEmpresas();
     RegistrarImportar();
     RegistrarClientes();

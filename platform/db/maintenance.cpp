@@ -6,6 +6,7 @@
 #include "platform/db/exclusiveuse.h"
 #include "platform/db/file.h"
 #include "platform/db/fileswap.h"
+#include "platform/db/keyexpr.h"
 #include "platform/db/maintenanceimpl.h"
 #include "platform/db/mdxfile.h"
 #include "platform/db/mdxindex.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace db {
 namespace {
@@ -38,11 +40,13 @@ QString baseOf(const QString &path)
     return dot < 0 ? file : file.left(dot);
 }
 
-// The scan of a table file's live records, for building tags.
-MdxFile::RecordScan scanOf(TableFile &file)
+// The scan of a table file's live records, for building tags; progress counts every record read.
+MdxFile::RecordScan scanOf(TableFile &file, ReadProgress *progress = nullptr)
 {
-    return [&file](const MdxFile::RecordVisitor &visit) {
-        forEachRecord(file, [&visit](quint32 r, const char *rec) {
+    return [&file, progress](const MdxFile::RecordVisitor &visit) {
+        forEachRecord(file, [&visit, progress](quint32 r, const char *rec) {
+            if (progress)
+                progress->read();
             if (rec[0] != dbf::kDeletedFlag)
                 visit(r, rec);
         });
@@ -164,16 +168,35 @@ void fitHeaderToFile(const QString &tablePath)
     f.sync();
 }
 
+ReadProgress::ReadProgress(Progress progress, quint64 total)
+        : progress_(std::move(progress)), total_(total)
+{
+    tell();
+}
+
+void ReadProgress::finish()
+{
+    done_ = total_;
+    tell();
+}
+
+void ReadProgress::tell()
+{
+    if (progress_)
+        progress_(std::min(done_, total_), total_);
+}
+
 void buildIndexFile(const QString &mdxPath, TableFile &table, const QList<IndexDef> &tags,
-                    const QString &storedName)
+                    const QString &storedName, ReadProgress *progress)
 {
     std::unique_ptr<MdxFile> mdx = MdxFile::create(openMdxFileStorage(mdxPath, true), storedName,
                                                    fieldDefsOf(table.header()), tags);
-    mdx->rebuildAll(scanOf(table));
+    mdx->rebuildAll(scanOf(table, progress));
 }
 
 void replaceTable(ExclusiveUse &use, const DbfHeader &newHeader, const QList<IndexDef> &tags,
-                  const QString &storedName, const std::function<void(TableWriter &)> &fill)
+                  const QString &storedName, const std::function<void(TableWriter &)> &fill,
+                  ReadProgress *progress)
 {
     const QString tablePath = use.path();
     const QString folder = QFileInfo(tablePath).absolutePath();
@@ -195,7 +218,7 @@ void replaceTable(ExclusiveUse &use, const DbfHeader &newHeader, const QList<Ind
     if (!tags.isEmpty()) {
         std::shared_ptr<TableFile> built = TableFile::open(work.workPath(dbfName));
         buildIndexFile(work.workPath(indexName), *built, tags,
-                       storedName.isEmpty() ? baseOf(tablePath).toUpper() : storedName);
+                       storedName.isEmpty() ? baseOf(tablePath).toUpper() : storedName, progress);
         // The index goes in first: until the table file itself is renamed, openers meet the old
         // table, which this process holds for exclusive use.
         work.renameFromWork(indexName, indexName);
@@ -252,25 +275,96 @@ void rebuildIndex(const QString &folder, const QString &name, const QList<IndexD
 {
     completePendingSwaps(folder);
     ExclusiveUse use(existingTable(folder, name));
+    rebuildIndex(use, tags);
+}
+
+void rebuildIndex(ExclusiveUse &use, const QList<IndexDef> &tags, const Progress &progress)
+{
     TableFile &file = use.file();
+    const QString folder = QFileInfo(use.path()).absolutePath();
     const QString oldIndex = productionIndexPath(use.path(), true);
+    const quint64 records = file.recordCount();
     if (file.productionIndex() == !tags.isEmpty() && !tags.isEmpty()) {
         // Only the index changes.
+        ReadProgress read(progress, records * quint64(tags.size()));
         const QString mdxName = oldIndex.isEmpty()
                                     ? baseOf(use.path()).toUpper() + QStringLiteral(".MDX")
                                     : QFileInfo(oldIndex).fileName();
         SwapWork work(folder);
         work.markTable(use.path());
-        buildIndexFile(work.workPath(mdxName), file, tags, baseOf(use.path()).toUpper());
+        buildIndexFile(work.workPath(mdxName), file, tags, baseOf(use.path()).toUpper(), &read);
         work.renameFromWork(mdxName, mdxName);
         work.commit();
+        read.finish();
         return;
     }
-    replaceTable(use, emptyCopyOf(file.header()), tags, QString(), [&file](TableWriter &w) {
-        forEachRecord(file, [&](quint32, const char *rec) {
-            w.append(QByteArrayView(rec, file.recordLength()));
-        });
-    });
+    ReadProgress read(progress, records * quint64(tags.size() + 1));
+    replaceTable(
+        use, emptyCopyOf(file.header()), tags, QString(),
+        [&file, &read](TableWriter &w) {
+            forEachRecord(file, [&](quint32, const char *rec) {
+                read.read();
+                w.append(QByteArrayView(rec, file.recordLength()));
+            });
+        },
+        &read);
+    read.finish();
+}
+
+IndexHealth inspectIndex(ExclusiveUse &use)
+{
+    IndexHealth health;
+    TableFile &file = use.file();
+    health.fields = fieldDefsOf(file.header());
+    if (!file.productionIndex())
+        return health;
+    const QString path = productionIndexPath(use.path(), true);
+    if (path.isEmpty())
+        return health;
+    std::unique_ptr<MdxFile> mdx;
+    try {
+        mdx = MdxFile::open(openMdxFileStorage(path, false), health.fields);
+    } catch (const EngineError &e) {
+        if (!isIndexError(e.code()))
+            throw;
+        return health;
+    }
+    health.tags = mdx->tagDefs();
+    health.usable = true;
+    // A tag short of the live records, as a cursor's walk finds it (TagOrder): told by its root
+    // alone, the live records counted (one read of the table) only for a tag that small.
+    std::optional<quint32> live;
+    for (int i = 0; i < mdx->tagCount() && health.usable; ++i) {
+        MdxTag &tag = mdx->tag(i);
+        int entries = -1;
+        try {
+            entries = tag.rootLeafEntries();
+        } catch (const EngineError &e) {
+            if (!isIndexError(e.code()))
+                throw;
+            health.usable = false;
+            break;
+        }
+        if (entries < 0 || quint32(entries) >= file.recordCount())
+            continue;
+        if (entries > 0 && tag.unique())
+            continue; // one entry for each key: fewer than the records is no sign
+        if (!live)
+            live = file.liveRecordCount();
+        if (*live > quint32(entries))
+            health.usable = false;
+    }
+    return health;
+}
+
+bool tagFits(const IndexDef &tag, const QList<FieldDef> &fields)
+{
+    try {
+        KeyExpression::parse(tag.expression, fields);
+        return true;
+    } catch (const EngineError &) {
+        return false;
+    }
 }
 
 void emptyTable(const QString &folder, const QString &name)

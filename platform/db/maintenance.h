@@ -17,6 +17,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace db {
 
 // True for the engine codes of a damaged, missing or out-of-date production index.
@@ -38,6 +40,36 @@ void regenerateIndexes(const QString &folder, const QString &name);
 // the table is left without an index). The old index is not read, so it may be damaged or missing.
 // Throws InvalidParameter for a bad tag.
 void rebuildIndex(const QString &folder, const QString &name, const QList<IndexDef> &tags);
+
+// How far a long operation has gone: records read of those it reads in all (a table's records
+// once for each tag it builds, and once more when the table file is written again). Told now and
+// then, first with done 0 and last with done == total, on the caller's thread.
+using Progress = std::function<void(quint64 done, quint64 total)>;
+
+// rebuildIndex for a table this process holds already, so that a repair looks at the index and
+// rebuilds it under one hold. progress, when given, follows the records read. A table whose
+// header names no index is written again (all its records, deleted ones too) to name the new one.
+void rebuildIndex(ExclusiveUse &use, const QList<IndexDef> &tags, const Progress &progress = {});
+
+// What the production index of a held table is worth to a repair.
+struct IndexHealth {
+    // The index serves the table: the header names one, its file is there and reads, and no tag
+    // holds fewer entries than the table has live records (an empty table's index copied beside
+    // a full one).
+    bool usable = false;
+    // The tags of an index file that reads, usable or not; empty when there is none or it does
+    // not read.
+    QList<IndexDef> tags;
+    // The table's fields, for the tags a repair may add (tagFits).
+    QList<FieldDef> fields;
+};
+// Reads what it needs of the index without changing anything; an index that does not read is not
+// usable (never an index error). Throws ReadError when the table cannot be read.
+IndexHealth inspectIndex(ExclusiveUse &use);
+
+// True when the tag's key expression can be built on these fields (every field it names is there,
+// with a type the expression takes).
+bool tagFits(const IndexDef &tag, const QList<FieldDef> &fields);
 
 // Removes every record; the index keeps its tags, empty.
 void emptyTable(const QString &folder, const QString &name);

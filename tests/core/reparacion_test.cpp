@@ -1,15 +1,24 @@
-// Index repair from the templates, going to a record by number, and sorting into a work table.
+// Index repair from the templates and from the declared layouts, going to a record by number,
+// and sorting into a work table.
 #include "ayudapruebas.h"
 #include "otro_puesto.h"
+#include "raiz_prueba.h"
 
 #include "core/estado.h"
+#include "core/estructuras.h"
 #include "core/ordenartabla.h"
 #include "core/reparacion.h"
+#include "documents/estructuras.h"
+#include "masters/estructuras.h"
+#include "output/estructuras.h"
+#include "treasury/estructuras.h"
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
 #include "platform/db/exclusiveuse.h"
 #include "platform/db/faults.h"
+#include "platform/db/maintenance.h"
 #include "platform/db/table.h"
+#include "platform/db/writegroup.h"
 
 #include <QDirIterator>
 #include <QMap>
@@ -224,6 +233,228 @@ TEST_F(RegenerarMDX, FailuresReportOnceAndLeaveTheTableAsItWas)
     }
     EXPECT_TRUE(hecho);
     EXPECT_EQ(Codigos(QStringLiteral("CLIENTE")), (QStringList{"B", "A", "C"}));
+}
+
+// ---- Repair from the declared layouts ----
+
+// A company of the data root laid by the installer, with the layouts the program declares.
+class RepararIndiceDeclarado : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegistrarEstructurasMaestros();
+        RegistrarEstructurasDocumentos();
+        RegistrarEstructurasTesoreria();
+        RegistrarEstructurasSalida();
+    }
+    void TearDown() override { OlvidarEstructuras(); }
+
+    // The invoices of the first activity: n records, every seventh deleted.
+    static void Facturas(int n)
+    {
+        db::createTable(DirDatos, EstructuraDeActividad(EstructuraINGRESO(), u'1'));
+        db::Table t;
+        t.open(DirDatos, QStringLiteral("INGRESO1"));
+        db::WriteGroup grupo(DirDatos);
+        for (int i = 1; i <= n; ++i) {
+            t.append();
+            t.fieldByName(QStringLiteral("NUMERO"))
+                .setAsString(QStringLiteral("   %1").arg(i, 7, 10, QLatin1Char('0')));
+            t.fieldByName(QStringLiteral("FECHA")).setAsDate(QDate(2026, 1, 1).addDays(i % 300));
+            t.fieldByName(QStringLiteral("NOMBREF"))
+                .setAsString(QStringLiteral("Cliente %1").arg(i % 13));
+            t.fieldByName(QStringLiteral("BASE1")).setAsFloat(i * 1.25);
+            t.post();
+            if (i % 7 == 0)
+                t.deleteRecord();
+        }
+        grupo.commit();
+    }
+
+    // Every live record's fields as text, in record order.
+    static QStringList Registros(const QString &tabla)
+    {
+        db::Table t;
+        t.open(DirDatos, tabla, QString(), db::Table::Access::ReadOnly);
+        QStringList r;
+        for (t.first(); !t.eof(); t.next()) {
+            QStringList campos;
+            for (int i = 0; i < t.fieldCount(); ++i)
+                campos << t.field(i).asString();
+            r << campos.join(u'|');
+        }
+        return r;
+    }
+
+    // The tags, with every tag consistent with the records.
+    static QStringList Etiquetas(const QString &tabla)
+    {
+        db::Table t;
+        t.open(DirDatos, tabla, QString(), db::Table::Access::ReadOnly);
+        EXPECT_EQ(t.checkIndexes(), QStringList()) << tabla.toStdString();
+        QStringList r = t.indexNames();
+        r.sort();
+        return r;
+    }
+
+    RaizDePrueba raiz_;
+};
+
+TEST_F(RepararIndiceDeclarado, EachTableFileFindsTheLayoutItIsDeclaredWith)
+{
+    const struct {
+        const char *fichero, *estructura;
+        int etiquetas;
+    } casos[] = {
+        {"CLIENTE.DBF", "CLIENTE", 3},   {"cliente", "CLIENTE", 3},
+        {"INGRESO2.DBF", "INGRESO2", 3}, {"/datos/00001/Conteni3.dbf", "CONTENI3", 2},
+        {"_Caja.DBF", "_CAJA", 1},       {"BANCOS.DBF", "BANCOS", 1},
+        {"EMPRESA.DBF", "EMPRESA", 2},   {"BIENES1.DBF", "BIENES1", 3},
+        {"CORRESPO.DBF", "CORRESPO", 0}, {"INGRESO4.DBF", nullptr, 0},
+        {"OTRA.DBF", nullptr, 0},        {"CLIENTE1.DBF", nullptr, 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.fichero);
+        const std::optional<db::TableLayout> e =
+            EstructuraDeclarada(QString::fromLatin1(c.fichero));
+        ASSERT_EQ(e.has_value(), c.estructura != nullptr);
+        if (!e)
+            continue;
+        EXPECT_EQ(e->name, QString::fromLatin1(c.estructura));
+        EXPECT_EQ(e->indexes.size(), c.etiquetas);
+    }
+    OlvidarEstructuras();
+    EXPECT_FALSE(EstructuraDeclarada(QStringLiteral("CLIENTE.DBF")));
+    EXPECT_TRUE(EstructuraDeclarada(QStringLiteral("EMPRESA.DBF"))) << "the data root's own";
+}
+
+// A lost index comes back with every declared tag and the records as they were; one that serves
+// the table is only looked at; a table no layout declares is left alone.
+TEST_F(RepararIndiceDeclarado, ALostIndexComesBackWithEveryDeclaredTag)
+{
+    const QString tabla = QStringLiteral("INGRESO1");
+    const QString mdx = DirDatos + QStringLiteral("INGRESO1.MDX");
+    const auto plantilla = [&mdx] {
+        QFile::remove(mdx);
+        ASSERT_TRUE(QFile::copy(db::findTableFile(DirRed, QStringLiteral("INGRESO._DX")), mdx));
+        db::writeIndexTableName(mdx, QStringLiteral("INGRESO1"));
+    };
+    const struct Caso {
+        const char *por;
+        std::function<void()> perder;
+        TReparacionIndice resultado;
+        QStringList etiquetas;
+    } casos[] = {
+        {"sound", [] {}, TReparacionIndice::Sano, {"FECHA", "NOMBREF", "NUMERO"}},
+        {"missing",
+         [&mdx] { QFile::remove(mdx); },
+         TReparacionIndice::Reparado,
+         {"FECHA", "NOMBREF", "NUMERO"}},
+        {"emptied",
+         [&mdx] { pruebas::EscribirFichero(mdx, QByteArray()); },
+         TReparacionIndice::Reparado,
+         {"FECHA", "NOMBREF", "NUMERO"}},
+        {"an empty table's index copied beside it",
+         plantilla,
+         TReparacionIndice::Reparado,
+         {"FECHA", "NOMBREF", "NUMERO"}},
+        {"missing, and the table says it has none, with an empty index beside",
+         [&] {
+             QFile::remove(mdx);
+             db::fitHeaderToFile(DirDatos + QStringLiteral("INGRESO1.DBF"));
+             plantilla();
+         },
+         TReparacionIndice::Reparado,
+         {"FECHA", "NOMBREF", "NUMERO"}},
+        {"short of a declared tag, with one of its own",
+         [] {
+             db::rebuildIndex(DirDatos, QStringLiteral("INGRESO1"),
+                              {{QStringLiteral("NUMERO"), QStringLiteral("NUMERO")},
+                               {QStringLiteral("CIF"), QStringLiteral("CIF")}});
+         },
+         TReparacionIndice::Reparado,
+         {"CIF", "FECHA", "NOMBREF", "NUMERO"}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.por);
+        QDir(DirDatos).removeRecursively();
+        QDir().mkpath(DirDatos);
+        Facturas(60);
+        const QStringList registros = Registros(tabla);
+        ASSERT_EQ(registros.size(), 52);
+        c.perder();
+        const auto antes = Contenido(DirDatos);
+        pruebas::CapturaMensajes mensajes;
+        EXPECT_EQ(::RepararIndiceDeclarado(DirDatos, QStringLiteral("INGRESO1.DBF")), c.resultado);
+        EXPECT_TRUE(mensajes.textos.isEmpty()) << mensajes.textos.join(u'\n').toStdString();
+        EXPECT_EQ(Etiquetas(tabla), c.etiquetas);
+        EXPECT_EQ(Registros(tabla), registros);
+        if (c.resultado == TReparacionIndice::Sano) {
+            EXPECT_EQ(Contenido(DirDatos), antes) << "only looked at";
+        }
+        db::Table t;
+        t.open(DirDatos, tabla, QStringLiteral("FECHA"), db::Table::Access::ReadOnly);
+        t.findNearest({QDate(2026, 1, 2)});
+        EXPECT_FALSE(t.eof());
+    }
+    db::createTable(DirDatos, Disposicion(QStringLiteral("OTRA")));
+    QFile::remove(DirDatos + QStringLiteral("OTRA.MDX"));
+    EXPECT_EQ(::RepararIndiceDeclarado(DirDatos, QStringLiteral("OTRA.DBF")),
+              TReparacionIndice::SinDeclarar);
+    EXPECT_FALSE(QFile::exists(DirDatos + QStringLiteral("OTRA.MDX")));
+}
+
+// A table another workstation has open is left as it is: the repair says the engine's "in use",
+// and over the company the box names the table and the others are still repaired.
+TEST_F(RepararIndiceDeclarado, ATableInUseElsewhereIsLeftAsItIs)
+{
+    Facturas(20);
+    db::createTable(DirDatos, EstructuraCLIENTE());
+    const QString ruta = DirDatos + QStringLiteral("INGRESO1.DBF");
+    // Opened there before its index was lost.
+    pruebas::OtroPuesto otro([](const std::function<void()> &esperar) {
+        db::Table suya;
+        suya.open(DirDatos, QStringLiteral("INGRESO1"));
+        esperar();
+    });
+    ASSERT_TRUE(otro.Listo());
+    QFile::remove(DirDatos + QStringLiteral("INGRESO1.MDX"));
+    QFile::remove(DirDatos + QStringLiteral("CLIENTE.MDX"));
+    const QByteArray dbf = pruebas::LeerFichero(ruta);
+    try {
+        ::RepararIndiceDeclarado(DirDatos, QStringLiteral("INGRESO1.DBF"));
+        ADD_FAILURE() << "repaired a table in use";
+    } catch (const db::EngineError &e) {
+        EXPECT_EQ(e.code(), db::ErrorCode::FileInUse);
+    }
+    pruebas::CapturaMensajes mensajes;
+    RepararIndicesEmpresa();
+    ASSERT_EQ(mensajes.textos.size(), 1);
+    EXPECT_TRUE(mensajes.textos[0].startsWith(QStringLiteral(
+        "Imposible regenerar fichero índice MDX de \"INGRESO1.DBF\".\r\rError 2803: ")))
+        << mensajes.textos[0].toStdString();
+    otro.Soltar();
+    EXPECT_EQ(pruebas::LeerFichero(ruta), dbf);
+    EXPECT_FALSE(QFile::exists(DirDatos + QStringLiteral("INGRESO1.MDX")));
+    EXPECT_EQ(Etiquetas(QStringLiteral("CLIENTE")).size(), 3);
+}
+
+// The rebuild of a large table tells its progress, from nothing to every record read.
+TEST_F(RepararIndiceDeclarado, ALargeTablesRebuildTellsItsProgress)
+{
+    Facturas(7000);
+    QFile::remove(DirDatos + QStringLiteral("INGRESO1.MDX"));
+    QList<std::pair<quint64, quint64>> vistos;
+    RepararIndicesEmpresa([&vistos](const QString &fichero, quint64 hechos, quint64 total) {
+        EXPECT_EQ(fichero, QStringLiteral("INGRESO1.DBF"));
+        vistos.append({hechos, total});
+    });
+    ASSERT_GE(vistos.size(), 3);
+    EXPECT_EQ(vistos.first(), (std::pair<quint64, quint64>{0, 21000}));
+    EXPECT_EQ(vistos.last(), (std::pair<quint64, quint64>{21000, 21000}));
+    EXPECT_TRUE(ReconstruccionLarga(21000));
+    EXPECT_FALSE(ReconstruccionLarga(3 * 60));
+    EXPECT_EQ(Etiquetas(QStringLiteral("INGRESO1")).size(), 3);
 }
 
 TEST(IrARegistro, GoesToLiveRecordsOnly)

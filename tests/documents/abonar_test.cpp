@@ -80,6 +80,17 @@ void ResponderNuevaSerie(const QString &texto)
     });
 }
 
+// The stock of an article.
+double Existencias(const char *codigo)
+{
+    db::Table a;
+    a.open(DirDatos, QStringLiteral("ARTICULO"), QStringLiteral("CODIGO"),
+           db::Table::Access::ReadOnly);
+    return a.findKey({QString::fromLatin1(codigo)})
+               ? a.fieldByName(QStringLiteral("STOCK")).asFloat()
+               : -999;
+}
+
 class VAbono : public ::testing::Test {
 protected:
     VAbono()
@@ -174,8 +185,9 @@ TEST_F(VAbono, AbonarOfTheInvoicesBrowseCreditsTheInvoiceAndLeavesItPaid)
     EXPECT_EQ(rectificativa, QStringLiteral("R  "));
     EXPECT_FALSE(imprimir) << "no copies, no printing";
     ASSERT_EQ(mensajes.textos,
-              QStringList{QStringLiteral("La factura original (0000001) no está pagada.\r"
-                                         "¿Desea dejarla como pagada?")});
+              (QStringList{QStringLiteral("La factura original (0000001) no está pagada.\r"
+                                          "¿Desea dejarla como pagada?"),
+                           QStringLiteral("Se ha creado la factura rectificativa nº R/2600001.")}));
     const QJsonArray ingresos = dbfread::Leer(DirDatos, QStringLiteral("INGRESO1"));
     ASSERT_EQ(ingresos.size(), 2);
     const QJsonObject abono = ingresos[1].toObject();
@@ -188,6 +200,57 @@ TEST_F(VAbono, AbonarOfTheInvoicesBrowseCreditsTheInvoiceAndLeavesItPaid)
     EXPECT_EQ(ing->Tabla.fieldByName(QStringLiteral("NUMERO")).asString(),
               QStringLiteral("R  2600001"))
         << "the browse stands on the credit note";
+}
+
+// Aceptar says which credit note it made and clears the number, so Aceptar waits for another
+// invoice; the number typed again is refused, naming that credit note, and nothing is written: the
+// goods come back into stock once. With the separator and without it ("Sin cabeceras").
+TEST_F(VAbono, AceptarSaysWhatItMadeAndTheSameInvoiceAgainIsRefused)
+{
+    for (const bool sinCabeceras : {false, true}) {
+        SCOPED_TRACE(sinCabeceras);
+        SinCabeceras = sinCabeceras;
+        const QString f = Factura(sinCabeceras ? "   0000002" : "   0000001");
+        const double antes = Existencias("ART1");
+        pruebas::CapturaMensajes mensajes(mrNo);
+        QString abono, numero = QStringLiteral("?");
+        bool aceptar = true, visible = false;
+        double tras = 0;
+        QStringList numeros;
+        AlMostrar([&](TVAbono &v) {
+            // The invoice's series and number, as the user chooses and types them.
+            const auto elegir = [&v, &f] {
+                v.ComboSerie->setCurrentIndex(v.ComboSerie->findText(f.left(3)));
+                v.Edit1->setText(QuitarSerie(f).trimmed());
+            };
+            elegir();
+            v.BtnAceptar->click();
+            numero = v.Edit1->text();
+            aceptar = v.BtnAceptar->isEnabled();
+            tras = Existencias("ART1");
+            numeros = Numeros(tdIngresos);
+            abono = numeros.last();
+            elegir();
+            v.BtnAceptar->click();
+            visible = v.isVisible();
+        });
+        vqn_->Opcion(QStringLiteral("Abono1"))->trigger();
+        EXPECT_TRUE(numero.isEmpty()) << numero.toStdString();
+        EXPECT_FALSE(aceptar);
+        EXPECT_TRUE(visible);
+        ASSERT_TRUE(abono.startsWith(QStringLiteral("R  "))) << abono.toStdString();
+        EXPECT_EQ(LineasDe(tdIngresos, abono).size(), sinCabeceras ? 2 : 3);
+        EXPECT_EQ(mensajes.textos.join(u'|'),
+                  QStringList({TextoDejarPagada(f), TextoAbonoCreado(abono),
+                               TextoFacturaYaAbonada(f, abono)})
+                      .join(u'|'));
+        EXPECT_EQ(mensajes.textos.value(1),
+                  QStringLiteral("Se ha creado la factura rectificativa nº R/") +
+                      QuitarSerie(abono) + u'.');
+        EXPECT_DOUBLE_EQ(tras, antes + 3);
+        EXPECT_DOUBLE_EQ(Existencias("ART1"), tras) << "the goods came back once";
+        EXPECT_EQ(Numeros(tdIngresos), numeros) << "nothing written the second time";
+    }
 }
 
 TEST_F(VAbono, TheSameSeriesIsAskedAndNoWritesNothingAndKeepsTheWindow)

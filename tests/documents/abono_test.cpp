@@ -270,6 +270,81 @@ TEST_F(Abono, TheRectifyingSeriesNumbersOnItsOwn)
     EXPECT_EQ(Numeros(tdIngresos).size(), 4);
 }
 
+// A credit note credits its invoice once: asking again is refused, with or without the separator
+// that names the invoice, naming the credit note; nothing is written and the stock stays where the
+// first note put it. Another invoice of the same customer and day stays creditable.
+TEST_F(Abono, AFullyCreditedInvoiceIsRefusedASecondCreditNote)
+{
+    for (const bool separador : {true, false}) {
+        SCOPED_TRACE(separador);
+        TearDown();
+        SetUp();
+        const QString f = Crear({tdIngresos,
+                                 QStringLiteral("   0000001"),
+                                 QStringLiteral("Cliente Uno"),
+                                 {L("ART1", "3", "20"), L("ART2", "1", "10", "4")}});
+        const QString otra = Crear({tdIngresos,
+                                    QStringLiteral("   0000002"),
+                                    QStringLiteral("Cliente Uno"),
+                                    {L("ART1", "1", "20")}});
+        const TResultadoAbono primero = Abonar(f, false, separador);
+        ASSERT_EQ(primero.Situacion, TFacturaAbonable::Valida);
+        const double art1 = Stock("ART1"), art2 = Stock("ART2");
+        const QStringList numeros = Numeros(tdIngresos);
+        const qsizetype lineas = docprueba::Tabla(QStringLiteral("CONTENI1")).size();
+        const QString mensaje = QStringLiteral("La factura nº 0000001 ya ha sido abonada con la "
+                                               "factura rectificativa nº R/") +
+                                QuitarSerie(primero.Numero) +
+                                QStringLiteral(".\r\rNo puede abonarse dos veces.");
+
+        const TFacturaAbonable leida = LeerFacturaAbonable(QStringLiteral("   "), QuitarSerie(f));
+        EXPECT_EQ(leida.Situacion, TFacturaAbonable::YaAbonada);
+        EXPECT_EQ(leida.Abono, primero.Numero);
+        EXPECT_EQ(leida.Mensaje, mensaje);
+        const TResultadoAbono segundo = Abonar(f, false, separador);
+        EXPECT_EQ(segundo.Situacion, TFacturaAbonable::YaAbonada);
+        EXPECT_TRUE(segundo.Numero.isEmpty());
+        EXPECT_EQ(segundo.Mensaje, mensaje);
+        EXPECT_EQ(Numeros(tdIngresos), numeros);
+        EXPECT_EQ(docprueba::Tabla(QStringLiteral("CONTENI1")).size(), lineas);
+        EXPECT_DOUBLE_EQ(Stock("ART1"), art1);
+        EXPECT_DOUBLE_EQ(Stock("ART2"), art2);
+        EXPECT_FALSE(HayBloqueoRed());
+        EXPECT_EQ(LeerFacturaAbonable(QStringLiteral("   "), QuitarSerie(otra)).Situacion,
+                  TFacturaAbonable::Valida);
+    }
+}
+
+// Two invoices that no header tells apart (the same customer, day and figures). With the
+// separator each is refused once its own note exists; without it each credit note counts for one
+// of them, whichever is asked, and a third is refused.
+TEST_F(Abono, InvoicesNoHeaderTellsApartAreCreditedOnceEach)
+{
+    for (const bool separador : {true, false}) {
+        SCOPED_TRACE(separador);
+        TearDown();
+        SetUp();
+        QStringList f;
+        for (const char *numero : {"   0000001", "   0000002"})
+            f << Crear({tdIngresos,
+                        QString::fromLatin1(numero),
+                        QStringLiteral("Cliente Uno"),
+                        {L("ART1", "1", "10")}});
+        const TResultadoAbono a1 = Abonar(f[0], false, separador);
+        ASSERT_EQ(a1.Situacion, TFacturaAbonable::Valida);
+        const TResultadoAbono otra = Abonar(separador ? f[1] : f[0], false, separador);
+        ASSERT_EQ(otra.Situacion, TFacturaAbonable::Valida);
+        for (int i = 0; i < 2; ++i) {
+            const TResultadoAbono r = Abonar(f[i], false, separador);
+            EXPECT_EQ(r.Situacion, TFacturaAbonable::YaAbonada) << i;
+            EXPECT_EQ(r.Mensaje.contains(QuitarSerie(a1.Numero)), !separador || i == 0)
+                << r.Mensaje.toStdString();
+        }
+        EXPECT_EQ(Numeros(tdIngresos).size(), 4);
+        EXPECT_DOUBLE_EQ(Stock("ART1"), 14);
+    }
+}
+
 class AbonoModos : public Abono, public ::testing::WithParamInterface<docprueba::Modo> {
 protected:
     void SetUp() override { Preparar(GetParam()); }

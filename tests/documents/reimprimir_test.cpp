@@ -5,6 +5,7 @@
 #include "documents/reimprimir.h"
 
 #include "documents/abonar.h"
+#include "documents/abono.h"
 #include "documents/correodocumentos.h"
 #include "documents/vdocumentos.h"
 
@@ -305,7 +306,10 @@ TEST_F(Reimprimir, ImprimirOfTheCreditNotesPrintsTheCreditNoteOnTheInvoicePrinte
     v.EditNum1->setValue(2);
     pruebas::CapturaMensajes mensajes(mrNo);
     v.BtnImprimir->click();
-    for (const QString &t : mensajes.textos)
+    // The question about the unpaid original, then what was made.
+    ASSERT_FALSE(mensajes.textos.isEmpty());
+    EXPECT_EQ(mensajes.textos.last(), TextoAbonoCreado(QStringLiteral("R  2600001")));
+    for (const QString &t : mensajes.textos.mid(0, mensajes.textos.size() - 1))
         EXPECT_TRUE(t.startsWith(QStringLiteral("La factura original"))) << t.toStdString();
     EXPECT_FALSE(v.isVisible());
     EXPECT_EQ(Trabajos(), (QStringList{"|R/2600001", "COPIA|R/2600001"}));

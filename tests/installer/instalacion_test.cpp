@@ -9,6 +9,7 @@
 #include "platform/registry/regfile.h"
 #include "platform/registry/registry.h"
 #include "platform/text/inifile.h"
+#include "treasury/enlacezareroz.h"
 
 #include <QFileInfo>
 #include <QDir>
@@ -52,6 +53,25 @@ QStringList Ficheros(const QString &carpeta)
         f << QDir(carpeta).relativeFilePath(it.next());
     f.sort();
     return f;
+}
+
+// Runs prepararquantoria as a user whose folders are all in one temporary home.
+void Prepararquantoria(const QString &casa)
+{
+    QDir().mkpath(casa);
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(u"HOME"_qs, casa);
+    entorno.insert(u"XDG_DATA_HOME"_qs, casa + u"/.local/share"_qs);
+    entorno.insert(u"XDG_CONFIG_HOME"_qs, casa + u"/.config"_qs);
+    entorno.insert(u"XDG_CONFIG_DIRS"_qs, casa + u"/xdg"_qs);
+    entorno.insert(u"XDG_DATA_DIRS"_qs, casa + u"/xdgdatos"_qs);
+    entorno.remove(u"QUANTORIA_REGISTRO"_qs);
+    QProcess p;
+    p.setProcessEnvironment(entorno);
+    p.start(QStringLiteral(QUANTORIA_BINARY_DIR "/apps/prepararquantoria/prepararquantoria"), {});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    EXPECT_TRUE(p.readAllStandardError().isEmpty()) << "nothing missing";
 }
 
 class PasosInstalacion : public ::testing::Test {
@@ -180,19 +200,7 @@ TEST_F(PasosInstalacion, PrepararquantoriaLeavesWhatAPerUserServerInstallationLe
 
     // prepararquantoria, as a user whose folders are all in one temporary home.
     const QString casa = tmp.filePath(u"casa"_qs);
-    QDir().mkpath(casa);
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(u"HOME"_qs, casa);
-    entorno.insert(u"XDG_DATA_HOME"_qs, casa + u"/.local/share"_qs);
-    entorno.insert(u"XDG_CONFIG_HOME"_qs, casa + u"/.config"_qs);
-    entorno.insert(u"XDG_CONFIG_DIRS"_qs, casa + u"/xdg"_qs);
-    entorno.insert(u"XDG_DATA_DIRS"_qs, casa + u"/xdgdatos"_qs);
-    entorno.remove(u"QUANTORIA_REGISTRO"_qs);
-    QProcess p;
-    p.setProcessEnvironment(entorno);
-    p.start(QStringLiteral(QUANTORIA_BINARY_DIR "/apps/prepararquantoria/prepararquantoria"), {});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    ASSERT_NO_FATAL_FAILURE(Prepararquantoria(casa));
 
     // The same installation in process, step by step as the installer makes it, in another home.
     const QString otra = tmp.filePath(u"otra"_qs);
@@ -233,6 +241,39 @@ TEST_F(PasosInstalacion, PrepararquantoriaLeavesWhatAPerUserServerInstallationLe
     EXPECT_FALSE(Ficheros(d.datosPropuestos).isEmpty());
     EXPECT_TRUE(QFileInfo(casa + u"/.local/share/Verozera/AEAT/trimestrales"_qs).isDir());
     EXPECT_TRUE(QFileInfo(casa + u"/.local/share/Verozera/AEAT/libzareroz.so"_qs).isSymLink());
+}
+
+// Where the program looks for the tax-form libraries (the folder the registry names, the file name
+// of each library) it finds all four, and the companion programs stand beside the program; an
+// installation prepared before one of the libraries existed gets it when prepared again.
+TEST_F(PasosInstalacion, PrepararquantoriaLeavesEveryLibraryAndProgramWhereTheProgramLooks)
+{
+    const QString casa = tmp.filePath(u"casa"_qs);
+    ASSERT_NO_FATAL_FAILURE(Prepararquantoria(casa));
+    reg::Registry::setStoreFiles(casa + u"/.config/quantoria/registro.reg"_qs, {});
+    const char *const bases[] = {"zareroz", "vorm347", "vorm180y190", "vorm390"};
+    const auto encontradas = [&bases] {
+        QStringList r;
+        for (const char *base : bases) {
+            const QString ruta = BuscarLibreriasZareroz(QString::fromLatin1(base));
+            if (!ruta.isEmpty() && QFileInfo(ruta).isFile())
+                r << QString::fromLatin1(base);
+        }
+        return r.join(u' ');
+    };
+    const QString todas = u"zareroz vorm347 vorm180y190 vorm390"_qs;
+    EXPECT_EQ(encontradas(), todas);
+    EXPECT_EQ(DirectorioRegistrado(ClaveAEAT), casa + u"/.local/share/Verozera/AEAT/"_qs);
+    const QString programas = QStringLiteral(QUANTORIA_BINARY_DIR "/apps/quantoria/");
+    for (const char *programa : {"quantoria", "resguardo", "vivoveroz"})
+        EXPECT_TRUE(QFileInfo(programas + QString::fromLatin1(programa)).isExecutable())
+            << programa;
+
+    // Prepared before form 390's library existed: the next preparation adds it.
+    ASSERT_TRUE(QFile::remove(casa + u"/.local/share/Verozera/AEAT/libvorm390.so"_qs));
+    ASSERT_EQ(encontradas(), u"zareroz vorm347 vorm180y190"_qs);
+    ASSERT_NO_FATAL_FAILURE(Prepararquantoria(casa));
+    EXPECT_EQ(encontradas(), todas);
 }
 
 } // namespace

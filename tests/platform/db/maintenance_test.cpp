@@ -248,6 +248,101 @@ TEST_F(Maintenance, DamagedOrMissingIndexIsDetectedAndRebuilt)
     EXPECT_FALSE(db::isIndexError(db::ErrorCode::TableCorrupt));
 }
 
+// What a repair learns of a held table's index: usable only when the header names it, its file
+// reads and no tag is short of the live records; the tags of a file that reads in any case.
+TEST_F(Maintenance, InspectIndexTellsAnIndexThatCannotServeTheTable)
+{
+    struct Case {
+        const char *why;
+        std::function<void()> damage;
+        bool usable;
+        int tags; // tags of a file that reads
+    };
+    const auto dropFlag = [this] {
+        db::fitHeaderToFile(path("CLIENTE.DBF")); // clears the index byte, as outside tools do
+    };
+    const QList<Case> cases = {
+        {"sound", [] {}, true, 3},
+        {"missing", [this] { QFile::remove(path("CLIENTE.MDX")); }, false, 0},
+        {"emptied", [this] { writeAll(path("CLIENTE.MDX"), QByteArray()); }, false, 0},
+        {"header garbage",
+         [this] {
+             QByteArray b = readAll(path("CLIENTE.MDX"));
+             b.replace(0, 64, QByteArray(64, '\x7f'));
+             writeAll(path("CLIENTE.MDX"), b);
+         },
+         false, 0},
+        {"an empty table's index beside the full one",
+         [this] {
+             db::Table vacia;
+             openNew(vacia, taggedLayout("VACIA"));
+             vacia.close();
+             QFile::remove(path("CLIENTE.MDX"));
+             QFile::copy(path("VACIA.MDX"), path("CLIENTE.MDX"));
+             db::writeIndexTableName(path("CLIENTE.MDX"), QStringLiteral("CLIENTE"));
+         },
+         false, 3},
+        {"the header names no index", dropFlag, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        fill();
+        c.damage();
+        const QByteArray dbf = readAll(path("CLIENTE.DBF"));
+        {
+            db::ExclusiveUse use(path("CLIENTE.DBF"));
+            const db::IndexHealth health = db::inspectIndex(use);
+            EXPECT_EQ(health.usable, c.usable);
+            EXPECT_EQ(health.tags.size(), c.tags);
+            EXPECT_EQ(health.fields.size(), taggedLayout().fields.size());
+        }
+        EXPECT_EQ(readAll(path("CLIENTE.DBF")), dbf) << "nothing written";
+    }
+}
+
+// The rebuild under a hold the caller took: every tag back whether the header named the index or
+// not, the records as they were, and the progress rising to the records read in all.
+TEST_F(Maintenance, RebuildUnderAHoldTellsItsProgressAndKeepsTheRecords)
+{
+    for (const bool flag : {true, false}) {
+        SCOPED_TRACE(flag);
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        fill();
+        const QList<Row> before = contents();
+        QFile::remove(path("CLIENTE.MDX"));
+        if (!flag)
+            db::fitHeaderToFile(path("CLIENTE.DBF"));
+        QList<std::pair<quint64, quint64>> told;
+        {
+            db::ExclusiveUse use(path("CLIENTE.DBF"));
+            db::rebuildIndex(use, taggedLayout().indexes, [&told](quint64 done, quint64 total) {
+                told.append({done, total});
+            });
+        }
+        EXPECT_EQ(tags(), (QStringList{"CODIGO", "NOMBRE", "SALDO"}));
+        EXPECT_EQ(contents(), before);
+        // 30 records (deleted ones too) once per tag, and once more to write the table again.
+        const quint64 total = flag ? 90 : 120;
+        ASSERT_GE(told.size(), 2);
+        EXPECT_EQ(told.first(), (std::pair<quint64, quint64>{0, total}));
+        EXPECT_EQ(told.last(), (std::pair<quint64, quint64>{total, total}));
+        for (qsizetype i = 1; i < told.size(); ++i)
+            EXPECT_LE(told[i - 1].first, told[i].first);
+    }
+}
+
+TEST(TagFits, OnlyATagWhoseFieldsAreThereFits)
+{
+    const QList<db::FieldDef> fields = clientLayout("CLIENTE").fields;
+    EXPECT_TRUE(db::tagFits({QStringLiteral("N"), QStringLiteral("UPPER(NOMBRE)")}, fields));
+    EXPECT_TRUE(db::tagFits({QStringLiteral("C"), QStringLiteral("CODIGO+NOMBRE")}, fields));
+    EXPECT_FALSE(db::tagFits({QStringLiteral("F"), QStringLiteral("FECHA")}, fields));
+    EXPECT_FALSE(db::tagFits({QStringLiteral("X"), QStringLiteral("CODIGO+")}, fields));
+}
+
 TEST_F(Maintenance, EmptyKeepsTheTagsAndTheTableStaysUsable)
 {
     fill();
