@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,6 +34,11 @@ namespace {
 
 // Not ".qn-": the table engine sweeps folders of that name in a table's folder as its own work.
 const QByteArray kPrefijoResto = QByteArrayLiteral(".resguardo-");
+// A backup's new folder: ".resguardo-copia-" + the destination's name + "-" + six characters.
+const QByteArray kPrefijoCopia = kPrefijoResto + QByteArrayLiteral("copia-");
+// A restore's new folder: ".resguardo-restaurar-" + the company code + "-" + six characters. What
+// a killed restore moved into it from the company folder goes back there (LimpiarRestos).
+const QByteArray kPrefijoRestauracion = kPrefijoResto + QByteArrayLiteral("restaurar-");
 constexpr qsizetype kBloque = 1 << 20;
 
 QString TextoErrno(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
@@ -77,18 +85,34 @@ void BorrarArbol(const QByteArray &ruta)
     ::nftw(ruta.constData(), BorrarEntrada, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-// A work folder beside its final place, locked while the run lives so that no other run takes
-// it for a leftover. Removed on destruction unless kept.
+QByteArray SufijoAleatorio()
+{
+    static const char kLetras[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray s(6, Qt::Uninitialized);
+    for (char &c : s)
+        c = kLetras[QRandomGenerator::system()->bounded(int(sizeof kLetras) - 1)];
+    return s;
+}
+
+// A work folder beside its final place (prefijo + base + "-" + six characters), locked while the
+// run lives so that no other run takes it for a leftover. Made as any new folder is (the umask,
+// the parent's default ACL and set-group-ID bit apply), not private: it becomes the backup's or
+// the company's folder. Removed on destruction unless kept.
 class CarpetaNueva {
 public:
-    CarpetaNueva(const QByteArray &padre, const QByteArray &base)
+    CarpetaNueva(const QByteArray &padre, const QByteArray &prefijo, const QByteArray &base)
     {
-        QByteArray plantilla = Ruta(padre, kPrefijoResto + base + "-XXXXXX");
-        if (::mkdtemp(plantilla.data()) == nullptr) {
+        for (int intento = 0; intento < 100 && ruta_.isEmpty(); ++intento) {
+            const QByteArray ruta = Ruta(padre, prefijo + base + '-' + SufijoAleatorio());
+            if (::mkdir(ruta.constData(), 0777) == 0)
+                ruta_ = ruta;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (ruta_.isEmpty()) {
             error_ = errno;
             return;
         }
-        ruta_ = plantilla;
         bloqueo_.fd = ::open(ruta_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (bloqueo_.fd >= 0)
             ::flock(bloqueo_.fd, LOCK_EX);
@@ -110,6 +134,33 @@ private:
     int error_ = 0;
     bool conservar_ = false;
 };
+
+// A folder's or file's owner, group and mode.
+struct Atributos {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    mode_t modo = 0;
+};
+
+std::optional<Atributos> AtributosDe(const QByteArray &ruta)
+{
+    struct stat st;
+    if (::lstat(ruta.constData(), &st) != 0)
+        return std::nullopt;
+    return Atributos{st.st_uid, st.st_gid, mode_t(st.st_mode & 07777)};
+}
+
+// Gives ruta the owner and group of a (the group alone when this process may not give the owner,
+// nothing when not even that) and then its mode, or that mode with every right of the owner while
+// the run still writes into it.
+void DarAtributos(const QByteArray &ruta, const Atributos &a, bool escribible = false)
+{
+    if (::chown(ruta.constData(), a.uid, a.gid) != 0 &&
+        ::chown(ruta.constData(), uid_t(-1), a.gid) != 0) {
+        // Neither: the folder keeps this process's; its mode below still lets the others in.
+    }
+    ::chmod(ruta.constData(), escribible ? (a.modo | S_IRWXU) : a.modo);
+}
 
 bool Intercambiar(const QByteArray &a, const QByteArray &b)
 {
@@ -414,6 +465,139 @@ bool LeerVolumen(const QString &carpeta, LecturaVolumen &volumen, QString &error
     return true;
 }
 
+// The first bytes of a file (at most 64 MiB: a descriptor is far smaller), read by its name's
+// bytes, with its status.
+bool LeerPrincipio(const QByteArray &ruta, QByteArray &bytes, struct stat &st)
+{
+    Fd f(::open(ruta.constData(), O_RDONLY | O_CLOEXEC));
+    if (f.fd < 0 || ::fstat(f.fd, &st) != 0)
+        return false;
+    bytes = QByteArray(std::min<qint64>(st.st_size, qint64(64) << 20), Qt::Uninitialized);
+    const ssize_t leidos = ::pread(f.fd, bytes.data(), bytes.size(), 0);
+    if (leidos < 0)
+        return false;
+    bytes.truncate(leidos);
+    return true;
+}
+
+// An entry of a backup's destination that is not of the earlier set there.
+struct Ajena {
+    QByteArray nombre;
+    bool carpeta = false; // anything but a file: deleted whole
+};
+
+// The files of one earlier set that a run knows of: a later disk of the set of disk 1 holds some
+// of the files that disk's descriptor lists.
+struct ConjuntoConocido {
+    QString codigo;
+    QSet<QString> ficheros;
+};
+
+// A backup's destination (a folder or a disk's root) told apart: the marker and the files of one
+// earlier set, and the rest. The files of the set are those its descriptor lists (volume 1), or
+// those of conocido for a later volume of that set; a set without a list has none. A file
+// system's lost+found is neither.
+struct Ocupacion {
+    QList<QByteArray> delConjunto;
+    QList<Ajena> ajenas;
+    std::optional<ConjuntoConocido> conjunto; // what the marker of volume 1 lists
+};
+
+// False with errno's text when the folder cannot be read (ENOENT: it is missing).
+bool LeerOcupacion(const QByteArray &carpeta, const ConjuntoConocido *conocido, Ocupacion &o,
+                   QString &error, int *errorSistema = nullptr)
+{
+    DIR *dir = ::opendir(carpeta.constData());
+    if (dir == nullptr) {
+        if (errorSistema)
+            *errorSistema = errno;
+        error = TextoErrno(errno);
+        return false;
+    }
+    QList<Ajena> entradas;
+    while (const dirent *d = ::readdir(dir)) {
+        const QByteArray nombre(d->d_name);
+        if (nombre == "." || nombre == "..")
+            continue;
+        struct stat st;
+        const bool fichero = ::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             S_ISREG(st.st_mode);
+        if (nombre == "lost+found" && !fichero)
+            continue;
+        entradas.append({nombre, !fichero});
+    }
+    ::closedir(dir);
+    std::sort(entradas.begin(), entradas.end(),
+              [](const Ajena &a, const Ajena &b) { return a.nombre < b.nombre; });
+
+    QList<QByteArray> marcadores;
+    std::optional<Marcador> marcador;
+    for (const Ajena &e : entradas)
+        if (!e.carpeta)
+            if (auto m = LeerMarcador(e.nombre)) {
+                marcadores.append(e.nombre);
+                marcador = m;
+            }
+    const QSet<QString> *suyos = nullptr;
+    if (marcadores.size() == 1) {
+        if (marcador->disco == 1) {
+            QByteArray bytes;
+            struct stat st;
+            if (LeerPrincipio(Ruta(carpeta, marcadores.front()), bytes, st)) {
+                const Descriptor d = DecodificarDescriptor(bytes);
+                if (d.ficheros && !d.listaDanada) {
+                    ConjuntoConocido c{marcador->codigo, {}};
+                    for (const FicheroCopia &f : *d.ficheros)
+                        c.ficheros.insert(f.nombre);
+                    o.conjunto = std::move(c);
+                    suyos = &o.conjunto->ficheros;
+                }
+            }
+        } else if (conocido && conocido->codigo == marcador->codigo) {
+            suyos = &conocido->ficheros;
+        }
+    }
+    for (Ajena &e : entradas) {
+        const bool delConjunto =
+            !e.carpeta && marcadores.size() == 1 &&
+            (e.nombre == marcadores.front() || (suyos && suyos->contains(NombreFichero(e.nombre))));
+        if (delConjunto)
+            o.delConjunto.append(e.nombre);
+        else
+            o.ajenas.append(std::move(e));
+    }
+    return true;
+}
+
+// The names a question shows: a folder's with a trailing "/".
+QStringList Nombres(const QList<Ajena> &ajenas)
+{
+    QStringList r;
+    for (const Ajena &a : ajenas)
+        r.append(NombreFichero(a.nombre) + (a.carpeta ? QStringLiteral("/") : QString()));
+    return r;
+}
+
+// Removes an entry of a folder: a file, or a folder with everything in it.
+bool Borrar(const QByteArray &carpeta, const Ajena &entrada, QString &error)
+{
+    const QByteArray ruta = Ruta(carpeta, entrada.nombre);
+    struct stat st;
+    if (::lstat(ruta.constData(), &st) != 0)
+        return true;
+    if (S_ISDIR(st.st_mode)) {
+        BorrarArbol(ruta);
+        if (::lstat(ruta.constData(), &st) == 0) {
+            error = TextoErrno(EACCES);
+            return false;
+        }
+    } else if (::unlink(ruta.constData()) != 0) {
+        error = TextoErrno(errno);
+        return false;
+    }
+    return true;
+}
+
 // The absolute, clean path's components (symbolic links resolved where the path exists).
 QStringList Componentes(const QString &ruta)
 {
@@ -505,13 +689,13 @@ bool ListarFicheros(const QString &carpeta, QList<Entrada> &lista, QString *erro
     return true;
 }
 
-bool DestinoNecesitaConfirmacion(const QString &destino)
+QStringList AjenosEnDestino(const QString &destino)
 {
-    QList<Entrada> lista;
-    if (!ListarFicheros(destino, lista, nullptr) || lista.isEmpty())
-        return false;
-    return std::none_of(lista.begin(), lista.end(),
-                        [](const Entrada &e) { return LeerMarcador(e.nombre).has_value(); });
+    Ocupacion o;
+    QString error;
+    if (!LeerOcupacion(Codificada(destino), nullptr, o, error))
+        return {};
+    return Nombres(o.ajenas);
 }
 
 void LimpiarRestos(const QString &carpeta)
@@ -523,12 +707,39 @@ void LimpiarRestos(const QString &carpeta)
     QList<QByteArray> restos;
     while (const dirent *d = ::readdir(dir))
         if (QByteArray(d->d_name).startsWith(kPrefijoResto))
-            restos.append(Ruta(ruta, d->d_name));
+            restos.append(d->d_name);
     ::closedir(dir);
-    for (const QByteArray &resto : restos) {
+    for (const QByteArray &nombre : restos) {
+        const QByteArray resto = Ruta(ruta, nombre);
         Fd f(::open(resto.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (f.fd >= 0 && ::flock(f.fd, LOCK_EX | LOCK_NB) == 0)
-            BorrarArbol(resto);
+        if (f.fd < 0 || ::flock(f.fd, LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (nombre.startsWith(kPrefijoRestauracion)) {
+            // A restore killed between moving the company's subfolders into its new folder and
+            // the swap (or after swapping back): they go home first.
+            const QByteArray codigo = nombre.mid(
+                kPrefijoRestauracion.size(), nombre.lastIndexOf('-') - kPrefijoRestauracion.size());
+            const QByteArray empresa = Ruta(ruta, codigo);
+            struct stat st;
+            if (!codigo.isEmpty() && ::lstat(empresa.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+                if (DIR *r = ::opendir(resto.constData())) {
+                    QList<QByteArray> conservadas;
+                    while (const dirent *d = ::readdir(r)) {
+                        const QByteArray n(d->d_name);
+                        struct stat e;
+                        if (n != "." && n != ".." && !EsFicheroDeTrabajo(n) &&
+                            ::fstatat(::dirfd(r), d->d_name, &e, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            !S_ISREG(e.st_mode))
+                            conservadas.append(n);
+                    }
+                    ::closedir(r);
+                    for (const QByteArray &n : conservadas)
+                        ::renameat2(AT_FDCWD, Ruta(resto, n).constData(), AT_FDCWD,
+                                    Ruta(empresa, n).constData(), RENAME_NOREPLACE);
+                    SincronizarCarpeta(empresa);
+                }
+        }
+        BorrarArbol(resto);
     }
 }
 
@@ -558,6 +769,55 @@ std::optional<Resultado> EmpezarCopia(const Copia &copia, InicioCopia &inicio)
     return std::nullopt;
 }
 
+// What a backup into the folder destino would delete besides an earlier set: nothing to ask for
+// a missing or empty folder or one holding that set alone; otherwise asked (unset: refused).
+// confirmadas gets what the user let go.
+std::optional<Resultado> ConfirmarDestino(const Copia &copia, const QByteArray &destino,
+                                          QStringList &confirmadas)
+{
+    Ocupacion o;
+    QString error;
+    int e = 0;
+    if (!LeerOcupacion(destino, nullptr, o, error, &e)) {
+        if (e == ENOENT)
+            return std::nullopt;
+        return Fallo(QStringLiteral("No se puede leer la carpeta \"%1\":\n\n\"%2\"\n\n%3")
+                         .arg(QFile::decodeName(destino), error, kNoHacer));
+    }
+    confirmadas = Nombres(o.ajenas);
+    if (confirmadas.isEmpty())
+        return std::nullopt;
+    if (!copia.confirmarBorrado)
+        return Fallo(QStringLiteral("La carpeta \"%1\" contiene ficheros o carpetas que no son de "
+                                    "una copia de seguridad anterior.\n\n%2")
+                         .arg(QFile::decodeName(destino), kNoHacer));
+    if (!copia.confirmarBorrado(copia.destino, confirmadas))
+        return Resultado{Resultado::Cancelado, {}};
+    return std::nullopt;
+}
+
+// Right before the swap: what destino gained during the copy was never asked for.
+std::optional<Resultado> DestinoSinCambios(const QByteArray &destino,
+                                           const QStringList &confirmadas)
+{
+    Ocupacion o;
+    QString error;
+    int e = 0;
+    if (!LeerOcupacion(destino, nullptr, o, error, &e))
+        return e == ENOENT ? std::nullopt
+                           : std::optional<Resultado>(Fallo(
+                                 QStringLiteral("No se puede leer la carpeta \"%1\":\n\n\"%2\""
+                                                "\n\n%3")
+                                     .arg(QFile::decodeName(destino), error, kNoHacer)));
+    for (const QString &n : Nombres(o.ajenas))
+        if (!confirmadas.contains(n))
+            return Fallo(QStringLiteral("La carpeta \"%1\" ha cambiado durante la copia de "
+                                        "seguridad: \"%2\" no es de una copia de seguridad "
+                                        "anterior.\n\n%3")
+                             .arg(QFile::decodeName(destino), n, kNoHacer));
+    return std::nullopt;
+}
+
 } // namespace
 
 Resultado HacerCopiaEnCarpeta(const Copia &copia)
@@ -582,11 +842,20 @@ Resultado HacerCopiaEnCarpeta(const Copia &copia)
     Descriptor &descriptor = inicio.descriptor;
     const int total = descriptor.numFicheros;
     QString error;
+    QStringList confirmadas;
+    if (auto fin = ConfirmarDestino(copia, destino, confirmadas))
+        return *fin;
 
-    CarpetaNueva nueva(padre, Base(destino));
+    CarpetaNueva nueva(padre, kPrefijoCopia, Base(destino));
     if (!nueva.valida())
         return Fallo(QStringLiteral("No se puede crear una carpeta en \"%1\":\n\n\"%2\"\n\n%3")
                          .arg(QFile::decodeName(padre), TextoErrno(nueva.error()), kNoHacer));
+    // A folder replaced keeps its owner, group and mode; a new one has a new folder's.
+    std::optional<Atributos> anterior;
+    if (struct stat st; ::lstat(destino.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        anterior = AtributosDe(destino);
+    if (anterior)
+        DarAtributos(nueva.ruta(), *anterior, true);
 
     qint64 usado = 0;
     for (int i = 0; i < lista.size(); ++i) {
@@ -619,6 +888,10 @@ Resultado HacerCopiaEnCarpeta(const Copia &copia)
     QByteArray fichero;
     if (!FicherosAlDisco(nueva.ruta(), nombres, error, fichero))
         return Fallo(TextoEscritura(fichero, error, kNoHacer));
+    if (anterior)
+        DarAtributos(nueva.ruta(), *anterior);
+    if (auto fin = DestinoSinCambios(destino, confirmadas))
+        return *fin;
     bool habiaAnterior = false;
     if (!SincronizarCarpeta(nueva.ruta()) || !Sustituir(nueva.ruta(), destino, habiaAnterior))
         return Fallo(
@@ -630,35 +903,55 @@ Resultado HacerCopiaEnCarpeta(const Copia &copia)
     return {Resultado::Hecho, {}};
 }
 
-// Removes everything in a disk's root (not the file system's own lost+found).
-bool VaciarVolumen(const QByteArray &raiz, QString &error)
+namespace {
+
+// Makes room on disk n for a volume of the set: its markers (a volume holds one) and the files of
+// the earlier set on it go; the user's own files and folders stay, but those the set would write
+// over (named as a file of the company) are asked for first. conocido: the earlier set of disk 1,
+// which names the files of its later disks.
+std::optional<Resultado> PrepararDisco(const QByteArray &volumen, const QString &carpeta,
+                                       const Copia &copia, const QList<Entrada> &lista,
+                                       std::optional<ConjuntoConocido> &conocido, int disco)
 {
-    DIR *dir = ::opendir(raiz.constData());
-    if (dir == nullptr) {
-        error = TextoErrno(errno);
-        return false;
+    Ocupacion o;
+    QString error;
+    const auto fallo = [&] {
+        return Fallo(QStringLiteral("Se ha producido el error \"%1\".\n\nNo se puede continuar.")
+                         .arg(error));
+    };
+    if (!LeerOcupacion(volumen, conocido ? &*conocido : nullptr, o, error))
+        return fallo();
+    if (disco == 1)
+        conocido = o.conjunto;
+    QSet<QByteArray> escritos;
+    for (const Entrada &e : lista)
+        escritos.insert(e.nombre);
+    QList<Ajena> borrar, pisadas;
+    for (const QByteArray &n : o.delConjunto)
+        borrar.append({n, false});
+    for (const Ajena &a : o.ajenas) {
+        if (!a.carpeta && LeerMarcador(a.nombre))
+            borrar.append(a);
+        else if (escritos.contains(a.nombre))
+            pisadas.append(a);
     }
-    QList<QByteArray> nombres;
-    while (const dirent *d = ::readdir(dir)) {
-        const QByteArray n(d->d_name);
-        if (n != "." && n != ".." && n != "lost+found")
-            nombres.append(n);
+    if (!pisadas.isEmpty()) {
+        if (!copia.confirmarBorrado)
+            return Fallo(QStringLiteral("El disco \"%1\" contiene ficheros que no son de una copia "
+                                        "de seguridad anterior con los nombres de los de la "
+                                        "empresa.\n\n%2")
+                             .arg(carpeta, kNoHacer));
+        if (!copia.confirmarBorrado(carpeta, Nombres(pisadas)))
+            return Resultado{Resultado::Cancelado, {}};
+        borrar += pisadas;
     }
-    ::closedir(dir);
-    for (const QByteArray &n : nombres) {
-        const QByteArray ruta = Ruta(raiz, n);
-        struct stat st;
-        if (::lstat(ruta.constData(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode))
-            BorrarArbol(ruta);
-        else if (::unlink(ruta.constData()) != 0) {
-            error = TextoErrno(errno);
-            return false;
-        }
-    }
-    return true;
+    for (const Ajena &a : borrar)
+        if (!Borrar(volumen, a, error))
+            return fallo();
+    return std::nullopt;
 }
+
+} // namespace
 
 Resultado HacerCopiaEnDiscos(const CopiaEnDiscos &cd, int *discos)
 {
@@ -699,6 +992,7 @@ Resultado HacerCopiaEnDiscos(const CopiaEnDiscos &cd, int *discos)
 
     int disco = 0;
     QByteArray volumen;
+    std::optional<ConjuntoConocido> conocido; // the earlier set found on disk 1
     qint64 usado = 0;
     bool vacio = true; // nothing of the files on this disk yet
     // Asks for the next disk and prepares it: emptied, with its "+" marker flushed.
@@ -708,10 +1002,8 @@ Resultado HacerCopiaEnDiscos(const CopiaEnDiscos &cd, int *discos)
         if (carpeta.isEmpty())
             return Resultado{Resultado::Cancelado, {}};
         volumen = Codificada(carpeta);
-        if (!VaciarVolumen(volumen, error))
-            return Fallo(
-                QStringLiteral("Se ha producido el error \"%1\".\n\nNo se puede continuar.")
-                    .arg(error));
+        if (auto fin = PrepararDisco(volumen, carpeta, copia, lista, conocido, disco))
+            return fin;
         const QByteArray marcador =
             Ruta(volumen, QFile::encodeName(NombreMarcador({copia.codigo, disco, false})));
         const QByteArray contenido = disco == 1 ? textoDescriptor : QByteArray();
@@ -766,6 +1058,32 @@ Resultado HacerCopiaEnDiscos(const CopiaEnDiscos &cd, int *discos)
 }
 
 // ---- Restore ----
+
+namespace {
+
+// The owner, group and mode of the company folder with the highest code in the data root but
+// codigo's: what a new company's folder takes. Nothing when there is none.
+std::optional<Atributos> AtributosDeUltimaEmpresa(const QByteArray &raiz, const QString &codigo)
+{
+    DIR *dir = ::opendir(raiz.constData());
+    if (dir == nullptr)
+        return std::nullopt;
+    QByteArray ultima;
+    while (const dirent *d = ::readdir(dir)) {
+        const QByteArray n(d->d_name);
+        struct stat st;
+        if (n.size() == 5 &&
+            std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+            n != QFile::encodeName(codigo) && n > ultima &&
+            ::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(st.st_mode))
+            ultima = n;
+    }
+    ::closedir(dir);
+    return ultima.isEmpty() ? std::nullopt : AtributosDe(Ruta(raiz, ultima));
+}
+
+} // namespace
 
 bool EsVolumen(const QString &carpeta, const QString &codigo, int disco)
 {
@@ -837,6 +1155,13 @@ Resultado RestaurarCopia(const Restauracion &r)
                                     "\n\n%1")
                          .arg(kNoRestaurar));
 
+    // The files the set lists (each once, DecodificarDescriptor refuses a repeated name): what
+    // else a volume holds is no part of it.
+    QHash<QString, FicheroCopia> listados;
+    if (descriptor.ficheros)
+        for (const FicheroCopia &f : *descriptor.ficheros)
+            listados.insert(f.nombre, f);
+
     const QString carpetaEmpresa = r.raizDatos + u'/' + r.codigo;
     const QByteArray empresa = Ruta(raiz, QFile::encodeName(r.codigo));
     QString error;
@@ -844,10 +1169,17 @@ Resultado RestaurarCopia(const Restauracion &r)
     if (!uso)
         return Fallo(error);
 
-    CarpetaNueva nueva(raiz, QFile::encodeName(r.codigo));
+    // The folder keeps its owner, group and mode; a new company's takes the last company's.
+    struct stat st;
+    const bool habiaCarpeta = ::lstat(empresa.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    const std::optional<Atributos> atributos =
+        habiaCarpeta ? AtributosDe(empresa) : AtributosDeUltimaEmpresa(raiz, r.codigo);
+    CarpetaNueva nueva(raiz, kPrefijoRestauracion, QFile::encodeName(r.codigo));
     if (!nueva.valida())
         return Fallo(QStringLiteral("No se puede crear una carpeta en \"%1\":\n\n\"%2\"\n\n%3")
                          .arg(r.raizDatos, TextoErrno(nueva.error()), kNoRestaurar));
+    if (atributos)
+        DarAtributos(nueva.ruta(), *atributos, true);
 
     const int total = descriptor.numFicheros;
     QString volumenActual = r.origen;
@@ -880,6 +1212,8 @@ Resultado RestaurarCopia(const Restauracion &r)
         ultimoVisto = volumen.marcadores.front().first.ultimo;
         const QByteArray fuente = Codificada(volumenActual);
         for (const Entrada &e : volumen.datos) {
+            if (descriptor.ficheros && !listados.contains(NombreFichero(e.nombre)))
+                continue;
             const bool continuacion = !anterior.isEmpty() && e.nombre == anterior;
             if (!continuacion) {
                 anterior = e.nombre;
@@ -919,23 +1253,64 @@ Resultado RestaurarCopia(const Restauracion &r)
                          .arg(total - 1)
                          .arg(kNoRestaurar));
     if (descriptor.ficheros) {
-        for (const FicheroCopia &esperado : *descriptor.ficheros) {
-            const auto f =
-                std::find_if(copiados.begin(), copiados.end(),
-                             [&](const FicheroCopia &c) { return c.nombre == esperado.nombre; });
-            if (f == copiados.end())
+        QSet<QString> vistos;
+        for (const FicheroCopia &f : copiados) {
+            const auto esperado = listados.constFind(f.nombre);
+            if (esperado == listados.cend() || vistos.contains(f.nombre))
+                return Fallo(QStringLiteral("La copia de seguridad no coincide con su lista de "
+                                            "ficheros.\n\n%1")
+                                 .arg(kNoRestaurar));
+            vistos.insert(f.nombre);
+            if (f != *esperado)
+                return Fallo(QStringLiteral("El fichero \"%1\" de la copia de seguridad está "
+                                            "dañado.\n\n%2")
+                                 .arg(f.nombre, kNoRestaurar));
+        }
+        for (const FicheroCopia &esperado : *descriptor.ficheros)
+            if (!vistos.contains(esperado.nombre))
                 return Fallo(QStringLiteral("Falta el fichero \"%1\" en la copia de seguridad."
                                             "\n\n%2")
                                  .arg(esperado.nombre, kNoRestaurar));
-            if (*f != esperado)
-                return Fallo(QStringLiteral("El fichero \"%1\" de la copia de seguridad está "
-                                            "dañado.\n\n%2")
-                                 .arg(esperado.nombre, kNoRestaurar));
+    }
+
+    // The previous folder: what is not a file is kept; the files the set lacks go with the
+    // folder, asked for first; those it replaces give their owner, group and mode to the new ones.
+    QList<QByteArray> conservadas, sobrantes;
+    if (habiaCarpeta) {
+        const QSet<QByteArray> delConjunto(escritos.begin(), escritos.end());
+        DIR *dir = ::opendir(empresa.constData());
+        if (dir == nullptr)
+            return Fallo(QStringLiteral("No se puede leer la carpeta \"%1\":\n\n\"%2\"\n\n%3")
+                             .arg(carpetaEmpresa, TextoErrno(errno), kNoRestaurar));
+        while (const dirent *d = ::readdir(dir)) {
+            const QByteArray n(d->d_name);
+            struct stat e;
+            if (n == "." || n == ".." || EsFicheroDeTrabajo(n) ||
+                ::fstatat(::dirfd(dir), d->d_name, &e, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (!S_ISREG(e.st_mode))
+                conservadas.append(n);
+            else if (delConjunto.contains(n))
+                DarAtributos(Ruta(nueva.ruta(), n),
+                             Atributos{e.st_uid, e.st_gid, mode_t(e.st_mode & 07777)});
+            else
+                sobrantes.append(n);
         }
-        if (descriptor.ficheros->size() != copiados.size())
-            return Fallo(QStringLiteral("La copia de seguridad no coincide con su lista de "
-                                        "ficheros.\n\n%1")
-                             .arg(kNoRestaurar));
+        ::closedir(dir);
+        std::sort(sobrantes.begin(), sobrantes.end());
+        for (const QByteArray &n : conservadas)
+            if (delConjunto.contains(n))
+                return Fallo(
+                    QStringLiteral("No se puede conservar \"%1\" de la empresa: la copia "
+                                   "de seguridad contiene un fichero con ese nombre.\n\n%2")
+                        .arg(NombreFichero(n), kNoRestaurar));
+    }
+    if (!sobrantes.isEmpty() && r.confirmarSobrantes) {
+        QStringList nombres;
+        for (const QByteArray &n : sobrantes)
+            nombres.append(NombreFichero(n));
+        if (!r.confirmarSobrantes(carpetaEmpresa, nombres))
+            return {Resultado::Cancelado, {}};
     }
 
     const auto paso = [] {
@@ -949,10 +1324,35 @@ Resultado RestaurarCopia(const Restauracion &r)
     if (!r.notaDeFila.isEmpty() && !EscribirTodo(nota, r.notaDeFila, error))
         return Fallo(TextoEscritura(nota, error, kNoRestaurar));
     paso();
+    // The company's subfolders move into the new folder: a run killed from here until the swap
+    // (or after swapping back) gets them back through LimpiarRestos.
+    const auto mover = [&](const QByteArray &de, const QByteArray &a, qsizetype hasta) {
+        for (qsizetype i = 0; i < hasta; ++i)
+            if (::renameat2(AT_FDCWD, Ruta(de, conservadas[i]).constData(), AT_FDCWD,
+                            Ruta(a, conservadas[i]).constData(), RENAME_NOREPLACE) != 0)
+                return i;
+        return hasta;
+    };
+    if (const qsizetype movidas = mover(empresa, nueva.ruta(), conservadas.size());
+        movidas < conservadas.size()) {
+        const int e = errno;
+        mover(nueva.ruta(), empresa, movidas);
+        return Fallo(QStringLiteral("No se puede conservar \"%1\" de la empresa:\n\n\"%2\"\n\n%3")
+                         .arg(NombreFichero(conservadas[movidas]), TextoErrno(e), kNoRestaurar));
+    }
+    if (!conservadas.isEmpty()) {
+        SincronizarCarpeta(empresa);
+        paso();
+    }
+    if (atributos)
+        DarAtributos(nueva.ruta(), *atributos);
     bool habiaAnterior = false;
-    if (!SincronizarCarpeta(nueva.ruta()) || !Sustituir(nueva.ruta(), empresa, habiaAnterior))
+    if (!SincronizarCarpeta(nueva.ruta()) || !Sustituir(nueva.ruta(), empresa, habiaAnterior)) {
+        const int e = errno;
+        mover(nueva.ruta(), empresa, conservadas.size());
         return Fallo(QStringLiteral("No se puede sustituir la carpeta \"%1\":\n\n\"%2\"\n\n%3")
-                         .arg(carpetaEmpresa, TextoErrno(errno), kNoRestaurar));
+                         .arg(carpetaEmpresa, TextoErrno(e), kNoRestaurar));
+    }
     SincronizarCarpeta(raiz);
     paso();
     // The company's row goes with the folder: when it cannot be written, the previous folder (or
@@ -971,7 +1371,9 @@ Resultado RestaurarCopia(const Restauracion &r)
                                     ? Intercambiar(nueva.ruta(), empresa)
                                     : ::rename(empresa.constData(), nueva.ruta().constData()) == 0;
             SincronizarCarpeta(raiz);
-            if (!vuelta)
+            if (vuelta)
+                mover(nueva.ruta(), empresa, conservadas.size());
+            else
                 nueva.conservar(); // never remove what may now be the company's only copy
             return Fallo(QStringLiteral("No se pudo actualizar la empresa %1:\n\n%2\n\n%3")
                              .arg(r.codigo, motivo, kNoRestaurar));

@@ -5,6 +5,14 @@
 // company in use stops the run, named, before anything changes. The engine's journals and work
 // folders ("QJ*.JNL", ".qw-*", ".qn-*") are never copied.
 //
+// Neither run deletes what it did not write without asking. A backup into a folder replaces it
+// whole, so anything in it but one earlier set (its marker and the files its descriptor lists) is
+// named and asked for first; on a removable disk only the markers and an earlier set's files go,
+// and the user's own files and folders stay beside the new set (one that the set would write over
+// is asked for). A restore keeps the company folder's subfolders (a set holds its files only) and
+// asks before removing the files the set lacks; the company folder keeps its mode, owner and
+// group, and a new company gets those of the last company folder there.
+//
 // Neither run ever leaves a half-written result in place of a whole one. A backup is written into
 // a new folder beside the destination and swapped with it only when every file, the descriptor
 // and the folder itself are on the disk; a restore copies the set into a new folder in the data
@@ -21,6 +29,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -36,6 +45,10 @@ struct Entrada {
 bool ListarFicheros(const QString &carpeta, QList<Entrada> &lista, QString *error);
 // True for the engine's journals ("QJ*.JNL" in any case) and work files (".qw-*", ".qn-*").
 bool EsFicheroDeTrabajo(const QByteArray &nombre);
+
+// Asked before a run deletes what it did not write: the folder and the names of what would go
+// (a folder's with a trailing "/"), in byte order. False stops the run with nothing changed.
+using ConfirmarBorrado = std::function<bool(const QString &carpeta, const QStringList &nombres)>;
 
 // Called between blocks with the position in the current file and its size; true asks to stop.
 using Progreso = std::function<bool(qint64 posicion, qint64 tamano)>;
@@ -59,6 +72,9 @@ struct Copia {
     QString destino; // the folder that holds the backup afterwards
     Progreso progreso;
     AlFichero alFichero;
+    // Asked with what the destination holds besides an earlier set (a folder), or with the
+    // user's files the set would write over (a disk). Unset: such a destination is refused.
+    ConfirmarBorrado confirmarBorrado;
     // What the destination holds, for tests (bytes); -1: until the medium reports it full.
     qint64 capacidad = -1;
 };
@@ -70,26 +86,33 @@ struct Copia {
 bool CarpetaPermitida(const QString &carpeta, const QString &raizDatos,
                       const QString &carpetaFabricante, bool discoExtraible);
 
-// A destination holding files of which none is a backup marker: the user must be asked before
-// the backup replaces it ("no está vacía").
-bool DestinoNecesitaConfirmacion(const QString &destino);
+// What a backup into the folder would delete that it did not write: every entry but one earlier
+// set's marker and the files its descriptor lists (a folder's name with a trailing "/"), in byte
+// order. Empty for an empty or missing folder. A set without a file list (written on Windows) or
+// a later volume alone has no files known as its own.
+QStringList AjenosEnDestino(const QString &destino);
 
 // Backs the company folder up into destino (created when missing, its parent must exist): a
-// single-volume set with the descriptor under the "¬" marker of volume 1. On any failure or a
-// cancel the previous contents of destino stay as they were. A destino that is, holds or lies in
-// the company folder is refused.
+// single-volume set with the descriptor under the "¬" marker of volume 1. A destino holding
+// anything but an earlier set is replaced only when copia.confirmarBorrado says so. On any
+// failure or a cancel the previous contents of destino stay as they were. A destino that is,
+// holds or lies in the company folder is refused. A new destino gets a new folder's usual mode; a
+// replaced one keeps its mode, owner and group.
 Resultado HacerCopiaEnCarpeta(const Copia &copia);
 
-// A backup across removable disks: each disk's root is a volume, emptied first, holding the "+"
-// marker of its number (the descriptor on disk 1) and as much of the files as fits; a file cut
-// where a disk fills up continues under the same name on the next one. The last disk's marker
+// A backup across removable disks: each disk's root is a volume, holding the "+" marker of its
+// number (the descriptor on disk 1) and as much of the files as fits; a file cut where a disk
+// fills up continues under the same name on the next one. Before a disk is written, its markers
+// and the files of the earlier set it holds are removed (the set of disk 1 names the files of
+// its later disks); the user's own files and folders stay, and one the new set would write over
+// is asked for (copia.confirmarBorrado). The last disk's marker
 // becomes "¬" once every file is written. Every file and marker is flushed to the medium before
 // the next disk is asked for and before success. A failure leaves the disks written so far
 // without a "¬" marker, so no restore takes them for a whole set.
 struct CopiaEnDiscos {
     Copia copia; // destino unused: the disks are asked for
     // The folder (mount point) of disk n once the user has put it in; empty when the user gives
-    // up. The caller asks whether to empty a disk that holds anything but an earlier set.
+    // up.
     std::function<QString(int disco)> pedirDisco;
     // What disk n holds, for tests (bytes); unset: until the medium reports it full.
     std::function<qint64(int disco)> capacidad;
@@ -122,6 +145,10 @@ struct Restauracion {
     AlFichero alFichero;
     // What the data root's disk holds, for tests (bytes); -1: until it reports it full.
     qint64 capacidad = -1;
+    // The company folder's files that the set lacks (the engine's journals and work files aside)
+    // go with the previous folder; asked first, with the company folder, when set (false stops the
+    // run with the company as it was). Its subfolders, and whatever else is not a file, are kept.
+    ConfirmarBorrado confirmarSobrantes;
     // Called once the checked set has taken the company folder's place, before the previous
     // folder is removed (to write the company's row); false (with the reason) puts the previous
     // folder back and fails the run.
@@ -144,12 +171,15 @@ std::function<void()> FijarPasoDeRestauracion(std::function<void()> paso);
 // a restore asks for.
 bool EsVolumen(const QString &carpeta, const QString &codigo, int disco);
 
-// Restores the set of origen into the company folder raizDatos/codigo, replacing it whole only
-// when the copy is complete and checked; on any failure the company stays byte for byte as it
-// was and the message says what is wrong with the set.
+// Restores the set of origen into the company folder raizDatos/codigo, replacing its files only
+// when the copy is complete and checked (the files of a volume that the set's descriptor does not
+// list are no part of it); on any failure the company stays byte for byte as it was and the
+// message says what is wrong with the set. The folder keeps its mode, owner and group, and each
+// file replaced those of the file it replaces, as far as this process may give them.
 Resultado RestaurarCopia(const Restauracion &restauracion);
 
-// Removes the folders that killed runs left in carpeta (".resguardo-*").
+// Removes the folders that killed runs left in carpeta (".resguardo-*"), first moving back into
+// its company folder what a killed restore had moved out of it.
 void LimpiarRestos(const QString &carpeta);
 
 } // namespace resguardo

@@ -5,6 +5,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 #include <zlib.h>
 
 namespace resguardo {
@@ -122,7 +124,10 @@ Descriptor DecodificarDescriptor(const QByteArray &bytes)
                 f.crc = valor.mid(c1 + 1, c2 - c1 - 1).toUInt(&ok2, 16);
                 f.nombre = valor.mid(c2 + 1);
             }
-            if (!ok1 || !ok2 || f.tamano < 0 || f.nombre.isEmpty())
+            // A name listed twice would leave another file of the set unchecked.
+            if (!ok1 || !ok2 || f.tamano < 0 || f.nombre.isEmpty() ||
+                std::any_of(lista.cbegin(), lista.cend(),
+                            [&](const FicheroCopia &otro) { return otro.nombre == f.nombre; }))
                 d.listaDanada = true;
             else
                 lista.append(f);

@@ -60,7 +60,8 @@ struct Descriptor {
     QList<QPair<QString, QString>> campos;
     // Every file of the set with its size and CRC-32; nothing for an older set.
     std::optional<QList<FicheroCopia>> ficheros;
-    // The section "FICHEROS" is there but an entry of it does not read: the set cannot be trusted.
+    // The section "FICHEROS" is there but an entry of it does not read, or names a file listed
+    // before: the set cannot be trusted.
     bool listaDanada = false;
 
     // The text of a field (found ignoring case); nothing when the descriptor lacks it.

@@ -124,16 +124,40 @@ QFileSystemModel *ModeloCarpetas(QObject *padre)
     return m;
 }
 
-// A folder holding files but no set's marker is emptied only when the user says so.
-bool ComprobarCarpetaDestino(const QString &carpeta)
+// The names a question lists, one a line (the first twenty, then how many more).
+QString ListaDeNombres(const QStringList &nombres)
 {
-    return !DestinoNecesitaConfirmacion(carpeta) ||
-           MensajeBotones(Fmt(QStringLiteral("La carpeta \"%s\" no está vacía y puede contener "
+    constexpr int kMostrados = 20;
+    QStringList lineas;
+    for (const QString &n : nombres.mid(0, kMostrados))
+        lineas.append(u'\t' + n);
+    if (nombres.size() > kMostrados)
+        lineas.append(Fmt(QStringLiteral("\t... y %d más"), {int(nombres.size() - kMostrados)}));
+    return lineas.join(u'\r');
+}
+
+// What a backup would delete that it did not write goes only when the user says so.
+bool ConfirmarBorradoDestino(const QString &carpeta, const QStringList &nombres)
+{
+    return MensajeBotones(Fmt(QStringLiteral("La carpeta \"%s\" no está vacía y puede contener "
                                              "ficheros importantes. Si continúa, estos ficheros se "
-                                             "eliminarán.\r\r¿Desea seguir adelante con la copia "
-                                             "de seguridad?"),
-                              {carpeta}),
-                          mtWarning, {mbYes, mbNo}, mbYes) == mrYes;
+                                             "eliminarán:\r\r%s\r\r¿Desea seguir adelante con la "
+                                             "copia de seguridad?"),
+                              {carpeta, ListaDeNombres(nombres)}),
+                          mtWarning, {mbYes, mbNo}, mbNo) == mrYes;
+}
+
+// The company's files that a set lacks go only when the user says so.
+bool ConfirmarSobrantes(const QString &carpeta, const QStringList &nombres)
+{
+    return MensajeBotones(
+               Fmt(QStringLiteral("La empresa %s tiene ficheros que no están en la "
+                                  "copia de seguridad:\r\r%s\r\rSi continúa, estos "
+                                  "ficheros se eliminarán; las carpetas de la empresa se "
+                                  "conservan.\r\r¿Desea seguir adelante con la "
+                                  "restauración?"),
+                   {QFileInfo(carpeta).fileName(), ListaDeNombres(nombres)}),
+               mtWarning, {mbYes, mbNo}, mbNo) == mrYes;
 }
 
 } // namespace
@@ -798,6 +822,7 @@ void TVResguardo::BtnHacerClick()
     copia.carpetaEmpresa = origen;
     copia.codigo = codigo;
     copia.progreso = [this](qint64 p, qint64 t) { return Progreso(p, t); };
+    copia.confirmarBorrado = ConfirmarBorradoDestino;
     copia.alFichero = [this](int numero, int de, const QString &nombre) {
         LabelH4->setText(NombreVisible(nombre));
         LabelH5->setText(Fmt(QStringLiteral("Fichero %d de %d"), {numero, de}));
@@ -838,18 +863,12 @@ void TVResguardo::BtnHacerClick()
             }
             if (carpeta.isEmpty())
                 return carpeta;
-            if (!ComprobarCarpetaDestino(carpeta)) {
-                trabajando_ = false;
-                return QString();
-            }
             carpetas[n] = carpeta;
             return carpeta;
         };
         if (entorno_.capacidad)
             cd.capacidad = [&](int n) { return entorno_.capacidad(carpetas[n]); };
         resultado = HacerCopiaEnDiscos(cd, &discos);
-    } else if (!ComprobarCarpetaDestino(destino)) {
-        resultado.estado = Resultado::Cancelado;
     } else {
         copia.destino = destino;
         resultado = HacerCopiaEnCarpeta(copia);
@@ -1002,6 +1021,7 @@ void TVResguardo::BtnRestaurarClick()
         r.codigo = objetivo;
         r.origen = origen;
         r.progreso = [this](qint64 p, qint64 t) { return Progreso(p, t); };
+        r.confirmarSobrantes = ConfirmarSobrantes;
         r.alFichero = [this](int numero, int de, const QString &nombre) {
             LabelR4->setText(NombreVisible(nombre));
             LabelR5->setText(Fmt(QStringLiteral("Fichero %d de %d"), {numero, de}));

@@ -1,6 +1,7 @@
 #include "installer/desinstalacion.h"
 
 #include "installer/corte.h"
+#include "installer/mascara.h"
 #include "installer/procs.h"
 #include "installer/registroinstalacion.h"
 #include "platform/registry/registry.h"
@@ -380,5 +381,6 @@ TDesinstalacion::TDesinstalacion(const TDisposicion &disposicion) : disposicion_
 
 QStringList TDesinstalacion::Ejecutar(const TAvisosDesinstalacion &avisos)
 {
+    const TMascaraInstalacion mascara;
     return Ejecucion(disposicion_, avisos).Ejecutar();
 }

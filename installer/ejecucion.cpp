@@ -2,6 +2,7 @@
 
 #include "core/iniprograma.h"
 #include "installer/corte.h"
+#include "installer/mascara.h"
 #include "installer/raizdatos.h"
 #include "installer/registroinstalacion.h"
 
@@ -26,6 +27,7 @@ void Terminar(const TAvisosInstalacion &avisos, int etapa)
 TResultadoActualizacion EjecutarInstalacion(const TPeticionInstalacion &p,
                                             const TAvisosInstalacion &avisos)
 {
+    const TMascaraInstalacion mascara;
     const TDisposicion &d = p.disposicion;
     const bool servidor = p.modulos.modo == u'S';
     const TPlanArchivos plan = PlanificarArchivos(p.origen, d.raiz, p.modulos);

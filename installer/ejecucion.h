@@ -5,7 +5,8 @@
 // Every file, folder, key and launcher put in place is recorded (installer/registroinstalacion.h)
 // as soon as it is there, so that the uninstaller removes them. A failure stops the run with
 // ErrorInstalacion (or the upgrade's errors); what was written before stays, each file whole, and
-// running the installation again completes it.
+// running the installation again completes it. Whatever the caller's umask, the run makes folders
+// 0755 and files 0644 (installer/mascara.h).
 #pragma once
 
 #include "installer/actualizaciondatos.h"

@@ -3,6 +3,7 @@
 #include "core/claves.h"
 #include "core/iniprograma.h"
 #include "installer/instalacion.h"
+#include "installer/mascara.h"
 #include "installer/raizdatos.h"
 #include "platform/registry/registry.h"
 #include "platform/text/inifile.h"
@@ -33,6 +34,7 @@ bool InstalacionPreparada()
 
 void PrepararInstalacionPropia(const QString &dirRed, const QString &carpetaProgramas)
 {
+    const TMascaraInstalacion mascara;
     TDisposicion disposicion = DisposicionUsuario();
     disposicion.programa = carpetaProgramas;
     // Launchers only for programs that were named: the default folder belongs to the installer's
@@ -52,6 +54,7 @@ QString DirectorioCorreoPropio()
 
 void PrepararCorreoPropio()
 {
+    const TMascaraInstalacion mascara;
     if (!DirectorioRegistrado(ClaveDorizev).isEmpty())
         return;
     // The folder itself is made when the program first finds it (LocalizarDorizev).
@@ -70,6 +73,7 @@ QString DirectorioModelosPropio()
 
 void PrepararModelosPropios(const QStringList &carpetasLibrerias)
 {
+    const TMascaraInstalacion mascara;
     const QString carpeta = DirectorioModelosPropio();
     if (!QDir().mkpath(carpeta + QStringLiteral("trimestrales")))
         throw ErrorInstalacion(3, carpeta, QStringLiteral("No se puede crear la carpeta."));

@@ -4,7 +4,8 @@
 // writable folder), the program INI of the user names it as "Directorio de red", and the
 // installation mode "S" is recorded under the product's key of HKEY_LOCAL_MACHINE in the user's
 // registry store, so that this workstation is the server (EsServidor, core/empresaini.h) and
-// writes the companies' settings. The calls are those of the installer's own server installation.
+// writes the companies' settings. The calls are those of the installer's own server installation,
+// with its modes whatever the caller's umask (installer/mascara.h).
 #pragma once
 
 #include <QString>

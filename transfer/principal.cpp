@@ -425,9 +425,11 @@ void TVVivoveroz::ListarEmpresas()
     TCursorEspera espera;
     EmprOrigen->setSortingEnabled(false);
     try {
+        // Read from a copy: opening the installation's own table could write into it.
+        const TCopiaDeOrigen copia(carpetaOrigen_, QStringLiteral("EMPRESA.DBF"));
         db::Table tabla;
         tabla.setCodePage(text::CodePage::Windows1252);
-        tabla.open(carpetaOrigen_, QStringLiteral("EMPRESA.DBF"), {}, db::Table::Access::ReadOnly);
+        tabla.open(copia.Carpeta(), QStringLiteral("EMPRESA.DBF"), {}, db::Table::Access::ReadOnly);
         for (tabla.first(); !tabla.eof(); tabla.next()) {
             auto *item = new QListWidgetItem(QStringLiteral("%1 - %2").arg(
                 tabla.fieldByName(QStringLiteral("CODIGO")).asString().trimmed(),
@@ -441,6 +443,11 @@ void TVVivoveroz::ListarEmpresas()
             QStringLiteral("No se pudo leer el fichero de empresas \"%1\":\r\r%2")
                 .arg(QDir::toNativeSeparators(carpetaOrigen_ + QStringLiteral("/EMPRESA.DBF")),
                      e.message()));
+    } catch (const EQuantoria &e) {
+        MostrarError(
+            QStringLiteral("No se pudo leer el fichero de empresas \"%1\":\r\r%2")
+                .arg(QDir::toNativeSeparators(carpetaOrigen_ + QStringLiteral("/EMPRESA.DBF")),
+                     e.mensaje()));
     }
     EmprOrigen->sortItems();
 }

@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
@@ -104,6 +106,62 @@ void PublicarFila(const QString &dirRed, const QString &carpeta, const QString &
     }
 }
 
+// What is wrong with the header of a table: it counts fewer records than the file holds (whole
+// records past the count, besides the end-of-file mark). Empty when nothing is, or when the
+// header cannot say (the engine judges that table when it opens it).
+QString ProblemaDeCabecera(const QString &tabla)
+{
+    QFile f(tabla);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray cabecera = f.read(12);
+    if (cabecera.size() < 12)
+        return {};
+    const quint32 registros = quint8(cabecera[4]) | quint8(cabecera[5]) << 8 |
+                              quint8(cabecera[6]) << 16 | quint32(quint8(cabecera[7])) << 24;
+    const qint64 inicio = quint8(cabecera[8]) | quint8(cabecera[9]) << 8;
+    const qint64 longitud = quint8(cabecera[10]) | quint8(cabecera[11]) << 8;
+    qint64 datos = f.size() - inicio;
+    if (longitud == 0 || datos <= 0)
+        return {};
+    char fin = 0;
+    if (f.seek(f.size() - 1) && f.getChar(&fin) && fin == '\x1A')
+        --datos;
+    const qint64 contenidos = datos / longitud;
+    if (contenidos <= qint64(registros))
+        return {};
+    return QStringLiteral("El fichero %1 está dañado: su cabecera dice que tiene %2 registros, "
+                          "pero contiene %3.")
+        .arg(QDir::toNativeSeparators(tabla))
+        .arg(registros)
+        .arg(contenidos);
+}
+
+// A stored field holds what its type can: a text without control characters and without the
+// bytes its code page leaves undefined (MS-DOS programs may end a text with zeros), a number, a
+// date or a logical as dBASE writes them.
+bool CampoLegible(const db::Field &campo)
+{
+    if (campo.isCalculated() || campo.type() == db::FieldType::Memo)
+        return true;
+    if (campo.type() == db::FieldType::Character) {
+        QByteArrayView bytes = campo.raw();
+        while (!bytes.isEmpty() && (bytes.back() == '\0' || bytes.back() == ' '))
+            bytes.chop(1);
+        const QString texto = text::toUnicode(bytes, campo.table().codePage());
+        return std::none_of(texto.begin(), texto.end(), [](QChar c) {
+            return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F) ||
+                   c == QChar::ReplacementCharacter;
+        });
+    }
+    try {
+        campo.value();
+        return true;
+    } catch (const db::EngineError &) {
+        return false;
+    }
+}
+
 void QuitarFilaDeCarpeta(const QString &carpeta)
 {
     // The table first: its presence is what says the row is not yet published.
@@ -116,6 +174,37 @@ void QuitarFilaDeCarpeta(const QString &carpeta)
 }
 
 } // namespace
+
+struct TCopiaDeOrigen::Datos {
+    QTemporaryDir carpeta{QDir::tempPath() + QStringLiteral("/vivoveroz-XXXXXX")};
+};
+
+TCopiaDeOrigen::TCopiaDeOrigen(const QString &carpeta, const QString &tabla)
+        : d_(std::make_unique<Datos>())
+{
+    QString base = tabla;
+    if (base.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive))
+        base.chop(4);
+    if (BuscarFichero(carpeta, base + QStringLiteral(".dbf")).isEmpty())
+        throw db::EngineError(
+            db::ErrorCode::TableNotFound,
+            QStringLiteral("No existe la tabla \"%1\".").arg(IncluirBarra(carpeta) + tabla));
+    if (!d_->carpeta.isValid())
+        throw EInOutError(QStringLiteral("No se pudo crear una carpeta temporal para leer la tabla "
+                                         "\"%1\": %2")
+                              .arg(IncluirBarra(carpeta) + tabla, d_->carpeta.errorString()));
+    // The table, its production index and its memo file, each under its own name.
+    for (const QFileInfo &f : QDir(carpeta).entryInfoList(QDir::Files)) {
+        const QString sufijo = f.suffix().toLower();
+        if (f.completeBaseName().compare(base, Qt::CaseInsensitive) == 0 &&
+            (sufijo == u"dbf" || sufijo == u"mdx" || sufijo == u"dbt"))
+            CopiarFichero(f.filePath(), d_->carpeta.filePath(f.fileName()));
+    }
+}
+
+TCopiaDeOrigen::~TCopiaDeOrigen() = default;
+
+QString TCopiaDeOrigen::Carpeta() const { return d_->carpeta.path(); }
 
 QString CarpetaTemporalTraspaso(const QString &codigo) { return kRaizTemporal + codigo; }
 QString CarpetaListaTraspaso(const QString &codigo)
@@ -420,12 +509,27 @@ void TTraspasador::CopiarPlantilla(const QString &base, int digito)
 bool TTraspasador::AbrirFicheros(const QString &origen, const QString &destino,
                                  const QString &indice)
 {
+    origen_->close();
+    copiaOrigen_.reset();
+    const QString fichero = BuscarFichero(carpetaOrigen_, origen + QStringLiteral(".dbf"));
+    if (const QString problema = fichero.isEmpty() ? QString() : ProblemaDeCabecera(fichero);
+        !problema.isEmpty()) {
+        Log(problema);
+        MarcarProblemas();
+        return false;
+    }
     try {
-        origen_->close();
+        // A copy: what the engine writes when it opens a table stays out of the installation.
+        copiaOrigen_ = std::make_unique<TCopiaDeOrigen>(carpetaOrigen_, origen);
         origen_->setCodePage(generacion_ == u'2' ? text::CodePage::Cp850
                                                  : text::CodePage::Windows1252);
-        origen_->open(carpetaOrigen_, origen + QStringLiteral(".dbf"), {},
+        origen_->open(copiaOrigen_->Carpeta(), origen + QStringLiteral(".dbf"), {},
                       db::Table::Access::ReadOnly);
+    } catch (const EQuantoria &) {
+        Log(QStringLiteral("Fichero de %1 no encontrado o no se pudo abrir: %2")
+                .arg(QStringLiteral("origen"), IncluirBarra(carpetaOrigen_) + origen + ".dbf"));
+        MarcarProblemas();
+        return false;
     } catch (const db::EngineError &) {
         Log(QStringLiteral("Fichero de %1 no encontrado o no se pudo abrir: %2")
                 .arg(QStringLiteral("origen"), IncluirBarra(carpetaOrigen_) + origen + ".dbf"));
@@ -483,6 +587,7 @@ void TTraspasador::CerrarFicheros()
         grupo_.reset();
     }
     origen_->close();
+    copiaOrigen_.reset();
     destino_->close();
 }
 
@@ -504,25 +609,33 @@ void TTraspasador::CopiarCampo(const QString &nombre)
     } catch (const db::EngineError &e) {
         if (e.code() == db::ErrorCode::FieldNotFound)
             throw;
-        if (!DatoCorrupto(nombre))
-            return;
+        DatoCorrupto(origen_->tableName().toUpper(), origen_->recNo(), nombre,
+                     IncluirBarra(carpetaOrigen_) + origen_->tableName(), true);
+        return;
     }
     CampoDestino(nombre).setValue(valor);
 }
 
-bool TTraspasador::DatoCorrupto(const QString &nombre)
+void TTraspasador::DatoCorrupto(const QString &tabla, quint32 registro, const QString &campo,
+                                const QString &fichero, bool enBucle)
 {
-    Mensaje(QStringLiteral("Dato ilegible en %1, registro %2, campo %3.")
-                .arg(origen_->tableName().toUpper())
-                .arg(origen_->recNo())
-                .arg(nombre));
+    const QString linea = QStringLiteral("Dato ilegible en %1, registro %2, campo %3.")
+                              .arg(tabla)
+                              .arg(registro)
+                              .arg(campo);
+    if (enBucle)
+        Mensaje(linea);
+    else
+        Log(linea);
+    // What is not transferred as it was is a problem of the run, also when the user goes on.
+    MarcarProblemas();
     if (!corruptosAceptados_) {
         const QString pregunta =
             QStringLiteral(
                 "El fichero de datos de origen (%1) contiene datos corruptos que no pueden ser "
                 "traspasados.\r\rPulse \"Aceptar\" para ignorar esos datos y continuar el "
                 "traspaso.\rPulse \"Cancelar\" para abortar el traspaso de esta empresa.")
-                .arg(IncluirBarra(carpetaOrigen_) + origen_->tableName());
+                .arg(fichero);
         if (!asistente_.AceptarDatosCorruptos(pregunta))
             throw ETraspaso(QStringLiteral(
                 "Ha decidido cancelar el traspaso por corrupción de los ficheros de origen. Para "
@@ -534,7 +647,6 @@ bool TTraspasador::DatoCorrupto(const QString &nombre)
             "se han traspasado.\r\rSi no fuera así, siempre le cabe la posibilidad de corregir la "
             "corrupción detectada en el fichero de origen y repetir el traspaso."));
     }
-    return false;
 }
 
 QString TTraspasador::LeerTextoOrigen(const QString &nombre)
@@ -559,7 +671,8 @@ QString TTraspasador::LeerTextoOrigen(const QString &nombre)
         }
         return campo.asString();
     } catch (const db::EngineError &) {
-        DatoCorrupto(nombre);
+        DatoCorrupto(origen_->tableName().toUpper(), origen_->recNo(), nombre,
+                     IncluirBarra(carpetaOrigen_) + origen_->tableName(), true);
         return fecha ? QStringLiteral("01/01/1000") : QString();
     }
 }
@@ -582,15 +695,59 @@ double TTraspasador::PesetasAEuros(const db::Field &campo) const
 
 bool TTraspasador::CopiarTabla(const QString &base)
 {
+    const QString nombre = base.toUpper();
+    const QString fichero = BuscarFichero(carpetaOrigen_, base + QStringLiteral(".dbf"));
+    const auto error = [&](const QString &causa) {
+        return ETraspaso(QStringLiteral("No se pudo traspasar el fichero %1 (\"%2\"):\r\r%3")
+                             .arg(nombre, QDir::toNativeSeparators(fichero), causa));
+    };
+    if (const QString problema = fichero.isEmpty() ? QString() : ProblemaDeCabecera(fichero);
+        !problema.isEmpty())
+        throw error(problema);
     try {
-        CopiarFichero(BuscarFichero(carpetaOrigen_, base + QStringLiteral(".dbf")),
-                      carpetaDestino_ + base.toUpper() + QStringLiteral(".DBF"));
+        CopiarFichero(fichero.isEmpty() ? IncluirBarra(carpetaOrigen_) + base + ".dbf" : fichero,
+                      carpetaDestino_ + nombre + QStringLiteral(".DBF"));
         CopiarFichero(BuscarFichero(carpetaOrigen_, base + QStringLiteral(".mdx")),
-                      carpetaDestino_ + base.toUpper() + QStringLiteral(".MDX"));
-        return true;
+                      carpetaDestino_ + nombre + QStringLiteral(".MDX"));
     } catch (const EInOutError &) {
         return false;
     }
+    try {
+        RevisarDatos(nombre, fichero);
+    } catch (const db::EngineError &e) {
+        throw error(e.message());
+    }
+    return true;
+}
+
+// Every field of every record of the copy in the target folder is read as its type says; what
+// cannot be is logged, asked for once (DatoCorrupto) and left blank, so that no garbage reaches
+// the company.
+void TTraspasador::RevisarDatos(const QString &tabla, const QString &fichero)
+{
+    db::Table t;
+    t.open(carpetaDestino_, tabla + QStringLiteral(".DBF"));
+    corruptosAceptados_ = false;
+    std::unique_ptr<db::WriteGroup> grupo;
+    for (t.first(); !t.eof(); t.next()) {
+        QList<db::Field *> ilegibles;
+        for (int i = 0; i < t.fieldCount(); ++i)
+            if (!CampoLegible(t.field(i)))
+                ilegibles.append(&t.field(i));
+        if (ilegibles.isEmpty())
+            continue;
+        for (const db::Field *f : ilegibles)
+            DatoCorrupto(tabla, t.recNo(), f->name(), fichero, false);
+        if (!grupo)
+            grupo = std::make_unique<db::WriteGroup>(carpetaDestino_);
+        t.edit();
+        for (db::Field *f : ilegibles)
+            f->clear();
+        t.post();
+        ComprobarCancelado();
+    }
+    if (grupo)
+        grupo->commit();
 }
 
 void TTraspasador::Mensaje(const QString &texto)

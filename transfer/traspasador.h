@@ -11,7 +11,11 @@
 //
 // The generation classes (TTraspasador205, ...) supply the company row and the tables; they copy
 // a table record by record with AbrirFicheros, SiguienteRegistro and CerrarFicheros and the field
-// helpers below. The old installation is only read: its tables open read-only.
+// helpers below. The old installation is only read, never written: the engine opens copies of
+// its tables (TCopiaDeOrigen), so a table left half-written by the old program is recovered in the
+// copy, not in the installation. What the engine cannot read whole is a problem of the run with
+// the table named: a header that counts fewer records than the table holds, and data that a
+// field of its type cannot hold (asked once per table, logged, left blank in the company).
 //
 // The engine talks to its window through TAsistenteTraspaso: the log, the overwrite choice, the
 // cancel request, the all-well flag and the two boxes of unreadable data. It runs on whatever
@@ -22,6 +26,8 @@
 
 #include <QByteArrayView>
 #include <QString>
+
+#include <memory>
 
 #include <atomic>
 #include <functional>
@@ -65,6 +71,26 @@ public:
     // The hourglass cursor shown (true) and taken away (false) around a table's step; calls
     // come in pairs. Nothing by default.
     virtual void CursorDeEspera(bool) {}
+};
+
+// A table of the old installation copied, with its index and memo files, into a private folder
+// that goes with this object: the engine opens the copy, so whatever it writes when it opens a
+// table (the recovery of a group of writes left half-applied, a flag cleared) never reaches the
+// old installation.
+class TCopiaDeOrigen {
+public:
+    // Copies the table of carpeta (its file name in any letter case, ".dbf" or not). Throws
+    // db::EngineError (TableNotFound) when it is not there, EInOutError when it cannot be copied.
+    TCopiaDeOrigen(const QString &carpeta, const QString &tabla);
+    ~TCopiaDeOrigen();
+    TCopiaDeOrigen(const TCopiaDeOrigen &) = delete;
+    TCopiaDeOrigen &operator=(const TCopiaDeOrigen &) = delete;
+    // The folder that holds the copy under the table's own file name.
+    QString Carpeta() const;
+
+private:
+    struct Datos;
+    std::unique_ptr<Datos> d_;
 };
 
 // ---- Plain conversions ----
@@ -160,7 +186,9 @@ protected:
     int ByteDeCodigo(const QString &nombre);
     double PesetasAEuros(const db::Field &campo) const;
     // Copies the source table base + ".dbf" and its ".mdx" into the target folder; false when
-    // either copy fails.
+    // either copy fails. A source whose header counts fewer records than it holds raises
+    // ETraspaso naming it; a field of the copy that its type cannot hold is logged, asked for
+    // once per table (Cancelar raises ETraspaso) and left blank.
     bool CopiarTabla(const QString &base);
 
     // A message written inside a table's loop: replaces the percentage line, then an empty line.
@@ -179,6 +207,8 @@ protected:
     bool Cancelado() const { return asistente_.cancelar; }
 
     TAsistenteTraspaso &asistente_;
+    // The copy the source table is read from; outlives origen_, which holds it open.
+    std::unique_ptr<TCopiaDeOrigen> copiaOrigen_;
     std::unique_ptr<db::Table> origen_;
     std::unique_ptr<db::Table> destino_;
     std::unique_ptr<db::Table> auxiliar_;
@@ -191,7 +221,12 @@ private:
     void PrepararCarpeta();
     void PublicarEmpresa();
     [[noreturn]] void ErrorEmpresa(const QString &causa) const;
-    bool DatoCorrupto(const QString &nombre);
+    // An unreadable datum of a source table, logged (in place of the percentage line inside a
+    // record loop); the first of a table asks whether to go on (Cancelar raises ETraspaso). The
+    // run has problems from then on.
+    void DatoCorrupto(const QString &tabla, quint32 registro, const QString &campo,
+                      const QString &fichero, bool enBucle);
+    void RevisarDatos(const QString &tabla, const QString &fichero);
 
     QString carpetaPrograma_;
     QString carpetaDestino_; // the scratch folder while the company is built

@@ -143,9 +143,11 @@ QString TTraspasador300::TituloActividad(int digito) const
 
 void TTraspasador300::RellenarEmpresa(db::Table &empresa)
 {
+    // Read from a copy: opening the installation's own table could write into it.
+    const TCopiaDeOrigen copia(RaizOrigen(), QStringLiteral("EMPRESA.DBF"));
     db::Table origen;
     origen.setCodePage(text::CodePage::Windows1252);
-    origen.open(RaizOrigen(), QStringLiteral("EMPRESA.DBF"), {}, db::Table::Access::ReadOnly);
+    origen.open(copia.Carpeta(), QStringLiteral("EMPRESA.DBF"), {}, db::Table::Access::ReadOnly);
     origen.first();
     while (!origen.eof() &&
            Recortado(origen.fieldByName(QStringLiteral("CODIGO"))) != CodigoOrigen())

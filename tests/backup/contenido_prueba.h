@@ -1,5 +1,5 @@
 // What the backup tests write into and read out of folders: random bytes, a file written whole,
-// and a folder's files with their bytes.
+// a folder's files with their bytes, and a whole tree with its subfolders.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <map>
@@ -40,6 +41,27 @@ inline Contenido Leer(const QString &carpeta)
         QFile f(dir.filePath(n));
         if (f.open(QIODevice::ReadOnly))
             c[QFile::encodeName(n)] = f.readAll();
+    }
+    return c;
+}
+
+// Every entry under a folder by its relative path: files with their bytes, folders (also empty
+// ones) as the path with a trailing "/" and no bytes.
+inline Contenido LeerArbol(const QString &carpeta, const QString &prefijo = {})
+{
+    Contenido c;
+    QDir dir(carpeta);
+    for (const QFileInfo &e :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
+        const QString ruta = prefijo + e.fileName();
+        if (e.isDir() && !e.isSymLink()) {
+            c[QFile::encodeName(ruta + u'/')] = {};
+            c.merge(LeerArbol(e.filePath(), ruta + u'/'));
+        } else {
+            QFile f(e.filePath());
+            if (f.open(QIODevice::ReadOnly))
+                c[QFile::encodeName(ruta)] = f.readAll();
+        }
     }
     return c;
 }

@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,18 +159,202 @@ TEST_F(CopiaPrueba, HacerCopiaEnCarpetaWritesEveryFileAndTheDescriptorUnderTheLa
     EXPECT_TRUE(Restos(tmp_.path() + "/copias").isEmpty());
 }
 
-TEST_F(CopiaPrueba, DestinoNecesitaConfirmacionOnlyForAFolderWithFilesButNoMarker)
+TEST_F(CopiaPrueba, AjenosEnDestinoNamesAllButOneEarlierSetsMarkerAndListedFiles)
 {
     const QString otra = tmp_.path() + "/otra";
     QDir().mkpath(otra);
-    EXPECT_FALSE(DestinoNecesitaConfirmacion(otra)) << "empty";
-    EXPECT_FALSE(DestinoNecesitaConfirmacion(tmp_.path() + "/no-existe"));
+    EXPECT_EQ(AjenosEnDestino(otra), QStringList()) << "empty";
+    EXPECT_EQ(AjenosEnDestino(tmp_.path() + "/no-existe"), QStringList());
     Escribir(otra + "/carta.odt", "importante");
-    EXPECT_TRUE(DestinoNecesitaConfirmacion(otra));
+    EXPECT_EQ(AjenosEnDestino(otra), QStringList{"carta.odt"});
     Escribir(otra + "/00007\xC2\xAC"
                     "01",
              "");
-    EXPECT_FALSE(DestinoNecesitaConfirmacion(otra)) << "an earlier backup of another company";
+    EXPECT_EQ(AjenosEnDestino(otra), QStringList{"carta.odt"})
+        << "an earlier set of another company without a file list: its marker alone is its own";
+
+    ASSERT_TRUE(Hacer().ok());
+    EXPECT_EQ(AjenosEnDestino(copia_), QStringList());
+    Escribir(copia_ + "/hoja.ods", "");
+    QDir().mkpath(copia_ + "/fotos");
+    EXPECT_EQ(AjenosEnDestino(copia_), (QStringList{"fotos/", "hoja.ods"}));
+    Escribir(copia_ + "/00004+02", "");
+    EXPECT_EQ(AjenosEnDestino(copia_).size(), qsizetype(original_.size()) + 4)
+        << "two markers: no set is known";
+}
+
+TEST_F(CopiaPrueba, ABackupWithNobodyToAskLeavesAFolderOfTheUsersAsItWas)
+{
+    struct Caso {
+        const char *por_que;
+        std::function<void(const QString &destino)> preparar;
+        QStringList ajenos;
+    };
+    const Caso casos[] = {
+        {"a Documentos folder holding only subfolders",
+         [](const QString &d) {
+             QDir().mkpath(d + "/fotos");
+             QDir().mkpath(d + "/facturas/2024");
+             Escribir(d + "/fotos/playa.jpg", Aleatorios(3000, 9));
+             Escribir(d + "/facturas/2024/F-001.pdf", "%PDF-1.4");
+         },
+         {"facturas/", "fotos/"}},
+        {"an earlier set beside the user's own files",
+         [&](const QString &d) {
+             ASSERT_TRUE(Hacer().ok());
+             QDir().rmdir(d);
+             ASSERT_TRUE(QDir().rename(copia_, d));
+             Escribir(d + "/hoja.ods", "cuentas de casa");
+             Escribir(d + "/escaneo.pdf", "%PDF-1.4");
+         },
+         {"escaneo.pdf", "hoja.ods"}},
+        {"an earlier set with a folder put in it",
+         [&](const QString &d) {
+             ASSERT_TRUE(Hacer().ok());
+             QDir().rmdir(d);
+             ASSERT_TRUE(QDir().rename(copia_, d));
+             QDir().mkpath(d + "/notas");
+         },
+         {"notas/"}},
+    };
+    for (const Caso &c : casos) {
+        const QString destino = tmp_.path() + "/Documentos";
+        QDir(destino).removeRecursively();
+        QDir().mkpath(destino);
+        c.preparar(destino);
+        const Contenido antes = pruebas::LeerArbol(destino);
+        Copia copia;
+        copia.carpetaEmpresa = Empresa("00003");
+        copia.codigo = "00003";
+        copia.destino = destino;
+        const Resultado r = HacerCopiaEnCarpeta(copia);
+        EXPECT_FALSE(r.ok()) << c.por_que;
+        EXPECT_EQ(pruebas::LeerArbol(destino), antes) << c.por_que;
+        EXPECT_TRUE(Restos(tmp_.path()).isEmpty()) << c.por_que;
+
+        // Asked: the folder and what would go; "No" keeps it all, "Sí" leaves the set alone.
+        for (const bool si : {false, true}) {
+            QStringList preguntado;
+            copia.confirmarBorrado = [&](const QString &carpeta, const QStringList &nombres) {
+                EXPECT_EQ(carpeta, destino);
+                preguntado = nombres;
+                return si;
+            };
+            EXPECT_EQ(HacerCopiaEnCarpeta(copia).estado,
+                      si ? Resultado::Hecho : Resultado::Cancelado)
+                << c.por_que;
+            EXPECT_EQ(preguntado, c.ajenos) << c.por_que;
+            if (!si) {
+                EXPECT_EQ(pruebas::LeerArbol(destino), antes) << c.por_que;
+            }
+        }
+        Contenido ahora = pruebas::LeerArbol(destino);
+        EXPECT_EQ(ahora.erase(QFile::encodeName(NombreMarcador({"00003", 1, true}))), 1u);
+        EXPECT_EQ(Diferencias(ahora, original_), "") << c.por_que;
+    }
+}
+
+TEST_F(CopiaPrueba, ARestoreKeepsTheCompanyFoldersModeOwnerAndGroupAndABackupFolderTheUsualMode)
+{
+    const auto modo = [](const QString &ruta) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(ruta).constData(), &st), 0) << qPrintable(ruta);
+        return st;
+    };
+    const bool administrador = ::geteuid() == 0;
+    // Another account's company, shared with a group: the folder keeps all of it.
+    ASSERT_EQ(::chmod(QFile::encodeName(Empresa("00003")).constData(), 02770), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Empresa("00005")).constData(), 0750), 0);
+    if (administrador) {
+        ASSERT_EQ(::chown(QFile::encodeName(Empresa("00003")).constData(), 4242, 4343), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(Empresa("00005")).constData(), 4244, 4345), 0);
+    }
+    const struct stat antes = modo(Empresa("00003"));
+
+    const mode_t mascara = ::umask(022);
+    const Resultado h = Hacer();
+    ASSERT_TRUE(h.ok()) << qPrintable(h.mensaje);
+    EXPECT_EQ(modo(copia_).st_mode & 07777, 0755u) << "a new folder's usual mode";
+    ASSERT_EQ(::chmod(QFile::encodeName(copia_).constData(), 0750), 0);
+    ASSERT_TRUE(Hacer().ok());
+    EXPECT_EQ(modo(copia_).st_mode & 07777, 0750u) << "a replaced folder keeps its mode";
+
+    for (const char *codigo : {"00003", "00008"}) {
+        const Resultado r = Restaurar(codigo);
+        ASSERT_TRUE(r.ok()) << qPrintable(r.mensaje);
+    }
+    ::umask(mascara);
+    const struct stat restaurada = modo(Empresa("00003"));
+    EXPECT_EQ(restaurada.st_mode & 07777, antes.st_mode & 07777);
+    EXPECT_EQ(restaurada.st_gid, antes.st_gid);
+    EXPECT_EQ(restaurada.st_uid, antes.st_uid);
+    // A new company is made as the last one there.
+    const struct stat nueva = modo(Empresa("00008")), hermana = modo(Empresa("00005"));
+    EXPECT_EQ(nueva.st_mode & 07777, 0750u);
+    EXPECT_EQ(nueva.st_gid, hermana.st_gid);
+    EXPECT_EQ(nueva.st_uid, hermana.st_uid);
+}
+
+TEST_F(CopiaPrueba, ARestoreKeepsTheCompanysSubfoldersAlsoWhenKilledOrRefused)
+{
+    ASSERT_TRUE(Hacer().ok());
+    QDir().mkpath(Empresa("00003") + "/Correo/enviados");
+    Escribir(Empresa("00003") + "/Correo/enviados/factura.eml", "From: tienda");
+    QDir().mkpath(Empresa("00003") + "/PDF");
+    const auto subcarpetas = [&] {
+        Contenido c = pruebas::LeerArbol(Empresa("00003"));
+        std::erase_if(c, [](const auto &e) {
+            return !e.first.startsWith("Correo/") && !e.first.startsWith("PDF/");
+        });
+        return c;
+    };
+    const Contenido propias = subcarpetas();
+    ASSERT_EQ(propias.size(), 4u);
+
+    const Resultado r = Restaurar("00003");
+    ASSERT_TRUE(r.ok()) << qPrintable(r.mensaje);
+    EXPECT_EQ(subcarpetas(), propias);
+    EXPECT_EQ(Diferencias(Leer(Empresa("00003")), original_), "");
+
+    // The row cannot be written: the previous folder comes back with its subfolders.
+    Restauracion fallida;
+    fallida.raizDatos = raiz_;
+    fallida.codigo = "00003";
+    fallida.origen = copia_;
+    fallida.alSustituir = [](QString *error) {
+        *error = "sin fila";
+        return false;
+    };
+    EXPECT_EQ(RestaurarCopia(fallida).estado, Resultado::Fallido);
+    EXPECT_EQ(subcarpetas(), propias);
+
+    int n = 1;
+    while (MatarEn(n, [&](Progreso p) { Restaurar("00003", std::move(p)); })) {
+        LimpiarRestos(raiz_);
+        EXPECT_EQ(subcarpetas(), propias) << "killed at call " << n;
+        ++n;
+    }
+    EXPECT_GT(n, 5);
+    int paso = 0;
+    auto anterior = FijarPasoDeRestauracion([&] {
+        if (--paso == 0)
+            ::kill(::getpid(), SIGKILL);
+    });
+    for (int k = 1;; ++k) {
+        const pid_t hijo = fork();
+        if (hijo == 0) {
+            paso = k;
+            Restaurar("00003");
+            ::_exit(0);
+        }
+        int estado = 0;
+        ::waitpid(hijo, &estado, 0);
+        LimpiarRestos(raiz_);
+        EXPECT_EQ(subcarpetas(), propias) << "killed at step " << k;
+        if (!WIFSIGNALED(estado))
+            break;
+    }
+    FijarPasoDeRestauracion(anterior);
 }
 
 TEST_F(CopiaPrueba, RestaurarCopiaGivesTheCompanyBackByteForByteOntoItselfAnotherAndANewCode)
@@ -220,6 +405,30 @@ TEST_F(CopiaPrueba, ADamagedSetIsReportedAndTheCompanyStaysAsItWas)
                            c + "/" + NombreMarcador({"00003", 1, false}));
          },
          "Falta el disco nº 2"},
+        {"a file listed twice and another left out of the list, that one damaged",
+         [&](const QString &c) {
+             const QString ruta = c + "/" + QFile::decodeName(marcador);
+             QFile f(ruta);
+             f.open(QIODevice::ReadOnly);
+             QByteArray texto = f.readAll();
+             f.close();
+             const qsizetype uno = texto.indexOf(",BLOQUE1.FMT");
+             const qsizetype otro = texto.indexOf(",BLOQUE.FMT");
+             ASSERT_GT(uno, 0);
+             ASSERT_GT(otro, 0);
+             // BLOQUE1.FMT's line becomes a second line of BLOQUE.FMT.
+             const qsizetype inicio = texto.lastIndexOf('=', uno) + 1;
+             const qsizetype fin = texto.indexOf('\n', uno);
+             const qsizetype inicioOtro = texto.lastIndexOf('=', otro) + 1;
+             const qsizetype finOtro = texto.indexOf('\n', otro);
+             texto.replace(inicio, fin - inicio, texto.mid(inicioOtro, finOtro - inicioOtro));
+             Escribir(ruta, texto);
+             QFile d(c + "/BLOQUE1.FMT");
+             d.open(QIODevice::ReadWrite);
+             d.seek(10);
+             d.putChar('X');
+         },
+         "dañada"},
         {"another generation",
          [&](const QString &c) {
              QFile f(c + "/" + QFile::decodeName(marcador));

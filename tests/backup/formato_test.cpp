@@ -110,6 +110,11 @@ TEST(Descriptor, MissingOrDamagedEntriesAreToldApart)
         "[EMPRESA]\nVERSION=Zidividir 5\nNUM_FICHEROS=tres\n[FICHEROS]\n1=10,0A,A.DBF\n2=x,y\n");
     EXPECT_EQ(danado.numFicheros, -1);
     EXPECT_TRUE(danado.listaDanada);
+
+    const Descriptor repetido = DecodificarDescriptor(
+        "[EMPRESA]\nVERSION=Zidividir 5\nNUM_FICHEROS=3\n[FICHEROS]\n1=10,0A,A.DBF\n"
+        "2=10,0A,A.DBF\n");
+    EXPECT_TRUE(repetido.listaDanada) << "a name listed twice leaves another file unchecked";
 }
 
 TEST(Crc32, IsTheCrcOfZipAndContinuesAcrossPieces)

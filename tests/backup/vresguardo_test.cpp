@@ -303,7 +303,7 @@ TEST_F(Ventana, ANonEmptyFolderIsAskedForAndACancelledBackupLeavesThePreviousOne
 
 TEST_F(Ventana, ABackupAcrossRemovableDisksRestoresWithDiskTwoPutInFirst)
 {
-    Escribir(Disco(2) + "/foto.jpg", "de otro"); // a disk holding something else: asked
+    Escribir(Disco(2) + "/foto.jpg", "de otro"); // a disk holding something else: kept
     QList<int> pedidos;
     bool protegido = false;
     {
@@ -338,16 +338,13 @@ TEST_F(Ventana, ABackupAcrossRemovableDisksRestoresWithDiskTwoPutInFirst)
                            "\"Aceptar\" para reintentar, o pulse \"Cancelar\" para abortar la "
                            "operación.")
                 .arg(Disco(3))));
-        EXPECT_TRUE(cajas.textos.contains(
-            QStringLiteral("La carpeta \"%1\" no está vacía y puede contener ficheros "
-                           "importantes. Si continúa, estos ficheros se eliminarán.\r\r¿Desea "
-                           "seguir adelante con la copia de seguridad?")
-                .arg(Disco(2))));
+        for (const QString &t : cajas.textos)
+            EXPECT_FALSE(t.contains("no está vacía")) << "nothing of the user's is deleted";
     }
     EXPECT_TRUE(QFile::exists(Disco(1) + "/00003+01"));
     EXPECT_TRUE(QFile::exists(Disco(2) + "/00003+02"));
     EXPECT_TRUE(QFile::exists(Disco(3) + "/00003¬03"));
-    EXPECT_FALSE(QFile::exists(Disco(2) + "/foto.jpg"));
+    EXPECT_EQ(Leer(Disco(2)).at("foto.jpg"), "de otro");
 
     // The company changes, then the set comes back onto it with disk 2 in the drive first.
     Escribir(raiz_ + "/00003/GRANDE.DAT", "cambiado");
@@ -461,4 +458,204 @@ TEST_F(Ventana, CargarEmpresasMakesEmpresaFromItsTemplateAndNamesWhatStopsThePro
             QStringLiteral("Ha habido problemas al abrir el fichero %1/EMPRESA.DBF (").arg(vacia)))
             << qPrintable(e.mensaje());
     }
+}
+
+namespace {
+
+// The answer to every box of a backup or restore run of the window: a disk asked for is put in the
+// drive and accepted, the date of a set is accepted, the question that would delete something is
+// answered borrar, and every other question No.
+pruebas::CapturaMensajes::Respuesta Responder(QString &montado, std::function<QString(int)> disco,
+                                              bool borrar, QStringList *preguntas = nullptr)
+{
+    return [&montado, disco, borrar, preguntas](const PeticionMensaje &p) {
+        if (p.texto.startsWith("Introduzca el disco nº ")) {
+            montado = disco(p.texto.mid(23).section(' ', 0, 0).toInt());
+            return mrOk;
+        }
+        if (p.texto.startsWith("La copia de seguridad se realizó el día"))
+            return mrOk;
+        if (p.texto.contains("se eliminarán")) {
+            if (preguntas)
+                preguntas->append(p.texto);
+            return borrar ? mrYes : mrNo;
+        }
+        return mrNo;
+    };
+}
+
+} // namespace
+
+TEST_F(Ventana, ABackupAsksBeforeDeletingWhatItDidNotWriteAndNamesIt)
+{
+    const QString destino = tmp_.path() + "/copias/Documentos";
+    const auto hacer = [&](bool borrar, QStringList *preguntas) {
+        pruebas::CapturaMensajes cajas(Responder(
+            montado_, [this](int n) { return Disco(n); }, borrar, preguntas));
+        TVResguardo w(MiEntorno(), Empresas(), {Orden::Hacer, "00003"});
+        w.SeleccionarCarpeta(w.ArbolHacer, destino);
+        EXPECT_TRUE(w.BtnHacer->isEnabled());
+        w.BtnHacer->click();
+        return Final(cajas.textos);
+    };
+    struct Caso {
+        const char *por_que;
+        std::function<void()> preparar;
+        QString lista;
+    };
+    const Caso casos[] = {
+        {"a folder holding only subfolders",
+         [&] {
+             QDir().mkpath(destino + "/fotos");
+             QDir().mkpath(destino + "/facturas/2024");
+             Escribir(destino + "/fotos/playa.jpg", Aleatorios(3000, 9));
+             Escribir(destino + "/facturas/2024/F-001.pdf", "%PDF-1.4");
+         },
+         "\tfacturas/\r\tfotos/"},
+        {"an earlier set beside the user's own files",
+         [&] {
+             QDir().mkpath(destino);
+             ASSERT_TRUE(hacer(false, nullptr).startsWith("Copia de seguridad realizada"));
+             Escribir(destino + "/hoja.ods", "cuentas de casa");
+             Escribir(destino + "/escaneo.pdf", "%PDF-1.4");
+         },
+         "\tescaneo.pdf\r\thoja.ods"},
+    };
+    for (const Caso &c : casos) {
+        QDir(destino).removeRecursively();
+        c.preparar();
+        const Contenido antes = pruebas::LeerArbol(destino);
+        QStringList preguntas;
+        EXPECT_TRUE(hacer(false, &preguntas).startsWith("Copia de seguridad no finalizada."))
+            << c.por_que;
+        EXPECT_EQ(preguntas,
+                  QStringList{QStringLiteral("La carpeta \"%1/\" no está vacía y puede contener "
+                                             "ficheros importantes. Si continúa, estos ficheros se "
+                                             "eliminarán:\r\r%2\r\r¿Desea seguir adelante con la "
+                                             "copia de seguridad?")
+                                  .arg(destino, c.lista)})
+            << c.por_que;
+        EXPECT_EQ(pruebas::LeerArbol(destino), antes) << c.por_que;
+
+        // "Sí": the folder holds the set alone.
+        preguntas.clear();
+        EXPECT_TRUE(hacer(true, &preguntas).startsWith("Copia de seguridad realizada con éxito."))
+            << c.por_que;
+        EXPECT_EQ(preguntas.size(), 1) << c.por_que;
+        Contenido ahora = pruebas::LeerArbol(destino);
+        EXPECT_EQ(ahora.erase(QByteArray("00003¬01")), 1u) << c.por_que;
+        EXPECT_EQ(ahora, original_) << c.por_que;
+    }
+}
+
+TEST_F(Ventana, ARemovableDiskKeepsTheUsersFilesAndLosesOnlyAnEarlierSet)
+{
+    const auto hacer = [&](QStringList *preguntas) {
+        pruebas::CapturaMensajes cajas(Responder(
+            montado_, [this](int n) { return Disco(n); }, false, preguntas));
+        montado_ = Disco(1);
+        TVResguardo w(MiEntorno(), Empresas(), {Orden::Hacer, "00003"});
+        w.SeleccionarCarpeta(w.ArbolHacer, Disco(1));
+        w.BtnHacer->click();
+        return Final(cajas.textos);
+    };
+    QStringList preguntas;
+    ASSERT_TRUE(hacer(&preguntas).startsWith("Copia de seguridad realizada con éxito."));
+    ASSERT_TRUE(QFile::exists(Disco(3) + "/00003¬03"));
+
+    // The user's own things on the disks beside the set; then the company changes and is backed
+    // up onto the same disks.
+    Escribir(Disco(1) + "/carta.odt", "querida tía");
+    QDir().mkpath(Disco(2) + "/DCIM/100");
+    Escribir(Disco(2) + "/DCIM/100/foto.jpg", Aleatorios(500, 4));
+    Escribir(Disco(3) + "/notas.txt", "comprar pan");
+    const auto usuario = [&] {
+        Contenido c;
+        for (int n = 1; n <= 3; ++n)
+            for (const auto &[ruta, bytes] : pruebas::LeerArbol(Disco(n)))
+                if (ruta == "carta.odt" || ruta.startsWith("DCIM/") || ruta == "notas.txt")
+                    c[QByteArray::number(n) + ":" + ruta] = bytes;
+        return c;
+    };
+    const Contenido suyos = usuario();
+    ASSERT_EQ(suyos.size(), 5u);
+    Escribir(raiz_ + "/00003/GRANDE.DAT", Aleatorios(19000, 7));
+    const Contenido nuevo = Leer(raiz_ + "/00003");
+    EXPECT_TRUE(hacer(&preguntas).startsWith("Copia de seguridad realizada con éxito."));
+    EXPECT_EQ(preguntas, QStringList()) << "nothing of the user's is deleted: nothing asked";
+    EXPECT_EQ(usuario(), suyos);
+    for (int n = 1; n <= 3; ++n) {
+        int marcadores = 0;
+        for (const auto &[nombre, bytes] : Leer(Disco(n)))
+            marcadores += LeerMarcador(nombre).has_value();
+        EXPECT_EQ(marcadores, 1) << "disk " << n;
+    }
+
+    // The set comes back without the user's files.
+    Escribir(raiz_ + "/00003/GRANDE.DAT", "cambiado");
+    {
+        pruebas::CapturaMensajes cajas(Responder(
+            montado_, [this](int n) { return Disco(n); }, false));
+        TVResguardo w(MiEntorno(), Empresas(), {Orden::Restaurar, "00003"});
+        montado_ = Disco(1);
+        w.SeleccionarCarpeta(w.ArbolRestaurar, Disco(1));
+        w.BtnRestaurar->click();
+        EXPECT_TRUE(Final(cajas.textos).startsWith("Copia de seguridad restaurada con éxito."))
+            << qPrintable(cajas.textos.join("\n--\n"));
+    }
+    EXPECT_EQ(Leer(raiz_ + "/00003"), nuevo);
+
+    // A file of the user's that a backup would write over: named and asked for.
+    for (int n = 1; n <= 3; ++n) {
+        QDir(Disco(n)).removeRecursively();
+        QDir().mkpath(Disco(n));
+    }
+    Escribir(Disco(1) + "/Empresa.ini", "[Mía]\n");
+    EXPECT_TRUE(hacer(&preguntas).startsWith("Copia de seguridad no finalizada."));
+    EXPECT_EQ(preguntas,
+              QStringList{QStringLiteral("La carpeta \"%1\" no está vacía y puede contener "
+                                         "ficheros importantes. Si continúa, estos ficheros se "
+                                         "eliminarán:\r\r\tEmpresa.ini\r\r¿Desea seguir adelante "
+                                         "con la copia de seguridad?")
+                              .arg(Disco(1))});
+    EXPECT_EQ(Leer(Disco(1)), (Contenido{{"Empresa.ini", "[Mía]\n"}}));
+}
+
+TEST_F(Ventana, ARestoreAsksBeforeDeletingTheCompanysFilesTheSetLacksAndKeepsItsFolders)
+{
+    Copia copia;
+    copia.carpetaEmpresa = raiz_ + "/00003";
+    copia.codigo = "00003";
+    copia.destino = tmp_.path() + "/copias/semana";
+    ASSERT_TRUE(HacerCopiaEnCarpeta(copia).ok());
+    Escribir(raiz_ + "/00003/NUEVO.TXT", "después de la copia");
+    Escribir(raiz_ + "/00003/BLOQUE.FMT", "cambiado");
+    QDir().mkpath(raiz_ + "/00003/Correo");
+    Escribir(raiz_ + "/00003/Correo/factura.eml", "From: tienda");
+
+    const auto restaurar = [&](bool borrar, QStringList *preguntas) {
+        pruebas::CapturaMensajes cajas(Responder(
+            montado_, [this](int n) { return Disco(n); }, borrar, preguntas));
+        TVResguardo w(MiEntorno(), Empresas(), {Orden::Restaurar, "00003"});
+        w.SeleccionarCarpeta(w.ArbolRestaurar, copia.destino);
+        w.BtnRestaurar->click();
+        return Final(cajas.textos);
+    };
+    const Contenido antes = pruebas::LeerArbol(raiz_ + "/00003");
+    QStringList preguntas;
+    EXPECT_TRUE(restaurar(false, &preguntas).startsWith("Copia de seguridad no finalizada."));
+    EXPECT_EQ(preguntas,
+              QStringList{QStringLiteral("La empresa 00003 tiene ficheros que no están en la "
+                                         "copia de seguridad:\r\r\tNUEVO.TXT\r\rSi continúa, "
+                                         "estos ficheros se eliminarán; las carpetas de la "
+                                         "empresa se conservan.\r\r¿Desea seguir adelante con "
+                                         "la restauración?")});
+    EXPECT_EQ(pruebas::LeerArbol(raiz_ + "/00003"), antes);
+
+    preguntas.clear();
+    EXPECT_TRUE(restaurar(true, &preguntas).startsWith("Copia de seguridad restaurada con éxito."));
+    EXPECT_EQ(preguntas.size(), 1);
+    EXPECT_EQ(Leer(raiz_ + "/00003"), original_);
+    EXPECT_EQ(pruebas::LeerArbol(raiz_ + "/00003/Correo"),
+              (Contenido{{"factura.eml", "From: tienda"}}));
 }

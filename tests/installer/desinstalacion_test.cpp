@@ -10,12 +10,14 @@
 #include "platform/text/inifile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +110,37 @@ TEST_F(Desinstalacion, TheRunLeavesFilesKeysDataRootAndLaunchersAndRecordsWhatIs
     // The data root is the user's: nothing of it is recorded.
     for (const TElementoInstalado &e : TRegistroInstalacion::Leer(d.FicheroRegistro()))
         EXPECT_FALSE(e.ruta.startsWith(d.datosPropuestos.chopped(1))) << e.ruta.toStdString();
+}
+
+TEST_F(Desinstalacion, TheRunMakesFolders0755AndFiles0644WhateverTheCallersUmask)
+{
+    for (const mode_t mascara : {mode_t(0), mode_t(077)}) {
+        Preparar(tmp.filePath(QStringLiteral("casa-%1").arg(mascara, 3, 8, QChar(u'0'))));
+        const mode_t anterior = ::umask(mascara);
+        EjecutarInstalacion(Peticion());
+        ::umask(anterior);
+        QStringList mal;
+        int vistos = 0;
+        QDirIterator it(casa, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString ruta = it.next();
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(ruta).constData(), &st), 0);
+            const mode_t modo = st.st_mode & 07777;
+            // Folders 0755; files 0644, or 0755 for the programs (the archive's execute bits).
+            const QString nombre = QFileInfo(ruta).fileName();
+            const bool programa = nombre == u"quantoria"_qs || nombre == u"desinstalar"_qs;
+            if (modo != (S_ISDIR(st.st_mode) || programa ? 0755 : 0644))
+                mal << QStringLiteral("%1 %2")
+                           .arg(modo, 4, 8, QChar(u'0'))
+                           .arg(QDir(casa).relativeFilePath(ruta));
+            ++vistos;
+        }
+        EXPECT_GT(vistos, 30);
+        EXPECT_TRUE(mal.isEmpty()) << "umask " << std::oct << mascara << ":\n"
+                                   << mal.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(Desinstalacion, RemovesWhatWasRecordedAndKeepsTheDataAndWhatOthersUse)

@@ -113,6 +113,23 @@ TEST_F(Asistente400, AFailedFirstCompanyStopsOrGoesOnAndTheSettingsStayBehind)
     }
 }
 
+TEST_F(Asistente400, TheCompanyListLeavesTheOldCompaniesTableAsItWas)
+{
+    // A table the old program left half-written: opening it for writing would mend it.
+    MarcarAMedias(raiz.origen() + QStringLiteral("/EMPRESA.DBF"));
+    const auto antes = Huellas(raiz.origen());
+    pruebas::CapturaMensajes cajas;
+    TVVivoveroz w;
+    w.BtnSiguiente->click();
+    w.RB1_3->click();
+    w.BtnSiguiente->click();
+    w.SeleccionarCarpeta(raiz.origen());
+    w.BtnSiguiente->click();
+    EXPECT_EQ(w.EmprOrigen->count(), 2);
+    EXPECT_EQ(cajas.textos, QStringList());
+    EXPECT_EQ(Huellas(raiz.origen()), antes);
+}
+
 TEST_F(Asistente300, WithoutTheBankDirectoryNoCompanyIsTouched)
 {
     db::deleteTable(raiz.raiz(), QStringLiteral("NRBE"));

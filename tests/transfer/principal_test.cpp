@@ -68,24 +68,21 @@ TEST_F(Asistente, ARunGoesThroughEveryPageAndLogsToTheEnd)
     ASSERT_TRUE(fin.wait(20000));
     const QStringList lineas = Lineas(w);
     EXPECT_EQ(lineas.first(), QStringLiteral("INICIO DEL TRASPASO"));
-    EXPECT_EQ(lineas.last(),
-              QStringLiteral("RECUERDE: debe editar la ficha de la empresa traspasada y rellenar "
-                             "sus campos."));
-    EXPECT_TRUE(lineas.contains(QStringLiteral("FIN DEL TRASPASO")));
+    // The unreadable supplier and date that the user let go are a problem of the run.
+    EXPECT_EQ(lineas.last(), QStringLiteral("FIN DEL TRASPASO - HUBO PROBLEMAS"));
+    EXPECT_TRUE(lineas.contains(QStringLiteral("Dato ilegible en FACTGAS.DBF, registro 1, campo "
+                                               "PROVEEDOR.")));
     EXPECT_TRUE(lineas.contains(QStringLiteral("Final del traspaso del fichero BANCO CAJA")));
     EXPECT_FALSE(lineas.join(u'\n').contains(QStringLiteral("Completado el 0%")))
         << "every percentage line was replaced";
     EXPECT_EQ(w.BtnSalir->text(), QStringLiteral("Salir"));
     EXPECT_TRUE(w.BtnImprimir->isVisible());
-    EXPECT_FALSE(w.BtnAnterior->isVisible());
+    EXPECT_TRUE(w.BtnAnterior->isVisible());
     // The unreadable supplier and date: one question and its warning.
     ASSERT_EQ(cajas.textos.size(), 2);
     EXPECT_TRUE(cajas.textos[0].contains(QStringLiteral("contiene datos corruptos")));
     EXPECT_EQ(dbfread::Leer(raiz.raiz(), QStringLiteral("EMPRESA")).size(), 1);
     EXPECT_EQ(dbfread::Leer(raiz.empresa(), QStringLiteral("CLIENTE")).size(), 3);
-    // After a run without problems the window closes without asking.
-    w.close();
-    EXPECT_EQ(cajas.textos.size(), 2);
 }
 
 TEST_F(Asistente, TheFirstPageClosesWithoutAsking)

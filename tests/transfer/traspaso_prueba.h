@@ -1,6 +1,6 @@
 // What the transfer tests share: a data root laid by the installer in a temporary folder (set as
-// DirRed), an old installation beside it, and a window stand-in that keeps the log and answers the
-// engine's questions as told.
+// DirRed), an old installation beside it, a window stand-in that keeps the log and answers the
+// engine's questions as told, and the fingerprints of an installation's files.
 #pragma once
 
 #include "instalacion205.h"
@@ -11,8 +11,12 @@
 #include "platform/db/table.h"
 #include "transfer/traspaso205.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -91,3 +95,36 @@ inline QMap<QString, QStringList> TablasLeidas(const QString &carpeta)
     }
     return r;
 }
+
+// Every file under a folder: its SHA-1 and its modification time in nanoseconds.
+inline QMap<QString, QString> Huellas(const QString &carpeta)
+{
+    QMap<QString, QString> r;
+    QDirIterator it(carpeta, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString ruta = it.next();
+        QFile f(ruta);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(ruta).constData(), &st), 0);
+        r.insert(QDir(carpeta).relativeFilePath(ruta),
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex()) +
+                     QStringLiteral(" %1.%2").arg(st.st_mtim.tv_sec).arg(st.st_mtim.tv_nsec));
+    }
+    return r;
+}
+
+// Writes bytes at a position of a file.
+inline void Parchear(const QString &ruta, qint64 posicion, const QByteArray &bytes)
+{
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << ruta.toStdString();
+    ASSERT_TRUE(f.seek(posicion));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Byte 14 of a dBASE header set: a group of writes was being applied when its writer stopped,
+// so the engine finishes or clears it when it opens the table for writing.
+inline void MarcarAMedias(const QString &tabla) { Parchear(tabla, 14, QByteArray(1, '\x01')); }
